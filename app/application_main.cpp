@@ -87,7 +87,8 @@ void application_crash_handling_install()
     const ProductIdentity& identity = product_identity();
     crash_report_product_set(identity.product_name, identity.version, identity.edition_text);
     const std::string helper = crash_report_helper_path();
-    crash_report_helper_set(helper.empty() ? std::vector<std::string>() : std::vector<std::string> { helper });
+    crash_report_helper_set(
+        helper.empty() ? std::vector<std::string>() : std::vector<std::string> { helper });
     crash_filter_install(crash_report_helper_run);
     out_of_memory_handler_install();
 }
@@ -119,8 +120,9 @@ int application_main(int argc, char** argv)
     // Without a display a job still runs, on the headless window system; the window itself needs one.
     if (!os::window_system_start(os::BackendKind::X11)) {
         if (!job && line.fatal.empty()) {
-            std::fprintf(stderr, "Tembrola needs an X display to show its window (DISPLAY is not set or cannot be "
-                                 "reached); only command-line jobs such as \"-g -c project.qvp\" run without one.\n");
+            std::fprintf(stderr,
+                "Tembrola needs an X display to show its window (DISPLAY is not set or cannot be "
+                "reached); only command-line jobs such as \"-g -c project.qvp\" run without one.\n");
             return 1;
         }
         if (!line.fatal.empty())
@@ -164,7 +166,8 @@ int application_main(int argc, char** argv)
     {
         MainApp app;
         if (!tokens.empty())
-            app.project.ProjectApplication::options |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
+            app.project.ProjectApplication::options
+                |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
         if (!app.main_window_open()) {
             std::fprintf(stderr, "Tembrola could not open its window.\n");
             result = 1;
@@ -175,8 +178,9 @@ int application_main(int argc, char** argv)
                 app.project.globals_save_skipped = true;
                 go_on = false;
                 if (!app.command_line_help_show())
-                    std::fprintf(stderr, "Tembrola could not show the help topic \"command line parameters\": no help "
-                                         "viewer could be started.\n");
+                    std::fprintf(stderr,
+                        "Tembrola could not show the help topic \"command line parameters\": no help "
+                        "viewer could be started.\n");
             } else if (!tokens.empty()) {
                 go_on = app.command_line_run(line);
             } else {
@@ -187,8 +191,7 @@ int application_main(int argc, char** argv)
             if (go_on) {
                 app.main_loop_start();
                 app.message_loop_run();
-            }
-            else if (app.has_handle())
+            } else if (app.has_handle())
                 app.close(0);
         }
     }

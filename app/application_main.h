@@ -16,7 +16,8 @@ int application_main(int argc, char** argv);
 // help_viewer_mode_run). The program's main installs them, so that the viewer is linked into the program
 // alone and the application's library and its tests do without it.
 using ApplicationHelpSwitch = bool (*)(const std::vector<std::string>& arguments);
-using ApplicationHelpViewer = bool (*)(const std::vector<std::string>& arguments, const std::string& working_folder);
+using ApplicationHelpViewer
+    = bool (*)(const std::vector<std::string>& arguments, const std::string& working_folder);
 void application_help_viewer_set(ApplicationHelpSwitch switch_present, ApplicationHelpViewer viewer);
 
 // Fills in the product's part of the product identity (both the program and its crash report helper).

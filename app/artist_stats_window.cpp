@@ -15,9 +15,13 @@ constexpr double LIST_SHARE = 0.37;
 
 } // namespace
 
-void ArtistStatsWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void ArtistStatsWindow::shown_hook_set(ShownHook hook)
+{
+    g_shown_hook = hook;
+}
 
-ArtistStatsWindow::ArtistStatsWindow() : StateFileDialog(ARTIST_STATS_STATE_FILE)
+ArtistStatsWindow::ArtistStatsWindow()
+    : StateFileDialog(ARTIST_STATS_STATE_FILE)
 {
     DialogBuilder& builder = builder_get();
     panel = new ListSplitterPanel();

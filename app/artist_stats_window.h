@@ -24,7 +24,7 @@ public:
     // The text the pane shows (UTF-16).
     String pane_text_get();
 
-    ListSplitterPanel* panel = nullptr;  // the builder's
+    ListSplitterPanel* panel = nullptr; // the builder's
     ButtonControl* copy_button = nullptr; // the pane's
 
     // Tests watch the window once it shows (null: none).

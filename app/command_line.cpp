@@ -19,18 +19,24 @@ bool starts_ignoring_case(const std::string& a, const char* prefix)
     size_t i = 0;
     for (; prefix[i]; ++i)
         if (i >= a.size()
-            || std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            || std::tolower(static_cast<unsigned char>(a[i]))
+                != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string trimmed_unquoted(const std::string& text)
 {
     size_t first = 0, last = text.size();
-    while (first < last && is_blank(text[first])) ++first;
-    while (last > first && is_blank(text[last - 1])) --last;
+    while (first < last && is_blank(text[first]))
+        ++first;
+    while (last > first && is_blank(text[last - 1]))
+        --last;
     std::string out = text.substr(first, last - first);
     if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
         out = out.substr(1, out.size() - 2);
@@ -39,17 +45,21 @@ std::string trimmed_unquoted(const std::string& text)
     return out;
 }
 
-const char* const ACTION_NAMES[] = {"G", "P", "SP", "L", "GPS", "UNINSTALL", "SI"};
+const char* const ACTION_NAMES[] = { "G", "P", "SP", "L", "GPS", "UNINSTALL", "SI" };
 const CommandLineAction ACTION_VALUES[] = {
-    CommandLineAction::GENERATE_PLAY,      CommandLineAction::PLAY,      CommandLineAction::SHUFFLE_PLAY,
-    CommandLineAction::LISTEN,             CommandLineAction::GENERATE_PLAY_SAVE,
-    CommandLineAction::UNINSTALL,          CommandLineAction::SHELL_INTEGRATION,
+    CommandLineAction::GENERATE_PLAY,
+    CommandLineAction::PLAY,
+    CommandLineAction::SHUFFLE_PLAY,
+    CommandLineAction::LISTEN,
+    CommandLineAction::GENERATE_PLAY_SAVE,
+    CommandLineAction::UNINSTALL,
+    CommandLineAction::SHELL_INTEGRATION,
 };
 
 // Whether the text after the switch character names a switch of the program at all.
 bool switch_name_known(const std::string& name)
 {
-    for (const char* known : {"C", "ONE", "M", "cv_new_version"})
+    for (const char* known : { "C", "ONE", "M", "cv_new_version" })
         if (equals_ignoring_case(name, known))
             return true;
     for (const char* known : ACTION_NAMES)
@@ -57,7 +67,8 @@ bool switch_name_known(const std::string& name)
             return true;
     if (name == "?")
         return true;
-    return (starts_ignoring_case(name, "KEYS") && name.size() > 4) || (starts_ignoring_case(name, "PS") && name.size() > 2);
+    return (starts_ignoring_case(name, "KEYS") && name.size() > 4)
+        || (starts_ignoring_case(name, "PS") && name.size() > 2);
 }
 
 bool file_exists(const std::string& path)
@@ -94,8 +105,8 @@ std::string project_path_complete(const std::string& path, const std::string& wo
 
 } // namespace
 
-CommandLine command_line_parse(const std::vector<std::string>& tokens, const std::string& working_folder,
-                               const PathExists& exists)
+CommandLine command_line_parse(
+    const std::vector<std::string>& tokens, const std::string& working_folder, const PathExists& exists)
 {
     CommandLine line;
     const PathExists& present = exists ? exists : PathExists(file_exists);
@@ -103,7 +114,8 @@ CommandLine command_line_parse(const std::vector<std::string>& tokens, const std
     std::string project;
     for (const std::string& raw : tokens) {
         size_t lead = 0;
-        while (lead < raw.size() && is_blank(raw[lead])) ++lead;
+        while (lead < raw.size() && is_blank(raw[lead]))
+            ++lead;
         if (lead == raw.size())
             continue;
         const std::string text = raw.substr(lead);

@@ -15,44 +15,48 @@
 
 enum class CommandLineAction : int32_t {
     NONE,
-    GENERATE_PLAY,      // "G"
-    PLAY,               // "P"
-    SHUFFLE_PLAY,       // "SP"
-    LISTEN,             // "L"
+    GENERATE_PLAY, // "G"
+    PLAY, // "P"
+    SHUFFLE_PLAY, // "SP"
+    LISTEN, // "L"
     GENERATE_PLAY_SAVE, // "GPS"
-    UNINSTALL,          // "UNINSTALL"
-    PLAY_SONG,          // "PS" with the song's path glued on
-    SHELL_INTEGRATION,  // "SI"
+    UNINSTALL, // "UNINSTALL"
+    PLAY_SONG, // "PS" with the song's path glued on
+    SHELL_INTEGRATION, // "SI"
 };
 
 inline constexpr const char* COMMAND_LINE_INVALID_TEXT = "Invalid command line switch:\r\n%s";
-inline constexpr const char* COMMAND_LINE_TWO_PROJECTS_TEXT =
-    "Only one project file may be specified on the command line.\n\nIf the project file's name contains spaces, "
-    "you must enclose it in quotes.";
-inline constexpr const char* COMMAND_LINE_PS_EMPTY_TEXT =
-    "The /PS switch must be followed by the filepath of a song, inside quotes.  There cannot be a space between "
-    "the switch and the filepath.";
-inline constexpr const char* COMMAND_LINE_LISTEN_CLOSE_TEXT = "You cannot use the /L and /C switches together.";
-inline constexpr const char* COMMAND_LINE_NO_PROJECT_TEXT = "A project file must be specified with the /%s switch.";
+inline constexpr const char* COMMAND_LINE_TWO_PROJECTS_TEXT
+    = "Only one project file may be specified on the command line.\n\nIf the project file's name contains "
+      "spaces, "
+      "you must enclose it in quotes.";
+inline constexpr const char* COMMAND_LINE_PS_EMPTY_TEXT
+    = "The /PS switch must be followed by the filepath of a song, inside quotes.  There cannot be a space "
+      "between "
+      "the switch and the filepath.";
+inline constexpr const char* COMMAND_LINE_LISTEN_CLOSE_TEXT
+    = "You cannot use the /L and /C switches together.";
+inline constexpr const char* COMMAND_LINE_NO_PROJECT_TEXT
+    = "A project file must be specified with the /%s switch.";
 
 struct CommandLine {
     CommandLineAction action = CommandLineAction::NONE;
-    std::string action_name;  // the action's switch without its first character ("G", "PS", ...)
-    bool close = false;       // "C": save and close after the action
+    std::string action_name; // the action's switch without its first character ("G", "PS", ...)
+    bool close = false; // "C": save and close after the action
     bool one_instance = false; // "ONE"
-    bool minimise = false;    // "M"
+    bool minimise = false; // "M"
     bool new_version = false; // "cv_new_version"
-    bool help = false;        // "?": the rest of the line is not read
-    std::string keys;         // after "KEYS", without its quotes (UTF-8)
-    std::string song_path;    // after "PS", without blanks and quotes (UTF-8)
+    bool help = false; // "?": the rest of the line is not read
+    std::string keys; // after "KEYS", without its quotes (UTF-8)
+    std::string song_path; // after "PS", without blanks and quotes (UTF-8)
     std::string project_path; // absolute, with its extension (UTF-8); empty when none
     // A fatal error (UTF-8, filled in): the program shows it and ends with exit code 1.
     std::string fatal;
 
     bool empty() const
     {
-        return action == CommandLineAction::NONE && !close && !one_instance && !minimise && !new_version && !help
-            && keys.empty() && project_path.empty();
+        return action == CommandLineAction::NONE && !close && !one_instance && !minimise && !new_version
+            && !help && keys.empty() && project_path.empty();
     }
 };
 
@@ -60,5 +64,5 @@ struct CommandLine {
 using PathExists = std::function<bool(const std::string&)>;
 
 // Reads the tokens (the program's arguments after its name). Reading stops at the first fatal error.
-CommandLine command_line_parse(const std::vector<std::string>& tokens, const std::string& working_folder,
-                               const PathExists& exists = {});
+CommandLine command_line_parse(
+    const std::vector<std::string>& tokens, const std::string& working_folder, const PathExists& exists = {});

@@ -8,9 +8,9 @@
 // has rows, the playlist box holds text, a stored playlist exists.
 struct CommandConditions {
     bool open = false;
-    bool songs = false;    // open and the Song Table has rows
+    bool songs = false; // open and the Song Table has rows
     bool playlist = false; // open and the playlist box holds text
-    bool stored = false;   // open and a stored playlist exists
+    bool stored = false; // open and a stored playlist exists
     bool quick_search = false; // the quick-search field holds text
 };
 

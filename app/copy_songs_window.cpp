@@ -1,8 +1,7 @@
 #include "app/copy_songs_window.h"
-#include "app/tool_window_state.h"
-#include "framework/platform/file_operations.h"
 
 #include "app/song_text.h"
+#include "app/tool_window_state.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
@@ -10,6 +9,7 @@
 #include "framework/controls/row_layout.h"
 #include "framework/dialogs/choice_windows.h"
 #include "framework/platform/directory.h"
+#include "framework/platform/file_operations.h"
 
 namespace {
 
@@ -24,7 +24,10 @@ CheckboxControl* choice_add(DialogBuilder& builder, const char* caption, const c
 
 } // namespace
 
-void CopySongsWindow::shown_hook_set(ShownHook hook) { g_copy_songs_window_shown_hook = hook; }
+void CopySongsWindow::shown_hook_set(ShownHook hook)
+{
+    g_copy_songs_window_shown_hook = hook;
+}
 
 CopySongsWindow::CopySongsWindow()
 {
@@ -34,21 +37,22 @@ CopySongsWindow::CopySongsWindow()
     target = builder.editbox_wide_add(0);
     target->name_set("CS_target");
     target->limit_set(1024);
-    target->balloon_help_set("Target Location", "The path of the folder where the songs will be copied to.", nullptr, 0);
+    target->balloon_help_set(
+        "Target Location", "The path of the folder where the songs will be copied to.", nullptr, 0);
     album = choice_add(builder, "Retain album folder", "Retain Album Folder",
-                       "If checked, songs are copied to separate sub-folders based on the album name.");
+        "If checked, songs are copied to separate sub-folders based on the album name.");
     artist = choice_add(builder, "Retain artist folder", "Retain Artist Folder",
-                        "If checked, songs are copied to separate sub-folders based on the artist name.");
+        "If checked, songs are copied to separate sub-folders based on the artist name.");
     artist_added = choice_add(builder, "Add artist to filename", "Add Artist To Filename",
-                              "If checked, the artist is appended to the end of the filename.");
+        "If checked, the artist is appended to the end of the filename.");
     overwrite = choice_add(builder, "Overwrite existing files", "Overwrite Existing Files",
-                           "If checked, if the target file already exists, it will be overwritten.  If unchecked, files "
-                           "are never replaced.");
+        "If checked, if the target file already exists, it will be overwritten.  If unchecked, files "
+        "are never replaced.");
     no_tracks = choice_add(builder, "Remove track numbers", "Remove Track Numbers",
-                           "If checked, the track number is removed from the beginning of each song's filename.");
+        "If checked, the track number is removed from the beginning of each song's filename.");
     edit_list_button = builder.button_add(ROW_NEW, "Edit File List");
-    edit_list_button->balloon_help_set("Edit File List", "Edit the list of songs that are going to be copied.", nullptr,
-                                       0);
+    edit_list_button->balloon_help_set(
+        "Edit File List", "Edit the list of songs that are going to be copied.", nullptr, 0);
     buttons_standard_add(standard_buttons::HELP);
     builder.focus_control_set(target);
     keep_values_set(true);
@@ -109,8 +113,8 @@ bool CopySongsWindow::ok_pressed()
     std::u16string question = u"The folder \"";
     question += wide_view(folder);
     question += u"\" does not exist.\r\n\r\nDo you want to create it?";
-    if (!::message_box_yes_no_wide(String(u"Folder Does Not Exist"), wide_string(question), 0, this,
-                                 message_flags::ICON_QUESTION))
+    if (!::message_box_yes_no_wide(
+            String(u"Folder Does Not Exist"), wide_string(question), 0, this, message_flags::ICON_QUESTION))
         return true;
     if (directory_create_wide(folder))
         return false;
@@ -126,8 +130,10 @@ bool CopySongsWindow::button_pressed(Control* control)
         return DialogWindow::button_pressed(control);
     std::vector<String> entries = paths;
     CheckListWindow list;
-    if (list.check_list_run(this, String("Edit File List"), String("The following files will be copied."), entries,
-                            choice_flags::KEEP_CHECKED | choice_flags::WIDE | choice_flags::ALL_SELECTED | choice_flags::SIZING))
+    if (list.check_list_run(this, String("Edit File List"), String("The following files will be copied."),
+            entries,
+            choice_flags::KEEP_CHECKED | choice_flags::WIDE | choice_flags::ALL_SELECTED
+                | choice_flags::SIZING))
         paths = std::move(entries);
     return true;
 }

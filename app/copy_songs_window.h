@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "app/song_copy.h"
 #include "framework/dialogs/dialog_window.h"
+
+#include <vector>
 
 class CheckboxControl;
 class EditboxControl;

@@ -8,8 +8,6 @@
 // size, saves it and closes it, which ends the tool. Any other window that comes up on the way (a
 // message) is closed unanswered.
 
-#include "app/main_app.h"
-
 #include "app/audio/cd_ripper_window.h"
 #include "app/audio/tag_editor_window.h"
 #include "app/command_images.h"
@@ -17,6 +15,7 @@
 #include "app/filenames_normalize.h"
 #include "app/folder_rename_window.h"
 #include "app/library_windows.h"
+#include "app/main_app.h"
 #include "app/main_remote.h"
 #include "app/rename_preview_window.h"
 #include "app/reports.h"
@@ -27,11 +26,11 @@
 #include "framework/dialogs/choice_windows.h"
 #include "framework/dialogs/search_replace_window.h"
 #include "framework/dialogs/wait_window.h"
-#include "framework/window/window_menu.h"
 #include "framework/os/window/window_system.h"
-#include "framework/platform/directory.h"
 #include "framework/persistence/project_application.h"
+#include "framework/platform/directory.h"
 #include "framework/platform/path.h"
+#include "framework/window/window_menu.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,9 +68,9 @@ constexpr const char* SAMPLE_ARTIST = "The Lanterns";
 constexpr const char* SAMPLE_ALBUM = "Harbour Lights";
 constexpr int32_t SAMPLE_YEAR = 2004;
 constexpr const char* SAMPLE_GENRE = "Rock";
-constexpr const char* SAMPLE_TRACKS[] = {
-    "Low Tide", "Signal Fires", "Paper Boats", "The Long Pier", "Salt and Iron", "Keeper's Song", "Fog Bell",
-    "Northern Quay", "Driftwood", "Night Ferry", "Semaphore", "Breakwater", "Harbour Lights"};
+constexpr const char* SAMPLE_TRACKS[] = { "Low Tide", "Signal Fires", "Paper Boats", "The Long Pier",
+    "Salt and Iron", "Keeper's Song", "Fog Bell", "Northern Quay", "Driftwood", "Night Ferry", "Semaphore",
+    "Breakwater", "Harbour Lights" };
 // Track lengths in CD frames (75 a second): two to five and a half minutes.
 constexpr int32_t TRACK_LENGTH_LEAST = 9000;
 constexpr int32_t TRACK_LENGTH_MOST = 24000;
@@ -216,7 +215,8 @@ void MainApp::folder_screenshot_save(int32_t folder)
     int32_t contents = 0;
     if (DrawerFolder* open = drawer.folder_get(folder); open && open->panel)
         contents = open->panel->height_preferred_get(MAIN_WIDTH);
-    int32_t height = frame_height + drawer.row_height_get() * drawer.rows_get() + contents + toolbar_place() + 2;
+    int32_t height
+        = frame_height + drawer.row_height_get() * drawer.rows_get() + contents + toolbar_place() + 2;
     if (folder == TAB_PLAYLIST || folder == TAB_SONGS)
         height += TABLE_FOLDER_EXTRA;
     if (folder == TAB_COMMERCIALS)
@@ -228,7 +228,7 @@ void MainApp::folder_screenshot_save(int32_t folder)
     update_now();
     ++screenshot_counter;
     (void)capture_to_file(web_image_path(folder_join(demo_folder, "web-images"), screenshot_counter),
-                          MAIN_CAPTURE_FLAGS, CAPTURE_QUALITY, 1.0);
+        MAIN_CAPTURE_FLAGS, CAPTURE_QUALITY, 1.0);
 }
 
 void MainApp::tool_screenshots_save()
@@ -271,8 +271,8 @@ void MainApp::tool_screenshots_save()
             (void)ripper->track_table()->column_width_set(4, 200);
             if (tool_picture_save(window, shot.path, shot.width, shot.height)) {
                 ++screenshot_counter;
-                (void)window.capture_to_file(web_image_path(web, screenshot_counter), TOOL_CAPTURE_FLAGS,
-                                             CAPTURE_QUALITY, 1.0);
+                (void)window.capture_to_file(
+                    web_image_path(web, screenshot_counter), TOOL_CAPTURE_FLAGS, CAPTURE_QUALITY, 1.0);
             }
             return true;
         };
@@ -309,11 +309,12 @@ void MainApp::tool_screenshots_save()
     {
         ToolShot shot = shot_for("find_all_songs.bmp", 600, 420);
         const String locations = project.user.find_all_locations2;
-        project.user.find_all_locations2 =
-            String((std::string("/\r\n") + SAMPLE_MUSIC_FOLDER + "\r\n" + SAMPLE_NETWORK_FOLDER).c_str());
+        project.user.find_all_locations2
+            = String((std::string("/\r\n") + SAMPLE_MUSIC_FOLDER + "\r\n" + SAMPLE_NETWORK_FOLDER).c_str());
         shot.fill = [](WindowBase& window) {
             DialogBuilder* builder = builder_of(window);
-            return builder && builder->control_find(String("folders")) && dialog_titled(window, "Find All Songs");
+            return builder && builder->control_find(String("folders"))
+                && dialog_titled(window, "Find All Songs");
         };
         (void)tool_shot_take(shot, [this] { songs_find_all(); });
         project.user.find_all_locations2 = locations;
@@ -325,8 +326,8 @@ void MainApp::tool_screenshots_save()
         NormalizeOptions options;
         options.change_case = true;
         options.underscores = true;
-        const char* names[] = {" 01 Low Tide.mp3", "02_Signal_Fires.mp3", "03 Paper Boats.MP3",
-                               "04 the long pier.mp3"};
+        const char* names[]
+            = { " 01 Low Tide.mp3", "02_Signal_Fires.mp3", "03 Paper Boats.MP3", "04 the long pier.mp3" };
         std::vector<RenameProposal> proposals;
         for (const char* name : names) {
             RenameProposal proposal;
@@ -338,9 +339,11 @@ void MainApp::tool_screenshots_save()
         }
         // The preview applies kept column widths when it shows.
         String widths("60,280,170,170");
-        RenamePreviewWindow preview(proposals, widths, app_image_get(1054).get(), String("normalize filenames"));
+        RenamePreviewWindow preview(
+            proposals, widths, app_image_get(1054).get(), String("normalize filenames"));
         shot.fill = [](WindowBase& window) { return dynamic_cast<RenamePreviewWindow*>(&window) != nullptr; };
-        (void)tool_shot_take(shot, [&] { (void)preview.run_for(this, String("Normalize Filenames"), proposals); });
+        (void)tool_shot_take(
+            shot, [&] { (void)preview.run_for(this, String("Normalize Filenames"), proposals); });
     }
 
     // 6. The Print Song List options.
@@ -359,7 +362,8 @@ void MainApp::tool_screenshots_save()
             auto* rename = dynamic_cast<FolderRenameWindow*>(&window);
             if (!rename || !rename->old_field || !rename->new_field)
                 return false;
-            const std::string renamed = std::string(SAMPLE_OLD_FOLDER) + " (" + std::to_string(SAMPLE_YEAR) + ")";
+            const std::string renamed
+                = std::string(SAMPLE_OLD_FOLDER) + " (" + std::to_string(SAMPLE_YEAR) + ")";
             (void)rename->old_field->text_set_wide(wide_of(SAMPLE_OLD_FOLDER).data_wide());
             (void)rename->new_field->text_set_wide(wide_of(renamed.c_str()).data_wide());
             return true;
@@ -428,7 +432,9 @@ void MainApp::tool_screenshots_save()
     // 12. Set Rating For Selected Songs (the tool needs two selected songs).
     if (rows >= 2) {
         ToolShot shot = shot_for("set_rating.bmp", 420, 0);
-        shot.fill = [](WindowBase& window) { return dialog_titled(window, "Set Rating For Selected Songs") != nullptr; };
+        shot.fill = [](WindowBase& window) {
+            return dialog_titled(window, "Set Rating For Selected Songs") != nullptr;
+        };
         (void)song_table.rows_select_all(false, false);
         (void)song_table.row_selected_set(rows - 2, true);
         (void)song_table.row_selected_set(rows - 1, true);

@@ -59,9 +59,8 @@ String filename_normalize(const String& name_wide, const NormalizeOptions& optio
     return wide_string(text);
 }
 
-std::vector<RenameProposal> filenames_normalize_propose(const SongLibrary& library, const NormalizeOptions& options,
-                                                        const std::vector<bool>* selected,
-                                                        const NormalizeProgress& progress)
+std::vector<RenameProposal> filenames_normalize_propose(const SongLibrary& library,
+    const NormalizeOptions& options, const std::vector<bool>* selected, const NormalizeProgress& progress)
 {
     std::vector<RenameProposal> proposals;
     const SongTable& table = library.songs;
@@ -93,7 +92,7 @@ std::vector<RenameProposal> filenames_normalize_propose(const SongLibrary& libra
 }
 
 RenameRunCounts renames_apply(SongLibrary& library, const std::vector<RenameProposal>& proposals,
-                              const NormalizeProgress& progress, String& log_wide)
+    const NormalizeProgress& progress, String& log_wide)
 {
     RenameRunCounts counts;
     std::u16string log;
@@ -127,8 +126,9 @@ RenameRunCounts renames_apply(SongLibrary& library, const std::vector<RenameProp
             last_error_set(ERROR_INVALID_NAME);
         String error = last_error_text_get_wide();
         if (wide_is_blank(wide_view(error)))
-            error = file_exists_wide(old_path) && file_exists_wide(new_path) ? String(u"The file already exists.")
-                                                                             : error_text_get_wide(ERROR_FILE_NOT_FOUND);
+            error = file_exists_wide(old_path) && file_exists_wide(new_path)
+                ? String(u"The file already exists.")
+                : error_text_get_wide(ERROR_FILE_NOT_FOUND);
         log += u"Failed to rename: ";
         log += wide_view(old_path);
         log += u"\r\n";

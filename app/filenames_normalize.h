@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongLibrary;
 
@@ -13,7 +13,12 @@ class SongLibrary;
 // playlist box.
 
 // The case styles, by their ids.
-enum NameCase : int32_t { NAME_CASE_UPPER = 1, NAME_CASE_LOWER = 2, NAME_CASE_TITLE = 3, NAME_CASE_SENTENCE = 4 };
+enum NameCase : int32_t {
+    NAME_CASE_UPPER = 1,
+    NAME_CASE_LOWER = 2,
+    NAME_CASE_TITLE = 3,
+    NAME_CASE_SENTENCE = 4
+};
 
 struct NormalizeOptions {
     bool change_case = false;
@@ -26,7 +31,7 @@ struct NormalizeOptions {
 
 struct RenameProposal {
     int32_t row = 0;
-    String folder;   // the file's folder, without a trailing separator
+    String folder; // the file's folder, without a trailing separator
     String old_name; // the file's name as it is
     String new_name; // editable in the preview
     bool ignore = false;
@@ -40,9 +45,8 @@ using NormalizeProgress = std::function<bool(double fraction)>;
 
 // A proposal for each visible row (only those with `selected` true when given) with one path whose name
 // changes. A row of several paths, or a path without a file name, is left alone.
-std::vector<RenameProposal> filenames_normalize_propose(const SongLibrary& library, const NormalizeOptions& options,
-                                                        const std::vector<bool>* selected,
-                                                        const NormalizeProgress& progress);
+std::vector<RenameProposal> filenames_normalize_propose(const SongLibrary& library,
+    const NormalizeOptions& options, const std::vector<bool>* selected, const NormalizeProgress& progress);
 
 struct RenameRunCounts {
     int32_t renamed = 0, failed = 0;
@@ -53,4 +57,4 @@ struct RenameRunCounts {
 // (UTF-16, between the caller's header and footer). A renamed file's row and every playlist line that
 // named it take the new path.
 RenameRunCounts renames_apply(SongLibrary& library, const std::vector<RenameProposal>& proposals,
-                              const NormalizeProgress& progress, String& log_wide);
+    const NormalizeProgress& progress, String& log_wide);

@@ -23,10 +23,12 @@ std::u16string folder_clean(const String& text)
 // Whether the inner path lies inside the outer folder (exact comparison).
 bool is_inside(std::u16string_view inner, std::u16string_view outer)
 {
-    return inner.size() > outer.size() + 1 && inner.substr(0, outer.size()) == outer && inner[outer.size()] == u'/';
+    return inner.size() > outer.size() + 1 && inner.substr(0, outer.size()) == outer
+        && inner[outer.size()] == u'/';
 }
 
-void text_put(std::u16string& text, const char16_t* pattern, std::initializer_list<std::u16string_view> values)
+void text_put(
+    std::u16string& text, const char16_t* pattern, std::initializer_list<std::u16string_view> values)
 {
     auto value = values.begin();
     for (const char16_t* p = pattern; *p; ++p) {
@@ -41,15 +43,16 @@ void text_put(std::u16string& text, const char16_t* pattern, std::initializer_li
 
 } // namespace
 
-FolderPreviewResult folder_rename_preview(const SongTable& table, const String& old_text_wide,
-                                          const String& new_text_wide, FolderRenamePlan& plan)
+FolderPreviewResult folder_rename_preview(
+    const SongTable& table, const String& old_text_wide, const String& new_text_wide, FolderRenamePlan& plan)
 {
     plan = FolderRenamePlan {};
     const std::u16string old_folder = folder_clean(old_text_wide), new_folder = folder_clean(new_text_wide);
     if (old_folder == new_folder)
         return FolderPreviewResult::Same;
     const String new_path = wide_string(new_folder);
-    if (new_folder.empty() || !path_is_absolute_wide(new_path) || new_folder.find(u'\0') != std::u16string::npos)
+    if (new_folder.empty() || !path_is_absolute_wide(new_path)
+        || new_folder.find(u'\0') != std::u16string::npos)
         return FolderPreviewResult::Illegal;
     plan.old_folder = wide_string(old_folder);
     plan.new_folder = new_path;
@@ -59,7 +62,7 @@ FolderPreviewResult folder_rename_preview(const SongTable& table, const String& 
         if (file.size() > old_prefix.size() && file.substr(0, old_prefix.size()) == old_prefix) {
             std::u16string changed = new_prefix;
             changed += file.substr(old_prefix.size());
-            plan.changes.push_back({i, table.row(i).file, wide_string(changed)});
+            plan.changes.push_back({ i, table.row(i).file, wide_string(changed) });
         }
     }
     plan.old_exists = !old_folder.empty() && directory_exists_wide(plan.old_folder);
@@ -67,19 +70,21 @@ FolderPreviewResult folder_rename_preview(const SongTable& table, const String& 
     plan.old_inside_new = is_inside(old_folder, new_folder);
     std::u16string text = u"EXTERNAL CHANGES:\n";
     if (!plan.old_exists)
-        text_put(text, u"None (the folder \"%s\" does not exist)", {old_folder});
+        text_put(text, u"None (the folder \"%s\" does not exist)", { old_folder });
     else if (plan.new_inside_old)
-        text_put(text, u"The folder \"%s\" will be created\nAll files in \"%s\" will be moved here", {new_folder, old_folder});
+        text_put(text, u"The folder \"%s\" will be created\nAll files in \"%s\" will be moved here",
+            { new_folder, old_folder });
     else if (plan.old_inside_new)
         text_put(text, u"All files in \"%s\" will be moved to \"%s\", and \"%s\" will be deleted",
-                 {old_folder, new_folder, old_folder});
+            { old_folder, new_folder, old_folder });
     else
-        text_put(text, u"The folder \"%s\" will be renamed/moved to \"%s\"", {old_folder, new_folder});
+        text_put(text, u"The folder \"%s\" will be renamed/moved to \"%s\"", { old_folder, new_folder });
     text += u"\n\nINTERNAL CHANGES:\n";
     for (const FolderChange& change : plan.changes)
-        text_put(text, u"The song \"%s\" will be renamed \"%s\"\n", {wide_view(change.old_file), wide_view(change.new_file)});
+        text_put(text, u"The song \"%s\" will be renamed \"%s\"\n",
+            { wide_view(change.old_file), wide_view(change.new_file) });
     if (plan.changes.empty())
-        text_put(text, u"None (the folder \"%s\" does not appear in the Song Table)", {old_folder});
+        text_put(text, u"None (the folder \"%s\" does not appear in the Song Table)", { old_folder });
     plan.text = wide_string(text);
     if (!plan.old_exists && plan.changes.empty())
         return FolderPreviewResult::Missing;

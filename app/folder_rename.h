@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongLibrary;
 class SongTable;
@@ -32,15 +32,16 @@ struct FolderRenamePlan {
 
 inline constexpr const char* FOLDER_SAME_TEXT = "The old and new folders cannot be the same.";
 inline constexpr const char* FOLDER_ILLEGAL_TEXT = "The new folder is not legal syntax.";
-inline constexpr const char* FOLDER_MISSING_TEXT =
-    "The folder does not exist on the drive and does not appear in the Song Table.";
-inline constexpr const char* FOLDER_CHECK_FAILED_TEXT =
-    " performs a check before starting this operation.  That check has failed.  Recommend you click the \"Preview "
-    "Changes\" button and try again.";
+inline constexpr const char* FOLDER_MISSING_TEXT
+    = "The folder does not exist on the drive and does not appear in the Song Table.";
+inline constexpr const char* FOLDER_CHECK_FAILED_TEXT
+    = " performs a check before starting this operation.  That check has failed.  Recommend you click the "
+      "\"Preview "
+      "Changes\" button and try again.";
 
 // Builds the plan for the two folder texts (UTF-16); its message text for anything but Ready.
-FolderPreviewResult folder_rename_preview(const SongTable& table, const String& old_text_wide,
-                                          const String& new_text_wide, FolderRenamePlan& plan);
+FolderPreviewResult folder_rename_preview(
+    const SongTable& table, const String& old_text_wide, const String& new_text_wide, FolderRenamePlan& plan);
 const char* folder_preview_result_text(FolderPreviewResult result);
 // Whether every planned row still holds the text it was planned from.
 bool folder_rename_plan_is_current(const SongTable& table, const FolderRenamePlan& plan);

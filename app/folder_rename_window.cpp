@@ -28,13 +28,18 @@ void error_show(FolderRenameWindow& window, const String& text_wide)
 
 } // namespace
 
-void FolderRenameWindow::shown_hook_set(ShownHook hook) { g_folder_rename_window_shown_hook = hook; }
+void FolderRenameWindow::shown_hook_set(ShownHook hook)
+{
+    g_folder_rename_window_shown_hook = hook;
+}
 
-FolderRenameWindow::FolderRenameWindow(SongLibrary& library, const String& folder_wide) : m_library(library)
+FolderRenameWindow::FolderRenameWindow(SongLibrary& library, const String& folder_wide)
+    : m_library(library)
 {
     DialogBuilder& builder = builder_get();
-    builder.description_add("This will rename/move an entire folder on the hard drive, while keeping the Song Table "
-                            "synchronized.");
+    builder.description_add(
+        "This will rename/move an entire folder on the hard drive, while keeping the Song Table "
+        "synchronized.");
     builder.label_add(ROW_NEW, "Old folder:");
     old_field = builder.editbox_wide_add(0);
     old_field->name_set("OldFolder");
@@ -52,9 +57,9 @@ FolderRenameWindow::FolderRenameWindow(SongLibrary& library, const String& folde
     preview_box->multi_line_set(true);
     preview_box->edit_flags |= editbox_flags::READ_ONLY;
     preview_box->balloon_help_set("Preview",
-                                  "A description of what the operation will do is displayed here when the \"Preview "
-                                  "Changes\" button is clicked.",
-                                  nullptr, 0);
+        "A description of what the operation will do is displayed here when the \"Preview "
+        "Changes\" button is clicked.",
+        nullptr, 0);
     ok_button = buttons_standard_add(standard_buttons::HELP);
     builder.focus_control_set(new_field);
     keep_values_set(true);
@@ -70,7 +75,8 @@ void FolderRenameWindow::preview_reset()
 
 void FolderRenameWindow::states_update()
 {
-    const bool both = !wide_is_blank(wide_view(field_text(old_field))) && !wide_is_blank(wide_view(field_text(new_field)));
+    const bool both = !wide_is_blank(wide_view(field_text(old_field)))
+        && !wide_is_blank(wide_view(field_text(new_field)));
     preview_button->enabled_set(both);
     if (ok_button)
         ok_button->enabled_set(both);
@@ -79,8 +85,8 @@ void FolderRenameWindow::states_update()
 bool FolderRenameWindow::preview()
 {
     preview_reset();
-    const FolderPreviewResult result =
-        folder_rename_preview(m_library.songs, field_text(old_field), field_text(new_field), m_plan);
+    const FolderPreviewResult result
+        = folder_rename_preview(m_library.songs, field_text(old_field), field_text(new_field), m_plan);
     if (result != FolderPreviewResult::Ready) {
         error_show(*this, wide_from_utf8(folder_preview_result_text(result)));
         return false;
@@ -95,7 +101,10 @@ bool FolderRenameWindow::ok_pressed()
     if (!preview())
         return true;
     if (!folder_rename_plan_is_current(m_library.songs, m_plan)) {
-        error_show(*this, wide_from_utf8(std::string(product_identity().product_name ? product_identity().product_name : "Tembrola") + FOLDER_CHECK_FAILED_TEXT));
+        error_show(*this,
+            wide_from_utf8(
+                std::string(product_identity().product_name ? product_identity().product_name : "Tembrola")
+                + FOLDER_CHECK_FAILED_TEXT));
         return true;
     }
     int32_t moved = 0;
@@ -103,10 +112,10 @@ bool FolderRenameWindow::ok_pressed()
         moved = folder_rename_move(m_plan);
         if (moved == 2) {
             if (!::message_box_yes_no(String(CAPTION),
-                                    String("Only part of the folder could be moved.  You should inspect the old and new "
-                                           "locations to find out what happended.\n\nDo you wish to proceed with changing "
-                                           "the Song Table?"),
-                                    0, this, message_flags::ICON_QUESTION))
+                    String("Only part of the folder could be moved.  You should inspect the old and new "
+                           "locations to find out what happended.\n\nDo you wish to proceed with changing "
+                           "the Song Table?"),
+                    0, this, message_flags::ICON_QUESTION))
                 return true;
         } else if (moved == 3) {
             error_show(*this, String(u"Failed to create the new folder."));
@@ -119,7 +128,8 @@ bool FolderRenameWindow::ok_pressed()
         std::u16string question = u"The old folder \"";
         question += wide_view(m_plan.old_folder);
         question += u"\" does not exist.  Do you still want to make changes to the Song Table?";
-        if (!::message_box_yes_no_wide(String(CAPTION), wide_string(question), 0, this, message_flags::ICON_QUESTION))
+        if (!::message_box_yes_no_wide(
+                String(CAPTION), wide_string(question), 0, this, message_flags::ICON_QUESTION))
             return true;
     }
     folder_rename_apply(m_library, m_plan);

@@ -11,7 +11,7 @@ namespace {
 
 bool is_file(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -35,13 +35,17 @@ std::string program_data_path_get(const char* name)
     return prefix + "/share/tembrola/" + name;
 }
 
-std::string help_document_path_get() { return program_data_path_get(HELP_DOCUMENT_NAME); }
+std::string help_document_path_get()
+{
+    return program_data_path_get(HELP_DOCUMENT_NAME);
+}
 
 bool help_topic_show(WindowBase* owner, const char* keyword)
 {
     const std::string path = help_document_path_get();
     // The launcher takes a narrow path: '|' marks one held as UTF-8.
     const String document(("|" + path).c_str());
-    const os::WindowHandle handle = owner && WindowBase::is_valid(owner) ? owner->handle_get() : os::WindowHandle {};
+    const os::WindowHandle handle
+        = owner && WindowBase::is_valid(owner) ? owner->handle_get() : os::WindowHandle {};
     return help_show(handle, document, String(keyword), String());
 }

@@ -71,7 +71,10 @@ bool SongTableControl::file_drop_row_fill_wide(int32_t row, const String& path_w
     return TableControl::file_drop_row_fill_wide(row, path_wide, filled);
 }
 
-bool MainApp::project_required() { return project_open_check(); }
+bool MainApp::project_required()
+{
+    return project_open_check();
+}
 
 void MainApp::song_rows_show(int32_t row, int32_t column)
 {
@@ -84,7 +87,8 @@ void MainApp::song_rows_show(int32_t row, int32_t column)
     song_table.focus_cell_scroll_set(row, column);
 }
 
-void MainApp::tool_finish_wide(int32_t row, int32_t column, const String& caption_wide, const String& message_wide)
+void MainApp::tool_finish_wide(
+    int32_t row, int32_t column, const String& caption_wide, const String& message_wide)
 {
     song_rows_show(row, column);
     if (message_wide.is_empty())
@@ -127,7 +131,7 @@ void MainApp::itunes_import()
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done {itunes_running};
+    } done { itunes_running };
     if (!project_required())
         return;
     std::vector<ITunesTrack> tracks;
@@ -137,16 +141,18 @@ void MainApp::itunes_import()
         message_show(String("Import iTunes"), String("The iTunes library is corrupt."), 0, 0);
         return;
     case ITunesRead::NOT_FOUND:
-        if (message_box_retry_abort(
-                String("Import iTunes"),
-                String("The iTunes library was not detected.  Please follow this procedure:\r\n1. Open iTunes.\r\n"
-                       "2. Choose \"Preferences\" from the Edit menu.\r\n3. Go to the Advanced tab.\r\n4. Check the "
+        if (message_box_retry_abort(String("Import iTunes"),
+                String("The iTunes library was not detected.  Please follow this procedure:\r\n1. Open "
+                       "iTunes.\r\n"
+                       "2. Choose \"Preferences\" from the Edit menu.\r\n3. Go to the Advanced tab.\r\n4. "
+                       "Check the "
                        "box \"Share iTunes Library XML with other applications\".\r\n5. Click OK."),
                 0, 0))
             command_post(1024, 0);
         return;
     case ITunesRead::NO_SONGS:
-        message_show(String("Import iTunes"), String("The iTunes library does not appear to contain songs."), 0, 0);
+        message_show(
+            String("Import iTunes"), String("The iTunes library does not appear to contain songs."), 0, 0);
         return;
     case ITunesRead::EMPTY:
         message_show(String("Import iTunes"), String("The iTunes library is empty."), 0, 0);
@@ -157,8 +163,8 @@ void MainApp::itunes_import()
     if (!itunes_ratings_ask(this, int32_t(tracks.size()), "Tembrola", project.user.itunes_ratings))
         return;
     song_table_collect();
-    const int32_t first = itunes_tracks_import(project.library.songs, tracks, project.user.itunes_ratings,
-                                               [] { messages_pump(50); });
+    const int32_t first = itunes_tracks_import(
+        project.library.songs, tracks, project.user.itunes_ratings, [] { messages_pump(50); });
     song_table_fill();
     drawer.folder_set(TAB_SONGS);
     song_rows_show(first, SONG_COLUMN_FILE);
@@ -173,9 +179,9 @@ void MainApp::project_songs_import()
     song_table.cell_edit_commit();
     if (project.user.import_filepath.is_empty()) {
         if (!message_box_yes_no(String("Import Songs From Project"),
-                                String("This feature imports all of the songs in another project.  Do you wish to "
-                                       "proceed?"),
-                                0, 0))
+                String("This feature imports all of the songs in another project.  Do you wish to "
+                       "proceed?"),
+                0, 0))
             return;
         // The program's folder is read-only here: the search starts where projects are kept.
         String start = project.project_dir_get();
@@ -185,7 +191,7 @@ void MainApp::project_songs_import()
     }
     String path = setting_wide(project.user.import_filepath);
     if (!file_dialog_run(handle_get(), 0, path, String("Project Files (*.qvp)|*.qvp"), String("qvp"),
-                         String("Import Songs From Project")))
+            String("Import Songs From Project")))
         return;
     project.user.import_filepath = setting_narrow(path);
     song_table_collect();
@@ -194,8 +200,7 @@ void MainApp::project_songs_import()
     song_table_fill();
     if (result == 0) {
         message_show_wide(String(u"Import Songs From Project"),
-                          wide_string(u"Unable to open the project file:\r\n\r\n" + std::u16string(wide_view(path))), 0,
-                          0);
+            wide_string(u"Unable to open the project file:\r\n\r\n" + std::u16string(wide_view(path))), 0, 0);
         return;
     }
     song_rows_show(first, SONG_COLUMN_FILE);
@@ -236,7 +241,7 @@ void MainApp::songs_find_all()
             return;
         if (wide_is_blank(wide_view(folders))) {
             message_show(String("Find All Songs"),
-                         String("You must specify at least one location to search for songs."), 0, 0);
+                String("You must specify at least one location to search for songs."), 0, 0);
             continue;
         }
         if (wide_is_blank(wide_view(types))) {
@@ -250,14 +255,14 @@ void MainApp::songs_find_all()
 
     WaitWindow wait;
     wait.open(this, String("Find All Songs"), String("Finding all songs..."),
-              wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE);
+        wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE);
     auto stopped = [&] { return wait.aborted_get() || !has_handle() || stop_flag; };
     song_table_collect();
     FindAllTask* task = new FindAllTask;
     struct Release {
         FindAllTask* task;
         ~Release() { task->release(); }
-    } release {task};
+    } release { task };
     if (!task->known_fill(project.library.songs, [&] {
             messages_pump(50);
             return !stopped();
@@ -269,9 +274,9 @@ void MainApp::songs_find_all()
     if (!find_all_folders_expand(folders, task->folders, failed_server)) {
         wait.close();
         message_show_wide(String(u"Find All Songs"),
-                          wide_string(u"Failed to determine the shared folders of "
-                                      + std::u16string(wide_view(failed_server))),
-                          0, 0);
+            wide_string(
+                u"Failed to determine the shared folders of " + std::u16string(wide_view(failed_server))),
+            0, 0);
         return;
     }
     task->types_set(types);
@@ -342,13 +347,13 @@ void MainApp::duplicates_find()
     const bool whole = search.compare(
         [&](const DuplicateEntry& file1, const DuplicateEntry& file2) {
             for (;;) {
-                const int32_t answer = duplicate_pair_ask(this, file1.path, songs.rating_text_get(file1.row, one),
-                                                          file2.path, songs.rating_text_get(file2.row, one));
+                const int32_t answer = duplicate_pair_ask(this, file1.path,
+                    songs.rating_text_get(file1.row, one), file2.path, songs.rating_text_get(file2.row, one));
                 switch (answer) {
                 case DUPLICATE_EXPLORE_1:
                 case DUPLICATE_EXPLORE_2:
                     folder_explore((answer == DUPLICATE_EXPLORE_1 ? file1 : file2).path,
-                                   FOLDER_EXPLORE_REMOVE_FILE_NAME);
+                        FOLDER_EXPLORE_REMOVE_FILE_NAME);
                     continue;
                 case DUPLICATE_DELETE_1:
                     return DuplicateChoice::DELETE_1;
@@ -363,7 +368,9 @@ void MainApp::duplicates_find()
                 }
             }
         },
-        [&](int32_t group, int32_t groups) { return !progress.progress_set(groups > 0 ? double(group) / groups : 1.0); });
+        [&](int32_t group, int32_t groups) {
+            return !progress.progress_set(groups > 0 ? double(group) / groups : 1.0);
+        });
     if (WindowBase::is_valid(&progress))
         progress.close();
     if (!whole)
@@ -371,16 +378,18 @@ void MainApp::duplicates_find()
     const std::u16string outcome = search.aborted ? u"Operation aborted." : u"Operation complete.";
     if (!search.identical_met || search.marked.empty()) {
         message_show_wide(String(u"Find Duplicate Songs"),
-                          wide_string(outcome + (search.identical_met ? u"  No files were selected for deletion."
-                                                                      : u"  No duplicates found.")),
-                          0, 0);
+            wide_string(outcome
+                + (search.identical_met ? u"  No files were selected for deletion."
+                                        : u"  No duplicates found.")),
+            0, 0);
         return;
     }
     std::u16string question;
     for (const DuplicateEntry& entry : search.marked)
         question += std::u16string(wide_view(entry.path)) + u"\r\n";
-    question += u"\r\nDo you wish to delete all of the following files?  They will be permanently deleted (not "
-                u"stored in the Trash).  There is no \"undo\" feature.";
+    question
+        += u"\r\nDo you wish to delete all of the following files?  They will be permanently deleted (not "
+           u"stored in the Trash).  There is no \"undo\" feature.";
     if (!message_box_yes_no_wide(String(u"Find Duplicate Songs"), wide_string(question), 0, 0))
         return;
     ProgressWindow deleting;
@@ -391,8 +400,8 @@ void MainApp::duplicates_find()
     lines += u"\r\n";
     int32_t deleted = 0, failed = 0, done = 0;
     const int32_t total = int32_t(search.marked.size());
-    search.marked_delete(songs, lines, deleted, failed,
-                         [&] { return !deleting.progress_set(double(done++) / total); });
+    search.marked_delete(
+        songs, lines, deleted, failed, [&] { return !deleting.progress_set(double(done++) / total); });
     deleting.close();
     song_table_fill();
     command_states_refresh();
@@ -416,11 +425,12 @@ void MainApp::song_table_check(int32_t mode)
     song_table_collect();
     ProgressWindow progress;
     progress.open(this, wide_string(title),
-                  String(discard ? "Looking for nonexistent songs..." : "Validating song table..."), 0, String());
-    const TableCheckResult result = ::song_table_check(
-        project.library.songs, discard ? TableCheckMode::DISCARD : TableCheckMode::VALIDATE, project.options.play_bad,
-        project.user.one_rating, table_check_position,
-        [&](int32_t visited, int32_t rows) { return !progress.progress_set(rows > 0 ? double(visited) / rows : 1.0); });
+        String(discard ? "Looking for nonexistent songs..." : "Validating song table..."), 0, String());
+    const TableCheckResult result = ::song_table_check(project.library.songs,
+        discard ? TableCheckMode::DISCARD : TableCheckMode::VALIDATE, project.options.play_bad,
+        project.user.one_rating, table_check_position, [&](int32_t visited, int32_t rows) {
+            return !progress.progress_set(rows > 0 ? double(visited) / rows : 1.0);
+        });
     if (WindowBase::is_valid(&progress))
         progress.close();
     if (discard && result.removed > 0) {
@@ -440,8 +450,9 @@ void MainApp::song_table_check(int32_t mode)
     operation_log_header_append(u"Discard Nonexistent Songs Operation\r\n", log, 0);
     std::u16string text(wide_view(log));
     text += u"\r\n" + result.log;
-    text += result.removed > 0 ? u"\r\n\r\n" + thousands(result.removed) + u" nonexistent songs were removed from the Song Table."
-                               : u"No nonexistent songs were found in the Song Table.";
+    text += result.removed > 0
+        ? u"\r\n\r\n" + thousands(result.removed) + u" nonexistent songs were removed from the Song Table."
+        : u"No nonexistent songs were found in the Song Table.";
     String full = wide_string(text);
     operation_log_footer_append_now(full, 0);
     report_show(this, title, std::u16string(wide_view(full)));

@@ -1,15 +1,14 @@
 #include "app/library_windows.h"
-#include "framework/dialogs/drop_boxes.h"
-#include "framework/controls/row_layout.h"
 
 #include "app/reports.h"
 #include "app/song_text.h"
-#include "framework/dialogs/choice_windows.h"
-
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/row_layout.h"
 #include "framework/core/memory_stream.h"
+#include "framework/dialogs/choice_windows.h"
+#include "framework/dialogs/drop_boxes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +19,10 @@ namespace {
 
 LibraryDialogHook g_hook = nullptr;
 
-std::string narrow_number(int32_t value) { return value < 0 ? std::string() : std::to_string(value); }
+std::string narrow_number(int32_t value)
+{
+    return value < 0 ? std::string() : std::to_string(value);
+}
 
 // The nth push button of the dialog (0 first).
 int32_t button_index(DialogWindow& dialog, int32_t nth)
@@ -60,7 +62,10 @@ bool rating_field_read(LibraryDialog& dialog, int32_t index, int32_t& value)
 
 } // namespace
 
-void library_dialog_hook_set(LibraryDialogHook hook) { g_hook = hook; }
+void library_dialog_hook_set(LibraryDialogHook hook)
+{
+    g_hook = hook;
+}
 
 void library_dialog_hook_run(DialogWindow& dialog)
 {
@@ -81,7 +86,10 @@ EditboxControl* LibraryDialog::field(const char* name)
     return dynamic_cast<EditboxControl*>(builder_get().control_find(String(name)));
 }
 
-void LibraryDialog::before_modal() { library_dialog_hook_run(*this); }
+void LibraryDialog::before_modal()
+{
+    library_dialog_hook_run(*this);
+}
 
 bool LibraryDialog::ok_pressed()
 {
@@ -98,13 +106,13 @@ bool LibraryDialog::ok_pressed()
 
 bool itunes_ratings_ask(WindowBase* owner, int32_t track_count, const char* product_name, int32_t ratings[5])
 {
-    static const char description[] =
-        "'x';"
-        "edit { label='1-star rating:'; name='r0'; limit=3; widthgroup=1; focus };"
-        "edit { label='2-star rating:'; name='r1'; limit=3; widthgroup=1 };"
-        "edit { label='3-star rating:'; name='r2'; limit=3; widthgroup=1 };"
-        "edit { label='4-star rating:'; name='r3'; limit=3; widthgroup=1 };"
-        "edit { label='5-star rating:'; name='r4'; limit=3; widthgroup=1 };";
+    static const char description[]
+        = "'x';"
+          "edit { label='1-star rating:'; name='r0'; limit=3; widthgroup=1; focus };"
+          "edit { label='2-star rating:'; name='r1'; limit=3; widthgroup=1 };"
+          "edit { label='3-star rating:'; name='r2'; limit=3; widthgroup=1 };"
+          "edit { label='4-star rating:'; name='r3'; limit=3; widthgroup=1 };"
+          "edit { label='5-star rating:'; name='r4'; limit=3; widthgroup=1 };";
     LibraryDialog dialog;
     if (!dialog.build_from(description))
         return false;
@@ -141,9 +149,10 @@ bool find_all_ask(WindowBase* owner, String& folders_wide, String& types_wide)
 {
     LibraryDialog dialog;
     DialogBuilder& builder = dialog.builder_get();
-    builder.description_wide_add(String(u"This tool will search the drives/folders specified below for all music "
-                                        u"files, and add them to the Song Table.\r\nIt is recommended that you change "
-                                        u"this to the folder that contains your music."));
+    builder.description_wide_add(
+        String(u"This tool will search the drives/folders specified below for all music "
+               u"files, and add them to the Song Table.\r\nIt is recommended that you change "
+               u"this to the folder that contains your music."));
     // Folders come one a line: typed, pasted, dropped from the file manager or added with Browse.
     auto* folders = new FolderDropBox;
     builder.control_add(folders, ROW_NEW | ROW_STRETCH_VERTICAL);
@@ -153,18 +162,18 @@ bool find_all_ask(WindowBase* owner, String& folders_wide, String& types_wide)
     folders->wide_storage_set();
     folders->limit_set(4000);
     folders->balloon_help_set("Folders",
-                              "The folders specified here will be searched for songs.  There should be one folder per "
-                              "line.  Click the Browse button to locate a folder and add it to the list.  A drive "
-                              "letter, followed by a colon, can be specified if the entire drive should be searched.",
-                              nullptr, 0);
+        "The folders specified here will be searched for songs.  There should be one folder per "
+        "line.  Click the Browse button to locate a folder and add it to the list.  A drive "
+        "letter, followed by a colon, can be specified if the entire drive should be searched.",
+        nullptr, 0);
     EditboxControl* types = builder.editbox_wide_add(ROW_NEW);
     types->label_set("File types: ");
     types->name_set("types");
     types->limit_set(1000);
     types->balloon_help_set("File Types",
-                            "A comma-separated list of filename extensions that are considered songs.  Only files with "
-                            "one of these extensions will be added to the Song Table.",
-                            nullptr, 0);
+        "A comma-separated list of filename extensions that are considered songs.  Only files with "
+        "one of these extensions will be added to the Song Table.",
+        nullptr, 0);
     builder.focus_control_set(folders);
     dialog.buttons_standard_add(standard_buttons::OK_DEFAULT);
     dialog.help_topic_set(String(), String("find all songs"));
@@ -181,14 +190,14 @@ bool find_all_ask(WindowBase* owner, String& folders_wide, String& types_wide)
 
 bool song_list_options_ask(WindowBase* owner, SongListOptions& options)
 {
-    std::vector<String> entries = {String("Print albums"), String("Print songs"),
-                                   String("Line-break after each album")};
+    std::vector<String> entries
+        = { String("Print albums"), String("Print songs"), String("Line-break after each album") };
     CheckListWindow window;
     window.help_set(String(), String("print song list"));
     if (!window.check_list_run(owner, String("Print Song List"),
-                               String("This tool will print a list of artists, and optionally their albums and each "
-                                      "song on the albums."),
-                               entries, choice_flags::ALL_SELECTED | choice_flags::KEEP_CHECKED))
+            String("This tool will print a list of artists, and optionally their albums and each "
+                   "song on the albums."),
+            entries, choice_flags::ALL_SELECTED | choice_flags::KEEP_CHECKED))
         return false;
     auto kept = [&](const char* text) {
         for (const String& entry : entries)
@@ -204,40 +213,40 @@ bool song_list_options_ask(WindowBase* owner, SongListOptions& options)
 
 // ---- Find Duplicate Songs ----
 
-int32_t duplicate_pair_ask(WindowBase* owner, const String& path1, const String& rating1, const String& path2,
-                           const String& rating2)
+int32_t duplicate_pair_ask(
+    WindowBase* owner, const String& path1, const String& rating1, const String& path2, const String& rating2)
 {
-    static const char description[] =
-        "'These files are identical, byte for byte.';"
-        "group-start { text='File 1' };"
-        "edit { label='Filepath:'; name='path1'; wide };"
-        "text { text='Rating:' };text { name='rating1'; samerow };"
-        "button { text='Delete'; tips='Permanently delete this file and remove it from the Song Table.' };"
-        "button { text='Explore'; samerow; tips='Browse the folder that contains the file.' };"
-        "group-stop;"
-        "group-start { text='File 2' };"
-        "edit { label='Filepath:'; name='path2'; wide };"
-        "text { text='Rating:' };text { name='rating2'; samerow };"
-        "button { text='Delete'; tips='Permanently delete this file and remove it from the Song Table.' };"
-        "button { text='Explore'; samerow; tips='Browse the folder that contains the file.' };"
-        "group-stop;"
-        "button { text='Skip'; default; tips='Ignore this duplication, and move on to the next.' };"
-        "button { text='Stop'; samerow; tips='Stop searching for duplicates.' };";
+    static const char description[]
+        = "'These files are identical, byte for byte.';"
+          "group-start { text='File 1' };"
+          "edit { label='Filepath:'; name='path1'; wide };"
+          "text { text='Rating:' };text { name='rating1'; samerow };"
+          "button { text='Delete'; tips='Permanently delete this file and remove it from the Song Table.' };"
+          "button { text='Explore'; samerow; tips='Browse the folder that contains the file.' };"
+          "group-stop;"
+          "group-start { text='File 2' };"
+          "edit { label='Filepath:'; name='path2'; wide };"
+          "text { text='Rating:' };text { name='rating2'; samerow };"
+          "button { text='Delete'; tips='Permanently delete this file and remove it from the Song Table.' };"
+          "button { text='Explore'; samerow; tips='Browse the folder that contains the file.' };"
+          "group-stop;"
+          "button { text='Skip'; default; tips='Ignore this duplication, and move on to the next.' };"
+          "button { text='Stop'; samerow; tips='Stop searching for duplicates.' };";
     LibraryDialog dialog;
     if (!dialog.build_from(description))
         return DUPLICATE_CLOSED;
     dialog.help_topic_set(String(), String("find duplicate songs"));
-    for (const auto& [name, text] : {std::pair {"path1", &path1}, std::pair {"path2", &path2}})
+    for (const auto& [name, text] : { std::pair { "path1", &path1 }, std::pair { "path2", &path2 } })
         if (EditboxControl* edit = dialog.field(name)) {
             edit->text_set_wide(text->data_wide());
             edit->edit_flags |= editbox_flags::READ_ONLY;
         }
-    for (const auto& [name, text] : {std::pair {"rating1", &rating1}, std::pair {"rating2", &rating2}})
+    for (const auto& [name, text] : { std::pair { "rating1", &rating1 }, std::pair { "rating2", &rating2 } })
         if (EditboxControl* edit = dialog.field(name))
             edit->text_set_wide(text->data_wide());
     const int32_t result = dialog.run_modal(owner, String("Find Duplicate Songs"));
-    static const int32_t results[] = {DUPLICATE_DELETE_1, DUPLICATE_EXPLORE_1, DUPLICATE_DELETE_2,
-                                      DUPLICATE_EXPLORE_2, DUPLICATE_SKIP,     DUPLICATE_STOP};
+    static const int32_t results[] = { DUPLICATE_DELETE_1, DUPLICATE_EXPLORE_1, DUPLICATE_DELETE_2,
+        DUPLICATE_EXPLORE_2, DUPLICATE_SKIP, DUPLICATE_STOP };
     for (int32_t nth = 0; nth < 6; ++nth)
         if (result > 0 && result == button_index(dialog, nth) + 1)
             return results[nth];

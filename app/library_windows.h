@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/dialogs/dialog_window.h"
+
+#include <cstdint>
 
 // The windows of the imports and the library tools: "Import iTunes" (the rating map), "Find All Songs"
 // (folders and file types) and the pair dialog of Find Duplicate Songs.
@@ -50,4 +50,4 @@ enum DuplicateDialogResult : int32_t {
     DUPLICATE_CLOSED = 0,
 };
 int32_t duplicate_pair_ask(WindowBase* owner, const String& path1, const String& rating1, const String& path2,
-                           const String& rating2);
+    const String& rating2);

@@ -1,33 +1,33 @@
 #include "app/main_app.h"
 
+#include "app/audio/cd_ripper_dialogs.h"
+#include "app/audio/cd_ripper_window.h"
 #include "app/command_images.h"
+#include "app/help_document.h"
 #include "app/main_remote.h"
 #include "app/main_toolbar.h"
-#include "app/song_search.h"
-#include "app/help_document.h"
 #include "app/playing.h"
 #include "app/playlist_generator.h"
 #include "app/song_files.h"
+#include "app/song_search.h"
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
-#include "app/audio/cd_ripper_dialogs.h"
-#include "app/audio/cd_ripper_window.h"
-#include "framework/interface_editor/interface_menu.h"
-#include "framework/persistence/glob_table.h"
 #include "framework/controls/message_window.h"
-#include "framework/platform/file_operations.h"
-#include "framework/platform/path.h"
-#include "framework/window/framework_worker.h"
-#include "framework/os/window/clock.h"
 #include "framework/controls/row_layout.h"
 #include "framework/drawing/message_pumps.h"
+#include "framework/interface_editor/interface_menu.h"
+#include "framework/os/window/clock.h"
+#include "framework/os/window/window_system.h"
+#include "framework/persistence/glob_table.h"
 #include "framework/platform/file_dialog.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/path.h"
 #include "framework/platform/shell.h"
+#include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_class.h"
-#include "framework/os/window/window_system.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,7 +44,8 @@ static_assert(TABLE_NUMBER_EMPTY == SONG_NUMBER_EMPTY);
 void messages_pump(int32_t limit)
 {
     os::Message message;
-    for (int32_t i = 0; i < limit && os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE); ++i) {
+    for (int32_t i = 0; i < limit && os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE);
+         ++i) {
         if (message.message == os::WM_QUIT) {
             os::thread_message_post(os::WM_QUIT, message.wparam, message.lparam);
             break;
@@ -56,7 +57,10 @@ void messages_pump(int32_t limit)
 
 // ---- MainProject ----
 
-void MainProject::command_states_update() { m_app.command_states_refresh(); }
+void MainProject::command_states_update()
+{
+    m_app.command_states_refresh();
+}
 
 void MainProject::window_caption_set(const String& caption_wide)
 {
@@ -158,17 +162,30 @@ void MainProject::project_controls_exchange(SettingsArchive& archive)
     TembrolaProject::project_controls_exchange(archive);
 }
 
-bool MainProject::project_save_as_path_ask(String& path) { return m_app.ProjectWindow::project_save_as_path_ask(path); }
+bool MainProject::project_save_as_path_ask(String& path)
+{
+    return m_app.ProjectWindow::project_save_as_path_ask(path);
+}
 
-void MainProject::error_sound_play() { sound_system_hand_play(); }
+void MainProject::error_sound_play()
+{
+    sound_system_hand_play();
+}
 
-void MainProject::peers_notify() { m_app.peer_instances_notify(); }
+void MainProject::peers_notify()
+{
+    m_app.peer_instances_notify();
+}
 
-WindowBase* MainProject::owner_window_get() { return m_app.has_handle() ? &m_app : nullptr; }
+WindowBase* MainProject::owner_window_get()
+{
+    return m_app.has_handle() ? &m_app : nullptr;
+}
 
 // ---- MainApp ----
 
-MainApp::MainApp() : project(*this)
+MainApp::MainApp()
+    : project(*this)
 {
     class_name_set(String(MAIN_WINDOW_CLASS));
     project.application_name_wide = String(u"Tembrola");
@@ -200,7 +217,8 @@ bool MainApp::main_window_open()
     (void)own_message_register(PEER_MESSAGE_NAME);
     string_messages_register();
     if (!window_class_is_registered(MAIN_WINDOW_CLASS))
-        window_class_register_wide(window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
+        window_class_register_wide(
+            window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
     interface_build_all();
     // The program's icon on the window and in the notification area (minimising to the tray), with the
     // product name as the tray's tip.
@@ -239,11 +257,12 @@ void MainApp::interface_build_all()
     hotkey_add(key_function(8), INPUT_SHIFT, main_command::CLEAR_PLAYLIST);
     hotkey_add(KEY_ESCAPE, INPUT_ALT, main_command::EXIT);
     for (const auto& [key, modifiers, id] : std::initializer_list<std::tuple<int32_t, uint32_t, int32_t>> {
-             {key_function(2), 0, 1112}, {key_function(4), 0, 1135}, {key_function(5), INPUT_SHIFT, 1137},
-             {key_function(6), 0, 1015}, {key_function(6), INPUT_SHIFT, 1016}, {key_function(6), INPUT_CTRL, 1017},
-             {key_function(6), INPUT_ALT, 1019}, {key_function(6), INPUT_SHIFT | INPUT_ALT, 1113},
-             {key_function(7), 0, 1045}, {key_function(10), 0, 1057}, {key_function(10), INPUT_CTRL, 1125},
-             {KEY_DELETE, INPUT_ALT, 1053}})
+             { key_function(2), 0, 1112 }, { key_function(4), 0, 1135 },
+             { key_function(5), INPUT_SHIFT, 1137 }, { key_function(6), 0, 1015 },
+             { key_function(6), INPUT_SHIFT, 1016 }, { key_function(6), INPUT_CTRL, 1017 },
+             { key_function(6), INPUT_ALT, 1019 }, { key_function(6), INPUT_SHIFT | INPUT_ALT, 1113 },
+             { key_function(7), 0, 1045 }, { key_function(10), 0, 1057 },
+             { key_function(10), INPUT_CTRL, 1125 }, { KEY_DELETE, INPUT_ALT, 1053 } })
         hotkey_add(key, modifiers, id);
 }
 
@@ -251,9 +270,10 @@ void MainApp::tabs_build()
 {
     drawer.name_set(String("Drawer"));
     drawer.help_topic = String("interface");
-    const char* const names[] = {"Playlist", "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials"};
-    const char* const topics[] = {"playlist tab",  "songs tab",  "details tab",     "repetition tab",
-                                  "keystroke tab", "remote tab", "commercials tab"};
+    const char* const names[]
+        = { "Playlist", "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials" };
+    const char* const topics[] = { "playlist tab", "songs tab", "details tab", "repetition tab",
+        "keystroke tab", "remote tab", "commercials tab" };
     for (int32_t i = 0; i < 7; ++i)
         drawer.folder_add(String(names[i]), String(topics[i]), i == TAB_SONGS ? &song_table : nullptr);
 
@@ -267,10 +287,9 @@ void MainApp::tabs_build()
     playlist_box.help_topic_set(String(), String("playlist"));
     m_generate_button.setup("Generate", nullptr, main_command::GENERATE, "Generate a new playlist.");
     m_play_button.setup("Play", nullptr, main_command::PLAY, "Play the current playlist.");
-    drawer.controls_add(TAB_PLAYLIST, {{&m_playlist_title, ROW_CENTER},
-                                       {&playlist_box, ROW_NEW | ROW_STRETCH_VERTICAL},
-                                       {&m_generate_button, ROW_NEW},
-                                       {&m_play_button, 0}});
+    drawer.controls_add(TAB_PLAYLIST,
+        { { &m_playlist_title, ROW_CENTER }, { &playlist_box, ROW_NEW | ROW_STRETCH_VERTICAL },
+            { &m_generate_button, ROW_NEW }, { &m_play_button, 0 } });
 
     // Songs tab.
     m_songs_title.name_set(String("SongsTitle"));
@@ -288,8 +307,9 @@ void MainApp::tabs_build()
     song_table.column_tip_set(0, String("The path and filename of the song."));
     song_table.column_tip_set(1, String("The rating of the song (0-100)."));
     song_table.column_tip_set(2, String("The rating of the song (0-100) used when you have guests."));
-    song_table.column_tip_set(3, String("Check this box to indicate that the song is not a good recording and needs to "
-                                        "be replaced."));
+    song_table.column_tip_set(3,
+        String("Check this box to indicate that the song is not a good recording and needs to "
+               "be replaced."));
     song_table.column_tip_set(4, String("The number of times the song was chosen for a playlist."));
     song_table.file_drop_column_set(SONG_COLUMN_FILE);
     rating_layout_apply();
@@ -297,24 +317,23 @@ void MainApp::tabs_build()
     quick_search.name_set(String("QuickSearch"));
     quick_search.wide_storage_set();
     quick_search.limits_set(256, 20);
-    quick_search.balloon_help_set("Quick Search", "Enter some text and press Enter to quickly search for a song.",
-                                  nullptr, 0);
+    quick_search.balloon_help_set(
+        "Quick Search", "Enter some text and press Enter to quickly search for a song.", nullptr, 0);
     quick_search.help_topic_set(String(), String("quick search"));
-    quick_search.feature_button_add(String(), main_command::QUICK_SEARCH, String("Search for the next matching song."),
-                                    0, app_image_get(app_image::FIND_NEXT).get(), String("Continue Quick Search"));
+    quick_search.feature_button_add(String(), main_command::QUICK_SEARCH,
+        String("Search for the next matching song."), 0, app_image_get(app_image::FIND_NEXT).get(),
+        String("Continue Quick Search"));
     quick_search_spec.wide_set(true, 0);
     filter_controls_build();
-    drawer.controls_add(TAB_SONGS, {{&m_songs_title, ROW_CENTER},
-                                    {&song_table, ROW_NEW | ROW_STRETCH_VERTICAL},
-                                    {&m_quick_search_label, ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED},
-                                    {&quick_search, 0},
-                                    {&filter_check, ROW_CENTER_VERTICAL},
-                                    {&filter_box, 0}});
+    drawer.controls_add(TAB_SONGS,
+        { { &m_songs_title, ROW_CENTER }, { &song_table, ROW_NEW | ROW_STRETCH_VERTICAL },
+            { &m_quick_search_label, ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED },
+            { &quick_search, 0 }, { &filter_check, ROW_CENTER_VERTICAL }, { &filter_box, 0 } });
 
     tab_placeholder_add(TAB_KEYSTROKE,
-                        "This tab is used to create custom buttons that will send keystrokes to the media player.  The "
-                        "buttons appear at the bottom of this window, and can perform any function that has a hotkey.  "
-                        "This feature is especially useful when using a remote server.");
+        "This tab is used to create custom buttons that will send keystrokes to the media player.  The "
+        "buttons appear at the bottom of this window, and can perform any function that has a hotkey.  "
+        "This feature is especially useful when using a remote server.");
     // The option tabs: every option control, bound to the project under its key.
     option_tables_build(true);
     option_controls.build(drawer, project);
@@ -329,7 +348,7 @@ void MainApp::tab_placeholder_add(int32_t tab, const char* text)
 {
     auto label = std::make_unique<StaticEditbox>();
     label->text_set(text);
-    drawer.controls_add(tab, {{label.get(), 0}});
+    drawer.controls_add(tab, { { label.get(), 0 } });
     m_owned.push_back(std::move(label));
 }
 
@@ -355,27 +374,28 @@ void MainApp::menus_build()
         }
         return menu;
     };
-    menu_fill("I&mport", {{"&Browse for songs\tF2", 1112}, {"&Find all songs", 1035}, {"&Paste songs", 1150}, {"", 0},
-                          {"Import songs from iTunes", 1024}, {"&Import songs from project", 1023}, {"", 0},
-                          {"Help - Import Menu", 1167}});
+    menu_fill("I&mport",
+        { { "&Browse for songs\tF2", 1112 }, { "&Find all songs", 1035 }, { "&Paste songs", 1150 }, { "", 0 },
+            { "Import songs from iTunes", 1024 }, { "&Import songs from project", 1023 }, { "", 0 },
+            { "Help - Import Menu", 1167 } });
     Menu* options = options_menu_build(menu_bar);
     options->separator_add();
     const struct {
         const char* text;
         int32_t id;
         bool* value;
-    } toggles[] = {{"Confirm server shutdown", 1129, &project.user.confirm_shutdown},
-                   {"Drop: ignore non-audio files", 1154, &project.user.drop_songs_only},
-                   {"Generate appends", 1169, &project.user.gen_appends},
-                   {"Minimize on Gen/Play/Save", 1002, &project.user.minimize_on_asterisk},
-                   {"One instance only", 1001, &project.user.one_instance},
-                   {"One rating column", 1164, &project.user.one_rating},
-                   {"Play Album increments picks", 1155, &project.user.play_album_picks},
-                   {"Play Selections affects repetition", 1157, &project.user.play_affects_repetition},
-                   {"Play Selections increments picks", 1156, &project.user.play_increments_picks},
-                   {"Play sound at startup", 1029, &project.user.play_startup_sound},
-                   {"Show 'Bad' column", 1030, &project.user.show_bad},
-                   {"Show toolbar", 11529, &project.user.toolbar_shown}};
+    } toggles[] = { { "Confirm server shutdown", 1129, &project.user.confirm_shutdown },
+        { "Drop: ignore non-audio files", 1154, &project.user.drop_songs_only },
+        { "Generate appends", 1169, &project.user.gen_appends },
+        { "Minimize on Gen/Play/Save", 1002, &project.user.minimize_on_asterisk },
+        { "One instance only", 1001, &project.user.one_instance },
+        { "One rating column", 1164, &project.user.one_rating },
+        { "Play Album increments picks", 1155, &project.user.play_album_picks },
+        { "Play Selections affects repetition", 1157, &project.user.play_affects_repetition },
+        { "Play Selections increments picks", 1156, &project.user.play_increments_picks },
+        { "Play sound at startup", 1029, &project.user.play_startup_sound },
+        { "Show 'Bad' column", 1030, &project.user.show_bad },
+        { "Show toolbar", 11529, &project.user.toolbar_shown } };
     for (const auto& toggle : toggles)
         options->check_option_add(String(toggle.text), toggle.id, toggle.value, 0);
     options->separator_add();
@@ -383,39 +403,45 @@ void MainApp::menus_build()
     options->option_add(String("Shell integration"), 1141, nullptr, 0);
     options->separator_add();
     options->option_add(String("Help - Options Menu"), 1121, nullptr, 0);
-    menu_fill("&Playlist", {{"&Generate playlist\tF9", 1007}, {"&Play playlist\tF5", 1005},
-                            {"Generate, play, and save\tShift+F9", 1075}, {"Generate from artist", 1131},
-                            {"Generate from decade", 1168}, {"Generate from year", 1172}, {"&Shuffle playlist", 1069},
-                            {"&Clear playlist\tShift+F8", 1106}, {"&Validate playlist", 1148}, {"", 0},
-                            {"&Load playlist", 1073}, {"&Store playlist", 1071}, {"&Delete stored playlist", 1077},
-                            {"&Edit stored playlist", 1152}, {"Add selections to stored playlist", 1126}, {"", 0},
-                            {"&Help - Playlist Menu", 1107}});
-    menu_fill("&Song", {{"Append selections to playlist", 1043}, {"Copy selected songs", 1089},
-                        {"Copy song list to clipboard", 1118}, {"Delete file\tAlt+Delete", 1053},
-                        {"Deselect all", 1147}, {"Edit tags\tF4", 1135}, {"Open containing folder", 1111},
-                        {"Play selections", 1011}, {"Set rating for selected songs", 1110}, {"", 0},
-                        {"&Help - Song Menu", 1144}});
-    menu_fill("S&earch", {{"Search\tCtrl+F6", 1017}, {"Search and replace\tAlt+F6", 1019}, {"Search/next\tF6", 1015},
-                          {"Search/previous\tShift+F6", 1016}, {"", 0}, {"Continue quick search\tF10", 1057}, {"", 0},
-                          {"&Help - Search Menu", 1108}});
-    menu_fill("&Remote", {{"&Enter server mode", 1027}, {"Report &free space (on server)", 1063},
-                          {"Terminate server Tembrola", 1097}, {"&Test server", 1055}, {"&Wake On LAN", 1079},
-                          {"", 0}, {"Hibernate server", 1127}, {"&Reboot server", 1095}, {"&Shutdown server", 1039},
-                          {"Suspend server", 1128}, {"", 0}, {"&Help - Remote Menu", 1109}});
-    menu_fill("&Tools", {{"Artist stats", 1149}, {"Check Song Table for &errors", 1021}, {"Convert to MP3", 1173},
-                         {"Copy ratings", 1025}, {"Discard nonexistent songs", 1022}, {"Find duplicate songs", 1115},
-                         {"List all bad songs", 1081}, {"Multiply ratings", 1124}, {"Normalize filenames", 1065},
-                         {"&Play album", 1117}, {"Play fresh song\tShift+F5", 1137},
-                         {"Play unrated song\tCtrl+F10", 1125}, {"Play zero rated song", 1170},
-                         {"Print song list", 1093}, {"&Rename/move folder\tF7", 1045},
-                         {"Report free space (locally)", 1061}, {"Rip CD", 1139}, {"Select certain songs", 1114},
-                         {"Song table &statistics", 1083}, {"&Top 25 artists/albums", 1087}, {"", 0},
-                         {"&Help - Tools Menu", 1105}});
+    menu_fill("&Playlist",
+        { { "&Generate playlist\tF9", 1007 }, { "&Play playlist\tF5", 1005 },
+            { "Generate, play, and save\tShift+F9", 1075 }, { "Generate from artist", 1131 },
+            { "Generate from decade", 1168 }, { "Generate from year", 1172 }, { "&Shuffle playlist", 1069 },
+            { "&Clear playlist\tShift+F8", 1106 }, { "&Validate playlist", 1148 }, { "", 0 },
+            { "&Load playlist", 1073 }, { "&Store playlist", 1071 }, { "&Delete stored playlist", 1077 },
+            { "&Edit stored playlist", 1152 }, { "Add selections to stored playlist", 1126 }, { "", 0 },
+            { "&Help - Playlist Menu", 1107 } });
+    menu_fill("&Song",
+        { { "Append selections to playlist", 1043 }, { "Copy selected songs", 1089 },
+            { "Copy song list to clipboard", 1118 }, { "Delete file\tAlt+Delete", 1053 },
+            { "Deselect all", 1147 }, { "Edit tags\tF4", 1135 }, { "Open containing folder", 1111 },
+            { "Play selections", 1011 }, { "Set rating for selected songs", 1110 }, { "", 0 },
+            { "&Help - Song Menu", 1144 } });
+    menu_fill("S&earch",
+        { { "Search\tCtrl+F6", 1017 }, { "Search and replace\tAlt+F6", 1019 }, { "Search/next\tF6", 1015 },
+            { "Search/previous\tShift+F6", 1016 }, { "", 0 }, { "Continue quick search\tF10", 1057 },
+            { "", 0 }, { "&Help - Search Menu", 1108 } });
+    menu_fill("&Remote",
+        { { "&Enter server mode", 1027 }, { "Report &free space (on server)", 1063 },
+            { "Terminate server Tembrola", 1097 }, { "&Test server", 1055 }, { "&Wake On LAN", 1079 },
+            { "", 0 }, { "Hibernate server", 1127 }, { "&Reboot server", 1095 }, { "&Shutdown server", 1039 },
+            { "Suspend server", 1128 }, { "", 0 }, { "&Help - Remote Menu", 1109 } });
+    menu_fill("&Tools",
+        { { "Artist stats", 1149 }, { "Check Song Table for &errors", 1021 }, { "Convert to MP3", 1173 },
+            { "Copy ratings", 1025 }, { "Discard nonexistent songs", 1022 }, { "Find duplicate songs", 1115 },
+            { "List all bad songs", 1081 }, { "Multiply ratings", 1124 }, { "Normalize filenames", 1065 },
+            { "&Play album", 1117 }, { "Play fresh song\tShift+F5", 1137 },
+            { "Play unrated song\tCtrl+F10", 1125 }, { "Play zero rated song", 1170 },
+            { "Print song list", 1093 }, { "&Rename/move folder\tF7", 1045 },
+            { "Report free space (locally)", 1061 }, { "Rip CD", 1139 }, { "Select certain songs", 1114 },
+            { "Song table &statistics", 1083 }, { "&Top 25 artists/albums", 1087 }, { "", 0 },
+            { "&Help - Tools Menu", 1105 } });
     (void)interface_menu_add(menu_bar);
     menu_bar.window_menu_add();
-    menu_fill("&Help", {{"&Help\tF1", 11377}, {"&About", 11378}, {"View revision history", 11276},
-                        {"Contact us", 11348}, {"&Check for update", 11123}, {"Ostrevane website", 11349},
-                        {"FAQ's", 11389}});
+    menu_fill("&Help",
+        { { "&Help\tF1", 11377 }, { "&About", 11378 }, { "View revision history", 11276 },
+            { "Contact us", 11348 }, { "&Check for update", 11123 }, { "Ostrevane website", 11349 },
+            { "FAQ's", 11389 } });
 }
 
 void MainApp::rating_layout_apply()
@@ -423,8 +449,9 @@ void MainApp::rating_layout_apply()
     const bool one = project.user.one_rating;
     song_table.column_hidden_set(SONG_COLUMN_RATING2, one);
     song_table.column_title_set(SONG_COLUMN_RATING1, String(one ? "Rating" : "Personal"));
-    song_table.column_tip_set(SONG_COLUMN_RATING1, String(one ? "The rating of the song (0-100)."
-                                                              : "The rating of the song (0-100) used when you are alone."));
+    song_table.column_tip_set(SONG_COLUMN_RATING1,
+        String(one ? "The rating of the song (0-100)."
+                   : "The rating of the song (0-100) used when you are alone."));
     song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
     project.user.options_apply(project.options);
 }
@@ -469,9 +496,15 @@ void MainApp::song_table_collect()
     project.library.songs.rows() = std::move(rows);
 }
 
-void MainApp::playlist_show() { playlist_box.text_set_wide(project.library.playlist_box.data_wide()); }
+void MainApp::playlist_show()
+{
+    playlist_box.text_set_wide(project.library.playlist_box.data_wide());
+}
 
-void MainApp::playlist_collect() { playlist_box.text_wide_get(project.library.playlist_box); }
+void MainApp::playlist_collect()
+{
+    playlist_box.text_wide_get(project.library.playlist_box);
+}
 
 CommandConditions MainApp::conditions_get()
 {
@@ -533,8 +566,8 @@ bool MainApp::generate(bool append)
     playlist_collect();
     option_tables_collect();
     options_collect();
-    const bool produced = playlist_generate_into_box(project.library, project.options, GenerateFilters {},
-                                                     GENERATE_LIST_LENGTH, append);
+    const bool produced = playlist_generate_into_box(
+        project.library, project.options, GenerateFilters {}, GENERATE_LIST_LENGTH, append);
     if (produced) {
         song_table_fill();
         playlist_show();
@@ -581,8 +614,9 @@ void MainApp::cd_rip()
         list += path + u"\r\n";
     LongMessageWindow question;
     question.answer_yes_no_add();
-    if (question.run_wide(this, String(u"Rip CD"), String(u"Would you like to add these ripped songs to the Song Table?"),
-                          wide_string(list), message_flags::CANCELLABLE | message_flags::ICON_QUESTION)
+    if (question.run_wide(this, String(u"Rip CD"),
+            String(u"Would you like to add these ripped songs to the Song Table?"), wide_string(list),
+            message_flags::CANCELLABLE | message_flags::ICON_QUESTION)
         != 0)
         return;
     song_table_collect();
@@ -684,7 +718,15 @@ bool MainApp::command(int32_t id, os::LParam argument)
             break;
         option_controls.norepeat_automatic_set(song_table.row_count_get());
         break;
-    case 1001: case 1002: case 1029: case 1129: case 1154: case 1155: case 1156: case 1157: case 1169:
+    case 1001:
+    case 1002:
+    case 1029:
+    case 1129:
+    case 1154:
+    case 1155:
+    case 1156:
+    case 1157:
+    case 1169:
         peers_tell();
         break;
     case 11529:
@@ -805,8 +847,8 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
 {
     option_table_changed(table, false);
     const Control* auto_rename = option_controls.control_get("AutoRename");
-    if (table != &song_table || column != SONG_COLUMN_FILE || (auto_rename && !auto_rename->checked_is()) || !song_table.cell_is_wide(row, column)
-        || wide_is_blank(wide_view(old)))
+    if (table != &song_table || column != SONG_COLUMN_FILE || (auto_rename && !auto_rename->checked_is())
+        || !song_table.cell_is_wide(row, column) || wide_is_blank(wide_view(old)))
         return;
     const String typed = song_table.cell_text_get_wide(row, column);
     bool moved = false, failed = false;
@@ -823,7 +865,8 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
         playlist_show();
     };
     const std::u16string_view old_view = wide_view(old), typed_view = wide_view(typed);
-    if (old_view.find(u';') != std::u16string_view::npos || typed_view.find(u';') != std::u16string_view::npos) {
+    if (old_view.find(u';') != std::u16string_view::npos
+        || typed_view.find(u';') != std::u16string_view::npos) {
         std::vector<String> old_paths, new_paths;
         song_paths_split(old, old_paths);
         song_paths_split(typed, new_paths);
@@ -851,8 +894,8 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
             if (to.compare_wide(typed) != 0)
                 song_table.cell_text_set_wide(row, column, to);
             if (to.compare_wide(old) != 0) {
-                    move(old, to);
-                }
+                move(old, to);
+            }
         }
     }
     if (!failed)
@@ -908,7 +951,8 @@ void MainApp::layout()
     const int32_t width = song_table.bounds_get().width();
     if (width > 30 * unit) {
         int32_t rest = width - 2 * unit;
-        for (int32_t column : {SONG_COLUMN_RATING1, SONG_COLUMN_RATING2, SONG_COLUMN_BAD, SONG_COLUMN_PIX}) {
+        for (int32_t column :
+            { SONG_COLUMN_RATING1, SONG_COLUMN_RATING2, SONG_COLUMN_BAD, SONG_COLUMN_PIX }) {
             const int32_t wanted = column == SONG_COLUMN_BAD ? 3 * unit : 5 * unit;
             song_table.column_width_set(column, wanted);
             if (!song_table.column_hidden_get(column))
@@ -921,7 +965,8 @@ void MainApp::layout()
 void MainApp::timer(uint32_t id)
 {
     remote->timer(id);
-    if (id == TIMER_KEYSTROKE_BAR && keystroke_rebuild_at != 0 && os::clock_get().now_ms() >= keystroke_rebuild_at)
+    if (id == TIMER_KEYSTROKE_BAR && keystroke_rebuild_at != 0
+        && os::clock_get().now_ms() >= keystroke_rebuild_at)
         keystroke_buttons_rebuild();
 }
 
@@ -1072,8 +1117,9 @@ bool MainApp::command_line_run(const CommandLine& line)
         break;
     }
     // The keys follow the posted commands: they run first, then the keys reach the player.
-    const bool keys_follow = line.action == CommandLineAction::GENERATE_PLAY || line.action == CommandLineAction::PLAY
-        || line.action == CommandLineAction::SHUFFLE_PLAY || line.action == CommandLineAction::GENERATE_PLAY_SAVE;
+    const bool keys_follow = line.action == CommandLineAction::GENERATE_PLAY
+        || line.action == CommandLineAction::PLAY || line.action == CommandLineAction::SHUFFLE_PLAY
+        || line.action == CommandLineAction::GENERATE_PLAY_SAVE;
     if (keys_follow && !line.keys.empty()) {
         (void)wnd::messages_pump_noninput_for(1000);
         keystrokes_to_player(line.keys);

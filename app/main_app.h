@@ -1,23 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "app/command_line.h"
 #include "app/command_states.h"
 #include "app/media_player_keys.h"
 #include "app/option_controls.h"
 #include "app/tembrola_project.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/divider.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
-#include "framework/controls/divider.h"
-#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/window.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/drawer.h"
@@ -26,6 +20,12 @@
 #include "framework/dialogs/search_spec.h"
 #include "framework/dialogs/toolbar_window.h"
 #include "framework/window/menu.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 inline constexpr const char* MAIN_WINDOW_CLASS = "Tembrola Window Class";
 inline constexpr uint32_t TIMER_KEYSTROKE_BAR = 1098;
@@ -73,7 +73,15 @@ inline constexpr int32_t EXIT = 11140;
 } // namespace main_command
 
 // The tabs of the drawer, in their order.
-enum MainTab : int32_t { TAB_PLAYLIST, TAB_SONGS, TAB_DETAILS, TAB_REPETITION, TAB_KEYSTROKE, TAB_REMOTE, TAB_COMMERCIALS };
+enum MainTab : int32_t {
+    TAB_PLAYLIST,
+    TAB_SONGS,
+    TAB_DETAILS,
+    TAB_REPETITION,
+    TAB_KEYSTROKE,
+    TAB_REMOTE,
+    TAB_COMMERCIALS
+};
 
 class MainApp;
 class MainRemote;
@@ -90,14 +98,16 @@ public:
     bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled) override;
 };
 
-
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);
 
 // The project life cycle of the main window: the window's side of loading, saving and closing.
 class MainProject : public TembrolaProject {
 public:
-    explicit MainProject(MainApp& app) : m_app(app) {}
+    explicit MainProject(MainApp& app)
+        : m_app(app)
+    {
+    }
 
     void command_states_update() override;
     void window_caption_set(const String& caption_wide) override;
@@ -146,10 +156,10 @@ public:
     void main_loop_start();
 
     // ---- The data and its controls ----
-    void song_table_fill();    // the Song Table control from the library
+    void song_table_fill(); // the Song Table control from the library
     void song_table_collect(); // the library from the Song Table control
-    void playlist_show();      // the playlist box from the library
-    void playlist_collect();   // the library's playlist text from the box
+    void playlist_show(); // the playlist box from the library
+    void playlist_collect(); // the library's playlist text from the box
     CommandConditions conditions_get();
     void command_states_refresh();
     // The per-user "One rating column" and "Show 'Bad' column" applied to the Song Table.
@@ -175,7 +185,8 @@ public:
     void song_rows_show(int32_t row, int32_t column);
     // The common end of a library tool: the cell selected, the message in an error box (none: the
     // error sound), the command states refreshed.
-    void tool_finish_wide(int32_t row, int32_t column, const String& caption_wide, const String& message_wide);
+    void tool_finish_wide(
+        int32_t row, int32_t column, const String& caption_wide, const String& message_wide);
     void itunes_import();
     void project_songs_import();
     void clipboard_songs_add();
@@ -234,8 +245,8 @@ public:
     void shell_verb_register();
     // "Auto-start project": the window, then the autostart entry written or deleted.
     void autostart_command();
-    void autostart_shortcut_set(bool enable, const String& project_wide, int32_t action, bool minimize,
-                                bool terminate);
+    void autostart_shortcut_set(
+        bool enable, const String& project_wide, int32_t action, bool minimize, bool terminate);
     void autostart_shortcut_path(String& out);
 
     // ---- Library tools on the songs' files and ratings (main_app_tools.cpp) ----
@@ -243,15 +254,15 @@ public:
     bool project_check();
     // The focus row's "File" text with the Song Table open; empty otherwise.
     String current_song_text_get();
-    void folder_rename();        // Rename/Move Folder
+    void folder_rename(); // Rename/Move Folder
     void songs_delete_command(); // Delete File
     void ratings_copy_command(); // Copy Ratings
-    bool songs_copy();           // Copy Selected Songs: true when it ran
+    bool songs_copy(); // Copy Selected Songs: true when it ran
     // (main_app_name_tools.cpp)
-    void filenames_normalize();      // Normalize Filenames
+    void filenames_normalize(); // Normalize Filenames
     void ratings_multiply_command(); // Multiply Ratings
-    void rating_set_command();       // Set Rating For Selected Songs
-    void songs_select_command();     // Select Certain Songs
+    void rating_set_command(); // Set Rating For Selected Songs
+    void songs_select_command(); // Select Certain Songs
     // (main_app_convert.cpp) Convert To MP3: the dialog, then the conversion with its log.
     void convert_to_mp3_command();
     void convert_to_mp3(const Mp3ConversionRequest& request);
@@ -283,7 +294,7 @@ public:
     // The Song Table filter: while "Table filter:" is checked only the rows whose File text holds the
     // filter text (case ignored) show; the generator, the play commands and the search see only those.
     CheckboxControl filter_check; // "Table filter:"
-    HistoryCombobox filter_box;   // "Filter"
+    HistoryCombobox filter_box; // "Filter"
     // Pending keyboard and mouse input is dropped afterwards, except while the filter follows the typing
     // in its field (the keys typed meanwhile are the rest of the text).
     void song_table_filter_apply(bool input_discard = true);
@@ -319,8 +330,8 @@ public:
     void options_collect();
 
     // ---- The keystroke and commercials tables (main_app_keystrokes.cpp) ----
-    TableControl keystroke_table;         // "KeyTable": function name, keys, icon, ignore
-    FileTableControl commercials_table;   // "ComTab": file, frequency, disable
+    TableControl keystroke_table; // "KeyTable": function name, keys, icon, ignore
+    FileTableControl commercials_table; // "ComTab": file, frequency, disable
     // Adds the tables to their tabs: the commercials table before the tab's options, the keystroke
     // table after them.
     void option_tables_build(bool before_options);
@@ -335,11 +346,12 @@ public:
     // A keystroke button: the row's keys to the media player's window, here or (with "Use remote
     // tembrola") on the server. Reports a missing window text or key text at its field.
     void keystroke_button_run(int32_t row);
-    void keystrokes_dispatch(int32_t row, const std::string& window_text, const std::string& keys, bool by_class);
+    void keystrokes_dispatch(
+        int32_t row, const std::string& window_text, const std::string& keys, bool by_class);
     // Finds the player's window on this display and types the keys into it. With a row (not -1) a
     // failure is shown to the user; keystroke_message keeps the text of the last one either way.
-    KeystrokeResult keystrokes_send(int32_t row, const std::string& window_text, const std::string& keys,
-                                    bool by_class);
+    KeystrokeResult keystrokes_send(
+        int32_t row, const std::string& window_text, const std::string& keys, bool by_class);
     std::string keystroke_message;
     // The command line's keys to the player named on the Keystroke tab.
     void keystrokes_to_player(const std::string& keys);

@@ -37,9 +37,9 @@ void MainApp::tags_edit()
         path = playlist_line_get(-1);
     } else {
         message_box_show(String("Edit Tags"),
-                         String("Before using this tool, please click on a song in the Song Table, or a line in the "
-                                "Playlist."),
-                         0, this, message_flags::ICON_INFORMATION);
+            String("Before using this tool, please click on a song in the Song Table, or a line in the "
+                   "Playlist."),
+            0, this, message_flags::ICON_INFORMATION);
         return;
     }
     tags_edit_for(path);
@@ -73,7 +73,8 @@ void MainApp::mpeg_analyzer_test()
             start = i;
             break;
         }
-    (void)progress_window_open(this, String("Test MPEG Analysis"), String("Testing the MPEG analyer..."), nullptr, 0);
+    (void)progress_window_open(
+        this, String("Test MPEG Analysis"), String("Testing the MPEG analyer..."), nullptr, 0);
     std::u16string report;
     int32_t bad = 0;
     for (int32_t visited = 0; visited < count; ++visited) {
@@ -82,7 +83,7 @@ void MainApp::mpeg_analyzer_test()
         if (row.bad || wide_view(row.file).find(u';') != std::u16string_view::npos || !is_mpeg_file(row.file))
             continue;
         progress_window_subtext_set(wide_string(u"(" + wide_of_int(bad) + u" bad / " + wide_of_int(visited)
-                                                + u" tested) " + std::u16string(wide_view(row.file))));
+            + u" tested) " + std::u16string(wide_view(row.file))));
         messages_pump(50);
         if (progress_window_fraction(visited, count))
             break;

@@ -39,26 +39,26 @@ void MainApp::convert_to_mp3_command()
     RadioControl* folder_used = builder.radio_add(ROW_NEW, "All files in folder:");
     folder_used->name_set("FolderUsed");
     folder_used->balloon_help_set("All Files In Folder",
-                                  "If checked, the conversion will affect all files in the chosen folder.  This does "
-                                  "not include sub-folders.",
-                                  nullptr, 0);
+        "If checked, the conversion will affect all files in the chosen folder.  This does "
+        "not include sub-folders.",
+        nullptr, 0);
     EditboxControl* folder = builder.editbox_wide_add(ROW_NEW | ROW_INDENT);
     folder->name_set("Folder");
-    folder->balloon_help_set("Folder", "The conversion is performed on all FLAC and WAV files in this folder.", nullptr,
-                             0);
+    folder->balloon_help_set(
+        "Folder", "The conversion is performed on all FLAC and WAV files in this folder.", nullptr, 0);
     RadioControl* files_used = builder.radio_add(ROW_NEW, "Specific files:");
     files_used->name_set("FilespecUsed");
-    files_used->balloon_help_set("Specific Files", "If checked, the conversion is performed on the files specified below.",
-                                 nullptr, 0);
+    files_used->balloon_help_set("Specific Files",
+        "If checked, the conversion is performed on the files specified below.", nullptr, 0);
     EditboxControl* files = builder.editbox_wide_add(ROW_NEW | ROW_INDENT | ROW_STRETCH_VERTICAL);
     files->multi_line_set(true);
     files->name_set("Filespec");
     files->balloon_help_set("Files", "The conversion is performed on the files listed here.", nullptr, 0);
     CheckboxControl* replace = builder.checkbox_add(ROW_NEW, "Replace in Song Table");
     replace->balloon_help_set("Replace In Song Table",
-                              "If checked, the FLAC/WAV will be replaced in the Song Table with the MP3.  If the FLAC/WAV "
-                              "is not present, the MP3 will be added to the Song Table.",
-                              nullptr, 0);
+        "If checked, the FLAC/WAV will be replaced in the Song Table with the MP3.  If the FLAC/WAV "
+        "is not present, the MP3 will be added to the Song Table.",
+        nullptr, 0);
     folder_used->checked_set(true, 0);
     dialog.buttons_standard_add(standard_buttons::BEGIN);
     dialog.escape_closes_set(true);
@@ -80,9 +80,9 @@ void MainApp::convert_to_mp3_command()
             folder->text_wide_get(path);
             path = wide_string(wide_trim(wide_view(path)));
             if (path.is_empty() || !directory_exists_wide(path)) {
-                message_box_show_wide(String(u"Error"), wide_string(u"The folder \"" + std::u16string(wide_view(path))
-                                                                    + u"\" does not exist."),
-                                      0, this, message_flags::ICON_ERROR);
+                message_box_show_wide(String(u"Error"),
+                    wide_string(u"The folder \"" + std::u16string(wide_view(path)) + u"\" does not exist."),
+                    0, this, message_flags::ICON_ERROR);
                 continue;
             }
             Deque<String> names;
@@ -92,8 +92,9 @@ void MainApp::convert_to_mp3_command()
                     request.sources.push_back(path_join_wide(path, *names.at(i)));
             copy_list_sort(request.sources);
             if (request.sources.empty()) {
-                message_box_show(String("Error"), String("The folder does not contain any convertible files."), 0, this,
-                                 message_flags::ICON_ERROR);
+                message_box_show(String("Error"),
+                    String("The folder does not contain any convertible files."), 0, this,
+                    message_flags::ICON_ERROR);
                 continue;
             }
         } else {
@@ -105,8 +106,8 @@ void MainApp::convert_to_mp3_command()
             for (int32_t i = 0; i < names.count(); ++i)
                 request.sources.push_back(*names.at(i));
             if (request.sources.empty()) {
-                message_box_show(String("Error"), report.is_empty() ? String("No files detected.") : report, 0, this,
-                                 message_flags::ICON_ERROR);
+                message_box_show(String("Error"), report.is_empty() ? String("No files detected.") : report,
+                    0, this, message_flags::ICON_ERROR);
                 continue;
             }
         }

@@ -12,8 +12,8 @@
 #include "app/song_search.h"
 #include "framework/controls/balloon_help.h"
 #include "framework/controls/check_box.h"
-#include "framework/controls/message_window.h"
 #include "framework/controls/editbox/combobox.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/row_layout.h"
 #include "framework/dialogs/table_window.h"
 #include "framework/drawing/message_pumps.h"
@@ -21,15 +21,15 @@
 #include "framework/platform/product_identity.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 namespace {
 
 enum class CellKind { TEXT, NUMBER, CHECK };
 
-constexpr CellKind KEYSTROKE_CELLS[] = {CellKind::TEXT, CellKind::TEXT, CellKind::NUMBER, CellKind::CHECK};
-constexpr CellKind COMMERCIAL_CELLS[] = {CellKind::TEXT, CellKind::NUMBER, CellKind::CHECK};
+constexpr CellKind KEYSTROKE_CELLS[] = { CellKind::TEXT, CellKind::TEXT, CellKind::NUMBER, CellKind::CHECK };
+constexpr CellKind COMMERCIAL_CELLS[] = { CellKind::TEXT, CellKind::NUMBER, CellKind::CHECK };
 constexpr int32_t KEYSTROKE_COLUMN_KEYS = 1;
 constexpr int32_t WINDOW_CHOOSER_CAPTIONS_COMMAND = 1047;
 constexpr int32_t WINDOW_CHOOSER_CLASSES_COMMAND = 1049;
@@ -39,8 +39,7 @@ constexpr int32_t PLAYERS_FILE_EDIT_COMMAND = 1130;
 constexpr int32_t CHOOSER_OK = -2;
 constexpr int32_t CHOOSER_ROW_ACTIVATED = 1;
 
-template <size_t N>
-void cell_table_show(const CellTable& from, TableControl& to, const CellKind (&kinds)[N])
+template <size_t N> void cell_table_show(const CellTable& from, TableControl& to, const CellKind (&kinds)[N])
 {
     to.cell_edit_commit();
     to.rows_delete_all();
@@ -62,8 +61,7 @@ void cell_table_show(const CellTable& from, TableControl& to, const CellKind (&k
     to.invalidate();
 }
 
-template <size_t N>
-void cell_table_collect(TableControl& from, CellTable& to, const CellKind (&kinds)[N])
+template <size_t N> void cell_table_collect(TableControl& from, CellTable& to, const CellKind (&kinds)[N])
 {
     from.cell_edit_commit();
     to.clear();
@@ -87,7 +85,10 @@ void cell_table_collect(TableControl& from, CellTable& to, const CellKind (&kind
     }
 }
 
-std::string utf8_text(const String& wide) { return os::utf16_to_utf8(std::u16string(wide_view(wide))); }
+std::string utf8_text(const String& wide)
+{
+    return os::utf16_to_utf8(std::u16string(wide_view(wide)));
+}
 
 // The player chosen in the list (empty when none is).
 std::string player_chosen_get(const ComboboxControl& list, const std::vector<std::string>& names)
@@ -161,7 +162,8 @@ void MainApp::option_tables_build(bool before_options)
         commercials_table.column_number_add(String("Frequency"), RIGHT, 3, 1.0, TABLE_NUMBER_EMPTY);
         commercials_table.column_checkbox_add(String("Disable"), 0, 0, 1.0);
         commercials_table.column_tip_set(0, String("The path and filename of the commercial."));
-        commercials_table.column_tip_set(1, String("A rating (0-100) of how often the commercial should be played."));
+        commercials_table.column_tip_set(
+            1, String("A rating (0-100) of how often the commercial should be played."));
         commercials_table.column_tip_set(
             2, String("If checked, the commercial will be disabled and never chosen for a playlist."));
         commercials_table.table_flags_set(table_flag::ADD_ROWS | table_flag::DELETE_ROWS, true);
@@ -170,27 +172,27 @@ void MainApp::option_tables_build(bool before_options)
         commercials_table.disabling_column_set(COMMERCIAL_DIS);
         if (ButtonControl* add = commercials_table.browse_button_add())
             add->text_set("Add Commercial");
-        drawer.controls_add(TAB_COMMERCIALS, {{&commercials_table, ROW_NEW | ROW_STRETCH_VERTICAL}});
+        drawer.controls_add(TAB_COMMERCIALS, { { &commercials_table, ROW_NEW | ROW_STRETCH_VERTICAL } });
         // The Keystroke tab's first row, before the window options: a player's default keys.
         player_keys_button.name_set(String("AddDefaultKeys"));
         player_keys_button.setup(" Use default settings for: ", nullptr, PLAYER_KEYS_IMPORT_COMMAND,
-                                 "Use the default settings for the selected media player.  This will overwrite all of "
-                                 "the settings in the Keystroke tab.");
+            "Use the default settings for the selected media player.  This will overwrite all of "
+            "the settings in the Keystroke tab.");
         player_keys_button.balloon_help_set("Use Default Settings",
-                                            "Use the default settings for the selected media player.  This will "
-                                            "overwrite all of the settings in the Keystroke tab.",
-                                            nullptr, 0);
+            "Use the default settings for the selected media player.  This will "
+            "overwrite all of the settings in the Keystroke tab.",
+            nullptr, 0);
         player_keys_button.help_topic_set(String(), String("default keystroke settings"));
         player_list.name_set(String("MediaPlayers"));
         player_list.list_only_set();
         player_list.wide_storage_set();
         player_list.combo_flags_value |= combo_flags::LIST_ONLY_BUILT;
         player_list.balloon_help_set("Use Default Settings",
-                                     "Choose the media player that you would like to use the default keystrokes for.",
-                                     nullptr, 0);
+            "Choose the media player that you would like to use the default keystrokes for.", nullptr, 0);
         player_list.help_topic_set(String(), String("default keystroke settings"));
         player_list.menu_option_add(String("Edit configuration file"), PLAYERS_FILE_EDIT_COMMAND, nullptr, 0);
-        drawer.controls_add(TAB_KEYSTROKE, {{&player_keys_button, ROW_NEW | ROW_KEEP_PREFERRED}, {&player_list, 0}});
+        drawer.controls_add(
+            TAB_KEYSTROKE, { { &player_keys_button, ROW_NEW | ROW_KEEP_PREFERRED }, { &player_list, 0 } });
         return;
     }
     keystroke_table.name_set(String("KeyTable"));
@@ -200,12 +202,14 @@ void MainApp::option_tables_build(bool before_options)
     keystroke_table.column_number_add(String("Icon"), RIGHT, 5, 1.0, TABLE_NUMBER_EMPTY);
     keystroke_table.column_checkbox_add(String("Ignore"), 0, 0, 1.0);
     keystroke_table.column_tip_set(0, String("The text of the button."));
-    keystroke_table.column_tip_set(1, String("The keystroke(s) that are sent to the media player when the button is "
-                                             "clicked.  See the help file for details."));
+    keystroke_table.column_tip_set(1,
+        String("The keystroke(s) that are sent to the media player when the button is "
+               "clicked.  See the help file for details."));
     keystroke_table.column_tip_set(2, String("This glyph appears on the button."));
     keystroke_table.column_tip_set(3, String("If checked, the row will be ignored."));
-    keystroke_table.table_flags_set(table_flag::ADD_ROWS | table_flag::DELETE_ROWS | table_flag::MOVE_ROWS, true);
-    drawer.controls_add(TAB_KEYSTROKE, {{&keystroke_table, ROW_NEW | ROW_STRETCH_VERTICAL}});
+    keystroke_table.table_flags_set(
+        table_flag::ADD_ROWS | table_flag::DELETE_ROWS | table_flag::MOVE_ROWS, true);
+    drawer.controls_add(TAB_KEYSTROKE, { { &keystroke_table, ROW_NEW | ROW_STRETCH_VERTICAL } });
 }
 
 void MainApp::option_tables_show()
@@ -284,7 +288,8 @@ void MainApp::keystroke_button_run(int32_t row)
         return;
     }
     const CellTable& table = project.library.keystrokes;
-    const String keys = row >= 0 && row < table.count() ? table.text_get_wide(row, KEYSTROKE_COLUMN_KEYS) : String();
+    const String keys
+        = row >= 0 && row < table.count() ? table.text_get_wide(row, KEYSTROKE_COLUMN_KEYS) : String();
     if (song_search_text_is_blank(keys)) {
         keystroke_key_cell_report(row);
         return;
@@ -305,8 +310,8 @@ void MainApp::keystroke_key_cell_report(int32_t row)
             BalloonShowRequest request;
             request.title = String("Keystroke(s)");
             request.text = String(text);
-            request.target = Rect(cell.left + origin.x, cell.top + origin.y, cell.right + origin.x,
-                                  cell.bottom + origin.y);
+            request.target = Rect(
+                cell.left + origin.x, cell.top + origin.y, cell.right + origin.x, cell.bottom + origin.y);
             request.owner = this;
             request.flags = BALLOON_REQUEST_AT_ONCE | BALLOON_REQUEST_KEEP | BALLOON_ABOVE_ALL;
             request.mode = BALLOON_MODE_FULL;
@@ -321,7 +326,8 @@ void MainApp::keystroke_key_cell_report(int32_t row)
     control_error_showf(&keystroke_table, "%s", text);
 }
 
-void MainApp::keystrokes_dispatch(int32_t row, const std::string& window_text, const std::string& keys, bool by_class)
+void MainApp::keystrokes_dispatch(
+    int32_t row, const std::string& window_text, const std::string& keys, bool by_class)
 {
     const Control* remote = option_controls.control_get("UseRemote");
     if (remote && remote->checked_is() && keystrokes_remote_send) {
@@ -335,8 +341,8 @@ void MainApp::keystrokes_dispatch(int32_t row, const std::string& window_text, c
     (void)keystrokes_send(row, window_text, keys, by_class);
 }
 
-KeystrokeResult MainApp::keystrokes_send(int32_t row, const std::string& window_text, const std::string& keys,
-                                         bool by_class)
+KeystrokeResult MainApp::keystrokes_send(
+    int32_t row, const std::string& window_text, const std::string& keys, bool by_class)
 {
     std::string message;
     const KeystrokeResult result = media_player_keystrokes_send(
@@ -354,7 +360,8 @@ void MainApp::keystrokes_to_player(const std::string& keys)
     const Control* by_class_box = option_controls.control_get("UsePlayerClass");
     const bool by_class = by_class_box && by_class_box->checked_is();
     String window_wide;
-    if (auto* box = dynamic_cast<EditboxControl*>(option_controls.control_get(by_class ? "PlayerClass" : "PlayerCaption")))
+    if (auto* box = dynamic_cast<EditboxControl*>(
+            option_controls.control_get(by_class ? "PlayerClass" : "PlayerCaption")))
         box->text_wide_get(window_wide);
     keystrokes_dispatch(-1, utf8_text(window_wide), keys, by_class);
 }
@@ -391,7 +398,8 @@ void MainApp::window_chooser_fill(bool by_class)
         return;
     const int32_t result = chooser.run(1, 0);
     const int32_t chosen = chooser.chosen;
-    if ((result != CHOOSER_OK && result != CHOOSER_ROW_ACTIVATED) || chosen < 0 || chosen >= int32_t(rows.size()))
+    if ((result != CHOOSER_OK && result != CHOOSER_ROW_ACTIVATED) || chosen < 0
+        || chosen >= int32_t(rows.size()))
         return;
     Control* field = option_controls.control_get(by_class ? "PlayerClass" : "PlayerCaption");
     if (auto* box = dynamic_cast<EditboxControl*>(field)) {
@@ -443,18 +451,20 @@ void MainApp::player_keystrokes_import()
     std::string message;
     if (!MediaPlayerCatalog(media_players_path_get()).preset_load(name, preset, message)) {
         if (remote_trim(name).empty())
-            control_error_show(&player_list, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
+            control_error_show(
+                &player_list, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
         else
             message_show_wide(wide_from_utf8("Error"), wide_from_utf8(message), 0, message_flags::ICON_ERROR);
         return;
     }
     if (!remote_trim(preset.comments).empty())
         message_show_wide(wide_from_utf8("Comments - " + preset.name), wide_from_utf8(preset.comments), 0,
-                          message_flags::ICON_INFORMATION);
+            message_flags::ICON_INFORMATION);
     KeystrokeSettings settings;
     keystroke_settings_import(settings, preset);
-    for (const auto& [key, text] : {std::pair<const char*, const std::string&> {"PlayerCaption", settings.caption},
-                                    {"PlayerClass", settings.class_name}})
+    for (const auto& [key, text] :
+        { std::pair<const char*, const std::string&> { "PlayerCaption", settings.caption },
+            { "PlayerClass", settings.class_name } })
         if (auto* box = dynamic_cast<EditboxControl*>(option_controls.control_get(key)))
             box->text_set_wide(os::utf8_to_utf16(text).c_str());
     // The caption's choice first, then the class's, so the class wins when both are given.
@@ -492,8 +502,9 @@ bool MainApp::keystroke_command(int32_t id)
     if (id == PLAYERS_FILE_EDIT_COMMAND) {
         const std::string path = media_players_path_get();
         if (!shell_open_wide(wide_from_utf8(path), String()))
-            message_show_wide(wide_from_utf8("Error"), wide_from_utf8("The file \"" + path + "\" could not be opened."),
-                              0, message_flags::ICON_ERROR);
+            message_show_wide(wide_from_utf8("Error"),
+                wide_from_utf8("The file \"" + path + "\" could not be opened."), 0,
+                message_flags::ICON_ERROR);
         return true;
     }
     return false;

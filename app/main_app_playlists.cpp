@@ -4,23 +4,23 @@
 
 #include "app/artist_stats_window.h"
 #include "app/command_images.h"
-#include "app/play_album_window.h"
 #include "app/main_app.h"
+#include "app/play_album_window.h"
 #include "app/playing.h"
 #include "app/playlist_generator.h"
 #include "app/reports.h"
 #include "app/song_text.h"
 #include "app/stored_playlists.h"
 #include "app/tool_window_state.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/row_layout.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/choice_windows.h"
 #include "framework/dialogs/file_prompts.h"
-#include "framework/platform/path.h"
 #include "framework/dialogs/named_texts_dialog.h"
-#include "framework/controls/editbox/combobox.h"
+#include "framework/platform/path.h"
 #include "framework/window/framework_worker.h"
 
 #include <algorithm>
@@ -36,7 +36,10 @@ constexpr uint32_t PRINTABLE_REPORT_FLAGS = text_view_flags::WIDE_TEXT | text_vi
 constexpr uint32_t REPORT_FLAGS = text_view_flags::WIDE_TEXT | text_view_flags::NO_WORD_WRAP
     | text_view_flags::COPY_BUTTON | text_view_flags::EXIT_BUTTON;
 
-void error_sound() { (void)interface_sound_play(String("SystemHand")); }
+void error_sound()
+{
+    (void)interface_sound_play(String("SystemHand"));
+}
 
 // Index of the name in the list, or -1.
 int32_t name_index(const std::vector<String>& names, const String& name)
@@ -135,7 +138,8 @@ public:
 protected:
     void size_adjust(Size& size) override
     {
-        size.width = std::max(size.width, int32_t((2.5 * TAB_CHARACTERS) * std::max(1.0, control_char_width_get())));
+        size.width
+            = std::max(size.width, int32_t((2.5 * TAB_CHARACTERS) * std::max(1.0, control_char_width_get())));
     }
 };
 
@@ -183,7 +187,8 @@ bool MainApp::playlist_command(int32_t id)
         repetition_reset_command();
         return true;
     case 1151:
-        (void)text_view_show(this, String("Repetition"), project.library.repetition.text_get(), nullptr, REPORT_FLAGS);
+        (void)text_view_show(
+            this, String("Repetition"), project.library.repetition.text_get(), nullptr, REPORT_FLAGS);
         return true;
     case 1071:
         playlist_store_command();
@@ -230,9 +235,10 @@ bool MainApp::playlist_command(int32_t id)
 void MainApp::artists_none_report()
 {
     drawer.folder_set(TAB_SONGS);
-    song_table.error_report("There are no artists.  The list of artists is obtained from the names of the parent "
-                            "folders of the songs in the Song Table.",
-                            String());
+    song_table.error_report(
+        "There are no artists.  The list of artists is obtained from the names of the parent "
+        "folders of the songs in the Song Table.",
+        String());
 }
 
 void MainApp::generate_from_command(int32_t id)
@@ -258,11 +264,12 @@ void MainApp::generate_from_command(int32_t id)
         numbers = decades ? generate_decades_get(library) : generate_years_get(library);
         if (numbers.empty()) {
             std::string text = decades ? "No decades could be detected." : "No years could be detected.";
-            text += "  All songs must be grouped in albums, and each album must have its own folder.  The album/folder "
+            text += "  All songs must be grouped in albums, and each album must have its own folder.  The "
+                    "album/folder "
                     "name must have a year at the end, inside parenthesis or brackets.\r\n\r\nExample:\r\n"
                     "/home/music/Artist/Album (1999)/01 - Song.mp3";
-            message_box_show(String(decades ? "Generate From Decade" : "Generate From Year"), String(text.c_str()), 0,
-                             this, message_flags::ICON_INFORMATION);
+            message_box_show(String(decades ? "Generate From Decade" : "Generate From Year"),
+                String(text.c_str()), 0, this, message_flags::ICON_INFORMATION);
             return;
         }
         for (int32_t number : numbers)
@@ -273,23 +280,29 @@ void MainApp::generate_from_command(int32_t id)
     if (count < 1)
         count = project.options.list_length;
     CheckListWindow window;
-    window.help_set(String(), String(artists ? "generate from artist" : decades ? "generate from decade" : "generate from year"));
+    window.help_set(String(),
+        String(artists    ? "generate from artist"
+                : decades ? "generate from decade"
+                          : "generate from year"));
     window.checkbox_set(String("Play immediately"),
-                        String("If checked, the generated playlist will begin to play automatically."),
-                        String("Play Immediately"));
+        String("If checked, the generated playlist will begin to play automatically."),
+        String("Play Immediately"));
     auto number = std::make_unique<EditboxControl>();
     EditboxControl* number_field = number.get();
     number_field->label_set(String("Number of songs:"));
     number_field->limit_set(3);
-    number_field->balloon_help_set("Number Of Songs", "This is the number of songs that will be generated in the playlist.",
-                                   nullptr, 0);
+    number_field->balloon_help_set(
+        "Number Of Songs", "This is the number of songs that will be generated in the playlist.", nullptr, 0);
     number_field->text_set(std::to_string(std::clamp(count, 1, 999)).c_str());
     window.extra_control_set(std::move(number));
-    const char16_t* caption = artists ? u"Generate From Artist" : decades ? u"Generate From Decade" : u"Generate From Year";
+    const char16_t* caption = artists ? u"Generate From Artist"
+        : decades                     ? u"Generate From Decade"
+                                      : u"Generate From Year";
     const char16_t* prompt = artists ? u"Choose the artist(s) to generate a playlist for."
-                             : decades ? u"Choose the decade(s) to generate a playlist for."
-                                       : u"Choose the year(s) to generate a playlist for.";
-    if (!window.open_with_entries(this, String(caption), String(prompt), entries, choice_flags::WIDE | choice_flags::MULTIPLE))
+        : decades                    ? u"Choose the decade(s) to generate a playlist for."
+                                     : u"Choose the year(s) to generate a playlist for.";
+    if (!window.open_with_entries(
+            this, String(caption), String(prompt), entries, choice_flags::WIDE | choice_flags::MULTIPLE))
         return;
     window.checkbox_get().checked_set(play_now, 0);
     if (artists) {
@@ -360,8 +373,9 @@ void MainApp::playlist_play()
     generate_answer.balloon = String("Generate and play a playlist.");
     question.answer_add(generate_answer);
     question.answer_cancel_add(ANSWER_STYLE_IMAGE);
-    if (question.run(this, String("Play Playlist"), String("No playlist has been generated.  Would you like to generate one now?"),
-                     message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT | message_flags::ICON_QUESTION)
+    if (question.run(this, String("Play Playlist"),
+            String("No playlist has been generated.  Would you like to generate one now?"),
+            message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT | message_flags::ICON_QUESTION)
         != 0)
         return;
     if (generate(false) && playlist_box.length_get() > 0)
@@ -392,13 +406,16 @@ void MainApp::song_play_command(int32_t id)
             song_table.cell_number_set(played, SONG_COLUMN_PIX, project.library.songs.row(played).picks);
         return;
     }
-    row = id == 1125 ? playback.unrated_song_play() : id == 1170 ? playback.zero_rated_song_play() : playback.fresh_song_play();
+    row = id == 1125 ? playback.unrated_song_play()
+        : id == 1170 ? playback.zero_rated_song_play()
+                     : playback.fresh_song_play();
     if (row < 0)
         return;
     song_table.cell_number_set(row, SONG_COLUMN_PIX, project.library.songs.row(row).picks);
     // The cell that still needs a rating.
     const SongRow& song = project.library.songs.row(row);
-    const bool first = project.options.one_rating || song.rating1 == SONG_NUMBER_EMPTY || song.rating2 != SONG_NUMBER_EMPTY;
+    const bool first = project.options.one_rating || song.rating1 == SONG_NUMBER_EMPTY
+        || song.rating2 != SONG_NUMBER_EMPTY;
     song_rows_show(row, first ? SONG_COLUMN_RATING1 : SONG_COLUMN_RATING2);
 }
 
@@ -413,7 +430,7 @@ void MainApp::song_missing_report(const String& path_wide)
     explore.balloon = String("Explore the folder where the file is located.");
     message.answer_add(explore);
     if (message.run_wide(this, String(u"Play Selected"), song_missing_text(path_wide),
-                         message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT)
+            message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT)
         == 1)
         (void)folder_explore_checked(this, path_directory_get_wide(path_wide), PROMPT_NO_CREATE);
 }
@@ -454,9 +471,10 @@ void MainApp::album_play_command()
 void MainApp::selection_none_report()
 {
     drawer.folder_set(TAB_SONGS);
-    message_box_show(String("Error"), String("Please select one or more songs first.  You may select multiple songs by "
-                                             "holding down the CTRL or SHIFT key while clicking."),
-                     0, this, message_flags::ICON_ERROR);
+    message_box_show(String("Error"),
+        String("Please select one or more songs first.  You may select multiple songs by "
+               "holding down the CTRL or SHIFT key while clicking."),
+        0, this, message_flags::ICON_ERROR);
 }
 
 // ---- The playlist box's context menu ----
@@ -486,8 +504,10 @@ void MainApp::repetition_buttons_build()
         int32_t command, image;
         const char* balloon;
     } buttons[] = {
-        {"Reset Repetition", 1013, 1056, "Discard the memory of recently chosen songs that is used to prevent repetition."},
-        {"View Repetition", 1151, 1112, "View the memory of recently chosen songs that is used to prevent repetition."},
+        { "Reset Repetition", 1013, 1056,
+            "Discard the memory of recently chosen songs that is used to prevent repetition." },
+        { "View Repetition", 1151, 1112,
+            "View the memory of recently chosen songs that is used to prevent repetition." },
     };
     std::vector<std::pair<Control*, uint32_t>> row;
     for (const auto& made : buttons) {
@@ -510,14 +530,14 @@ void MainApp::repetition_reset_command()
 {
     RepetitionMemory& memory = project.library.repetition;
     if (memory.is_empty()) {
-        message_box_show(String("Reset Repetition"), String("There is no memory of recently played songs."), 0, this,
-                         message_flags::ICON_ERROR);
+        message_box_show(String("Reset Repetition"), String("There is no memory of recently played songs."),
+            0, this, message_flags::ICON_ERROR);
         return;
     }
     if (!::message_box_yes_no(String("Reset Repetition"),
-                            String("Do you wish to reset the memory of the songs that have been chosen recently?  This "
-                                   "memory is used to prevent repetition."),
-                            0, this, message_flags::ICON_QUESTION))
+            String("Do you wish to reset the memory of the songs that have been chosen recently?  This "
+                   "memory is used to prevent repetition."),
+            0, this, message_flags::ICON_QUESTION))
         return;
     memory.reset();
 }
@@ -541,10 +561,11 @@ void MainApp::playlist_store_command()
         for (const String& stored : stored_names_in_order(library))
             names->list_get().entry_insert_wide(stored, 0, String(), listbox_insert::WIDE);
         if (!window.open(this, String(u"Store Playlist"),
-                         String(u"This allows you to save the current playlist (within the project) for later retrieval "
-                                u"using the \"Load Playlist\" feature.\r\n\r\nEnter the name that the playlist should be "
-                                u"stored under:"),
-                         255, input_flags::WIDE | input_flags::SINGLE_LINE, name)
+                String(
+                    u"This allows you to save the current playlist (within the project) for later retrieval "
+                    u"using the \"Load Playlist\" feature.\r\n\r\nEnter the name that the playlist should be "
+                    u"stored under:"),
+                255, input_flags::WIDE | input_flags::SINGLE_LINE, name)
             || !window.show_and_run())
             return;
         name = wide_string(wide_trim(wide_view(window.text_get())));
@@ -553,14 +574,17 @@ void MainApp::playlist_store_command()
         library.playlist_name = name;
         if (!stored_playlist_exists(library, name)
             || ::message_box_yes_no(String("Overwrite existing playlist?"),
-                                  String("There is already a playlist by that name.  Should it be replaced?"), 0, this,
-                                  message_flags::ICON_QUESTION))
+                String("There is already a playlist by that name.  Should it be replaced?"), 0, this,
+                message_flags::ICON_QUESTION))
             break;
     }
     stored_playlist_store(library, name, library.playlist_box);
 }
 
-bool MainApp::stored_playlists_ready() { return project_check() && stored_playlists_check(project.library); }
+bool MainApp::stored_playlists_ready()
+{
+    return project_check() && stored_playlists_check(project.library);
+}
 
 void MainApp::playlist_load_command()
 {
@@ -570,9 +594,9 @@ void MainApp::playlist_load_command()
     const std::vector<String> names = stored_names_in_order(library);
     ListChoiceWindow window;
     window.checkbox_set(String("Play immediately"), String("If checked, the loaded playlist will be played."),
-                        String("Play Immediately"));
-    if (!window.open_with_entries(this, String(u"Load Playlist"), String(u"Please choose which playlist should be loaded."),
-                                  names, choice_flags::WIDE))
+        String("Play Immediately"));
+    if (!window.open_with_entries(this, String(u"Load Playlist"),
+            String(u"Please choose which playlist should be loaded."), names, choice_flags::WIDE))
         return;
     window.checkbox_get().checked_set(project.user.playlist_load_play_now, 0);
     window.list_get().current_set(std::max(0, name_index(names, library.playlist_name)), LIST_REASON_NONE);
@@ -615,10 +639,11 @@ void MainApp::stored_playlist_choose_command(int32_t id)
     // Adding may create the playlist it adds to, so it runs without a stored one too.
     const std::vector<String> names = stored_playlist_names_sorted(library);
     StoredPlaylistChooser window;
-    if (!window.open_with_entries(this, String(deleting ? u"Delete Stored Playlist" : u"Add Selections To Stored Playlist"),
-                                  String(deleting ? u"Please choose which playlist should be deleted."
-                                                  : u"Choose which playlist the selected songs should be added to."),
-                                  names, choice_flags::WIDE))
+    if (!window.open_with_entries(this,
+            String(deleting ? u"Delete Stored Playlist" : u"Add Selections To Stored Playlist"),
+            String(deleting ? u"Please choose which playlist should be deleted."
+                            : u"Choose which playlist the selected songs should be added to."),
+            names, choice_flags::WIDE))
         return;
     if (!deleting)
         window.names_editable_set();
@@ -654,8 +679,7 @@ void MainApp::stored_playlist_edit_command()
     for (auto* bucket = library.playlists.first_bucket(); bucket; bucket = bucket->next)
         table.set(bucket->key, bucket->value);
     const bool confirmed = window.run(this, nullptr, u"Edit Stored Playlist", nullptr, table,
-                                      named_texts::WIDE_TEXTS | named_texts::WIDE_NAMES | named_texts::KEEP_ORDER,
-                                      library.playlist_name);
+        named_texts::WIDE_TEXTS | named_texts::WIDE_NAMES | named_texts::KEEP_ORDER, library.playlist_name);
     const String shown = window.selected_name_get();
     if (!shown.is_empty())
         library.playlist_name = shown;
@@ -673,7 +697,7 @@ void MainApp::playlist_validate_command()
     const String problems = playlist_validate(project.library.playlist_box);
     if (problems.is_empty()) {
         message_box_show(String("Validate Playlist"), String("No problems detected."), 0, this,
-                         message_flags::ICON_INFORMATION);
+            message_flags::ICON_INFORMATION);
         return;
     }
     std::u16string text = u"The playlist has the following problems:\r\n\r\n";
@@ -721,8 +745,8 @@ void MainApp::statistics_report_show()
     StatisticsWindow window;
     window.pane().tab_distance_chars_set(StatisticsWindow::TAB_CHARACTERS);
     (void)text_report_show(window, this, String("Song Table Statistics"),
-                           statistics_report_build(project.library, project.options, base),
-                           text_view_flags::NO_WORD_WRAP | text_view_flags::COPY_BUTTON | text_view_flags::EXIT_BUTTON);
+        statistics_report_build(project.library, project.options, base),
+        text_view_flags::NO_WORD_WRAP | text_view_flags::COPY_BUTTON | text_view_flags::EXIT_BUTTON);
 }
 
 void MainApp::report_command(int32_t id)
@@ -732,15 +756,15 @@ void MainApp::report_command(int32_t id)
     song_table_collect();
     options_collect();
     if (id == 1087) {
-        (void)text_view_show(this, String("Top 25 Artists/Albums"), top25_report_build(project.library, project.options),
-                             nullptr, REPORT_FLAGS);
+        (void)text_view_show(this, String("Top 25 Artists/Albums"),
+            top25_report_build(project.library, project.options), nullptr, REPORT_FLAGS);
         return;
     }
     if (id == 1081) {
         const String bad = bad_songs_build(project.library);
         if (bad.is_empty()) {
             message_box_show(String("List All Bad Songs"), String(BAD_SONGS_NONE_TEXT), 0, this,
-                             message_flags::ICON_INFORMATION);
+                message_flags::ICON_INFORMATION);
             return;
         }
         TextViewWindow window;
@@ -751,9 +775,10 @@ void MainApp::report_command(int32_t id)
     OptionsWindow options;
     options.help_button_add(String(), String("print song list"));
     if (!options.open(this, String("Print Song List"),
-                      String("This tool will print a list of artists, and optionally their albums and each song on the "
-                             "albums."),
-                      {String("Print albums~~X"), String("Print songs~~X"), String("Line-break after each album~~X")}, 0)
+            String("This tool will print a list of artists, and optionally their albums and each song on the "
+                   "albums."),
+            { String("Print albums~~X"), String("Print songs~~X"), String("Line-break after each album~~X") },
+            0)
         || !window_run_ok(options))
         return;
     SongListOptions list_options;
@@ -762,6 +787,6 @@ void MainApp::report_command(int32_t id)
     list_options.album_line_break = options.option_checked(2);
     TextViewWindow window;
     window.help_topic_set(String(), String("print song list"));
-    (void)text_report_show(window, this, String("Print Song List"), song_list_build(project.library, list_options),
-                           PRINTABLE_REPORT_FLAGS);
+    (void)text_report_show(window, this, String("Print Song List"),
+        song_list_build(project.library, list_options), PRINTABLE_REPORT_FLAGS);
 }

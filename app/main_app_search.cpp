@@ -84,9 +84,9 @@ void MainApp::search_start(bool replace, bool from_quick_search)
     drawer.folder_set(TAB_SONGS);
     SearchReplaceWindow window;
     window.option1_set(String("Auto-rename files"),
-                       String("If checked, for each song that is modified, the corresponding file on the hard drive "
-                              "will be renamed as well."),
-                       String("Auto-Rename Files"));
+        String("If checked, for each song that is modified, the corresponding file on the hard drive "
+               "will be renamed as well."),
+        String("Auto-Rename Files"));
     window.help_topic_set(String(), String("search and replace"));
     spec.wide = true;
     const uint32_t flags = search_open::WIDE | search_open::OPTION1 | (replace ? search_open::REPLACE : 0);
@@ -160,7 +160,9 @@ bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
     const String caption_wide = String(replace_mode ? u"Search and Replace" : u"Search");
     SongSearchRows rows;
     rows.count = song_table.row_count_get();
-    rows.text = [this](int32_t at) { return song_table.cell_text_get_wide(song_table.row_at(at), SONG_COLUMN_FILE); };
+    rows.text = [this](int32_t at) {
+        return song_table.cell_text_get_wide(song_table.row_at(at), SONG_COLUMN_FILE);
+    };
     rows.hidden = [this](int32_t at) { return song_table.row_hidden_get(song_table.row_at(at)); };
     const uint64_t started = tick_count_get();
     bool progress_shown = false;
@@ -198,8 +200,8 @@ bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
             progress_shown = false;
         }
         auto* editor = song_table.cell_edit_begin(row, SONG_COLUMN_FILE)
-                           ? dynamic_cast<EditboxControl*>(song_table.editor_get())
-                           : nullptr;
+            ? dynamic_cast<EditboxControl*>(song_table.editor_get())
+            : nullptr;
         if (!editor)
             return int32_t(SEARCH_STOPPED);
         int32_t hits = 0, length = 0;
@@ -218,11 +220,11 @@ bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
             return false;
         }
         return message_box_choose_wide(String(u"Search and Replace"), message,
-                                  {String("Stop"), String("Continue")}, 0, this, message_flags::ICON_ERROR)
-               == 0;
+                   { String("Stop"), String("Continue") }, 0, this, message_flags::ICON_ERROR)
+            == 0;
     };
-    const SongReplaceOutcome outcome =
-        song_search_replace_run(spec, rows, search_row, step, auto_rename_get(spec), hooks);
+    const SongReplaceOutcome outcome
+        = song_search_replace_run(spec, rows, search_row, step, auto_rename_get(spec), hooks);
     if (progress_shown)
         progress_window_close();
     m_search_running = false;
@@ -259,12 +261,12 @@ bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
             if (!outcome.failures.empty())
                 message += u"\r\n\r\n" + outcome.failures;
             message_box_show_wide(caption_wide, wide_string(message), 0, this,
-                                  outcome.failures.empty() ? message_flags::ICON_INFORMATION : message_flags::ICON_WARNING);
+                outcome.failures.empty() ? message_flags::ICON_INFORMATION : message_flags::ICON_WARNING);
         }
         return true;
     }
     search_row = -1;
-    std::vector<String> answers {String("OK")};
+    std::vector<String> answers { String("OK") };
     int32_t revise = -1, no_filter = -1;
     if (origin == SearchOrigin::Window || origin == SearchOrigin::QuickSearch) {
         revise = int32_t(answers.size());
@@ -274,13 +276,15 @@ bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
         no_filter = int32_t(answers.size());
         answers.push_back(String("No Filter~!~Disable the row filter and retry the search."));
     }
-    const std::u16string message = u"No occurrences of \"" + std::u16string(wide_view(searched)) + u"\" were found.";
-    const int32_t answer = message_box_choose_wide(caption_wide, wide_string(message), answers, 0, this,
-                                              message_flags::ICON_INFORMATION);
+    const std::u16string message
+        = u"No occurrences of \"" + std::u16string(wide_view(searched)) + u"\" were found.";
+    const int32_t answer = message_box_choose_wide(
+        caption_wide, wide_string(message), answers, 0, this, message_flags::ICON_INFORMATION);
     if (!is_valid(this))
         return false;
     if (answer >= 0 && answer == revise)
-        command_post(origin == SearchOrigin::QuickSearch ? main_command::SEARCH_FROM_QUICK : SEARCH_COMMAND, 0);
+        command_post(
+            origin == SearchOrigin::QuickSearch ? main_command::SEARCH_FROM_QUICK : SEARCH_COMMAND, 0);
     if (answer >= 0 && answer == no_filter) {
         song_table_filter_set(false);
         search_row = start_row >= 0 ? song_table.row_display_position(start_row) : -1;

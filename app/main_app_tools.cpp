@@ -3,40 +3,45 @@
 
 #include "app/copy_songs_window.h"
 #include "app/folder_rename_window.h"
-#include "framework/dialogs/dialog_window.h"
 #include "app/main_app.h"
 #include "app/rating_tools.h"
 #include "app/song_files.h"
 #include "app/song_text.h"
 #include "app/tool_window_state.h"
 #include "framework/controls/message_window.h"
-#include "framework/platform/last_error.h"
-#include "framework/window/framework_worker.h"
 #include "framework/controls/row_layout.h"
-#include "framework/platform/path.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/core/number_text.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/wait_window.h"
 #include "framework/platform/file_operations.h"
-#include "framework/platform/operation_log.h"
+#include "framework/platform/last_error.h"
 #include "framework/platform/locale_info.h"
+#include "framework/platform/operation_log.h"
+#include "framework/platform/path.h"
+#include "framework/window/framework_worker.h"
 
 namespace {
 
-constexpr const char* SELECT_FIRST_TEXT = "Please select one or more songs first.  You may select multiple songs by "
-                                          "holding down the CTRL or SHIFT key while clicking.";
+constexpr const char* SELECT_FIRST_TEXT
+    = "Please select one or more songs first.  You may select multiple songs by "
+      "holding down the CTRL or SHIFT key while clicking.";
 
 } // namespace
 
-bool MainApp::project_check() { return project_open_check(); }
+bool MainApp::project_check()
+{
+    return project_open_check();
+}
 
 String MainApp::current_song_text_get()
 {
     if (drawer.current_get() == TAB_SONGS) {
         song_table.cell_edit_commit();
         const int32_t row = song_table.focus_row_get();
-        return row >= 0 && row < song_table.row_count_get() ? song_table.cell_text_get_wide(row, SONG_COLUMN_FILE)
-                                                             : String();
+        return row >= 0 && row < song_table.row_count_get()
+            ? song_table.cell_text_get_wide(row, SONG_COLUMN_FILE)
+            : String();
     }
     return String();
 }
@@ -67,7 +72,8 @@ void MainApp::songs_delete_command()
     if (!project_check())
         return;
     song_table_collect();
-    std::vector<int32_t> rows = song_table.selected_rows_get(table_collect::FOCUS_ROW | table_collect::STORAGE_ORDER);
+    std::vector<int32_t> rows
+        = song_table.selected_rows_get(table_collect::FOCUS_ROW | table_collect::STORAGE_ORDER);
     if (rows.empty()) {
         message_box_show(String("Error"), String(SELECT_FIRST_TEXT), 0, this, message_flags::ICON_ERROR);
         drawer.folder_set(TAB_SONGS);
@@ -94,10 +100,10 @@ void MainApp::songs_delete_command()
     list->multi_line_set(true);
     list->edit_flags |= editbox_flags::READ_ONLY;
     list->text_set_wide(listed.c_str());
-    CheckboxControl* trash = builder.checkbox_add(ROW_NEW, count == 1 ? "Move the file to the Trash instead"
-                                                                      : "Move the files to the Trash instead");
-    trash->balloon_help_set("Move To Trash", "If checked, the files are moved to the Trash, where they can be restored.",
-                            nullptr, 0);
+    CheckboxControl* trash = builder.checkbox_add(
+        ROW_NEW, count == 1 ? "Move the file to the Trash instead" : "Move the files to the Trash instead");
+    trash->balloon_help_set("Move To Trash",
+        "If checked, the files are moved to the Trash, where they can be restored.", nullptr, 0);
     ButtonControl* ok = dialog.buttons_standard_add(0);
     if (ok)
         ok->text_set("Delete");
@@ -106,9 +112,8 @@ void MainApp::songs_delete_command()
     if (!dialog.open_at(this, String("Delete File")) || dialog.run() != DIALOG_RESULT_OK)
         return;
     const SongDeletion how = trash->checked_get() ? SongDeletion::Trash : SongDeletion::Permanent;
-    const SongsDeleteResult result = songs_delete(project.library.songs, rows, how, [this](const String& path) {
-        folder_empty_check(path);
-    });
+    const SongsDeleteResult result = songs_delete(
+        project.library.songs, rows, how, [this](const String& path) { folder_empty_check(path); });
     song_table_fill();
     if (!result.failures.is_empty()) {
         std::u16string text = u"The following files could not be deleted:\r\n\r\n";
@@ -119,18 +124,19 @@ void MainApp::songs_delete_command()
 
 void MainApp::folder_empty_check(const String& path_wide)
 {
-    const EmptyFolderOutcome outcome =
-        folder_empty_rule_apply(path_wide, directory_deletion, [this](const String& folder) {
-            std::u16string question = u"The folder \"";
-            question += wide_view(folder);
-            question += u"\" is now empty.  Would you like to delete it?";
-            return ::message_box_yes_no_wide(String(u"Delete empty folder?"), wide_string(question), 0, this,
-                                           message_flags::ICON_QUESTION);
-        });
+    const EmptyFolderOutcome outcome
+        = folder_empty_rule_apply(path_wide, directory_deletion, [this](const String& folder) {
+              std::u16string question = u"The folder \"";
+              question += wide_view(folder);
+              question += u"\" is now empty.  Would you like to delete it?";
+              return ::message_box_yes_no_wide(String(u"Delete empty folder?"), wide_string(question), 0,
+                  this, message_flags::ICON_QUESTION);
+          });
     if (outcome == EmptyFolderOutcome::Failed) {
         const String reason = last_error_text_get_wide();
         if (!wide_is_blank(wide_view(reason)))
-            message_box_show_wide(String(u"Folder Deletion Failed"), reason, 0, this, message_flags::ICON_ERROR);
+            message_box_show_wide(
+                String(u"Folder Deletion Failed"), reason, 0, this, message_flags::ICON_ERROR);
     }
 }
 
@@ -140,18 +146,19 @@ void MainApp::ratings_copy_command()
         return;
     if (project.user.one_rating) {
         message_box_show(String("Copy Ratings"),
-                         String("This tool does not apply when the \"One Rating Column\" option is used."), 0, this, 0);
+            String("This tool does not apply when the \"One Rating Column\" option is used."), 0, this, 0);
         return;
     }
     song_table_collect();
-    const int32_t answer = message_box_choose(
-        String("Copy Ratings"), String("This tool copies all of the ratings from one column to the other."),
-        {String("Copy Personal column to Party column"), String("Copy Party column to Personal column"), String("Cancel")},
+    const int32_t answer = message_box_choose(String("Copy Ratings"),
+        String("This tool copies all of the ratings from one column to the other."),
+        { String("Copy Personal column to Party column"), String("Copy Party column to Personal column"),
+            String("Cancel") },
         0, this, 0);
     if (answer != 0 && answer != 1)
         return;
     ratings_copy(project.library.songs,
-                 answer == 0 ? RatingsCopyDirection::PersonalToParty : RatingsCopyDirection::PartyToPersonal);
+        answer == 0 ? RatingsCopyDirection::PersonalToParty : RatingsCopyDirection::PartyToPersonal);
     song_table_fill();
 }
 
@@ -222,10 +229,11 @@ bool MainApp::songs_copy()
             text += u"\r\nNew file: ";
             text += wide_view(file_stamp_text(source));
             MessageWindow prompt;
-            prompt.answers_from_list({String("`Skip"), String("`Overwrite"), String("`Keep Both"), String("`Abort")});
+            prompt.answers_from_list(
+                { String("`Skip"), String("`Overwrite"), String("`Keep Both"), String("`Abort") });
             prompt.check_box_add(String("Always make this choice"), &always,
-                                 String("If checked, when this situation occurs again, the same choice will be "
-                                        "repeated automatically."));
+                String("If checked, when this situation occurs again, the same choice will be "
+                       "repeated automatically."));
             const int32_t answer = prompt.run_wide(this, String(u"Duplicate"), wide_string(text), 0);
             // A prompt closed without an answer replaces nothing.
             return answer >= 0 && answer <= 3 ? DuplicateAnswer(answer) : DuplicateAnswer::Skip;

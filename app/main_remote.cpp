@@ -17,17 +17,17 @@
 #include "app/playing.h"
 #include "app/song_text.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/image_control.h"
 #include "framework/controls/message_window.h"
+#include "framework/controls/row_layout.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/dialog_window.h"
-#include "framework/controls/image_control.h"
 #include "framework/dialogs/table_window.h"
 #include "framework/dialogs/toolbar.h"
 #include "framework/dialogs/wait_window.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/font_spec.h"
-#include "framework/controls/row_layout.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/net/dns_resolver.h"
 #include "framework/net/network_startup.h"
@@ -52,7 +52,10 @@ constexpr uint32_t TEST_PROGRESS_SPAN_MS = 20000;
 
 MainRemote* s_active = nullptr;
 
-std::string utf8_of(const String& text) { return std::string(text.data(), size_t(text.length())); }
+std::string utf8_of(const String& text)
+{
+    return std::string(text.data(), size_t(text.length()));
+}
 
 // The text of an option control as UTF-8 (its value read as text).
 std::string option_text(const MainApp& app, const char* key)
@@ -81,7 +84,8 @@ void option_message(MainApp& app, const char* key, const std::string& message)
 {
     Control* control = app.option_controls.control_get(key);
     if (control)
-        app.control_error_show(control, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
+        app.control_error_show(
+            control, int32_t(message_flags::ICON_ERROR), String(message.c_str()), String());
     else
         app.message_show(String("Error"), String(message.c_str()), 0, message_flags::ICON_ERROR);
 }
@@ -154,12 +158,15 @@ public:
 
 } // namespace
 
-MainRemote::MainRemote(MainApp& app) : m_app(app), m_server(*this)
+MainRemote::MainRemote(MainApp& app)
+    : m_app(app)
+    , m_server(*this)
 {
     s_active = this;
     remote_play_sender_set(play_request_send);
     // The main window's keystroke buttons and -keys send through the server while the remote is used.
-    m_app.keystrokes_remote_send = [this](const std::string& argument) { (void)send_async(TAG_KEYSTROKE, argument); };
+    m_app.keystrokes_remote_send
+        = [this](const std::string& argument) { (void)send_async(TAG_KEYSTROKE, argument); };
 }
 
 MainRemote::~MainRemote()
@@ -302,9 +309,9 @@ bool MainRemote::listener_start()
 WaitWindow* MainRemote::server_wait_open(bool minimized)
 {
     const int32_t flags = wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE | wait_flags::ESCAPE_ABORTS
-                          | (minimized ? wait_flags::MINIMIZED : 0);
-    WaitWindow* wait = wait_window_open(&m_app, String("Server Mode"), String("Listening for remote commands..."),
-                                        flags, nullptr);
+        | (minimized ? wait_flags::MINIMIZED : 0);
+    WaitWindow* wait = wait_window_open(
+        &m_app, String("Server Mode"), String("Listening for remote commands..."), flags, nullptr);
     if (wait) {
         wait->abort_balloon_set(String("Stop listening and resume normal operation."));
         // The program's Exit (Alt+F4 as in the main window) ends Server Mode like Abort.
@@ -323,9 +330,7 @@ WaitWindow* MainRemote::server_wait_open(bool minimized)
 void MainRemote::server_loop(bool minimized)
 {
     (void)server_wait_open(minimized);
-    auto aborted = [&] {
-        return !Window::is_valid(&m_app) || m_app.is_closing() || wait_window_aborted(0);
-    };
+    auto aborted = [&] { return !Window::is_valid(&m_app) || m_app.is_closing() || wait_window_aborted(0); };
     m_app.stop_flag = false;
     m_server.queue_clear();
     for (;;) {
@@ -395,9 +400,10 @@ bool MainRemote::listener_question_answer()
     }
     const os::WindowHandle owner = Window::is_valid(&m_app) ? m_app.handle_get() : os::WindowHandle {};
     const int32_t answer = message_box_wide(owner, wide_from_utf8(text), wide_from_utf8("Server Mode"),
-                                            MB_RETRYCANCEL | MB_ICONHAND, RETRY_BOX_TIMEOUT_MS);
+        MB_RETRYCANCEL | MB_ICONHAND, RETRY_BOX_TIMEOUT_MS);
     // A box left alone tries again; Cancel, or a program on its way out, gives up.
-    const bool retry = answer != IDCANCEL && !m_app.stop_flag && Window::is_valid(&m_app) && !m_app.is_closing();
+    const bool retry
+        = answer != IDCANCEL && !m_app.stop_flag && Window::is_valid(&m_app) && !m_app.is_closing();
     {
         std::lock_guard guard(m_question_lock);
         m_question_answer = retry ? 1 : 0;
@@ -440,7 +446,10 @@ void MainRemote::server_ip_watch()
 
 // ---- The server's host: the main thread's side ----
 
-int32_t MainRemote::volume_read() { return volume_local_get(); }
+int32_t MainRemote::volume_read()
+{
+    return volume_local_get();
+}
 
 bool MainRemote::volume_fetch_post()
 {
@@ -480,9 +489,8 @@ void MainRemote::keystrokes_send(const std::string& keys)
     const bool by_class = option_checked(m_app, "UsePlayerClass");
     const std::string window = option_text(m_app, by_class ? "PlayerClass" : "PlayerCaption");
     std::string message;
-    const KeystrokeResult result = media_player_keystrokes_send(window, by_class, keys, message, [](uint32_t ms) {
-        wnd::messages_pump_noninput_for(ms);
-    });
+    const KeystrokeResult result = media_player_keystrokes_send(
+        window, by_class, keys, message, [](uint32_t ms) { wnd::messages_pump_noninput_for(ms); });
     if (result != KeystrokeResult::Sent) {
         if (result == KeystrokeResult::NoKeys)
             message = "No keystrokes specified!";
@@ -507,20 +515,23 @@ void MainRemote::unplug()
 
 // ---- Client ----
 
-bool MainRemote::remote_on() const { return option_checked(m_app, "UseRemote"); }
+bool MainRemote::remote_on() const
+{
+    return option_checked(m_app, "UseRemote");
+}
 
 bool MainRemote::endpoint_get(RemoteEndpoint& out, bool quiet)
 {
     RemoteAddressChoice choice;
     const char* field = nullptr;
     if (option_checked(m_app, "UseStaticIP")) {
-        choice = {RemoteAddressKind::StaticIP, option_text(m_app, "RemoteIP")};
+        choice = { RemoteAddressKind::StaticIP, option_text(m_app, "RemoteIP") };
         field = "RemoteIP";
     } else if (option_checked(m_app, "ResolveServer")) {
-        choice = {RemoteAddressKind::ServerName, option_text(m_app, "ServerName")};
+        choice = { RemoteAddressKind::ServerName, option_text(m_app, "ServerName") };
         field = "ServerName";
     } else if (option_checked(m_app, "UseIPFile")) {
-        choice = {RemoteAddressKind::IPFile, option_text(m_app, "IPFile")};
+        choice = { RemoteAddressKind::IPFile, option_text(m_app, "IPFile") };
         field = "IPFile";
     }
     std::string message;
@@ -650,7 +661,7 @@ void MainRemote::volume_fetch()
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done {m_fetching};
+    } done { m_fetching };
     RemoteEndpoint endpoint;
     if (!endpoint_get(endpoint, true))
         return;
@@ -688,11 +699,12 @@ void MainRemote::power_command(int32_t id)
         std::string_view tag;
     };
     static const Power commands[] = {
-        {remote_command::SHUTDOWN, "Shutdown Server", "Power down the server?", TAG_SHUTDOWN},
-        {remote_command::REBOOT, "Reboot Server", "Reboot the server?", TAG_REBOOT},
-        {remote_command::HIBERNATE, "Hibernate Server", "Hibernate the server?", TAG_HIBERNATE},
-        {remote_command::SUSPEND, "Suspend Server", "Suspend the server?", TAG_SUSPEND},
-        {remote_command::TERMINATE, "Terminate Server", "Terminate the server's copy of Tembrola?", TAG_UNPLUG},
+        { remote_command::SHUTDOWN, "Shutdown Server", "Power down the server?", TAG_SHUTDOWN },
+        { remote_command::REBOOT, "Reboot Server", "Reboot the server?", TAG_REBOOT },
+        { remote_command::HIBERNATE, "Hibernate Server", "Hibernate the server?", TAG_HIBERNATE },
+        { remote_command::SUSPEND, "Suspend Server", "Suspend the server?", TAG_SUSPEND },
+        { remote_command::TERMINATE, "Terminate Server", "Terminate the server's copy of Tembrola?",
+            TAG_UNPLUG },
     };
     const Power* power = nullptr;
     for (const Power& p : commands)
@@ -705,8 +717,8 @@ void MainRemote::power_command(int32_t id)
             option_message(m_app, "UseRemote", "No remote server is specified.");
             return;
         }
-        if (!m_app.message_box_yes_no(String(power->caption), String(power->question), 0,
-                                      message_flags::ICON_QUESTION))
+        if (!m_app.message_box_yes_no(
+                String(power->caption), String(power->question), 0, message_flags::ICON_QUESTION))
             return;
     } else if (!power_confirm(power->caption, power->question)) {
         return;
@@ -724,7 +736,7 @@ bool MainRemote::power_confirm(const char* caption, const char* question)
     window.answer_yes_no_add();
     window.check_box_add(String("Always ask this question"), &confirm, String());
     const int32_t answer = window.run(&m_app, String(caption), String(question),
-                                      message_flags::FIRST_DEFAULT | message_flags::ICON_QUESTION);
+        message_flags::FIRST_DEFAULT | message_flags::ICON_QUESTION);
     m_app.command_states_refresh();
     return answer == 0;
 }
@@ -738,7 +750,8 @@ void MainRemote::free_space_local()
 void MainRemote::free_space_remote()
 {
     if (!m_app.project.project_open_flag
-        && !m_app.project_required_prompt(String("Free Space Report (Server)"), 0, message_flags::ICON_QUESTION))
+        && !m_app.project_required_prompt(
+            String("Free Space Report (Server)"), 0, message_flags::ICON_QUESTION))
         return;
     if (!m_app.project.project_open_flag)
         return;
@@ -766,7 +779,7 @@ void MainRemote::free_space_remote()
     if (!ok->load()) {
         m_remote_failed.store(true);
         m_app.message_show(String("Free Space Report (Server)"), String(texts->second.c_str()), 0,
-                           message_flags::ICON_ERROR);
+            message_flags::ICON_ERROR);
         return;
     }
     m_app.message_show(String("Free Space Report (Server)"), String(texts->first.c_str()), 0, 0);
@@ -788,8 +801,8 @@ void MainRemote::server_wake()
     if (remote_server_wake(request, message, field))
         return;
     const char* key = field == RemoteWakeField::MacAddress ? "WOLAddress"
-                      : field == RemoteWakeField::Password ? "WOLPassword"
-                      : field == RemoteWakeField::Adapter  ? "AdapterIP"
+        : field == RemoteWakeField::Password               ? "WOLPassword"
+        : field == RemoteWakeField::Adapter                ? "AdapterIP"
                                                            : nullptr;
     if (key)
         option_message(m_app, key, message);
@@ -802,15 +815,14 @@ void MainRemote::server_name_test()
     const std::string name = option_text(m_app, "ServerName");
     IP_Address address;
     std::string message;
-    if (!remote_server_address_get({RemoteAddressKind::ServerName, name}, address, message)) {
+    if (!remote_server_address_get({ RemoteAddressKind::ServerName, name }, address, message)) {
         option_message(m_app, "ServerName", message);
         return;
     }
     m_app.message_show(String("Test Server Name"),
-                       String(("The test was successful.  The server IP address is:\r\n"
-                               + utf8_of(address.text_get()))
-                                  .c_str()),
-                       0, message_flags::ICON_INFORMATION);
+        String(("The test was successful.  The server IP address is:\r\n" + utf8_of(address.text_get()))
+                   .c_str()),
+        0, message_flags::ICON_INFORMATION);
 }
 
 // ---- Test Server ----
@@ -837,8 +849,8 @@ void MainRemote::server_test(bool server_part)
             if (outcome->success)
                 outcome->address = utf8_of(endpoint.address.text_get());
         };
-        ProgressWindow* progress =
-            progress_window_open(&m_app, String("Test Server"), String("Testing..."), nullptr, 0);
+        ProgressWindow* progress
+            = progress_window_open(&m_app, String("Test Server"), String("Testing..."), nullptr, 0);
         const uint64_t start = os::clock_get().now_ms();
         if (!pumped_task_start(task, PRIORITY_LOW)) {
             progress_window_close();
@@ -878,9 +890,8 @@ void MainRemote::server_test(bool server_part)
                 c = char(std::tolower(static_cast<unsigned char>(c)));
             if (entry.physical_address.size() != 12 || lower.find("loopback") != std::string::npos)
                 continue;
-            const bool listed = std::any_of(result.local.begin(), result.local.end(), [&](const RemoteInterface& e) {
-                return e.physical_address == entry.physical_address;
-            });
+            const bool listed = std::any_of(result.local.begin(), result.local.end(),
+                [&](const RemoteInterface& e) { return e.physical_address == entry.physical_address; });
             if (!listed)
                 result.local.push_back(entry);
         }
@@ -908,15 +919,16 @@ void MainRemote::server_test_show(const ServerTestResult& result)
     };
     if (result.tested) {
         // The status line with its icon before it.
-        CommandImage* icon = MessageWindow::icon_image_get(result.success ? message_flags::ICON_INFORMATION
-                                                                          : message_flags::ICON_ERROR);
+        CommandImage* icon = MessageWindow::icon_image_get(
+            result.success ? message_flags::ICON_INFORMATION : message_flags::ICON_ERROR);
         if (icon)
             b.image_add(ROW_NEW | ROW_CENTER_VERTICAL, icon, 2.0, true)->name_set(String("StatusIcon"));
         StaticEditbox* status
             = b.text_add(icon ? ROW_CENTER_VERTICAL : ROW_NEW, String(result.success ? "Success" : "Failed"));
         status->font_style_add(FONT_BOLD);
-        b.text_add(ROW_NEW, String(result.success ? "A good connection was established with the server's tembrola."
-                                                  : "The tembrola server could not be reached."));
+        b.text_add(ROW_NEW,
+            String(result.success ? "A good connection was established with the server's tembrola."
+                                  : "The tembrola server could not be reached."));
         if (result.success) {
             b.text_add(ROW_NEW, String("Server IP Address"))->font_style_add(FONT_BOLD);
             EditboxControl* address = b.editbox_add(ROW_NEW);
@@ -949,4 +961,3 @@ void MainRemote::server_test_show(const ServerTestResult& result)
     if (retry && answer == b.control_index(retry) + 1 && Window::is_valid(&m_app))
         m_app.command_post(remote_command::TEST_SERVER, 0);
 }
-

@@ -56,13 +56,13 @@ inline constexpr uint32_t IP_WATCH_PERIOD_MS = 60000;
 
 // What the Test Server dialog shows.
 struct ServerTestResult {
-    bool tested = false;      // the server part is shown
+    bool tested = false; // the server part is shown
     bool success = false;
-    std::string address;      // the server's dotted address after a successful test
+    std::string address; // the server's dotted address after a successful test
     std::vector<RemoteInterface> server;
     bool local_shown = false; // this computer's addresses are listed too
     std::vector<RemoteInterface> local;
-    std::string status;       // why a test failed
+    std::string status; // why a test failed
 };
 
 class WaitWindow;

@@ -3,10 +3,10 @@
 // images, hotkey texts, balloon texts, pictures, which are shown until the user changes that) and the
 // states the command conditions give them.
 
+#include "app/command_states.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "app/command_states.h"
 
 class Toolbar;
 
@@ -20,7 +20,7 @@ inline constexpr const char* SETTINGS_PREFIX = "Toolbar2";
 
 struct MainToolbarEntry {
     const char* group = nullptr; // the caption that starts a group ("Playlist: "), else null
-    int32_t id = 0;              // 0: the volume slider
+    int32_t id = 0; // 0: the volume slider
     const char* caption = "";
     const char* short_caption = nullptr; // the label under the picture; null: the caption
     const char* hotkey = "";

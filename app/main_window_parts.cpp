@@ -2,6 +2,7 @@
 // box, the welcome window and the start-up sound.
 
 #include "app/command_images.h"
+#include "app/help_document.h"
 #include "app/main_app.h"
 #include "app/main_toolbar.h"
 #include "app/song_search.h"
@@ -17,7 +18,6 @@
 #include "framework/platform/product_identity.h"
 #include "framework/platform/sound.h"
 #include "framework/window/framework_worker.h"
-#include "app/help_document.h"
 
 #include <algorithm>
 #include <functional>
@@ -31,7 +31,10 @@ constexpr const char* HELP_TOPIC_COMMAND_LINE = "command line parameters";
 constexpr const char* HELP_TOPIC_INTRODUCTION = "introduction";
 constexpr uint32_t MODIFIERS = 0x7;
 
-bool text_is_blank(const String& text_wide) { return song_search_text_is_blank(text_wide); }
+bool text_is_blank(const String& text_wide)
+{
+    return song_search_text_is_blank(text_wide);
+}
 
 // The welcome window: tells its owner when its modal run starts.
 class WelcomeDialog : public DialogWindow {
@@ -71,7 +74,8 @@ int32_t MainApp::toolbar_place()
     // The embedded controls (the Volume slider) join the toolbar's window once it exists.
     Toolbar& bar = toolbar_window.toolbar();
     for (int32_t i = 0; i < bar.item_count(); ++i)
-        if (Control* control = bar.item_at(i)->control.get(); control && control->window_get() != &toolbar_window)
+        if (Control* control = bar.item_at(i)->control.get();
+            control && control->window_get() != &toolbar_window)
             control->window_set(&toolbar_window);
     const int32_t width = client_size_get().width;
     const int32_t height = toolbar_window.displayed ? toolbar_window.place(width) : 0;
@@ -100,8 +104,8 @@ void MainApp::keystroke_buttons_rebuild()
         button->window_set(nullptr);
     keystroke_buttons.clear();
     const CellTable& table = project.library.keystrokes;
-    for (int32_t row = 0; row < table.count() && row <= main_command::KEYSTROKE_LAST - main_command::KEYSTROKE_FIRST;
-         ++row) {
+    for (int32_t row = 0;
+         row < table.count() && row <= main_command::KEYSTROKE_LAST - main_command::KEYSTROKE_FIRST; ++row) {
         if (table.checked_get(row, 3))
             continue;
         const String name = table.text_get_wide(row, 0);
@@ -158,8 +162,11 @@ int32_t MainApp::quick_search_continue(bool plain_edit)
         // matches nothing only beeps.
         SongSearchRows rows;
         rows.count = song_table.row_count_get();
-        rows.text = [this](int32_t position) { return song_table.cell_text_get_wide(song_table.row_at(position), SONG_COLUMN_FILE); };
-        rows.hidden = [this](int32_t position) { return song_table.row_hidden_get(song_table.row_at(position)); };
+        rows.text = [this](int32_t position) {
+            return song_table.cell_text_get_wide(song_table.row_at(position), SONG_COLUMN_FILE);
+        };
+        rows.hidden
+            = [this](int32_t position) { return song_table.row_hidden_get(song_table.row_at(position)); };
         const int32_t current = song_table.focus_row_get() >= 0 ? song_table.focus_row_display_get() - 1 : -1;
         found = song_search_next(quick_search_spec, rows, current, 1);
         if (found < 0) {
@@ -190,15 +197,15 @@ void MainApp::filter_controls_build()
 {
     filter_check.text_set("Table filter:");
     filter_check.balloon_help_set("Table Filter",
-                                  "If checked, you may enter some text, and only rows containing this text will be "
-                                  "visible.",
-                                  nullptr, 0);
+        "If checked, you may enter some text, and only rows containing this text will be "
+        "visible.",
+        nullptr, 0);
     filter_check.help_topic_set(String(), String("table filter"));
     filter_box.name_set(String("Filter"));
     filter_box.wide_storage_set();
     filter_box.limits_set(256, 20);
-    filter_box.balloon_help_set("Filter", "Only rows that contain this text will be visible.  Press Enter to apply.",
-                                nullptr, 0);
+    filter_box.balloon_help_set(
+        "Filter", "Only rows that contain this text will be visible.  Press Enter to apply.", nullptr, 0);
     filter_box.help_topic_set(String(), String("table filter"));
     // The picture lives as long as the program.
     static const std::shared_ptr<CommandImage> filter_image = app_image_get(2923);
@@ -225,7 +232,8 @@ void MainApp::song_table_filter_apply(bool input_discard)
     song_table.cell_edit_commit();
     const int32_t count = song_table.row_count_get();
     for (int32_t row = 0; row < count; ++row) {
-        const bool hidden = on && !song_filter_passes(song_table.cell_text_get_wide(row, SONG_COLUMN_FILE), filter);
+        const bool hidden
+            = on && !song_filter_passes(song_table.cell_text_get_wide(row, SONG_COLUMN_FILE), filter);
         // Sorted once at the end.
         song_table.row_hidden_set(row, hidden, 1);
     }
@@ -266,47 +274,58 @@ void MainApp::welcome_show()
         const ProductIdentity& identity = product_identity();
         String heading;
         heading.assign_format("Welcome to %s %s", identity.product_name ? identity.product_name : "Tembrola",
-                              identity.version ? identity.version : "");
+            identity.version ? identity.version : "");
         b.text_centered_add(ROW_NEW, heading)->font_scale_set(1.6);
-        b.text_add(ROW_NEW, String("Tembrola helps you manage your song library and generate playlists.  Please "
-                                   "follow these steps to get started:"));
+        b.text_add(ROW_NEW,
+            String("Tembrola helps you manage your song library and generate playlists.  Please "
+                   "follow these steps to get started:"));
         const char* const steps[][2] = {
-            {"Step 1:  Populate the Song Table",
-             "Tembrola needs to know which songs are in your song library.  Launch the \"Find All Songs\" tool "
-             "(located on the Import menu).  Specify the drive or folder where the song library is located, and "
-             "click \"Begin\"."},
-            {"Step 2:  Generate a Playlist",
-             "On the Playlist tab, click the \"Generate\" button (below the playlist).  Tembrola will randomly choose "
-             "songs from the Song Table and add them to the playlist."},
-            {"Step 3:  Play the Playlist",
-             "On the Playlist tab, click the \"Play\" button.  Tembrola will hand the playlist over to the default "
-             "media player (whichever one is associated with .M3U files).  If desired, the default media player can "
-             "be overridden on the Details tab using the \"Use Non-Default Media Player\" setting."},
-            {"Step 4:  Save the Project",
-             "Open the File menu and choose \"Save Project\".  Enter a filename for the project and click \"Save\".  "
-             "This will create a project file that contains all settings including the contents of the Song Table.  "
-             "The project will be automatically reopened whenever Tembrola is launched."},
+            { "Step 1:  Populate the Song Table",
+                "Tembrola needs to know which songs are in your song library.  Launch the \"Find All Songs\" "
+                "tool "
+                "(located on the Import menu).  Specify the drive or folder where the song library is "
+                "located, and "
+                "click \"Begin\"." },
+            { "Step 2:  Generate a Playlist",
+                "On the Playlist tab, click the \"Generate\" button (below the playlist).  Tembrola will "
+                "randomly choose "
+                "songs from the Song Table and add them to the playlist." },
+            { "Step 3:  Play the Playlist",
+                "On the Playlist tab, click the \"Play\" button.  Tembrola will hand the playlist over to "
+                "the default "
+                "media player (whichever one is associated with .M3U files).  If desired, the default media "
+                "player can "
+                "be overridden on the Details tab using the \"Use Non-Default Media Player\" setting." },
+            { "Step 4:  Save the Project",
+                "Open the File menu and choose \"Save Project\".  Enter a filename for the project and click "
+                "\"Save\".  "
+                "This will create a project file that contains all settings including the contents of the "
+                "Song Table.  "
+                "The project will be automatically reopened whenever Tembrola is launched." },
         };
         for (const auto& step : steps) {
             b.text_add(ROW_NEW, String(step[0]))->font_style_add(FONT_BOLD);
             b.text_add(ROW_NEW, String(step[1]));
         }
         b.divider_add(ROW_NEW)->color_set(0xDCDCDC);
-        b.text_add(ROW_NEW, String("In the future, you can simply click on the \"Generate, Play, Save\" toolbar icon to "
-                                   "accomplish these last three steps."));
+        b.text_add(ROW_NEW,
+            String("In the future, you can simply click on the \"Generate, Play, Save\" toolbar icon to "
+                   "accomplish these last three steps."));
         b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1053).get(), 5, true);
         b.divider_add(ROW_NEW)->color_set(0xDCDCDC);
-        b.text_add(ROW_NEW, String("If you require assistance, we're happy to help!  Please use the \"Contact Us\" tool "
-                                   "on the Help menu."));
+        b.text_add(ROW_NEW,
+            String("If you require assistance, we're happy to help!  Please use the \"Contact Us\" tool "
+                   "on the Help menu."));
         b.divider_add(ROW_NEW);
-        ButtonControl* ok = b.button_image_add(ROW_NEW | ROW_COLLECT_BUTTONS, String("`OK"),
-                                               app_image_get(app_image::ACCEPT).get());
+        ButtonControl* ok = b.button_image_add(
+            ROW_NEW | ROW_COLLECT_BUTTONS, String("`OK"), app_image_get(app_image::ACCEPT).get());
         ok->balloon_help_set("OK", "Begin using Tembrola.", nullptr, 0);
         ok->default_set(true);
         ButtonControl* find = b.button_image_add(0, String("`Find All Songs"), app_image_get(1017).get());
-        find->balloon_help_set("Find All Songs", "Find all songs on the hard drive and add them to the Song Table.",
-                               nullptr, 0);
-        ButtonControl* itunes = b.button_image_add(0, String("`Import From iTunes"), app_image_get(1109).get());
+        find->balloon_help_set(
+            "Find All Songs", "Find all songs on the hard drive and add them to the Song Table.", nullptr, 0);
+        ButtonControl* itunes
+            = b.button_image_add(0, String("`Import From iTunes"), app_image_get(1109).get());
         itunes->balloon_help_set("Import From iTunes", "Import the song list from iTunes.", nullptr, 0);
         ButtonControl* help = b.button_image_add(0, String("`Help"), app_image_get(app_image::HELP).get());
         help->balloon_help_set("Help", "Open the help file.", nullptr, 0);
@@ -354,7 +373,7 @@ void MainApp::about_show()
     const ProductIdentity& identity = product_identity();
     String title;
     title.assign_format("%s %s", identity.product_name ? identity.product_name : "Tembrola",
-                        identity.version ? identity.version : "");
+        identity.version ? identity.version : "");
     b.text_centered_add(ROW_NEW, title)->font_scale_set(1.6);
     b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1049).get(), 7, true);
     box.text_add(String("Written by the Tembrola developers.\r\nMade by Ostrevane.\r\n"

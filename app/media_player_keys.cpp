@@ -5,13 +5,12 @@
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +25,10 @@ std::string lower_ascii(std::string text)
     return text;
 }
 
-std::string utf8_of(const std::u16string& text) { return os::utf16_to_utf8(text); }
+std::string utf8_of(const std::u16string& text)
+{
+    return os::utf16_to_utf8(text);
+}
 
 std::vector<os::WindowHandle> top_level_windows()
 {
@@ -64,7 +66,8 @@ os::WindowHandle media_player_window_find(const std::string& text, bool by_class
     if (remote_trim(text).empty())
         return {};
     std::u16string wide = os::utf8_to_utf16(text);
-    if (os::WindowHandle exact = by_class ? os::window_find(wide.c_str(), nullptr) : os::window_find(nullptr, wide.c_str());
+    if (os::WindowHandle exact
+        = by_class ? os::window_find(wide.c_str(), nullptr) : os::window_find(nullptr, wide.c_str());
         exact != os::WindowHandle {})
         return exact;
     const std::string wanted = lower_ascii(text);
@@ -75,7 +78,7 @@ os::WindowHandle media_player_window_find(const std::string& text, bool by_class
 }
 
 KeystrokeResult media_player_keystrokes_send(const std::string& text, bool by_class, const std::string& keys,
-                                             std::string& message, const MessagePump& pump)
+    std::string& message, const MessagePump& pump)
 {
     std::vector<KeyStroke> list;
     key_list_parse(list, String(remote_utf8_to_ansi(keys).c_str()));

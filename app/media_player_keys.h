@@ -26,17 +26,17 @@ os::WindowHandle media_player_window_find(const std::string& text, bool by_class
 // Parses the key text and types it into the window named by text. On failure message is the user's text
 // ("No keystrokes are defined for that function.", "Window class \"mpv\" not found.").
 KeystrokeResult media_player_keystrokes_send(const std::string& text, bool by_class, const std::string& keys,
-                                             std::string& message, const MessagePump& pump = nullptr);
+    std::string& message, const MessagePump& pump = nullptr);
 
 // ---- The window chooser ----
 
-inline constexpr uint32_t WINDOW_CHOOSER_CHILDREN = 0x1;      // child windows too
-inline constexpr uint32_t WINDOW_CHOOSER_WITH_CAPTION = 0x2;  // only windows that have a caption
-inline constexpr uint32_t WINDOW_CHOOSER_BY_CAPTION = 0x4;    // sorted by caption
-inline constexpr uint32_t WINDOW_CHOOSER_BY_CLASS = 0x8;      // sorted by class
+inline constexpr uint32_t WINDOW_CHOOSER_CHILDREN = 0x1; // child windows too
+inline constexpr uint32_t WINDOW_CHOOSER_WITH_CAPTION = 0x2; // only windows that have a caption
+inline constexpr uint32_t WINDOW_CHOOSER_BY_CAPTION = 0x4; // sorted by caption
+inline constexpr uint32_t WINDOW_CHOOSER_BY_CLASS = 0x8; // sorted by class
 // The flags of the two "List" buttons.
-inline constexpr uint32_t WINDOW_CHOOSER_CAPTIONS = WINDOW_CHOOSER_CHILDREN | WINDOW_CHOOSER_WITH_CAPTION
-                                                    | WINDOW_CHOOSER_BY_CAPTION;
+inline constexpr uint32_t WINDOW_CHOOSER_CAPTIONS
+    = WINDOW_CHOOSER_CHILDREN | WINDOW_CHOOSER_WITH_CAPTION | WINDOW_CHOOSER_BY_CAPTION;
 inline constexpr uint32_t WINDOW_CHOOSER_CLASSES = WINDOW_CHOOSER_CHILDREN | WINDOW_CHOOSER_BY_CLASS;
 
 // The chooser's handle list: emptied before each enumeration, filled by window_handles_collect.

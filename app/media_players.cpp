@@ -4,10 +4,9 @@
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/path.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,11 +28,14 @@ std::string value_read(const char* section, const char* key, const String& path)
 
 bool file_exists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool is_blank_text(std::string_view text) { return remote_trim(text).empty(); }
+bool is_blank_text(std::string_view text)
+{
+    return remote_trim(text).empty();
+}
 
 std::string formatted(const char* format, const std::string& first, const std::string& second = std::string())
 {
@@ -67,10 +69,12 @@ bool MediaPlayerCatalog::names_load(std::vector<std::string>& names, std::string
     return true;
 }
 
-bool MediaPlayerCatalog::preset_load(const std::string& name, MediaPlayerPreset& out, std::string& message) const
+bool MediaPlayerCatalog::preset_load(
+    const std::string& name, MediaPlayerPreset& out, std::string& message) const
 {
     if (is_blank_text(name)) {
-        message = "You must select your media player first.\r\n\r\nNote:  this button will overwrite all settings in "
+        message = "You must select your media player first.\r\n\r\nNote:  this button will overwrite all "
+                  "settings in "
                   "the Keystroke tab.";
         return false;
     }
@@ -104,7 +108,8 @@ bool MediaPlayerCatalog::preset_load(const std::string& name, MediaPlayerPreset&
         }
         if (fields.size() != 3)
             continue;
-        preset.keys.push_back({ fields[0], fields[1], int32_t(std::strtol(fields[2].c_str(), nullptr, 10)), false });
+        preset.keys.push_back(
+            { fields[0], fields[1], int32_t(std::strtol(fields[2].c_str(), nullptr, 10)), false });
     }
     out = std::move(preset);
     return true;

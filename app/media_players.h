@@ -16,9 +16,9 @@ inline constexpr const char* MEDIA_PLAYERS_FILE_NAME = "Media Players.INI";
 
 struct MediaPlayerKey {
     std::string function; // the button's caption
-    std::string keys;     // the key text ("Ctrl+P", "Alt+Shift+Right", "x,Enter")
-    int32_t icon = 0;     // the button's image number
-    bool ignore = false;  // a row of the keystroke table that makes no button
+    std::string keys; // the key text ("Ctrl+P", "Alt+Shift+Right", "x,Enter")
+    int32_t icon = 0; // the button's image number
+    bool ignore = false; // a row of the keystroke table that makes no button
     bool operator==(const MediaPlayerKey&) const = default;
 };
 
@@ -33,7 +33,10 @@ struct MediaPlayerPreset {
 // The file of known players. Messages are the user's texts, with the file's path in them.
 class MediaPlayerCatalog {
 public:
-    explicit MediaPlayerCatalog(std::string path) : m_path(std::move(path)) { }
+    explicit MediaPlayerCatalog(std::string path)
+        : m_path(std::move(path))
+    {
+    }
     const std::string& path_get() const { return m_path; }
 
     // The players' display names in file order, blank ones left out. False with the message when the
@@ -41,7 +44,8 @@ public:
     [[nodiscard]] bool names_load(std::vector<std::string>& names, std::string& message) const;
     // One player's window and keys. An entry that does not have exactly three fields is skipped. False
     // with the message for a blank name, a missing file or a player without keys.
-    [[nodiscard]] bool preset_load(const std::string& name, MediaPlayerPreset& out, std::string& message) const;
+    [[nodiscard]] bool preset_load(
+        const std::string& name, MediaPlayerPreset& out, std::string& message) const;
 
 private:
     std::string m_path;

@@ -21,7 +21,10 @@ namespace {
 
 constexpr double DECODE_SHARE = 0.07;
 
-std::u16string ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string ascii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 std::u16string rate_text(int64_t wav_size, int64_t compressed_size)
 {
@@ -31,7 +34,10 @@ std::u16string rate_text(int64_t wav_size, int64_t compressed_size)
     return ascii(buffer);
 }
 
-std::u16string elapsed_since(uint32_t start) { return std::u16string(wide_view(duration_text_format_wide(int64_t(tick_count_get() - start)))); }
+std::u16string elapsed_since(uint32_t start)
+{
+    return std::u16string(wide_view(duration_text_format_wide(int64_t(tick_count_get() - start))));
+}
 
 // The progress of one file's share of the run; remembers a stop request for the rest of the run.
 struct Share {
@@ -58,13 +64,19 @@ struct Share {
             *stop = true;
         return *stop;
     }
-    static bool callback(int64_t done, int64_t total, void* user) { return static_cast<Share*>(user)->report(done, total); }
+    static bool callback(int64_t done, int64_t total, void* user)
+    {
+        return static_cast<Share*>(user)->report(done, total);
+    }
 };
 
 // The decoder with the run's observer: the stream properties into its text, its reports into the share.
 class ObservedDecoder : public FlacFileCodec {
 public:
-    explicit ObservedDecoder(Share& share) : m_share(share) {}
+    explicit ObservedDecoder(Share& share)
+        : m_share(share)
+    {
+    }
     String text;
 
 protected:
@@ -72,7 +84,10 @@ protected:
     {
         text = flac_stream_text(sample_rate(), channels(), bits_per_sample(), total_samples());
     }
-    bool abort_test(int64_t done, int64_t total, const String&) override { return m_share.report(done, total); }
+    bool abort_test(int64_t done, int64_t total, const String&) override
+    {
+        return m_share.report(done, total);
+    }
 
 private:
     Share& m_share;
@@ -80,22 +95,23 @@ private:
 
 } // namespace
 
-String flac_stream_text(uint32_t sample_rate, uint32_t channels, uint32_t bits_per_sample, int64_t total_samples)
+String flac_stream_text(
+    uint32_t sample_rate, uint32_t channels, uint32_t bits_per_sample, int64_t total_samples)
 {
     std::string text = "    Sample rate: " + std::to_string(sample_rate) + " Hz\r\n       Channels: "
         + std::to_string(channels) + "\r\nBits per sample: " + std::to_string(bits_per_sample) + "\r\n";
     if (sample_rate != 0) {
         const int64_t seconds = total_samples / int64_t(sample_rate);
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "       Duration: %d:%02d\r\n", int(seconds / 60), int(seconds % 60));
+        std::snprintf(
+            buffer, sizeof buffer, "       Duration: %d:%02d\r\n", int(seconds / 60), int(seconds % 60));
         text += buffer;
     }
     return wide_string(ascii(text));
 }
 
 Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, SongTable* table,
-                                       const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown,
-                                       String& log_wide)
+    const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown, String& log_wide)
 {
     Mp3ConversionCounts counts;
     std::u16string log;
@@ -113,7 +129,7 @@ Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, Song
         const String& source = request.sources[index];
         if (shown)
             shown(source);
-        Share share {&progress, &stop, double(index) / double(n), 1.0 / double(n)};
+        Share share { &progress, &stop, double(index) / double(n), 1.0 / double(n) };
         const std::u16string extension = wide_lower(wide_view(path_extension_get_wide(source)));
         const bool is_flac = extension == u"flac";
         if (!is_flac && extension != u"wav") {
@@ -139,7 +155,7 @@ Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, Song
             continue;
         }
         String wav_path = source; // the file that is encoded
-        String intermediate;      // a FLAC's decoded WAV, ours to delete
+        String intermediate; // a FLAC's decoded WAV, ours to delete
         int64_t flac_size = 0;
         if (is_flac) {
             intermediate = temp_file_beside_get_wide(source, String(u".wav"));
@@ -258,8 +274,7 @@ Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, Song
 }
 
 Mp3ConversionCounts mp3_conversion_run_logged(const Mp3ConversionRequest& request, SongTable* table,
-                                              const Mp3ConversionProgress& progress,
-                                              const Mp3ConversionFileShown& shown, String& log_wide)
+    const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown, String& log_wide)
 {
     operation_log_header_append(u"Convert To MP3", log_wide, 0);
     const Mp3ConversionCounts counts = mp3_conversion_run(request, table, progress, shown, log_wide);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongTable;
 
@@ -18,7 +18,7 @@ class SongTable;
 
 struct Mp3ConversionCounts {
     int32_t converted = 0, failed = 0;
-    bool aborted = false;        // the encoder was stopped: the run ended early
+    bool aborted = false; // the encoder was stopped: the run ended early
     int32_t first_changed_row = -1; // the smallest Song Table row changed, -1 for none
 };
 
@@ -35,16 +35,15 @@ struct Mp3ConversionRequest {
 };
 
 // The stream-property lines of a FLAC source ("    Sample rate: %u Hz\r\n" ...), UTF-16.
-String flac_stream_text(uint32_t sample_rate, uint32_t channels, uint32_t bits_per_sample, int64_t total_samples);
+String flac_stream_text(
+    uint32_t sample_rate, uint32_t channels, uint32_t bits_per_sample, int64_t total_samples);
 
 // Runs the conversion and writes the log between the caller's header and footer (UTF-16), starting with
 // the encoder's version line. table may be null when replace_in_table is off.
 Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, SongTable* table,
-                                       const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown,
-                                       String& log_wide);
+    const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown, String& log_wide);
 
 // The whole operation log of a run: the operation-log header ("Convert To MP3"), the run's lines as
 // mp3_conversion_run writes them, and the footer with the time the run took.
 Mp3ConversionCounts mp3_conversion_run_logged(const Mp3ConversionRequest& request, SongTable* table,
-                                              const Mp3ConversionProgress& progress,
-                                              const Mp3ConversionFileShown& shown, String& log_wide);
+    const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown, String& log_wide);

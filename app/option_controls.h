@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/app_options.h"
+#include "framework/controls/control.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "app/app_options.h"
-#include "framework/controls/control.h"
 
 class ProjectApplication;
 class DrawerControl;
@@ -15,27 +15,27 @@ class Window;
 
 // The kinds of option control.
 enum class OptionKind : int32_t {
-    CHECK,     // check box: its checked state
-    RADIO,     // radio button of a group: its checked state
-    NUMBER,    // editbox holding an integer
-    DECIMAL,   // editbox holding a decimal number
-    SLIDER,    // horizontal scrollbar between two end labels
+    CHECK, // check box: its checked state
+    RADIO, // radio button of a group: its checked state
+    NUMBER, // editbox holding an integer
+    DECIMAL, // editbox holding a decimal number
+    SLIDER, // horizontal scrollbar between two end labels
     FILE_OPEN, // file field with a browse button for an existing file
     FILE_SAVE, // file field with a browse button for a file to write
-    HISTORY,   // drop-down that remembers the values entered
-    TEXT,      // plain text field
-    SECRET,    // text field whose value is stored enciphered
-    CHOICE,    // drop-down list of fixed choices, stored by their values
-    DEVICES,   // drop-down list of the sound output devices
-    ADAPTERS,  // drop-down list of this machine's IPv4 addresses
+    HISTORY, // drop-down that remembers the values entered
+    TEXT, // plain text field
+    SECRET, // text field whose value is stored enciphered
+    CHOICE, // drop-down list of fixed choices, stored by their values
+    DEVICES, // drop-down list of the sound output devices
+    ADAPTERS, // drop-down list of this machine's IPv4 addresses
 };
 
 // One option control: where it sits, its key and default, its limits and its help.
 struct OptionEntry {
-    int32_t tab;            // MainTab
+    int32_t tab; // MainTab
     const char* key;
     OptionKind kind;
-    const char* caption;    // the check box's or radio button's caption, else the label before the field
+    const char* caption; // the check box's or radio button's caption, else the label before the field
     const char* default_text; // null: none; a check box or radio button: "1" checked, "0" unchecked
     double minimum = 0, maximum = 0; // number, decimal and slider range (both 0: none)
     int32_t max_length = 0; // characters (0: no limit)
@@ -44,7 +44,7 @@ struct OptionEntry {
     const char* balloon_title = "";
     const char* balloon_text = "";
     const char* help_topic = "";
-    bool same_row = false;  // on the row of the control before it
+    bool same_row = false; // on the row of the control before it
     const char* low_label = nullptr; // SLIDER: the labels at its two ends
     const char* high_label = nullptr;
     int32_t button_command = 0; // a button beside the field and its command

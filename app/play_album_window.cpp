@@ -27,10 +27,15 @@ String current_text(ListboxControl& list)
 
 } // namespace
 
-void PlayAlbumWindow::shown_hook_set(ShownHook hook) { g_play_album_window_shown_hook = hook; }
+void PlayAlbumWindow::shown_hook_set(ShownHook hook)
+{
+    g_play_album_window_shown_hook = hook;
+}
 
 PlayAlbumWindow::PlayAlbumWindow(String& position_text, AlbumsOf albums_of, AlbumFound album_found)
-    : PositionKeptDialog(position_text), m_albums_of(std::move(albums_of)), m_album_found(std::move(album_found))
+    : PositionKeptDialog(position_text)
+    , m_albums_of(std::move(albums_of))
+    , m_album_found(std::move(album_found))
 {
     DialogBuilder& builder = builder_get();
     builder.text_add(ROW_NEW, "Artists");
@@ -57,15 +62,22 @@ void PlayAlbumWindow::artists_set(const std::vector<String>& names, const String
 void PlayAlbumWindow::albums_fill(const String& album)
 {
     const String artist = artist_get();
-    albums->entries_set(artist.is_empty() ? std::vector<String> {} : m_albums_of(artist), listbox_insert::WIDE | listbox_insert::CLEAR_FIRST);
+    albums->entries_set(artist.is_empty() ? std::vector<String> {} : m_albums_of(artist),
+        listbox_insert::WIDE | listbox_insert::CLEAR_FIRST);
     const int32_t wanted = entry_named(*albums, album);
     albums->current_set(wanted >= 0 ? wanted : 0, LIST_REASON_NONE);
     controls_enable_update();
 }
 
-String PlayAlbumWindow::artist_get() { return current_text(*artists); }
+String PlayAlbumWindow::artist_get()
+{
+    return current_text(*artists);
+}
 
-String PlayAlbumWindow::album_get() { return current_text(*albums); }
+String PlayAlbumWindow::album_get()
+{
+    return current_text(*albums);
+}
 
 bool PlayAlbumWindow::ok_pressed()
 {

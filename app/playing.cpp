@@ -1,9 +1,5 @@
 #include "app/playing.h"
 
-#include <algorithm>
-#include <cmath>
-#include <sys/stat.h>
-
 #include "app/app_options.h"
 #include "app/song_library.h"
 #include "app/song_text.h"
@@ -16,6 +12,10 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/process.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,7 +32,10 @@ void message_show(const String& text_utf8, const char* caption)
     user_notice_show(text_utf8, String(caption), NOTICE_ERROR);
 }
 
-void message_show(const char* text, const char* caption) { message_show(String(text), caption); }
+void message_show(const char* text, const char* caption)
+{
+    message_show(String(text), caption);
+}
 
 String utf8_string(const std::string& bytes)
 {
@@ -59,11 +62,14 @@ bool text_is_ascii(const String& text_wide)
 }
 
 // The text between the blanks at both ends, and whether it holds a line break.
-bool is_one_line(std::u16string_view trimmed) { return trimmed.find_first_of(u"\r\n") == std::u16string_view::npos; }
+bool is_one_line(std::u16string_view trimmed)
+{
+    return trimmed.find_first_of(u"\r\n") == std::u16string_view::npos;
+}
 
 int64_t file_time_get(const String& path_wide)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(utf8_from_wide(path_wide).c_str(), &info) != 0)
         return 0;
     return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -87,7 +93,10 @@ PlayerRunner player_runner_set(PlayerRunner runner)
     return previous;
 }
 
-void remote_play_sender_set(RemotePlaySender sender) { s_remote = sender; }
+void remote_play_sender_set(RemotePlaySender sender)
+{
+    s_remote = sender;
+}
 
 // ---- Playlist files ----
 
@@ -99,7 +108,8 @@ String playlist_path_get_wide(const AppOptions& options, bool utf8)
     }
     std::u16string path(wide_view(options.playlist_filepath));
     const auto ends_with_nocase = [&](std::u16string_view end) {
-        return path.size() >= end.size() && wide_equals_nocase(std::u16string_view(path).substr(path.size() - end.size()), end);
+        return path.size() >= end.size()
+            && wide_equals_nocase(std::u16string_view(path).substr(path.size() - end.size()), end);
     };
     if (utf8 && ends_with_nocase(u".m3u"))
         path += u'8';
@@ -158,7 +168,7 @@ bool playlist_write(const String& text, bool wide, const AppOptions& options, St
     const std::u16string_view check = wide ? wide_view(text) : std::u16string_view();
     const bool blank = wide ? wide_is_blank(check)
                             : std::all_of(text.data(), text.data() + text.length(),
-                                          [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
+                                [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
     if (blank)
         return false;
     const std::string bytes = playlist_file_bytes(text, wide);
@@ -194,7 +204,10 @@ bool playlist_m3u_write(const String& text_narrow, const AppOptions& options, St
 
 // ---- Fresh picks ----
 
-double FreshPick::score() const { return std::pow(double(rating), 1.8) * std::pow(double(picks + 20), -1.8); }
+double FreshPick::score() const
+{
+    return std::pow(double(rating), 1.8) * std::pow(double(picks + 20), -1.8);
+}
 
 void fresh_picks_sort(std::vector<FreshPick>& picks, bool ascending)
 {
@@ -208,7 +221,7 @@ void fresh_picks_sort(std::vector<FreshPick>& picks, bool ascending)
     std::vector<Ranked> ranked;
     ranked.reserve(picks.size());
     for (const FreshPick& pick : picks)
-        ranked.push_back({pick.score(), random_next64(), pick});
+        ranked.push_back({ pick.score(), random_next64(), pick });
     std::sort(ranked.begin(), ranked.end(), [ascending](const Ranked& a, const Ranked& b) {
         if (a.score != b.score)
             return ascending ? a.score < b.score : a.score > b.score;
@@ -229,7 +242,8 @@ bool Playback::player_launch(const String& path_wide, bool single)
             return s_remote("<PLAY SINGLE W>", utf8_string(utf8_from_wide(path_wide)));
         FileObject file;
         String content;
-        if (file.open_wide(path_wide, FILE_OPEN_EXISTING | FILE_NO_WRITE) != FILE_OK || !file.read_all(content)) {
+        if (file.open_wide(path_wide, FILE_OPEN_EXISTING | FILE_NO_WRITE) != FILE_OK
+            || !file.read_all(content)) {
             String text("Failed to load file:\r\n");
             text.append(utf8_string(utf8_from_wide(path_wide)));
             message_show(text, "Error");
@@ -239,7 +253,7 @@ bool Playback::player_launch(const String& path_wide, bool single)
     }
     const std::string path = utf8_from_wide(path_wide);
     if (!m_options.use_player) {
-        if (s_runner({"xdg-open", path}))
+        if (s_runner({ "xdg-open", path }))
             return true;
         String text(PLAY_FAILED_OPEN_TEXT);
         text.append(last_error_text_get());
@@ -247,7 +261,7 @@ bool Playback::player_launch(const String& path_wide, bool single)
         return false;
     }
     const String player = wide_string(wide_trim(wide_view(m_options.player)));
-    if (!player.is_empty() && s_runner({utf8_from_wide(player), path}))
+    if (!player.is_empty() && s_runner({ utf8_from_wide(player), path }))
         return true;
     String text(PLAY_FAILED_PLAYER_TEXT);
     text.append(last_error_text_get());
@@ -262,7 +276,8 @@ bool Playback::player_launch_ansi(const String& path_narrow, bool single)
     if (m_options.use_remote && !m_options.running_as_server && s_remote) {
         FileObject file;
         String content;
-        if (file.open(path_narrow, FILE_OPEN_EXISTING | FILE_NO_WRITE) != FILE_OK || !file.read_all(content)) {
+        if (file.open(path_narrow, FILE_OPEN_EXISTING | FILE_NO_WRITE) != FILE_OK
+            || !file.read_all(content)) {
             String text("Failed to load file:\r\n");
             text.append(utf8_string(utf8_from_wide(wide_of_narrow_path(path_narrow))));
             message_show(text, "Error");
@@ -366,9 +381,10 @@ bool Playback::selection_play(const std::vector<int32_t>& rows)
         paths.insert(paths.end(), row_paths.begin(), row_paths.end());
     }
     if (paths.empty()) {
-        message_show("Please select one or more songs first.  You may select multiple songs by holding down the CTRL "
-                     "or SHIFT key while clicking.",
-                     "Error");
+        message_show(
+            "Please select one or more songs first.  You may select multiple songs by holding down the CTRL "
+            "or SHIFT key while clicking.",
+            "Error");
         return false;
     }
     if (m_options.play_affects_repetition)
@@ -376,7 +392,7 @@ bool Playback::selection_play(const std::vector<int32_t>& rows)
             m_library.repetition.file_record(path, m_options, table.count());
     if (paths.size() > 1)
         return play_lines(paths);
-    struct stat info {};
+    struct stat info { };
     if (!m_options.use_remote && stat(utf8_from_wide(paths.front()).c_str(), &info) != 0) {
         if (missing_song_report) {
             missing_song_report(paths.front());
@@ -420,16 +436,23 @@ int32_t Playback::random_row_play(bool unrated)
         }
     }
     if (unrated)
-        user_notice_show(String("Congratulations, all songs are rated."), String("Play Unrated Song"), NOTICE_INFORMATION);
+        user_notice_show(
+            String("Congratulations, all songs are rated."), String("Play Unrated Song"), NOTICE_INFORMATION);
     else
         user_notice_show(String("There are no songs with a zero rating."), String("Play Zero Rated Song"),
-                         NOTICE_INFORMATION);
+            NOTICE_INFORMATION);
     return -1;
 }
 
-int32_t Playback::unrated_song_play() { return random_row_play(true); }
+int32_t Playback::unrated_song_play()
+{
+    return random_row_play(true);
+}
 
-int32_t Playback::zero_rated_song_play() { return random_row_play(false); }
+int32_t Playback::zero_rated_song_play()
+{
+    return random_row_play(false);
+}
 
 int32_t Playback::fresh_song_play()
 {
@@ -439,7 +462,7 @@ int32_t Playback::fresh_song_play()
         const int32_t rating = table.rating_get(row, m_options.rating_column());
         if (table.row(row).hidden || table.row(row).bad || rating <= 0)
             continue;
-        picks.push_back({row, rating, table.picks_get(row)});
+        picks.push_back({ row, rating, table.picks_get(row) });
     }
     if (picks.empty())
         return -1;
@@ -467,19 +490,21 @@ int32_t Playback::fresh_song_play()
 std::vector<String> Playback::artists_get() const
 {
     std::vector<std::u16string> artists;
-    song_table_paths_each(m_library.songs, false, [&](const String&, const String&, const String&, const String& artist) {
-        artists.emplace_back(wide_view(folder_name_capitalise(artist)));
-    });
+    song_table_paths_each(
+        m_library.songs, false, [&](const String&, const String&, const String&, const String& artist) {
+            artists.emplace_back(wide_view(folder_name_capitalise(artist)));
+        });
     return wide_names_sorted_unique(artists);
 }
 
 std::vector<String> Playback::albums_get(const String& artist_wide) const
 {
     std::vector<std::u16string> albums;
-    song_table_paths_each(m_library.songs, false, [&](const String&, const String&, const String& album, const String& artist) {
-        if (folder_name_capitalise(artist).equals(artist_wide))
-            albums.emplace_back(wide_view(folder_name_capitalise(album)));
-    });
+    song_table_paths_each(
+        m_library.songs, false, [&](const String&, const String&, const String& album, const String& artist) {
+            if (folder_name_capitalise(artist).equals(artist_wide))
+                albums.emplace_back(wide_view(folder_name_capitalise(album)));
+        });
     return wide_names_sorted_unique(albums);
 }
 
@@ -492,11 +517,11 @@ std::vector<String> Playback::album_songs_get(const String& artist_wide, const S
     };
     std::vector<Song> songs;
     song_table_paths_each(m_library.songs, false,
-                          [&](const String& path, const String& file, const String& album, const String& artist) {
-                              if (folder_name_capitalise(artist).equals(artist_wide) &&
-                                  folder_name_capitalise(album).equals(album_wide))
-                                  songs.push_back({path, leading_number(wide_view(file)), 0});
-                          });
+        [&](const String& path, const String& file, const String& album, const String& artist) {
+            if (folder_name_capitalise(artist).equals(artist_wide)
+                && folder_name_capitalise(album).equals(album_wide))
+                songs.push_back({ path, leading_number(wide_view(file)), 0 });
+        });
     // Track numbers order the album when every name has one; otherwise the files' times do (one rule
     // for the whole album, so the order is consistent).
     const bool numbered = std::all_of(songs.begin(), songs.end(), [](const Song& s) { return s.number > 0; });
@@ -534,7 +559,10 @@ bool Playback::album_play(const String& artist_wide, const String& album_wide)
 
 // ---- The playlist box ----
 
-void Playback::playlist_shuffle() { m_library.playlist_box.shuffle_lines_wide(); }
+void Playback::playlist_shuffle()
+{
+    m_library.playlist_box.shuffle_lines_wide();
+}
 
 void Playback::selection_to_playlist(const std::vector<int32_t>& rows)
 {

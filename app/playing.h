@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongLibrary;
 struct AppOptions;
@@ -61,7 +61,11 @@ void fresh_picks_sort(std::vector<FreshPick>& picks, bool ascending);
 // The play commands over a library and its options.
 class Playback {
 public:
-    Playback(SongLibrary& library, AppOptions& options) : m_library(library), m_options(options) {}
+    Playback(SongLibrary& library, AppOptions& options)
+        : m_library(library)
+        , m_options(options)
+    {
+    }
 
     // One file, or a playlist text of several lines (UTF-16 and narrow forms).
     bool play_text(const String& text_wide);

@@ -1,14 +1,14 @@
 #include "app/playlist_generator.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "app/app_options.h"
 #include "app/song_library.h"
 #include "app/song_text.h"
 #include "framework/core/random.h"
 #include "framework/persistence/user_notice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -26,7 +26,10 @@ struct Commercial {
 
 int32_t s_commercial_turn = 0;
 
-void playlist_generator_error_show(const char* text) { user_notice_show(String(text), String("Error"), NOTICE_ERROR); }
+void playlist_generator_error_show(const char* text)
+{
+    user_notice_show(String(text), String("Error"), NOTICE_ERROR);
+}
 
 std::vector<Commercial> commercials_gather(const SongLibrary& library, const AppOptions& options)
 {
@@ -51,7 +54,7 @@ std::vector<Commercial> commercials_gather(const SongLibrary& library, const App
             else
                 lines += unit;
         }
-        list.push_back({wide_string(lines), frequency});
+        list.push_back({ wide_string(lines), frequency });
     }
     if (options.comm_repetition && (list.size() == 1 || list.size() == 2)) {
         list.front().frequency = 100;
@@ -87,7 +90,7 @@ bool filters_pass(const SongRow& row, const GenerateFilters& filters)
 
 // Appends the commercials that follow one song; the accumulator carries fractions to later songs.
 int32_t commercials_add(const std::vector<Commercial>& list, const AppOptions& options, double& accumulator,
-                        int32_t& previous, String& text)
+    int32_t& previous, String& text)
 {
     int32_t added = 0;
     accumulator += options.comm_factor;
@@ -127,10 +130,13 @@ int32_t commercials_add(const std::vector<Commercial>& list, const AppOptions& o
 
 } // namespace
 
-void commercial_turn_reset() { s_commercial_turn = 0; }
+void commercial_turn_reset()
+{
+    s_commercial_turn = 0;
+}
 
-GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options, const GenerateFilters& filters,
-                                 int32_t count)
+GenerateResult playlist_generate(
+    SongLibrary& library, const AppOptions& options, const GenerateFilters& filters, int32_t count)
 {
     GenerateResult result;
     if (count == GENERATE_LIST_LENGTH)
@@ -172,9 +178,10 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
         // refused when it is drawn, so the pass over a large table stays in the rows themselves.
         if (rating < minimum || row.file.is_empty() || !filters_pass(row, filters))
             continue;
-        const double weight = rating >= -128 && rating < 128 ? weights[rating + 128] : std::pow(double(rating), exponent);
+        const double weight
+            = rating >= -128 && rating < 128 ? weights[rating + 128] : std::pow(double(rating), exponent);
         const int32_t picks = row.picks == SONG_NUMBER_EMPTY || row.picks < 0 ? 0 : row.picks;
-        candidates.push_back({int32_t(i), weight, picks});
+        candidates.push_back({ int32_t(i), weight, picks });
         weight_sum += weight;
         picks_sum += picks;
     }
@@ -240,8 +247,8 @@ GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options
     return result;
 }
 
-bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options, const GenerateFilters& filters,
-                                int32_t count, bool append)
+bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
+    const GenerateFilters& filters, int32_t count, bool append)
 {
     GenerateResult result = playlist_generate(library, options, filters, count);
     if (!result.produced)
@@ -253,8 +260,7 @@ bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
 namespace {
 
 // Visits the album and artist folder of each row's first path.
-template <typename Visit>
-void first_path_folders_each(const SongLibrary& library, Visit visit)
+template <typename Visit> void first_path_folders_each(const SongLibrary& library, Visit visit)
 {
     String file, album, artist;
     for (const SongRow& row : library.songs.rows()) {
@@ -285,6 +291,12 @@ std::vector<String> generate_artists_get(const SongLibrary& library)
     return wide_names_sorted_unique(names);
 }
 
-std::vector<int32_t> generate_decades_get(const SongLibrary& library) { return album_numbers_get(library, &album_decade_get); }
+std::vector<int32_t> generate_decades_get(const SongLibrary& library)
+{
+    return album_numbers_get(library, &album_decade_get);
+}
 
-std::vector<int32_t> generate_years_get(const SongLibrary& library) { return album_numbers_get(library, &album_year_get); }
+std::vector<int32_t> generate_years_get(const SongLibrary& library)
+{
+    return album_numbers_get(library, &album_year_get);
+}

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongLibrary;
 struct AppOptions;
@@ -20,7 +20,8 @@ inline constexpr int32_t GENERATE_LIST_LENGTH = INT32_MIN; // take the "ListLeng
 inline constexpr int32_t GENERATE_TRY_LIMIT = 1000000;
 inline constexpr int32_t COMMERCIAL_REFUSAL_LIMIT = 1000;
 
-inline constexpr const char* GENERATE_NO_COUNT_TEXT = "You must specify how many songs are to be in the playlist.";
+inline constexpr const char* GENERATE_NO_COUNT_TEXT
+    = "You must specify how many songs are to be in the playlist.";
 inline constexpr const char* GENERATE_NONE_TEXT = "No songs qualified to be played.";
 
 // At most one filter is given by the callers.
@@ -32,8 +33,8 @@ struct GenerateFilters {
 
 struct GenerateResult {
     bool produced = false;
-    String text;          // UTF-16, every line ending in CR LF
-    int32_t songs = 0;    // songs taken (commercials not counted)
+    String text; // UTF-16, every line ending in CR LF
+    int32_t songs = 0; // songs taken (commercials not counted)
     int32_t commercials = 0;
     int64_t tries = 0;
 };
@@ -41,16 +42,15 @@ struct GenerateResult {
 // Runs the generator over the library's visible rows. The pick counts, the repetition memory and the
 // total count change for each song taken. Failures are shown (user_notice) and give produced = false.
 // The playlist text is not put anywhere; playlist_generate_into_box does that.
-GenerateResult playlist_generate(SongLibrary& library, const AppOptions& options, const GenerateFilters& filters,
-                                 int32_t count);
+GenerateResult playlist_generate(
+    SongLibrary& library, const AppOptions& options, const GenerateFilters& filters, int32_t count);
 // The generator followed by the playlist box: the text replaces the box's, or with append (or the
 // "GenAppends" option) follows it. True when a playlist was produced.
-bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options, const GenerateFilters& filters,
-                                int32_t count, bool append);
+bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
+    const GenerateFilters& filters, int32_t count, bool append);
 
 // The commercial turn walks round the list across runs for the life of the program.
 void commercial_turn_reset();
-
 
 // The choices of Generate From Artist, Decade and Year, from the first path of every row: the artist
 // folders (capitalised, sorted, each once), and the decades or years at the end of the album folders'

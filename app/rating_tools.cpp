@@ -9,7 +9,10 @@
 
 namespace {
 
-int32_t clamp_rating(int32_t value) { return value == SONG_NUMBER_EMPTY ? value : std::clamp(value, 0, 100); }
+int32_t clamp_rating(int32_t value)
+{
+    return value == SONG_NUMBER_EMPTY ? value : std::clamp(value, 0, 100);
+}
 
 bool extension_matches(std::u16string_view path, std::u16string_view wanted)
 {
@@ -35,7 +38,10 @@ void ratings_copy(SongTable& table, RatingsCopyDirection direction)
     }
 }
 
-bool rating_factor_is_valid(double factor) { return std::isfinite(factor) && factor >= 0 && factor != 1.0; }
+bool rating_factor_is_valid(double factor)
+{
+    return std::isfinite(factor) && factor >= 0 && factor != 1.0;
+}
 
 int32_t rating_multiplied(int32_t rating, double factor, RatingRounding rounding)
 {
@@ -58,15 +64,15 @@ int32_t rating_multiplied(int32_t rating, double factor, RatingRounding rounding
 }
 
 int32_t ratings_multiply(SongTable& table, double factor, RatingScope scope, RatingRounding rounding,
-                         const std::vector<bool>* selected)
+    const std::vector<bool>* selected)
 {
     int32_t changed = 0;
     for (int32_t i = 0; i < table.count(); ++i) {
         SongRow& row = table.row(i);
         if (row.hidden || (selected && (size_t(i) >= selected->size() || !(*selected)[size_t(i)])))
             continue;
-        for (int32_t* rating : {scope != RatingScope::Party ? &row.rating1 : nullptr,
-                                scope != RatingScope::Personal ? &row.rating2 : nullptr}) {
+        for (int32_t* rating : { scope != RatingScope::Party ? &row.rating1 : nullptr,
+                 scope != RatingScope::Personal ? &row.rating2 : nullptr }) {
             if (!rating)
                 continue;
             const int32_t value = rating_multiplied(*rating, factor, rounding);
@@ -80,7 +86,7 @@ int32_t ratings_multiply(SongTable& table, double factor, RatingScope scope, Rat
 }
 
 void rating_set(SongTable& table, const std::vector<int32_t>& rows, int32_t value, bool personal, bool party,
-                bool one_rating)
+    bool one_rating)
 {
     value = std::clamp(value, 0, 100);
     for (int32_t index : rows) {
@@ -144,10 +150,12 @@ std::vector<int32_t> songs_matching(const SongTable& table, const SelectCriteria
         if (criteria.bad && row.bad != criteria.bad_checked)
             continue;
         if (criteria.personal
-            && !relation_holds(table.rating_get(i, SONG_COLUMN_RATING1), criteria.personal_op, criteria.personal_value))
+            && !relation_holds(
+                table.rating_get(i, SONG_COLUMN_RATING1), criteria.personal_op, criteria.personal_value))
             continue;
         if (criteria.party
-            && !relation_holds(table.rating_get(i, SONG_COLUMN_RATING2), criteria.party_op, criteria.party_value))
+            && !relation_holds(
+                table.rating_get(i, SONG_COLUMN_RATING2), criteria.party_op, criteria.party_value))
             continue;
         if (criteria.picks && !relation_holds(table.picks_get(i), criteria.picks_op, criteria.picks_value))
             continue;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongTable;
 
@@ -25,18 +25,25 @@ int32_t rating_multiplied(int32_t rating, double factor, RatingRounding rounding
 // Multiplies the ratings of the visible rows in scope (only those with `selected` true when given); the
 // number of cells changed.
 int32_t ratings_multiply(SongTable& table, double factor, RatingScope scope, RatingRounding rounding,
-                         const std::vector<bool>* selected);
+    const std::vector<bool>* selected);
 
 // Set Rating For Selected Songs: the value (clamped 0..100) into the chosen columns of the rows.
-inline constexpr const char* RATING_SET_TWO_ROWS_TEXT =
-    "To use this tool, you must select at least 2 songs.  To select a song, hold down the CTRL or SHIFT key while "
-    "clicking with the mouse.";
+inline constexpr const char* RATING_SET_TWO_ROWS_TEXT
+    = "To use this tool, you must select at least 2 songs.  To select a song, hold down the CTRL or SHIFT "
+      "key while "
+      "clicking with the mouse.";
 void rating_set(SongTable& table, const std::vector<int32_t>& rows, int32_t value, bool personal, bool party,
-                bool one_rating);
+    bool one_rating);
 
 // The relational operators of Select Certain Songs, by their ids.
-enum RelationOperator : int32_t { REL_EQUAL = 1, REL_DIFFERENT = 2, REL_LESS_EQUAL = 3, REL_GREATER_EQUAL = 4,
-                                  REL_LESS = 5, REL_GREATER = 6 };
+enum RelationOperator : int32_t {
+    REL_EQUAL = 1,
+    REL_DIFFERENT = 2,
+    REL_LESS_EQUAL = 3,
+    REL_GREATER_EQUAL = 4,
+    REL_LESS = 5,
+    REL_GREATER = 6
+};
 bool relation_holds(int32_t value, int32_t op, int32_t against);
 
 struct SelectCriteria {

@@ -38,8 +38,8 @@ bool endpoint_connect(Socket& socket, const RemoteEndpoint& endpoint, std::strin
         return false;
     }
     if (!socket.connect()) {
-        message = "Failed to connect to the tembrola at " + std::string(endpoint.address.text_get().data()) + "\r\n"
-                  + socket_error_text(socket);
+        message = "Failed to connect to the tembrola at " + std::string(endpoint.address.text_get().data())
+            + "\r\n" + socket_error_text(socket);
         return false;
     }
     return true;
@@ -51,7 +51,7 @@ bool frame_write(Socket& socket, std::string_view frame, std::string& message)
         return true;
     String description = socket.error_description_get();
     message = "Failed to send command.\r\n\r\nError #" + std::to_string(socket.last_error_get()) + ": "
-              + std::string(description.data(), size_t(description.length()));
+        + std::string(description.data(), size_t(description.length()));
     return false;
 }
 
@@ -104,7 +104,8 @@ bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& ou
     }
     case RemoteAddressKind::IPFile: {
         if (choice.text.empty()) {
-            message = "You have not entered the path and filename of the simple text file that contains the server's "
+            message = "You have not entered the path and filename of the simple text file that contains the "
+                      "server's "
                       "IP address.";
             return false;
         }
@@ -146,8 +147,8 @@ bool remote_frame_send(const RemoteEndpoint& endpoint, std::string_view frame, s
     return endpoint_connect(socket, endpoint, message) && frame_write(socket, frame, message);
 }
 
-bool remote_frame_exchange(const RemoteEndpoint& endpoint, std::string_view frame, size_t reply_max, std::string& reply,
-                           std::string& message)
+bool remote_frame_exchange(const RemoteEndpoint& endpoint, std::string_view frame, size_t reply_max,
+    std::string& reply, std::string& message)
 {
     reply.clear();
     Socket socket;
@@ -172,11 +173,12 @@ bool remote_frame_exchange(const RemoteEndpoint& endpoint, std::string_view fram
     return true;
 }
 
-bool remote_free_space_fetch(const RemoteEndpoint& endpoint, std::string_view host_name, std::string& report,
-                             std::string& message)
+bool remote_free_space_fetch(
+    const RemoteEndpoint& endpoint, std::string_view host_name, std::string& report, std::string& message)
 {
     std::string reply;
-    if (!remote_frame_exchange(endpoint, remote_frame_build(TAG_FREESPACE, host_name), REMOTE_REPLY_MAX, reply, message)) {
+    if (!remote_frame_exchange(
+            endpoint, remote_frame_build(TAG_FREESPACE, host_name), REMOTE_REPLY_MAX, reply, message)) {
         if (message.rfind("Failed to receive", 0) == 0)
             message = "Failed to receive a response from the server.";
         return false;
@@ -198,25 +200,27 @@ std::optional<int32_t> remote_volume_fetch(const RemoteEndpoint& endpoint)
         bounded.connect_timeout_ms = VOLUME_FETCH_TIMEOUT_MS;
     std::string reply;
     std::string message;
-    if (!remote_frame_exchange(bounded, remote_frame_build(TAG_VOLUME_FETCH, ""), REMOTE_REPLY_MAX, reply, message))
+    if (!remote_frame_exchange(
+            bounded, remote_frame_build(TAG_VOLUME_FETCH, ""), REMOTE_REPLY_MAX, reply, message))
         return std::nullopt;
     return remote_volume_reply_parse(reply);
 }
 
-bool remote_server_test(const RemoteEndpoint& endpoint, std::string_view host_name, std::vector<RemoteInterface>& list,
-                        std::string& status)
+bool remote_server_test(const RemoteEndpoint& endpoint, std::string_view host_name,
+    std::vector<RemoteInterface>& list, std::string& status)
 {
     RemoteEndpoint bounded = endpoint;
     bounded.timeout_ms = HELLO_TIMEOUT_MS;
     if (bounded.connect_timeout_ms == 0)
         bounded.connect_timeout_ms = HELLO_TIMEOUT_MS;
     std::string reply;
-    if (!remote_frame_exchange(bounded, remote_frame_build(TAG_HELLO, host_name), HELLO_REPLY_MAX, reply, status))
+    if (!remote_frame_exchange(
+            bounded, remote_frame_build(TAG_HELLO, host_name), HELLO_REPLY_MAX, reply, status))
         return false;
     std::optional<std::vector<RemoteInterface>> parsed = remote_hello_reply_parse(reply);
     if (!parsed) {
         status = "The server's response was invalid.\r\n\r\nServer address: "
-                 + std::string(endpoint.address.text_get().data());
+            + std::string(endpoint.address.text_get().data());
         return false;
     }
     list = remote_interfaces_unique(*parsed);
@@ -266,7 +270,10 @@ bool remote_server_wake(const RemoteWakeRequest& request, std::string& message, 
 
 // ---- Sender pool ----
 
-RemoteSenderPool::RemoteSenderPool(RemoteSendReport report) : m_report(std::move(report)) { }
+RemoteSenderPool::RemoteSenderPool(RemoteSendReport report)
+    : m_report(std::move(report))
+{
+}
 
 RemoteSenderPool::~RemoteSenderPool()
 {
@@ -337,7 +344,8 @@ void RemoteSenderPool::sender_run()
 
 // ---- Volume sender ----
 
-RemoteVolumeSender::RemoteVolumeSender(RemoteSendReport report) : m_report(std::move(report))
+RemoteVolumeSender::RemoteVolumeSender(RemoteSendReport report)
+    : m_report(std::move(report))
 {
     m_thread = thread_create(sender_entry, this, PRIORITY_NORMAL, 0);
 }
@@ -393,8 +401,8 @@ void RemoteVolumeSender::sender_run()
         guard.unlock();
         // The value is read when sending, so a burst of changes sends the newest one.
         std::string message;
-        const bool sent = remote_frame_send(endpoint, remote_frame_build(TAG_VOLUME, std::to_string(m_value.load())),
-                                            message);
+        const bool sent = remote_frame_send(
+            endpoint, remote_frame_build(TAG_VOLUME, std::to_string(m_value.load())), message);
         if (m_report)
             m_report(sent);
         guard.lock();

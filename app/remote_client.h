@@ -26,7 +26,7 @@ struct RemoteEndpoint {
     int port = REMOTE_PORT_DEFAULT;
     IP_Address local_address; // 0.0.0.0: the system chooses
     int connect_timeout_ms = 0; // 0: the system's own
-    int timeout_ms = 30000;     // a receive's wait
+    int timeout_ms = 30000; // a receive's wait
 };
 
 // The server's address by the user's choice of the three ways to name it.
@@ -44,16 +44,16 @@ int remote_port_parse(std::string_view text);
 bool remote_frame_send(const RemoteEndpoint& endpoint, std::string_view frame, std::string& message);
 // Connects, sends one frame and reads the reply until the server closes the connection, at most
 // reply_max bytes. False when the connect, send or receive failed (message says which).
-bool remote_frame_exchange(const RemoteEndpoint& endpoint, std::string_view frame, size_t reply_max, std::string& reply,
-                           std::string& message);
+bool remote_frame_exchange(const RemoteEndpoint& endpoint, std::string_view frame, size_t reply_max,
+    std::string& reply, std::string& message);
 // The server's free-space report text; message holds the failure.
-bool remote_free_space_fetch(const RemoteEndpoint& endpoint, std::string_view host_name, std::string& report,
-                             std::string& message);
+bool remote_free_space_fetch(
+    const RemoteEndpoint& endpoint, std::string_view host_name, std::string& report, std::string& message);
 // The server's volume; nothing when it could not be had.
 std::optional<int32_t> remote_volume_fetch(const RemoteEndpoint& endpoint);
 // "<HELLO>": the server's interfaces (equal addresses once); status tells a failure.
-bool remote_server_test(const RemoteEndpoint& endpoint, std::string_view host_name, std::vector<RemoteInterface>& list,
-                        std::string& status);
+bool remote_server_test(const RemoteEndpoint& endpoint, std::string_view host_name,
+    std::vector<RemoteInterface>& list, std::string& status);
 
 // Wake-on-LAN for the server machine.
 struct RemoteWakeRequest {

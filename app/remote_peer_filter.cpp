@@ -1,14 +1,16 @@
 #include "app/remote_peer_filter.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
-#include <cstdio>
-
 namespace {
 
-uint32_t mask_of(int bits) { return bits <= 0 ? 0 : bits >= 32 ? 0xFFFFFFFFu : ~((uint32_t(1) << (32 - bits)) - 1); }
+uint32_t mask_of(int bits)
+{
+    return bits <= 0 ? 0 : bits >= 32 ? 0xFFFFFFFFu : ~((uint32_t(1) << (32 - bits)) - 1);
+}
 
 bool network_parse(std::string_view text, RemotePeerFilter::Network& out)
 {
@@ -59,7 +61,8 @@ bool RemotePeerFilter::load(std::string_view setting)
             continue;
         }
         size_t end = setting.find_first_of(",; \t\r\n", i);
-        std::string_view entry = setting.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+        std::string_view entry
+            = setting.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
         Network network;
         if (!network_parse(entry, network))
             return false;
@@ -90,8 +93,8 @@ std::string RemotePeerFilter::text_get() const
         for (uint32_t m = network.mask; m & 0x80000000u; m <<= 1)
             ++bits;
         char entry[32];
-        std::snprintf(entry, sizeof entry, "%u.%u.%u.%u/%d", address.bytes[0], address.bytes[1], address.bytes[2],
-                      address.bytes[3], bits);
+        std::snprintf(entry, sizeof entry, "%u.%u.%u.%u/%d", address.bytes[0], address.bytes[1],
+            address.bytes[2], address.bytes[3], bits);
         if (!text.empty())
             text.append(", ");
         text.append(entry);

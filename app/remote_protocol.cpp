@@ -9,9 +9,13 @@
 
 namespace {
 
-constexpr std::string_view HELLO_HEADING = "The following MAC addresses were detected on the remote computer:\r\n\r\n";
+constexpr std::string_view HELLO_HEADING
+    = "The following MAC addresses were detected on the remote computer:\r\n\r\n";
 
-bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+bool starts_with(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
 
 bool contains_nocase(std::string_view text, std::string_view part)
 {
@@ -20,7 +24,8 @@ bool contains_nocase(std::string_view text, std::string_view part)
     for (size_t i = 0; i + part.size() <= text.size(); ++i) {
         size_t k = 0;
         while (k < part.size()
-               && std::tolower(static_cast<unsigned char>(text[i + k])) == std::tolower(static_cast<unsigned char>(part[k])))
+            && std::tolower(static_cast<unsigned char>(text[i + k]))
+                == std::tolower(static_cast<unsigned char>(part[k])))
             ++k;
         if (k == part.size())
             return true;
@@ -101,7 +106,10 @@ std::string remote_utf8_to_ansi(std::string_view text)
     return std::string(narrow.data(), size_t(narrow.length()));
 }
 
-bool remote_is_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+bool remote_is_blank(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
 
 std::string_view remote_trim(std::string_view text)
 {
@@ -312,7 +320,8 @@ std::optional<std::string> remote_framed_reply_parse(std::string_view reply)
     if (reply.size() < REMOTE_PREFIX.size() + REMOTE_SUFFIX.size() || !starts_with(reply, REMOTE_PREFIX)
         || reply.substr(reply.size() - REMOTE_SUFFIX.size()) != REMOTE_SUFFIX)
         return std::nullopt;
-    return std::string(reply.substr(REMOTE_PREFIX.size(), reply.size() - REMOTE_PREFIX.size() - REMOTE_SUFFIX.size()));
+    return std::string(
+        reply.substr(REMOTE_PREFIX.size(), reply.size() - REMOTE_PREFIX.size() - REMOTE_SUFFIX.size()));
 }
 
 std::optional<int32_t> remote_volume_reply_parse(std::string_view reply)

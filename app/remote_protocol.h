@@ -126,7 +126,7 @@ std::vector<RemoteInterface> remote_interfaces_unique(const std::vector<RemoteIn
 // One mounted file system of the free-space report.
 struct RemoteDrive {
     std::string mount_point; // 8-bit text
-    int64_t free_bytes = 0;  // available to the user
+    int64_t free_bytes = 0; // available to the user
     int64_t total_bytes = 0;
 };
 // "Drive\tFree\tCapacity\n" and one line per drive: mount point, free space with its whole percentage of

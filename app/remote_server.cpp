@@ -21,13 +21,12 @@
 #include "framework/platform/security.h"
 #include "framework/platform/thread.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -43,8 +42,9 @@ constexpr uint32_t SHUTDOWN_REASON_PLANNED_APPLICATION = 0x80000000u | 0x0004000
 
 uint32_t milliseconds_since(std::chrono::steady_clock::time_point start)
 {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                        .count());
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
 }
 
 bool ends_with_nocase(std::string_view text, std::string_view end)
@@ -64,9 +64,38 @@ bool ends_with_nocase(std::string_view text, std::string_view end)
 
 // Extensions of the files a media player plays: sound formats and playlists.
 constexpr std::string_view PLAYABLE_EXTENSIONS[] = {
-    ".mp3", ".mp2", ".mpa", ".flac", ".wav", ".ogg", ".oga", ".opus", ".m4a", ".aac", ".wma", ".ape", ".mpc",
-    ".wv", ".aif", ".aiff", ".aifc", ".mid", ".midi", ".mka", ".ac3", ".dts", ".au", ".spx", ".tta", ".alac",
-    ".m3u", ".m3u8", ".pls", ".xspf", ".wpl", ".asx",
+    ".mp3",
+    ".mp2",
+    ".mpa",
+    ".flac",
+    ".wav",
+    ".ogg",
+    ".oga",
+    ".opus",
+    ".m4a",
+    ".aac",
+    ".wma",
+    ".ape",
+    ".mpc",
+    ".wv",
+    ".aif",
+    ".aiff",
+    ".aifc",
+    ".mid",
+    ".midi",
+    ".mka",
+    ".ac3",
+    ".dts",
+    ".au",
+    ".spx",
+    ".tta",
+    ".alac",
+    ".m3u",
+    ".m3u8",
+    ".pls",
+    ".xspf",
+    ".wpl",
+    ".asx",
 };
 
 } // namespace
@@ -116,7 +145,10 @@ std::optional<std::vector<RemoteInterface>> RemoteServerHost::interfaces_get()
     return list;
 }
 
-void RemoteServerHost::event_log(const std::string& text) { std::cerr << "Server Mode: " << text << '\n'; }
+void RemoteServerHost::event_log(const std::string& text)
+{
+    std::cerr << "Server Mode: " << text << '\n';
+}
 
 // ---- Play safety ----
 
@@ -132,7 +164,7 @@ bool remote_playable_file_check(const std::string& path)
     int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (handle < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     char head[4] = {};
     bool regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
     ssize_t got = regular ? ::read(handle, head, sizeof head) : 0;
@@ -142,7 +174,12 @@ bool remote_playable_file_check(const std::string& path)
     // A program under a sound file's name is still a program.
     if (got >= 2 && head[0] == '#' && head[1] == '!')
         return false;
-    if (got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+    if (got >= 4
+        && std::memcmp(head,
+               "\x7f"
+               "ELF",
+               4)
+            == 0)
         return false;
     return true;
 }
@@ -175,9 +212,15 @@ std::string remote_play_text_filter(std::string_view text, int32_t& dropped, int
 
 // ---- Server ----
 
-RemoteServer::RemoteServer(RemoteServerHost& host) : m_host(host) { }
+RemoteServer::RemoteServer(RemoteServerHost& host)
+    : m_host(host)
+{
+}
 
-RemoteServer::~RemoteServer() { stop(); }
+RemoteServer::~RemoteServer()
+{
+    stop();
+}
 
 bool RemoteServer::start(const RemoteServerSettings& settings, const std::function<void()>& wait_round)
 {
@@ -250,13 +293,15 @@ void RemoteServer::listener_run()
     listener.local_address = address;
     listener.local_port = m_settings.port;
     while (!listener.bind()) {
-        if (m_stop.load() || !m_host.socket_failure_retry("Failed to bind socket!\r\nCode: "
-                                                          + std::to_string(listener.last_error_get())))
+        if (m_stop.load()
+            || !m_host.socket_failure_retry(
+                "Failed to bind socket!\r\nCode: " + std::to_string(listener.last_error_get())))
             return;
     }
     while (!listener.listen()) {
-        if (m_stop.load() || !m_host.socket_failure_retry("Failed to make socket listen!\r\nCode: "
-                                                          + std::to_string(listener.last_error_get())))
+        if (m_stop.load()
+            || !m_host.socket_failure_retry(
+                "Failed to make socket listen!\r\nCode: " + std::to_string(listener.last_error_get())))
             return;
     }
     listener.non_blocking_set(true);
@@ -272,8 +317,8 @@ void RemoteServer::listener_run()
         if (!listener.accept(connection))
             continue;
         if (!m_filter.allows(connection.remote_address)) {
-            m_host.event_log("refused a connection from " + std::string(connection.remote_address.text_get().data())
-                             + ": not among the allowed peers");
+            m_host.event_log("refused a connection from "
+                + std::string(connection.remote_address.text_get().data()) + ": not among the allowed peers");
             connection.close();
             continue;
         }
@@ -294,7 +339,8 @@ void RemoteServer::connection_serve(Socket& connection)
         if (got <= 0)
             break;
         if (!reader.feed(std::string_view(buffer, size_t(got)))) {
-            m_host.event_log("dropped a message larger than " + std::to_string(REMOTE_MESSAGE_MAX) + " bytes");
+            m_host.event_log(
+                "dropped a message larger than " + std::to_string(REMOTE_MESSAGE_MAX) + " bytes");
             return;
         }
         if (reader.is_complete() || milliseconds_since(accepted) > REMOTE_MESSAGE_DEADLINE_MS)
@@ -302,7 +348,8 @@ void RemoteServer::connection_serve(Socket& connection)
     }
     if (!reader.is_complete()) {
         if (reader.size() > 0)
-            m_host.event_log("dropped " + std::to_string(reader.size()) + " bytes that ended without a frame suffix");
+            m_host.event_log(
+                "dropped " + std::to_string(reader.size()) + " bytes that ended without a frame suffix");
         return;
     }
     std::string message = reader.message_get();
@@ -360,7 +407,8 @@ bool RemoteServer::message_take(std::string& out)
         return false;
     out = std::move(m_queue.front());
     m_queue.pop_front();
-    auto is_volume = [](const std::string& message) { return message.compare(0, TAG_VOLUME.size(), TAG_VOLUME) == 0; };
+    auto is_volume
+        = [](const std::string& message) { return message.compare(0, TAG_VOLUME.size(), TAG_VOLUME) == 0; };
     if (is_volume(out)) {
         while (!m_queue.empty() && is_volume(m_queue.front())) {
             out = std::move(m_queue.front());
@@ -421,10 +469,11 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
     const bool wide = command == RemoteCommand::PlaySingleWide || command == RemoteCommand::PlayListWide;
     int32_t dropped = 0;
     int32_t kept = 0;
-    std::string text = remote_play_text_filter(wide ? argument : remote_ansi_to_utf8(argument), dropped, kept);
+    std::string text
+        = remote_play_text_filter(wide ? argument : remote_ansi_to_utf8(argument), dropped, kept);
     if (dropped > 0)
         m_host.event_log("refused " + std::to_string(dropped)
-                         + " play entries that name no existing sound or playlist file");
+            + " play entries that name no existing sound or playlist file");
     if (kept == 0)
         return;
     if (wide)
@@ -454,7 +503,8 @@ void RemoteServer::power(RemoteCommand command)
         break;
     }
     if (!m_settings.power_commands_allowed) {
-        m_host.event_log(std::string("refused to ") + name + ": power commands from clients are switched off");
+        m_host.event_log(
+            std::string("refused to ") + name + ": power commands from clients are switched off");
         return;
     }
     if (kind == SHUTDOWN_SHUT_DOWN || kind == SHUTDOWN_RESTART) {

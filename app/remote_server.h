@@ -51,15 +51,15 @@ public:
     // keys go only to the player's window of this machine's own settings.
     virtual void keystrokes_send(const std::string& keys) = 0;
     // Before the machine shuts down or reboots: save the project and close the main window.
-    virtual void power_prepare() {}
+    virtual void power_prepare() { }
     // "<UNPLUG>": save the project and close the main window, which ends the program.
     virtual void unplug() = 0;
 };
 
 struct RemoteServerSettings {
-    IP_Address bind_address;          // 0.0.0.0: this machine's local address
-    int port = REMOTE_PORT_DEFAULT;   // 0: any free port (port_get tells which)
-    std::string allowed_peers;        // RemotePeerFilter's setting; empty: this machine's own networks
+    IP_Address bind_address; // 0.0.0.0: this machine's local address
+    int port = REMOTE_PORT_DEFAULT; // 0: any free port (port_get tells which)
+    std::string allowed_peers; // RemotePeerFilter's setting; empty: this machine's own networks
     bool power_commands_allowed = false; // off: shut down, reboot, suspend and hibernate are refused
 };
 
@@ -88,7 +88,8 @@ public:
     // Starts the listener and waits up to 100 rounds of 10 ms for it to listen, calling wait_round in
     // each (the main thread pumps its messages there). False, with nothing running, when the peer
     // setting is not valid or the listener did not come up.
-    [[nodiscard]] bool start(const RemoteServerSettings& settings, const std::function<void()>& wait_round = nullptr);
+    [[nodiscard]] bool start(
+        const RemoteServerSettings& settings, const std::function<void()>& wait_round = nullptr);
     // Sets the stop flag and waits for the listener to end. The queue keeps what it holds.
     void stop();
     // Sets the stop flag without waiting: the listener ends at its next round.
@@ -136,7 +137,10 @@ class RemoteAddressWatch {
 public:
     using AddressSource = std::function<IP_Address()>;
     // Null source: the machine's local address, looked up again at each check.
-    explicit RemoteAddressWatch(AddressSource source = nullptr) : m_source(std::move(source)) { }
+    explicit RemoteAddressWatch(AddressSource source = nullptr)
+        : m_source(std::move(source))
+    {
+    }
     const IP_Address& last_get() const { return m_last; }
     // True when the address changed (the file is written then; a failed write is left for the next check
     // to try again).

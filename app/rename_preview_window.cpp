@@ -8,10 +8,13 @@ RenamePreviewShownHook g_shown_hook = nullptr;
 
 } // namespace
 
-void rename_preview_shown_hook_set(RenamePreviewShownHook hook) { g_shown_hook = hook; }
+void rename_preview_shown_hook_set(RenamePreviewShownHook hook)
+{
+    g_shown_hook = hook;
+}
 
 RenamePreviewWindow::RenamePreviewWindow(const std::vector<RenameProposal>& proposals, String& column_widths,
-                                         CommandImage* icon, const String& help_topic)
+    CommandImage* icon, const String& help_topic)
     : m_column_widths(column_widths)
 {
     size_default_fraction_set(0.8);
@@ -36,7 +39,8 @@ RenamePreviewWindow::RenamePreviewWindow(const std::vector<RenameProposal>& prop
     help_button_add(String(), help_topic);
 }
 
-bool RenamePreviewWindow::run_for(WindowBase* owner, const String& title, std::vector<RenameProposal>& proposals)
+bool RenamePreviewWindow::run_for(
+    WindowBase* owner, const String& title, std::vector<RenameProposal>& proposals)
 {
     if (!open(owner, title) || run(0, 0) != -2)
         return false;

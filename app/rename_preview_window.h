@@ -4,10 +4,10 @@
 // settings text ("w0,w1,w2,w3") that the caller keeps: applied when the window is shown, the columns
 // sized to their contents while that text is empty, and stored back whatever closed the window.
 
-#include <vector>
-
 #include "app/filenames_normalize.h"
 #include "framework/dialogs/table_window.h"
+
+#include <vector>
 
 class CommandImage;
 
@@ -16,8 +16,8 @@ public:
     enum Column : int32_t { IGNORE = 0, LOCATION = 1, OLD_NAME = 2, NEW_NAME = 3 };
 
     // column_widths is read when the window is shown and written when it closes; it must outlive the window.
-    RenamePreviewWindow(const std::vector<RenameProposal>& proposals, String& column_widths, CommandImage* icon,
-                        const String& help_topic);
+    RenamePreviewWindow(const std::vector<RenameProposal>& proposals, String& column_widths,
+        CommandImage* icon, const String& help_topic);
     // Shows the window over the owner; true on OK, when "Ignore" and "New Filename" of each row have been
     // copied back into the proposals.
     bool run_for(WindowBase* owner, const String& title, std::vector<RenameProposal>& proposals);

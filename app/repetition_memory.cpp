@@ -1,13 +1,16 @@
 #include "app/repetition_memory.h"
 
-#include <algorithm>
-
 #include "app/app_options.h"
 #include "app/song_text.h"
 #include "framework/core/char_class.h"
 #include "framework/core/settings_archive.h"
 
-RepetitionMemory::RepetitionMemory() { m_files.set_bucket_count(FILE_BUCKETS); }
+#include <algorithm>
+
+RepetitionMemory::RepetitionMemory()
+{
+    m_files.set_bucket_count(FILE_BUCKETS);
+}
 
 namespace {
 
@@ -16,7 +19,8 @@ int32_t first_integer(const String& text_wide)
 {
     const std::u16string_view text = wide_view(text_wide);
     for (size_t i = 0; i < text.size(); ++i) {
-        const bool minus = text[i] == u'-' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9';
+        const bool minus
+            = text[i] == u'-' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9';
         if (!minus && !(text[i] >= u'0' && text[i] <= u'9'))
             continue;
         int64_t value = 0;
@@ -73,7 +77,10 @@ void RepetitionMemory::file_record(const String& path_wide, const AppOptions& op
     files_trim(options, song_count);
 }
 
-bool RepetitionMemory::file_test(const String& path_wide) const { return file_test_view(wide_view(path_wide)); }
+bool RepetitionMemory::file_test(const String& path_wide) const
+{
+    return file_test_view(wide_view(path_wide));
+}
 
 bool RepetitionMemory::file_test_view(std::u16string_view path) const
 {
@@ -89,8 +96,8 @@ bool RepetitionMemory::album_name_test(const String& path_wide, const AppOptions
 {
     const std::u16string_view path = wide_view(path_wide);
     const size_t name_at = path.find_last_of(u"/\\");
-    const std::u16string_view album_folder = name_at == std::u16string_view::npos ? std::u16string_view()
-                                                                                  : path.substr(0, name_at + 1);
+    const std::u16string_view album_folder
+        = name_at == std::u16string_view::npos ? std::u16string_view() : path.substr(0, name_at + 1);
     String folder;
     int32_t n = 0;
     if (options.consecutive_artist) {
@@ -165,7 +172,8 @@ void RepetitionMemory::serialize(SettingsArchive& archive)
 {
     if (!archive.is_storing())
         reset();
-    archive.bool_table_exchange("RP", m_files, SettingsArchive::TABLE_KEYS_ONLY | SettingsArchive::TABLE_KEEP_BUCKETS);
+    archive.bool_table_exchange(
+        "RP", m_files, SettingsArchive::TABLE_KEYS_ONLY | SettingsArchive::TABLE_KEEP_BUCKETS);
     archive.string_list_exchange("RA", m_folders);
     archive.string_list_exchange("RN", m_names);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
+#include <string_view>
 
 struct AppOptions;
 class SettingsArchive;

@@ -1,11 +1,5 @@
 #include "app/reports.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
-#include <string>
-#include <unordered_map>
-
 #include "app/app_options.h"
 #include "app/song_library.h"
 #include "app/song_text.h"
@@ -13,6 +7,12 @@
 #include "framework/core/number_text.h"
 #include "framework/drawing/printing.h"
 #include "framework/platform/directory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -45,11 +45,20 @@ Text padded(std::u16string_view name, size_t width)
     return out;
 }
 
-Text dashes(int32_t n) { return Text(size_t(n), u'-') + u"\r\n"; }
+Text dashes(int32_t n)
+{
+    return Text(size_t(n), u'-') + u"\r\n";
+}
 
-Text rank_text(int32_t rank, bool tied) { return (tied ? u"tied for " : u"") + ascii(ordinal_text(rank).c_str()); }
+Text rank_text(int32_t rank, bool tied)
+{
+    return (tied ? u"tied for " : u"") + ascii(ordinal_text(rank).c_str());
+}
 
-bool less_nocase_then_exact(const Text& a, const Text& b) { return wide_compare_nocase_then_exact(a, b) < 0; }
+bool less_nocase_then_exact(const Text& a, const Text& b)
+{
+    return wide_compare_nocase_then_exact(a, b) < 0;
+}
 
 // Competition ranking over values already sorted best first: equal neighbours share the rank and both
 // are marked tied.
@@ -74,7 +83,10 @@ int32_t active_rating(const SongRow& row, const AppOptions& options, bool& rated
     return rated ? std::clamp(value, 0, 100) : 0;
 }
 
-int32_t picks_of(const SongRow& row) { return row.picks == SONG_NUMBER_EMPTY || row.picks < 0 ? 0 : row.picks; }
+int32_t picks_of(const SongRow& row)
+{
+    return row.picks == SONG_NUMBER_EMPTY || row.picks < 0 ? 0 : row.picks;
+}
 
 // ---- Artist Stats ----
 
@@ -113,9 +125,9 @@ std::vector<ArtistReport> artist_stats_build(const SongLibrary& library, const A
     String artist_name, album_name, title;
     for (const SongRow& row : library.songs.rows()) {
         song_path_parts(row.file,
-                        PATH_PARTS_NO_EXTENSION | PATH_PARTS_NO_TRACK | PATH_PARTS_ARTIST_TITLE_CASE |
-                            PATH_PARTS_ALBUM_TITLE_CASE,
-                        artist_name, album_name, title);
+            PATH_PARTS_NO_EXTENSION | PATH_PARTS_NO_TRACK | PATH_PARTS_ARTIST_TITLE_CASE
+                | PATH_PARTS_ALBUM_TITLE_CASE,
+            artist_name, album_name, title);
         if (artist_name.is_empty())
             continue;
         bool rated = false;
@@ -124,19 +136,19 @@ std::vector<ArtistReport> artist_stats_build(const SongLibrary& library, const A
         const Text key(wide_view(artist_name));
         auto [at, added] = index.emplace(key, artists.size());
         if (added)
-            artists.push_back(ArtistStats{key});
+            artists.push_back(ArtistStats { key });
         ArtistStats& artist = artists[at->second];
         const Text album_key(wide_view(album_name));
         auto [album_at, album_added] = artist.album_index.emplace(album_key, artist.albums.size());
         if (album_added)
-            artist.albums.push_back(AlbumStats{album_key});
+            artist.albums.push_back(AlbumStats { album_key });
         AlbumStats& album = artist.albums[album_at->second];
         artist.rating_total += rating;
         artist.pick_total += picks;
         album.songs += 1;
         album.rating_total += rating;
         album.pick_total += picks;
-        artist.songs.push_back({Text(wide_view(title)), rating, picks});
+        artist.songs.push_back({ Text(wide_view(title)), rating, picks });
         if (rated) {
             ++artist.rated;
             ++album.rated;
@@ -148,50 +160,56 @@ std::vector<ArtistReport> artist_stats_build(const SongLibrary& library, const A
         sorted.push_back(&artist);
     const int32_t n = int32_t(artists.size());
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ArtistStats* a, const ArtistStats* b) { return a->rating_total > b->rating_total; });
-    ranks_assign(sorted, [](const ArtistStats& a) { return a.rating_total; },
-                 [](ArtistStats& a) -> std::pair<int32_t, bool>& { return a.total_rank; });
+        [](const ArtistStats* a, const ArtistStats* b) { return a->rating_total > b->rating_total; });
+    ranks_assign(
+        sorted, [](const ArtistStats& a) { return a.rating_total; },
+        [](ArtistStats& a) -> std::pair<int32_t, bool>& { return a.total_rank; });
     for (ArtistStats* artist : sorted) {
-        std::stable_sort(artist->albums.begin(), artist->albums.end(), [](const AlbumStats& a, const AlbumStats& b) {
-            return a.rating_total != b.rating_total ? a.rating_total > b.rating_total : a.pick_total > b.pick_total;
-        });
+        std::stable_sort(
+            artist->albums.begin(), artist->albums.end(), [](const AlbumStats& a, const AlbumStats& b) {
+                return a.rating_total != b.rating_total ? a.rating_total > b.rating_total
+                                                        : a.pick_total > b.pick_total;
+            });
         artist->average = artist->rated ? double(artist->rating_total) / artist->rated : 0.0;
     }
     const auto average_key = [](const ArtistStats& a) { return a.rated ? a.average : -1.0; };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const ArtistStats* a, const ArtistStats* b) {
-        return average_key(*a) > average_key(*b);
-    });
-    ranks_assign(sorted, average_key, [](ArtistStats& a) -> std::pair<int32_t, bool>& { return a.average_rank; });
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ArtistStats* a, const ArtistStats* b) { return a->pick_total > b->pick_total; });
-    ranks_assign(sorted, [](const ArtistStats& a) { return a.pick_total; },
-                 [](ArtistStats& a) -> std::pair<int32_t, bool>& { return a.picks_rank; });
+        [&](const ArtistStats* a, const ArtistStats* b) { return average_key(*a) > average_key(*b); });
+    ranks_assign(
+        sorted, average_key, [](ArtistStats& a) -> std::pair<int32_t, bool>& { return a.average_rank; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const ArtistStats* a, const ArtistStats* b) { return a->pick_total > b->pick_total; });
+    ranks_assign(
+        sorted, [](const ArtistStats& a) { return a.pick_total; },
+        [](ArtistStats& a) -> std::pair<int32_t, bool>& { return a.picks_rank; });
 
     std::vector<ArtistReport> reports;
     for (ArtistStats& artist : artists) {
         const int32_t songs = int32_t(artist.songs.size());
         Text text = u"Artist: " + artist.name + u"\r\n";
         text += formatted("Albums: %d\r\nSongs: %d\r\nUnrated songs: %d\r\nRating total: %d\r\n",
-                          int32_t(artist.albums.size()), songs, songs - artist.rated, artist.rating_total);
-        text += u"Rating total rank: " + rank_text(artist.total_rank.first, artist.total_rank.second) +
-                formatted(" of %d\r\n", n);
+            int32_t(artist.albums.size()), songs, songs - artist.rated, artist.rating_total);
+        text += u"Rating total rank: " + rank_text(artist.total_rank.first, artist.total_rank.second)
+            + formatted(" of %d\r\n", n);
         if (artist.rated) {
             text += formatted("Rating average: %.2f\r\n", artist.average);
-            text += u"Rating average rank: " + rank_text(artist.average_rank.first, artist.average_rank.second) +
-                    formatted(" of %d\r\n", n);
+            text += u"Rating average rank: "
+                + rank_text(artist.average_rank.first, artist.average_rank.second)
+                + formatted(" of %d\r\n", n);
         }
         text += formatted("Total picks: %d\r\nAverage picks: %.1f\r\n", artist.pick_total,
-                          double(artist.pick_total) / songs);
-        text += u"Picks rank: " + rank_text(artist.picks_rank.first, artist.picks_rank.second) +
-                formatted(" of %d\r\n", n);
+            double(artist.pick_total) / songs);
+        text += u"Picks rank: " + rank_text(artist.picks_rank.first, artist.picks_rank.second)
+            + formatted(" of %d\r\n", n);
         text += formatted("\r\n%-*s Rating  Avg. Picks\r\n", 41, "Album") + dashes(60);
         for (const AlbumStats& album : artist.albums)
-            text += padded(album.name, 44) +
-                    formatted("%4d %5.1f %5d\r\n", album.rating_total,
-                              album.rated ? double(album.rating_total) / album.rated : 0.0, album.pick_total);
-        std::stable_sort(artist.songs.begin(), artist.songs.end(), [](const SongStats& a, const SongStats& b) {
-            return a.rating != b.rating ? a.rating > b.rating : a.picks > b.picks;
-        });
+            text += padded(album.name, 44)
+                + formatted("%4d %5.1f %5d\r\n", album.rating_total,
+                    album.rated ? double(album.rating_total) / album.rated : 0.0, album.pick_total);
+        std::stable_sort(
+            artist.songs.begin(), artist.songs.end(), [](const SongStats& a, const SongStats& b) {
+                return a.rating != b.rating ? a.rating > b.rating : a.picks > b.picks;
+            });
         int32_t listed = 0;
         for (const SongStats& song : artist.songs) {
             if (song.rating < 1 || listed == TOP_COUNT)
@@ -200,7 +218,7 @@ std::vector<ArtistReport> artist_stats_build(const SongLibrary& library, const A
                 text += formatted("\r\n%-*s Rating Picks\r\n", 41, "Song") + dashes(54);
             text += padded(song.name, 45) + formatted("%3d %5d\r\n", song.rating, song.picks);
         }
-        reports.push_back({wide_string(artist.name), wide_string(text)});
+        reports.push_back({ wide_string(artist.name), wide_string(text) });
     }
     std::sort(reports.begin(), reports.end(), [](const ArtistReport& a, const ArtistReport& b) {
         return wide_compare_nocase_then_exact(wide_view(a.artist), wide_view(b.artist)) < 0;
@@ -226,7 +244,7 @@ struct TotalsTable {
     {
         auto [at, added] = index.emplace(name, entries.size());
         if (added)
-            entries.push_back(Totals{name});
+            entries.push_back(Totals { name });
         Totals& totals = entries[at->second];
         totals.songs += 1;
         totals.rating_total += rating;
@@ -242,9 +260,10 @@ Text section(const char* title, std::vector<Totals> entries, int32_t minimum_son
     centred.append_wide_padded(ascii(title).c_str(), 61, u' ', 'a');
     text += Text(wide_view(centred)) + u"\r\n" + dashes(61);
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const Totals& t) { return t.songs < minimum_songs; }),
-                  entries.end());
-    std::stable_sort(entries.begin(), entries.end(), [&](const Totals& a, const Totals& b) { return key(a) > key(b); });
+                      [&](const Totals& t) { return t.songs < minimum_songs; }),
+        entries.end());
+    std::stable_sort(
+        entries.begin(), entries.end(), [&](const Totals& a, const Totals& b) { return key(a) > key(b); });
     for (size_t i = 0; i < entries.size() && i < size_t(TOP_COUNT); ++i)
         text += formatted("%2d. ", int32_t(i + 1)) + padded(entries[i].name, 52) + line(entries[i]);
     return text;
@@ -265,9 +284,10 @@ String top25_report_build(const SongLibrary& library, const AppOptions& options)
             continue;
         const int32_t picks = picks_of(row);
         if (picks > 0) {
-            const auto after = std::find_if(most.begin(), most.end(), [&](const auto& e) { return e.first > picks; });
+            const auto after
+                = std::find_if(most.begin(), most.end(), [&](const auto& e) { return e.first > picks; });
             if (!(most.size() == size_t(TOP_COUNT) && after == most.begin())) {
-                most.insert(after, {picks, row.file});
+                most.insert(after, { picks, row.file });
                 if (most.size() > size_t(TOP_COUNT))
                     most.erase(most.begin());
             }
@@ -307,9 +327,11 @@ String top25_report_build(const SongLibrary& library, const AppOptions& options)
             Text name(wide_view(title));
             if (!artist.is_empty())
                 name += u" (" + Text(wide_view(artist)) + u")";
-            songs.push_back({name, 1, 0, it->first});
+            songs.push_back({ name, 1, 0, it->first });
         }
-        text += separator + section("Most Picked Songs", songs, 0, [](const Totals&) { return 0; }, picks_line);
+        text += separator
+            + section(
+                "Most Picked Songs", songs, 0, [](const Totals&) { return 0; }, picks_line);
     }
     return wide_string(text);
 }
@@ -318,7 +340,7 @@ String top25_report_build(const SongLibrary& library, const AppOptions& options)
 
 String statistics_report_build(const SongLibrary& library, const AppOptions& options, const String& base_text)
 {
-    static const char* const NAMES[] = {"unrated", "0", "1", "2-4", "5-9", "10-24", "25-49", "50-100"};
+    static const char* const NAMES[] = { "unrated", "0", "1", "2-4", "5-9", "10-24", "25-49", "50-100" };
     const auto bucket_of = [](int32_t value) {
         if (value == SONG_NUMBER_EMPTY)
             return 0;
@@ -352,7 +374,8 @@ String statistics_report_build(const SongLibrary& library, const AppOptions& opt
             const std::u16string_view text = wide_view(path);
             const size_t dot = text.find_last_of(u'.');
             const size_t separator = text.find_last_of(u"/\\");
-            if (dot == std::u16string_view::npos || (separator != std::u16string_view::npos && dot < separator))
+            if (dot == std::u16string_view::npos
+                || (separator != std::u16string_view::npos && dot < separator))
                 continue;
             const Text extension = wide_lower(text.substr(dot + 1));
             auto [at, added] = type_index.emplace(extension, types.size());
@@ -375,21 +398,23 @@ String statistics_report_build(const SongLibrary& library, const AppOptions& opt
             report.append_cstrs("Rating\tPersonal\tParty\r\n", nullptr);
         for (int32_t i = 0; i < 8; ++i) {
             if (options.one_rating)
-                std::snprintf(line, sizeof line, "%s\t%s (%.1f%%)\r\n", NAMES[i], count_text(counts[0][i]).c_str(),
-                              percent(counts[0][i]));
+                std::snprintf(line, sizeof line, "%s\t%s (%.1f%%)\r\n", NAMES[i],
+                    count_text(counts[0][i]).c_str(), percent(counts[0][i]));
             else
                 std::snprintf(line, sizeof line, "%s\t%s (%.1f%%)\t%s (%.1f%%)\r\n", NAMES[i],
-                              count_text(counts[0][i]).c_str(), percent(counts[0][i]), count_text(counts[1][i]).c_str(),
-                              percent(counts[1][i]));
+                    count_text(counts[0][i]).c_str(), percent(counts[0][i]), count_text(counts[1][i]).c_str(),
+                    percent(counts[1][i]));
             report.append_cstrs(line, nullptr);
         }
     }
     if (!types.empty()) {
-        std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(
+            types.begin(), types.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         report.append_cstrs("\r\nFile types:\r\n\r\n", nullptr);
         for (const auto& [extension, count] : types) {
             String narrow;
-            wide_to_multibyte(extension.data(), int32_t(extension.size()), narrow, CODE_PAGE_WINDOWS_1252, "?", 0);
+            wide_to_multibyte(
+                extension.data(), int32_t(extension.size()), narrow, CODE_PAGE_WINDOWS_1252, "?", 0);
             std::snprintf(line, sizeof line, "\t%s (%.1f%%)\r\n", count_text(count).c_str(), percent(count));
             report.append(narrow);
             report.append_cstrs(line, nullptr);
@@ -403,21 +428,23 @@ String statistics_report_build(const SongLibrary& library, const AppOptions& opt
 String song_list_build(const SongLibrary& library, const SongListOptions& list_options)
 {
     std::map<Text, std::map<Text, std::vector<Text>, decltype(&less_nocase_then_exact)>,
-             decltype(&less_nocase_then_exact)>
+        decltype(&less_nocase_then_exact)>
         artists(&less_nocase_then_exact);
     song_table_paths_each(library.songs, true,
-                          [&](const String&, const String& file, const String& album, const String& artist) {
-                              auto& albums = artists.try_emplace(Text(wide_view(folder_name_capitalise(artist))),
-                                                                 &less_nocase_then_exact).first->second;
-                              if (!list_options.albums)
-                                  return;
-                              auto& songs = albums[Text(wide_view(folder_name_capitalise(album)))];
-                              if (!list_options.songs)
-                                  return;
-                              const std::u16string_view name = wide_view(file);
-                              const size_t dot = name.find_last_of(u'.');
-                              songs.emplace_back(dot == std::u16string_view::npos ? name : name.substr(0, dot));
-                          });
+        [&](const String&, const String& file, const String& album, const String& artist) {
+            auto& albums
+                = artists
+                      .try_emplace(Text(wide_view(folder_name_capitalise(artist))), &less_nocase_then_exact)
+                      .first->second;
+            if (!list_options.albums)
+                return;
+            auto& songs = albums[Text(wide_view(folder_name_capitalise(album)))];
+            if (!list_options.songs)
+                return;
+            const std::u16string_view name = wide_view(file);
+            const size_t dot = name.find_last_of(u'.');
+            songs.emplace_back(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+        });
     Text text;
     for (auto& [artist_name, albums] : artists) {
         text += artist_name + u"\r\n";
@@ -470,7 +497,7 @@ String drive_space_report_build()
         const int32_t percent = total_bytes > 0 ? int32_t(free_bytes * 100 / total_bytes) : 0;
         text.append(String(utf8_from_wide(mount).c_str()));
         text.append_format("\t%s (%d%%)\t%s\n", string_from_byte_size(free_bytes).data(), percent,
-                           string_from_byte_size(total_bytes).data());
+            string_from_byte_size(total_bytes).data());
     }
     return text;
 }

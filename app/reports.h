@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongLibrary;
 struct AppOptions;
@@ -14,7 +14,7 @@ struct AppOptions;
 
 struct ArtistReport {
     String artist; // UTF-16
-    String text;   // UTF-16
+    String text; // UTF-16
 };
 // Every artist's report, the artists in ascending order (case ignored first). Hidden rows count too.
 std::vector<ArtistReport> artist_stats_build(const SongLibrary& library, const AppOptions& options);
@@ -25,7 +25,8 @@ String top25_report_build(const SongLibrary& library, const AppOptions& options)
 
 // The Song Table's statistics after the table's own text (narrow, Windows-1252): the distribution of the
 // ratings and the file types of the visible rows.
-String statistics_report_build(const SongLibrary& library, const AppOptions& options, const String& base_text);
+String statistics_report_build(
+    const SongLibrary& library, const AppOptions& options, const String& base_text);
 
 // The printed song list: artists, and optionally their albums and songs, in ascending order.
 struct SongListOptions {

@@ -1,9 +1,7 @@
 #include "app/shell_integration.h"
 
 #include "app/song_text.h"
-
 #include "framework/os/utf.h"
-
 #include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
@@ -15,7 +13,10 @@
 
 namespace {
 
-bool shell_is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool shell_is_blank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
 
 // An extension that can name a file type: letters, digits, '-', '_' and '+'.
 bool is_plain_extension(const std::u16string& extension)
@@ -24,7 +25,7 @@ bool is_plain_extension(const std::u16string& extension)
         return false;
     for (char16_t c : extension)
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
-              || c == u'_' || c == u'+'))
+                || c == u'_' || c == u'+'))
             return false;
     return true;
 }
@@ -34,7 +35,8 @@ std::string mime_type_of(const std::u16string& extension)
 {
     RegistryKey key;
     String type;
-    if (!key.open_wide(HKEY_CLASSES_ROOT, wide_string(u"." + extension), REGISTRY_OPEN_EXISTING, REGISTRY_READ)
+    if (!key.open_wide(
+            HKEY_CLASSES_ROOT, wide_string(u"." + extension), REGISTRY_OPEN_EXISTING, REGISTRY_READ)
         || !key.text_read_wide(String(), type))
         return std::string();
     const std::u16string_view units = wide_view(type);
@@ -48,7 +50,7 @@ void applications_cache_refresh()
     std::string folder;
     if (!os::file_name_to_bytes(wide_view(path_directory_get_wide(shell_verb_entry_path())), folder))
         return;
-    process_run_argv({"update-desktop-database", "-q", folder}, PROCESS_WAIT, String(), nullptr);
+    process_run_argv({ "update-desktop-database", "-q", folder }, PROCESS_WAIT, String(), nullptr);
 }
 
 } // namespace
@@ -87,12 +89,12 @@ std::vector<std::u16string> shell_extensions_split(const std::u16string& text)
 
 String shell_verb_entry_path()
 {
-    return path_join_wide(path_join_wide(data_directory_get_wide(), String(u"applications")),
-                          String(SHELL_VERB_ENTRY_NAME));
+    return path_join_wide(
+        path_join_wide(data_directory_get_wide(), String(u"applications")), String(SHELL_VERB_ENTRY_NAME));
 }
 
-bool shell_verb_install(const String& program_wide, const String& project_wide,
-                        const std::vector<std::u16string>& extensions)
+bool shell_verb_install(
+    const String& program_wide, const String& project_wide, const std::vector<std::u16string>& extensions)
 {
     bool whole = true;
     std::vector<std::string> types;
@@ -107,9 +109,8 @@ bool shell_verb_install(const String& program_wide, const String& project_wide,
     }
     if (types.empty())
         return false;
-    const bool written = open_with_entry_create(shell_verb_entry_path(), String(SHELL_VERB_NAME), program_wide,
-                                                {String(u"/m"), String(u"/c")}, String(u"/ps"), {project_wide},
-                                                types);
+    const bool written = open_with_entry_create(shell_verb_entry_path(), String(SHELL_VERB_NAME),
+        program_wide, { String(u"/m"), String(u"/c") }, String(u"/ps"), { project_wide }, types);
     applications_cache_refresh();
     return written && whole;
 }
@@ -122,9 +123,10 @@ void shell_verb_remove()
     }
 }
 
-std::u16string autostart_arguments(int32_t action, bool minimize, bool terminate, const std::u16string& project)
+std::u16string autostart_arguments(
+    int32_t action, bool minimize, bool terminate, const std::u16string& project)
 {
-    static const char16_t* const SWITCHES[] = {u"", u"/l ", u"/gps ", u"/p ", u"/sp "};
+    static const char16_t* const SWITCHES[] = { u"", u"/l ", u"/gps ", u"/p ", u"/sp " };
     std::u16string out = action >= 0 && action <= 4 ? SWITCHES[action] : u"";
     if (terminate && (action == AUTOSTART_GENERATE_PLAY_SAVE || action == AUTOSTART_PLAY))
         out += u"/c ";
@@ -137,11 +139,11 @@ std::u16string autostart_arguments(int32_t action, bool minimize, bool terminate
 String autostart_shortcut_path(const String& product_name_wide)
 {
     return path_join_wide(startup_directory_get_wide(),
-                          wide_string(std::u16string(wide_view(product_name_wide)) + u".desktop"));
+        wide_string(std::u16string(wide_view(product_name_wide)) + u".desktop"));
 }
 
 bool autostart_shortcut_write(bool enable, const String& product_name_wide, const String& program_wide,
-                              const String& project_wide, int32_t action, bool minimize, bool terminate)
+    const String& project_wide, int32_t action, bool minimize, bool terminate)
 {
     last_error_set(ERROR_SUCCESS);
     String path = autostart_shortcut_path(product_name_wide);
@@ -152,6 +154,7 @@ bool autostart_shortcut_write(bool enable, const String& product_name_wide, cons
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const String arguments = wide_string(autostart_arguments(action, minimize, terminate, std::u16string(wide_view(project_wide))));
+    const String arguments = wide_string(
+        autostart_arguments(action, minimize, terminate, std::u16string(wide_view(project_wide))));
     return shortcut_create(path, program_wide, arguments, path_directory_get_wide(program_wide), String(), 0);
 }

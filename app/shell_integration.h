@@ -31,8 +31,8 @@ String shell_verb_entry_path();
 // file with the project. The entry holds the types of the extensions the MIME database knows; false
 // when any extension has no known type or is not a plain name (the others stay written), or when the
 // entry cannot be written.
-bool shell_verb_install(const String& program_wide, const String& project_wide,
-                        const std::vector<std::u16string>& extensions);
+bool shell_verb_install(
+    const String& program_wide, const String& project_wide, const std::vector<std::u16string>& extensions);
 // Removes the verb; nothing happens when there is none.
 void shell_verb_remove();
 
@@ -46,10 +46,11 @@ enum AutostartAction : int32_t {
 };
 // The autostart entry's arguments: the action's switch, "/c " when terminating after generate-play-save
 // or play, "/m " when minimised, then the project in double quotes.
-std::u16string autostart_arguments(int32_t action, bool minimize, bool terminate, const std::u16string& project);
+std::u16string autostart_arguments(
+    int32_t action, bool minimize, bool terminate, const std::u16string& project);
 // The autostart entry of the product: the autostart folder joined with the product's name and ".desktop".
 String autostart_shortcut_path(const String& product_name_wide);
 // Writes (enable) or deletes the autostart entry; false with the last error set when that fails (a
 // missing entry counts as deleted).
 bool autostart_shortcut_write(bool enable, const String& product_name_wide, const String& program_wide,
-                              const String& project_wide, int32_t action, bool minimize, bool terminate);
+    const String& project_wide, int32_t action, bool minimize, bool terminate);

@@ -8,7 +8,6 @@
 #include "app/main_app.h"
 #include "app/shell_integration.h"
 #include "app/song_text.h"
-
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/dialogs/path_field.h"
@@ -78,15 +77,20 @@ void MainApp::restart_as_admin()
     if (is_minimized())
         os::window_show(handle_get(), os::SW_RESTORE);
     activate();
-    static const char description[] =
-        "'This feature allows you to right click on an audio or video file and choose \"Play with Tembrola\".';"
-        "checkbox { text='Enable ''Play'' context option'; name='on'; title='Enabled'; tips='If checked, the user can "
-        "right click on an audio or video file and choose \"Play with Tembrola\".' };"
-        "combo { label='Extensions:'; name='ext'; editable; title='Extensions'; tips='The shell integration will "
-        "apply to these filename extensions.  Separate each extension with a comma.' };"
-        "edit { label='Project:'; name='project'; filespec; wide; title='Project'; tips='The settings in this "
-        "project are used to determine which media player will play the song, and whether or not remote control "
-        "is used.' };";
+    static const char description[]
+        = "'This feature allows you to right click on an audio or video file and choose \"Play with "
+          "Tembrola\".';"
+          "checkbox { text='Enable ''Play'' context option'; name='on'; title='Enabled'; tips='If checked, "
+          "the user can "
+          "right click on an audio or video file and choose \"Play with Tembrola\".' };"
+          "combo { label='Extensions:'; name='ext'; editable; title='Extensions'; tips='The shell "
+          "integration will "
+          "apply to these filename extensions.  Separate each extension with a comma.' };"
+          "edit { label='Project:'; name='project'; filespec; wide; title='Project'; tips='The settings in "
+          "this "
+          "project are used to determine which media player will play the song, and whether or not remote "
+          "control "
+          "is used.' };";
     const String caption(u"Shell Integration");
     String extensions = setting_wide(project.user.shell_play_song_ext);
     String project_path = setting_wide(project.user.shell_play_song_project_w);
@@ -102,14 +106,14 @@ void MainApp::restart_as_admin()
         CheckboxControl* on = checkbox_named(window, "on");
         if (!field || !ext || !on)
             return;
-        ext->entries_set({String(u"mp2,mp3,wma,aac,flac,m4a,mpc,ogg,wav,dsf,dff")}, 0);
+        ext->entries_set({ String(u"mp2,mp3,wma,aac,flac,m4a,mpc,ogg,wav,dsf,dff") }, 0);
         ext->text_set_wide(extensions.data_wide());
         field->text_set_wide(project_path.data_wide());
         on->checked_set(enabled, CHECK_QUIET);
         if (project.project_open_flag && !project.project_path.is_empty()) {
             window.current_project = setting_wide(project.project_path);
             field->feature_button_add(String("Current"), COMMAND_PROJECT_CURRENT,
-                                      String("Set to the currently open project."), 0, nullptr, String());
+                String("Set to the currently open project."), 0, nullptr, String());
         }
         if (window.run_modal(this, String("Shell Integration")) != DIALOG_RESULT_OK)
             return;
@@ -153,21 +157,23 @@ void MainApp::shell_verb_register()
 
 void MainApp::autostart_command()
 {
-    static const char description[] =
-        "'x';"
-        "group-start { text='Enable/Disable' };"
-        "radio { text='Disable'; name='off'; group=1; checked; tips='If checked, the project will not be "
-        "auto-started.' };"
-        "radio { text='Enable'; name='on'; group=1; tips='If checked, the project will be auto-started.' };"
-        "group-stop;"
-        "group-start { text='Options' };"
-        "edit { label='Project:'; name='project'; filespec; wide; tips='The filepath of the project that will be "
-        "opened.' };"
-        "combo { label='Action:'; name='action'; storage='index'; entries='None,Enter Server Mode,Generate,, Play,, "
-        "Save,Play,Shuffle & Play'; };"
-        "checkbox { text='Minimize'; name='minimize'; };"
-        "checkbox { text='Terminate'; name='terminate'; };"
-        "group-stop;";
+    static const char description[]
+        = "'x';"
+          "group-start { text='Enable/Disable' };"
+          "radio { text='Disable'; name='off'; group=1; checked; tips='If checked, the project will not be "
+          "auto-started.' };"
+          "radio { text='Enable'; name='on'; group=1; tips='If checked, the project will be auto-started.' };"
+          "group-stop;"
+          "group-start { text='Options' };"
+          "edit { label='Project:'; name='project'; filespec; wide; tips='The filepath of the project that "
+          "will be "
+          "opened.' };"
+          "combo { label='Action:'; name='action'; storage='index'; entries='None,Enter Server "
+          "Mode,Generate,, Play,, "
+          "Save,Play,Shuffle & Play'; };"
+          "checkbox { text='Minimize'; name='minimize'; };"
+          "checkbox { text='Terminate'; name='terminate'; };"
+          "group-stop;";
     const String product = product_name_wide();
     const std::u16string name(wide_view(product));
     LibraryDialog window;
@@ -179,7 +185,7 @@ void MainApp::autostart_command()
     for (int32_t i = 0; i < builder.control_count(); ++i)
         if (auto* text = dynamic_cast<StaticEditbox*>(builder.control_at(i))) {
             text->text_set_wide(wide_string(u"Would you like to enable or disable auto-starting of " + name
-                                            + u" when the system boots up?")
+                + u" when the system boots up?")
                                     .data_wide());
             break;
         }
@@ -190,9 +196,10 @@ void MainApp::autostart_command()
     auto* enable = dynamic_cast<CheckboxControl*>(builder.control_find(String("on")));
     if (!field || !action || !minimize || !terminate || !enable)
         return;
-    const std::u16string tips[] = {u"Determines what, if anything, " + name + u" does after opening the project.",
-                                   u"If checked, " + name + u"'s window will be minimized to the taskbar.",
-                                   u"If checked, " + name + u" will close after taking the specified action."};
+    const std::u16string tips[]
+        = { u"Determines what, if anything, " + name + u" does after opening the project.",
+              u"If checked, " + name + u"'s window will be minimized to the taskbar.",
+              u"If checked, " + name + u" will close after taking the specified action." };
     action->balloon_help_set_wide(nullptr, tips[0].c_str(), nullptr, 0);
     minimize->balloon_help_set_wide(nullptr, tips[1].c_str(), nullptr, 0);
     terminate->balloon_help_set_wide(nullptr, tips[2].c_str(), nullptr, 0);
@@ -215,14 +222,14 @@ void MainApp::autostart_command()
     if (window.run_modal(this, String("Auto-start")) != DIALOG_RESULT_OK)
         return;
     autostart_shortcut_set(enable->checked_get(), field->path_get_wide(), action->current_index_get(),
-                           minimize->checked_get(), terminate->checked_get());
+        minimize->checked_get(), terminate->checked_get());
 }
 
-void MainApp::autostart_shortcut_set(bool enable, const String& project_wide, int32_t action, bool minimize,
-                                     bool terminate)
+void MainApp::autostart_shortcut_set(
+    bool enable, const String& project_wide, int32_t action, bool minimize, bool terminate)
 {
-    if (autostart_shortcut_write(enable, product_name_wide(), program_path_wide(), project_wide, action, minimize,
-                                 terminate))
+    if (autostart_shortcut_write(
+            enable, product_name_wide(), program_path_wide(), project_wide, action, minimize, terminate))
         return;
     std::u16string text = enable ? u"Failed to install the autostart shortcut.\r\n\r\n"
                                  : u"Failed to delete the autostart shortcut.\r\n\r\n";

@@ -41,7 +41,8 @@ String numbered_free_get(const String& target, const String& source, bool& ident
     return String();
 }
 
-void counted_line(std::u16string& log, int32_t count, const char16_t* one, const char16_t* many, const char16_t* rest)
+void counted_line(
+    std::u16string& log, int32_t count, const char16_t* one, const char16_t* many, const char16_t* rest)
 {
     if (count == 0)
         return;
@@ -61,7 +62,8 @@ String numbered_name_next(const String& name_wide)
     const std::u16string_view name = wide_view(name_wide);
     const size_t dot = name.rfind(u'.');
     const std::u16string_view base = dot == std::u16string_view::npos ? name : name.substr(0, dot);
-    const std::u16string_view extension = dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot);
+    const std::u16string_view extension
+        = dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot);
     std::u16string out(base);
     int64_t number = 0;
     bool numbered = false;
@@ -84,8 +86,8 @@ String numbered_name_next(const String& name_wide)
     return wide_string(out);
 }
 
-String song_copy_target(const String& target_folder_wide, const String& file_name_wide, const String& album_wide,
-                        const String& artist_wide, const CopySongsOptions& options)
+String song_copy_target(const String& target_folder_wide, const String& file_name_wide,
+    const String& album_wide, const String& artist_wide, const CopySongsOptions& options)
 {
     const std::u16string_view file = wide_view(file_name_wide);
     const size_t dot = file.rfind(u'.');
@@ -123,8 +125,8 @@ void copy_list_sort(std::vector<String>& entries_wide)
 }
 
 void songs_copy_run(const std::vector<String>& entries_wide, const String& target_folder_wide,
-                    const CopySongsOptions& options, const DuplicateAsk& ask, const CopyProgress& progress,
-                    String& log_wide, CopySongsCounts& counts)
+    const CopySongsOptions& options, const DuplicateAsk& ask, const CopyProgress& progress, String& log_wide,
+    CopySongsCounts& counts)
 {
     std::u16string log;
     bool remembered = options.overwrite;
@@ -202,8 +204,8 @@ void songs_copy_run(const std::vector<String>& entries_wide, const String& targe
                     log += u"overwritten\r\n\r\n";
                 }
             }
-            const uint32_t flags = FILE_COPY_CREATE_DIRECTORY
-                | (file_exists_wide(target) ? 0u : FILE_COPY_FAIL_IF_EXISTS);
+            const uint32_t flags
+                = FILE_COPY_CREATE_DIRECTORY | (file_exists_wide(target) ? 0u : FILE_COPY_FAIL_IF_EXISTS);
             if (file_copy_wide(source, target, flags)) {
                 ++counts.copied;
                 counts.total_size += std::max<int64_t>(0, file_size_get_wide(source));
@@ -228,13 +230,14 @@ void songs_copy_run(const std::vector<String>& entries_wide, const String& targe
             log += u"\r\n";
         }
         counted_line(log, counts.failed, u"One file", u" files", u" could not be copied.\r\n");
-        counted_line(log, counts.identical, u"One file was", u" files were", u" already present and identical.\r\n");
+        counted_line(
+            log, counts.identical, u"One file was", u" files were", u" already present and identical.\r\n");
         counted_line(log, counts.skipped, u"One file was", u" files were",
-                     u" already present, and the user chose to skip the copy.\r\n");
+            u" already present, and the user chose to skip the copy.\r\n");
         counted_line(log, counts.overwritten, u"One file was", u" files were",
-                     u" already present, and the user chose to overwrite.\r\n");
+            u" already present, and the user chose to overwrite.\r\n");
         counted_line(log, counts.kept_both, u"One file was", u" files were",
-                     u" already present, and the user chose to keep both.\r\n");
+            u" already present, and the user chose to keep both.\r\n");
     }
     log_wide.append_wide(log.data(), int32_t(log.size()));
 }

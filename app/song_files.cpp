@@ -14,7 +14,8 @@ bool song_file_move_wide(const String& from_wide, const String& to_wide, uint32_
     const uint32_t create = (options & SONG_MOVE_CREATE_FOLDERS) ? FILE_MOVE_CREATE_DIRECTORY : 0;
     if (file_exists_wide(to_wide) && !from_wide.equals(to_wide)) {
         // Only the file itself may stand at the new name: another spelling of its own name.
-        if (!wide_equals_nocase(wide_view(from_wide), wide_view(to_wide)) || !file_is_same_wide(from_wide, to_wide)) {
+        if (!wide_equals_nocase(wide_view(from_wide), wide_view(to_wide))
+            || !file_is_same_wide(from_wide, to_wide)) {
             last_error_set(ERROR_FILE_EXISTS);
             return false;
         }
@@ -23,7 +24,8 @@ bool song_file_move_wide(const String& from_wide, const String& to_wide, uint32_
     return file_move_wide(from_wide, to_wide, FILE_MOVE_FAIL_IF_EXISTS | create);
 }
 
-EmptyFolderOutcome folder_empty_rule_apply(const String& file_path_wide, int32_t mode, const EmptyFolderAsk& ask)
+EmptyFolderOutcome folder_empty_rule_apply(
+    const String& file_path_wide, int32_t mode, const EmptyFolderAsk& ask)
 {
     const String folder = path_directory_get_wide(file_path_wide);
     if (folder.is_empty() || !directory_exists_wide(folder) || !directory_is_empty_wide(folder))
@@ -52,7 +54,7 @@ String songs_delete_question(int32_t rows, SongDeletion how)
 }
 
 SongsDeleteResult songs_delete(SongTable& table, std::vector<int32_t> rows, SongDeletion how,
-                               const std::function<void(const String& path_wide)>& after_file)
+    const std::function<void(const String& path_wide)>& after_file)
 {
     SongsDeleteResult result;
     std::sort(rows.begin(), rows.end());

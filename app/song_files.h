@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongTable;
 
@@ -22,13 +22,18 @@ inline constexpr uint32_t SONG_MOVE_CREATE_FOLDERS = 0x1;
 [[nodiscard]] bool song_file_move_wide(const String& from_wide, const String& to_wide, uint32_t options);
 
 // The DirectoryDeletion choices: what becomes of a folder that a deleted or moved file left empty.
-enum FolderDeletion : int32_t { FOLDER_DELETION_ALWAYS = 0, FOLDER_DELETION_NEVER = 1, FOLDER_DELETION_PROMPT = 2 };
+enum FolderDeletion : int32_t {
+    FOLDER_DELETION_ALWAYS = 0,
+    FOLDER_DELETION_NEVER = 1,
+    FOLDER_DELETION_PROMPT = 2
+};
 enum class EmptyFolderOutcome { Left, Declined, Removed, Failed };
 // Asked with the folder's path under FOLDER_DELETION_PROMPT; true removes it.
 using EmptyFolderAsk = std::function<bool(const String& folder_wide)>;
 // The rule for the folder of a file's path: nothing when that folder is missing or not empty; else by
 // the mode. Failed leaves the reason in the last error.
-EmptyFolderOutcome folder_empty_rule_apply(const String& file_path_wide, int32_t mode, const EmptyFolderAsk& ask);
+EmptyFolderOutcome folder_empty_rule_apply(
+    const String& file_path_wide, int32_t mode, const EmptyFolderAsk& ask);
 
 // Where deleted song files go.
 enum class SongDeletion { Permanent, Trash };
@@ -47,4 +52,4 @@ String songs_delete_question(int32_t rows, SongDeletion how);
 // are all gone. A row with a file that could not be deleted stays, naming only the files that are still
 // there. after_file runs after each deleted file with its path (the empty-folder rule).
 SongsDeleteResult songs_delete(SongTable& table, std::vector<int32_t> rows, SongDeletion how,
-                               const std::function<void(const String& path_wide)>& after_file);
+    const std::function<void(const String& path_wide)>& after_file);

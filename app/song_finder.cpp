@@ -85,7 +85,8 @@ bool find_all_folders_expand(const String& text_wide, std::vector<String>& folde
         const std::u16string_view line = wide_trim(piece);
         if (line.empty() || failed)
             return;
-        if (line.size() > 2 && line.substr(0, 2) == u"//" && line.find(u'/', 2) == std::u16string_view::npos) {
+        if (line.size() > 2 && line.substr(0, 2) == u"//"
+            && line.find(u'/', 2) == std::u16string_view::npos) {
             const String server = wide_string(line);
             std::vector<NetworkResource> shares;
             if (!network_share_enumerate(server, shares) || shares.empty()) {
@@ -200,8 +201,8 @@ void FindAllTask::song_met(String path_wide)
         found.push_back(std::move(path_wide));
     }
     if (count % FIND_ALL_PROGRESS_EVERY == 0)
-        reply_post(GenericCommand {FIND_ALL_PROGRESS_CODE, int32_t(std::min<int64_t>(count, INT32_MAX)),
-                                   int32_t(std::min<int64_t>(already.load(), INT32_MAX)), 0, String()});
+        reply_post(GenericCommand { FIND_ALL_PROGRESS_CODE, int32_t(std::min<int64_t>(count, INT32_MAX)),
+            int32_t(std::min<int64_t>(already.load(), INT32_MAX)), 0, String() });
 }
 
 bool FindAllTask::search()
@@ -211,15 +212,18 @@ bool FindAllTask::search()
             return false;
         Deque<FileInfoW> entries;
         const String pattern = path_join_wide(folder, String(u"*"));
-        if (directory_scan_filtered_wide(pattern, entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES | SCAN_TYPES_ONLY,
-                                         find_all_filter, this)
+        if (directory_scan_filtered_wide(
+                pattern, entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES | SCAN_TYPES_ONLY, find_all_filter, this)
             == -2)
             return false;
     }
     return !abort.load();
 }
 
-void FindAllTask::run() { succeeded = search(); }
+void FindAllTask::run()
+{
+    succeeded = search();
+}
 
 String FindAllTask::report_text() const
 {
@@ -235,12 +239,14 @@ String FindAllTask::report_text() const
 
 String FindAllTask::nothing_found_text() const
 {
-    return wide_string(already.load() > 0 ? u"No new music files were found!" : u"No music files were found!");
+    return wide_string(
+        already.load() > 0 ? u"No new music files were found!" : u"No music files were found!");
 }
 
 // ---- Find Duplicate Songs ----
 
-bool DuplicateSearch::groups_build(const SongTable& table, const std::function<bool(int32_t, int32_t)>& progress)
+bool DuplicateSearch::groups_build(
+    const SongTable& table, const std::function<bool(int32_t, int32_t)>& progress)
 {
     m_groups.clear();
     std::unordered_map<int64_t, std::vector<DuplicateEntry>> by_size;
@@ -255,7 +261,7 @@ bool DuplicateSearch::groups_build(const SongTable& table, const std::function<b
         for (const String& path : paths) {
             FileInfoW info;
             if (file_info_get_wide(path, info, true) && !info.is_directory() && info.size > 0)
-                by_size[info.size].push_back(DuplicateEntry {path, row});
+                by_size[info.size].push_back(DuplicateEntry { path, row });
         }
     }
     // Groups in the order their first file was met, so the dialog follows the table.
@@ -263,9 +269,8 @@ bool DuplicateSearch::groups_build(const SongTable& table, const std::function<b
     for (auto& [size, group] : by_size)
         if (group.size() >= 2)
             order.push_back(&group);
-    std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-        return a->front().row < b->front().row;
-    });
+    std::sort(order.begin(), order.end(),
+        [](const auto* a, const auto* b) { return a->front().row < b->front().row; });
     for (auto* group : order)
         m_groups.push_back(std::move(*group));
     return true;
@@ -328,8 +333,9 @@ String song_file_without_path(const String& file_wide, const String& path_wide)
         if (removed && index == 0)
             first_removed = true;
         if (!removed)
-            kept.push_back(first_removed && index < resolved.size() ? std::u16string(wide_view(resolved[index]))
-                                                                     : std::u16string(part));
+            kept.push_back(first_removed && index < resolved.size()
+                    ? std::u16string(wide_view(resolved[index]))
+                    : std::u16string(part));
         ++index;
     });
     std::u16string joined;
@@ -345,7 +351,7 @@ String song_file_without_path(const String& file_wide, const String& path_wide)
 }
 
 void DuplicateSearch::marked_delete(SongTable& table, std::u16string& log, int32_t& deleted, int32_t& failed,
-                                    const std::function<bool()>& keep_going)
+    const std::function<bool()>& keep_going)
 {
     deleted = failed = 0;
     std::vector<DuplicateEntry> order = marked;
@@ -378,7 +384,7 @@ void DuplicateSearch::marked_delete(SongTable& table, std::u16string& log, int32
 // ---- The table check ----
 
 TableCheckResult song_table_check(SongTable& table, TableCheckMode mode, bool play_bad, bool one_rating,
-                                  int32_t& position, const std::function<bool(int32_t, int32_t)>& progress)
+    int32_t& position, const std::function<bool(int32_t, int32_t)>& progress)
 {
     TableCheckResult result;
     const int32_t n = table.count();
@@ -417,7 +423,8 @@ TableCheckResult song_table_check(SongTable& table, TableCheckMode mode, bool pl
             for (const String& path : paths) {
                 const std::u16string key(wide_trim(wide_view(path)));
                 if (!seen.insert(key).second) {
-                    stop(SONG_COLUMN_FILE, printf_message(u"The file \"", path, u"\" has already been listed."));
+                    stop(SONG_COLUMN_FILE,
+                        printf_message(u"The file \"", path, u"\" has already been listed."));
                     return result;
                 }
                 if (!file_exists_wide(path)) {
@@ -425,7 +432,7 @@ TableCheckResult song_table_check(SongTable& table, TableCheckMode mode, bool pl
                     return result;
                 }
             }
-            for (SongColumn column : {SONG_COLUMN_RATING1, SONG_COLUMN_RATING2}) {
+            for (SongColumn column : { SONG_COLUMN_RATING1, SONG_COLUMN_RATING2 }) {
                 if (column == SONG_COLUMN_RATING2 && one_rating)
                     continue;
                 const int32_t rating = table.rating_raw_get(row, column);
@@ -440,8 +447,8 @@ TableCheckResult song_table_check(SongTable& table, TableCheckMode mode, bool pl
         if (paths.empty()) {
             result.log += u"Discarding empty row " + number_text(row + 1) + u"\r\n";
         } else {
-            const auto missing = std::find_if(paths.begin(), paths.end(),
-                                              [](const String& path) { return !file_exists_wide(path); });
+            const auto missing = std::find_if(
+                paths.begin(), paths.end(), [](const String& path) { return !file_exists_wide(path); });
             if (missing == paths.end())
                 continue;
             result.log += u"Discarding nonexistent song on row " + number_text(row + 1) + u": "

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "app/song_table.h"
+#include "framework/core/string.h"
+#include "framework/platform/thread_base.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include "app/song_table.h"
-#include "framework/core/string.h"
-#include "framework/platform/thread_base.h"
 
 // Three library tools that keep the Song Table in step with the disk: Find All Songs (a search of
 // folders for music files on a thread of its own), Find Duplicate Songs (files identical byte for byte)
@@ -44,11 +44,11 @@ public:
         size_t operator()(std::u16string_view path) const { return std::hash<std::u16string_view> {}(path); }
     };
     std::unordered_set<std::u16string, PathHash, std::equal_to<>> known;
-    std::vector<String> found;                      // new song paths
-    std::u16string log;                             // one new path a line
+    std::vector<String> found; // new song paths
+    std::u16string log; // one new path a line
     bool log_truncated = false;
-    std::atomic<int64_t> examined {0};
-    std::atomic<int64_t> already {0};
+    std::atomic<int64_t> examined { 0 };
+    std::atomic<int64_t> already { 0 };
 
     void types_set(const String& types_wide);
     // The paths of every row; pump (may be null) every 1,024 rows answers false to stop.
@@ -91,8 +91,9 @@ public:
 
     // Compares the pairs of each group; identical ones go to ask. progress (group, groups) answers false
     // to abort. False when the dialog was closed (nothing is to be deleted then).
-    bool compare(const std::function<DuplicateChoice(const DuplicateEntry& file1, const DuplicateEntry& file2)>& ask,
-                 const std::function<bool(int32_t, int32_t)>& progress);
+    bool compare(
+        const std::function<DuplicateChoice(const DuplicateEntry& file1, const DuplicateEntry& file2)>& ask,
+        const std::function<bool(int32_t, int32_t)>& progress);
     bool identical_met = false;
     bool aborted = false;
     std::vector<DuplicateEntry> marked;
@@ -100,7 +101,7 @@ public:
     // Deletes the marked files (rows from the highest down), updating their rows, and writes the log's
     // lines; keep_going (may be null) answers false to stop. Counts of the deleted and failed files.
     void marked_delete(SongTable& table, std::u16string& log, int32_t& deleted, int32_t& failed,
-                       const std::function<bool()>& keep_going);
+        const std::function<bool()>& keep_going);
 
 private:
     std::vector<std::vector<DuplicateEntry>> m_groups;
@@ -115,17 +116,17 @@ String song_file_without_path(const String& file_wide, const String& path_wide);
 enum class TableCheckMode : int32_t { VALIDATE = 0, DISCARD = 1 };
 
 struct TableCheckResult {
-    bool stopped = false;     // Validate met a problem
-    int32_t row = -1;         // ... at this row
-    int32_t column = 0;       // ... and column
-    std::u16string message;   // ... with this message (empty: the system's error sound instead)
-    int32_t removed = 0;      // Discard: rows removed
+    bool stopped = false; // Validate met a problem
+    int32_t row = -1; // ... at this row
+    int32_t column = 0; // ... and column
+    std::u16string message; // ... with this message (empty: the system's error sound instead)
+    int32_t removed = 0; // Discard: rows removed
     bool aborted = false;
-    std::u16string log;       // Discard's lines
+    std::u16string log; // Discard's lines
 };
 
 // Visits each row once from the row after `position` (wrapping), which is updated as the check goes: a
 // stop leaves it at the row, a discarded row steps it back one. Rows hidden by the filter, and bad ones
 // unless play_bad, take no part. progress (visited, rows) answers false to abort.
 TableCheckResult song_table_check(SongTable& table, TableCheckMode mode, bool play_bad, bool one_rating,
-                                  int32_t& position, const std::function<bool(int32_t, int32_t)>& progress);
+    int32_t& position, const std::function<bool(int32_t, int32_t)>& progress);

@@ -36,8 +36,8 @@ bool song_drop_is_ignored(const String& path_wide, bool songs_only)
     if (dot == std::u16string_view::npos)
         return false;
     const std::u16string extension = wide_lower(name.substr(dot + 1));
-    for (const char16_t* side : {u"jpg", u"jpeg", u"m3u", u"m3u8", u"gif", u"png", u"cue", u"log", u"md5", u"db",
-                                 u"txt", u"nfo"})
+    for (const char16_t* side :
+        { u"jpg", u"jpeg", u"m3u", u"m3u8", u"gif", u"png", u"cue", u"log", u"md5", u"db", u"txt", u"nfo" })
         if (extension == side)
             return true;
     return false;
@@ -48,7 +48,10 @@ bool song_drop_is_ignored(const String& path_wide, bool songs_only)
 namespace {
 
 using number_text_internal::hex_value_or_minus;
-int hex_digit(char c) { return hex_value_or_minus(c); }
+int hex_digit(char c)
+{
+    return hex_value_or_minus(c);
+}
 
 void utf8_append(std::string& out, uint32_t code)
 {
@@ -104,7 +107,8 @@ std::string xml_text_decode(const char* text, size_t length)
             const size_t start = hex ? 2 : 1;
             known = name.size() > start;
             for (size_t k = start; k < name.size() && known; ++k) {
-                const int digit = hex ? hex_digit(name[k]) : (name[k] >= '0' && name[k] <= '9' ? name[k] - '0' : -1);
+                const int digit
+                    = hex ? hex_digit(name[k]) : (name[k] >= '0' && name[k] <= '9' ? name[k] - '0' : -1);
                 known = digit >= 0;
                 code = code * (hex ? 16 : 10) + uint32_t(digit);
             }
@@ -129,11 +133,17 @@ std::string element_text(const XmlElement& element)
 }
 
 // A file is known by its exact name, as the file system knows it.
-std::u16string path_key(std::u16string_view path) { return std::u16string(path); }
+std::u16string path_key(std::u16string_view path)
+{
+    return std::u16string(path);
+}
 
 } // namespace
 
-String itunes_folder_get() { return path_join_wide(music_directory_get_wide(), wide_from_utf8(ITUNES_FOLDER_NAME)); }
+String itunes_folder_get()
+{
+    return path_join_wide(music_directory_get_wide(), wide_from_utf8(ITUNES_FOLDER_NAME));
+}
 
 String itunes_location_to_path(const std::string& location)
 {
@@ -148,7 +158,8 @@ String itunes_location_to_path(const std::string& location)
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0
+            && hex_digit(text[i + 2]) >= 0) {
             bytes.push_back(char(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
             i += 2;
         } else {
@@ -220,8 +231,8 @@ int32_t itunes_rating_map(int32_t rating, const int32_t map[5])
     return rating;
 }
 
-int32_t itunes_tracks_import(SongTable& table, const std::vector<ITunesTrack>& tracks, const int32_t map[5],
-                             void (*pump)())
+int32_t itunes_tracks_import(
+    SongTable& table, const std::vector<ITunesTrack>& tracks, const int32_t map[5], void (*pump)())
 {
     std::vector<SongRow>& rows = table.rows();
     std::unordered_map<std::u16string, int32_t> known;

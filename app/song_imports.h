@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/song_table.h"
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "app/song_table.h"
-#include "framework/core/string.h"
 
 class XML_Reader;
 
@@ -32,16 +32,16 @@ inline constexpr const char* ITUNES_LIBRARY_NAME_NEW = "iTunes Library.xml";
 inline constexpr int32_t ITUNES_LOCATION_BYTES_MAX = 32760;
 
 struct ITunesTrack {
-    String path;         // UTF-16, lossless for names that are not UTF-8
+    String path; // UTF-16, lossless for names that are not UTF-8
     int32_t rating = -1; // iTunes' 0..100, -1 when the track has none
 };
 
 enum class ITunesRead : int32_t {
     OK,
-    NOT_FOUND,  // neither library file could be read
-    CORRUPT,    // a file was found but is no readable document
-    NO_SONGS,   // no tracks dictionary
-    EMPTY,      // a tracks dictionary without a usable track
+    NOT_FOUND, // neither library file could be read
+    CORRUPT, // a file was found but is no readable document
+    NO_SONGS, // no tracks dictionary
+    EMPTY, // a tracks dictionary without a usable track
 };
 
 // The folder the library lives in: the user's music folder joined with "iTunes".
@@ -62,8 +62,8 @@ int32_t itunes_rating_map(int32_t rating, const int32_t map[5]);
 // Adds the tracks not yet in the table (paths compared exactly) with their mapped ratings in both
 // rating columns; a track already in the table gives its rating only to that row's empty rating cells.
 // pump is called every 512 tracks and every 1,024 rows (may be null). The first new row, or -1.
-int32_t itunes_tracks_import(SongTable& table, const std::vector<ITunesTrack>& tracks, const int32_t map[5],
-                             void (*pump)() = nullptr);
+int32_t itunes_tracks_import(
+    SongTable& table, const std::vector<ITunesTrack>& tracks, const int32_t map[5], void (*pump)() = nullptr);
 
 // ---- Another project ----
 // Adds every row of the project file's Song Table after the table's own (duplicates too). 1 added,

@@ -1,14 +1,14 @@
 #include "app/song_library.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "app/song_text.h"
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/core/number_text.h"
 #include "framework/core/settings_archive.h"
 #include "framework/platform/path.h"
+
+#include <algorithm>
+#include <cstdio>
 
 // ---- CellTable ----
 
@@ -25,7 +25,10 @@ Var& CellTable::cell(int32_t row, int32_t column)
     return m_rows[size_t(row)][size_t(column)];
 }
 
-const Var& CellTable::cell(int32_t row, int32_t column) const { return const_cast<CellTable*>(this)->cell(row, column); }
+const Var& CellTable::cell(int32_t row, int32_t column) const
+{
+    return const_cast<CellTable*>(this)->cell(row, column);
+}
 
 String CellTable::text_get_wide(int32_t row, int32_t column) const
 {
@@ -104,7 +107,10 @@ void CellTable::serialize(SettingsArchive& archive, const char* count_key)
 
 // ---- SongLibrary ----
 
-SongLibrary::SongLibrary() { playlists.set_bucket_count(int32_t((10 + 1) * 1.25)); }
+SongLibrary::SongLibrary()
+{
+    playlists.set_bucket_count(int32_t((10 + 1) * 1.25));
+}
 
 void SongLibrary::reset()
 {
@@ -118,10 +124,13 @@ void SongLibrary::reset()
     playlist_box = String();
 }
 
-bool SongLibrary::is_empty() const { return songs.is_empty() && keystrokes.count() == 0 && commercials.count() == 0; }
+bool SongLibrary::is_empty() const
+{
+    return songs.is_empty() && keystrokes.count() == 0 && commercials.count() == 0;
+}
 
 bool SongLibrary::keys_serialize(SettingsArchive& archive, const String& project_version, AppOptions& options,
-                                 uint32_t song_flags, const SongTableBytes* songs_blob_in_place)
+    uint32_t song_flags, const SongTableBytes* songs_blob_in_place)
 {
     const bool loading = !archive.is_storing();
     repetition.serialize(archive);

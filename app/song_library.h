@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "app/app_options.h"
 #include "app/repetition_memory.h"
 #include "app/song_table.h"
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
+
+#include <cstdint>
+#include <vector>
 
 class SettingsArchive;
 
@@ -17,7 +17,10 @@ class SettingsArchive;
 // ("Comm0", "Freq0", ...), and the row count under a key of its own.
 class CellTable {
 public:
-    explicit CellTable(std::vector<const char*> column_keys) : m_keys(std::move(column_keys)) {}
+    explicit CellTable(std::vector<const char*> column_keys)
+        : m_keys(std::move(column_keys))
+    {
+    }
 
     int32_t count() const { return int32_t(m_rows.size()); }
     int32_t column_count() const { return int32_t(m_keys.size()); }
@@ -55,12 +58,12 @@ public:
 
     SongTable songs;
     RepetitionMemory repetition;
-    uint32_t total_generated = 0;     // "TotalGenerated"
-    String playlist_name;             // "PlaylistName2", UTF-16
+    uint32_t total_generated = 0; // "TotalGenerated"
+    String playlist_name; // "PlaylistName2", UTF-16
     bool normalize_underscores = false; // "NormalizeUnderscores"
     HashTable<String, String> playlists; // "Playlists": name -> text, UTF-16, insertion order
-    CellTable keystrokes{{"Func", "Key", "Icon", "Ignore"}};
-    CellTable commercials{{"Comm", "Freq", "Dis"}};
+    CellTable keystrokes { { "Func", "Key", "Icon", "Ignore" } };
+    CellTable commercials { { "Comm", "Freq", "Dis" } };
     String playlist_box; // the playlist box's text, UTF-16, lines ending in CR LF
 
     void reset();
@@ -72,7 +75,7 @@ public:
     // PreventRepetition to its opposite; up to "17.0" the stored playlists are converted from
     // Windows-1252. False when the Song Table section was refused (the rest still loads).
     bool keys_serialize(SettingsArchive& archive, const String& project_version, AppOptions& options,
-                        uint32_t song_flags = 0, const SongTableBytes* songs_blob_in_place = nullptr);
+        uint32_t song_flags = 0, const SongTableBytes* songs_blob_in_place = nullptr);
 
     // The playlist box: the text replaces the box's, or (append) follows it on a new line.
     void playlist_box_put(const String& text_wide, bool append);
@@ -84,8 +87,8 @@ struct UserSettings {
     bool play_startup_sound = false;
     bool minimize_on_asterisk = false;
     bool confirm_shutdown = true;
-    String rename_dialog_pos, kill_dialog_pos, find_all_locations2, find_all_types2, remove_tracks_column_widths,
-        play_album_window_pos, mpeg_analysis_fp;
+    String rename_dialog_pos, kill_dialog_pos, find_all_locations2, find_all_types2,
+        remove_tracks_column_widths, play_album_window_pos, mpeg_analysis_fp;
     bool shell_play_song_enabled = false;
     String shell_play_song_ext = String("mp2,mp3,wma,aac,flac,m4a,mpc,ogg,wav,dsf,dff");
     String shell_play_song_project_w;
@@ -105,8 +108,9 @@ struct UserSettings {
     bool gen_appends = false;
     bool show_bad = true;
     String cs_target;
-    bool cs_album = true, cs_artist = true, cs_overwrite = false, cs_no_tracks = false, cs_artist_added = false;
-    int32_t itunes_ratings[5] = {2, 5, 10, 18, 30};
+    bool cs_album = true, cs_artist = true, cs_overwrite = false, cs_no_tracks = false,
+         cs_artist_added = false;
+    int32_t itunes_ratings[5] = { 2, 5, 10, 18, 30 };
     bool toolbar_shown = true;
 
     void serialize(SettingsArchive& archive);

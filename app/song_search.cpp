@@ -69,17 +69,18 @@ bool text_replace_all(SearchSpec& spec, const String& text_wide, String& out)
 
 } // namespace
 
-std::u16string song_rename_failure_text(const String& from_wide, const String& to_wide, const String& error_wide)
+std::u16string song_rename_failure_text(
+    const String& from_wide, const String& to_wide, const String& error_wide)
 {
     std::u16string error(view_of(error_wide));
     while (!error.empty() && (error.back() == u'\r' || error.back() == u'\n' || error.back() == u' '))
         error.pop_back();
-    return u"Failed to change \"" + std::u16string(view_of(from_wide)) + u"\" to \"" + std::u16string(view_of(to_wide))
-           + u"\": " + error + u"\r\n";
+    return u"Failed to change \"" + std::u16string(view_of(from_wide)) + u"\" to \""
+        + std::u16string(view_of(to_wide)) + u"\": " + error + u"\r\n";
 }
 
-SongReplaceOutcome song_search_replace_run(SearchSpec& spec, const SongSearchRows& rows, int32_t& current, int32_t step,
-                                           bool auto_rename, const SongReplaceHooks& hooks)
+SongReplaceOutcome song_search_replace_run(SearchSpec& spec, const SongSearchRows& rows, int32_t& current,
+    int32_t step, bool auto_rename, const SongReplaceHooks& hooks)
 {
     SongReplaceOutcome outcome;
     String wanted;

@@ -2,14 +2,14 @@
 // Searching the Song Table's File texts with a search request (quick search, Search/Next): from a row,
 // forwards or backwards, wrapping around, passing hidden rows. Rows are display positions.
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SearchSpec;
 
@@ -51,9 +51,9 @@ struct SongReplaceHooks {
 };
 
 struct SongReplaceOutcome {
-    int32_t count = 0;      // rows that matched (search) or were changed (replace)
-    int32_t last_row = -1;  // the last of them
-    bool aborted = false;   // the progress hook stopped the run
+    int32_t count = 0; // rows that matched (search) or were changed (replace)
+    int32_t last_row = -1; // the last of them
+    bool aborted = false; // the progress hook stopped the run
     std::u16string failures; // "Failed to change ..." lines of the moves that failed
     std::vector<std::pair<String, String>> failed_moves; // (old, new) of each of them
 };
@@ -63,8 +63,9 @@ struct SongReplaceOutcome {
 // auto_rename moves each song's file to its new path. A file that cannot be moved keeps its row's old
 // text, so the table never names a file that is not there, and the playlists stay as they were for it.
 // Without "Replace all" the run stops after the first changed row. `current` ends at the last row visited.
-SongReplaceOutcome song_search_replace_run(SearchSpec& spec, const SongSearchRows& rows, int32_t& current, int32_t step,
-                                           bool auto_rename, const SongReplaceHooks& hooks);
+SongReplaceOutcome song_search_replace_run(SearchSpec& spec, const SongSearchRows& rows, int32_t& current,
+    int32_t step, bool auto_rename, const SongReplaceHooks& hooks);
 
 // The failure line of a move: "Failed to change \"old\" to \"new\": error\r\n".
-std::u16string song_rename_failure_text(const String& from_wide, const String& to_wide, const String& error_wide);
+std::u16string song_rename_failure_text(
+    const String& from_wide, const String& to_wide, const String& error_wide);

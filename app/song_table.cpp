@@ -1,9 +1,5 @@
 #include "app/song_table.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-
 #include "app/song_text.h"
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
@@ -11,6 +7,10 @@
 #include "framework/core/var.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/path.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,11 +22,17 @@ void pump()
         s_pump();
 }
 
-void error_show(const char* text) { user_notice_show(String(text), String("Error"), NOTICE_ERROR); }
+void error_show(const char* text)
+{
+    user_notice_show(String(text), String("Error"), NOTICE_ERROR);
+}
 
 } // namespace
 
-void song_table_pump_set(SongTablePump pump_function) { s_pump = pump_function; }
+void song_table_pump_set(SongTablePump pump_function)
+{
+    s_pump = pump_function;
+}
 
 // ---- SongTable ----
 
@@ -37,7 +43,10 @@ SongRow& SongTable::row(int32_t index)
     return m_rows[size_t(index)];
 }
 
-const SongRow& SongTable::row(int32_t index) const { return const_cast<SongTable*>(this)->row(index); }
+const SongRow& SongTable::row(int32_t index) const
+{
+    return const_cast<SongTable*>(this)->row(index);
+}
 
 SongRow& SongTable::add(const String& file_wide, int32_t rating1, int32_t rating2, bool bad, int32_t picks)
 {
@@ -83,7 +92,10 @@ String SongTable::rating_text_get(int32_t index, bool one_rating) const
     return wide_string(text.empty() ? u"None" : text);
 }
 
-void SongTable::picks_increment(int32_t index) { row(index).picks = std::min(picks_get(index) + 1, SONG_PICKS_MAX); }
+void SongTable::picks_increment(int32_t index)
+{
+    row(index).picks = std::min(picks_get(index) + 1, SONG_PICKS_MAX);
+}
 
 int32_t SongTable::row_find(const String& path_wide) const
 {
@@ -103,7 +115,8 @@ void SongTable::filter_apply(bool on, const String& text_wide)
 
 bool song_filter_passes(const String& file_wide, std::u16string_view filter_lower)
 {
-    return filter_lower.empty() || wide_lower(wide_view(file_wide)).find(filter_lower) != std::u16string::npos;
+    return filter_lower.empty()
+        || wide_lower(wide_view(file_wide)).find(filter_lower) != std::u16string::npos;
 }
 
 // ---- Method 2 ----
@@ -117,8 +130,9 @@ String song_table_blob_encode(const std::vector<SongRow>& rows)
         int32_t n = std::min(r.file.length() & ~1, SONG_PATH_BYTES_MAX);
         uint8_t* at = reinterpret_cast<uint8_t*>(blob.append_room(SONG_RECORD_HEADER + n));
         // A typed-in count beyond the 16-bit field is kept at its largest value, not wrapped.
-        const int32_t picks = r.picks == SONG_NUMBER_EMPTY ? -32768 : std::clamp(r.picks, -SONG_PICKS_MAX, SONG_PICKS_MAX);
-        const int16_t header[2] = {int16_t(n), int16_t(picks)};
+        const int32_t picks
+            = r.picks == SONG_NUMBER_EMPTY ? -32768 : std::clamp(r.picks, -SONG_PICKS_MAX, SONG_PICKS_MAX);
+        const int16_t header[2] = { int16_t(n), int16_t(picks) };
         std::memcpy(at, header, 4);
         at[4] = uint8_t(r.rating1 == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(r.rating1 & 0xFF));
         at[5] = uint8_t(r.rating2 == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(r.rating2 & 0xFF));
@@ -171,7 +185,10 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<Song
 
 namespace {
 
-int32_t narrow_rating(uint8_t byte) { return (byte & 0x80) ? SONG_NUMBER_EMPTY : std::min<int32_t>(byte, 100); }
+int32_t narrow_rating(uint8_t byte)
+{
+    return (byte & 0x80) ? SONG_NUMBER_EMPTY : std::min<int32_t>(byte, 100);
+}
 
 String narrow_text_to_wide(const char* text, int32_t n)
 {
@@ -280,7 +297,8 @@ void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
 
 } // namespace
 
-bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags, const SongTableBytes* blob_in_place)
+bool song_table_serialize(
+    SettingsArchive& archive, SongTable& table, uint32_t flags, const SongTableBytes* blob_in_place)
 {
     std::vector<SongRow>& rows = table.rows();
     if (archive.is_storing()) {
@@ -309,8 +327,9 @@ bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t f
         songs.set_empty_string();
         archive.exchange("Songs", songs);
     }
-    const SongTableBytes blob = blob_in_place ? *blob_in_place
-                                              : SongTableBytes { songs.text_string().data(), songs.text_string().length() };
+    const SongTableBytes blob = blob_in_place
+        ? *blob_in_place
+        : SongTableBytes { songs.text_string().data(), songs.text_string().length() };
     pump();
     if (method == 1) {
         song_table_blob_decode_narrow(blob, rows);

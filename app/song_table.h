@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/song_text.h"
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include "app/song_text.h"
-#include "framework/core/string.h"
 
 class SettingsArchive;
 
@@ -55,8 +55,8 @@ public:
     std::vector<SongRow>& rows() { return m_rows; }
     const std::vector<SongRow>& rows() const { return m_rows; }
 
-    SongRow& add(const String& file_wide, int32_t rating1 = SONG_NUMBER_EMPTY, int32_t rating2 = SONG_NUMBER_EMPTY,
-                 bool bad = false, int32_t picks = SONG_NUMBER_EMPTY);
+    SongRow& add(const String& file_wide, int32_t rating1 = SONG_NUMBER_EMPTY,
+        int32_t rating2 = SONG_NUMBER_EMPTY, bool bad = false, int32_t picks = SONG_NUMBER_EMPTY);
     void clear() { m_rows.clear(); }
 
     // The value of a rating column as stored (SONG_NUMBER_EMPTY when empty).
@@ -87,8 +87,7 @@ bool song_filter_passes(const String& file_wide, std::u16string_view filter_lowe
 
 // Every path of every row (hidden rows too unless visible_only), each taken apart: visit(path, file name,
 // album folder, artist folder) for the paths that have an artist folder.
-template <typename Visit>
-void song_table_paths_each(const SongTable& table, bool visible_only, Visit visit);
+template <typename Visit> void song_table_paths_each(const SongTable& table, bool visible_only, Visit visit);
 
 // ---- The "Songs" blob ----
 // Method 2: every row in table order. Pix beyond the 16-bit field is clamped into -32767..32767 (not
@@ -111,9 +110,10 @@ void song_table_blob_decode_narrow(SongTableBytes blob, std::vector<SongRow>& ro
 
 // ---- The section in a project ----
 inline constexpr uint32_t SONG_TABLE_APPEND = 0x2;
-inline constexpr const char* SONG_TABLE_UNKNOWN_METHOD_TEXT =
-    "This project uses an unknown method for storing the Song Table.  Either the project is corrupt, or you "
-    "need to upgrade to the latest version.";
+inline constexpr const char* SONG_TABLE_UNKNOWN_METHOD_TEXT
+    = "This project uses an unknown method for storing the Song Table.  Either the project is corrupt, or "
+      "you "
+      "need to upgrade to the latest version.";
 inline constexpr const char* SONG_TABLE_CORRUPT_TEXT = "The project is corrupt.";
 // Loads or saves the Song Table section by the archive's direction; SONG_TABLE_APPEND makes a load add
 // the stored rows after the table's own. An unknown method leaves the table as it was and says so; a
@@ -121,7 +121,7 @@ inline constexpr const char* SONG_TABLE_CORRUPT_TEXT = "The project is corrupt."
 // A load may be given the stored blob where the archive keeps it (blob_in_place), so that a large table
 // is decoded without a copy of its bytes.
 bool song_table_serialize(SettingsArchive& archive, SongTable& table, uint32_t flags,
-                          const SongTableBytes* blob_in_place = nullptr);
+    const SongTableBytes* blob_in_place = nullptr);
 
 // Called every few thousand rows while a large table loads, so a window can keep itself painted.
 using SongTablePump = void (*)();
@@ -129,8 +129,7 @@ void song_table_pump_set(SongTablePump pump);
 
 // ---- Templates ----
 
-template <typename Visit>
-void song_table_paths_each(const SongTable& table, bool visible_only, Visit visit)
+template <typename Visit> void song_table_paths_each(const SongTable& table, bool visible_only, Visit visit)
 {
     std::vector<String> paths;
     String file, album, artist;

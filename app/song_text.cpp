@@ -1,9 +1,9 @@
 #include "app/song_text.h"
 
-#include <algorithm>
-
 #include "framework/core/char_class.h"
 #include "framework/os/utf.h"
+
+#include <algorithm>
 
 std::u16string_view wide_view(const String& text)
 {
@@ -18,7 +18,10 @@ String wide_string(std::u16string_view text)
     return out;
 }
 
-String wide_from_utf8(std::string_view text) { return wide_string(os::utf8_to_utf16(text)); }
+String wide_from_utf8(std::string_view text)
+{
+    return wide_string(os::utf8_to_utf16(text));
+}
 
 std::string utf8_from_wide(const String& text)
 {
@@ -29,9 +32,15 @@ std::string utf8_from_wide(const String& text)
     return os::utf16_to_utf8(wide_view(text));
 }
 
-bool wide_is_blank_char(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; }
+bool wide_is_blank_char(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
+}
 
-bool wide_is_separator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
+bool wide_is_separator(char16_t unit)
+{
+    return unit == u'/' || unit == u'\\';
+}
 
 std::u16string_view wide_trim(std::u16string_view text)
 {
@@ -52,7 +61,10 @@ std::u16string_view wide_trim_unquote(std::u16string_view text)
     return wide_trim(text);
 }
 
-bool wide_is_blank(std::u16string_view text) { return wide_trim(text).empty(); }
+bool wide_is_blank(std::u16string_view text)
+{
+    return wide_trim(text).empty();
+}
 
 std::u16string wide_lower(std::u16string_view text)
 {
@@ -62,7 +74,10 @@ std::u16string wide_lower(std::u16string_view text)
     return out;
 }
 
-String wide_lower(const String& text) { return wide_string(wide_lower(wide_view(text))); }
+String wide_lower(const String& text)
+{
+    return wide_string(wide_lower(wide_view(text)));
+}
 
 bool wide_equals_nocase(std::u16string_view a, std::u16string_view b)
 {
@@ -147,8 +162,7 @@ namespace {
 
 // Hands each part of a "File" text between ';', trimmed and unquoted, to visit until it answers false;
 // empty parts are skipped.
-template <typename Visit>
-void file_text_parts_each(std::u16string_view text, Visit visit)
+template <typename Visit> void file_text_parts_each(std::u16string_view text, Visit visit)
 {
     size_t start = 0;
     while (start <= text.size()) {
@@ -285,7 +299,8 @@ int32_t album_year_get(const String& folder)
         return 0;
     text.remove_suffix(1);
     size_t digits = 0;
-    while (digits < text.size() && text[text.size() - 1 - digits] >= u'0' && text[text.size() - 1 - digits] <= u'9')
+    while (digits < text.size() && text[text.size() - 1 - digits] >= u'0'
+        && text[text.size() - 1 - digits] <= u'9')
         ++digits;
     if (digits == 0 || digits > 4 || digits == text.size())
         return 0;
@@ -298,7 +313,10 @@ int32_t album_year_get(const String& folder)
     return year >= 1500 && year <= 9999 ? year : 0;
 }
 
-int32_t album_decade_get(const String& folder) { return album_year_get(folder) / 10 * 10; }
+int32_t album_decade_get(const String& folder)
+{
+    return album_year_get(folder) / 10 * 10;
+}
 
 namespace {
 
@@ -347,10 +365,17 @@ std::string ordinal_text(int32_t n)
     const char* suffix = "th";
     if (tens < 11 || tens > 13) {
         switch (n % 10) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
         }
     }
     return std::to_string(n) + suffix;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "framework/core/string.h"
 
 // Text tools of the song library over UTF-16 texts: the views and copies between String and the
 // standard string types, blank trimming, and how a song's "File" text is taken apart into paths,
@@ -31,8 +31,7 @@ bool wide_equals_nocase(std::u16string_view a, std::u16string_view b);
 int wide_compare_nocase_then_exact(std::u16string_view a, std::u16string_view b);
 
 // Hands each piece of the text between separators to visit, as written (empty pieces too).
-template <typename Visit>
-void wide_pieces_each(std::u16string_view text, char16_t separator, Visit visit)
+template <typename Visit> void wide_pieces_each(std::u16string_view text, char16_t separator, Visit visit)
 {
     size_t start = 0;
     while (start <= text.size()) {

@@ -1,13 +1,13 @@
 #include "app/stored_playlists.h"
 
-#include <algorithm>
-#include <cmath>
-#include <sys/stat.h>
-
 #include "app/song_library.h"
 #include "app/song_text.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/path.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -125,7 +125,8 @@ std::vector<String> stored_playlist_names_sorted(SongLibrary& library)
 {
     std::vector<String> names;
     IterationState state;
-    for (auto* bucket = library.playlists.bucket_first(state); bucket; bucket = library.playlists.bucket_next(state))
+    for (auto* bucket = library.playlists.bucket_first(state); bucket;
+         bucket = library.playlists.bucket_next(state))
         names.push_back(bucket->key);
     std::sort(names.begin(), names.end(), [](const String& a, const String& b) {
         return wide_compare_nocase_then_exact(wide_view(a), wide_view(b)) < 0;
@@ -138,8 +139,10 @@ void stored_playlists_names_apply(SongLibrary& library, const std::vector<String
     buckets_ensure(library);
     std::vector<String> gone;
     IterationState state;
-    for (auto* bucket = library.playlists.bucket_first(state); bucket; bucket = library.playlists.bucket_next(state))
-        if (std::none_of(names_wide.begin(), names_wide.end(), [&](const String& n) { return n.equals(bucket->key); }))
+    for (auto* bucket = library.playlists.bucket_first(state); bucket;
+         bucket = library.playlists.bucket_next(state))
+        if (std::none_of(
+                names_wide.begin(), names_wide.end(), [&](const String& n) { return n.equals(bucket->key); }))
             gone.push_back(bucket->key);
     for (const String& name : gone)
         stored_playlist_delete(library, name);
@@ -148,7 +151,8 @@ void stored_playlists_names_apply(SongLibrary& library, const std::vector<String
             library.playlists.set(name, String());
 }
 
-int32_t stored_playlist_paths_add(SongLibrary& library, const String& name_wide, const std::vector<String>& paths_wide)
+int32_t stored_playlist_paths_add(
+    SongLibrary& library, const String& name_wide, const std::vector<String>& paths_wide)
 {
     String* text = library.playlists.find(name_wide);
     if (!text)
@@ -168,16 +172,19 @@ int32_t stored_playlist_paths_add(SongLibrary& library, const String& name_wide,
     return added;
 }
 
-int32_t stored_playlists_path_replace(SongLibrary& library, const String& old_path_wide, const String& new_path_wide)
+int32_t stored_playlists_path_replace(
+    SongLibrary& library, const String& old_path_wide, const String& new_path_wide)
 {
     int32_t replaced = 0;
     IterationState state;
-    for (auto* bucket = library.playlists.bucket_first(state); bucket; bucket = library.playlists.bucket_next(state))
+    for (auto* bucket = library.playlists.bucket_first(state); bucket;
+         bucket = library.playlists.bucket_next(state))
         replaced += lines_replace(bucket->value, wide_view(old_path_wide), wide_view(new_path_wide));
     return replaced;
 }
 
-int32_t playlist_box_path_replace(SongLibrary& library, const String& old_path_wide, const String& new_path_wide)
+int32_t playlist_box_path_replace(
+    SongLibrary& library, const String& old_path_wide, const String& new_path_wide)
 {
     return lines_replace(library.playlist_box, wide_view(old_path_wide), wide_view(new_path_wide));
 }
@@ -190,7 +197,7 @@ String playlist_validate(const String& text_wide)
             continue;
         const String path = wide_string(line);
         const char16_t* problem = nullptr;
-        struct stat info {};
+        struct stat info { };
         if (!path_is_valid_wide(path, 0x20))
             problem = u"\" is not legal syntax.\r\n\r\n";
         else if (stat(utf8_from_wide(path).c_str(), &info) != 0)

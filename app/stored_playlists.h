@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class SongLibrary;
 
@@ -29,11 +29,14 @@ std::vector<String> stored_playlist_names_sorted(SongLibrary& library);
 // The names of a chooser's list become the table: new names get an empty playlist, missing ones go.
 void stored_playlists_names_apply(SongLibrary& library, const std::vector<String>& names_wide);
 // Appends each path that is not yet a line of the playlist; the number added.
-int32_t stored_playlist_paths_add(SongLibrary& library, const String& name_wide, const std::vector<String>& paths_wide);
+int32_t stored_playlist_paths_add(
+    SongLibrary& library, const String& name_wide, const std::vector<String>& paths_wide);
 // After a song file was renamed or moved: every line that is the old path (case and trailing blanks
 // ignored) becomes the new path, in every stored playlist and in the playlist box. The lines changed.
-int32_t stored_playlists_path_replace(SongLibrary& library, const String& old_path_wide, const String& new_path_wide);
-int32_t playlist_box_path_replace(SongLibrary& library, const String& old_path_wide, const String& new_path_wide);
+int32_t stored_playlists_path_replace(
+    SongLibrary& library, const String& old_path_wide, const String& new_path_wide);
+int32_t playlist_box_path_replace(
+    SongLibrary& library, const String& old_path_wide, const String& new_path_wide);
 // The problems of the playlist box's lines ("The song \"...\" is not legal syntax." / "... does not
 // exist.", each followed by a blank line), UTF-16; empty when there are none.
 String playlist_validate(const String& text_wide);

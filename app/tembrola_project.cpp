@@ -28,13 +28,13 @@ bool TembrolaProject::project_keys_exchange(SettingsArchive& archive, uint32_t f
     RecordFile& file = project_file();
     if (!archive.is_storing() && &archive == &file.archive() && file.current_table()) {
         const GlobBucket* bucket = file.current_table()->find(String("Songs"));
-        if (bucket && (bucket->type() == GLOB_TEXT || bucket->type() == GLOB_TEXT32) && bucket->count() > 0)
-        {
+        if (bucket && (bucket->type() == GLOB_TEXT || bucket->type() == GLOB_TEXT32) && bucket->count() > 0) {
             songs_blob = SongTableBytes { bucket->texts()->data(), bucket->texts()->length() };
             blob_found = true;
         }
     }
-    song_table_refused = !library.keys_serialize(archive, project_version, options, 0, blob_found ? &songs_blob : nullptr);
+    song_table_refused
+        = !library.keys_serialize(archive, project_version, options, 0, blob_found ? &songs_blob : nullptr);
     // The rest of the project loads whatever the Song Table's section held.
     return true;
 }

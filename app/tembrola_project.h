@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "app/app_options.h"
 #include "app/song_library.h"
 #include "framework/persistence/project_application.h"
+
+#include <cstdint>
 
 // The application's side of the project life cycle, without a window: the project file (".qvp") keeps
 // the framework's keys followed by the application's (SongLibrary::keys_serialize), and the per-user

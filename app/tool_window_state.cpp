@@ -8,7 +8,8 @@
 
 String tool_state_file_path(const char* file_name)
 {
-    return path_join_wide(app_data_product_directory_get_wide(), String(std::u16string(file_name, file_name + std::char_traits<char>::length(file_name)).c_str()));
+    return path_join_wide(app_data_product_directory_get_wide(),
+        String(std::u16string(file_name, file_name + std::char_traits<char>::length(file_name)).c_str()));
 }
 
 String tool_state_file_path_narrow(const char* file_name)

@@ -17,7 +17,10 @@ String tool_state_file_path_narrow(const char* file_name);
 // closes, whatever closed it. The text is borrowed and must outlive the dialog.
 class PositionKeptDialog : public DialogWindow {
 public:
-    explicit PositionKeptDialog(String& position_text) : m_position(position_text) {}
+    explicit PositionKeptDialog(String& position_text)
+        : m_position(position_text)
+    {
+    }
     // Opens over the owner and moves to the kept position (the default placement without one).
     bool open_at(WindowBase* owner, const String& title);
 
@@ -32,7 +35,10 @@ private:
 // it opens, saved when it closes.
 class StateFileDialog : public DialogWindow {
 public:
-    explicit StateFileDialog(const char* file_name) : m_file_name(file_name) {}
+    explicit StateFileDialog(const char* file_name)
+        : m_file_name(file_name)
+    {
+    }
     bool open_with_state(WindowBase* owner, const String& title);
 
 protected:

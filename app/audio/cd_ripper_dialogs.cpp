@@ -73,9 +73,15 @@ namespace {
 RipperPictureSource g_picture_source = nullptr;
 } // namespace
 
-void ripper_picture_source_set(RipperPictureSource source) { g_picture_source = source; }
+void ripper_picture_source_set(RipperPictureSource source)
+{
+    g_picture_source = source;
+}
 
-CommandImage* ripper_picture_get(RipperPicture picture) { return g_picture_source ? g_picture_source(picture) : nullptr; }
+CommandImage* ripper_picture_get(RipperPicture picture)
+{
+    return g_picture_source ? g_picture_source(picture) : nullptr;
+}
 
 RipperOptionsDialog::RipperOptionsDialog(CdRipperOptions& options)
     : m_options(options)

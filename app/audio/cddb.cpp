@@ -22,7 +22,7 @@ void url_encode_append(String& out, const String& text)
         if (c >= 33 && !std::strchr(URL_RESERVED, c)) {
             out.append_bytes(&c, 1);
         } else {
-            const char escape[3] = {'%', HEX[c >> 4], HEX[c & 15]};
+            const char escape[3] = { '%', HEX[c >> 4], HEX[c & 15] };
             out.append_bytes(escape, 3);
         }
     }
@@ -215,7 +215,8 @@ void cddb_entry_parse(const String& entry, CddbAlbum& album)
     }
 }
 
-bool cddb_lookup(CddbSession& session, const CDROM_TOC& toc, CddbAlbum& album, bool silent, const CddbSettings& settings)
+bool cddb_lookup(
+    CddbSession& session, const CDROM_TOC& toc, CddbAlbum& album, bool silent, const CddbSettings& settings)
 {
     album.clear();
     String query;
@@ -264,7 +265,8 @@ bool cddb_lookup(CddbSession& session, const CDROM_TOC& toc, CddbAlbum& album, b
     }
     // Only "210" carries an entry; any other status (401 not found, 402 server error, 403 database entry
     // corrupt, 409 no handshake) would leave every field empty and was taken for an album.
-    if (reply.length() < 4 || std::memcmp(reply.data(), "210", 3) != 0 || !is_blank(uint8_t(reply.data()[3]))) {
+    if (reply.length() < 4 || std::memcmp(reply.data(), "210", 3) != 0
+        || !is_blank(uint8_t(reply.data()[3]))) {
         if (!silent)
             session.error_show(String("Invalid reponse from the CDDB server.\r\n\r\n") + reply);
         return false;

@@ -38,10 +38,13 @@ public:
     virtual ~CddbSession() = default;
     // The HTTP status (200 = success) or an HTTP client error code (1006 = aborted by the user).
     virtual int32_t download(const String& url, const char* progress_text, String& body);
-    virtual void error_show(const String& text) {}
+    virtual void error_show(const String& text) { }
     // The index of the chosen entry, or -1 when the user cancels.
-    virtual int32_t album_choose(const char* caption, const char* text, const Deque<String>& entries) { return -1; }
-    virtual void messages_pump() {}
+    virtual int32_t album_choose(const char* caption, const char* text, const Deque<String>& entries)
+    {
+        return -1;
+    }
+    virtual void messages_pump() { }
 };
 
 // The CDDB disc id of a table of contents and, when query is given, the argument of the "query" command.

@@ -89,7 +89,7 @@ struct CDROM_TOC {
     // No tracks: first and last track 0xFF.
     void empty_set()
     {
-        *this = CDROM_TOC{};
+        *this = CDROM_TOC {};
         FirstTrack = LastTrack = 0xFF;
     }
 };

@@ -7,7 +7,6 @@
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -124,7 +123,8 @@ struct FlacFileCodec::Callbacks {
 FlacFileCodec::FlacFileCodec() = default;
 FlacFileCodec::~FlacFileCodec() = default;
 
-void FlacFileCodec::wav_header_make(uint8_t header[44], int64_t sample_frames, uint32_t channels, uint32_t sample_rate)
+void FlacFileCodec::wav_header_make(
+    uint8_t header[44], int64_t sample_frames, uint32_t channels, uint32_t sample_rate)
 {
     const int64_t data_bytes = sample_frames * channels * 2;
     std::memcpy(header, "RIFF", 4);
@@ -217,8 +217,8 @@ bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
         status = FLAC__stream_decoder_init_FILE(decoder.get(), input, Callbacks::write, Callbacks::metadata,
             Callbacks::error, this); // the decoder owns the FILE from here, also on failure
     if (status != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
-        m_messages.append_cstrs("Error initializing decoder: ", FLAC__StreamDecoderInitStatusString[status], "\r\n",
-            nullptr);
+        m_messages.append_cstrs(
+            "Error initializing decoder: ", FLAC__StreamDecoderInitStatusString[status], "\r\n", nullptr);
     } else {
         result = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
         if (!result && !m_aborted && !m_write_failed)
@@ -231,7 +231,8 @@ bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
     // A stream without frames still gets its header; one whose stream info gave no (or a wrong) sample
     // count gets the header of the samples actually written.
     if (result && !m_header_written && m_sample_rate != 0)
-        result = header_write(m_channels < m_min_channels ? m_min_channels
+        result = header_write(m_channels < m_min_channels
+                ? m_min_channels
                 : (m_channels > m_max_channels ? m_max_channels : m_channels));
     if (result && m_header_written && m_frames_written != m_total_samples) {
         uint8_t header[44];
@@ -253,8 +254,8 @@ bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
     return temporary_output_commit(temporary, output_path, m_messages);
 }
 
-bool FlacFileCodec::flac_encode(ByteReader& source, const String& output_path, const WaveFormat& format,
-    int64_t sample_frames)
+bool FlacFileCodec::flac_encode(
+    ByteReader& source, const String& output_path, const WaveFormat& format, int64_t sample_frames)
 {
     m_aborted = false;
     m_total_samples = sample_frames;
@@ -289,7 +290,8 @@ bool FlacFileCodec::flac_encode(ByteReader& source, const String& output_path, c
     FLAC__stream_encoder_set_channels(encoder.get(), format.channels);
     FLAC__stream_encoder_set_bits_per_sample(encoder.get(), stored_bits);
     FLAC__stream_encoder_set_sample_rate(encoder.get(), format.samples_per_second);
-    FLAC__stream_encoder_set_total_samples_estimate(encoder.get(), uint64_t(sample_frames > 0 ? sample_frames : 0));
+    FLAC__stream_encoder_set_total_samples_estimate(
+        encoder.get(), uint64_t(sample_frames > 0 ? sample_frames : 0));
 
     const String temporary = temporary_output_create(output_path);
     String native;
@@ -302,7 +304,8 @@ bool FlacFileCodec::flac_encode(ByteReader& source, const String& output_path, c
     const FLAC__StreamEncoderInitStatus status
         = FLAC__stream_encoder_init_file(encoder.get(), native.data(), Callbacks::progress, this);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-        m_messages.append_cstrs("Could not initialize encoder: ", FLAC__StreamEncoderInitStatusString[status], nullptr);
+        m_messages.append_cstrs(
+            "Could not initialize encoder: ", FLAC__StreamEncoderInitStatusString[status], nullptr);
         temporary_output_discard(temporary);
         return false;
     }
@@ -314,7 +317,8 @@ bool FlacFileCodec::flac_encode(ByteReader& source, const String& output_path, c
     bool failed = false;
     int64_t remaining = sample_frames;
     while (remaining > 0 && !m_aborted) {
-        const int32_t want = int32_t(remaining < ENCODE_BLOCK_FRAMES ? remaining : ENCODE_BLOCK_FRAMES) * frame_bytes;
+        const int32_t want
+            = int32_t(remaining < ENCODE_BLOCK_FRAMES ? remaining : ENCODE_BLOCK_FRAMES) * frame_bytes;
         int32_t got = 0;
         while (got < want) {
             const int32_t n = source.read_some(bytes.data() + got, want - got);

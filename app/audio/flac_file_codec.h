@@ -28,7 +28,8 @@ public:
     // Encodes sample_frames frames of interleaved PCM from source into output_path (UTF-16). Formats:
     // 8-bit unsigned and 16-bit signed PCM, and 32-bit float (stored as 16 bits). A source that ends early
     // gives a file of the frames it delivered.
-    bool flac_encode(ByteReader& source, const String& output_path, const WaveFormat& format, int64_t sample_frames);
+    bool flac_encode(
+        ByteReader& source, const String& output_path, const WaveFormat& format, int64_t sample_frames);
 
     void progress_set(AudioProgressFunction function, void* user)
     {
@@ -48,7 +49,8 @@ public:
     bool is_aborted() const { return m_aborted; }
 
     // The 44-byte header of a 16-bit PCM WAV file holding sample_frames frames.
-    static void wav_header_make(uint8_t header[44], int64_t sample_frames, uint32_t channels, uint32_t sample_rate);
+    static void wav_header_make(
+        uint8_t header[44], int64_t sample_frames, uint32_t channels, uint32_t sample_rate);
 
     // One decoded sample of the given size as a 16-bit sample: smaller sizes are scaled up, larger ones
     // rounded away from zero by half a step less one and clamped.
@@ -56,7 +58,7 @@ public:
 
 protected:
     // Called once the stream info block of a decoded file has been read.
-    virtual void stream_info_known() {}
+    virtual void stream_info_known() { }
     // Asked for every decoded frame and every encoder progress report; true stops the job.
     virtual bool abort_test(int64_t done, int64_t total, const String& text) { return false; }
 

@@ -33,10 +33,11 @@ bool url_split(const std::string& url, UrlParts& parts)
     if (url.compare(0, scheme.size(), scheme) != 0)
         return false;
     const size_t authority_end = url.find_first_of("/?", scheme.size());
-    std::string authority = url.substr(scheme.size(), authority_end == std::string::npos ? std::string::npos
-                                                                                        : authority_end - scheme.size());
+    std::string authority = url.substr(scheme.size(),
+        authority_end == std::string::npos ? std::string::npos : authority_end - scheme.size());
     if (authority_end != std::string::npos)
-        parts.target = url[authority_end] == '/' ? url.substr(authority_end) : "/" + url.substr(authority_end);
+        parts.target
+            = url[authority_end] == '/' ? url.substr(authority_end) : "/" + url.substr(authority_end);
     const size_t colon = authority.rfind(':');
     if (colon != std::string::npos && authority.find(']') == std::string::npos) {
         parts.port = authority.substr(colon + 1);
@@ -45,7 +46,8 @@ bool url_split(const std::string& url, UrlParts& parts)
     if (authority.size() > 2 && authority.front() == '[' && authority.back() == ']')
         authority = authority.substr(1, authority.size() - 2);
     parts.host = authority;
-    if (parts.host.empty() || parts.port.empty() || parts.port.find_first_not_of("0123456789") != std::string::npos)
+    if (parts.host.empty() || parts.port.empty()
+        || parts.port.find_first_not_of("0123456789") != std::string::npos)
         return false;
     for (char c : url)
         if (uint8_t(c) <= 32 || uint8_t(c) == 127)
@@ -66,7 +68,7 @@ int32_t connect_to(const UrlParts& parts, Socket& socket)
         socket.fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (socket.fd < 0)
             continue;
-        timeval timeout {HTTP_FETCH_TIMEOUT_MS / 1000, 0};
+        timeval timeout { HTTP_FETCH_TIMEOUT_MS / 1000, 0 };
         setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         if (::connect(socket.fd, a->ai_addr, a->ai_addrlen) == 0) {
@@ -93,8 +95,8 @@ int32_t http_fetch(const String& url, String& body, const char* agent)
         return failed;
 
     const std::string host = parts.port == "80" ? parts.host : parts.host + ":" + parts.port;
-    const std::string request = "GET " + parts.target + " HTTP/1.0\r\nHost: " + host + "\r\nUser-Agent: "
-        + (agent ? agent : "") + "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET " + parts.target + " HTTP/1.0\r\nHost: " + host
+        + "\r\nUser-Agent: " + (agent ? agent : "") + "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
     for (size_t sent = 0; sent < request.size();) {
         const ssize_t n = ::send(socket.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
@@ -138,24 +140,43 @@ int32_t http_fetch(const String& url, String& body, const char* agent)
 String http_fetch_status_text(int32_t code)
 {
     switch (code) {
-    case HTTP_CLIENT_BAD_URL: return "The address is not a valid http address.";
-    case HTTP_CLIENT_RESOLVE_FAILED: return "The server name could not be resolved.";
-    case HTTP_CLIENT_CONNECT_FAILED: return "Could not connect to the server.";
-    case HTTP_CLIENT_SEND_FAILED: return "Could not send the request.";
-    case HTTP_CLIENT_RECEIVE_FAILED: return "The server's answer could not be received.";
-    case HTTP_CLIENT_ABORTED: return "Aborted by the user";
-    case HTTP_CLIENT_BAD_RESPONSE: return "The server's answer is not HTTP.";
-    case HTTP_CLIENT_TOO_LARGE: return "The server's answer is too large.";
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return string_format("HTTP status %d", int(code));
+    case HTTP_CLIENT_BAD_URL:
+        return "The address is not a valid http address.";
+    case HTTP_CLIENT_RESOLVE_FAILED:
+        return "The server name could not be resolved.";
+    case HTTP_CLIENT_CONNECT_FAILED:
+        return "Could not connect to the server.";
+    case HTTP_CLIENT_SEND_FAILED:
+        return "Could not send the request.";
+    case HTTP_CLIENT_RECEIVE_FAILED:
+        return "The server's answer could not be received.";
+    case HTTP_CLIENT_ABORTED:
+        return "Aborted by the user";
+    case HTTP_CLIENT_BAD_RESPONSE:
+        return "The server's answer is not HTTP.";
+    case HTTP_CLIENT_TOO_LARGE:
+        return "The server's answer is too large.";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return string_format("HTTP status %d", int(code));
     }
 }

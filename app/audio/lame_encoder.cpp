@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int32_t RATES[LameEncoder::RATE_COUNT] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr int32_t RATES[LameEncoder::RATE_COUNT]
+    = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
 
 // Closes an encoding stream on every way out of encode.
 struct StreamCloser {
@@ -56,20 +57,34 @@ struct LameEncoder::EntryPoints {
 const char* lame_result_text(int32_t code)
 {
     switch (code) {
-    case LAME_OK: return "Success";
-    case LAME_ABORTED: return "Aborted by the user";
-    case LAME_NO_LIBRARY: return "lame_enc.dll does not exist";
-    case LAME_MISSING_FUNCTION: return "lame_enc.dll does not contain a required function";
-    case LAME_NO_SOURCE: return "The source file does not exist";
-    case LAME_NO_AUDIO: return "The source file does not contain audio data";
-    case LAME_CREATE_FAILED: return "Failed to create the target file";
-    case LAME_WRITE_FAILED: return "Failed to write data to the target file";
-    case LAME_OPEN_STREAM_FAILED: return "Failed to open the encoding stream";
-    case LAME_CLOSE_STREAM_FAILED: return "Failed to close the encoding stream";
-    case LAME_ENCODE_FAILED: return "Failed to encode a chunk";
-    case LAME_OUT_OF_MEMORY: return "Out of memory";
-    case LAME_READ_FAILED: return "Failed to read audio data from the source";
-    default: return "Unknown";
+    case LAME_OK:
+        return "Success";
+    case LAME_ABORTED:
+        return "Aborted by the user";
+    case LAME_NO_LIBRARY:
+        return "lame_enc.dll does not exist";
+    case LAME_MISSING_FUNCTION:
+        return "lame_enc.dll does not contain a required function";
+    case LAME_NO_SOURCE:
+        return "The source file does not exist";
+    case LAME_NO_AUDIO:
+        return "The source file does not contain audio data";
+    case LAME_CREATE_FAILED:
+        return "Failed to create the target file";
+    case LAME_WRITE_FAILED:
+        return "Failed to write data to the target file";
+    case LAME_OPEN_STREAM_FAILED:
+        return "Failed to open the encoding stream";
+    case LAME_CLOSE_STREAM_FAILED:
+        return "Failed to close the encoding stream";
+    case LAME_ENCODE_FAILED:
+        return "Failed to encode a chunk";
+    case LAME_OUT_OF_MEMORY:
+        return "Out of memory";
+    case LAME_READ_FAILED:
+        return "Failed to read audio data from the source";
+    default:
+        return "Unknown";
     }
 }
 
@@ -82,8 +97,8 @@ String lame_result_text_wide(int32_t code)
 
 int32_t LameEncoder::dll_load(const char*)
 {
-    static const EntryPoints BUILT_IN = {
-        beInitStream, beEncodeChunk, beDeinitStream, beCloseStream, beWriteVBRHeader, beWriteInfoTag, beVersion};
+    static const EntryPoints BUILT_IN = { beInitStream, beEncodeChunk, beDeinitStream, beCloseStream,
+        beWriteVBRHeader, beWriteInfoTag, beVersion };
     if (!m_entry)
         m_entry = &BUILT_IN;
     return LAME_OK;
@@ -173,14 +188,15 @@ int32_t LameEncoder::stereo_mix_down(int16_t* samples, int32_t count)
     return pairs;
 }
 
-int32_t LameEncoder::encode(ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path)
+int32_t LameEncoder::encode(
+    ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path)
 {
     const int32_t loaded = dll_load();
     if (loaded != LAME_OK)
         return loaded;
     // The encoder takes 16-bit samples of one or two channels; other sources would come out as noise.
-    if ((format.bits_per_sample != 8 && format.bits_per_sample != 16) || format.channels < 1 || format.channels > 2
-        || format.samples_per_second == 0)
+    if ((format.bits_per_sample != 8 && format.bits_per_sample != 16) || format.channels < 1
+        || format.channels > 2 || format.samples_per_second == 0)
         return LAME_NO_AUDIO;
 
     const String temporary = temporary_output_create(output_path);
@@ -199,8 +215,9 @@ int32_t LameEncoder::encode(ByteReader& source, int64_t total_bytes, const WaveF
     config_fill(config, format);
     uint32_t chunk_samples = 0;
     uint32_t mp3_size = 0;
-    StreamCloser stream {0, m_entry->close_stream};
-    if (m_entry->init_stream(&config, &chunk_samples, &mp3_size, &stream.stream) != BE_ERR_SUCCESSFUL || !stream.stream)
+    StreamCloser stream { 0, m_entry->close_stream };
+    if (m_entry->init_stream(&config, &chunk_samples, &mp3_size, &stream.stream) != BE_ERR_SUCCESSFUL
+        || !stream.stream)
         return fail(LAME_OPEN_STREAM_FAILED);
 
     std::vector<uint8_t> mp3(mp3_size);
@@ -227,7 +244,8 @@ int32_t LameEncoder::encode(ByteReader& source, int64_t total_bytes, const WaveF
         if (mix_down)
             samples = stereo_mix_down(pcm16, samples);
         uint32_t written = 0;
-        if (m_entry->encode_chunk(stream.stream, uint32_t(samples), pcm16, mp3.data(), &written) != BE_ERR_SUCCESSFUL)
+        if (m_entry->encode_chunk(stream.stream, uint32_t(samples), pcm16, mp3.data(), &written)
+            != BE_ERR_SUCCESSFUL)
             return fail(LAME_ENCODE_FAILED);
         if (written && !file.write(mp3.data(), int32_t(written)))
             return fail(LAME_WRITE_FAILED);
@@ -257,7 +275,8 @@ int32_t LameEncoder::encode(ByteReader& source, int64_t total_bytes, const WaveF
     return temporary_output_commit(temporary, output_path, messages) ? LAME_OK : LAME_CREATE_FAILED;
 }
 
-int32_t LameEncoder::encode_to(ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path)
+int32_t LameEncoder::encode_to(
+    ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path)
 {
     String wide;
     if (!path_to_wide(output_path, wide))

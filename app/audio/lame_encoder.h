@@ -41,9 +41,11 @@ public:
     // The encoder library is linked in: loading fills the entry points from it and always succeeds.
     int32_t dll_load(const char* path = nullptr);
 
-    int32_t encode(ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path);
+    int32_t encode(
+        ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path);
     // The output path in the narrow path form.
-    int32_t encode_to(ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path);
+    int32_t encode_to(
+        ByteReader& source, int64_t total_bytes, const WaveFormat& format, const String& output_path);
     // Encodes a WAV file (UTF-16 path). An empty output_path becomes the WAV path with the extension ".mp3",
     // a relative one is resolved against the WAV's folder; output_path receives the path written.
     int32_t file_encode(const String& wav_path, String& output_path);
@@ -63,8 +65,14 @@ public:
     bool max_bitrate_set(int32_t kbps); // a table rate
     bool min_bitrate_set(int32_t kbps); // a table rate
     bool abr_bitrate_set(int32_t kbps); // 32..320
-    void stereo_mode_set(int32_t mode) { m_stereo_mode = mode; } // 0 stereo, 1 joint, 2 dual, 3 mono; -1 joint
-    void vbr_method_set(int32_t method) { m_vbr_method = method; } // -1 CBR, 0 default, 1 old, 2 new, 3 MTRH, 4 ABR
+    void stereo_mode_set(int32_t mode)
+    {
+        m_stereo_mode = mode;
+    } // 0 stereo, 1 joint, 2 dual, 3 mono; -1 joint
+    void vbr_method_set(int32_t method)
+    {
+        m_vbr_method = method;
+    } // -1 CBR, 0 default, 1 old, 2 new, 3 MTRH, 4 ABR
     void strict_iso_set(bool on) { m_strict_iso = on; }
     void progress_set(AudioProgressFunction function, void* user)
     {

@@ -1,17 +1,17 @@
 #include "app/audio/lame_interface.h"
 
-#include <lame/lame.h>
-
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <lame/lame.h>
 #include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t FRAME_SAMPLES = 1152;
-constexpr uint32_t MP3_BUFFER_BYTES = 16384; // above 1.25 x 1,152 x 2 + 7,200, LAME's worst case for one chunk
+constexpr uint32_t MP3_BUFFER_BYTES
+    = 16384; // above 1.25 x 1,152 x 2 + 7,200, LAME's worst case for one chunk
 constexpr size_t KEPT_TAGS = 8;
 
 struct Stream {
@@ -36,9 +36,12 @@ Stream* stream_of(HBE_STREAM handle)
 vbr_mode vbr_mode_of(int32_t method)
 {
     switch (method) {
-    case 1: return vbr_rh;
-    case 4: return vbr_abr;
-    default: return vbr_mtrh; // 0 default, 2 new, 3 MTRH
+    case 1:
+        return vbr_rh;
+    case 4:
+        return vbr_abr;
+    default:
+        return vbr_mtrh; // 0 default, 2 new, 3 MTRH
     }
 }
 
@@ -71,7 +74,7 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* buffer
     lame_set_in_samplerate(flags, int(config->dwSampleRate));
     if (config->dwReSampleRate)
         lame_set_out_samplerate(flags, int(config->dwReSampleRate));
-    static const MPEG_mode MODES[4] = {STEREO, JOINT_STEREO, DUAL_CHANNEL, MONO};
+    static const MPEG_mode MODES[4] = { STEREO, JOINT_STEREO, DUAL_CHANNEL, MONO };
     lame_set_mode(flags, MODES[config->nMode >= 0 && config->nMode <= 3 ? config->nMode : 1]);
     if (config->nPreset >= 0)
         lame_set_preset(flags, config->nPreset);
@@ -102,7 +105,7 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* buffer
         lame_close(flags);
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
     }
-    auto* stream = new Stream {flags, channels, config->bWriteVBRHeader != 0};
+    auto* stream = new Stream { flags, channels, config->bWriteVBRHeader != 0 };
     *samples = FRAME_SAMPLES * uint32_t(channels);
     *buffer_size = MP3_BUFFER_BYTES;
     *handle = reinterpret_cast<HBE_STREAM>(stream);
@@ -119,7 +122,8 @@ BE_ERR beEncodeChunk(HBE_STREAM handle, uint32_t samples, const int16_t* pcm, ui
     if (frames > int(FRAME_SAMPLES))
         return BE_ERR_BUFFER_TOO_SMALL;
     const int result = stream->channels == 2
-        ? lame_encode_buffer_interleaved(stream->flags, const_cast<short*>(pcm), frames, out, int(MP3_BUFFER_BYTES))
+        ? lame_encode_buffer_interleaved(
+            stream->flags, const_cast<short*>(pcm), frames, out, int(MP3_BUFFER_BYTES))
         : lame_encode_buffer(stream->flags, pcm, pcm, frames, out, int(MP3_BUFFER_BYTES));
     if (result < 0)
         return BE_ERR_BUFFER_TOO_SMALL;
@@ -147,7 +151,7 @@ BE_ERR beCloseStream(HBE_STREAM handle)
     if (!stream || !stream->flags)
         return BE_ERR_INVALID_HANDLE;
     if (stream->write_tag) {
-        PendingTag tag {handle, std::vector<uint8_t>(MP3_BUFFER_BYTES)};
+        PendingTag tag { handle, std::vector<uint8_t>(MP3_BUFFER_BYTES) };
         tag.frame.resize(lame_get_lametag_frame(stream->flags, tag.frame.data(), tag.frame.size()));
         if (!tag.frame.empty()) {
             std::lock_guard<std::mutex> hold(g_tags_lock);

@@ -68,7 +68,8 @@ using BE_ERR = uint32_t;
 // samples: PCM samples (all channels) per beEncodeChunk call; buffer_size: bytes of MP3 buffer needed.
 BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* buffer_size, HBE_STREAM* stream);
 // samples: interleaved 16-bit samples in pcm (of all channels); written: MP3 bytes put into out.
-BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, const int16_t* pcm, uint8_t* out, uint32_t* written);
+BE_ERR beEncodeChunk(
+    HBE_STREAM stream, uint32_t samples, const int16_t* pcm, uint8_t* out, uint32_t* written);
 BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* out, uint32_t* written);
 BE_ERR beCloseStream(HBE_STREAM stream);
 // Writes the closed stream's Info/VBR frame over the first frame of the file at path (the system's own

@@ -21,13 +21,14 @@ namespace {
 
 // Bit rates in kbit/s by index: MPEG 1 Layers I, II, III; MPEG 2 and 2.5 Layer I; Layers II and III.
 constexpr int BITRATES[5][16] = {
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, -1},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -1},
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -1},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, -1},
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1},
+    { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, -1 },
+    { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -1 },
+    { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -1 },
+    { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, -1 },
+    { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1 },
 };
-constexpr int SAMPLE_RATES[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+constexpr int SAMPLE_RATES[4][3]
+    = { { 11025, 12000, 8000 }, { 0, 0, 0 }, { 22050, 24000, 16000 }, { 44100, 48000, 32000 } };
 
 constexpr int32_t LYRICS3_V1_WINDOW = 5100;
 constexpr char MUSIC_MATCH_SYNC[] = "18273645";
@@ -46,20 +47,28 @@ uint32_t be32(const uint8_t* p)
 const char16_t* version_name(int version)
 {
     switch (version) {
-    case 0: return u"MPEG 2.5";
-    case 2: return u"MPEG 2";
-    case 3: return u"MPEG 1";
-    default: return u"";
+    case 0:
+        return u"MPEG 2.5";
+    case 2:
+        return u"MPEG 2";
+    case 3:
+        return u"MPEG 1";
+    default:
+        return u"";
     }
 }
 
 const char16_t* layer_name(int layer)
 {
     switch (layer) {
-    case 1: return u"Layer 3";
-    case 2: return u"Layer 2";
-    case 3: return u"Layer 1";
-    default: return u"";
+    case 1:
+        return u"Layer 3";
+    case 2:
+        return u"Layer 2";
+    case 3:
+        return u"Layer 1";
+    default:
+        return u"";
     }
 }
 
@@ -104,9 +113,11 @@ bool MpegFrameHeader::decode()
     samples = layer == 3 ? 384 : (layer == 2 ? 1152 : (layer == 1 ? (version == 3 ? 1152 : 576) : 0));
     const int slot = layer == 3 ? 4 : 1;
     const int coefficient = layer == 3 ? 12000 : (layer == 1 && version != 3 ? 72000 : 144000);
-    length = sample_rate > 0 && bitrate > 0 ? slot * (coefficient * bitrate / sample_rate + (padding ? 1 : 0)) : 0;
+    length = sample_rate > 0 && bitrate > 0 ? slot * (coefficient * bitrate / sample_rate + (padding ? 1 : 0))
+                                            : 0;
     side_info_size = version == 3 ? (channel_mode == 3 ? 17 : 32) : (channel_mode == 3 ? 9 : 17);
-    return bytes[0] == 0xFF && b1 >= 0xE0 && version != 1 && layer != 0 && emphasis != 2 && bitrate > 0 && length > 0;
+    return bytes[0] == 0xFF && b1 >= 0xE0 && version != 1 && layer != 0 && emphasis != 2 && bitrate > 0
+        && length > 0;
 }
 
 bool MpegFrameHeader::read(const uint8_t* data, int64_t size, int64_t at)
@@ -202,7 +213,7 @@ void Mp3Analyzer::trailing_tags_find()
             const int64_t y = le32(m_bytes + end - 56);
             int64_t distance = 7868;
             if (std::atof(version) > 3.0) {
-                for (int64_t candidate : {7936, 8004, 8132}) {
+                for (int64_t candidate : { 7936, 8004, 8132 }) {
                     if (bytes_equal(end - 48 - candidate - 276, MUSIC_MATCH_SYNC, 8)) {
                         distance = candidate;
                         break;
@@ -247,7 +258,8 @@ void Mp3Analyzer::trailing_tags_find()
         if (bytes_equal(end - 9, "LYRICSEND", 9)) {
             const int64_t window_start = end - 9 - LYRICS3_V1_WINDOW > 0 ? end - 9 - LYRICS3_V1_WINDOW : 0;
             const int64_t window_end = end - 9;
-            const void* found = memmem(m_bytes + window_start, size_t(window_end - window_start), "LYRICSBEGIN", 11);
+            const void* found
+                = memmem(m_bytes + window_start, size_t(window_end - window_start), "LYRICSBEGIN", 11);
             if (found) {
                 const int64_t at = static_cast<const uint8_t*>(found) - m_bytes;
                 m_lyrics1_text.assign_bytes(m_bytes + at, int32_t(window_end - at));
@@ -304,8 +316,8 @@ bool Mp3Analyzer::frames_walk()
             ++m_stats.bad_frames;
             problem_add(u"Missing frame at %lld.", (long long)position);
             if (have_previous)
-                problem_add(u" Previous frame at %lld was supposed to be %d bytes.", (long long)previous_offset,
-                    previous_length);
+                problem_add(u" Previous frame at %lld was supposed to be %d bytes.",
+                    (long long)previous_offset, previous_length);
             problem_add(u"\r\n");
             if (m_stats.first_bad_offset < 0) {
                 uint8_t first[4] = {};
@@ -315,7 +327,8 @@ bool Mp3Analyzer::frames_walk()
             }
             int64_t next = position + 1;
             for (;;) {
-                const void* sync = next < m_size ? std::memchr(m_bytes + next, 0xFF, size_t(m_size - next)) : nullptr;
+                const void* sync
+                    = next < m_size ? std::memchr(m_bytes + next, 0xFF, size_t(m_size - next)) : nullptr;
                 if (!sync) {
                     ended = true;
                     break;
@@ -334,7 +347,8 @@ bool Mp3Analyzer::frames_walk()
         bool xing_frame = false;
         if (first) {
             const int64_t xing_at = header.offset + header.side_info_size + 4;
-            if (has_bytes(xing_at, 120) && (bytes_equal(xing_at, "Xing", 4) || bytes_equal(xing_at, "Info", 4))) {
+            if (has_bytes(xing_at, 120)
+                && (bytes_equal(xing_at, "Xing", 4) || bytes_equal(xing_at, "Info", 4))) {
                 m_xing_found = xing_frame = true;
                 m_xing_offset = xing_at;
                 std::memcpy(m_xing, m_bytes + xing_at, 120);
@@ -355,14 +369,14 @@ bool Mp3Analyzer::frames_walk()
             have_reference = true;
         } else {
             if (header.sample_rate != reference.sample_rate)
-                problem_add(u"The frame at %lld changes the sample rate from %d to %d.\r\n", (long long)header.offset,
-                    reference.sample_rate, header.sample_rate);
+                problem_add(u"The frame at %lld changes the sample rate from %d to %d.\r\n",
+                    (long long)header.offset, reference.sample_rate, header.sample_rate);
             if (header.version != reference.version)
-                problem_add(u"The frame at %lld changes the MPEG version from %s to %s.\r\n", (long long)header.offset,
-                    version_name(reference.version), version_name(header.version));
+                problem_add(u"The frame at %lld changes the MPEG version from %s to %s.\r\n",
+                    (long long)header.offset, version_name(reference.version), version_name(header.version));
             if (header.layer != reference.layer)
-                problem_add(u"The frame at %lld changes the MPEG layer from %s to %s.\r\n", (long long)header.offset,
-                    layer_name(reference.layer), layer_name(header.layer));
+                problem_add(u"The frame at %lld changes the MPEG layer from %s to %s.\r\n",
+                    (long long)header.offset, layer_name(reference.layer), layer_name(header.layer));
         }
         have_previous = true;
         previous_offset = header.offset;
@@ -374,7 +388,8 @@ bool Mp3Analyzer::frames_walk()
     m_stats.overhang = position - audio_end;
 
     const int64_t good = int64_t(m_stats.frames) - m_stats.bad_frames;
-    m_stats.duration_seconds = m_stats.sample_rate_sum != 0 ? good * m_stats.sample_sum / m_stats.sample_rate_sum : 0;
+    m_stats.duration_seconds
+        = m_stats.sample_rate_sum != 0 ? good * m_stats.sample_sum / m_stats.sample_rate_sum : 0;
     return true;
 }
 
@@ -408,7 +423,8 @@ bool Mp3Analyzer::file_analyze(const String& path, ByteWriter& writer, uint32_t 
         stream_write_format_wide(writer, u"Error - file does not exist.\r\n");
         return true;
     }
-    stream_write_format_wide(writer, u"                  Size: %s\r\n", string_from_byte_size_wide(size).data_wide());
+    stream_write_format_wide(
+        writer, u"                  Size: %s\r\n", string_from_byte_size_wide(size).data_wide());
     if (!file_scan(path))
         return false;
     return report_write(writer, flags);
@@ -418,15 +434,16 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
 {
     const Mp3Statistics& s = m_stats;
     const int64_t good = int64_t(s.frames) - s.bad_frames;
-    stream_write_format_wide(w, u"              Duration: %lld:%02lld\r\n", (long long)(s.duration_seconds / 60),
-        (long long)(s.duration_seconds % 60));
+    stream_write_format_wide(w, u"              Duration: %lld:%02lld\r\n",
+        (long long)(s.duration_seconds / 60), (long long)(s.duration_seconds % 60));
     stream_write_format_wide(w, u"                Frames: %d\r\n", s.frames);
     if (s.frames > 0) {
         stream_write_format_wide(w, u"            Bad frames: %d (%d%%)\r\n", s.bad_frames,
             int(int64_t(s.bad_frames) * 100 / s.frames));
         if (s.first_bad_offset >= 0) {
             const bool after_id3v2 = m_id3v2.count() > 0
-                && s.first_bad_offset == m_id3v2.at(m_id3v2.count() - 1)->offset + m_id3v2.at(m_id3v2.count() - 1)->size() + 10;
+                && s.first_bad_offset
+                    == m_id3v2.at(m_id3v2.count() - 1)->offset + m_id3v2.at(m_id3v2.count() - 1)->size() + 10;
             stream_write_format_wide(w, u"First bad frame offset: %lld%s\r\n", (long long)s.first_bad_offset,
                 after_id3v2 ? u" (following the ID3V2 tag)" : u"");
             stream_write_format_wide(w, u"  First bad frame sig.: %08X\r\n", s.first_bad_bytes);
@@ -440,36 +457,39 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
             if (cbr) {
                 stream_write_format_wide(w, u"              Bit rate: %d kbps\r\n", s.bitrate_min);
             } else {
-                stream_write_format_wide(w, u"          Bit rate/avg: %d kbps\r\n", int(s.bitrate_sum / good));
+                stream_write_format_wide(
+                    w, u"          Bit rate/avg: %d kbps\r\n", int(s.bitrate_sum / good));
                 stream_write_format_wide(w, u"          Bit rate/min: %d kbps\r\n", s.bitrate_min);
                 stream_write_format_wide(w, u"          Bit rate/max: %d kbps\r\n", s.bitrate_max);
             }
             if (s.sample_rate_min == s.sample_rate_max) {
                 stream_write_format_wide(w, u"           Sample rate: %d Hz.\r\n", s.sample_rate_min);
             } else {
-                stream_write_format_wide(w, u"           Sample rate: %d-%d Hz.\r\n", s.sample_rate_min, s.sample_rate_max);
-                stream_write_format_wide(w, u"       Sample rate/avg: %.0f Hz.\r\n", double(s.sample_rate_sum) / double(good));
+                stream_write_format_wide(
+                    w, u"           Sample rate: %d-%d Hz.\r\n", s.sample_rate_min, s.sample_rate_max);
+                stream_write_format_wide(
+                    w, u"       Sample rate/avg: %.0f Hz.\r\n", double(s.sample_rate_sum) / double(good));
             }
             const struct {
                 const char16_t* label;
                 int32_t count;
             } counts[] = {
-                {u"      Copyright frames", s.copyright_frames},
-                {u"       Original frames", s.original_frames},
-                {u"            CRC frames", s.crc_frames},
-                {u"      Version 1 frames", s.versions[3]},
-                {u"      Version 2 frames", s.versions[2]},
-                {u"    Version 2.5 frames", s.versions[0]},
-                {u"        Layer 1 frames", s.layers[3]},
-                {u"        Layer 2 frames", s.layers[2]},
-                {u"        Layer 3 frames", s.layers[1]},
-                {u"         Stereo frames", s.channel_modes[0]},
-                {u"   Joint Stereo frames", s.channel_modes[1]},
-                {u"    Dual Stereo frames", s.channel_modes[2]},
-                {u"           Mono frames", s.channel_modes[3]},
-                {u"  Emphasis/none frames", s.emphases[0]},
-                {u" Emphasis/50-15 frames", s.emphases[1]},
-                {u"  Emphasis/CCIT frames", s.emphases[3]},
+                { u"      Copyright frames", s.copyright_frames },
+                { u"       Original frames", s.original_frames },
+                { u"            CRC frames", s.crc_frames },
+                { u"      Version 1 frames", s.versions[3] },
+                { u"      Version 2 frames", s.versions[2] },
+                { u"    Version 2.5 frames", s.versions[0] },
+                { u"        Layer 1 frames", s.layers[3] },
+                { u"        Layer 2 frames", s.layers[2] },
+                { u"        Layer 3 frames", s.layers[1] },
+                { u"         Stereo frames", s.channel_modes[0] },
+                { u"   Joint Stereo frames", s.channel_modes[1] },
+                { u"    Dual Stereo frames", s.channel_modes[2] },
+                { u"           Mono frames", s.channel_modes[3] },
+                { u"  Emphasis/none frames", s.emphases[0] },
+                { u" Emphasis/50-15 frames", s.emphases[1] },
+                { u"  Emphasis/CCIT frames", s.emphases[3] },
             };
             for (const auto& count : counts)
                 stream_write_format_wide(w, u"%s: %d\r\n", count.label, count.count);
@@ -490,14 +510,16 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
         stream_write_format_wide(w, u"            Track: %d\r\n", int(b[126]));
         stream_write_format_wide(w, u"             Year: %s\r\n", ansi_field(b + 93, 4).data_wide());
         stream_write_format_wide(w, u"         Comments: %s\r\n", ansi_field(b + 97, 28).data_wide());
-        stream_write_format_wide(w, u"            Genre: %d %s\r\n", int(b[127]), SongTagFile::genre_name_wide(b[127]).data_wide());
+        stream_write_format_wide(w, u"            Genre: %d %s\r\n", int(b[127]),
+            SongTagFile::genre_name_wide(b[127]).data_wide());
     }
     for (int32_t i = 0; i < m_id3v2.count(); ++i) {
         const MpegTagID3v2& tag = *m_id3v2.at(i);
         stream_write_format_wide(w, u"\r\nID3v2 TAG\r\n");
         stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)tag.offset);
         stream_write_format_wide(w, u"         Tag size: %lld\r\n", (long long)(tag.size() + 10));
-        stream_write_format_wide(w, u"      Tag version: ID3v2.%d.%d\r\n", int(tag.header[3]), int(tag.header[4]));
+        stream_write_format_wide(
+            w, u"      Tag version: ID3v2.%d.%d\r\n", int(tag.header[3]), int(tag.header[4]));
         stream_write_format_wide(w, u"  Extended header: %s\r\n", bool_text_wide(tag.header[5] & 0x40));
         stream_write_format_wide(w, u"     Experimental: %s\r\n", bool_text_wide(tag.header[5] & 0x20));
     }
@@ -513,13 +535,15 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
     if (!m_lyrics1_text.is_empty()) {
         stream_write_format_wide(w, u"\r\nLyrics3v1 TAG\r\n");
         stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_lyrics1_offset);
-        stream_write_format_wide(w, u"             Size: %s bytes\r\n", string_from_int64_grouped_wide(m_lyrics1_text.length()).data_wide());
+        stream_write_format_wide(w, u"             Size: %s bytes\r\n",
+            string_from_int64_grouped_wide(m_lyrics1_text.length()).data_wide());
         stream_write_format_wide(w, u"        Corrupted: %s\r\n", bool_text_wide(m_lyrics1_corrupt));
     }
     if (!m_lyrics2_text.is_empty()) {
         stream_write_format_wide(w, u"\r\nLyrics3v2 TAG\r\n");
         stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_lyrics2_offset);
-        stream_write_format_wide(w, u"             Size: %s bytes\r\n", string_from_int64_grouped_wide(m_lyrics2_text.length()).data_wide());
+        stream_write_format_wide(w, u"             Size: %s bytes\r\n",
+            string_from_int64_grouped_wide(m_lyrics2_text.length()).data_wide());
         stream_write_format_wide(w, u"        Corrupted: %s\r\n", bool_text_wide(m_lyrics2_corrupt));
     }
     if (m_ape_found) {
@@ -535,30 +559,33 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
         stream_write_format_wide(w, u"\r\nXING TAG\r\n");
         stream_write_format_wide(w, u"   Offset in file: %lld\r\n", (long long)m_xing_offset);
         stream_write_format_wide(w, u"           Frames: %u\r\n", be32(m_xing + 8));
-        stream_write_format_wide(w, u"        File size: %s\r\n", string_from_int64_grouped_wide(be32(m_xing + 12)).data_wide());
+        stream_write_format_wide(
+            w, u"        File size: %s\r\n", string_from_int64_grouped_wide(be32(m_xing + 12)).data_wide());
         if (quality != 0) {
             stream_write_format_wide(w, u"          Quality: %u%%\r\n", quality);
             if (m_lame_found) {
                 if (s.bitrate_min != s.bitrate_max)
-                    stream_write_format_wide(w, u"      VBR quality: %d (0-9, 0=best)\r\n", int(10 - (int64_t(quality) + 9) / 10));
-                stream_write_format_wide(w, u"Quality algorithm: %d (0-9, 0=best)\r\n", int((100 - int64_t(quality)) % 10));
+                    stream_write_format_wide(
+                        w, u"      VBR quality: %d (0-9, 0=best)\r\n", int(10 - (int64_t(quality) + 9) / 10));
+                stream_write_format_wide(
+                    w, u"Quality algorithm: %d (0-9, 0=best)\r\n", int((100 - int64_t(quality)) % 10));
             }
         }
     }
     if (m_lame_found) {
         const uint8_t* e = m_lame;
-        static const char16_t* const RATE_TYPES[16] = {u"Unknown", u"CBR", u"ABR", u"VBR/old", u"VBR/MTRH",
-            u"VBR/MT", u"VBR/other", u"Unknown", u"CBR 2-pass", u"ABR 2-pass", u"Unknown", u"Unknown", u"Unknown",
-            u"Unknown", u"Unknown", u"Unknown"};
-        static const char16_t* const STEREO[8]
-            = {u"Mono", u"Stereo", u"Dual Channel", u"Joint Stereo", u"Force", u"Auto", u"Intensity", u"Unknown"};
-        static const char16_t* const SOURCE_RATES[4] = {u"<= 32000", u"44100", u"48000", u"> 48000"};
-        static const char16_t* const GAIN_TYPES[8]
-            = {u"None", u"Radio", u"Audiophile", u"Unknown", u"Unknown", u"Unknown", u"Unknown", u"Unknown"};
-        static const char16_t* const ORIGINATORS[8] = {u"None", u"Artist", u"User", u"My Model",
-            u"Simple RMS Average", u"Unknown", u"Unknown", u"Unknown"};
+        static const char16_t* const RATE_TYPES[16] = { u"Unknown", u"CBR", u"ABR", u"VBR/old", u"VBR/MTRH",
+            u"VBR/MT", u"VBR/other", u"Unknown", u"CBR 2-pass", u"ABR 2-pass", u"Unknown", u"Unknown",
+            u"Unknown", u"Unknown", u"Unknown", u"Unknown" };
+        static const char16_t* const STEREO[8] = { u"Mono", u"Stereo", u"Dual Channel", u"Joint Stereo",
+            u"Force", u"Auto", u"Intensity", u"Unknown" };
+        static const char16_t* const SOURCE_RATES[4] = { u"<= 32000", u"44100", u"48000", u"> 48000" };
+        static const char16_t* const GAIN_TYPES[8] = { u"None", u"Radio", u"Audiophile", u"Unknown",
+            u"Unknown", u"Unknown", u"Unknown", u"Unknown" };
+        static const char16_t* const ORIGINATORS[8] = { u"None", u"Artist", u"User", u"My Model",
+            u"Simple RMS Average", u"Unknown", u"Unknown", u"Unknown" };
         static const char16_t* const SURROUND[8]
-            = {u"None", u"DPL", u"DPL2", u"Ambisonic", u"Unknown", u"Unknown", u"Unknown", u"Unknown"};
+            = { u"None", u"DPL", u"DPL2", u"Ambisonic", u"Unknown", u"Unknown", u"Unknown", u"Unknown" };
         String encoder;
         multibyte_to_wide(reinterpret_cast<const char*>(e), 9, encoder, 0);
         stream_write_format_wide(w, u"\r\nLAME TAG\r\n");
@@ -579,7 +606,8 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
             stream_write_format_wide(w, u"       Gain%d type: %s\r\n", g + 1, GAIN_TYPES[type]);
             if (type != 0) {
                 const double adjustment = (word & 0x1FF) * 0.1 * ((word & 0x200) ? -1 : 1);
-                stream_write_format_wide(w, u" Gain%d originator: %s\r\n", g + 1, ORIGINATORS[word >> 10 & 7]);
+                stream_write_format_wide(
+                    w, u" Gain%d originator: %s\r\n", g + 1, ORIGINATORS[word >> 10 & 7]);
                 stream_write_format_wide(w, u" Gain%d adjustment: %.1f\r\n", g + 1, adjustment);
             }
         }
@@ -595,8 +623,10 @@ bool Mp3Analyzer::report_write(ByteWriter& w, uint32_t flags)
         stream_write_format_wide(w, u"  Unwise settings: %s\r\n", bool_text_wide(e[24] & 0x20));
         stream_write_format_wide(w, u" Source samples/s: %s\r\n", SOURCE_RATES[e[24] >> 6]);
         stream_write_format_wide(w, u"             Gain: %.1f dB\r\n", int8_t(e[25]) * 1.5);
-        stream_write_format_wide(w, u"Surround encoding: %s\r\n", SURROUND[(uint32_t(e[26]) << 8 | e[27]) >> 11 & 7]);
-        stream_write_format_wide(w, u"       Music size: %s bytes\r\n", string_from_int64_grouped_wide(be32(e + 28)).data_wide());
+        stream_write_format_wide(
+            w, u"Surround encoding: %s\r\n", SURROUND[(uint32_t(e[26]) << 8 | e[27]) >> 11 & 7]);
+        stream_write_format_wide(
+            w, u"       Music size: %s bytes\r\n", string_from_int64_grouped_wide(be32(e + 28)).data_wide());
     }
     if (!m_problems.is_empty()) {
         stream_write_format_wide(w, u"\r\nPROBLEMS DETECTED\r\n");

@@ -38,28 +38,46 @@ String narrow_of(const TagLib::String& text)
 TagLib::String field_of(const TagLib::Tag& tag, int field)
 {
     switch (field) {
-    case 0: return tag.title();
-    case 1: return tag.artist();
-    case 2: return tag.album();
-    case 3: return tag.comment();
-    default: return tag.genre();
+    case 0:
+        return tag.title();
+    case 1:
+        return tag.artist();
+    case 2:
+        return tag.album();
+    case 3:
+        return tag.comment();
+    default:
+        return tag.genre();
     }
 }
 
 void field_put(TagLib::Tag& tag, int field, const TagLib::String& value)
 {
     switch (field) {
-    case 0: tag.setTitle(value); break;
-    case 1: tag.setArtist(value); break;
-    case 2: tag.setAlbum(value); break;
-    case 3: tag.setComment(value); break;
-    default: tag.setGenre(value); break;
+    case 0:
+        tag.setTitle(value);
+        break;
+    case 1:
+        tag.setArtist(value);
+        break;
+    case 2:
+        tag.setAlbum(value);
+        break;
+    case 3:
+        tag.setComment(value);
+        break;
+    default:
+        tag.setGenre(value);
+        break;
     }
 }
 
 } // namespace
 
-SongTagFile::SongTagFile() : d(std::make_unique<Private>()) {}
+SongTagFile::SongTagFile()
+    : d(std::make_unique<Private>())
+{
+}
 SongTagFile::~SongTagFile() = default;
 
 bool SongTagFile::open(const String& path)
@@ -125,7 +143,8 @@ namespace {
 
 TagLib::String taglib_of_wide(const String& text)
 {
-    return TagLib::String(os::utf16_to_utf8(std::u16string_view(text.data_wide(), size_t(text.length_wide()))),
+    return TagLib::String(
+        os::utf16_to_utf8(std::u16string_view(text.data_wide(), size_t(text.length_wide()))),
         TagLib::String::UTF8);
 }
 
@@ -173,22 +192,67 @@ String SongTagFile::text_get_wide(Field field) const
     return out;
 }
 
-String SongTagFile::title_get_wide() const { return text_get_wide(Field::Title); }
-String SongTagFile::artist_get_wide() const { return text_get_wide(Field::Artist); }
-String SongTagFile::album_get_wide() const { return text_get_wide(Field::Album); }
-String SongTagFile::comment_get_wide() const { return text_get_wide(Field::Comment); }
-String SongTagFile::genre_get_wide() const { return text_get_wide(Field::Genre); }
+String SongTagFile::title_get_wide() const
+{
+    return text_get_wide(Field::Title);
+}
+String SongTagFile::artist_get_wide() const
+{
+    return text_get_wide(Field::Artist);
+}
+String SongTagFile::album_get_wide() const
+{
+    return text_get_wide(Field::Album);
+}
+String SongTagFile::comment_get_wide() const
+{
+    return text_get_wide(Field::Comment);
+}
+String SongTagFile::genre_get_wide() const
+{
+    return text_get_wide(Field::Genre);
+}
 
-String SongTagFile::title_get() const { return text_get(Field::Title); }
-String SongTagFile::artist_get() const { return text_get(Field::Artist); }
-String SongTagFile::album_get() const { return text_get(Field::Album); }
-String SongTagFile::comment_get() const { return text_get(Field::Comment); }
-String SongTagFile::genre_get() const { return text_get(Field::Genre); }
-void SongTagFile::title_set(const String& text) { text_set(Field::Title, text); }
-void SongTagFile::artist_set(const String& text) { text_set(Field::Artist, text); }
-void SongTagFile::album_set(const String& text) { text_set(Field::Album, text); }
-void SongTagFile::comment_set(const String& text) { text_set(Field::Comment, text); }
-void SongTagFile::genre_set(const String& text) { text_set(Field::Genre, text); }
+String SongTagFile::title_get() const
+{
+    return text_get(Field::Title);
+}
+String SongTagFile::artist_get() const
+{
+    return text_get(Field::Artist);
+}
+String SongTagFile::album_get() const
+{
+    return text_get(Field::Album);
+}
+String SongTagFile::comment_get() const
+{
+    return text_get(Field::Comment);
+}
+String SongTagFile::genre_get() const
+{
+    return text_get(Field::Genre);
+}
+void SongTagFile::title_set(const String& text)
+{
+    text_set(Field::Title, text);
+}
+void SongTagFile::artist_set(const String& text)
+{
+    text_set(Field::Artist, text);
+}
+void SongTagFile::album_set(const String& text)
+{
+    text_set(Field::Album, text);
+}
+void SongTagFile::comment_set(const String& text)
+{
+    text_set(Field::Comment, text);
+}
+void SongTagFile::genre_set(const String& text)
+{
+    text_set(Field::Genre, text);
+}
 
 uint32_t SongTagFile::year_get() const
 {

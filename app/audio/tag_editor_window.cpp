@@ -3,12 +3,12 @@
 #include "app/audio/tag_editor_window.h"
 
 #include "app/audio/mp3_analyzer.h"
+#include "framework/containers/deque.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/row_layout.h"
-#include "framework/containers/deque.h"
 #include "framework/core/date_time.h"
 #include "framework/core/format.h"
 #include "framework/core/memory_stream.h"
@@ -121,7 +121,10 @@ EditboxControl* property_add(DialogBuilder& builder, const char* label)
 
 } // namespace
 
-void TagEditorWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void TagEditorWindow::shown_hook_set(ShownHook hook)
+{
+    g_shown_hook = hook;
+}
 
 TagEditorWindow::TagEditorWindow()
 {
@@ -167,7 +170,8 @@ TagEditorWindow::TagEditorWindow()
     results->multi_line_set(true);
     results->edit_flags |= editbox_flags::READ_ONLY;
     builder.button_divider_add(ROW_NEW);
-    analyze_button = builder.button_image_add(ROW_NEW, String("Analyze"), &stock_image_get(StockImage::MessageInformation));
+    analyze_button = builder.button_image_add(
+        ROW_NEW, String("Analyze"), &stock_image_get(StockImage::MessageInformation));
     analyze_button->command_set(BUTTON_CLICK, COMMAND_ANALYZE);
     analyze_button->balloon_help_set(nullptr, "Analyze the MP3 file's frames and tags.", nullptr, 0);
     save_button = builder.ok_button_add(0);
@@ -196,14 +200,16 @@ bool TagEditorWindow::song_load_wide(WindowBase* owner, const String& path_wide)
     const int64_t bytes = file_size_get_wide(path_wide);
     if (bytes <= 0) {
         busy.stop();
-        message_box_show_wide(String(u"Error"), string_of(song_message(u"The song \"", path_wide, u"\" does not exist.")),
-                              0, owner, message_flags::ICON_ERROR);
+        message_box_show_wide(String(u"Error"),
+            string_of(song_message(u"The song \"", path_wide, u"\" does not exist.")), 0, owner,
+            message_flags::ICON_ERROR);
         return false;
     }
     if (!m_tags.open_wide(path_wide)) {
         busy.stop();
-        message_box_show_wide(String(u"Error"), string_of(song_message(u"The song \"", path_wide, u"\" cannot be edited.")),
-                              0, owner, message_flags::ICON_ERROR);
+        message_box_show_wide(String(u"Error"),
+            string_of(song_message(u"The song \"", path_wide, u"\" cannot be edited.")), 0, owner,
+            message_flags::ICON_ERROR);
         return false;
     }
     m_path = path_wide;
@@ -211,8 +217,10 @@ bool TagEditorWindow::song_load_wide(WindowBase* owner, const String& path_wide)
     size->text_set_wide(std::u16string(view_of(string_from_byte_size_wide(bytes))).c_str());
     DateTime when;
     created->text_set_wide(file_creation_datetime_get_wide(path_wide, when, 0)
-                               ? std::u16string(view_of(datetime_text(when))).c_str() : u"");
-    modified->text_set_wide(std::u16string(view_of(datetime_text(file_modified_datetime_get_wide(path_wide, 0)))).c_str());
+            ? std::u16string(view_of(datetime_text(when))).c_str()
+            : u"");
+    modified->text_set_wide(
+        std::u16string(view_of(datetime_text(file_modified_datetime_get_wide(path_wide, 0)))).c_str());
     length->text_set_wide(wide_from_ascii(m_tags.length_text_get().data()).c_str());
     bitrate->text_set_wide(wide_from_ascii(std::to_string(m_tags.bitrate_get()) + " kbps").c_str());
     sample_rate->text_set_wide(wide_from_ascii(std::to_string(m_tags.sample_rate_get()) + " Hz.").c_str());
@@ -221,8 +229,8 @@ bool TagEditorWindow::song_load_wide(WindowBase* owner, const String& path_wide)
     analyze_button->enabled_set(m_analysis == ANALYSIS_POSSIBLE);
     results->text_set_wide(u"");
 
-    m_shown = Shown {m_tags.title_get_wide(), m_tags.artist_get_wide(), m_tags.album_get_wide(),
-                     m_tags.genre_get_wide(), m_tags.comment_get_wide(), m_tags.track_get(), m_tags.year_get()};
+    m_shown = Shown { m_tags.title_get_wide(), m_tags.artist_get_wide(), m_tags.album_get_wide(),
+        m_tags.genre_get_wide(), m_tags.comment_get_wide(), m_tags.track_get(), m_tags.year_get() };
     title->text_set_wide(std::u16string(view_of(m_shown.title)).c_str());
     artist->text_set_wide(std::u16string(view_of(m_shown.artist)).c_str());
     album->text_set_wide(std::u16string(view_of(m_shown.album)).c_str());
@@ -258,13 +266,14 @@ void TagEditorWindow::analyze()
 bool TagEditorWindow::save()
 {
     m_fields_saved = 0;
-    auto text_check = [&](EditboxControl* field, const String& shown, void (SongTagFile::*set)(const String&)) {
-        const String now = field_text(field);
-        if (view_of(now) == view_of(shown))
-            return;
-        (m_tags.*set)(now);
-        ++m_fields_saved;
-    };
+    auto text_check
+        = [&](EditboxControl* field, const String& shown, void (SongTagFile::*set)(const String&)) {
+              const String now = field_text(field);
+              if (view_of(now) == view_of(shown))
+                  return;
+              (m_tags.*set)(now);
+              ++m_fields_saved;
+          };
     text_check(title, m_shown.title, &SongTagFile::title_set_wide);
     text_check(artist, m_shown.artist, &SongTagFile::artist_set_wide);
     text_check(album, m_shown.album, &SongTagFile::album_set_wide);
@@ -285,12 +294,13 @@ bool TagEditorWindow::save()
     const bool saved = m_tags.save();
     wait_window_close();
     if (!saved) {
-        message_box_show(String("Error"), String("Failed to save changes."), 0, this, message_flags::ICON_ERROR);
+        message_box_show(
+            String("Error"), String("Failed to save changes."), 0, this, message_flags::ICON_ERROR);
         return false;
     }
     // What is in the file now is what the fields show.
-    m_shown = Shown {field_text(title), field_text(artist), field_text(album), field_text(genre), field_text(comment),
-                     track_now, year_now};
+    m_shown = Shown { field_text(title), field_text(artist), field_text(album), field_text(genre),
+        field_text(comment), track_now, year_now };
     return true;
 }
 

@@ -21,11 +21,16 @@ uint16_t le16(const uint8_t* p)
 const char* wave_reader_error_text(int32_t code)
 {
     switch (code) {
-    case WAVE_ERROR_NONE: return "Success";
-    case WAVE_ERROR_CANNOT_OPEN: return "The file cannot be opened";
-    case WAVE_ERROR_CANNOT_READ: return "The file cannot be read";
-    case WAVE_ERROR_CHUNK_NOT_FOUND: return "A required chunk of the WAVE file is missing";
-    default: return "Unknown";
+    case WAVE_ERROR_NONE:
+        return "Success";
+    case WAVE_ERROR_CANNOT_OPEN:
+        return "The file cannot be opened";
+    case WAVE_ERROR_CANNOT_READ:
+        return "The file cannot be read";
+    case WAVE_ERROR_CHUNK_NOT_FOUND:
+        return "A required chunk of the WAVE file is missing";
+    default:
+        return "Unknown";
     }
 }
 

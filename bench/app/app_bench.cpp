@@ -6,16 +6,6 @@
 //   - the heap the open project holds (counter heap_per_blob): at most 2.5 times the blob's size;
 //   - generating a playlist of 1,000 songs from the 1,000,000 rows against one pass that computes
 //     every row's weight: at most 2 times.
-#include <benchmark/benchmark.h>
-#include <malloc.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "app/playlist_generator.h"
 #include "app/song_text.h"
 #include "app/tembrola_project.h"
@@ -23,6 +13,15 @@
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/core/random.h"
 #include "framework/platform/product_identity.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,9 +33,15 @@ const std::string& folder()
     return scratch.path();
 }
 
-std::string project_path() { return folder() + "/library.qvp"; }
+std::string project_path()
+{
+    return folder() + "/library.qvp";
+}
 
-void library_fill(SongLibrary& library) { bench_support::song_rows_fill(library.songs.rows(), SONGS); }
+void library_fill(SongLibrary& library)
+{
+    bench_support::song_rows_fill(library.songs.rows(), SONGS);
+}
 
 // The saved project, made once.
 TembrolaProject& saved_project()
@@ -69,8 +74,8 @@ void BM_ProjectOpen(benchmark::State& state)
     for (auto _ : state) {
         auto app = std::make_unique<TembrolaProject>();
         app->auto_backup = false;
-        if (app->project_open(String(project_path().c_str()), PROJECT_SILENT) != PROJECT_OPENED ||
-            app->library.songs.count() != SONGS)
+        if (app->project_open(String(project_path().c_str()), PROJECT_SILENT) != PROJECT_OPENED
+            || app->library.songs.count() != SONGS)
             bench_support::fail();
         benchmark::DoNotOptimize(app->library.songs.rows().data());
         // Closing and freeing the rows are not part of opening.

@@ -13,7 +13,6 @@
 #include "bench/audio/audio_bench_tools.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +37,8 @@ const BenchFolder& tree()
                 fs::create_directories(folder);
                 for (int song = 0; song < 100; ++song) {
                     if (song < 90)
-                        std::snprintf(name, sizeof name, "/%02d - Song %d.%s", song, song, song % 9 ? "mp3" : "MP3");
+                        std::snprintf(
+                            name, sizeof name, "/%02d - Song %d.%s", song, song, song % 9 ? "mp3" : "MP3");
                     else
                         std::snprintf(name, sizeof name, "/cover %d.jpg", song);
                     std::ofstream(folder + name);
@@ -54,7 +54,7 @@ void find_all_songs(benchmark::State& state)
     const String root = bench_wide(tree().path());
     for (auto _ : state) {
         FindAllTask task;
-        task.folders = {root};
+        task.folders = { root };
         task.types_set(String(u"mp3"));
         if (!task.search() || task.found.size() != 90000)
             state.SkipWithError("the search did not find every song");
@@ -67,7 +67,7 @@ void find_all_reference_find(benchmark::State& state)
 {
     const std::string root = tree().path();
     for (auto _ : state)
-        if (!bench_run({"find", root, "-type", "f", "-iname", "*.mp3"}))
+        if (!bench_run({ "find", root, "-type", "f", "-iname", "*.mp3" }))
             state.SkipWithError("find failed");
 }
 BENCHMARK(find_all_reference_find)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -108,8 +108,12 @@ void find_duplicate_songs(benchmark::State& state)
         DuplicateSearch search;
         int32_t identical = 0;
         if (!search.groups_build(table, nullptr)
-            || !search.compare([&](const DuplicateEntry&, const DuplicateEntry&) { ++identical; return DuplicateChoice::SKIP; },
-                               nullptr)
+            || !search.compare(
+                [&](const DuplicateEntry&, const DuplicateEntry&) {
+                    ++identical;
+                    return DuplicateChoice::SKIP;
+                },
+                nullptr)
             || identical < 900)
             state.SkipWithError("the duplicates were not found");
     }
@@ -157,8 +161,8 @@ const BenchFolder& flac_folder()
         BenchFolder bench("tb-convert-bench");
         bench_music_wav(bench.path() + "/music.wav", 60);
         for (int i = 0; i < 10; ++i)
-            bench_run({"flac", "-5", "-s", "-f", "-o", bench.path() + "/song " + std::to_string(i) + ".flac",
-                       bench.path() + "/music.wav"});
+            bench_run({ "flac", "-5", "-s", "-f", "-o", bench.path() + "/song " + std::to_string(i) + ".flac",
+                bench.path() + "/music.wav" });
         fs::remove(bench.path() + "/music.wav");
         return bench;
     }();
@@ -194,8 +198,8 @@ void convert_reference_flac_lame(benchmark::State& state)
         for (int i = 0; i < 10; ++i) {
             const std::string base = flac_folder().path() + "/song " + std::to_string(i);
             // The paths reach the shell as positional parameters, never as part of the command text.
-            if (!bench_run({"sh", "-c", "flac -d -c -s \"$1\" | lame --quiet -V2 - \"$2\"", "sh", base + ".flac",
-                            base + ".tool.mp3"}))
+            if (!bench_run({ "sh", "-c", "flac -d -c -s \"$1\" | lame --quiet -V2 - \"$2\"", "sh",
+                    base + ".flac", base + ".tool.mp3" }))
                 state.SkipWithError("flac | lame failed");
         }
 }

@@ -6,8 +6,16 @@
 //     without a window system; the report's ratio counter is the window's time over this one.
 // The child process is this program started again with "--startup-window" or "--startup-open"; it
 // writes one byte to descriptor 3 at the moment measured and ends at once.
-#include <benchmark/benchmark.h>
+#include "app/application_main.h"
+#include "app/command_line.h"
+#include "app/main_app.h"
+#include "bench/app/song_rows_bench_support.h"
+#include "bench/os/x11_bench_display.h"
+#include "bench/persistence/raw_file_bench_support.h"
+#include "framework/os/window/window_system.h"
+#include "framework/platform/product_identity.h"
 
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +27,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-#include "app/application_main.h"
-#include "app/command_line.h"
-#include "app/main_app.h"
-#include "bench/app/song_rows_bench_support.h"
-#include "bench/os/x11_bench_display.h"
-#include "bench/persistence/raw_file_bench_support.h"
-#include "framework/os/window/window_system.h"
-#include "framework/platform/product_identity.h"
 
 extern char** environ;
 
@@ -42,7 +41,10 @@ const std::string& folder()
     return scratch.path();
 }
 
-std::string project_path() { return folder() + "/library.qvp"; }
+std::string project_path()
+{
+    return folder() + "/library.qvp";
+}
 
 void project_make()
 {
@@ -94,7 +96,7 @@ int child_window(const char* project)
     app.project.ProjectApplication::options |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
     if (!app.main_window_open())
         return 3;
-    const CommandLine line = command_line_parse({project}, "/");
+    const CommandLine line = command_line_parse({ project }, "/");
     if (!app.command_line_run(line) || !app.project.project_open_flag)
         return 5;
     app.command_line_action = false;
@@ -108,7 +110,8 @@ int child_open(const char* project)
     TembrolaProject opened;
     opened.auto_backup = false;
     opened.globals_save_skipped = true;
-    if (opened.project_open(String(project), PROJECT_SILENT) != PROJECT_OPENED || opened.library.songs.count() != SONGS)
+    if (opened.project_open(String(project), PROJECT_SILENT) != PROJECT_OPENED
+        || opened.library.songs.count() != SONGS)
         return 5;
     reported_exit();
 }
@@ -124,7 +127,7 @@ double child_time(const char* mode)
     posix_spawn_file_actions_adddup2(&actions, fds[1], REPORT_FD);
     char self[] = "/proc/self/exe";
     std::string mode_arg = mode, path_arg = project_path();
-    char* argv[] = {self, mode_arg.data(), path_arg.data(), nullptr};
+    char* argv[] = { self, mode_arg.data(), path_arg.data(), nullptr };
     const auto started = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
@@ -132,7 +135,7 @@ double child_time(const char* mode)
     close(fds[1]);
     double seconds = -1;
     if (spawned == 0) {
-        pollfd p {fds[0], POLLIN, 0};
+        pollfd p { fds[0], POLLIN, 0 };
         char byte = 0;
         if (poll(&p, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1)
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -3,20 +3,18 @@
 // per command are compared with a bare loop of blocking accept, one recv and close on the same port,
 // which is as fast as a server of one connection at a time can be (target: within 2 times). A second
 // figure is the CPU time an idle server takes over 10 s (target: under 1% of one core).
-#include <benchmark/benchmark.h>
-
 #include "app/remote_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -79,7 +77,8 @@ void BM_RemoteServerVolumeCommands(benchmark::State& state)
     for (auto _ : state) {
         times.clear();
         for (int i = 0; i < COMMANDS; ++i)
-            times.push_back(command_time(server.port_get(), remote_frame_build(TAG_VOLUME, std::to_string(i))));
+            times.push_back(
+                command_time(server.port_get(), remote_frame_build(TAG_VOLUME, std::to_string(i))));
         server.queue_clear();
     }
     statistics_report(state, times);
@@ -128,7 +127,7 @@ double process_cpu_seconds()
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void BM_RemoteServerIdleCpu(benchmark::State& state)

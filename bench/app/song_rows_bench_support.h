@@ -2,11 +2,11 @@
 // The Song Table of the application's benchmarks: rows of a large library, with paths of artists, albums
 // and numbered titles, some ratings and pick counts empty.
 
-#include <cstdio>
-#include <vector>
-
 #include "app/song_table.h"
 #include "app/song_text.h"
+
+#include <cstdio>
+#include <vector>
 
 namespace bench_support {
 
@@ -15,8 +15,9 @@ inline void song_rows_fill(std::vector<SongRow>& rows, int32_t count)
     rows.reserve(size_t(count));
     char path[160];
     for (int32_t i = 0; i < count; ++i) {
-        std::snprintf(path, sizeof path, "/home/user/Music/Artist %04d/Album %03d (%d)/%02d - Song title %07d.mp3",
-                      i / 200, (i / 12) % 1000, 1960 + i % 60, i % 12 + 1, i);
+        std::snprintf(path, sizeof path,
+            "/home/user/Music/Artist %04d/Album %03d (%d)/%02d - Song title %07d.mp3", i / 200,
+            (i / 12) % 1000, 1960 + i % 60, i % 12 + 1, i);
         SongRow& row = rows.emplace_back();
         row.file = wide_from_utf8(path);
         row.rating1 = i % 7 == 0 ? SONG_NUMBER_EMPTY : i % 101;

@@ -14,9 +14,10 @@ const BenchFolder& folder()
     static const BenchFolder made = [] {
         BenchFolder bench("tb-analyzer-bench");
         bench_music_wav(bench.path() + "/music.wav", 10);
-        bench_run({"lame", "--quiet", "-V2", bench.path() + "/music.wav", bench.path() + "/0.mp3"});
+        bench_run({ "lame", "--quiet", "-V2", bench.path() + "/music.wav", bench.path() + "/0.mp3" });
         for (int i = 1; i < FILE_COUNT; ++i)
-            std::filesystem::copy_file(bench.path() + "/0.mp3", bench.path() + "/" + std::to_string(i) + ".mp3");
+            std::filesystem::copy_file(
+                bench.path() + "/0.mp3", bench.path() + "/" + std::to_string(i) + ".mp3");
         return bench;
     }();
     return made;

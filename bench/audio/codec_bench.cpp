@@ -28,7 +28,8 @@ void flac_with_codec(benchmark::State& state)
         if (reader.open_wide(wav) != 0)
             state.SkipWithError("no WAV");
         FlacFileCodec codec;
-        if (!codec.flac_encode(reader, flac, reader.format(), reader.data_size() / reader.format().block_align()))
+        if (!codec.flac_encode(
+                reader, flac, reader.format(), reader.data_size() / reader.format().block_align()))
             state.SkipWithError("encoding failed");
     }
 }
@@ -38,7 +39,7 @@ void flac_with_tool(benchmark::State& state)
     const std::string wav = folder().path() + "/music.wav";
     const std::string flac = folder().path() + "/tool.flac";
     for (auto _ : state)
-        if (!bench_run({"flac", "-8", "-s", "-f", "-o", flac, wav}))
+        if (!bench_run({ "flac", "-8", "-s", "-f", "-o", flac, wav }))
             state.SkipWithError("flac failed");
 }
 
@@ -63,7 +64,7 @@ void mp3_with_tool(benchmark::State& state)
     const std::string wav = folder().path() + "/music.wav";
     const std::string mp3 = folder().path() + "/tool.mp3";
     for (auto _ : state)
-        if (!bench_run({"lame", "--quiet", "-V2", wav, mp3}))
+        if (!bench_run({ "lame", "--quiet", "-V2", wav, mp3 }))
             state.SkipWithError("lame failed");
 }
 

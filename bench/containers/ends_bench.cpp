@@ -1,14 +1,13 @@
 // Adding and removing at both ends, 1,000,000 operations each way: Deque against std::deque, and
 // FlatVector against std::vector (at the back) and std::deque (at the front, where std::vector has to
 // move every element on each insertion).
-#include <benchmark/benchmark.h>
-
-#include <deque>
-#include <vector>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
+
+#include <benchmark/benchmark.h>
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -26,8 +25,7 @@ void deque_back(benchmark::State& state)
         Deque<String> deque;
         for (int i = 0; i < N; ++i)
             deque.add(sample_text());
-        while (deque.remove_first()) {
-        }
+        while (deque.remove_first()) { }
         benchmark::DoNotOptimize(deque);
     }
 }
@@ -50,8 +48,7 @@ void deque_front(benchmark::State& state)
         Deque<String> deque;
         for (int i = 0; i < N; ++i)
             deque.add_front(sample_text());
-        while (deque.remove_last()) {
-        }
+        while (deque.remove_last()) { }
         benchmark::DoNotOptimize(deque);
     }
 }
@@ -76,8 +73,7 @@ void deque_int_both(benchmark::State& state)
             deque.add(i);
             deque.add_front(i);
         }
-        while (deque.remove_first() && deque.remove_last()) {
-        }
+        while (deque.remove_first() && deque.remove_last()) { }
         benchmark::DoNotOptimize(deque);
     }
 }
@@ -104,8 +100,7 @@ void flat_vector_back(benchmark::State& state)
         FlatVector<int> vector;
         for (int i = 0; i < N; ++i)
             vector.add(i);
-        while (vector.remove_last()) {
-        }
+        while (vector.remove_last()) { }
         benchmark::DoNotOptimize(vector);
     }
 }
@@ -129,8 +124,7 @@ void flat_vector_front(benchmark::State& state)
         FlatVector<int> vector;
         for (int i = 0; i < n; ++i)
             vector.add_front(i);
-        while (vector.remove_first()) {
-        }
+        while (vector.remove_first()) { }
         benchmark::DoNotOptimize(vector);
     }
 }

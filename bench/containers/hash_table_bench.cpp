@@ -1,13 +1,12 @@
 // A table of 1,000,000 String keys: filling it and looking every key up, against std::unordered_map.
-#include <benchmark/benchmark.h>
+#include "framework/containers/hash_table.h"
+#include "framework/core/string.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "framework/containers/hash_table.h"
-#include "framework/core/string.h"
 
 namespace {
 

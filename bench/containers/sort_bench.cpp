@@ -1,14 +1,13 @@
 // Sorting 1,000,000 elements through the containers' sort against std::sort on the same data.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstring>
-#include <random>
-#include <vector>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -65,7 +64,8 @@ void std_sort_same_comparison(benchmark::State& state)
         state.PauseTiming();
         std::vector<int> vector = values();
         state.ResumeTiming();
-        std::sort(vector.begin(), vector.end(), [compare](const int& a, const int& b) { return compare(&a, &b) < 0; });
+        std::sort(vector.begin(), vector.end(),
+            [compare](const int& a, const int& b) { return compare(&a, &b) < 0; });
         benchmark::DoNotOptimize(vector.data());
     }
 }
@@ -105,7 +105,7 @@ void std_sort_string_pointers(benchmark::State& state)
         }
         state.ResumeTiming();
         std::sort(pointers.begin(), pointers.end(),
-                  [](const String* a, const String* b) { return std::strcmp(a->data(), b->data()) < 0; });
+            [](const String* a, const String* b) { return std::strcmp(a->data(), b->data()) < 0; });
         state.PauseTiming();
         for (String* p : pointers)
             delete p;

@@ -6,7 +6,6 @@
 #include "framework/controls/list/listbox.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 

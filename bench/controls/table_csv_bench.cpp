@@ -7,7 +7,6 @@
 #include "framework/platform/file_object.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -22,11 +21,13 @@ constexpr int32_t COLUMNS = 10;
 void table_fill(TableControl& table)
 {
     for (int32_t c = 0; c < COLUMNS; ++c)
-        table.column_text_add(String(("Column " + std::to_string(c)).c_str()), table_column_flag::WIDE, 0, 1.0);
+        table.column_text_add(
+            String(("Column " + std::to_string(c)).c_str()), table_column_flag::WIDE, 0, 1.0);
     table.rows_append(ROWS);
     for (int32_t r = 0; r < ROWS; ++r)
         for (int32_t c = 0; c < COLUMNS; ++c) {
-            const std::string text = c == 3 ? "a, \"quoted\" " + std::to_string(r) : "cell " + std::to_string(r * 10 + c);
+            const std::string text
+                = c == 3 ? "a, \"quoted\" " + std::to_string(r) : "cell " + std::to_string(r * 10 + c);
             String wide;
             wide.assign_widened_cstr(text.c_str());
             table.cell_text_set_wide(r, c, wide);
@@ -46,7 +47,8 @@ TableControl& table()
 
 std::string path_make(const char* name)
 {
-    return std::filesystem::temp_directory_path().string() + "/tembrola-bench-" + std::to_string(getpid()) + "-" + name + ".csv";
+    return std::filesystem::temp_directory_path().string() + "/tembrola-bench-" + std::to_string(getpid())
+        + "-" + name + ".csv";
 }
 
 void BM_TableCsvExport(benchmark::State& state)
@@ -90,7 +92,8 @@ void BM_TableCsvImport(benchmark::State& state)
         state.PauseTiming();
         auto copy = std::make_unique<TableControl>();
         for (int32_t c = 0; c < COLUMNS; ++c)
-            copy->column_text_add(String(("Column " + std::to_string(c)).c_str()), table_column_flag::WIDE, 0, 1.0);
+            copy->column_text_add(
+                String(("Column " + std::to_string(c)).c_str()), table_column_flag::WIDE, 0, 1.0);
         bytes.seek(0);
         state.ResumeTiming();
         if (copy->csv_import_read(bytes, 0, 1252, nullptr) != ROWS)

@@ -1,8 +1,8 @@
 // The calendar round trip over every supported day (4713 BC to AD 10000): day number to date and back.
 // Target: the whole range in under one second.
-#include <benchmark/benchmark.h>
-
 #include "framework/core/date_time.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

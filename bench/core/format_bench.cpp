@@ -1,10 +1,9 @@
 // The framework's formatter against the C library's vsnprintf on the same formats and arguments.
-#include <benchmark/benchmark.h>
+#include "framework/core/format.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdarg>
 #include <cstdio>
-
-#include "framework/core/format.h"
 
 namespace {
 
@@ -29,38 +28,34 @@ int theirs(const char* format, ...)
 }
 
 // One call per round with a log line's mix: integers, a padded hexadecimal value, texts and a double.
-template <auto Format>
-void BM_LogLine(benchmark::State& state)
+template <auto Format> void BM_LogLine(benchmark::State& state)
 {
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Format("%s: %d files, %5d errors, code %08X, %-10s|%.2f%%", "Copy Songs", i, i % 7,
-                                        0x1A2B3C4Du + static_cast<unsigned>(i), "done", 12.5 + i));
+        benchmark::DoNotOptimize(Format("%s: %d files, %5d errors, code %08X, %-10s|%.2f%%", "Copy Songs", i,
+            i % 7, 0x1A2B3C4Du + static_cast<unsigned>(i), "done", 12.5 + i));
         ++i;
     }
 }
 
-template <auto Format>
-void BM_Integers(benchmark::State& state)
+template <auto Format> void BM_Integers(benchmark::State& state)
 {
     int i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(Format("%d.%d.%d.%d:%u %lld", i & 255, (i >> 8) & 255, 7, 1, 53172u + i,
-                                        static_cast<long long>(i) * 1000003LL));
+            static_cast<long long>(i) * 1000003LL));
         ++i;
     }
 }
 
-template <auto Format>
-void BM_Texts(benchmark::State& state)
+template <auto Format> void BM_Texts(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(Format("<%s> \"%s\" %.3s [%20s]", "PLAY LIST W", "C:/Music/Artist/Album/01 Track.mp3",
-                                        "abcdef", "right"));
+        benchmark::DoNotOptimize(Format("<%s> \"%s\" %.3s [%20s]", "PLAY LIST W",
+            "C:/Music/Artist/Album/01 Track.mp3", "abcdef", "right"));
 }
 
-template <auto Format>
-void BM_Doubles(benchmark::State& state)
+template <auto Format> void BM_Doubles(benchmark::State& state)
 {
     double x = 0.1;
     for (auto _ : state) {
@@ -85,8 +80,8 @@ void BM_WideFormat(benchmark::State& state)
     char16_t buffer[256];
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(wcstr_format(buffer, u"%s: %d files, %5d errors, code %08X", u"Copy Songs", i, i % 7,
-                                              0x1A2B3C4Du + static_cast<unsigned>(i)));
+        benchmark::DoNotOptimize(wcstr_format(buffer, u"%s: %d files, %5d errors, code %08X", u"Copy Songs",
+            i, i % 7, 0x1A2B3C4Du + static_cast<unsigned>(i)));
         ++i;
     }
 }

@@ -1,9 +1,8 @@
 // One million small writes to a MemoryStream, against appending the same bytes to a std::string.
-#include <benchmark/benchmark.h>
-
-#include <string>
-
 #include "framework/core/memory_stream.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
 
 namespace {
 
@@ -11,7 +10,7 @@ constexpr int WRITES = 1000000;
 
 void BM_MemoryStreamSmallWrites(benchmark::State& state)
 {
-    const char piece[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const char piece[8] = { 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h' };
     for (auto _ : state) {
         MemoryStream stream;
         for (int i = 0; i < WRITES; ++i)
@@ -34,7 +33,7 @@ void BM_MemoryStreamPrefixedStrings(benchmark::State& state)
 
 void BM_StdStringSmallAppends(benchmark::State& state)
 {
-    const char piece[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const char piece[8] = { 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h' };
     for (auto _ : state) {
         std::string text;
         for (int i = 0; i < WRITES; ++i)

@@ -4,7 +4,6 @@
 #include "framework/core/string.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 namespace {
@@ -58,4 +57,8 @@ void BM_StringAppendScaling(benchmark::State& state)
 
 BENCHMARK(BM_StringAppendOneByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdStringAppendOneByte)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StringAppendScaling)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StringAppendScaling)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);

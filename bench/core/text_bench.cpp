@@ -6,14 +6,12 @@
 #include "framework/core/code_page.h"
 
 #include <benchmark/benchmark.h>
-
 #include <iconv.h>
 #include <random>
 #include <string>
-#include <vector>
-
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <vector>
 
 namespace {
 
@@ -24,10 +22,33 @@ const std::string& mixed_utf8()
 {
     static const std::string text = [] {
         const char* words[] = {
-            "The ", "Beatles ", "Abbey ", "Road ", "- ", "01 ", "Come ", "Together.mp3\r\n", "Beyonc\xC3\xA9 ",
-            "Sigur R\xC3\xB3s ", "M\xC3\xB6tley ", "Cr\xC3\xBC" "e ", "Caf\xC3\xA9 ", "del ", "Mar ",
-            "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE ", "\xE4\xB9\x85\xE7\x9F\xB3\xE8\xAE\xA9 ", "\xF0\x9F\x8E\xB5 ",
-            "Live ", "at ", "Wembley ", "(Remastered) ", "Disc ", "2/", "track ", "07.flac\r\n",
+            "The ",
+            "Beatles ",
+            "Abbey ",
+            "Road ",
+            "- ",
+            "01 ",
+            "Come ",
+            "Together.mp3\r\n",
+            "Beyonc\xC3\xA9 ",
+            "Sigur R\xC3\xB3s ",
+            "M\xC3\xB6tley ",
+            "Cr\xC3\xBC"
+            "e ",
+            "Caf\xC3\xA9 ",
+            "del ",
+            "Mar ",
+            "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE ",
+            "\xE4\xB9\x85\xE7\x9F\xB3\xE8\xAE\xA9 ",
+            "\xF0\x9F\x8E\xB5 ",
+            "Live ",
+            "at ",
+            "Wembley ",
+            "(Remastered) ",
+            "Disc ",
+            "2/",
+            "track ",
+            "07.flac\r\n",
         };
         std::mt19937 random(7);
         std::string out;
@@ -35,7 +56,8 @@ const std::string& mixed_utf8()
         while (out.size() < MIXED_TEXT_BYTES)
             out += words[random() % (sizeof words / sizeof words[0])];
         out.resize(MIXED_TEXT_BYTES - 8); // cut at a word boundary below
-        while ((static_cast<unsigned char>(out.back()) & 0xC0) == 0x80 || static_cast<unsigned char>(out.back()) >= 0xC0)
+        while ((static_cast<unsigned char>(out.back()) & 0xC0) == 0x80
+            || static_cast<unsigned char>(out.back()) >= 0xC0)
             out.pop_back();
         return out;
     }();
@@ -53,8 +75,8 @@ const String& mixed_utf16()
 }
 
 // Converts through iconv into `out`, grown to out_room bytes; returns the bytes written.
-size_t iconv_convert(const char* to, const char* from, const char* in, size_t in_size, std::string& out,
-                     size_t out_room)
+size_t iconv_convert(
+    const char* to, const char* from, const char* in, size_t in_size, std::string& out, size_t out_room)
 {
     iconv_t cd = iconv_open(to, from);
     out.resize(out_room);
@@ -92,7 +114,8 @@ void BM_Utf8ToUtf16_Iconv(benchmark::State& state)
     for (auto _ : state) {
         std::string fresh;
         std::string& wide = state.range(0) ? fresh : kept;
-        benchmark::DoNotOptimize(iconv_convert("UTF-16LE", "UTF-8", text.data(), text.size(), wide, text.size() * 2));
+        benchmark::DoNotOptimize(
+            iconv_convert("UTF-16LE", "UTF-8", text.data(), text.size(), wide, text.size() * 2));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
@@ -108,7 +131,8 @@ void BM_Utf16ToUtf8_Ours(benchmark::State& state)
         string_wide_to_multibyte(wide, utf8, CODE_PAGE_UTF8, nullptr, 0);
         benchmark::DoNotOptimize(utf8.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(mixed_utf8().size()));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(mixed_utf8().size()));
 }
 
 void BM_Utf16ToUtf8_Iconv(benchmark::State& state)
@@ -116,14 +140,15 @@ void BM_Utf16ToUtf8_Iconv(benchmark::State& state)
     const String& wide = mixed_utf16();
     std::string kept;
     iconv_convert("UTF-8", "UTF-16LE", wide.data(), static_cast<size_t>(wide.length()), kept,
-                  static_cast<size_t>(wide.length_wide()) * 3);
+        static_cast<size_t>(wide.length_wide()) * 3);
     for (auto _ : state) {
         std::string fresh;
         std::string& utf8 = state.range(0) ? fresh : kept;
-        benchmark::DoNotOptimize(iconv_convert("UTF-8", "UTF-16LE", wide.data(), static_cast<size_t>(wide.length()),
-                                               utf8, static_cast<size_t>(wide.length_wide()) * 3));
+        benchmark::DoNotOptimize(iconv_convert("UTF-8", "UTF-16LE", wide.data(),
+            static_cast<size_t>(wide.length()), utf8, static_cast<size_t>(wide.length_wide()) * 3));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(mixed_utf8().size()));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(mixed_utf8().size()));
 }
 
 // 1e6 pairs of titles: the second differs in letter case, and every tenth also in one character.
@@ -135,8 +160,8 @@ struct Pairs {
 const Pairs& title_pairs()
 {
     static const Pairs pairs = [] {
-        const char16_t* words[] = {u"love ", u"night ", u"caf\u00E9 ", u"stra\u00DFe ", u"\u00E9t\u00E9 ", u"dream ",
-                                   u"\u041A\u0438\u043D\u043E ", u"road ", u"song ", u"\u00C5ngstr\u00F6m ", u"blue "};
+        const char16_t* words[] = { u"love ", u"night ", u"caf\u00E9 ", u"stra\u00DFe ", u"\u00E9t\u00E9 ",
+            u"dream ", u"\u041A\u0438\u043D\u043E ", u"road ", u"song ", u"\u00C5ngstr\u00F6m ", u"blue " };
         std::mt19937 random(11);
         Pairs out;
         out.first.reserve(1000000);
@@ -180,7 +205,7 @@ void BM_CompareNocase_IcuStrcasecmp(benchmark::State& state)
         int sum = 0;
         for (size_t i = 0; i < pairs.first.size(); ++i) {
             int result = u_strcasecmp(reinterpret_cast<const UChar*>(pairs.first[i].c_str()),
-                                      reinterpret_cast<const UChar*>(pairs.second[i].c_str()), U_FOLD_CASE_DEFAULT);
+                reinterpret_cast<const UChar*>(pairs.second[i].c_str()), U_FOLD_CASE_DEFAULT);
             sum += (result > 0) - (result < 0);
         }
         benchmark::DoNotOptimize(sum);

@@ -10,7 +10,6 @@
 #include "framework/core/text_search.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cctype>
 #include <cstring>
 #include <random>
@@ -25,8 +24,8 @@ constexpr int HITS = 100'000;
 const std::string& base_text()
 {
     static const std::string text = [] {
-        static const char* words[] = {"Artist", "Album", "track", "Title", "live", "remix", "the", "of",
-                                      "and",    "Song",  "night", "music", "01",   "mp3",   "flac", "C:\\Music"};
+        static const char* words[] = { "Artist", "Album", "track", "Title", "live", "remix", "the", "of",
+            "and", "Song", "night", "music", "01", "mp3", "flac", "C:\\Music" };
         std::mt19937 random(42);
         std::string t;
         t.reserve(TEXT_BYTES + 64);
@@ -75,8 +74,7 @@ void find_with(benchmark::State& state, const char* pattern, FindFlags flags)
     std::string folded = tail;
     for (char& c : folded)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const int32_t expected =
-        static_cast<int32_t>(base_text().size() - 48 + folded.find(needle));
+    const int32_t expected = static_cast<int32_t>(base_text().size() - 48 + folded.find(needle));
     for (auto _ : state) {
         const int32_t at = text.find(pattern, 0, flags);
         if (at != expected)
@@ -165,10 +163,12 @@ void BM_FindWide(benchmark::State& state)
 }
 
 // The reference: one pass that copies the text between hits and the replacement into a reserved string.
-std::string replace_all_by_hand(const std::string& text, const std::string& find, const std::string& replacement)
+std::string replace_all_by_hand(
+    const std::string& text, const std::string& find, const std::string& replacement)
 {
     std::string out;
-    out.reserve(text.size() + (replacement.size() > find.size() ? HITS * (replacement.size() - find.size()) : 0));
+    out.reserve(
+        text.size() + (replacement.size() > find.size() ? HITS * (replacement.size() - find.size()) : 0));
     size_t read = 0;
     for (size_t p = text.find(find); p != std::string::npos; p = text.find(find, p + find.size())) {
         out.append(text, read, p - read);
@@ -277,4 +277,7 @@ BENCHMARK(BM_HandReplaceShrink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllShrink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllSameLength)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllWildcard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveDuplicateLines)->Range(1 << 12, 1 << 18)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveDuplicateLines)
+    ->Range(1 << 12, 1 << 18)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);

@@ -1,12 +1,11 @@
 // A VarList of 10,000 items of mixed kinds written to text and parsed back, against the same items as
 // std::string pairs joined and split by hand (a floor: no escaping, no typed values).
+#include "framework/core/var_list.h"
+
+#include <benchmark/benchmark.h>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-
-#include "framework/core/var_list.h"
 
 namespace {
 

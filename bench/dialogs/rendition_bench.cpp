@@ -9,7 +9,6 @@
 #include "framework/window/window_base.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 
@@ -29,15 +28,17 @@ void document_fill(Rendition& rendition)
         const std::string number = std::to_string(line + 1) + ". ";
         const char* words = "Track from the evening list, rated and fresh";
         rendition.font_add(bold);
-        rendition.text_add(Rect(100, top, 700, top + LINE_UNITS - 1), number.c_str(), int32_t(number.size()), nullptr, 0);
+        rendition.text_add(
+            Rect(100, top, 700, top + LINE_UNITS - 1), number.c_str(), int32_t(number.size()), nullptr, 0);
         rendition.font_add(plain);
-        rendition.text_add(Rect(700, top, 7000, top + LINE_UNITS - 1), words, TEXT_LENGTH_TO_TERMINATOR, nullptr, 0);
+        rendition.text_add(
+            Rect(700, top, 7000, top + LINE_UNITS - 1), words, TEXT_LENGTH_TO_TERMINATOR, nullptr, 0);
         rendition.paragraph_end_add();
         top += LINE_UNITS;
     }
 }
 
-class PaneWindow : public Window {};
+class PaneWindow : public Window { };
 
 void RenditionRepaintOfAPage(benchmark::State& state)
 {
@@ -82,4 +83,3 @@ void RenditionRepaintOfAPage(benchmark::State& state)
 BENCHMARK(RenditionRepaintOfAPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

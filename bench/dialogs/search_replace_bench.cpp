@@ -2,13 +2,11 @@
 // PCRE2_SUBSTITUTE_GLOBAL on the same text, into a buffer of the right size.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+#include "framework/dialogs/search_spec.h"
 
 #include <benchmark/benchmark.h>
-
+#include <pcre2.h>
 #include <string>
-
-#include "framework/dialogs/search_spec.h"
 
 namespace {
 
@@ -47,24 +45,29 @@ void replace_all_with_spec(benchmark::State& state, int32_t mode, const char* fi
     }
 }
 
-void BM_SearchSpecPlainReplaceAll(benchmark::State& state) { replace_all_with_spec(state, SEARCH_PLAIN, "needle"); }
-void BM_SearchSpecRegexReplaceAll(benchmark::State& state) { replace_all_with_spec(state, SEARCH_REGEX, "ne+dle"); }
+void BM_SearchSpecPlainReplaceAll(benchmark::State& state)
+{
+    replace_all_with_spec(state, SEARCH_PLAIN, "needle");
+}
+void BM_SearchSpecRegexReplaceAll(benchmark::State& state)
+{
+    replace_all_with_spec(state, SEARCH_REGEX, "ne+dle");
+}
 
 void BM_Pcre2SubstituteGlobal(benchmark::State& state)
 {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>("ne+dle"), PCRE2_ZERO_TERMINATED, 0, &error,
-                                     &offset, nullptr);
+    pcre2_code* code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>("ne+dle"), PCRE2_ZERO_TERMINATED, 0, &error, &offset, nullptr);
     std::string output(subject().size() + subject().size() / 16, '\0');
     for (auto _ : state) {
         // The same copy of the subject the engine makes.
         std::string text = subject();
         PCRE2_SIZE length = output.size();
         const int count = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
-                                           PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr,
-                                           reinterpret_cast<PCRE2_SPTR>("thread!"), PCRE2_ZERO_TERMINATED,
-                                           reinterpret_cast<PCRE2_UCHAR*>(output.data()), &length);
+            PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>("thread!"),
+            PCRE2_ZERO_TERMINATED, reinterpret_cast<PCRE2_UCHAR*>(output.data()), &length);
         benchmark::DoNotOptimize(output.data());
         if (count != 100'000)
             state.SkipWithError("wrong count");

@@ -9,7 +9,6 @@
 #include "tests/drawing/clipboard_owner_support.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <poll.h>
 #include <signal.h>

@@ -11,9 +11,8 @@
 #include "framework/drawing/image_drawing.h"
 
 #include <FreeImage.h>
-#include <benchmark/benchmark.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,7 +27,7 @@ void __libc_free(void* block);
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+std::atomic<long> g_allocations { 0 };
 
 } // namespace
 
@@ -48,15 +47,24 @@ extern "C" void* calloc(size_t count, size_t size)
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_calloc(count, size);
 }
-extern "C" void free(void* block) { __libc_free(block); }
+extern "C" void free(void* block)
+{
+    __libc_free(block);
+}
 __attribute__((noinline)) void* operator new(std::size_t size)
 {
     if (void* p = malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept { free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
+{
+    free(p);
+}
 
 namespace {
 
@@ -105,9 +113,8 @@ void BM_FreeImageBoxRescale(benchmark::State& state)
 {
     FreeImage_Initialise(FALSE);
     const DibBitmap& source = large_picture();
-    FIBITMAP* image = FreeImage_ConvertFromRawBits(const_cast<BYTE*>(source.pixels()), SOURCE_WIDTH, SOURCE_HEIGHT,
-                                                   source.stride(), 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                   FI_RGBA_BLUE_MASK, FALSE);
+    FIBITMAP* image = FreeImage_ConvertFromRawBits(const_cast<BYTE*>(source.pixels()), SOURCE_WIDTH,
+        SOURCE_HEIGHT, source.stride(), 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
     for (auto _ : state) {
         FIBITMAP* scaled = FreeImage_Rescale(image, TARGET_SIDE, TARGET_SIDE, FILTER_BOX);
         if (!scaled)
@@ -134,12 +141,12 @@ void BM_ToolbarRepaintWarm(benchmark::State& state)
         images[size_t(i)].bitmap_set(b);
     }
     MemoryCanvas toolbar;
-    if (!toolbar.create_for(screen_canvas_get(), Size{IMAGES * PITCH, PITCH}))
+    if (!toolbar.create_for(screen_canvas_get(), Size { IMAGES * PITCH, PITCH }))
         std::abort();
     const auto repaint = [&] {
         for (int32_t i = 0; i < IMAGES; ++i)
-            image_opaque_draw(toolbar, images[size_t(i)], Rect(i * PITCH, 2, i * PITCH + SIDE - 1, 2 + SIDE - 1),
-                              IMAGE_DRAW_TRANSPARENT, 1.0);
+            image_opaque_draw(toolbar, images[size_t(i)],
+                Rect(i * PITCH, 2, i * PITCH + SIDE - 1, 2 + SIDE - 1), IMAGE_DRAW_TRANSPARENT, 1.0);
     };
     repaint(); // renderings and masks made once
     long allocations = 0;
@@ -148,7 +155,8 @@ void BM_ToolbarRepaintWarm(benchmark::State& state)
         repaint();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
-    state.counters["allocations"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"]
+        = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ToolbarRepaintWarm)->Unit(benchmark::kMicrosecond);
 
@@ -162,7 +170,7 @@ namespace {
 void BM_SurfaceFill(benchmark::State& state)
 {
     MemoryCanvas canvas;
-    if (!canvas.create_for(screen_canvas_get(), Size{1920, 1080}))
+    if (!canvas.create_for(screen_canvas_get(), Size { 1920, 1080 }))
         std::abort();
     Surface s;
     s.ctype = int32_t(state.range(0));

@@ -7,16 +7,15 @@
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/paint_buffer.h"
 
-#include <benchmark/benchmark.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::atomic<long> g_allocations{0};
-std::atomic<long> g_buffer_allocations{0};
+std::atomic<long> g_allocations { 0 };
+std::atomic<long> g_buffer_allocations { 0 };
 constexpr std::size_t BUFFER_BYTES = std::size_t(1920) * 1080 * 4;
 
 } // namespace
@@ -32,14 +31,20 @@ __attribute__((noinline)) void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
 void repaint(Size size)
 {
-    if (!paint_buffer_prepare(os::WindowHandle{}, 0, size))
+    if (!paint_buffer_prepare(os::WindowHandle {}, 0, size))
         std::abort();
     MemoryCanvas& canvas = paint_buffer_get();
     canvas.clip_push_rect(Rect(0, 0, size.width - 1, size.height - 1));
@@ -49,7 +54,7 @@ void repaint(Size size)
 
 void BM_PaintBufferRepaint1920x1080(benchmark::State& state)
 {
-    const Size size{1920, 1080};
+    const Size size { 1920, 1080 };
     paint_buffer_free();
     screen_canvas_get();
     g_allocations = 0;
@@ -72,9 +77,9 @@ BENCHMARK(BM_PaintBufferRepaint1920x1080)->Unit(benchmark::kMillisecond)->Iterat
 void BM_PaintBufferPrepareOnly(benchmark::State& state)
 {
     paint_buffer_free();
-    paint_buffer_prepare(os::WindowHandle{}, 0, Size{1920, 1080});
+    paint_buffer_prepare(os::WindowHandle {}, 0, Size { 1920, 1080 });
     for (auto _ : state)
-        benchmark::DoNotOptimize(paint_buffer_prepare(os::WindowHandle{}, 0, Size{1920, 1080}));
+        benchmark::DoNotOptimize(paint_buffer_prepare(os::WindowHandle {}, 0, Size { 1920, 1080 }));
     paint_buffer_free();
 }
 BENCHMARK(BM_PaintBufferPrepareOnly);

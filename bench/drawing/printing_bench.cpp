@@ -3,7 +3,6 @@
 #include "framework/drawing/printing.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -12,7 +11,9 @@ namespace {
 
 void BM_TextPrint100Pages(benchmark::State& state)
 {
-    const std::string pdf = (std::filesystem::temp_directory_path() / ("cv_print_bench_" + std::to_string(getpid()) + ".pdf")).string();
+    const std::string pdf
+        = (std::filesystem::temp_directory_path() / ("cv_print_bench_" + std::to_string(getpid()) + ".pdf"))
+              .string();
     std::string text;
     for (int i = 1; i <= 6670; ++i)
         text += "Line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog\r\n";

@@ -10,7 +10,6 @@
 #include "framework/os/drawing/gdi.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 namespace {
@@ -30,14 +29,15 @@ struct Surface {
         os::dc_delete(dc);
         os::object_delete(os::object_of(bitmap));
     }
-    os::BitmapHandle bitmap{};
-    os::DeviceContextHandle dc{};
+    os::BitmapHandle bitmap {};
+    os::DeviceContextHandle dc {};
     Canvas canvas;
 };
 
 std::string words_text(size_t bytes, int line_every)
 {
-    const char* words[] = {"The ", "quick ", "brown ", "fox ", "jumps ", "over ", "the ", "lazy ", "dog, ", "AVAST! "};
+    const char* words[]
+        = { "The ", "quick ", "brown ", "fox ", "jumps ", "over ", "the ", "lazy ", "dog, ", "AVAST! " };
     std::string text;
     text.reserve(bytes + 16);
     int n = 0;

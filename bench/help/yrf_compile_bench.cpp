@@ -161,7 +161,8 @@ BENCHMARK(BM_LoadCompiledFileAndFindKeywords)->Unit(benchmark::kMillisecond);
 // hold, one that none holds, and an expression combining them.
 void BM_SearchDocument(benchmark::State& state)
 {
-    static const char* const expressions[] = { "realistic", "zanzibar", "quick and (fox or zanzibar) -\"lazy cat\"" };
+    static const char* const expressions[]
+        = { "realistic", "zanzibar", "quick and (fox or zanzibar) -\"lazy cat\"" };
     const char* expression = expressions[state.range(0)];
     YRFDocument document;
     if (!document.compiled_load_file(String(compiled_path().c_str())))

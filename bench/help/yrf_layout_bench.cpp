@@ -23,12 +23,15 @@ std::string section_markup(int32_t section)
     const std::string n = std::to_string(section);
     std::string out = "\\fsp14\\b+ Section " + n + "\r\n\\b-\\fsp0 ";
     const std::string paragraph
-        = "The quick brown fox jumps over the lazy dog while the \\b+ bold\\b-  and \\it+ italic\\it-  words keep "
-          "their formatting, a \\link\"toc:Topic\" link\\link  leads on, and the paragraph goes on for a while "
+        = "The quick brown fox jumps over the lazy dog while the \\b+ bold\\b-  and \\it+ italic\\it-  words "
+          "keep "
+          "their formatting, a \\link\"toc:Topic\" link\\link  leads on, and the paragraph goes on for a "
+          "while "
           "so that it wraps over several lines of the page, as the text of a help document does.\r\n";
     for (int i = 0; i < 7; ++i)
         out += paragraph;
-    out += "\\list1\\li First item of the list\\li Second item, a little longer than the first\\li Third\\list0\r\n";
+    out += "\\list1\\li First item of the list\\li Second item, a little longer than the first\\li "
+           "Third\\list0\r\n";
     out += "\\table\"widths='30%,70%';divider=10\",\"\\b+ \",\"\\b- \" Name\\tc Value of the row\\tc\\tr "
            "Other\\tc Another value that is long enough to wrap in its cell of the table\\tc\\tend\r\n";
     return out;

@@ -1,23 +1,20 @@
 // MD5 and SHA-1 of 1 GiB: the framework's digests over one 1 MiB block fed 1,024 times, against md5sum
 // and sha1sum reading a 1 GiB file (sparse, so it is read from the page cache). Each should stay within
 // 1.2 times the tool's time.
+#include "framework/platform/message_digest.h"
+
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "framework/platform/message_digest.h"
 
 namespace {
 
 constexpr int32_t BLOCK = 1 << 20;
 constexpr int BLOCKS = 1024;
 
-template <typename Digest>
-void digest_1gib(benchmark::State& state)
+template <typename Digest> void digest_1gib(benchmark::State& state)
 {
     std::vector<uint8_t> block(BLOCK);
     for (int32_t i = 0; i < BLOCK; ++i)
@@ -108,4 +105,3 @@ void BM_sha1sum_1GiB(benchmark::State& state)
 BENCHMARK(BM_sha1sum_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-

@@ -2,22 +2,20 @@
 // on the same server and the same response (curl -o /dev/null). The client should stay within 1.2 times
 // curl's time. The server is a thread that answers every request with a Content-Length of 1 GiB sent
 // from one 1 MiB block.
-#include <benchmark/benchmark.h>
+#include "framework/net/http_request.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "framework/net/http_request.h"
 
 namespace {
 
@@ -52,7 +50,7 @@ private:
     {
         std::vector<char> block(1 << 20, 'x');
         while (!m_stop) {
-            pollfd entry {m_listener, POLLIN, 0};
+            pollfd entry { m_listener, POLLIN, 0 };
             if (::poll(&entry, 1, 50) <= 0)
                 continue;
             const int connection = ::accept(m_listener, nullptr, nullptr);
@@ -66,7 +64,8 @@ private:
                     break;
                 request.append(buffer, size_t(got));
             }
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            const std::string head
+                = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                 + std::to_string(BODY) + "\r\n\r\n";
             ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
             for (int64_t sent = 0; sent < BODY;) {
@@ -76,15 +75,14 @@ private:
                 sent += n;
             }
             ::shutdown(connection, SHUT_WR);
-            while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
-            }
+            while (::recv(connection, buffer, sizeof buffer, 0) > 0) { }
             ::close(connection);
         }
     }
 
     int m_listener = -1;
     std::thread m_thread;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop { false };
 };
 
 class DroppingSink final : public HttpBodySink {
@@ -120,7 +118,8 @@ BENCHMARK(BM_HttpRequestDownload1GiB)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_CurlDownload1GiB(benchmark::State& state)
 {
-    const std::string command = "curl -s -o /dev/null http://127.0.0.1:" + std::to_string(server().port) + "/big";
+    const std::string command
+        = "curl -s -o /dev/null http://127.0.0.1:" + std::to_string(server().port) + "/big";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("curl failed");
@@ -130,4 +129,3 @@ void BM_CurlDownload1GiB(benchmark::State& state)
 BENCHMARK(BM_CurlDownload1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-

@@ -1,15 +1,14 @@
 // Writing a 50 MB MIME message (a text part and five 10 MB attachments) against base64-encoding the
 // same 50 MB with coreutils' base64 into /dev/null. The writer should stay within 1.5 times coreutils.
-#include <benchmark/benchmark.h>
+#include "framework/core/random.h"
+#include "framework/net/email_message.h"
+#include "framework/net/mime_writer.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
-
-#include "framework/core/random.h"
-#include "framework/net/email_message.h"
-#include "framework/net/mime_writer.h"
 
 namespace {
 
@@ -68,4 +67,3 @@ void BM_CoreutilsBase64_50MB(benchmark::State& state)
 BENCHMARK(BM_CoreutilsBase64_50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-

@@ -1,17 +1,15 @@
 // Loopback TCP throughput: 64 MiB in 64 KiB blocks through Socket::send and exact Socket::receive,
 // against the same transfer with plain blocking send and recv calls. The Socket should stay within 1.2
 // times the plain loop.
-#include <benchmark/benchmark.h>
+#include "framework/net/socket.h"
 
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "framework/net/socket.h"
 
 namespace {
 
@@ -59,7 +57,7 @@ void BM_SocketThroughput(benchmark::State& state)
 void BM_PlainSendRecvThroughput(benchmark::State& state)
 {
     int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);

@@ -6,9 +6,8 @@
 #include "framework/os/drawing/gdi.h"
 
 #include <benchmark/benchmark.h>
-#include <pixman.h>
-
 #include <cstdint>
+#include <pixman.h>
 #include <vector>
 
 using namespace os;
@@ -89,7 +88,7 @@ std::vector<std::uint8_t> pattern_dib()
 void BM_PatternFill(benchmark::State& state)
 {
     Pair p(1, 1, 1920, 1080);
-    auto const dib = pattern_dib();
+    const auto dib = pattern_dib();
     BrushHandle brush = brush_pattern_create(dib.data(), dib.size());
     object_select(p.target, object_of(brush));
     for (auto _ : state)
@@ -115,10 +114,16 @@ void stretch(benchmark::State& state, int mode)
         benchmark::DoNotOptimize(stretch_blt(p.target, 0, 0, 1000, 750, p.source, 0, 0, 4000, 3000, SRCCOPY));
 }
 
-void BM_StretchNearest(benchmark::State& state) { stretch(state, COLORONCOLOR); }
+void BM_StretchNearest(benchmark::State& state)
+{
+    stretch(state, COLORONCOLOR);
+}
 BENCHMARK(BM_StretchNearest)->Unit(benchmark::kMicrosecond);
 
-void BM_StretchAveraging(benchmark::State& state) { stretch(state, HALFTONE); }
+void BM_StretchAveraging(benchmark::State& state)
+{
+    stretch(state, HALFTONE);
+}
 BENCHMARK(BM_StretchAveraging)->Unit(benchmark::kMicrosecond);
 
 void pixman_stretch(benchmark::State& state, bool averaging)
@@ -129,9 +134,9 @@ void pixman_stretch(benchmark::State& state, bool averaging)
     pixman_image_set_transform(p.source, &t);
     if (averaging) {
         int n = 0;
-        pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-            &n, pixman_double_to_fixed(4.0), pixman_double_to_fixed(4.0), PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX,
-            PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 1, 1);
+        pixman_fixed_t* params = pixman_filter_create_separable_convolution(&n, pixman_double_to_fixed(4.0),
+            pixman_double_to_fixed(4.0), PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_IMPULSE,
+            PIXMAN_KERNEL_IMPULSE, 1, 1);
         pixman_image_set_filter(p.source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
         free(params);
     } else {
@@ -141,10 +146,16 @@ void pixman_stretch(benchmark::State& state, bool averaging)
         pixman_image_composite32(PIXMAN_OP_SRC, p.source, nullptr, p.target, 0, 0, 0, 0, 0, 0, 1000, 750);
 }
 
-void BM_StretchNearest_Pixman(benchmark::State& state) { pixman_stretch(state, false); }
+void BM_StretchNearest_Pixman(benchmark::State& state)
+{
+    pixman_stretch(state, false);
+}
 BENCHMARK(BM_StretchNearest_Pixman)->Unit(benchmark::kMicrosecond);
 
-void BM_StretchAveraging_Pixman(benchmark::State& state) { pixman_stretch(state, true); }
+void BM_StretchAveraging_Pixman(benchmark::State& state)
+{
+    pixman_stretch(state, true);
+}
 BENCHMARK(BM_StretchAveraging_Pixman)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-
 #include <string>
 #include <vector>
 
@@ -44,7 +43,7 @@ void BM_TextRuns_Cairo(benchmark::State& state)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 600);
     cairo_t* cr = cairo_create(surface);
-    FcPattern* pattern = FcNameParse(reinterpret_cast<FcChar8 const*>("Liberation Sans"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
@@ -64,8 +63,8 @@ void BM_TextRuns_Cairo(benchmark::State& state)
             // The same work per run: glyphs for the text, then drawing them.
             cairo_glyph_t* glyphs = nullptr;
             int count = 0;
-            cairo_scaled_font_text_to_glyphs(scaled, 10, (i % 30) * 18 + 14, utf8.data(), int(utf8.size()), &glyphs,
-                                             &count, nullptr, nullptr, nullptr);
+            cairo_scaled_font_text_to_glyphs(scaled, 10, (i % 30) * 18 + 14, utf8.data(), int(utf8.size()),
+                &glyphs, &count, nullptr, nullptr, nullptr);
             cairo_show_glyphs(cr, glyphs, count);
             cairo_glyph_free(glyphs);
         }

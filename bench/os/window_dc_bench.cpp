@@ -9,7 +9,6 @@
 #include "framework/os/window/window_system.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -136,8 +135,8 @@ void DrawIntoBitmapThenCopy(benchmark::State& state)
         WindowSurface to = window_surface_get(window);
         for (int y = 0; y < HEIGHT; ++y)
             std::memcpy(to.pixels + std::ptrdiff_t(y) * to.stride,
-                        reinterpret_cast<std::uint8_t const*>(from.pixels) + std::ptrdiff_t(y) * from.stride_bytes,
-                        std::size_t(WIDTH) * 4);
+                reinterpret_cast<const std::uint8_t*>(from.pixels) + std::ptrdiff_t(y) * from.stride_bytes,
+                std::size_t(WIDTH) * 4);
         window_surface_present(window, nullptr);
     }
     dc_delete(dc);

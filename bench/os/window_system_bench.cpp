@@ -5,7 +5,6 @@
 #include "framework/os/window/window_system.h"
 
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <thread>
 #include <time.h>
@@ -98,13 +97,16 @@ void IdleLoopProcessorTime(benchmark::State& state, BackendKind kind)
         while (message_get(m) > 0 && m.message != WM_QUIT)
             message_dispatch(m);
         cpu_ms += thread_cpu_ms() - cpu_start;
-        wall_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        wall_ms
+            += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         quitter.join();
     }
     state.counters["cpu_ms_per_idle_s"] = wall_ms > 0 ? cpu_ms * 1000.0 / wall_ms : 0;
     window_system_stop();
 }
-BENCHMARK_CAPTURE(IdleLoopProcessorTime, headless, BackendKind::Headless)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(IdleLoopProcessorTime, headless, BackendKind::Headless)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(IdleLoopProcessorTime, x11, BackendKind::X11)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

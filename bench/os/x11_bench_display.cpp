@@ -1,7 +1,6 @@
 #include "bench/os/x11_bench_display.h"
 
 #include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -13,41 +12,41 @@ namespace bench_x11 {
 
 namespace {
 
-// True when a local X server accepts connections on the display's socket (":N", ":N.S" or "unix:N";
-// false for a display on another host). The server listens on the abstract socket and on the file.
-bool local_server_listening(std::string_view display)
-{
-    if (display.starts_with("unix:"))
-        display.remove_prefix(4);
-    if (!display.starts_with(":"))
-        return false;
-    display.remove_prefix(1);
-    std::string_view number = display.substr(0, display.find('.'));
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    std::string path = "/tmp/.X11-unix/X" + std::string(number);
-    for (bool abstract : { true, false }) {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::size_t offset = abstract ? 1 : 0; // an abstract name starts with a zero byte
-        if (offset + path.size() >= sizeof address.sun_path)
+    // True when a local X server accepts connections on the display's socket (":N", ":N.S" or "unix:N";
+    // false for a display on another host). The server listens on the abstract socket and on the file.
+    bool local_server_listening(std::string_view display)
+    {
+        if (display.starts_with("unix:"))
+            display.remove_prefix(4);
+        if (!display.starts_with(":"))
             return false;
-        std::memcpy(address.sun_path + offset, path.data(), path.size());
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
+        display.remove_prefix(1);
+        std::string_view number = display.substr(0, display.find('.'));
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
             return false;
-        socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size());
-        bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
-        close(fd);
-        if (connected)
-            return true;
+        std::string path = "/tmp/.X11-unix/X" + std::string(number);
+        for (bool abstract : { true, false }) {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::size_t offset = abstract ? 1 : 0; // an abstract name starts with a zero byte
+            if (offset + path.size() >= sizeof address.sun_path)
+                return false;
+            std::memcpy(address.sun_path + offset, path.data(), path.size());
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return false;
+            socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size());
+            bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+            close(fd);
+            if (connected)
+                return true;
+        }
+        return false;
     }
-    return false;
-}
 
 } // namespace
 
-std::string const& display_missing()
+const std::string& display_missing()
 {
     static std::string const reason = [] {
         char const* name = std::getenv("DISPLAY");
@@ -71,7 +70,7 @@ std::string const& display_missing()
 
 bool display_held(benchmark::State& state)
 {
-    std::string const& reason = display_missing();
+    const std::string& reason = display_missing();
     if (reason.empty())
         return true;
     state.SkipWithError(reason.c_str());

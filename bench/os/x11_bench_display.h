@@ -13,13 +13,12 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 namespace bench_x11 {
 
 // Empty when $DISPLAY is there and held open; otherwise why the X11 benchmarks are skipped.
-std::string const& display_missing();
+const std::string& display_missing();
 
 // Skips the benchmark with the reason when there is no display to use; true when it may go on.
 bool display_held(benchmark::State& state);

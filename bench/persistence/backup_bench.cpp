@@ -1,14 +1,13 @@
 // A backup of a 20 MB file whose series is full (the newest backup and .bk1 to .bk20 present), so that
 // each backup deletes the oldest copy, moves nineteen and copies the file twice. Reference: under 1 s.
-#include <benchmark/benchmark.h>
+#include "framework/persistence/file_backup.h"
+#include "raw_file_bench_support.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "framework/persistence/file_backup.h"
-#include "raw_file_bench_support.h"
 
 namespace {
 

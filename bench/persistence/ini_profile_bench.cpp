@@ -1,11 +1,10 @@
 // 125 key writes into one INI file, as the settings store writes its settings; the target is under
 // 100 ms for all of them. Each write locks, re-reads, edits and atomically replaces the file.
-#include <benchmark/benchmark.h>
-
-#include <string>
-
 #include "framework/persistence/ini_profile.h"
 #include "raw_file_bench_support.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
 
 namespace {
 

@@ -6,26 +6,24 @@
 // save syncs its file before it replaces the old one, so the fair reference is the synced plain write;
 // the unsynced one stays for comparison (on ext4 it costs about the same: rewriting a file it has just
 // written waits for the previous write-out).
-#include <fcntl.h>
-#include <unistd.h>
+#include "framework/persistence/project_application.h"
+#include "raw_file_bench_support.h"
 
 #include <benchmark/benchmark.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "framework/persistence/project_application.h"
-#include "raw_file_bench_support.h"
 
 namespace {
 
 constexpr int ROWS = 100000;
 constexpr int FIELDS = 10;
-const char* const NAMES[FIELDS] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
+const char* const NAMES[FIELDS] = { "f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9" };
 
 class SyntheticProject : public RecordFileProjectApplication {
 public:

@@ -1,14 +1,13 @@
 #pragma once
 // The plain-system references of the persistence benchmarks.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <source_location>
 #include <string>
+#include <unistd.h>
 
 namespace bench_support {
 
@@ -80,8 +79,9 @@ inline void raw_read(const std::string& path, std::string& bytes)
         fail();
     size_t at = 0;
     ssize_t n;
-    while (at < bytes.size() &&
-           (n = ::read(fd, bytes.data() + at, bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20)) > 0)
+    while (at < bytes.size()
+        && (n = ::read(fd, bytes.data() + at, bytes.size() - at < (1u << 20) ? bytes.size() - at : 1u << 20))
+            > 0)
         at += size_t(n);
     ::close(fd);
 }

@@ -1,17 +1,15 @@
 // One record of 100,000 rows of 10 text fields (about 20 MB) written, read and closed through
 // RecordFile, against a plain sequential write and read of the same bytes through the system. Targets:
 // reading the record within 4 times the plain read, closing it within 1 time the plain read.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "framework/persistence/record_file.h"
 #include "raw_file_bench_support.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,7 +36,7 @@ const std::vector<String>& fields()
     return texts;
 }
 
-const char* const NAMES[FIELDS] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
+const char* const NAMES[FIELDS] = { "f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9" };
 
 void record_write(const String& path)
 {

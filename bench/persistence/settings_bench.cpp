@@ -1,13 +1,12 @@
 // The framework settings: resetting all 125 settings, in memory and then stored into settings.ini one by
 // one as the interface reset does. Reference: under 200 ms.
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <string>
-
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
 #include "raw_file_bench_support.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <string>
 
 namespace {
 

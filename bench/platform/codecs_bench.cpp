@@ -9,10 +9,10 @@
 #include "framework/platform/codecs/xml_document.h"
 #include "framework/platform/codecs/zlib_inflate.h"
 
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,8 +40,8 @@ std::string sample_bytes(size_t size)
 // Text that compresses about as well as the help documents' text does.
 std::string sample_text(size_t size)
 {
-    static const char* const words[] = {"the", "library", "track", "album", "artist", "plays", "window", "list",
-        "of", "songs", "and", "folders", "shows", "settings", "for", "each"};
+    static const char* const words[] = { "the", "library", "track", "album", "artist", "plays", "window",
+        "list", "of", "songs", "and", "folders", "shows", "settings", "for", "each" };
     std::string s;
     s.reserve(size + 64);
     uint32_t seed = 7;
@@ -90,7 +90,7 @@ void base64_encode_coreutils(benchmark::State& state)
 {
     static const std::string path = write_file("base64.bin", base64_source());
     for (auto _ : state) {
-        if (!bench_run({"base64", path}))
+        if (!bench_run({ "base64", path }))
             state.SkipWithError("base64 failed");
     }
     state.SetBytesProcessed(state.iterations() * BASE64_SIZE);
@@ -124,7 +124,7 @@ void base64_decode_coreutils(benchmark::State& state)
 {
     static const std::string path = write_file("base64.txt", base64_encoded());
     for (auto _ : state) {
-        if (!bench_run({"base64", "-d", "-i", path}))
+        if (!bench_run({ "base64", "-d", "-i", path }))
             state.SkipWithError("base64 -d failed");
     }
     state.SetBytesProcessed(state.iterations() * BASE64_SIZE);
@@ -163,7 +163,7 @@ void inflate_plain_zlib(benchmark::State& state)
     for (auto _ : state) {
         std::vector<unsigned char> out;
         out.reserve(INFLATE_SIZE);
-        z_stream stream{};
+        z_stream stream {};
         inflateInit(&stream);
         unsigned char block[16384];
         const auto* input = reinterpret_cast<const Bytef*>(deflated().data());
@@ -200,16 +200,28 @@ const std::string& xml_path()
         text.reserve(size_t(XML_SIZE) + 4096);
         for (int id = 1; int64_t(text.size()) < XML_SIZE; ++id) {
             const std::string n = std::to_string(id);
-            text += "\t\t<key>" + n + "</key>\n\t\t<dict>\n"
-                    "\t\t\t<key>Track ID</key><integer>" + n + "</integer>\n"
-                    "\t\t\t<key>Name</key><string>Song number " + n + " &amp; friends</string>\n"
-                    "\t\t\t<key>Artist</key><string>Artist " + std::to_string(id % 997) + "</string>\n"
-                    "\t\t\t<key>Album</key><string>Album " + std::to_string(id % 331) + "</string>\n"
-                    "\t\t\t<key>Total Time</key><integer>" + std::to_string(120000 + id % 200000) + "</integer>\n"
-                    "\t\t\t<key>Location</key><string>file:///home/user/Music/Artist%20"
-                    + std::to_string(id % 997) + "/Song%20" + n + ".mp3</string>\n"
-                    "\t\t\t<key>Compilation</key><true/>\n"
-                    "\t\t</dict>\n";
+            text += "\t\t<key>" + n
+                + "</key>\n\t\t<dict>\n"
+                  "\t\t\t<key>Track ID</key><integer>"
+                + n
+                + "</integer>\n"
+                  "\t\t\t<key>Name</key><string>Song number "
+                + n
+                + " &amp; friends</string>\n"
+                  "\t\t\t<key>Artist</key><string>Artist "
+                + std::to_string(id % 997)
+                + "</string>\n"
+                  "\t\t\t<key>Album</key><string>Album "
+                + std::to_string(id % 331)
+                + "</string>\n"
+                  "\t\t\t<key>Total Time</key><integer>"
+                + std::to_string(120000 + id % 200000)
+                + "</integer>\n"
+                  "\t\t\t<key>Location</key><string>file:///home/user/Music/Artist%20"
+                + std::to_string(id % 997) + "/Song%20" + n
+                + ".mp3</string>\n"
+                  "\t\t\t<key>Compilation</key><true/>\n"
+                  "\t\t</dict>\n";
         }
         text += "\t</dict>\n</dict>\n</plist>\n";
         return write_file("library.xml", text);

@@ -3,10 +3,9 @@
 // threads), and the wake-up latency of a taker blocked on an empty queue (reference: p99 under 1 ms).
 #include "framework/platform/command_queue.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -81,7 +80,8 @@ void BM_WakeUpLatency(benchmark::State& state)
     to_taker.post_code(1, 0);
     taker.join();
     std::sort(latencies_us.begin(), latencies_us.end());
-    auto at = [&](double fraction) { return latencies_us[size_t(fraction * double(latencies_us.size() - 1))]; };
+    auto at
+        = [&](double fraction) { return latencies_us[size_t(fraction * double(latencies_us.size() - 1))]; };
     state.counters["p50_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = latencies_us.back();

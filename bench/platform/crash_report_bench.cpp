@@ -3,7 +3,6 @@
 #include "framework/platform/crash_report.h"
 
 #include <benchmark/benchmark.h>
-
 #include <dlfcn.h>
 #include <string>
 #include <ucontext.h>
@@ -24,7 +23,8 @@ size_t modules_loaded()
 void modules_load()
 {
     for (int i = 1; i <= int(MODULES_WANTED) && modules_loaded() < MODULES_WANTED; ++i) {
-        const std::string path = std::string(CRASH_MODULE_FOLDER) + "/libcrash_bench_module_" + std::to_string(i) + ".so";
+        const std::string path
+            = std::string(CRASH_MODULE_FOLDER) + "/libcrash_bench_module_" + std::to_string(i) + ".so";
         dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
 }

@@ -3,7 +3,6 @@
 #include "framework/platform/sound.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <vector>
 

@@ -10,7 +10,6 @@
 #include "framework/skins/skin_textures.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <stdlib.h>
 #include <string>
@@ -23,7 +22,8 @@ public:
     {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/cv-skin-bench-XXXXXX";
         m_root = mkdtemp(pattern.data());
-        std::filesystem::copy(TEMBROLA_SKIN_SET_DIR, m_root + "/shared", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            TEMBROLA_SKIN_SET_DIR, m_root + "/shared", std::filesystem::copy_options::recursive);
         // The framework's files in a home of its own: settings.ini and globals.ini go there.
         setenv("HOME", m_root.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
@@ -43,14 +43,15 @@ private:
     std::string m_root;
 };
 
-const char* const SKINS[] = {"Hyperborean.skin", "Nocturne.skin", "Linen.skin"};
+const char* const SKINS[] = { "Hyperborean.skin", "Nocturne.skin", "Linen.skin" };
 
 void BM_SkinLoadWithoutCommit(benchmark::State& state)
 {
     SkinSet set;
     int i = 0;
     for (auto _ : state) {
-        bool loaded = skin_load_narrow(set.skin(SKINS[i++ % 3]), SKIN_LOAD_FULL_SKIN | SKIN_LOAD_RESET_SKIN_SETTINGS);
+        bool loaded
+            = skin_load_narrow(set.skin(SKINS[i++ % 3]), SKIN_LOAD_FULL_SKIN | SKIN_LOAD_RESET_SKIN_SETTINGS);
         benchmark::DoNotOptimize(loaded);
     }
 }

@@ -11,7 +11,6 @@
 #include "framework/window/window_layer.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 
 namespace {
@@ -125,7 +124,7 @@ void KeyChainPerKey(benchmark::State& state)
     }
     window.hotkey_add(KEY_INSERT, INPUT_CTRL, 1234);
     static constexpr uint32_t keys[] = { os::VK_F2, os::VK_F3, os::VK_HOME, os::VK_END, os::VK_PRIOR,
-                                         os::VK_NEXT, os::VK_DELETE, os::VK_F9 };
+        os::VK_NEXT, os::VK_DELETE, os::VK_F9 };
     for (auto _ : state) {
         for (int32_t i = 0; i < MESSAGE_COUNT; ++i)
             os::message_send(window.handle_get(), os::WM_KEYDOWN, keys[i & 7], 1);

@@ -1,21 +1,24 @@
 #pragma once
 
+#include "framework/containers/vector.h"
+
 #include <cstdint>
 #include <cstring>
 #include <utility>
-
-#include "framework/containers/vector.h"
 
 // The Vector storage that holds the elements themselves in a block of exactly count elements, made by
 // array construction (every element default-constructed) and released by array destruction. Every change
 // of the count builds a new block and moves the kept elements over, so it suits counts that are set once
 // and rarely change: the bucket arrays of every HashTable, table cells, fixed sets of controls. Element
 // pointers hold only until the next change of the count.
-template <typename T>
-class Array : public Vector<T> {
+template <typename T> class Array : public Vector<T> {
 public:
     Array() = default;
-    Array(const Array& other) : Vector<T>(other) { assign_from(const_cast<Array&>(other)); }
+    Array(const Array& other)
+        : Vector<T>(other)
+    {
+        assign_from(const_cast<Array&>(other));
+    }
     Array(Array&& other) noexcept { take(other); }
     Array& operator=(const Array& other)
     {
@@ -126,7 +129,7 @@ public:
     T take_random() override
     {
         if (this->m_count <= 0)
-            return T{};
+            return T {};
         return take_at(random_below(this->m_count));
     }
     bool rotate_left(int32_t n) override { return rotate(n, true); }
@@ -193,7 +196,7 @@ public:
     T take_at(int32_t index) override
     {
         if (!this->is_index(index))
-            return T{};
+            return T {};
         T value = m_elements[index];
         this->remove_at(index);
         return value;

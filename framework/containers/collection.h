@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/random.h"
+
+#include <cstdint>
 
 // Collection<T> is the abstract root of every container: List, the Vector storages (Deque, Array,
 // FlatVector, RingQueue) and HashTable. Code holds containers through it to add, remove, pick and walk
@@ -28,13 +28,12 @@
 // storages (outside 0..count-1 means none), node addresses in a List, Bucket addresses in a HashTable
 // (0 means none). Addresses need the full pointer width.
 struct IterationState {
-    intptr_t current = 0;  // the element last returned
-    intptr_t next = 0;     // where a forward step goes
+    intptr_t current = 0; // the element last returned
+    intptr_t next = 0; // where a forward step goes
     intptr_t previous = 0; // where a backward step goes
 };
 
-template <typename T>
-class Collection {
+template <typename T> class Collection {
 public:
     using ElementType = T;
 
@@ -165,7 +164,7 @@ public:
     // The removed last element, or a default value when empty.
     T pop_last()
     {
-        T value{};
+        T value {};
         pop_last(value);
         return value;
     }
@@ -179,21 +178,22 @@ protected:
     }
 
     Collection() = default;
-    Collection(const Collection&) : m_count(0) {}
+    Collection(const Collection&)
+        : m_count(0)
+    {
+    }
     Collection& operator=(const Collection&) { return *this; }
 
 public:
     virtual ~Collection() = default;
 
 protected:
-
     int32_t m_count = 0;
 };
 
 // One container and one walk state. Unbound after construction: next, previous and remove_current then
 // answer false. It owns nothing.
-template <typename T>
-class CollectionIterator {
+template <typename T> class CollectionIterator {
 public:
     CollectionIterator() = default;
 
@@ -237,25 +237,23 @@ public:
 };
 
 // An iterator positioned after the last element of a collection, for walking backward.
-template <typename T>
-CollectionIterator<T> begin_reverse(Collection<T>& collection)
+template <typename T> CollectionIterator<T> begin_reverse(Collection<T>& collection)
 {
     CollectionIterator<T> it;
     it.begin_reverse(collection);
     return it;
 }
 
-template <typename T>
-T Collection<T>::take_random()
+template <typename T> T Collection<T>::take_random()
 {
     if (m_count <= 0)
-        return T{};
+        return T {};
     int32_t index = random_below(m_count);
     CollectionIterator<T> it;
     it.begin(*this);
     for (int32_t seen = 0; seen <= index; ++seen) {
         if (!it.next())
-            return T{};
+            return T {};
     }
     T value = *it.current;
     it.remove_current();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <algorithm>
-#include <cstring>
-#include <utility>
-
 #include "framework/containers/block_memory.h"
 #include "framework/containers/vector.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 // The Vector storage for elements that are objects in their own right (texts, records, controls). Each
 // element is a heap object of its own, made with new and destroyed with delete (through a virtual
@@ -20,11 +20,14 @@
 // re-centre: about log2(count) pointer moves per element added, no element copies); inserting at the
 // front or inside shifts the shorter side and makes room on that side when it has none, so repeated
 // front inserts stay amortised constant.
-template <typename T>
-class Deque : public Vector<T> {
+template <typename T> class Deque : public Vector<T> {
 public:
     Deque() = default;
-    Deque(const Deque& other) : Vector<T>(other) { copy_from(const_cast<Deque&>(other)); }
+    Deque(const Deque& other)
+        : Vector<T>(other)
+    {
+        copy_from(const_cast<Deque&>(other));
+    }
     Deque(Deque&& other) noexcept { take(other); }
     Deque& operator=(const Deque& other)
     {
@@ -119,7 +122,7 @@ public:
     T take_random() override
     {
         if (this->m_count <= 0)
-            return T{};
+            return T {};
         return take_at(random_below(this->m_count));
     }
     bool rotate_left(int32_t k) override { return rotate(k, true); }
@@ -171,7 +174,7 @@ public:
     T take_at(int32_t index) override
     {
         if (!this->is_index(index))
-            return T{};
+            return T {};
         T value = *at_unchecked(index);
         this->remove_at(index);
         return value;
@@ -287,8 +290,7 @@ private:
     T** m_block = nullptr;
 };
 
-template <typename T>
-void Deque<T>::reserve(int32_t n)
+template <typename T> void Deque<T>::reserve(int32_t n)
 {
     int64_t wanted = n;
     if (wanted > m_capacity || (wanted > 500 && wanted < m_capacity / 4)) {
@@ -302,8 +304,7 @@ void Deque<T>::reserve(int32_t n)
     }
 }
 
-template <typename T>
-void Deque<T>::open_room_for_one()
+template <typename T> void Deque<T>::open_room_for_one()
 {
     int32_t count = this->m_count;
     int32_t room = m_capacity - count;
@@ -316,8 +317,7 @@ void Deque<T>::open_room_for_one()
     replace_block(capacity, (capacity - count) / 2);
 }
 
-template <typename T>
-T* Deque<T>::insert_pointer(int32_t index, T* object)
+template <typename T> T* Deque<T>::insert_pointer(int32_t index, T* object)
 {
     int32_t count = this->m_count;
     if (index < 0)
@@ -342,8 +342,7 @@ T* Deque<T>::insert_pointer(int32_t index, T* object)
     return object;
 }
 
-template <typename T>
-void Deque<T>::set_size(int32_t n)
+template <typename T> void Deque<T>::set_size(int32_t n)
 {
     if (n <= 0) {
         clear_storage();
@@ -360,8 +359,7 @@ void Deque<T>::set_size(int32_t n)
     this->m_count = n;
 }
 
-template <typename T>
-bool Deque<T>::remove_range(int32_t first, int32_t last)
+template <typename T> bool Deque<T>::remove_range(int32_t first, int32_t last)
 {
     if (!this->clamp_range(first, last))
         return false;
@@ -384,8 +382,7 @@ bool Deque<T>::remove_range(int32_t first, int32_t last)
     return true;
 }
 
-template <typename T>
-bool Deque<T>::rotate(int32_t k, bool left)
+template <typename T> bool Deque<T>::rotate(int32_t k, bool left)
 {
     int32_t count = this->m_count;
     if (count <= 1 || k <= 0)
@@ -405,8 +402,7 @@ bool Deque<T>::rotate(int32_t k, bool left)
     return true;
 }
 
-template <typename T>
-void Deque<T>::copy_from(Vector<T>& other)
+template <typename T> void Deque<T>::copy_from(Vector<T>& other)
 {
     int32_t count = other.count();
     if (count <= 0) {

@@ -16,24 +16,21 @@
 // the old bytes forgotten) instead of by construction and destruction. Trivially copyable types are; a
 // class whose objects hold no pointer into themselves can say so with CONTAINER_TRIVIALLY_RELOCATABLE.
 // The sorts of Array and FlatVector move raw bytes only for such types.
-template <typename T>
-struct ElementName; // no general definition: every element type names itself
+template <typename T> struct ElementName; // no general definition: every element type names itself
 
-#define CONTAINER_ELEMENT_NAME(Type, text)                  \
-    template <>                                             \
-    struct ElementName<Type> {                              \
-        static const char* get() { return text; }           \
+#define CONTAINER_ELEMENT_NAME(Type, text)                                                                   \
+    template <> struct ElementName<Type> {                                                                   \
+        static const char* get() { return text; }                                                            \
     }
 
-template <typename T>
-struct IsTriviallyRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>> {};
+template <typename T> struct IsTriviallyRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>> {
+};
 
-#define CONTAINER_TRIVIALLY_RELOCATABLE(Type) \
-    template <>                               \
-    struct IsTriviallyRelocatable<Type> : std::true_type {}
+#define CONTAINER_TRIVIALLY_RELOCATABLE(Type)                                                                \
+    template <> struct IsTriviallyRelocatable<Type> : std::true_type {                                       \
+    }
 
-template <typename T>
-inline constexpr bool is_trivially_relocatable_v = IsTriviallyRelocatable<T>::value;
+template <typename T> inline constexpr bool is_trivially_relocatable_v = IsTriviallyRelocatable<T>::value;
 
 // Built-in types, spelled as declared.
 CONTAINER_ELEMENT_NAME(bool, "bool");
@@ -56,23 +53,21 @@ CONTAINER_ELEMENT_NAME(void, "void");
 namespace container_detail {
 
 // Builds a composed name once and keeps it for the life of the program.
-template <typename Tag>
-const char* composed_name(std::string (*make)())
+template <typename Tag> const char* composed_name(std::string (*make)())
 {
     static const std::string name = make();
     return name.c_str();
 }
 
-template <typename T>
-struct PointerNameTag {};
-template <typename T>
-struct ConstNameTag {};
+template <typename T> struct PointerNameTag {
+};
+template <typename T> struct ConstNameTag {
+};
 
 } // namespace container_detail
 
 // Pointers and const-qualified types: "class Control *", "char const *".
-template <typename T>
-struct ElementName<T*> {
+template <typename T> struct ElementName<T*> {
     static const char* get()
     {
         return container_detail::composed_name<container_detail::PointerNameTag<T>>(
@@ -80,8 +75,7 @@ struct ElementName<T*> {
     }
 };
 
-template <typename T>
-struct ElementName<const T> {
+template <typename T> struct ElementName<const T> {
     static const char* get()
     {
         return container_detail::composed_name<container_detail::ConstNameTag<T>>(
@@ -90,26 +84,24 @@ struct ElementName<const T> {
 };
 
 // The name of a class template instance: "class List<class Bucket<int, int>>".
-#define CONTAINER_TEMPLATE_NAME_1(Template, word)                                                        \
-    template <typename A>                                                                                \
-    struct ElementName<Template<A>> {                                                                    \
-        static const char* get()                                                                         \
-        {                                                                                                \
-            return container_detail::composed_name<Template<A>>(                                         \
-                [] { return std::string(word " " #Template "<") + ElementName<A>::get() + ">"; });        \
-        }                                                                                                \
+#define CONTAINER_TEMPLATE_NAME_1(Template, word)                                                            \
+    template <typename A> struct ElementName<Template<A>> {                                                  \
+        static const char* get()                                                                             \
+        {                                                                                                    \
+            return container_detail::composed_name<Template<A>>(                                             \
+                [] { return std::string(word " " #Template "<") + ElementName<A>::get() + ">"; });           \
+        }                                                                                                    \
     }
 
-#define CONTAINER_TEMPLATE_NAME_2(Template, word)                                                        \
-    template <typename A, typename B>                                                                    \
-    struct ElementName<Template<A, B>> {                                                                 \
-        static const char* get()                                                                         \
-        {                                                                                                \
-            return container_detail::composed_name<Template<A, B>>([] {                                  \
-                return std::string(word " " #Template "<") + ElementName<A>::get() + ", " +              \
-                       ElementName<B>::get() + ">";                                                      \
-            });                                                                                          \
-        }                                                                                                \
+#define CONTAINER_TEMPLATE_NAME_2(Template, word)                                                            \
+    template <typename A, typename B> struct ElementName<Template<A, B>> {                                   \
+        static const char* get()                                                                             \
+        {                                                                                                    \
+            return container_detail::composed_name<Template<A, B>>([] {                                      \
+                return std::string(word " " #Template "<") + ElementName<A>::get() + ", "                    \
+                    + ElementName<B>::get() + ">";                                                           \
+            });                                                                                              \
+        }                                                                                                    \
     }
 
 // Element types of the core layer that exist so far. Their headers need not be included for the names.

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "framework/containers/block_memory.h"
+#include "framework/containers/vector.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
-
-#include "framework/containers/block_memory.h"
-#include "framework/containers/vector.h"
 
 // The Vector storage for trivially copyable elements (numbers, handles, pointers, small plain records):
 // one block with free room at both ends, resized in place by the reallocation routine. Elements move as
@@ -16,13 +16,16 @@
 //
 // Element i is block[start + i]. Capacity for a needed count n of s-byte elements: 3n/2, at least 6, and
 // once the block passes 8,192 bytes, n plus at most 8,192 bytes' worth of elements.
-template <typename T>
-class FlatVector : public Vector<T> {
+template <typename T> class FlatVector : public Vector<T> {
     static_assert(std::is_trivially_copyable_v<T>, "FlatVector holds only trivially copyable elements");
 
 public:
     FlatVector() = default;
-    FlatVector(const FlatVector& other) : Vector<T>(other) { assign(other); }
+    FlatVector(const FlatVector& other)
+        : Vector<T>(other)
+    {
+        assign(other);
+    }
     FlatVector(FlatVector&& other) noexcept { take(other); }
     FlatVector& operator=(const FlatVector& other)
     {
@@ -161,7 +164,7 @@ public:
     T take_random() override
     {
         if (this->m_count <= 0)
-            return T{};
+            return T {};
         return take_at(random_below(this->m_count));
     }
     bool rotate_left(int32_t n) override;
@@ -224,11 +227,14 @@ public:
     T* insert_new(int32_t index) override;
     T* detach_first() override { internal_fatal_error_raise(CONTAINER_MODULE, LINE_VECTOR_DETACH_FIRST); }
     T* detach_last() override { internal_fatal_error_raise(CONTAINER_MODULE, LINE_VECTOR_DETACH_LAST); }
-    T* get_or_null(int32_t index) override { return this->is_index(index) ? m_block + m_start + index : nullptr; }
+    T* get_or_null(int32_t index) override
+    {
+        return this->is_index(index) ? m_block + m_start + index : nullptr;
+    }
     T take_at(int32_t index) override
     {
         if (!this->is_index(index))
-            return T{};
+            return T {};
         T value = m_block[m_start + index];
         this->remove_at(index);
         return value;
@@ -293,7 +299,7 @@ private:
     }
     bool movable(int32_t first, int32_t second) const
     {
-        return first < second && this->m_count > 1 && this->is_index(first) && this->is_index(second);
+        return first<second&& this->m_count> 1 && this->is_index(first) && this->is_index(second);
     }
     // Moves the elements so that element 0 sits at place new_start.
     void move_elements_to(int32_t new_start)
@@ -312,8 +318,7 @@ private:
     int32_t m_capacity = 0;
 };
 
-template <typename T>
-T* FlatVector<T>::insert_new(int32_t index)
+template <typename T> T* FlatVector<T>::insert_new(int32_t index)
 {
     int32_t count = this->m_count;
     if (count >= m_capacity) {
@@ -350,8 +355,7 @@ T* FlatVector<T>::insert_new(int32_t index)
     return m_block + m_start + index;
 }
 
-template <typename T>
-bool FlatVector<T>::try_set_size(int32_t n)
+template <typename T> bool FlatVector<T>::try_set_size(int32_t n)
 {
     if (n <= 0) {
         clear_storage();
@@ -392,8 +396,7 @@ bool FlatVector<T>::try_set_size(int32_t n)
     return true;
 }
 
-template <typename T>
-bool FlatVector<T>::rotate_left(int32_t n)
+template <typename T> bool FlatVector<T>::rotate_left(int32_t n)
 {
     int32_t count = this->m_count;
     if (count <= 0 || n == 0)
@@ -422,8 +425,7 @@ bool FlatVector<T>::rotate_left(int32_t n)
     return true;
 }
 
-template <typename T>
-bool FlatVector<T>::rotate_right(int32_t n)
+template <typename T> bool FlatVector<T>::rotate_right(int32_t n)
 {
     int32_t count = this->m_count;
     if (count <= 0 || n == 0)

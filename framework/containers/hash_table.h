@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
-#include <utility>
-
 #include "framework/containers/array.h"
 #include "framework/containers/flat_vector.h"
 #include "framework/containers/list.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 // HashTable<T,K> stores values of type T under unique keys of type K (value type first, key second) in
 // an array of bucket Lists, and presents its values as a Collection<T> in the order their keys were first
@@ -30,7 +30,8 @@ inline uint32_t hash_bytes(const void* p, int32_t n)
     const unsigned char* bytes = static_cast<const unsigned char*>(p);
     int32_t words = n / 4;
     for (int32_t i = 0; i < words; ++i, bytes += 4)
-        hash += uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+        hash += uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
+            | uint32_t(bytes[3]) << 24;
     for (int32_t i = 0; i < n % 4; ++i)
         hash += uint32_t(int32_t(static_cast<signed char>(bytes[i])));
     return hash + uint32_t(n);
@@ -39,17 +40,16 @@ inline uint32_t hash_bytes(const void* p, int32_t n)
 // Same byte length and same bytes: the exact equality of two texts.
 inline bool string_bytes_equal(const String& a, const String& b)
 {
-    return a.length() == b.length() && (a.length() == 0 || std::memcmp(a.data(), b.data(), size_t(a.length())) == 0);
+    return a.length() == b.length()
+        && (a.length() == 0 || std::memcmp(a.data(), b.data(), size_t(a.length())) == 0);
 }
 
 // Hash and equality of a key type. String keys hash their bytes and compare exactly (case matters);
 // 4-byte keys are their own hash; 8-byte keys and pointers hash as the sum of their two halves. Other key
 // types (a font descriptor, say) specialise this next to their own definition.
-template <typename K, typename Enable = void>
-struct HashKey;
+template <typename K, typename Enable = void> struct HashKey;
 
-template <>
-struct HashKey<String> {
+template <> struct HashKey<String> {
     static uint32_t hash(const String& key) { return hash_bytes(key.data(), key.length()); }
     static bool equal(const String& a, const String& b) { return string_bytes_equal(a, b); }
 };
@@ -73,15 +73,14 @@ struct HashKey<K, std::enable_if_t<std::is_integral_v<K> || std::is_enum_v<K> ||
 
 // One entry: the key with its hash, the bucket List whose node holds it, its newer and older neighbours
 // in insertion order, and the value.
-template <typename T, typename K>
-struct Bucket {
+template <typename T, typename K> struct Bucket {
     uint32_t hash = 0; // the key's hash: a walk of a bucket compares most keys by this number, which
                        // sits next to the node's links so that the walk reads one cache line per node
-    K key{};
+    K key {};
     List<Bucket>* list = nullptr;
-    Bucket* next = nullptr;     // the next newer entry; null for the newest
+    Bucket* next = nullptr; // the next newer entry; null for the newest
     Bucket* previous = nullptr; // the next older entry; null for the oldest
-    T value{};
+    T value {};
 };
 
 // Lines of the internal fatal errors of the operations a keyed table refuses.
@@ -96,14 +95,17 @@ inline constexpr int32_t LINE_HASH_TABLE_ROTATE_RIGHT = 8828;
 
 // Keys gives the hash and the equality of the keys: HashKey<K> unless the table names another, for keys
 // whose bytes the plain hash spreads poorly.
-template <typename T, typename K, typename Keys = HashKey<K>>
-class HashTable : public Collection<T> {
+template <typename T, typename K, typename Keys = HashKey<K>> class HashTable : public Collection<T> {
 public:
     using BucketType = Bucket<T, K>;
     using BucketList = List<BucketType>;
 
     HashTable() = default;
-    HashTable(const HashTable& other) : Collection<T>(other) { *this = other; }
+    HashTable(const HashTable& other)
+        : Collection<T>(other)
+    {
+        *this = other;
+    }
     HashTable(HashTable&& other) noexcept { take(other); }
     // A table with other's keys and values in other's order, with (other's bucket count + 1) x 1.25
     // buckets. Assigning a table to itself leaves it as it is.
@@ -214,7 +216,10 @@ public:
     // The same, taking the key over when the entry is new (a key built for one lookup is not copied).
     BucketType* find_or_add(K&& key) { return find_or_add_keyed(std::move(key)); }
     // Appends a Bucket for key to the given list and to the insertion order; the caller sets the value.
-    BucketType* bucket_add(BucketList* list, const K& key) { return bucket_add_hashed(list, key, Keys::hash(key)); }
+    BucketType* bucket_add(BucketList* list, const K& key)
+    {
+        return bucket_add_hashed(list, key, Keys::hash(key));
+    }
     // Links a Bucket that sits in list at the newest end of the insertion order.
     void bucket_link(BucketList* list, BucketType* bucket)
     {
@@ -269,7 +274,7 @@ public:
     T bucket_take(BucketType* bucket)
     {
         if (!bucket)
-            return T{};
+            return T {};
         T value = std::move(bucket->value);
         bucket_remove(bucket);
         return value;
@@ -422,7 +427,7 @@ public:
     T take_at_iterator(IterationState& state) override
     {
         if (!state.current)
-            return T{};
+            return T {};
         T value = bucket_take(as_bucket(state.current));
         state.current = 0;
         return value;
@@ -447,8 +452,7 @@ private:
         }
         return nullptr;
     }
-    template <typename Key>
-    BucketType* find_or_add_keyed(Key&& key)
+    template <typename Key> BucketType* find_or_add_keyed(Key&& key)
     {
         uint32_t hash = Keys::hash(key);
         BucketList* list = list_for_hash(hash);
@@ -458,8 +462,7 @@ private:
             return found;
         return bucket_add_hashed(list, std::forward<Key>(key), hash);
     }
-    template <typename Key>
-    BucketType* bucket_add_hashed(BucketList* list, Key&& key, uint32_t hash)
+    template <typename Key> BucketType* bucket_add_hashed(BucketList* list, Key&& key, uint32_t hash)
     {
         BucketType* bucket = list->node_add();
         bucket->key = std::forward<Key>(key);
@@ -509,8 +512,7 @@ HashTable<T, K, Keys>& HashTable<T, K, Keys>::operator=(const HashTable& other)
     return *this;
 }
 
-template <typename T, typename K, typename Keys>
-void HashTable<T, K, Keys>::rehash(int32_t n)
+template <typename T, typename K, typename Keys> void HashTable<T, K, Keys>::rehash(int32_t n)
 {
     int32_t buckets = bucket_count();
     int32_t entries = this->m_count;
@@ -563,8 +565,7 @@ T* HashTable<T, K, Keys>::rekey(BucketType* bucket, const K& new_key)
     return &made->value;
 }
 
-template <typename T, typename K, typename Keys>
-void HashTable<T, K, Keys>::sort(CompareFunction compare)
+template <typename T, typename K, typename Keys> void HashTable<T, K, Keys>::sort(CompareFunction compare)
 {
     if (this->m_count < 2 || !compare)
         return;

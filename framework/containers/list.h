@@ -1,27 +1,30 @@
 #pragma once
 
-#include <cstdint>
-#include <utility>
-
 #include "framework/containers/collection.h"
 #include "framework/containers/element_traits.h"
+
+#include <cstdint>
+#include <utility>
 
 // A doubly linked list: one node per element, the element stored inside its node. Adding and removing
 // at either end or under a walk moves no other element, and an element keeps its address while it is in
 // the list. A walk's state holds node addresses; removing the node under the walk is safe, removing the
 // node a walk holds as next or previous is not (start a new walk). HashTable keeps its buckets in Lists
 // and uses the node operations directly.
-template <typename T>
-class List : public Collection<T> {
+template <typename T> class List : public Collection<T> {
 public:
     struct Node {
         Node* previous = nullptr;
         Node* next = nullptr;
-        T element{};
+        T element {};
     };
 
     List() = default;
-    List(const List& other) : Collection<T>() { *this = other; }
+    List(const List& other)
+        : Collection<T>()
+    {
+        *this = other;
+    }
     List(List&& other) noexcept { take(other); }
     // Copies other's elements in order. Assigning a list to itself leaves it as it is.
     List& operator=(const List& other);
@@ -110,7 +113,7 @@ public:
     T take_at_iterator(IterationState& state) override
     {
         if (!state.current)
-            return T{};
+            return T {};
         T value = std::move(as_node(state.current)->element);
         remove_at_iterator(state);
         return value;
@@ -253,8 +256,7 @@ private:
     Node* m_tail = nullptr;
 };
 
-template <typename T>
-List<T>& List<T>::operator=(const List& other)
+template <typename T> List<T>& List<T>::operator=(const List& other)
 {
     // Clearing first would empty a list assigned to itself, so a self-assignment keeps the list.
     if (this == &other)
@@ -268,8 +270,7 @@ List<T>& List<T>::operator=(const List& other)
     return *this;
 }
 
-template <typename T>
-bool List<T>::rotate_left(int32_t n)
+template <typename T> bool List<T>::rotate_left(int32_t n)
 {
     if (this->m_count <= 1 || n == 0)
         return false;
@@ -290,8 +291,7 @@ bool List<T>::rotate_left(int32_t n)
     return true;
 }
 
-template <typename T>
-bool List<T>::rotate_right(int32_t n)
+template <typename T> bool List<T>::rotate_right(int32_t n)
 {
     if (this->m_count <= 1 || n == 0)
         return false;
@@ -314,8 +314,7 @@ bool List<T>::rotate_right(int32_t n)
 
 // A List used as a stack: push is add (the top is the last element), pop is pop_last. Its truncate keeps
 // the top n elements.
-template <typename T>
-class Stack : public List<T> {
+template <typename T> class Stack : public List<T> {
 public:
     int32_t truncate(int32_t n) override { return this->keep_last(n); }
 };

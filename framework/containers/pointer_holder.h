@@ -4,8 +4,7 @@
 // hold a part of its own or share one that belongs to someone else, and let it go correctly either way.
 // Three states: empty (null, owned), owning (object, owned) and borrowing (object, not owned). Releasing
 // destroys the object only when owned, through its virtual destructor where the type has one.
-template <typename T>
-class PointerHolder {
+template <typename T> class PointerHolder {
 public:
     PointerHolder() = default;
     PointerHolder(const PointerHolder& other) { assign(other); }

@@ -22,8 +22,7 @@ using CompareFunction = int32_t (*)(const void* a, const void* b);
 // too deep, which bounds the work at O(n log n) for any comparison.
 namespace container_detail {
 
-template <size_t Size, typename Compare>
-struct RawSorter {
+template <size_t Size, typename Compare> struct RawSorter {
     Compare compare;
 
     struct Entry {
@@ -133,19 +132,17 @@ struct RawSorter {
 } // namespace container_detail
 
 // compare is any callable of two const void* that returns a signed number, as CompareFunction does.
-template <size_t Size, typename Compare>
-void raw_sort_with(void* base, int32_t n, Compare compare)
+template <size_t Size, typename Compare> void raw_sort_with(void* base, int32_t n, Compare compare)
 {
     if (!base || n < 2)
         return;
     int depth = 0;
     for (int32_t m = n; m > 1; m >>= 1)
         depth += 2;
-    container_detail::RawSorter<Size, Compare>{compare}.sort(static_cast<unsigned char*>(base), n, depth);
+    container_detail::RawSorter<Size, Compare> { compare }.sort(static_cast<unsigned char*>(base), n, depth);
 }
 
-template <size_t Size>
-void raw_sort(void* base, int32_t n, CompareFunction compare)
+template <size_t Size> void raw_sort(void* base, int32_t n, CompareFunction compare)
 {
     if (compare)
         raw_sort_with<Size>(base, n, compare);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/vector.h"
+
+#include <cstdint>
 
 // The first-in, first-out store behind the command queues of worker threads. Slots are reused in a
 // circle, so push and pop shift nothing while there is room; when full the ring grows by one slot, put at
@@ -13,8 +13,7 @@
 //
 // Element i (0 = oldest) is ring slot start + i, wrapped at the capacity. Slots outside the queued range
 // keep what they last held until they are reused.
-template <typename T>
-class RingQueue : public Vector<T> {
+template <typename T> class RingQueue : public Vector<T> {
 public:
     RingQueue() = default;
     RingQueue(const RingQueue&) = delete;
@@ -61,7 +60,7 @@ public:
     T take_random() override
     {
         if (this->m_count <= 0)
-            return T{};
+            return T {};
         return take_at(random_below(this->m_count));
     }
     bool rotate_left(int32_t) override { refuse(LINE_VECTOR_ROTATE_LEFT); }
@@ -89,7 +88,7 @@ public:
     T take_at(int32_t index) override
     {
         if (!this->is_index(index))
-            return T{};
+            return T {};
         T value = *slot(index);
         this->remove_at(index);
         return value;
@@ -118,8 +117,7 @@ private:
     Deque<T> m_ring;
 };
 
-template <typename T>
-void RingQueue<T>::push(const T& value)
+template <typename T> void RingQueue<T>::push(const T& value)
 {
     int32_t n = ++this->m_count;
     int32_t capacity = m_ring.count();
@@ -142,8 +140,7 @@ void RingQueue<T>::push(const T& value)
     }
 }
 
-template <typename T>
-bool RingQueue<T>::remove_range(int32_t first, int32_t last)
+template <typename T> bool RingQueue<T>::remove_range(int32_t first, int32_t last)
 {
     if (!this->clamp_range(first, last))
         return false;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/collection.h"
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Functions over any collection of String. They are inline so that the core layer's own text tools can
 // use them without linking the container library.
@@ -14,7 +14,8 @@ inline int32_t string_collection_index_of(Collection<String>& collection, const 
 {
     IterationState state;
     int32_t index = 0;
-    for (String* element = collection.iterate_first(state); element; element = collection.iterate_next(state), ++index) {
+    for (String* element = collection.iterate_first(state); element;
+         element = collection.iterate_next(state), ++index) {
         if (string_bytes_equal(*element, text))
             return index;
     }

@@ -50,8 +50,7 @@ inline void int_swap(int32_t* a, int32_t* b)
     *b = temporary;
 }
 // Exchanges two values of any type through a temporary copy of *a.
-template <typename T>
-void swap_values(T* a, T* b)
+template <typename T> void swap_values(T* a, T* b)
 {
     T temporary = *a;
     *a = *b;
@@ -59,7 +58,7 @@ void swap_values(T* a, T* b)
 }
 
 // Shared trivial bodies.
-inline void empty_function() {}
+inline void empty_function() { }
 inline int32_t return_zero()
 {
     return 0;
@@ -80,8 +79,7 @@ inline int32_t return_two()
 {
     return 2;
 }
-template <typename T>
-T* return_object(T* object)
+template <typename T> T* return_object(T* object)
 {
     return object;
 }

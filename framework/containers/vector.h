@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <utility>
-
 #include "framework/containers/collection.h"
 #include "framework/containers/element_traits.h"
 #include "framework/containers/raw_sort.h"
 #include "framework/core/fatal_error.h"
+
+#include <cstdint>
+#include <utility>
 
 // Vector<T> is the indexed container interface over Collection<T>, implemented by Deque, Array,
 // FlatVector and RingQueue. Only at and element_at treat a bad index as a programming error: they end the
@@ -16,8 +16,7 @@
 // A walk's state holds element indexes: current (-1 when none), next and previous.
 
 // Ends the program with the bounds report of Vector<T>.
-template <typename T>
-[[noreturn]] void vector_index_fail(int32_t index, int32_t count)
+template <typename T> [[noreturn]] void vector_index_fail(int32_t index, int32_t count)
 {
     fatal_error_raise("Vector<%s>[%d]\r\nmax_index = %d", ElementName<T>::get(), index, count - 1);
 }
@@ -35,8 +34,7 @@ inline constexpr int32_t LINE_VECTOR_SWAP = 4477;
 inline constexpr int32_t LINE_VECTOR_ROTATE_LEFT = 4007;
 inline constexpr int32_t LINE_VECTOR_ROTATE_RIGHT = 4008;
 
-template <typename T>
-class Vector : public Collection<T> {
+template <typename T> class Vector : public Collection<T> {
 public:
     // ---- Indexed operations ----
 
@@ -157,7 +155,10 @@ public:
             return first();
         return at(random_below(this->m_count));
     }
-    T* current(IterationState& state) override { return is_index(state.current) ? at(int32_t(state.current)) : nullptr; }
+    T* current(IterationState& state) override
+    {
+        return is_index(state.current) ? at(int32_t(state.current)) : nullptr;
+    }
     T* iterate_first(IterationState& state) override
     {
         if (this->m_count <= 0)
@@ -181,7 +182,10 @@ public:
         state.current = state.next;
         return step_to(state);
     }
-    T* peek_next(IterationState& state) override { return is_index(state.next) ? at(int32_t(state.next)) : nullptr; }
+    T* peek_next(IterationState& state) override
+    {
+        return is_index(state.next) ? at(int32_t(state.next)) : nullptr;
+    }
     bool reset(IterationState& state) override
     {
         state.current = -1;
@@ -218,7 +222,7 @@ public:
     T take_at_iterator(IterationState& state) override
     {
         if (!is_index(state.current))
-            return T{};
+            return T {};
         T value = take_at(int32_t(state.current));
         state.current = -1;
         state.next -= 1;
@@ -227,7 +231,10 @@ public:
 
 protected:
     Vector() = default;
-    Vector(const Vector& other) : Collection<T>(other) {}
+    Vector(const Vector& other)
+        : Collection<T>(other)
+    {
+    }
     Vector& operator=(const Vector&) { return *this; }
 
     bool is_index(intptr_t index) const { return index >= 0 && index < this->m_count; }

@@ -27,9 +27,9 @@ enum BalloonSetting : int32_t {
 
 struct BalloonState {
     std::unique_ptr<BalloonHelpWindow> window;
-    WindowBase* owner = nullptr;      // whose balloon is pending or shown
+    WindowBase* owner = nullptr; // whose balloon is pending or shown
     os::WindowHandle timer_window {}; // the handle the timer runs on
-    uint32_t shown_tick = 0;          // 0 while hidden
+    uint32_t shown_tick = 0; // 0 while hidden
     Control* control = nullptr;
     int32_t control_serial = 0;
     os::Point last_pointer { BALLOON_POINT_NONE, BALLOON_POINT_NONE };
@@ -45,12 +45,18 @@ struct BalloonState {
 
 BalloonState g;
 
-bool tick_after(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
+bool tick_after(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) > 0;
+}
 
 // A default rectangle stands for none.
-bool rect_blank(Rect const& r) { return r == Rect() || !r.is_valid(); }
+bool rect_blank(const Rect& r)
+{
+    return r == Rect() || !r.is_valid();
+}
 
-bool rect_contains(Rect const& r, os::Point p)
+bool rect_contains(const Rect& r, os::Point p)
 {
     return !rect_blank(r) && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
@@ -62,7 +68,10 @@ void timer_stop()
     g.timer_window = {};
 }
 
-void timer_handler(WindowBase&) { balloon_help_timer_step(); }
+void timer_handler(WindowBase&)
+{
+    balloon_help_timer_step();
+}
 
 void timer_start(WindowBase& owner)
 {
@@ -85,8 +94,7 @@ bool mouse_button_down()
 
 // Message notes put before the table's handlers: a window taking the activation (the owner must
 // have been in front a while) and a button press anywhere (it hides the balloon).
-template <uint32_t Message>
-struct MessageNote {
+template <uint32_t Message> struct MessageNote {
     static inline MessageHandler next = nullptr;
     static os::LResult handle(WindowBase& window, os::WParam wparam, os::LParam lparam)
     {
@@ -104,7 +112,7 @@ struct MessageNote {
     // start-up refilled the table.
     static void ensure()
     {
-        MessageHandler const current = message_handler_find(Message);
+        const MessageHandler current = message_handler_find(Message);
         if (current && current != handle) {
             next = current;
             message_handler_add(Message, handle);
@@ -173,12 +181,12 @@ bool owner_ready(WindowBase& owner, uint32_t now)
 
 Rect screen_rect_of(Window& owner, Rect r)
 {
-    Point const o = owner.client_origin_screen_get();
+    const Point o = owner.client_origin_screen_get();
     r.offset(o.x, o.y);
     return r;
 }
 
-bool control_take(BalloonHelpRequest const& request)
+bool control_take(const BalloonHelpRequest& request)
 {
     if (!request.owner)
         return false;
@@ -195,35 +203,41 @@ bool control_take(BalloonHelpRequest const& request)
     return balloon_help_request(show);
 }
 
-bool control_shown_for(Control const* control)
+bool control_shown_for(const Control* control)
 {
     if (!balloon_help_is_up())
         return false;
     return !control || balloon_help_control_get() == control;
 }
 
-void control_timer_run() { balloon_help_timer_step(true); }
+void control_timer_run()
+{
+    balloon_help_timer_step(true);
+}
 
-void window_hide(WindowBase const* owner)
+void window_hide(const WindowBase* owner)
 {
     if (!owner || owner == g.owner)
         balloon_help_hide();
 }
 
-bool window_belongs_to(WindowBase const* window) { return window && (window == g.owner || window == g.window.get()); }
+bool window_belongs_to(const WindowBase* window)
+{
+    return window && (window == g.owner || window == g.window.get());
+}
 
 bool key_hide(os::WindowHandle key_window)
 {
     BalloonHelpWindow* w = g.window.get();
     if (!w || !w->has_handle() || !balloon_help_is_up())
         return false;
-    bool const to_balloon = key_window == w->handle_get();
+    const bool to_balloon = key_window == w->handle_get();
     if (!(g.flags & BALLOON_TYPING_KEEPS))
         balloon_help_hide();
     return to_balloon;
 }
 
-void menu_option_show(MenuWindow& window, MenuOption const& option, Rect const& row)
+void menu_option_show(MenuWindow& window, const MenuOption& option, const Rect& row)
 {
     BalloonShowRequest show;
     show.text = option.hint_get();
@@ -233,7 +247,8 @@ void menu_option_show(MenuWindow& window, MenuOption const& option, Rect const& 
     show.owner = &window;
     // Keyboard highlighting counts too: the pointer need not be on the row; the balloon goes with the
     // next option's or with the menu.
-    show.flags = BALLOON_REQUEST_AT_ONCE | BALLOON_REQUEST_KEEP | BALLOON_BACKGROUND_OWNER | BALLOON_ABOVE_ALL;
+    show.flags
+        = BALLOON_REQUEST_AT_ONCE | BALLOON_REQUEST_KEEP | BALLOON_BACKGROUND_OWNER | BALLOON_ABOVE_ALL;
     show.mode = BALLOON_MODE_TIP;
     if (balloon_help_request(show))
         balloon_help_timer_step(true);
@@ -243,7 +258,7 @@ void menu_option_show(MenuWindow& window, MenuOption const& option, Rect const& 
 
 // ---- The request ----
 
-bool balloon_help_request(BalloonShowRequest const& request)
+bool balloon_help_request(const BalloonShowRequest& request)
 {
     if (g.requesting)
         return false;
@@ -308,13 +323,25 @@ void balloon_help_hide()
     g.hiding = false;
 }
 
-bool balloon_help_is_up() { return g.window && g.window->has_handle() && g.shown_tick != 0; }
+bool balloon_help_is_up()
+{
+    return g.window && g.window->has_handle() && g.shown_tick != 0;
+}
 
-Control* balloon_help_control_get() { return balloon_help_is_up() ? g.control : nullptr; }
+Control* balloon_help_control_get()
+{
+    return balloon_help_is_up() ? g.control : nullptr;
+}
 
-WindowBase* balloon_help_owner_get() { return g.owner; }
+WindowBase* balloon_help_owner_get()
+{
+    return g.owner;
+}
 
-BalloonHelpWindow* balloon_help_window_get() { return g.window.get(); }
+BalloonHelpWindow* balloon_help_window_get()
+{
+    return g.window.get();
+}
 
 // ---- The timer ----
 
@@ -324,15 +351,16 @@ void balloon_help_timer_step(bool pointer_forget)
         g.last_pointer = { BALLOON_POINT_NONE, BALLOON_POINT_NONE };
     BalloonHelpWindow* w = g.window.get();
     // While a popup menu is tracked only the balloon of one of its options lives.
-    bool const menu_blocks = menu_window_is_open()
-                             && !(g.owner && WindowBase::is_valid(g.owner) && g.owner->window_kind_get() == WINDOW_KIND_POPUP_MENU);
+    const bool menu_blocks = menu_window_is_open()
+        && !(
+            g.owner && WindowBase::is_valid(g.owner) && g.owner->window_kind_get() == WINDOW_KIND_POPUP_MENU);
     if (!w || framework_stopping_get() || framework_shutting_down_get() || menu_blocks) {
         if (w && w->has_handle())
             balloon_help_hide();
         timer_stop();
         return;
     }
-    uint32_t const now = os::tick_count_get();
+    const uint32_t now = os::tick_count_get();
     front_track(now);
     if (w->has_handle()) {
         if (g.shown_tick == 0 || w->is_closing())
@@ -375,16 +403,16 @@ void balloon_help_destroy()
 
 // ---- Placement ----
 
-Rect balloon_help_place(Size size, Rect const& preferred, Rect const& area, uint32_t flags, bool* below)
+Rect balloon_help_place(Size size, const Rect& preferred, const Rect& area, uint32_t flags, bool* below)
 {
-    int32_t const width = std::max(1, size.width), height = std::max(1, size.height);
+    const int32_t width = std::max(1, size.width), height = std::max(1, size.height);
     if (flags & BALLOON_AT_POINT) {
         if (below)
             *below = true;
         return Rect(preferred.left, preferred.top, preferred.left + width - 1, preferred.top + height - 1);
     }
-    int32_t const room_below = area.bottom - preferred.bottom, room_above = preferred.top - area.top;
-    bool const down = room_below >= height || room_below >= room_above;
+    const int32_t room_below = area.bottom - preferred.bottom, room_above = preferred.top - area.top;
+    const bool down = room_below >= height || room_below >= room_above;
     int32_t y = down ? preferred.bottom + 1 : preferred.top - height;
     int32_t x = preferred.left;
     x = std::max(area.left, std::min(x, area.right + 1 - width));
@@ -412,7 +440,7 @@ void balloon_help_install()
     keys.balloon_help_hide = key_hide;
     key_popup_hooks_set(keys);
     menu_option_balloon_hook_set(menu_option_show);
-    WindowBase::caption_tip_hook_set([](WindowBase& window, String const& text, os::Rect const& button) {
+    WindowBase::caption_tip_hook_set([](WindowBase& window, const String& text, const os::Rect& button) {
         BalloonShowRequest show;
         show.text = text;
         show.target = Rect(button.left, button.top, button.right - 1, button.bottom - 1);

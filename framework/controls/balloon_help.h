@@ -20,12 +20,13 @@
 class Control;
 
 // Request flags beyond the ones of balloon_request.h.
-inline constexpr uint32_t BALLOON_AT_POINT = 0x2;         // at the preferred point, own size, no fitting
-inline constexpr uint32_t BALLOON_TITLE_ALWAYS = 0x4;     // the title pane even in the plain mode
-inline constexpr uint32_t BALLOON_OWN_FONT = 0x10;        // the text pane takes balloon_help_font_set's font
-inline constexpr uint32_t BALLOON_ABOVE_ALL = 0x20;       // stays above all other windows
-inline constexpr uint32_t BALLOON_TYPING_KEEPS = 0x40;    // typing does not hide the balloon
-inline constexpr uint32_t BALLOON_MONITOR_OF_POINT = 0x100; // the work area of the preferred rectangle's monitor
+inline constexpr uint32_t BALLOON_AT_POINT = 0x2; // at the preferred point, own size, no fitting
+inline constexpr uint32_t BALLOON_TITLE_ALWAYS = 0x4; // the title pane even in the plain mode
+inline constexpr uint32_t BALLOON_OWN_FONT = 0x10; // the text pane takes balloon_help_font_set's font
+inline constexpr uint32_t BALLOON_ABOVE_ALL = 0x20; // stays above all other windows
+inline constexpr uint32_t BALLOON_TYPING_KEEPS = 0x40; // typing does not hide the balloon
+inline constexpr uint32_t BALLOON_MONITOR_OF_POINT
+    = 0x100; // the work area of the preferred rectangle's monitor
 inline constexpr uint32_t BALLOON_BACKGROUND_OWNER = BALLOON_REQUEST_KEYBOARD; // owner need not be in front
 
 inline constexpr uint32_t TIMER_BALLOON_HELP = 11122;
@@ -37,7 +38,7 @@ inline constexpr int32_t BALLOON_POINT_NONE = 0x7fffffff;
 enum BalloonMode : int32_t {
     BALLOON_MODE_PLAIN = 0,
     BALLOON_MODE_FULL = 1, // a title, the tail pointing at the target
-    BALLOON_MODE_TIP = 2,  // a compact tip
+    BALLOON_MODE_TIP = 2, // a compact tip
     BALLOON_MODE_CHOOSE = 3,
 };
 
@@ -46,19 +47,19 @@ struct BalloonShowRequest {
     String title;
     String text; // empty: the balloon hides instead
     String third;
-    Rect target;    // the balloon goes when the pointer leaves it (unless BALLOON_REQUEST_KEEP)
+    Rect target; // the balloon goes when the pointer leaves it (unless BALLOON_REQUEST_KEEP)
     Rect preferred; // where it is placed; empty: the target
     WindowBase* owner = nullptr;
     uint32_t flags = 0;
     int32_t mode = BALLOON_MODE_CHOOSE;
     Control* control = nullptr;
     int32_t value = -1;
-    bool force = false;      // shown even while balloon help is switched off
+    bool force = false; // shown even while balloon help is switched off
     int32_t fixed_height = 0; // replaces the measured height
 };
 
 // The single entry: false when refused or when the text is empty (which hides the balloon).
-bool balloon_help_request(BalloonShowRequest const& request);
+bool balloon_help_request(const BalloonShowRequest& request);
 // Hides the balloon (the control that asked is told) and forgets the pending owner.
 void balloon_help_hide();
 // Whether the balloon is up, the control it is about (null when none or hidden) and its owner.
@@ -77,13 +78,14 @@ void balloon_help_hooks_fill(FrameworkGuiHooks& hooks);
 
 // The font of the text pane of requests with BALLOON_OWN_FONT (a tree shows a label tip in its own
 // font): face, size in points, style (FONT_*), alignment code and character set.
-void balloon_help_font_set(String const& face, double size, uint32_t style, int32_t alignment, int32_t charset,
-                           WindowBase* owner);
+void balloon_help_font_set(
+    const String& face, double size, uint32_t style, int32_t alignment, int32_t charset, WindowBase* owner);
 
 // Where a balloon of a size goes for a preferred rectangle within a work area: below the rectangle at
 // its left edge, above it when below has too little room and above has more, kept inside the area.
 // `below` tells on which side it went (the tail then points up).
-Rect balloon_help_place(Size size, Rect const& preferred, Rect const& area, uint32_t flags, bool* below = nullptr);
+Rect balloon_help_place(
+    Size size, const Rect& preferred, const Rect& area, uint32_t flags, bool* below = nullptr);
 
 // The balloon window: the title, the text and the third text in panes laid out with the drawing
 // layer's text boxes.
@@ -93,24 +95,24 @@ public:
     ~BalloonHelpWindow() override;
 
     // Creates, measures, places and shows the window without activating it; false when it could not.
-    bool show_for(WindowBase* owner, Rect const& preferred, uint32_t flags);
-    void texts_set(String const& title, String const& text, String const& third);
-    bool texts_equal(String const& title, String const& text, String const& third) const;
+    bool show_for(WindowBase* owner, const Rect& preferred, uint32_t flags);
+    void texts_set(const String& title, const String& text, const String& third);
+    bool texts_equal(const String& title, const String& text, const String& third) const;
     void mode_set(int32_t mode) { m_mode = mode == BALLOON_MODE_CHOOSE ? BALLOON_MODE_FULL : mode; }
     int32_t mode_get() const { return m_mode; }
     void fixed_height_set(int32_t height) { m_fixed_height = height; }
-    void target_set(Rect const& target) { m_target = target; }
-    String const& text_get() const { return m_text.text_string(); }
-    String const& title_get() const { return m_title.text_string(); }
-    String const& third_get() const { return m_third.text_string(); }
+    void target_set(const Rect& target) { m_target = target; }
+    const String& text_get() const { return m_text.text_string(); }
+    const String& title_get() const { return m_title.text_string(); }
+    const String& third_get() const { return m_third.text_string(); }
     bool title_shown_get() const { return m_title_shown; }
-    Rect const& placed_get() const { return m_placed; }
+    const Rect& placed_get() const { return m_placed; }
     Size measured_get() const { return m_size; }
     // The window's text panes are cleared.
     void texts_clear();
 
     Color background_color_get() override;
-    void paint(Canvas& canvas, Rect const& area) override;
+    void paint(Canvas& canvas, const Rect& area) override;
     bool region_custom_get(os::Region& region) override;
 
 private:

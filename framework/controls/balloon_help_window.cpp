@@ -2,7 +2,6 @@
 // fonts from "BalloonHelpFontSize", measuring, placement, the rounded shape with its tail, painting.
 
 #include "framework/controls/balloon_help.h"
-
 #include "framework/core/code_page.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/interface_colors.h"
@@ -29,7 +28,7 @@ constexpr double WRAP_SCREEN_SHARE = 0.75;
 
 double balloon_scale_get()
 {
-    double const scale = setting_get_double(SETTING_BALLOON_FONT_SIZE);
+    const double scale = setting_get_double(SETTING_BALLOON_FONT_SIZE);
     return std::clamp(scale > 0 ? scale : 0.9, 0.1, 3.0);
 }
 
@@ -44,7 +43,7 @@ FontSpec font_base(double factor, uint32_t style)
 }
 
 // Narrow texts may carry a UTF-16 byte-order mark (the control's UTF-16 texts) or a UTF-8 one.
-String wide_of(String const& text)
+String wide_of(const String& text)
 {
     String wide;
     if (!text.is_empty() && !string_bom_text_to_wide(text, wide, CP_ACP))
@@ -52,9 +51,9 @@ String wide_of(String const& text)
     return wide;
 }
 
-void pane_text_set(TextBox& box, String const& text)
+void pane_text_set(TextBox& box, const String& text)
 {
-    String const wide = wide_of(text);
+    const String wide = wide_of(text);
     box.text_set_wide(wide.data_wide(), wide.length_wide());
 }
 
@@ -67,7 +66,10 @@ struct OwnFont {
 
 OwnFont g_own_font;
 
-Rect rect_from(os::Rect const& r) { return Rect(r.left, r.top, r.right - 1, r.bottom - 1); }
+Rect rect_from(const os::Rect& r)
+{
+    return Rect(r.left, r.top, r.right - 1, r.bottom - 1);
+}
 
 } // namespace
 
@@ -90,19 +92,20 @@ BalloonHelpWindow::~BalloonHelpWindow()
         box->canvas_set(nullptr);
 }
 
-void BalloonHelpWindow::texts_set(String const& title, String const& text, String const& third)
+void BalloonHelpWindow::texts_set(const String& title, const String& text, const String& third)
 {
     pane_text_set(m_title, title);
     pane_text_set(m_text, text);
     pane_text_set(m_third, third);
 }
 
-bool BalloonHelpWindow::texts_equal(String const& title, String const& text, String const& third) const
+bool BalloonHelpWindow::texts_equal(const String& title, const String& text, const String& third) const
 {
-    auto same = [](TextBox const& box, String const& s) {
+    auto same = [](const TextBox& box, const String& s) {
         String const wide = wide_of(s);
         return box.text_string().length_wide() == wide.length_wide()
-               && std::equal(wide.data_wide(), wide.data_wide() + wide.length_wide(), box.text_string().data_wide());
+            && std::equal(
+                wide.data_wide(), wide.data_wide() + wide.length_wide(), box.text_string().data_wide());
     };
     return same(m_title, title) && same(m_text, text) && same(m_third, third);
 }
@@ -116,7 +119,8 @@ void BalloonHelpWindow::texts_clear()
 // The padding around the texts: the static border's thickness x 0.9, in pixels of 1 to 80.
 int32_t BalloonHelpWindow::margin_get() const
 {
-    return std::clamp(em_pixels_get(setting_get_double(SETTING_STATIC_BORDER_THICKNESS) * PADDING_SHARE, this), 1, 80);
+    return std::clamp(
+        em_pixels_get(setting_get_double(SETTING_STATIC_BORDER_THICKNESS) * PADDING_SHARE, this), 1, 80);
 }
 
 int32_t BalloonHelpWindow::tail_height_get() const
@@ -124,8 +128,8 @@ int32_t BalloonHelpWindow::tail_height_get() const
     return m_mode == BALLOON_MODE_FULL ? std::max(4, em_pixels_get(2 * balloon_scale_get(), this)) : 0;
 }
 
-void balloon_help_font_set(String const& face, double size, uint32_t style, int32_t alignment, int32_t charset,
-                           WindowBase* owner)
+void balloon_help_font_set(
+    const String& face, double size, uint32_t style, int32_t alignment, int32_t charset, WindowBase* owner)
 {
     g_own_font.set = true;
     g_own_font.spec.face = face;
@@ -138,8 +142,8 @@ void balloon_help_font_set(String const& face, double size, uint32_t style, int3
 
 void BalloonHelpWindow::fonts_apply()
 {
-    double const scale = balloon_scale_get();
-    bool const own = (m_flags & BALLOON_OWN_FONT) && g_own_font.set;
+    const double scale = balloon_scale_get();
+    const bool own = (m_flags & BALLOON_OWN_FONT) && g_own_font.set;
     m_text.font_set(own ? g_own_font.spec : font_base(scale, 0));
     m_text.alignment_set(own ? g_own_font.alignment : TEXT_BOX_LEFT);
     m_title.font_set(font_base(scale * 1.2, FONT_BOLD));
@@ -149,7 +153,7 @@ void BalloonHelpWindow::fonts_apply()
 Size BalloonHelpWindow::measure()
 {
     fonts_apply();
-    int32_t const wrap = std::max(
+    const int32_t wrap = std::max(
         1, std::min(int32_t(os::screen_size_get().width * WRAP_SCREEN_SHARE), em_pixels_get(WRAP_EM, this)));
     int32_t width = 0, height = 0;
     for (TextBox* box : { &m_title, &m_text, &m_third }) {
@@ -160,9 +164,9 @@ Size BalloonHelpWindow::measure()
         width = std::max(width, box->natural_width_get());
         height += box->text_height_get();
     }
-    int32_t const margin = margin_get();
-    int32_t const line = m_text.line_height_get();
-    double const scale = balloon_scale_get();
+    const int32_t margin = margin_get();
+    const int32_t line = m_text.line_height_get();
+    const double scale = balloon_scale_get();
     width += 2 * margin;
     height += 2 * margin;
     if (m_mode == BALLOON_MODE_FULL) {
@@ -180,12 +184,13 @@ Size BalloonHelpWindow::measure()
     return Size { width, height + tail_height_get() };
 }
 
-bool BalloonHelpWindow::show_for(WindowBase* owner, Rect const& preferred, uint32_t flags)
+bool BalloonHelpWindow::show_for(WindowBase* owner, const Rect& preferred, uint32_t flags)
 {
     if (!owner || !is_valid(owner) || !owner->has_handle() || m_text.text_length_get() == 0)
         return false;
     m_flags = flags;
-    m_title_shown = m_title.text_length_get() > 0 && ((flags & BALLOON_TITLE_ALWAYS) || m_mode != BALLOON_MODE_PLAIN);
+    m_title_shown
+        = m_title.text_length_get() > 0 && ((flags & BALLOON_TITLE_ALWAYS) || m_mode != BALLOON_MODE_PLAIN);
     if (!has_handle()) {
         WindowCreateOptions options;
         options.class_name = BALLOON_HELP_CLASS;
@@ -202,13 +207,13 @@ bool BalloonHelpWindow::show_for(WindowBase* owner, Rect const& preferred, uint3
         return false;
     m_size = measure();
     window_dc_release(handle_get());
-    Rect const area = (flags & BALLOON_MONITOR_OF_POINT)
-                          ? monitor_work_rect_for(preferred)
-                          : rect_from(monitor_work_area_of(os::window_rect_get(owner->handle_get())));
+    const Rect area = (flags & BALLOON_MONITOR_OF_POINT)
+        ? monitor_work_rect_for(preferred)
+        : rect_from(monitor_work_area_of(os::window_rect_get(owner->handle_get())));
     m_placed = balloon_help_place(m_size, preferred, area, flags, &m_below);
     region_kind_set(m_mode == BALLOON_MODE_FULL ? 4 : 2);
-    os::window_position_set(handle_get(), (flags & BALLOON_ABOVE_ALL) ? os::HWND_TOPMOST : os::HWND_TOP, m_placed.left,
-                            m_placed.top, m_placed.width(), m_placed.height(), os::SWP_NOACTIVATE);
+    os::window_position_set(handle_get(), (flags & BALLOON_ABOVE_ALL) ? os::HWND_TOPMOST : os::HWND_TOP,
+        m_placed.left, m_placed.top, m_placed.width(), m_placed.height(), os::SWP_NOACTIVATE);
     region_rebuild();
     os::window_show(handle_get(), os::SW_SHOWNOACTIVATE);
     if (!is_valid(this) || !has_handle())
@@ -217,33 +222,35 @@ bool BalloonHelpWindow::show_for(WindowBase* owner, Rect const& preferred, uint3
     return true;
 }
 
-Color BalloonHelpWindow::background_color_get() { return interface_color_get(COLOR_BALLOON_BACKGROUND); }
+Color BalloonHelpWindow::background_color_get()
+{
+    return interface_color_get(COLOR_BALLOON_BACKGROUND);
+}
 
 bool BalloonHelpWindow::region_custom_get(os::Region& region)
 {
     if (m_mode != BALLOON_MODE_FULL || !has_handle())
         return false;
-    int32_t const w = m_placed.width(), h = m_placed.height(), tail = tail_height_get();
-    int32_t const top = m_below ? tail : 0, bottom = m_below ? h : h - tail;
-    int32_t const corner = std::max(4, margin_get() * 2);
+    const int32_t w = m_placed.width(), h = m_placed.height(), tail = tail_height_get();
+    const int32_t top = m_below ? tail : 0, bottom = m_below ? h : h - tail;
+    const int32_t corner = std::max(4, margin_get() * 2);
     os::Region body = os::Region::round_rect(os::Rect { 0, top, w + 1, bottom + 1 }, corner, corner);
     // The tail: its tip over the target's centre, kept within the body's width.
-    int32_t const half = std::max(2, tail / 4);
+    const int32_t half = std::max(2, tail / 4);
     int32_t tip_x = (m_target.left + m_target.right) / 2 - m_placed.left;
     tip_x = std::clamp(tip_x, corner / 2 + half, std::max(corner / 2 + half, w - corner / 2 - half));
     os::Point const points[3] = { { tip_x - half, m_below ? top + 1 : bottom - 1 },
-                                  { tip_x, m_below ? 0 : h },
-                                  { tip_x + half, m_below ? top + 1 : bottom - 1 } };
+        { tip_x, m_below ? 0 : h }, { tip_x + half, m_below ? top + 1 : bottom - 1 } };
     os::Region const arrow = os::Region::polygon(points, 3, os::WINDING);
     region.combine(body, arrow, os::RGN_OR);
     return true;
 }
 
-void BalloonHelpWindow::paint(Canvas& canvas, Rect const& area)
+void BalloonHelpWindow::paint(Canvas& canvas, const Rect& area)
 {
     (void)area;
-    int32_t const tail = tail_height_get();
-    Size const client = client_size_get();
+    const int32_t tail = tail_height_get();
+    const Size client = client_size_get();
     Rect body(0, 0, client.width - 1, client.height - 1);
     if (m_below)
         body.top += tail;
@@ -251,8 +258,8 @@ void BalloonHelpWindow::paint(Canvas& canvas, Rect const& area)
         body.bottom -= tail;
     (void)rect_fill(canvas, Rect(0, 0, client.width - 1, client.height - 1), background_color_get());
     (void)border_fill(canvas, body, interface_color_get(COLOR_BALLOON_BORDER), 1);
-    int32_t const margin = margin_get();
-    Color const text_color = interface_color_get(COLOR_BALLOON_TEXT);
+    const int32_t margin = margin_get();
+    const Color text_color = interface_color_get(COLOR_BALLOON_TEXT);
     int32_t y = body.top + margin;
     for (TextBox* box : { &m_title, &m_text, &m_third }) {
         if ((box == &m_title && !m_title_shown) || box->text_length_get() == 0)

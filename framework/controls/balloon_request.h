@@ -12,11 +12,11 @@ class Control;
 class Window;
 
 // Request flags.
-inline constexpr uint32_t BALLOON_REQUEST_PARENT_AREA = 0x1;  // the placement covers the parent control
-inline constexpr uint32_t BALLOON_REQUEST_AT_ONCE = 0x8;      // shown without waiting for the pointer to rest
+inline constexpr uint32_t BALLOON_REQUEST_PARENT_AREA = 0x1; // the placement covers the parent control
+inline constexpr uint32_t BALLOON_REQUEST_AT_ONCE = 0x8; // shown without waiting for the pointer to rest
 inline constexpr uint32_t BALLOON_REQUEST_KEEP = 0x80;
 inline constexpr uint32_t BALLOON_REQUEST_KEYBOARD = 0x400;
-inline constexpr uint32_t BALLOON_REQUEST_REPLACE = 0x1000;   // allowed while another balloon is up
+inline constexpr uint32_t BALLOON_REQUEST_REPLACE = 0x1000; // allowed while another balloon is up
 
 struct BalloonHelpRequest {
     Rect target;

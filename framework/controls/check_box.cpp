@@ -75,9 +75,15 @@ int32_t RadioControl::style_get()
     return m_box_style != -1 ? m_box_style : setting_get_int(SETTING_BORDERLESS_RADIOS);
 }
 
-Color CheckboxControl::mark_background_get() { return interface_color_get((m_check_flags & ROUND_MARK) ? 73 : 56); }
+Color CheckboxControl::mark_background_get()
+{
+    return interface_color_get((m_check_flags & ROUND_MARK) ? 73 : 56);
+}
 
-Color CheckboxControl::mark_color_get() { return interface_color_get((m_check_flags & ROUND_MARK) ? 74 : 57); }
+Color CheckboxControl::mark_color_get()
+{
+    return interface_color_get((m_check_flags & ROUND_MARK) ? 74 : 57);
+}
 
 void CheckboxControl::box_style_set(int32_t style)
 {
@@ -253,7 +259,10 @@ RadioControl* RadioControl::group_checked_find(Window* window, int32_t group)
 
 // ---- Value and text ----
 
-void CheckboxControl::value_get(Var& out) { out = Var(checked_get()); }
+void CheckboxControl::value_get(Var& out)
+{
+    out = Var(checked_get());
+}
 
 bool CheckboxControl::value_set(const Var& value)
 {
@@ -267,7 +276,10 @@ bool CheckboxControl::value_reset()
     return true;
 }
 
-bool CheckboxControl::value_is_default() { return checked_get() == default_value_get().to_bool(); }
+bool CheckboxControl::value_is_default()
+{
+    return checked_get() == default_value_get().to_bool();
+}
 
 bool CheckboxControl::text_set(const char* text)
 {
@@ -452,9 +464,11 @@ int32_t CheckboxControl::width_preferred_get()
     Window* window = window_get();
     const bool no_box = m_check_flags & NO_BOX;
     const double size_units = m_box_size != BOX_SIZE_UNSET ? m_box_size : (style_get() == 2 ? 0.0 : 0.5);
-    const int32_t box = no_box ? 0 : gap_pixels_get(size_units, window) + box_side_get() + box_gap_pixels_get(window);
+    const int32_t box
+        = no_box ? 0 : gap_pixels_get(size_units, window) + box_side_get() + box_gap_pixels_get(window);
     const int32_t label = caption_unwrapped_width(m_label, *this);
-    const int32_t margins = int32_t(std::lround((m_label.margins.left + m_label.margins.right) * line_height_get()));
+    const int32_t margins
+        = int32_t(std::lround((m_label.margins.left + m_label.margins.right) * line_height_get()));
     return std::max(line_height_get(), box + label + margins) + 2 * padding_get();
 }
 
@@ -492,7 +506,8 @@ void CheckboxControl::paint(Canvas& canvas)
         m_label.canvas_set(&canvas);
         m_label.colors[0] = text;
         const int32_t height = m_label.text_height_with_margins();
-        const int32_t top = m_label_rect1.top + std::max(0, (m_label_rect1.bottom - m_label_rect1.top + 1 - height) / 2);
+        const int32_t top
+            = m_label_rect1.top + std::max(0, (m_label_rect1.bottom - m_label_rect1.top + 1 - height) / 2);
         m_label.paint(canvas, m_label_rect1.left, top);
         label_width = m_label.visible_width_get();
         if (window_get())

@@ -26,9 +26,9 @@ inline constexpr uint32_t CHILDREN_WHILE_CHECKED = 0x800;
 } // namespace check_flags
 
 // Flags of CheckboxControl::checked_set.
-inline constexpr uint32_t CHECK_QUIET = 0x1;     // no notifications
+inline constexpr uint32_t CHECK_QUIET = 0x1; // no notifications
 inline constexpr uint32_t CHECK_NO_REPAINT = 0x2;
-inline constexpr uint32_t CHECK_BY_USER = 0x4;   // the focus is handed on afterwards
+inline constexpr uint32_t CHECK_BY_USER = 0x4; // the focus is handed on afterwards
 inline constexpr uint32_t CHECK_IF_ENABLED = 0x8;
 
 inline constexpr int32_t RADIO_GROUP_NONE_CHECKED = int32_t(0x80000000);

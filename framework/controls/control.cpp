@@ -25,19 +25,28 @@ std::unordered_set<const Control*>& live_controls()
 
 int32_t g_next_serial = 0;
 
-bool is_blank_char(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+bool is_blank_char(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+}
 
 } // namespace
 
 double font_step_factor(int32_t step)
 {
     switch (step) {
-    case -2: return 0.65;
-    case -1: return 0.85;
-    case 1: return 1.2;
-    case 2: return 1.4;
-    case 3: return 1.7;
-    default: return 1.0;
+    case -2:
+        return 0.65;
+    case -1:
+        return 0.85;
+    case 1:
+        return 1.2;
+    case 2:
+        return 1.4;
+    case 3:
+        return 1.7;
+    default:
+        return 1.0;
     }
 }
 
@@ -74,7 +83,8 @@ void Control::copy_from(const Control& other)
     m_font_scale = other.m_font_scale;
     m_font_style_bits = other.m_font_style_bits;
     m_font_style_mask = other.m_font_style_mask;
-    m_state = other.m_state & ~(SHOWN | FOCUSED | TICKING | MOUSE_INSIDE | HOLDS_CAPTURE | MENU_OPEN | UNCLIPPED);
+    m_state
+        = other.m_state & ~(SHOWN | FOCUSED | TICKING | MOUSE_INSIDE | HOLDS_CAPTURE | MENU_OPEN | UNCLIPPED);
     m_extra_flags = other.m_extra_flags;
     m_content_rect = other.m_content_rect;
     m_alignment = other.m_alignment;
@@ -283,9 +293,15 @@ void Control::default_value_set(const Var& value)
     m_default_value_set = true;
 }
 
-void Control::value_get(Var& out) { out = Var(text_get()); }
+void Control::value_get(Var& out)
+{
+    out = Var(text_get());
+}
 
-bool Control::value_set(const Var& value) { return text_set(value.to_string().data()); }
+bool Control::value_set(const Var& value)
+{
+    return text_set(value.to_string().data());
+}
 
 bool Control::value_exchange(Var& value, bool store)
 {
@@ -295,7 +311,10 @@ bool Control::value_exchange(Var& value, bool store)
     return true;
 }
 
-bool Control::value_reset() { return value_set(m_default_value); }
+bool Control::value_reset()
+{
+    return value_set(m_default_value);
+}
 
 bool Control::value_is_default()
 {
@@ -341,7 +360,10 @@ bool Control::options_exchange_key(SettingsArchive& archive, const String& key)
     return true;
 }
 
-bool Control::options_exchange(SettingsArchive& archive) { return options_exchange_key(archive, String()); }
+bool Control::options_exchange(SettingsArchive& archive)
+{
+    return options_exchange_key(archive, String());
+}
 
 bool Control::options_exchange_named(SettingsArchive& archive, const String& name)
 {
@@ -465,7 +487,8 @@ void Control::hidden_set(bool hide)
     }
     state_set(HIDDEN, hide);
     if (state_has(SHOWN)) {
-        if (!hide && !(m_bounds.left == 0 && m_bounds.top == 0 && m_bounds.right == 0 && m_bounds.bottom == 0))
+        if (!hide
+            && !(m_bounds.left == 0 && m_bounds.top == 0 && m_bounds.right == 0 && m_bounds.bottom == 0))
             layout();
         invalidate();
     }
@@ -506,7 +529,7 @@ void Control::enabled_changed(bool enable)
 void Control::rect_set(const Rect& rect)
 {
     const bool same = rect.left == m_bounds.left && rect.top == m_bounds.top && rect.right == m_bounds.right
-                      && rect.bottom == m_bounds.bottom;
+        && rect.bottom == m_bounds.bottom;
     if (same && !state_has(LAYOUT_PENDING))
         return;
     if (!m_parent)
@@ -548,7 +571,7 @@ void Control::extra_rect_set(const void* owner, const Rect& rect)
     m_extent_stale = true;
     // The "no rectangle" rectangle removes the owner's rectangle instead of joining the extent.
     const bool removal = rect.left == EXTRA_RECT_NONE.left && rect.top == EXTRA_RECT_NONE.top
-                      && rect.right == EXTRA_RECT_NONE.right && rect.bottom == EXTRA_RECT_NONE.bottom;
+        && rect.right == EXTRA_RECT_NONE.right && rect.bottom == EXTRA_RECT_NONE.bottom;
     for (auto entry = m_extra_rects.begin(); entry != m_extra_rects.end(); ++entry)
         if (entry->first == owner) {
             if (removal)
@@ -619,7 +642,10 @@ bool Control::text_format_set(const char* format, ...)
     return text_set(text.data());
 }
 
-bool Control::text_equals_nocase(const String& text) const { return text_get().equals_nocase(text); }
+bool Control::text_equals_nocase(const String& text) const
+{
+    return text_get().equals_nocase(text);
+}
 
 bool Control::wheel_handle(Point point, double delta)
 {
@@ -630,7 +656,8 @@ bool Control::wheel_handle(Point point, double delta)
 
 bool Control::hwheel_handle(Point point, double delta, uint32_t mods)
 {
-    if (!state_has(WHEEL_TILT_TO_SCROLLBARS) && !state_has(IGNORES_POINTER) && hwheel(point.x, point.y, delta, mods))
+    if (!state_has(WHEEL_TILT_TO_SCROLLBARS) && !state_has(IGNORES_POINTER)
+        && hwheel(point.x, point.y, delta, mods))
         return true;
     return hwheel_to_scrollbar(point, delta, mods);
 }
@@ -638,7 +665,8 @@ bool Control::hwheel_handle(Point point, double delta, uint32_t mods)
 bool Control::hwheel_to_scrollbar(Point point, double delta, uint32_t mods)
 {
     for (Control* child : m_subcontrols)
-        if (child->type_get() == CONTROL_TYPE_SCROLLBAR && child->visible_get() && !child->state_has(VERTICAL))
+        if (child->type_get() == CONTROL_TYPE_SCROLLBAR && child->visible_get()
+            && !child->state_has(VERTICAL))
             return child->hwheel(point.x, point.y, delta, mods);
     return false;
 }
@@ -686,7 +714,7 @@ void Control::invalidate()
     // The platform's rectangle is exclusive: one past the extent, held within the int range.
     const Rect e = extent_rect_get();
     os::Rect rect { e.left, e.top, int32_t(std::min<int64_t>(int64_t(e.right) + 1, INT32_MAX)),
-                    int32_t(std::min<int64_t>(int64_t(e.bottom) + 1, INT32_MAX)) };
+        int32_t(std::min<int64_t>(int64_t(e.bottom) + 1, INT32_MAX)) };
     os::window_invalidate(m_window->handle_get(), &rect);
 }
 
@@ -698,7 +726,10 @@ void Control::layout_request()
         m_window->relayout();
 }
 
-int32_t Control::width_maximum_get() { return state_has(WIDTH_MAXIMUM) ? width_preferred_get() : 2147483647; }
+int32_t Control::width_maximum_get()
+{
+    return state_has(WIDTH_MAXIMUM) ? width_preferred_get() : 2147483647;
+}
 
 void Control::text_entries_collect(std::vector<String>& list)
 {

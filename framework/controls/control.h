@@ -80,7 +80,10 @@ enum ControlDependency : int32_t {
 
 // Bits of the state word.
 namespace control_state {
-inline constexpr uint64_t bit(int n) { return uint64_t(1) << n; }
+inline constexpr uint64_t bit(int n)
+{
+    return uint64_t(1) << n;
+}
 inline constexpr uint64_t DISABLED = bit(0);
 inline constexpr uint64_t SHOWN = bit(1);
 inline constexpr uint64_t HIDDEN = bit(2);
@@ -164,10 +167,10 @@ inline constexpr int32_t COMMAND_CONTROL_HELP = 11377;
 inline constexpr int32_t COMMAND_FONT_SIZE_MENU = 11497;
 inline constexpr int32_t COMMAND_FONT_STEP_FIRST = 12900; // step -2 ("Tiny")
 inline constexpr int32_t COMMAND_FONT_STEP_NORMAL = 12902;
-inline constexpr int32_t COMMAND_FONT_STEP_LAST = 12905;  // step 3 ("Huge")
+inline constexpr int32_t COMMAND_FONT_STEP_LAST = 12905; // step 3 ("Huge")
 
 // Flags of Control::command_dispatch.
-inline constexpr uint32_t COMMAND_TO_WINDOW = 0x1;  // an unhandled command goes on to the window
+inline constexpr uint32_t COMMAND_TO_WINDOW = 0x1; // an unhandled command goes on to the window
 inline constexpr uint32_t COMMAND_NO_WINDOW_FIRST = 0x2; // the window's control_command is not asked
 
 // A point whose x is this stands for "no point given".
@@ -329,8 +332,8 @@ public:
     bool window_command(int32_t id, Control* source = nullptr);
     Menu& menu_get() { return m_menu; }
     MenuOption* menu_option_add(const String& text, int32_t command, CommandImage* image, uint32_t flags);
-    MenuOption* menu_keystroke_add(const String& text, int32_t key, int32_t modifiers, CommandImage* image,
-                                   uint32_t flags);
+    MenuOption* menu_keystroke_add(
+        const String& text, int32_t key, int32_t modifiers, CommandImage* image, uint32_t flags);
     void menu_separator_add();
     bool context_menu_build(Menu& menu, int32_t request_flags, Point point);
     bool context_menu_show(Point point, Point second, uint32_t flags);
@@ -342,7 +345,10 @@ public:
 
     // ---- Colours (the five pairs of interface colour ids) ----
     void color_pair_set(ControlColorPair pair, int32_t background, int32_t text);
-    int32_t color_id_get(ControlColorPair pair, bool text) const { return m_colors[pair * 2 + (text ? 1 : 0)]; }
+    int32_t color_id_get(ControlColorPair pair, bool text) const
+    {
+        return m_colors[pair * 2 + (text ? 1 : 0)];
+    }
     // The pair in force for the current state: highlight, disabled, focus look, hot, normal.
     ControlColorPair state_pair_get() const;
     int32_t state_background_id_get() const { return color_id_get(state_pair_get(), false); }
@@ -411,12 +417,12 @@ public:
     virtual bool text_equals(const String& text) const { return text_get() == text; }
     virtual bool text_equals_nocase(const String& text) const;
     virtual int32_t text_length_get() const { return text_get().length(); }
-    virtual void clear() {}
+    virtual void clear() { }
     virtual bool history_is() const { return false; }
     virtual bool folder_container_is() const { return false; }
     virtual bool child_focus_show(Control* child) { return child && child->focus_request(true); }
     virtual int32_t child_window_id_get() const { return 0; }
-    virtual void subcontrols_link() {}
+    virtual void subcontrols_link() { }
     virtual void focus_frame_color_set(int32_t color) { m_focus_frame_color = color; }
     virtual Color disabled_text_color_get() const;
     virtual Color focus_text_color_get() const;
@@ -429,7 +435,7 @@ public:
     // Options and contents through an archive.
     virtual bool options_exchange(SettingsArchive& archive);
     virtual bool contents_exchange(SettingsArchive& archive);
-    virtual void contents_exchange_prepare() {}
+    virtual void contents_exchange_prepare() { }
     // Input: false means "not handled".
     virtual bool key_down(int32_t, uint32_t) { return false; }
     virtual bool hotkey_pressed(char) { return false; }
@@ -446,11 +452,11 @@ public:
     virtual bool mouse_right_click(int32_t, int32_t, uint32_t) { return false; }
     virtual bool mouse_right_double_click(int32_t, int32_t, uint32_t) { return false; }
     // A button press or release outside the window while the control holds the capture.
-    virtual void mouse_hover(int32_t, int32_t) {}
+    virtual void mouse_hover(int32_t, int32_t) { }
     // A click outside the window while the control holds the capture; passes to every subcontrol.
     virtual void broadcast(int32_t x, int32_t y);
-    virtual void mouse_enter(int32_t, int32_t, uint32_t) {}
-    virtual void mouse_leave() {}
+    virtual void mouse_enter(int32_t, int32_t, uint32_t) { }
+    virtual void mouse_leave() { }
     virtual bool mouse_move(int32_t, int32_t, uint32_t) { return false; }
     virtual bool wheel(int32_t, int32_t, double) { return false; }
     virtual bool wheel_handle(Point point, double delta);
@@ -461,9 +467,9 @@ public:
     virtual bool point_test(int32_t x, int32_t y) { return hit_test(x, y); }
     virtual bool cursor_apply(Point point);
     virtual bool point_hit(Point point);
-    virtual void slide_step_done() {}
+    virtual void slide_step_done() { }
     virtual bool drag_start(int32_t, int32_t, uint32_t) { return false; }
-    virtual void drag_end(int32_t) {}
+    virtual void drag_end(int32_t) { }
     virtual bool drop_accept_query(DropInfo&) { return false; }
     virtual bool tree_branch_drop(DropInfo&) { return false; }
     virtual bool files_drop(DropInfo&, const std::vector<String>&) { return false; }
@@ -472,31 +478,31 @@ public:
     // Focus.
     virtual bool focus_accept() const;
     virtual bool focus_keep_is() const { return false; }
-    virtual void focus_changed(bool) {}
-    virtual void focus_tabbed_in() {}
-    virtual void group_focus_taken() {}
+    virtual void focus_changed(bool) { }
+    virtual void focus_tabbed_in() { }
+    virtual void group_focus_taken() { }
     virtual bool focus_look_is() const;
     virtual bool focus_request(bool take);
     // State changes.
     virtual void enabled_changed(bool enable);
     virtual void hidden_changed(bool hide);
-    virtual void shown_changed(bool) {}
-    virtual void shown_applied(bool) {}
-    virtual void marked_changed() {}
-    virtual void window_attached() {}
-    virtual void window_attached_after() {}
+    virtual void shown_changed(bool) { }
+    virtual void shown_applied(bool) { }
+    virtual void marked_changed() { }
+    virtual void window_attached() { }
+    virtual void window_attached_after() { }
     // Editbox: the control has left its window (the editbox's text layout lets go of the window's
     // canvas). Nothing by default.
-    virtual void window_detached() {}
-    virtual void window_closing() {}
-    virtual void transients_close() {}
-    virtual void tick() {}
-    virtual void broadcast_received(int32_t, int32_t) {}
-    virtual void setting_changed(int32_t, int32_t) {}
-    virtual void font_step_changed() {}
-    virtual void metrics_changed() {}
+    virtual void window_detached() { }
+    virtual void window_closing() { }
+    virtual void transients_close() { }
+    virtual void tick() { }
+    virtual void broadcast_received(int32_t, int32_t) { }
+    virtual void setting_changed(int32_t, int32_t) { }
+    virtual void font_step_changed() { }
+    virtual void metrics_changed() { }
     // Painting, fonts and layout.
-    virtual void paint(Canvas&) {}
+    virtual void paint(Canvas&) { }
     virtual void font_changed(int32_t flags);
     virtual int32_t padding_update();
     virtual int32_t padding_left_get() const { return m_padding; }
@@ -515,14 +521,14 @@ public:
     virtual bool help_open();
     virtual void text_entries_collect(std::vector<String>& list);
     // Notifications from subcontrols; bool results: true claims or refuses.
-    virtual void child_focus_changed(Control*, bool) {}
+    virtual void child_focus_changed(Control*, bool) { }
     virtual bool child_key_down(Control*, int32_t, uint32_t) { return false; }
-    virtual void child_list_shown(Control*, bool) {}
-    virtual void child_choice_changing(Control*, int32_t) {}
-    virtual void child_choice_changed(Control*, int32_t) {}
-    virtual void child_checked_changed(Control*, bool) {}
+    virtual void child_list_shown(Control*, bool) { }
+    virtual void child_choice_changing(Control*, int32_t) { }
+    virtual void child_choice_changed(Control*, int32_t) { }
+    virtual void child_checked_changed(Control*, bool) { }
     virtual bool child_button_clicked(Control*) { return false; }
-    virtual void child_radio_changed(Control*) {}
+    virtual void child_radio_changed(Control*) { }
     virtual void child_menu_begin(int32_t value);
     virtual void child_menu_end(int32_t value);
     // Splitters: a double click on a splitter inside this control; true takes it.
@@ -531,7 +537,7 @@ public:
     // Scroll bars (ScrollbarControl): a parent may take over a bar's action (true: it performed it)
     // and hears of a bar's new value; the bar thicknesses for horizontal and vertical bars.
     virtual bool child_scroll_action(class ScrollbarControl*, int32_t) { return false; }
-    virtual void child_scrolled(class ScrollbarControl*, int32_t) {}
+    virtual void child_scrolled(class ScrollbarControl*, int32_t) { }
     virtual int32_t scrollbar_height_get() { return scrollbar_size_get(); }
     virtual int32_t scrollbar_width_get() { return scrollbar_size_get(); }
     // ---- Pointer, capture, cursor, balloon help, help and control images ----
@@ -551,12 +557,13 @@ public:
     // The control's mouse cursor, a standard cursor id (os::IDC_*); 0 = none. Answers the previous one.
     int32_t cursor_set(int32_t cursor);
     int32_t cursor_get() const { return m_cursor; }
-    virtual void cursor_changed() {}
+    virtual void cursor_changed() { }
     // Shows the cursor of the control (hit) or of its first hit subcontrol.
     bool cursor_update(Point point);
     // Balloon texts: narrow, or UTF-16 stored behind a byte-order mark.
     void balloon_help_set(const char* title, const char* text, const char* extra, int32_t value);
-    void balloon_help_set_wide(const char16_t* title, const char16_t* text, const char16_t* extra, int32_t value);
+    void balloon_help_set_wide(
+        const char16_t* title, const char16_t* text, const char16_t* extra, int32_t value);
     const String& balloon_title_get() const { return m_balloon_title; }
     void balloon_title_set(const String& title) { m_balloon_title = title; }
     const String& balloon_extra_get() const { return m_balloon_extra; }
@@ -579,8 +586,8 @@ public:
     bool image_render(DibBitmap& bitmap, uint32_t flags, double scale);
     bool image_capture(uint32_t flags, double scale);
     bool image_save(const String& path, uint32_t flags, int32_t quality, double scale);
-    virtual void image_capture_begin() {}
-    virtual void image_capture_end(DibBitmap&) {}
+    virtual void image_capture_begin() { }
+    virtual void image_capture_end(DibBitmap&) { }
     // Asks what to do with the control's image (the capture dialog, when one is installed).
     bool capture_ask();
     // Coordinates: window points to the control's own, rectangles without the window's scale, on the
@@ -602,10 +609,10 @@ public:
     // The value a radio button stands for in its group; a pressed button tells its parents.
     int32_t item_value_get() const { return m_item_value; }
     void item_value_set(int32_t value) { m_item_value = value; }
-    virtual void child_button_pressed(Control*) {}
+    virtual void child_button_pressed(Control*) { }
     // ---- Balloon help window ----
     // The balloon this control asked for went away.
-    virtual void balloon_hidden() {}
+    virtual void balloon_hidden() { }
     // Highlights the control (with the highlight flags) and takes the highlight away again, count
     // times, holding each state for the time given; then drops the input that came meanwhile.
     void flash(int32_t count, int32_t milliseconds, int32_t highlight_flags);
@@ -620,8 +627,8 @@ public:
     // Asked of the list itself and each parent control: true from deleting refuses the deletion, true
     // from selection_changed consumes the report (the window does not hear it).
     virtual bool child_entries_deleting(Control*, int32_t) { return false; }
-    virtual void child_entries_deleted(Control*, int32_t) {}
-    virtual void child_selection_changing(Control*, int32_t) {}
+    virtual void child_entries_deleted(Control*, int32_t) { }
+    virtual void child_selection_changing(Control*, int32_t) { }
     virtual bool child_selection_changed(Control*, int32_t) { return false; }
 
     // ---- Dialog builder: the font's size factor (font_scale_set) ----
@@ -631,18 +638,18 @@ public:
     // itself too): true from a query (deleting, moving, changing, selecting) refuses; true from
     // child_table_event consumes the selection report (the window does not hear it).
     virtual bool child_table_rows_deleting(Control*, int32_t, int32_t) { return false; }
-    virtual void child_table_rows_deleted(Control*, int32_t, int32_t) {}
+    virtual void child_table_rows_deleted(Control*, int32_t, int32_t) { }
     virtual bool child_table_row_moving(Control*, int32_t, int32_t) { return false; }
-    virtual void child_table_row_moved(Control*, int32_t, int32_t) {}
+    virtual void child_table_row_moved(Control*, int32_t, int32_t) { }
     virtual bool child_cell_changing(Control*, int32_t, int32_t, int32_t) { return false; }
-    virtual void child_cell_changed(Control*, int32_t, int32_t, int32_t) {}
+    virtual void child_cell_changed(Control*, int32_t, int32_t, int32_t) { }
     // The user changed the value of a table's cell (table, the cell's control or null, row, column):
     // asked of each parent control of the table in turn; true ends the report before the window's.
     virtual bool child_cell_editor_event(Control*, Control*, int32_t, int32_t) { return false; }
     virtual bool child_table_event(Control*, int32_t, int32_t, bool) { return false; }
     virtual bool child_range_selecting(Control*, int32_t, int32_t) { return false; }
-    virtual void child_range_selected(Control*, int32_t, int32_t) {}
-    virtual void child_column_hidden(Control*, int32_t, bool) {}
+    virtual void child_range_selected(Control*, int32_t, int32_t) { }
+    virtual void child_column_hidden(Control*, int32_t, bool) { }
     // ---- Trees: reports of a tree control (TreeControl), asked of the tree itself and each parent ----
     // Queries answer true to let the event happen (false refuses); the other bool results consume.
     virtual bool child_tree_event_query(Control*, int32_t, void*, uint32_t) { return true; }
@@ -650,11 +657,11 @@ public:
     virtual bool child_branch_created(Control*, void*) { return false; }
     virtual bool child_branch_added(Control*, void*) { return false; }
     virtual bool child_branch_delete_query(Control*, void*) { return true; }
-    virtual void child_branch_deleted(Control*, const String&) {}
+    virtual void child_branch_deleted(Control*, const String&) { }
     virtual bool child_branch_drag_query(Control*, void*) { return true; }
 
     // ---- File and folder prompts: a system dialog (the file chooser) is about to run for the window ----
-    virtual void system_dialog_starting() {}
+    virtual void system_dialog_starting() { }
     // ---- Tables: mouse reports of a table control inside this control (table mouse) ----
     // Asked of the table and each parent control in turn, true ending the round: a click on a cell's
     // image (point_event) and a double click on a cell.

@@ -34,7 +34,7 @@ void Control::flash(int32_t count, int32_t milliseconds, int32_t highlight_flags
 {
     if (!visible_get())
         return;
-    int32_t const serial = serial_get();
+    const int32_t serial = serial_get();
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0)
             sleep_ms(milliseconds);
@@ -54,13 +54,13 @@ void Window::control_shake(Control* control, int32_t milliseconds)
 {
     if (!control || !Control::is_valid(control) || !control->visible_get())
         return;
-    int32_t const serial = control->serial_get();
-    int32_t const reach = std::max(1, em_pixels_get(SHAKE_REACH_EM, this));
+    const int32_t serial = control->serial_get();
+    const int32_t reach = std::max(1, em_pixels_get(SHAKE_REACH_EM, this));
     std::minstd_rand random(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int32_t> offset(-reach, reach);
     Point moved;
     for (int32_t elapsed = 0; elapsed < milliseconds; elapsed += SHAKE_STEP_MS) {
-        Point const next { offset(random), offset(random) };
+        const Point next { offset(random), offset(random) };
         control->move_by(next.x - moved.x, next.y - moved.y);
         moved = next;
         repaint_now(*control);

@@ -17,7 +17,7 @@ struct Surface;
 enum ControlCaptionKind : int32_t {
     CAPTION_EDITBOX = 0, // EditboxCaptionFG 85 on EditboxCaptionBG 84
     CAPTION_LISTBOX = 1, // ListboxCaptionText 35 on ListboxCaptionBackground 34
-    CAPTION_TREE = 2,    // TreeCaptionText 39 on TreeCaptionBackground 38
+    CAPTION_TREE = 2, // TreeCaptionText 39 on TreeCaptionBackground 38
 };
 
 class ControlCaption {

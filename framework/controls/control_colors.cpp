@@ -1,7 +1,6 @@
 // The control root's colours, fonts, padding and background.
 
 #include "framework/controls/control.h"
-
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
@@ -38,9 +37,12 @@ void Control::color_pair_set(ControlColorPair pair, int32_t background, int32_t 
 bool Control::hot_look_is() const
 {
     switch (m_hot_mode) {
-    case 0: return false;
-    case 2: return true;
-    default: return setting_get_bool(SETTING_SEPARATE_HOT);
+    case 0:
+        return false;
+    case 2:
+        return true;
+    default:
+        return setting_get_bool(SETTING_SEPARATE_HOT);
     }
 }
 
@@ -70,9 +72,15 @@ double Control::color_factor_get() const
     return std::clamp(setting_get_double(SETTING_FOCUS_BRIGHTNESS), 0.2, 2.0);
 }
 
-Surface* Control::state_background_get() const { return colour_surface_get(state_background_id_get()); }
+Surface* Control::state_background_get() const
+{
+    return colour_surface_get(state_background_id_get());
+}
 
-Color Control::state_text_color_raw_get() const { return interface_color_get(state_text_id_get()); }
+Color Control::state_text_color_raw_get() const
+{
+    return interface_color_get(state_text_id_get());
+}
 
 Color Control::state_text_color_get() const
 {
@@ -83,9 +91,15 @@ Color Control::state_text_color_get() const
     return color;
 }
 
-Color Control::background_color_get() const { return interface_color_get(m_colors[0]); }
+Color Control::background_color_get() const
+{
+    return interface_color_get(m_colors[0]);
+}
 
-Color Control::text_color_get() const { return interface_color_get(m_colors[1]); }
+Color Control::text_color_get() const
+{
+    return interface_color_get(m_colors[1]);
+}
 
 // ---- Fonts ----
 
@@ -109,7 +123,8 @@ void Control::font_spec_get(FontSpec& out) const
     if (!m_font_face.is_empty())
         out.face = m_font_face;
     out.size = font_size_clamp(out.size * m_font_scale * font_step_factor(m_font_step));
-    out.flags = (out.flags & ~uint32_t(m_font_style_mask)) | (uint32_t(m_font_style_bits) & uint32_t(m_font_style_mask));
+    out.flags = (out.flags & ~uint32_t(m_font_style_mask))
+        | (uint32_t(m_font_style_bits) & uint32_t(m_font_style_mask));
     if (m_charset_override != -1)
         out.charset = m_charset_override;
 }
@@ -248,18 +263,20 @@ void Control::padding_fixed_set(bool fixed)
 void Control::layout()
 {
     m_content_rect = Rect(m_bounds.left + padding_left_get(), m_bounds.top + padding_top_get(),
-                          m_bounds.right - padding_right_get(), m_bounds.bottom - padding_bottom_get());
+        m_bounds.right - padding_right_get(), m_bounds.bottom - padding_bottom_get());
 }
 
 int32_t Control::height_preferred_get(int32_t)
 {
-    const double em = m_window ? m_window->points_to_pixels(setting_get_double(SETTING_CONTROL_FONT_SIZE)) : 0;
+    const double em
+        = m_window ? m_window->points_to_pixels(setting_get_double(SETTING_CONTROL_FONT_SIZE)) : 0;
     return m_line_height + 2 * int32_t(std::lround(0.09 * em)) + 2 * m_padding;
 }
 
 int32_t Control::scrollbar_size_get()
 {
-    const double em = m_window ? m_window->points_to_pixels(setting_get_double(SETTING_CONTROL_FONT_SIZE)) : 0;
+    const double em
+        = m_window ? m_window->points_to_pixels(setting_get_double(SETTING_CONTROL_FONT_SIZE)) : 0;
     return std::max(5, int32_t(std::lround((setting_get_double(SETTING_SCROLLBAR_SIZE) * 2 + 0.3) * em)));
 }
 
@@ -274,11 +291,26 @@ void Control::transparent_set(bool transparent)
     }
 }
 
-Color Control::disabled_text_color_get() const { return interface_color_get(m_colors[3]); }
-Color Control::focus_text_color_get() const { return interface_color_get(m_colors[5]); }
-Color Control::highlight_background_color_get() const { return interface_color_get(m_colors[8]); }
-Color Control::highlight_text_color_get() const { return interface_color_get(m_colors[9]); }
-Surface* Control::highlight_background_get() const { return colour_surface_get(m_colors[8]); }
+Color Control::disabled_text_color_get() const
+{
+    return interface_color_get(m_colors[3]);
+}
+Color Control::focus_text_color_get() const
+{
+    return interface_color_get(m_colors[5]);
+}
+Color Control::highlight_background_color_get() const
+{
+    return interface_color_get(m_colors[8]);
+}
+Color Control::highlight_text_color_get() const
+{
+    return interface_color_get(m_colors[9]);
+}
+Surface* Control::highlight_background_get() const
+{
+    return colour_surface_get(m_colors[8]);
+}
 
 // ---- Character set and code page ----
 
@@ -310,7 +342,8 @@ int32_t Control::code_page_get()
     if (m_code_page != -1)
         return m_code_page;
     const int32_t charset = m_charset_override != -1 ? m_charset_override : m_font.charset;
-    m_code_page = charset == -1 ? control_font_code_page_get() : gdi_charset_code_page_get(charset_effective_get());
+    m_code_page
+        = charset == -1 ? control_font_code_page_get() : gdi_charset_code_page_get(charset_effective_get());
     return m_code_page;
 }
 
@@ -319,7 +352,8 @@ void Control::font_copy(const Control* other)
     if (!other || state_has(FONT_FIXED))
         return;
     const FontSpec& f = other->m_font;
-    if (f.face == m_font.face && f.size == m_font.size && f.flags == m_font.flags && f.charset == m_font.charset)
+    if (f.face == m_font.face && f.size == m_font.size && f.flags == m_font.flags
+        && f.charset == m_font.charset)
         return;
     m_font = f;
     font_changed(0);
@@ -345,7 +379,8 @@ bool Control::opaque_region_add(Region& region)
         r = Rect(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset);
     }
     const Rect e = extent_rect_get();
-    r = Rect(std::max(r.left, e.left), std::max(r.top, e.top), std::min(r.right, e.right), std::min(r.bottom, e.bottom));
+    r = Rect(std::max(r.left, e.left), std::max(r.top, e.top), std::min(r.right, e.right),
+        std::min(r.bottom, e.bottom));
     if (r.right < r.left || r.bottom < r.top)
         return false;
     return region.rect_add(r);

@@ -2,43 +2,53 @@
 
 #include "framework/controls/control_factory.h"
 
+#include "framework/controls/check_box.h"
+#include "framework/controls/control.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/list/listbox.h"
+#include "framework/controls/push_button.h"
+#include "framework/controls/scrollbar.h"
+#include "framework/controls/table/table.h"
+
 #include <new>
 #include <typeinfo>
 #include <utility>
 
-#include "framework/controls/check_box.h"
-#include "framework/controls/editbox/combobox.h"
-#include "framework/controls/control.h"
-#include "framework/controls/editbox/editbox.h"
-#include "framework/controls/editbox/glyph_combobox.h"
-#include "framework/controls/list/listbox.h"
-#include "framework/controls/push_button.h"
-#include "framework/controls/scrollbar.h"
-#include "framework/controls/editbox/static_editbox.h"
-#include "framework/controls/table/table.h"
-
 Control* control_create_by_type(int32_t type)
 {
     switch (type) {
-    case CONTROL_TYPE_BUTTON: return new (std::nothrow) ButtonControl();
-    case CONTROL_TYPE_CHECKBOX: return new (std::nothrow) CheckboxControl();
-    case CONTROL_TYPE_RADIO: return new (std::nothrow) RadioControl();
-    case CONTROL_TYPE_EDITBOX: return new (std::nothrow) EditboxControl();
-    case CONTROL_TYPE_LISTBOX: return new (std::nothrow) ListboxControl();
-    case CONTROL_TYPE_COMBOBOX: return new (std::nothrow) ComboboxControl();
-    case CONTROL_TYPE_SCROLLBAR: return new (std::nothrow) ScrollbarControl();
-    case CONTROL_TYPE_STATIC_EDITBOX: return new (std::nothrow) StaticEditbox();
-    case CONTROL_TYPE_TABLE: return new (std::nothrow) TableControl();
-    case CONTROL_TYPE_GLYPH_COMBOBOX: return new (std::nothrow) GlyphCombobox();
-    default: return nullptr;
+    case CONTROL_TYPE_BUTTON:
+        return new (std::nothrow) ButtonControl();
+    case CONTROL_TYPE_CHECKBOX:
+        return new (std::nothrow) CheckboxControl();
+    case CONTROL_TYPE_RADIO:
+        return new (std::nothrow) RadioControl();
+    case CONTROL_TYPE_EDITBOX:
+        return new (std::nothrow) EditboxControl();
+    case CONTROL_TYPE_LISTBOX:
+        return new (std::nothrow) ListboxControl();
+    case CONTROL_TYPE_COMBOBOX:
+        return new (std::nothrow) ComboboxControl();
+    case CONTROL_TYPE_SCROLLBAR:
+        return new (std::nothrow) ScrollbarControl();
+    case CONTROL_TYPE_STATIC_EDITBOX:
+        return new (std::nothrow) StaticEditbox();
+    case CONTROL_TYPE_TABLE:
+        return new (std::nothrow) TableControl();
+    case CONTROL_TYPE_GLYPH_COMBOBOX:
+        return new (std::nothrow) GlyphCombobox();
+    default:
+        return nullptr;
     }
 }
 
 namespace {
 
 // The copy when the control is exactly of class T; null for a derived class.
-template <typename T>
-Control* copy_exact(const Control& control)
+template <typename T> Control* copy_exact(const Control& control)
 {
     if (typeid(control) != typeid(T))
         return nullptr;
@@ -82,18 +92,28 @@ Control* control_clone(const Control* control)
     if (!control)
         return nullptr;
     switch (control->type_get()) {
-    case CONTROL_TYPE_BUTTON: return copy_exact<ButtonControl>(*control);
-    case CONTROL_TYPE_CHECKBOX: return copy_exact<CheckboxControl>(*control);
-    case CONTROL_TYPE_RADIO: return copy_exact<RadioControl>(*control);
-    case CONTROL_TYPE_EDITBOX: return copy_exact<EditboxControl>(*control);
-    case CONTROL_TYPE_LISTBOX: return listbox_copy(*control);
-    case CONTROL_TYPE_COMBOBOX: return copy_exact<ComboboxControl>(*control);
-    case CONTROL_TYPE_SCROLLBAR: return copy_exact<ScrollbarControl>(*control);
-    case CONTROL_TYPE_STATIC_EDITBOX: return copy_exact<StaticEditbox>(*control);
-    case CONTROL_TYPE_GLYPH_COMBOBOX: return copy_exact<GlyphCombobox>(*control);
+    case CONTROL_TYPE_BUTTON:
+        return copy_exact<ButtonControl>(*control);
+    case CONTROL_TYPE_CHECKBOX:
+        return copy_exact<CheckboxControl>(*control);
+    case CONTROL_TYPE_RADIO:
+        return copy_exact<RadioControl>(*control);
+    case CONTROL_TYPE_EDITBOX:
+        return copy_exact<EditboxControl>(*control);
+    case CONTROL_TYPE_LISTBOX:
+        return listbox_copy(*control);
+    case CONTROL_TYPE_COMBOBOX:
+        return copy_exact<ComboboxControl>(*control);
+    case CONTROL_TYPE_SCROLLBAR:
+        return copy_exact<ScrollbarControl>(*control);
+    case CONTROL_TYPE_STATIC_EDITBOX:
+        return copy_exact<StaticEditbox>(*control);
+    case CONTROL_TYPE_GLYPH_COMBOBOX:
+        return copy_exact<GlyphCombobox>(*control);
     // The table holds its rows, columns and cell editors for one window and cannot be copied.
     case CONTROL_TYPE_TABLE:
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

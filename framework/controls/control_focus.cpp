@@ -1,7 +1,6 @@
 // The control root's focus, keys, commands and context menu.
 
 #include "framework/controls/control.h"
-
 #include "framework/controls/window.h"
 
 #include <algorithm>
@@ -10,7 +9,10 @@ using namespace control_state;
 
 // ---- Focus ----
 
-bool Control::focus_accept() const { return usable_get() && !state_has(NOT_TAB_STOP); }
+bool Control::focus_accept() const
+{
+    return usable_get() && !state_has(NOT_TAB_STOP);
+}
 
 bool Control::focus_request(bool take)
 {
@@ -261,15 +263,18 @@ MenuOption* Control::menu_option_add(const String& text, int32_t command, Comman
     return m_menu.option_add(text, command, image, flags);
 }
 
-MenuOption* Control::menu_keystroke_add(const String& text, int32_t key, int32_t modifiers, CommandImage* image,
-                                        uint32_t flags)
+MenuOption* Control::menu_keystroke_add(
+    const String& text, int32_t key, int32_t modifiers, CommandImage* image, uint32_t flags)
 {
     if (key == 0 || modifiers == -1)
         return nullptr;
     return m_menu.keystroke_option_add(text, key, uint32_t(modifiers), image, flags);
 }
 
-void Control::menu_separator_add() { m_menu.separator_add(); }
+void Control::menu_separator_add()
+{
+    m_menu.separator_add();
+}
 
 MenuOption* Control::menu_value_option_add(const String& text, int32_t command, int32_t value, uint32_t flags)
 {
@@ -315,8 +320,13 @@ bool Control::context_menu_build(Menu& menu, int32_t request_flags, Point point)
         static int32_t s_step_choice = 0;
         s_step_choice = COMMAND_FONT_STEP_NORMAL + m_font_step;
         static const MenuRadioChoice choices[] = {
-            { "Huge", 12905 }, { "Large", 12904 }, { "Big", 12903 }, { "Normal", 12902 },
-            { "Small", 12901 }, { "Tiny", 12900 }, { nullptr, 0 },
+            { "Huge", 12905 },
+            { "Large", 12904 },
+            { "Big", 12903 },
+            { "Normal", 12902 },
+            { "Small", 12901 },
+            { "Tiny", 12900 },
+            { nullptr, 0 },
         };
         Menu* sizes = menu.submenu_add("Font size", nullptr, COMMAND_FONT_SIZE_MENU);
         if (sizes)
@@ -348,10 +358,18 @@ bool Control::context_menu_show(Point point, Point second, uint32_t flags)
     if (point.x == POINT_NONE) {
         // Menu anchor 6: the lower-left corner of the bounds; other anchors name the other corners.
         switch (m_menu_anchor) {
-        case 0: point = { m_bounds.left, m_bounds.top }; break;
-        case 2: point = { m_bounds.right, m_bounds.top }; break;
-        case 8: point = { m_bounds.right, m_bounds.bottom }; break;
-        default: point = { m_bounds.left, m_bounds.bottom + 1 }; break;
+        case 0:
+            point = { m_bounds.left, m_bounds.top };
+            break;
+        case 2:
+            point = { m_bounds.right, m_bounds.top };
+            break;
+        case 8:
+            point = { m_bounds.right, m_bounds.bottom };
+            break;
+        default:
+            point = { m_bounds.left, m_bounds.bottom + 1 };
+            break;
         }
     }
     if (second.x == POINT_NONE && second.y == POINT_NONE)

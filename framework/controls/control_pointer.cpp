@@ -4,15 +4,14 @@
 #include "framework/controls/balloon_request.h"
 #include "framework/controls/control.h"
 #include "framework/controls/window.h"
-
 #include "framework/core/format.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/drag_data_object.h"
 #include "framework/drawing/image_file.h"
+#include "framework/drawing/interface_settings.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/persistence/settings_store.h"
-#include "framework/drawing/interface_settings.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
@@ -33,10 +32,16 @@ constexpr uint32_t MOVE_SYNTHETIC = 0x800;
 constexpr int32_t EMPTY_LOW = 2147483647;
 constexpr int32_t EMPTY_HIGH = int32_t(0x80000000);
 
-bool rect_holds(const Rect& r, Point p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+bool rect_holds(const Rect& r, Point p)
+{
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
 
 // Half-away-from-zero rounding of a scaled side, at least one pixel.
-int32_t scaled_side(int32_t side, double scale) { return std::max(1, int32_t(std::lround(side * scale))); }
+int32_t scaled_side(int32_t side, double scale)
+{
+    return std::max(1, int32_t(std::lround(side * scale)));
+}
 
 // A UTF-16 text stored behind a byte-order mark, which marks it as UTF-16 for the balloon window.
 String marked_wide(const char16_t* text)
@@ -48,9 +53,18 @@ String marked_wide(const char16_t* text)
 
 } // namespace
 
-void balloon_help_hooks_set(const BalloonHelpHooks& hooks) { s_balloon_hooks = hooks; }
-const BalloonHelpHooks& balloon_help_hooks_get() { return s_balloon_hooks; }
-void capture_dialog_set(CaptureDialogShow show) { s_capture_dialog = show; }
+void balloon_help_hooks_set(const BalloonHelpHooks& hooks)
+{
+    s_balloon_hooks = hooks;
+}
+const BalloonHelpHooks& balloon_help_hooks_get()
+{
+    return s_balloon_hooks;
+}
+void capture_dialog_set(CaptureDialogShow show)
+{
+    s_capture_dialog = show;
+}
 
 // ---- Hover and routing ----
 
@@ -208,7 +222,10 @@ void Control::point_to_window(Point& point) const
     }
 }
 
-void Control::point_offset_remove(Point& point) const { point = { point.x - m_bounds.left, point.y - m_bounds.top }; }
+void Control::point_offset_remove(Point& point) const
+{
+    point = { point.x - m_bounds.left, point.y - m_bounds.top };
+}
 
 void Control::point_to_control(Point& point) const
 {
@@ -225,7 +242,10 @@ Rect Control::rect_unscale(const Rect& rect) const
     return Rect(a.x, a.y, b.x, b.y);
 }
 
-void Control::bounds_unscaled_get(Rect& out) const { out = rect_unscale(m_bounds); }
+void Control::bounds_unscaled_get(Rect& out) const
+{
+    out = rect_unscale(m_bounds);
+}
 
 void Control::rect_on_screen_get(Rect& out) const
 {
@@ -257,7 +277,7 @@ void Control::content_visible_rect_get(Rect& out)
     }
     const Rect e = extent_rect_get();
     out = Rect(std::max(m_content_rect.left, e.left), std::max(m_content_rect.top, e.top),
-               std::min(m_content_rect.right, e.right), std::min(m_content_rect.bottom, e.bottom));
+        std::min(m_content_rect.right, e.right), std::min(m_content_rect.bottom, e.bottom));
 }
 
 void Control::hover_refresh()
@@ -280,7 +300,10 @@ bool Control::drag_run(DragDataObject& object)
     return result;
 }
 
-Control* Control::drag_source_get() { return s_drag_source; }
+Control* Control::drag_source_get()
+{
+    return s_drag_source;
+}
 
 // ---- Hit tests ----
 
@@ -291,7 +314,10 @@ bool Control::point_in_extent(Point point)
     return rect_holds(extent_rect_get(), point);
 }
 
-bool Control::frame_hit(Point point) const { return rect_holds(m_bounds, point) && !rect_holds(m_content_rect, point); }
+bool Control::frame_hit(Point point) const
+{
+    return rect_holds(m_bounds, point) && !rect_holds(m_content_rect, point);
+}
 
 Control* Control::subcontrol_at(Point point)
 {
@@ -352,8 +378,8 @@ void Control::balloon_help_set(const char* title, const char* text, const char* 
         m_balloon_value = value;
 }
 
-void Control::balloon_help_set_wide(const char16_t* title, const char16_t* text, const char16_t* extra,
-                                    int32_t value)
+void Control::balloon_help_set_wide(
+    const char16_t* title, const char16_t* text, const char16_t* extra, int32_t value)
 {
     m_balloon_text = marked_wide(text ? text : u"");
     if (title)
@@ -379,7 +405,8 @@ bool Control::balloon_help_show(uint32_t request_flags)
     Window* window = m_window;
     if (!window || window->balloon_disabled_get() || window->is_closing())
         return false;
-    if (!(request_flags & BALLOON_REQUEST_REPLACE) && s_balloon_hooks.shown_for && s_balloon_hooks.shown_for(nullptr))
+    if (!(request_flags & BALLOON_REQUEST_REPLACE) && s_balloon_hooks.shown_for
+        && s_balloon_hooks.shown_for(nullptr))
         return false;
     if (!m_painted || m_no_balloon)
         return false;
@@ -394,14 +421,14 @@ bool Control::balloon_help_show(uint32_t request_flags)
     if (state_has(bit(8)) && m_parent) {
         const Rect& pr = m_parent->m_bounds;
         request.placement = Rect(std::min(pr.left, m_bounds.left), std::min(pr.top, m_bounds.top),
-                                 std::max(pr.right, m_bounds.right), std::max(pr.bottom, m_bounds.bottom));
+            std::max(pr.right, m_bounds.right), std::max(pr.bottom, m_bounds.bottom));
     }
     request.text = tips_get();
     request.title = m_balloon_title;
     request.extra = m_balloon_extra;
     request.owner = window;
     request.flags = (state_has(bit(9)) ? BALLOON_REQUEST_PARENT_AREA : 0)
-                    | (request_flags & (BALLOON_REQUEST_AT_ONCE | BALLOON_REQUEST_KEEP | BALLOON_REQUEST_KEYBOARD));
+        | (request_flags & (BALLOON_REQUEST_AT_ONCE | BALLOON_REQUEST_KEEP | BALLOON_REQUEST_KEYBOARD));
     request.value = m_balloon_value;
     request.control = this;
     const int32_t serial = m_serial;
@@ -462,7 +489,10 @@ bool Control::help_show(const String& topic_given)
     return window->control_help(this, document, topic);
 }
 
-bool Control::help_open() { return help_show(help_topic_get()); }
+bool Control::help_open()
+{
+    return help_show(help_topic_get());
+}
 
 void Control::help_menu_option_add(Menu& menu, bool)
 {
@@ -513,8 +543,8 @@ bool Control::image_render(DibBitmap& bitmap, uint32_t flags, double scale)
         return false;
     if (scale != 1.0) {
         DibBitmap resampled;
-        if (!bitmap.resample(scaled_side(bitmap.width(), scale), scaled_side(bitmap.height(), scale), 24, 1.0,
-                             &resampled))
+        if (!bitmap.resample(
+                scaled_side(bitmap.width(), scale), scaled_side(bitmap.height(), scale), 24, 1.0, &resampled))
             return false;
         bitmap = std::move(resampled);
     }
@@ -535,11 +565,16 @@ bool Control::image_save(const String& path, uint32_t flags, int32_t, double sca
     wnd::wait_cursor_end();
     Window* window = m_window;
     if (window && ok && (flags & 1))
-        window->control_message_show(this, "The control's image was saved successfully.", "Save Control Image", 0, 0);
+        window->control_message_show(
+            this, "The control's image was saved successfully.", "Save Control Image", 0, 0);
     if (window && !ok && !(flags & 2))
-        window->control_message_show(this, string_format("Failed to save control image to \"%s\".", path.data()),
-                                     "Save Control Image", 3, 0);
+        window->control_message_show(this,
+            string_format("Failed to save control image to \"%s\".", path.data()), "Save Control Image", 3,
+            0);
     return ok;
 }
 
-bool Control::capture_ask() { return s_capture_dialog && m_window && s_capture_dialog(*this); }
+bool Control::capture_ask()
+{
+    return s_capture_dialog && m_window && s_capture_dialog(*this);
+}

@@ -2,7 +2,6 @@
 // its own unclipped window.
 
 #include "framework/controls/control.h"
-
 #include "framework/controls/window.h"
 #include "framework/core/numeric.h"
 #include "framework/os/window/clock.h"
@@ -22,7 +21,8 @@ void Control::move_by(int32_t dx, int32_t dy)
         before.emplace_back(child, Point { child->m_bounds.left, child->m_bounds.top });
     rect_set(Rect(m_bounds.left + dx, m_bounds.top + dy, m_bounds.right + dx, m_bounds.bottom + dy));
     for (const auto& [child, at] : before)
-        if (is_valid(child) && child->m_parent == this && Point { child->m_bounds.left, child->m_bounds.top } == at)
+        if (is_valid(child) && child->m_parent == this
+            && Point { child->m_bounds.left, child->m_bounds.top } == at)
             child->move_by(dx, dy);
 }
 
@@ -34,11 +34,24 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
     const int32_t h = m_bounds.bottom - m_bounds.top + 1;
     Point start, end;
     switch (direction) {
-    case 1: start = arrive ? Point { 0, h } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { 0, -h }; break;
-    case 2: start = arrive ? Point { -w, 0 } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { w, 0 }; break;
-    case 3: start = arrive ? Point { 0, -h } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { 0, h }; break;
-    case 4: start = arrive ? Point { w, 0 } : Point { 0, 0 }; end = arrive ? Point { 0, 0 } : Point { -w, 0 }; break;
-    default: return;
+    case 1:
+        start = arrive ? Point { 0, h } : Point { 0, 0 };
+        end = arrive ? Point { 0, 0 } : Point { 0, -h };
+        break;
+    case 2:
+        start = arrive ? Point { -w, 0 } : Point { 0, 0 };
+        end = arrive ? Point { 0, 0 } : Point { w, 0 };
+        break;
+    case 3:
+        start = arrive ? Point { 0, -h } : Point { 0, 0 };
+        end = arrive ? Point { 0, 0 } : Point { 0, h };
+        break;
+    case 4:
+        start = arrive ? Point { w, 0 } : Point { 0, 0 };
+        end = arrive ? Point { 0, 0 } : Point { -w, 0 };
+        break;
+    default:
+        return;
     }
     const int32_t serial = m_serial;
     // A layout still due would run at the slide's first paint and put the controls back under it:
@@ -54,7 +67,7 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
     Point marker_at { marker->bounds_get().left, marker->bounds_get().top };
     const auto laid_out_meanwhile = [&] {
         return is_same(marker, marker_serial)
-               && Point { marker->bounds_get().left, marker->bounds_get().top } != marker_at;
+            && Point { marker->bounds_get().left, marker->bounds_get().top } != marker_at;
     };
     bool settled = false;
     // The window system's clock: on a virtual clock the slide moves the clock instead of sleeping, so
@@ -118,7 +131,8 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
 bool Control::point_hit(Point point)
 {
     const Rect e = extent_rect_get();
-    return visible_get() && point.x >= e.left && point.x <= e.right && point.y >= e.top && point.y <= e.bottom;
+    return visible_get() && point.x >= e.left && point.x <= e.right && point.y >= e.top
+        && point.y <= e.bottom;
 }
 
 bool Control::hot_test(Point point)

@@ -3,10 +3,16 @@
 
 #include "framework/controls/debug_window.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/utsname.h>
-#include <unistd.h>
+#include "framework/controls/dialog_hooks.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
+#include "framework/core/memory.h"
+#include "framework/core/memory_stream.h"
+#include "framework/drawing/image_file.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/platform/codecs/zlib_inflate.h"
+#include "framework/platform/system_memory.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -16,18 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <vector>
-
-#include "framework/controls/dialog_hooks.h"
-#include "framework/controls/editbox/editbox.h"
-#include "framework/controls/message_window.h"
-#include "framework/controls/push_button.h"
-#include "framework/os/drawing/gdi.h"
-#include "framework/core/memory.h"
-#include "framework/drawing/image_file.h"
-#include "framework/core/memory_stream.h"
-#include "framework/platform/codecs/zlib_inflate.h"
-#include "framework/platform/system_memory.h"
 
 namespace {
 
@@ -42,9 +41,9 @@ std::vector<DebugDialogsResetHook>& dialogs_reset_hooks()
 // Monotonic start of the process, for the start-up time.
 const std::chrono::steady_clock::time_point g_loaded = std::chrono::steady_clock::now();
 
-const char* const ANSWERS[] = { "OK", "Test Help File", "Show Corvane Greeting", "Raise Exception",
-                                "Spell check balloon help", "Resize window", "Compact heap", "Reset dialogs",
-                                "Take screenshots", "Kill focus" };
+const char* const ANSWERS[]
+    = { "OK", "Test Help File", "Show Corvane Greeting", "Raise Exception", "Spell check balloon help",
+          "Resize window", "Compact heap", "Reset dialogs", "Take screenshots", "Kill focus" };
 
 void line_add(String& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void line_add(String& out, const char* format, ...)
@@ -66,7 +65,7 @@ std::string file_text(const char* path)
 std::string date_text(time_t when)
 {
     char buffer[64];
-    struct tm parts {};
+    struct tm parts { };
     localtime_r(&when, &parts);
     strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
     return buffer;
@@ -94,8 +93,14 @@ time_t process_start_get()
 
 } // namespace
 
-void debug_greeting_hook_set(DebugGreetingHook hook) { g_greeting = hook; }
-void debug_exception_hook_set(DebugExceptionHook hook) { g_exception = hook; }
+void debug_greeting_hook_set(DebugGreetingHook hook)
+{
+    g_greeting = hook;
+}
+void debug_exception_hook_set(DebugExceptionHook hook)
+{
+    g_exception = hook;
+}
 void debug_dialogs_reset_hook_add(DebugDialogsResetHook hook)
 {
     if (hook)
@@ -122,15 +127,18 @@ String Window::debug_info_get()
     const int thread_priority = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
     line_add(out, "Thread priority: %d\r\n", thread_priority);
     line_add(out, "Start date: %s\r\n", date_text(process_start_get()).c_str());
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
-    line_add(out, "Kernel time: %ld.%03ld s\r\n", long(usage.ru_stime.tv_sec), long(usage.ru_stime.tv_usec / 1000));
-    line_add(out, "User time: %ld.%03ld s\r\n", long(usage.ru_utime.tv_sec), long(usage.ru_utime.tv_usec / 1000));
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_loaded);
+    line_add(out, "Kernel time: %ld.%03ld s\r\n", long(usage.ru_stime.tv_sec),
+        long(usage.ru_stime.tv_usec / 1000));
+    line_add(
+        out, "User time: %ld.%03ld s\r\n", long(usage.ru_utime.tv_sec), long(usage.ru_utime.tv_usec / 1000));
+    const auto since
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_loaded);
     line_add(out, "Running since start-up: %lld ms\r\n", (long long)since.count());
     Control* focus = focus_control_get();
     line_add(out, "Focus control: %08X %s\r\n", unsigned(reinterpret_cast<uintptr_t>(focus) & 0xFFFFFFFFu),
-             focus ? focus->name_get().data() : "");
+        focus ? focus->name_get().data() : "");
     line_add(out, "Screen DPI: %d\r\n", os::screen_dpi_get());
     const os::Point mouse = os::cursor_position_get();
     line_add(out, "Mouse position: %d,%d\r\n", mouse.x, mouse.y);
@@ -142,9 +150,10 @@ String Window::debug_info_get()
     const double char_width = control_char_width_get();
     const int32_t line_height = control_font_height_get();
     for (const StandardWindowSize& size : STANDARD_WINDOW_SIZES)
-        line_add(out, "CW_%s/WCW_%s: %dx%d/%dx%d\r\n", size.name, size.name, int32_t(screen.width * size.fraction),
-                 int32_t(screen.height * size.fraction), int32_t(size.chars * char_width), size.lines * line_height);
-    struct utsname system {};
+        line_add(out, "CW_%s/WCW_%s: %dx%d/%dx%d\r\n", size.name, size.name,
+            int32_t(screen.width * size.fraction), int32_t(screen.height * size.fraction),
+            int32_t(size.chars * char_width), size.lines * line_height);
+    struct utsname system { };
     if (uname(&system) == 0)
         line_add(out, "OS: %s %s %s\r\n", system.sysname, system.release, system.version);
     const char* temp = getenv("TMPDIR");
@@ -165,7 +174,8 @@ void Window::debug_window_show()
         answer.label = label;
         message.answer_add(answer);
     }
-    const int32_t answer = message.run(this, "Corvane Debug Window", "Debug Info", debug_info_get(), 0x617010);
+    const int32_t answer
+        = message.run(this, "Corvane Debug Window", "Debug Info", debug_info_get(), 0x617010);
     if (is_valid(this))
         debug_answer_run(answer);
 }
@@ -173,7 +183,9 @@ void Window::debug_window_show()
 bool Window::debug_answer_run(int32_t answer)
 {
     switch (answer) {
-    case DEBUG_ANSWER_TEST_HELP: diagnostics_write(); return true;
+    case DEBUG_ANSWER_TEST_HELP:
+        diagnostics_write();
+        return true;
     case DEBUG_ANSWER_GREETING:
         if (g_greeting)
             g_greeting(*this);
@@ -186,7 +198,9 @@ bool Window::debug_answer_run(int32_t answer)
         else
             throw std::runtime_error("Corvane exception test");
         return true;
-    case DEBUG_ANSWER_SPELL_CHECK_HELP: help_texts_spell_check(); return true;
+    case DEBUG_ANSWER_SPELL_CHECK_HELP:
+        help_texts_spell_check();
+        return true;
     case DEBUG_ANSWER_RESIZE: {
         int32_t width = 0, height = 0;
         auto ask = control_dialog_hooks().window_size_ask;
@@ -222,7 +236,10 @@ bool Window::debug_answer_run(int32_t answer)
             maximized ? maximize(0) : unmaximize(0);
         return true;
     }
-    case DEBUG_ANSWER_KILL_FOCUS: focus_clear(true); return true;
-    default: return false;
+    case DEBUG_ANSWER_KILL_FOCUS:
+        focus_clear(true);
+        return true;
+    default:
+        return false;
     }
 }

@@ -22,14 +22,17 @@ enum DebugAnswer : int32_t {
 
 // The five standard window sizes: a fraction of the screen each way, or characters by lines.
 struct StandardWindowSize {
-    const char* name;  // "TINY" ... "HUGE"
+    const char* name; // "TINY" ... "HUGE"
     double fraction;
     int32_t chars;
     int32_t lines;
 };
 inline constexpr StandardWindowSize STANDARD_WINDOW_SIZES[5] = {
-    { "TINY", 0.333, 70, 15 }, { "SMALL", 0.41, 85, 19 }, { "MEDIUM", 0.5, 104, 24 },
-    { "LARGE", 0.65, 135, 31 }, { "HUGE", 0.8, 167, 38 },
+    { "TINY", 0.333, 70, 15 },
+    { "SMALL", 0.41, 85, 19 },
+    { "MEDIUM", 0.5, 104, 24 },
+    { "LARGE", 0.65, 135, 31 },
+    { "HUGE", 0.8, 167, 38 },
 };
 
 // Shows the framework's first-run window, where the user picks a skin and a font; without one the

@@ -10,9 +10,15 @@ ControlDialogHooks g_hooks;
 
 } // namespace
 
-void control_dialog_hooks_set(const ControlDialogHooks& hooks) { g_hooks = hooks; }
+void control_dialog_hooks_set(const ControlDialogHooks& hooks)
+{
+    g_hooks = hooks;
+}
 
-const ControlDialogHooks& control_dialog_hooks() { return g_hooks; }
+const ControlDialogHooks& control_dialog_hooks()
+{
+    return g_hooks;
+}
 
 std::unique_ptr<WaitScope> wait_scope_open(WindowBase* owner, const String& caption, const String& text)
 {

@@ -28,10 +28,12 @@ public:
 
 struct ControlDialogHooks {
     // Opens a wait window over owner with a caption and a text.
-    std::unique_ptr<WaitScope> (*wait_open)(WindowBase* owner, const String& caption, const String& text) = nullptr;
+    std::unique_ptr<WaitScope> (*wait_open)(WindowBase* owner, const String& caption, const String& text)
+        = nullptr;
     // The stock text question: true with the entered text, false when cancelled.
-    bool (*text_ask)(WindowBase* owner, const String& caption, const String& prompt, int32_t max_length,
-                     String& text) = nullptr;
+    bool (*text_ask)(
+        WindowBase* owner, const String& caption, const String& prompt, int32_t max_length, String& text)
+        = nullptr;
     // The editbox's Discard Paragraphs Containing dialog: true with the request on OK.
     bool (*discard_paragraphs_ask)(EditboxControl& box, editbox_tools::DiscardRequest& request) = nullptr;
     // The debug window's Resize question: true with a new width and height in pixels.

@@ -64,9 +64,15 @@ int32_t DividerControl::width_preferred_get()
     return margin_pixels(m_margins.left) + margin_pixels(m_margins.right) + m_thickness;
 }
 
-int32_t DividerControl::width_maximum_get() { return m_vertical ? width_preferred_get() : 2147483647; }
+int32_t DividerControl::width_maximum_get()
+{
+    return m_vertical ? width_preferred_get() : 2147483647;
+}
 
-void DividerControl::layout() { content_rect_set(bounds_get()); }
+void DividerControl::layout()
+{
+    content_rect_set(bounds_get());
+}
 
 Rect DividerControl::line_rect_get() const
 {
@@ -156,7 +162,10 @@ SplitterControl::SplitterControl()
     color_pair_set(COLOR_PAIR_NORMAL, COLOR_SPLITTER, color_id_get(COLOR_PAIR_NORMAL, true));
 }
 
-void SplitterControl::vertical_set(bool vertical) { DividerControl::vertical_set(vertical); }
+void SplitterControl::vertical_set(bool vertical)
+{
+    DividerControl::vertical_set(vertical);
+}
 
 bool SplitterControl::fraction_set(double fraction)
 {
@@ -169,11 +178,20 @@ bool SplitterControl::fraction_set(double fraction)
     return true;
 }
 
-double SplitterControl::default_fraction_get() const { return default_value_get().to_double(); }
+double SplitterControl::default_fraction_get() const
+{
+    return default_value_get().to_double();
+}
 
-void SplitterControl::value_get(Var& out) { out = Var(m_fraction); }
+void SplitterControl::value_get(Var& out)
+{
+    out = Var(m_fraction);
+}
 
-bool SplitterControl::value_set(const Var& value) { return fraction_set(value.to_double()); }
+bool SplitterControl::value_set(const Var& value)
+{
+    return fraction_set(value.to_double());
+}
 
 bool SplitterControl::value_reset()
 {
@@ -181,7 +199,10 @@ bool SplitterControl::value_reset()
     return true;
 }
 
-bool SplitterControl::value_is_default() { return m_fraction == default_fraction_get(); }
+bool SplitterControl::value_is_default()
+{
+    return m_fraction == default_fraction_get();
+}
 
 bool SplitterControl::options_exchange(SettingsArchive& archive)
 {
@@ -191,8 +212,9 @@ bool SplitterControl::options_exchange(SettingsArchive& archive)
             (void)archive.exchange(name_get().data(), value);
         } else if (archive.exchange(name_get().data(), value)) {
             const double loaded = value.to_double();
-            m_fraction = (loaded >= m_fraction_minimum && loaded <= m_fraction_maximum) ? loaded
-                                                                                        : default_fraction_get();
+            m_fraction = (loaded >= m_fraction_minimum && loaded <= m_fraction_maximum)
+                ? loaded
+                : default_fraction_get();
         }
     }
     return Control::options_exchange(archive);

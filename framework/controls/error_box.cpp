@@ -49,7 +49,10 @@ String wide_of_units(const char16_t* text)
     return wide;
 }
 
-int32_t length_of(const String& text, bool wide) { return wide ? text.length_wide() : text.length(); }
+int32_t length_of(const String& text, bool wide)
+{
+    return wide ? text.length_wide() : text.length();
+}
 
 WindowBase* owner_of(WindowBase* owner)
 {
@@ -123,7 +126,8 @@ void error_box_printf(WindowBase* owner, const char* format, ...)
     va_end(arguments);
 }
 
-void error_box_show_wide(WindowBase* owner, uint32_t icon, const String& message_wide, const char16_t* caption)
+void error_box_show_wide(
+    WindowBase* owner, uint32_t icon, const String& message_wide, const char16_t* caption)
 {
     const String caption_wide = caption && *caption ? wide_of_units(caption) : error_box_wide_of("Error");
     error_show(owner, icon, message_wide, caption_wide, true);
@@ -179,11 +183,14 @@ bool system_error_show(const char* caption, WindowBase* owner, uint32_t icon)
     window.above_all_set(true);
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
     window.run(owner && WindowBase::is_valid(owner) ? owner : nullptr, String(shown_caption), text,
-               (SYSTEM_ERROR_FLAGS & ~ICON_MASK) | (icon & ICON_MASK));
+        (SYSTEM_ERROR_FLAGS & ~ICON_MASK) | (icon & ICON_MASK));
     return true;
 }
 
-int32_t system_error_show_count_get() { return g_system_errors.load(); }
+int32_t system_error_show_count_get()
+{
+    return g_system_errors.load();
+}
 
 // ---- The displays of the lower layers ----
 
@@ -209,7 +216,7 @@ void unowned_topmost_show(const String& caption, const String& text, uint32_t fl
 }
 
 int32_t window_message_display(WindowBase& owner, WindowBase::MessageKind kind, const String& caption,
-                               const String& text, uint32_t flags, uint32_t icon, bool wide)
+    const String& text, uint32_t flags, uint32_t icon, bool wide)
 {
     switch (kind) {
     case WindowBase::MESSAGE_OK:
@@ -221,11 +228,13 @@ int32_t window_message_display(WindowBase& owner, WindowBase::MessageKind kind, 
     case WindowBase::MESSAGE_OK_CANCEL:
         return wide ? message_box_ok_cancel_wide(text, caption, flags, &owner, icon)
                     : message_box_ok_cancel(text, caption, flags, &owner, icon);
-    case WindowBase::MESSAGE_RETRY_ABORT: return message_box_retry_abort(caption, text, flags, &owner, icon);
+    case WindowBase::MESSAGE_RETRY_ABORT:
+        return message_box_retry_abort(caption, text, flags, &owner, icon);
     case WindowBase::MESSAGE_YES_NO:
         return wide ? message_box_yes_no_wide(caption, text, flags, &owner, icon)
                     : message_box_yes_no(caption, text, flags, &owner, icon);
-    case WindowBase::MESSAGE_YES_NO_CANCEL: return message_box_yes_no_cancel_wide(caption, text, flags, &owner, icon);
+    case WindowBase::MESSAGE_YES_NO_CANCEL:
+        return message_box_yes_no_cancel_wide(caption, text, flags, &owner, icon);
     }
     return 0;
 }
@@ -238,8 +247,8 @@ void fatal_error_message_show(const char* text)
         os::cursor_set(framework_cursor_get(CURSOR_ARROW));
     const char* product = product_identity().product_name ? product_identity().product_name : "";
     const String caption = string_format("FATAL ERROR - %s", product);
-    unowned_topmost_show(caption, String(text ? text : ""), ICON_ERROR | FIRST_DEFAULT | CLOSE_ALLOWED | CANCELLABLE,
-                         false);
+    unowned_topmost_show(
+        caption, String(text ? text : ""), ICON_ERROR | FIRST_DEFAULT | CLOSE_ALLOWED | CANCELLABLE, false);
 }
 
 void fatal_error_message_show_wide(const char16_t* text)
@@ -247,13 +256,13 @@ void fatal_error_message_show_wide(const char16_t* text)
     if (framework_gui_is_started())
         os::cursor_set(framework_cursor_get(CURSOR_ARROW));
     unowned_topmost_show(error_box_wide_of("FATAL ERROR"), wide_of_units(text),
-                         ICON_ERROR | FIRST_DEFAULT | CLOSE_ALLOWED | CANCELLABLE, true);
+        ICON_ERROR | FIRST_DEFAULT | CLOSE_ALLOWED | CANCELLABLE, true);
 }
 
 void resources_low_message_show(const char* title, const char* text)
 {
-    unowned_topmost_show(String(title ? title : ""), String(text ? text : ""), ICON_WARNING | FIRST_DEFAULT | CLOSE_ALLOWED | CANCELLABLE,
-                         false);
+    unowned_topmost_show(String(title ? title : ""), String(text ? text : ""),
+        ICON_WARNING | FIRST_DEFAULT | CLOSE_ALLOWED | CANCELLABLE, false);
 }
 
 void message_windows_install()
@@ -275,8 +284,8 @@ void message_windows_install()
 
 // ---- Messages about a control ----
 
-int32_t Window::control_message_show(Control* control, const String& message, const String& second, int32_t icon,
-                                     uint32_t flags)
+int32_t Window::control_message_show(
+    Control* control, const String& message, const String& second, int32_t icon, uint32_t flags)
 {
     WindowBase* owner = modal_child_get();
     if (flags == 0) {
@@ -287,5 +296,6 @@ int32_t Window::control_message_show(Control* control, const String& message, co
     // An error report: UTF-16 message and details under the caption "Error".
     ControlMessageWindow window(control);
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
-    return window.run_wide(owner, error_box_wide_of("Error"), message, second, flags | (uint32_t(icon) & ICON_MASK));
+    return window.run_wide(
+        owner, error_box_wide_of("Error"), message, second, flags | (uint32_t(icon) & ICON_MASK));
 }

@@ -25,7 +25,8 @@ void error_box_format(WindowBase* owner, uint32_t icon, const char* format, ...)
 void error_box_format_v(WindowBase* owner, uint32_t icon, const char* format, va_list arguments);
 void error_box_printf(WindowBase* owner, const char* format, ...);
 void error_box_printf_v(WindowBase* owner, const char* format, va_list arguments);
-void error_box_show_wide(WindowBase* owner, uint32_t icon, const String& message_wide, const char16_t* caption);
+void error_box_show_wide(
+    WindowBase* owner, uint32_t icon, const String& message_wide, const char16_t* caption);
 void error_box_text_show_wide(WindowBase* owner, const String& message_wide, const char16_t* caption);
 void error_box_format_wide(WindowBase* owner, uint32_t icon, const char16_t* format, ...);
 void error_box_format_wide_v(WindowBase* owner, uint32_t icon, const char16_t* format, va_list arguments);

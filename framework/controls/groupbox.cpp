@@ -102,8 +102,8 @@ int32_t GroupboxControl::padding_update()
     else if (!window_get())
         m_group_padding = 2;
     else
-        m_group_padding = int32_t(std::floor(em_pixels_exact_get(1, window_get())
-                                             * setting_get_double(SETTING_CONTROL_BOX_THICKNESS) * 0.62));
+        m_group_padding = int32_t(std::floor(
+            em_pixels_exact_get(1, window_get()) * setting_get_double(SETTING_CONTROL_BOX_THICKNESS) * 0.62));
     return m_group_padding;
 }
 
@@ -190,7 +190,10 @@ int32_t GroupboxControl::items_arrange(const Rect& area, uint32_t extra_flags)
     return std::max(0, height);
 }
 
-int32_t GroupboxControl::scroll_limit_get() const { return std::max(0, m_content_height - m_visible_height); }
+int32_t GroupboxControl::scroll_limit_get() const
+{
+    return std::max(0, m_content_height - m_visible_height);
+}
 
 void GroupboxControl::layout()
 {
@@ -209,13 +212,14 @@ void GroupboxControl::layout()
             x = left + (right - left + 1 - m_caption_size.width) / 2;
         else if (m_caption_alignment == 98)
             x = right - m_caption_size.width + 1;
-        m_caption_rect = Rect(x, bounds.top, x + m_caption_size.width - 1, bounds.top + m_caption_size.height - 1);
+        m_caption_rect
+            = Rect(x, bounds.top, x + m_caption_size.width - 1, bounds.top + m_caption_size.height - 1);
     } else {
         m_caption_rect = Rect();
     }
     const Insets insets = insets_get();
     Rect area(bounds.left + insets.left, bounds.top + insets.top, bounds.right - insets.right,
-              bounds.bottom - insets.bottom);
+        bounds.bottom - insets.bottom);
     content_rect_set(area);
     const bool hidden = state_has(HIDDEN);
     if (!hidden)
@@ -236,8 +240,8 @@ void GroupboxControl::layout()
     m_scrolling = true;
     const int32_t bar_width = scrollbar_size_get();
     const int32_t top = bounds.top + m_group_padding + (m_caption.is_empty() ? 0 : m_caption_size.height / 2);
-    m_scrollbar_rect = Rect(bounds.right - m_group_padding - bar_width + 1, top, bounds.right - m_group_padding,
-                            bounds.bottom - m_group_padding);
+    m_scrollbar_rect = Rect(bounds.right - m_group_padding - bar_width + 1, top,
+        bounds.right - m_group_padding, bounds.bottom - m_group_padding);
     int32_t room = bar_width;
     if (m_gap_mode == 2 || (m_gap_mode == 1 && m_margins.right == 0))
         room += window_get() ? window_get()->gap_get() : 0;
@@ -322,8 +326,8 @@ int32_t GroupboxControl::width_preferred_get()
 bool GroupboxControl::hit_test(int32_t x, int32_t y)
 {
     if (state_has(IGNORES_POINTER))
-        return visible_get() && x >= m_caption_rect.left && x <= m_caption_rect.right && y >= m_caption_rect.top
-               && y <= m_caption_rect.bottom && !m_caption.is_empty();
+        return visible_get() && x >= m_caption_rect.left && x <= m_caption_rect.right
+            && y >= m_caption_rect.top && y <= m_caption_rect.bottom && !m_caption.is_empty();
     return Control::hit_test(x, y);
 }
 
@@ -345,7 +349,8 @@ void GroupboxControl::paint(Canvas& canvas)
     if (!m_caption.is_empty()) {
         const Rect& area = content_rect_get();
         const int32_t middle = m_caption_rect.top + m_caption_rect.height() / 2;
-        const Rect box(bounds.left + p / 2, middle, bounds.right - p / 2, std::max(area.bottom, bounds.bottom - p / 2));
+        const Rect box(
+            bounds.left + p / 2, middle, bounds.right - p / 2, std::max(area.bottom, bounds.bottom - p / 2));
         const int32_t break_left = m_caption_rect.left - m_caption_gap;
         const int32_t break_right = m_caption_rect.right + m_caption_gap;
         if (break_left > box.left)
@@ -360,15 +365,15 @@ void GroupboxControl::paint(Canvas& canvas)
         if (m_caption_image) {
             const int32_t side = m_caption_size.height;
             image_draw(canvas, *m_caption_image,
-                       Rect(text_rect.left, text_rect.top, text_rect.left + side, text_rect.top + side), 0, 2, 1.0);
+                Rect(text_rect.left, text_rect.top, text_rect.left + side, text_rect.top + side), 0, 2, 1.0);
             text_rect.left += side + m_caption_gap;
         }
         const bool pushed = canvas.font_push(font_get(), false) != nullptr;
         auto draw = [&](int32_t dx, int32_t dy, Color color) {
             const Color previous = canvas.text_color_set(color);
             canvas.text_draw(Rect(text_rect.left + dx, text_rect.top + dy, text_rect.right + dx + 1,
-                                  text_rect.bottom + dy + 1),
-                             m_caption.data(), TEXT_CENTER_VERTICAL, m_caption.length(), nullptr);
+                                 text_rect.bottom + dy + 1),
+                m_caption.data(), TEXT_CENTER_VERTICAL, m_caption.length(), nullptr);
             canvas.text_color_set(previous);
         };
         if (m_group_flags & GROUP_CAPTION_LABEL) {

@@ -14,7 +14,7 @@ class CommandImage;
 
 // Group flags.
 inline constexpr uint32_t GROUP_CAPTION_LABEL = 0x1; // the caption is drawn as a highlighted label
-inline constexpr uint32_t GROUP_NOT_ARRANGED = 0x2;  // the caller places the items
+inline constexpr uint32_t GROUP_NOT_ARRANGED = 0x2; // the caller places the items
 inline constexpr uint32_t GROUP_NEVER_SCROLL = 0x4;
 
 class GroupboxControl : public PanelControl {

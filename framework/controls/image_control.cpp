@@ -131,7 +131,10 @@ int32_t ImageControl::height_preferred_get(int32_t width)
     return height + margins.vertical_get(window_get());
 }
 
-int32_t ImageControl::width_preferred_get() { return m_width + margins.horizontal_get(window_get()); }
+int32_t ImageControl::width_preferred_get()
+{
+    return m_width + margins.horizontal_get(window_get());
+}
 
 int32_t ImageControl::width_maximum_get()
 {
@@ -144,7 +147,10 @@ void ImageControl::window_attached()
     padding_fixed_set(true);
 }
 
-void ImageControl::layout() { content_rect_set(bounds_get()); }
+void ImageControl::layout()
+{
+    content_rect_set(bounds_get());
+}
 
 Rect ImageControl::image_rect_get()
 {
@@ -254,9 +260,11 @@ void ImageControl::dib_paint(Canvas& canvas, DibBitmap& bitmap, const Rect& area
         }
     } else if (!stretch) {
         // Unstretched: at its own size in its place, clipped to the area.
-        const Rect source(0, 0, std::min(image.width, area.width()) - 1, std::min(image.height, area.height()) - 1);
+        const Rect source(
+            0, 0, std::min(image.width, area.width()) - 1, std::min(image.height, area.height()) - 1);
         dest = Rect(area.left, area.top, area.left + source.width() - 1, area.top + source.height() - 1);
-        (void)dib_draw_rect(canvas, bitmap, dest, source, bitmap.has_mask() ? uint32_t(IMAGE_DRAW_TRANSPARENT) : 0u);
+        (void)dib_draw_rect(
+            canvas, bitmap, dest, source, bitmap.has_mask() ? uint32_t(IMAGE_DRAW_TRANSPARENT) : 0u);
         return;
     }
     if (!dest.is_valid())
@@ -268,10 +276,12 @@ void ImageControl::dib_paint(Canvas& canvas, DibBitmap& bitmap, const Rect& area
         const Size size { dest.width(), dest.height() };
         if (bitmap.resample_argb(size.width, size.height, 1.0, &scaled, true)
             && buffer.create_dib_section(size, 32, scaled.pixels())
-            && gdi::alpha_blend(canvas.hdc_get(), dest, buffer.hdc_get(), Rect(0, 0, size.width - 1, size.height - 1)))
+            && gdi::alpha_blend(
+                canvas.hdc_get(), dest, buffer.hdc_get(), Rect(0, 0, size.width - 1, size.height - 1)))
             return;
     }
-    (void)dib_draw_scaled(canvas, bitmap, dest, bitmap.has_mask() ? uint32_t(IMAGE_DRAW_TRANSPARENT) : 0u, 1.0);
+    (void)dib_draw_scaled(
+        canvas, bitmap, dest, bitmap.has_mask() ? uint32_t(IMAGE_DRAW_TRANSPARENT) : 0u, 1.0);
 }
 
 bool ImageControl::context_menu_options(Menu& menu, Point point, int32_t flags)
@@ -320,7 +330,7 @@ bool ImageControl::image_save_as()
     Window* window = window_get();
     const os::WindowHandle owner = window ? window->handle_get() : os::WindowHandle {};
     if (!file_dialog_run(owner, FILE_DIALOG_SAVE, path_wide, String(IMAGE_SAVE_FILTER), String(u"bmp"),
-                         String(u"Save Image As")))
+            String(u"Save Image As")))
         return false;
     String path;
     wide_to_path(path_wide, path, PATH_CODE_PAGE_MARKED);
@@ -328,10 +338,11 @@ bool ImageControl::image_save_as()
     const bool saved = image_save_wide(path_wide, *bitmap, SAVE_QUALITY);
     if (saved)
         message_box_show(String(SAVE_CAPTION), String("The image was exported successfully."), 0, window,
-                         message_flags::ICON_INFORMATION);
+            message_flags::ICON_INFORMATION);
     else
-        message_box_show(String(SAVE_CAPTION), string_format("Failed to save image file.\r\n\r\nFile:  %s", path.data()),
-                         0, window, message_flags::ICON_ERROR);
+        message_box_show(String(SAVE_CAPTION),
+            string_format("Failed to save image file.\r\n\r\nFile:  %s", path.data()), 0, window,
+            message_flags::ICON_ERROR);
     return saved;
 }
 

@@ -30,10 +30,12 @@ inline constexpr uint32_t IMAGE_STRETCH = 0x1; // the picture fills the area
 inline constexpr int32_t IMAGE_QUALITY_SETTING = 4;
 
 // The filter of the choosers that save pictures, and the types behind "and others".
-inline constexpr const char16_t* IMAGE_SAVE_FILTER =
-    u"Image Files (*.bmp;*.gif;*.jpg;*.png and others)|"
-    u"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tga;*.targa;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.webp;*.xpm;*.jng;*.htm;*.html";
-inline constexpr const char* IMAGE_SAVE_TYPES = "BMP, GIF, JPG, PNG, TGA, TIF, PBM, PGM, PPM, TARGA, WEBP, XPM, JNG, HTM";
+inline constexpr const char16_t* IMAGE_SAVE_FILTER
+    = u"Image Files (*.bmp;*.gif;*.jpg;*.png and others)|"
+      u"*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tga;*.targa;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.webp;*.xpm;*.jng;*.htm;"
+      u"*.html";
+inline constexpr const char* IMAGE_SAVE_TYPES
+    = "BMP, GIF, JPG, PNG, TGA, TIF, PBM, PGM, PPM, TARGA, WEBP, XPM, JNG, HTM";
 
 class ImageControl : public PanelControl {
 public:
@@ -62,18 +64,18 @@ public:
     Rect image_rect_get();
 
     double scale_x = 1.0;
-    double scale_y = 1.0;     // the divisor of the height in the keep_ratio mode
-    int32_t align = 96;       // 96 left, 97 centre, 98 right
-    uint32_t options = 0;     // IMAGE_STRETCH
-    bool fixed_rect = false;  // the picture takes the whole area
-    bool keep_ratio = false;  // the height follows the width (through scale_y)
+    double scale_y = 1.0; // the divisor of the height in the keep_ratio mode
+    int32_t align = 96; // 96 left, 97 centre, 98 right
+    uint32_t options = 0; // IMAGE_STRETCH
+    bool fixed_rect = false; // the picture takes the whole area
+    bool keep_ratio = false; // the height follows the width (through scale_y)
     bool unlimited_width = false;
     bool hit_image_only = false;
-    bool no_save = false;     // no "Save image as"
-    int32_t fill_color = -1;  // the bars beside a fitted DIB (-1 none)
+    bool no_save = false; // no "Save image as"
+    int32_t fill_color = -1; // the bars beside a fitted DIB (-1 none)
     int32_t quality = IMAGE_QUALITY_SETTING;
     int32_t border_width = 0;
-    Margins margins;          // inside the border, in control-font sizes
+    Margins margins; // inside the border, in control-font sizes
 
     // The drawing quality in force: the "ControlIconQuality" setting for IMAGE_QUALITY_SETTING.
     int32_t quality_effective_get() const;

@@ -144,9 +144,15 @@ bool text_has_tab(const String& text, bool wide)
 
 } // namespace
 
-uint32_t message_window_last_close_get() { return g_last_close; }
+uint32_t message_window_last_close_get()
+{
+    return g_last_close;
+}
 
-void message_window_shown_hook_set(MessageWindowShownHook hook) { g_shown_hook = hook; }
+void message_window_shown_hook_set(MessageWindowShownHook hook)
+{
+    g_shown_hook = hook;
+}
 
 // ---- Construction ----
 
@@ -193,10 +199,10 @@ ButtonControl* MessageWindow::answer_add(const MessageAnswer& answer)
     if (!balloon.is_empty()) {
         if (answer.wide)
             button->balloon_help_set_wide(title.data_wide(), balloon.data_wide(),
-                                          answer.balloon_extra.is_empty() ? nullptr : answer.balloon_extra.data_wide(), 0);
+                answer.balloon_extra.is_empty() ? nullptr : answer.balloon_extra.data_wide(), 0);
         else
             button->balloon_help_set(title.data(), balloon.data(),
-                                     answer.balloon_extra.is_empty() ? nullptr : answer.balloon_extra.data(), 0);
+                answer.balloon_extra.is_empty() ? nullptr : answer.balloon_extra.data(), 0);
     }
     button->image_set(answer.image);
     if (answer.glyph)
@@ -223,14 +229,38 @@ ButtonControl* preset_add(MessageWindow& window, const Preset& preset, int32_t s
 }
 } // namespace
 
-ButtonControl* MessageWindow::answer_ok_add(int32_t style) { return preset_add(*this, PRESET_OK, style); }
-ButtonControl* MessageWindow::answer_cancel_add(int32_t style) { return preset_add(*this, PRESET_CANCEL, style); }
-ButtonControl* MessageWindow::answer_yes_add(int32_t style) { return preset_add(*this, PRESET_YES, style); }
-ButtonControl* MessageWindow::answer_no_add(int32_t style) { return preset_add(*this, PRESET_NO, style); }
-ButtonControl* MessageWindow::answer_retry_add(int32_t style) { return preset_add(*this, PRESET_RETRY, style); }
-ButtonControl* MessageWindow::answer_abort_add(int32_t style) { return preset_add(*this, PRESET_ABORT, style); }
-ButtonControl* MessageWindow::answer_continue_add(int32_t style) { return preset_add(*this, PRESET_CONTINUE, style); }
-ButtonControl* MessageWindow::answer_ignore_add(int32_t style) { return preset_add(*this, PRESET_IGNORE, style); }
+ButtonControl* MessageWindow::answer_ok_add(int32_t style)
+{
+    return preset_add(*this, PRESET_OK, style);
+}
+ButtonControl* MessageWindow::answer_cancel_add(int32_t style)
+{
+    return preset_add(*this, PRESET_CANCEL, style);
+}
+ButtonControl* MessageWindow::answer_yes_add(int32_t style)
+{
+    return preset_add(*this, PRESET_YES, style);
+}
+ButtonControl* MessageWindow::answer_no_add(int32_t style)
+{
+    return preset_add(*this, PRESET_NO, style);
+}
+ButtonControl* MessageWindow::answer_retry_add(int32_t style)
+{
+    return preset_add(*this, PRESET_RETRY, style);
+}
+ButtonControl* MessageWindow::answer_abort_add(int32_t style)
+{
+    return preset_add(*this, PRESET_ABORT, style);
+}
+ButtonControl* MessageWindow::answer_continue_add(int32_t style)
+{
+    return preset_add(*this, PRESET_CONTINUE, style);
+}
+ButtonControl* MessageWindow::answer_ignore_add(int32_t style)
+{
+    return preset_add(*this, PRESET_IGNORE, style);
+}
 
 ButtonControl* MessageWindow::answer_help_add(int32_t style, const String& topic)
 {
@@ -311,27 +341,40 @@ void MessageWindow::extra_control_set(Control* control)
 const char* MessageWindow::icon_sound_get(uint32_t kind)
 {
     switch (kind & ICON_MASK) {
-    case ICON_ERROR: return "SystemHand";
+    case ICON_ERROR:
+        return "SystemHand";
     case ICON_INFORMATION:
-    case ICON_INFORMATION_2: return "SystemAsterisk";
+    case ICON_INFORMATION_2:
+        return "SystemAsterisk";
     case ICON_WARNING:
-    case ICON_WARNING_2: return "SystemExclamation";
-    case ICON_QUESTION: return "SystemQuestion";
-    default: return "";
+    case ICON_WARNING_2:
+        return "SystemExclamation";
+    case ICON_QUESTION:
+        return "SystemQuestion";
+    default:
+        return "";
     }
 }
 
 CommandImage* MessageWindow::icon_image_get(uint32_t kind)
 {
     switch (kind & ICON_MASK) {
-    case ICON_ERROR: return &stock_image_get(StockImage::MessageError);
-    case ICON_INFORMATION: return &stock_image_get(StockImage::MessageInformation);
-    case ICON_WARNING: return &stock_image_get(StockImage::MessageWarning);
-    case ICON_QUESTION: return &stock_image_get(StockImage::MessageQuestion);
-    case ICON_STOP: return &stock_image_get(StockImage::MessageStop);
-    case ICON_WARNING_2: return &stock_image_get(StockImage::MessageWarning2);
-    case ICON_INFORMATION_2: return &stock_image_get(StockImage::MessageInformation2);
-    default: return nullptr;
+    case ICON_ERROR:
+        return &stock_image_get(StockImage::MessageError);
+    case ICON_INFORMATION:
+        return &stock_image_get(StockImage::MessageInformation);
+    case ICON_WARNING:
+        return &stock_image_get(StockImage::MessageWarning);
+    case ICON_QUESTION:
+        return &stock_image_get(StockImage::MessageQuestion);
+    case ICON_STOP:
+        return &stock_image_get(StockImage::MessageStop);
+    case ICON_WARNING_2:
+        return &stock_image_get(StockImage::MessageWarning2);
+    case ICON_INFORMATION_2:
+        return &stock_image_get(StockImage::MessageInformation2);
+    default:
+        return nullptr;
     }
 }
 
@@ -465,8 +508,7 @@ void MessageWindow::prepare()
             if (!(m_flags & NOT_NATURAL_WIDTH))
                 content = m_message.width_preferred_get();
             if (!(m_flags & HEADING) && m_icon)
-                content += gap + icon_size_get()
-                    + icon_margins_get().horizontal_get(this);
+                content += gap + icon_size_get() + icon_margins_get().horizontal_get(this);
             if (!(m_flags & CENTERED_ANSWERS)) {
                 int32_t answers = 0;
                 for (auto& answer : m_answers)
@@ -484,9 +526,10 @@ void MessageWindow::prepare()
             if (m_flags & HEADING)
                 width = std::max(width, m_heading.width_preferred_get() + 2 * gap);
             width = std::min(width, int32_t(0.9 * work_width));
-            client_size_set(Size{std::max(1, width - frame_width), 50});
+            client_size_set(Size { std::max(1, width - frame_width), 50 });
         } else {
-            client_size_set(Size{int32_t(FRACTIONS[size_class] * work_width), int32_t(FRACTIONS[size_class] * work_height)});
+            client_size_set(Size {
+                int32_t(FRACTIONS[size_class] * work_width), int32_t(FRACTIONS[size_class] * work_height) });
         }
         center_current();
     } else {
@@ -549,8 +592,9 @@ void MessageWindow::message_layout()
     } else {
         for (size_t i = 0; i < m_answers.size(); ++i) {
             ButtonControl* answer = m_answers[i].get();
-            uint32_t flags = (m_flags & CENTERED_ANSWERS) ? (ROW_KEEP_PREFERRED | row_width_group(1) | ROW_CENTER)
-                                                          : ROW_FIXED_WIDTH;
+            uint32_t flags = (m_flags & CENTERED_ANSWERS)
+                ? (ROW_KEEP_PREFERRED | row_width_group(1) | ROW_CENTER)
+                : ROW_FIXED_WIDTH;
             if (i == 0)
                 flags |= ROW_NEW | ((m_flags & CENTERED_ANSWERS) ? 0 : ROW_COLLECT_BUTTONS);
             if (answer->text_get().is_empty() && !answer->picture_shown_is())
@@ -604,8 +648,8 @@ int32_t MessageWindow::run_wide(WindowBase* owner, const String& caption, const 
     return run_modal();
 }
 
-int32_t MessageWindow::run_with_answers(const String& caption, const String& text, const std::vector<String>& answers,
-                                        uint32_t flags, WindowBase* owner)
+int32_t MessageWindow::run_with_answers(const String& caption, const String& text,
+    const std::vector<String>& answers, uint32_t flags, WindowBase* owner)
 {
     owner_flags_set(owner, flags);
     answers_from_list(answers);
@@ -657,7 +701,10 @@ void MessageWindow::activate_on_open()
         focus_set(m_answers.front().get(), true);
 }
 
-bool MessageWindow::close_query(uint32_t flags) { return !(flags & CLOSE_REQUEST_REFUSED); }
+bool MessageWindow::close_query(uint32_t flags)
+{
+    return !(flags & CLOSE_REQUEST_REFUSED);
+}
 
 void MessageWindow::on_close()
 {
@@ -768,7 +815,10 @@ LongMessageWindow::LongMessageWindow()
     m_details.edit_flags &= ~editbox_flags::LABEL_ABOVE;
 }
 
-LongMessageWindow::~LongMessageWindow() { controls_release(); }
+LongMessageWindow::~LongMessageWindow()
+{
+    controls_release();
+}
 
 void LongMessageWindow::details_set(const String& details, bool wide)
 {
@@ -800,7 +850,7 @@ bool LongMessageWindow::control_key(Control* control, int32_t key, uint32_t modi
 }
 
 int32_t LongMessageWindow::run_details(WindowBase* owner, const String& caption, const String& message,
-                                       const String& details, uint32_t flags, bool wide)
+    const String& details, uint32_t flags, bool wide)
 {
     if (m_answers.empty()) {
         answer_ok_add(ANSWER_STYLE_IMAGE);
@@ -814,14 +864,14 @@ int32_t LongMessageWindow::run_details(WindowBase* owner, const String& caption,
                 : MessageWindow::run(owner, caption, message, flags);
 }
 
-int32_t LongMessageWindow::run(WindowBase* owner, const String& caption, const String& message,
-                               const String& details, uint32_t flags)
+int32_t LongMessageWindow::run(
+    WindowBase* owner, const String& caption, const String& message, const String& details, uint32_t flags)
 {
     return run_details(owner, caption, message, details, flags, false);
 }
 
-int32_t LongMessageWindow::run_wide(WindowBase* owner, const String& caption, const String& message,
-                                    const String& details, uint32_t flags)
+int32_t LongMessageWindow::run_wide(
+    WindowBase* owner, const String& caption, const String& message, const String& details, uint32_t flags)
 {
     return run_details(owner, caption, message, details, flags, true);
 }
@@ -865,48 +915,51 @@ void ControlMessageWindow::timer(uint32_t id)
 namespace {
 
 int32_t box_run(MessageWindow& window, const String& caption, const String& message, uint32_t flags,
-                WindowBase* owner, uint32_t icon, bool wide)
+    WindowBase* owner, uint32_t icon, bool wide)
 {
     flags |= icon & ICON_MASK;
-    return wide ? window.run_wide(owner, caption, message, flags) : window.run(owner, caption, message, flags);
+    return wide ? window.run_wide(owner, caption, message, flags)
+                : window.run(owner, caption, message, flags);
 }
 
 } // namespace
 
-void message_box_show(const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon)
+void message_box_show(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.state_set(WINDOW_STATE_NO_EXIT, false);
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
-    box_run(window, caption, message, flags | CLOSE_ALLOWED | CANCELLABLE | FIRST_DEFAULT, owner, icon, false);
+    box_run(
+        window, caption, message, flags | CLOSE_ALLOWED | CANCELLABLE | FIRST_DEFAULT, owner, icon, false);
 }
 
-void message_box_show_wide(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                           uint32_t icon)
+void message_box_show_wide(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
     box_run(window, caption, message, flags | CLOSE_ALLOWED | CANCELLABLE | FIRST_DEFAULT, owner, icon, true);
 }
 
-bool message_box_ok_cancel(const String& message, const String& caption, uint32_t flags, WindowBase* owner,
-                           uint32_t icon)
+bool message_box_ok_cancel(
+    const String& message, const String& caption, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answer_ok_cancel_add();
     return box_run(window, caption, message, flags | CANCELLABLE | FIRST_DEFAULT, owner, icon, false) == 0;
 }
 
-bool message_box_ok_cancel_wide(const String& message, const String& caption, uint32_t flags, WindowBase* owner,
-                                uint32_t icon)
+bool message_box_ok_cancel_wide(
+    const String& message, const String& caption, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answer_ok_cancel_add();
     return box_run(window, caption, message, flags | CANCELLABLE | FIRST_DEFAULT, owner, icon, true) == 0;
 }
 
-bool message_box_retry_abort(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                             uint32_t icon)
+bool message_box_retry_abort(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answer_retry_add(ANSWER_STYLE_IMAGE);
@@ -915,45 +968,46 @@ bool message_box_retry_abort(const String& caption, const String& message, uint3
 }
 
 int32_t message_box_choose(const String& caption, const String& message, const std::vector<String>& answers,
-                           uint32_t flags, WindowBase* owner, uint32_t icon)
+    uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answers_from_list(answers);
     return box_run(window, caption, message, flags, owner, icon, false);
 }
 
-int32_t message_box_choose_wide(const String& caption, const String& message, const std::vector<String>& answers,
-                                uint32_t flags, WindowBase* owner, uint32_t icon)
+int32_t message_box_choose_wide(const String& caption, const String& message,
+    const std::vector<String>& answers, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answers_from_list(answers);
     return box_run(window, caption, message, flags, owner, icon, true);
 }
 
-bool message_box_yes_no(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                        uint32_t icon)
+bool message_box_yes_no(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answer_yes_no_add();
     return box_run(window, caption, message, flags | FIRST_DEFAULT, owner, icon, false) == 0;
 }
 
-bool message_box_yes_no_wide(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                             uint32_t icon)
+bool message_box_yes_no_wide(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answer_yes_no_add();
     return box_run(window, caption, message, flags | FIRST_DEFAULT, owner, icon, true) == 0;
 }
 
-int32_t message_box_yes_no_cancel_wide(const String& caption, const String& message, uint32_t flags,
-                                       WindowBase* owner, uint32_t icon)
+int32_t message_box_yes_no_cancel_wide(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon)
 {
     MessageWindow window;
     window.answer_yes_no_add();
     window.answer_cancel_add(ANSWER_STYLE_IMAGE);
     // Escape, Alt+F4 and the caption's close button answer Cancel.
-    const int32_t answer = box_run(window, caption, message, flags | CANCELLABLE | FIRST_DEFAULT, owner, icon, true);
+    const int32_t answer
+        = box_run(window, caption, message, flags | CANCELLABLE | FIRST_DEFAULT, owner, icon, true);
     if (answer == 0)
         return 1;
     if (answer == 1)

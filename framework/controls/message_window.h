@@ -23,26 +23,26 @@ class GroupboxControl;
 
 // Message-window flags.
 namespace message_flags {
-inline constexpr uint32_t CENTERED_ANSWERS = 0x1;      // answers centred, all as wide as the widest
-inline constexpr uint32_t BACKSLASH_BREAKS = 0x2;      // the backslash is an extra line-break point
-inline constexpr uint32_t FIRST_DEFAULT = 0x4;         // the first answer is the default button
-inline constexpr uint32_t CANCELLABLE = 0x10;          // Esc and Alt+F4 close with -1
-inline constexpr uint32_t HEADING = 0x20;              // the message's first line is a heading
-inline constexpr uint32_t DELAYED_ANSWERS = 0x80;      // the answers are usable 3 s after opening
-inline constexpr uint32_t TIMEOUT_ZERO = 0x100;        // closes by itself after 30 s (answer 0)
-inline constexpr uint32_t TIMEOUT_ONE = 0x200;         // alone: closes by itself after 30 s with answer 1
-inline constexpr uint32_t SILENT = 0x400;              // no sound on opening
-inline constexpr uint32_t ANSWER_STYLE = 0x800;        // button style bit 1 on every answer
-inline constexpr uint32_t CLOSE_ALLOWED = 0x1000;      // like CANCELLABLE for the preparation
-inline constexpr uint32_t CENTER_TEXT = 0x2000;        // heading and message centred
+inline constexpr uint32_t CENTERED_ANSWERS = 0x1; // answers centred, all as wide as the widest
+inline constexpr uint32_t BACKSLASH_BREAKS = 0x2; // the backslash is an extra line-break point
+inline constexpr uint32_t FIRST_DEFAULT = 0x4; // the first answer is the default button
+inline constexpr uint32_t CANCELLABLE = 0x10; // Esc and Alt+F4 close with -1
+inline constexpr uint32_t HEADING = 0x20; // the message's first line is a heading
+inline constexpr uint32_t DELAYED_ANSWERS = 0x80; // the answers are usable 3 s after opening
+inline constexpr uint32_t TIMEOUT_ZERO = 0x100; // closes by itself after 30 s (answer 0)
+inline constexpr uint32_t TIMEOUT_ONE = 0x200; // alone: closes by itself after 30 s with answer 1
+inline constexpr uint32_t SILENT = 0x400; // no sound on opening
+inline constexpr uint32_t ANSWER_STYLE = 0x800; // button style bit 1 on every answer
+inline constexpr uint32_t CLOSE_ALLOWED = 0x1000; // like CANCELLABLE for the preparation
+inline constexpr uint32_t CENTER_TEXT = 0x2000; // heading and message centred
 inline constexpr uint32_t SHOW_ACTIVATE_CHAIN = 0x4000; // shown with its owner chain activated
-inline constexpr uint32_t SHOW_NO_ACTIVATE = 0x8000;   // shown without activation
+inline constexpr uint32_t SHOW_NO_ACTIVATE = 0x8000; // shown without activation
 inline constexpr uint32_t NORMAL_ANSWER_FONT = 0x10000; // answers in the normal control font
-inline constexpr uint32_t NO_DIVIDER = 0x20000;        // no line above the answers
-inline constexpr uint32_t ANSWER_GROUP = 0x40000;      // icon-style answers inside a group box
+inline constexpr uint32_t NO_DIVIDER = 0x20000; // no line above the answers
+inline constexpr uint32_t ANSWER_GROUP = 0x40000; // icon-style answers inside a group box
 inline constexpr uint32_t NOT_NATURAL_WIDTH = 0x80000; // not sized to the message's natural width
-inline constexpr uint32_t SIZE_CLASS = 0x600000;       // width limit / default size class
-inline constexpr uint32_t ICON_MASK = 0x3800000;       // icon and sound kind
+inline constexpr uint32_t SIZE_CLASS = 0x600000; // width limit / default size class
+inline constexpr uint32_t ICON_MASK = 0x3800000; // icon and sound kind
 inline constexpr uint32_t ICON_ERROR = WindowBase::MESSAGE_ICON_ERROR;
 inline constexpr uint32_t ICON_INFORMATION = WindowBase::MESSAGE_ICON_INFORMATION;
 inline constexpr uint32_t ICON_WARNING = 0x1800000;
@@ -50,9 +50,9 @@ inline constexpr uint32_t ICON_QUESTION = 0x2000000;
 inline constexpr uint32_t ICON_STOP = 0x2800000;
 inline constexpr uint32_t ICON_WARNING_2 = 0x3000000;
 inline constexpr uint32_t ICON_INFORMATION_2 = 0x3800000;
-inline constexpr uint32_t WRAP_DIVISOR = 0xc000000;    // wrap divisor 3, 4 or 5 instead of 2
-inline constexpr uint32_t NARROWER = 0x20000000;       // the message two thirds as wide
-inline constexpr uint32_t WIDER = 0x40000000;          // the message one and a half times as wide
+inline constexpr uint32_t WRAP_DIVISOR = 0xc000000; // wrap divisor 3, 4 or 5 instead of 2
+inline constexpr uint32_t NARROWER = 0x20000000; // the message two thirds as wide
+inline constexpr uint32_t WIDER = 0x40000000; // the message one and a half times as wide
 } // namespace message_flags
 
 inline constexpr int32_t MESSAGE_ANSWER_CANCELLED = -1;
@@ -135,7 +135,7 @@ public:
     int32_t run(WindowBase* owner, const String& caption, const String& text, uint32_t flags);
     int32_t run_wide(WindowBase* owner, const String& caption, const String& text, uint32_t flags);
     int32_t run_with_answers(const String& caption, const String& text, const std::vector<String>& answers,
-                             uint32_t flags, WindowBase* owner);
+        uint32_t flags, WindowBase* owner);
     // Closes the window with an answer.
     void answer_close(int32_t answer);
     // The owner the window was opened on (null when it runs unowned).
@@ -157,12 +157,12 @@ public:
 
     // ---- Added operations ----
     virtual int32_t icon_size_get() const { return m_icon_size; }
-    virtual void layout_begin(ControlPositionList&) {}
-    virtual void layout_after_icon(ControlPositionList&) {}
-    virtual void layout_after_heading(ControlPositionList&) {}
-    virtual void layout_after_message(ControlPositionList&) {}
-    virtual void layout_after_check_boxes(ControlPositionList&) {}
-    virtual void layout_end(ControlPositionList&) {}
+    virtual void layout_begin(ControlPositionList&) { }
+    virtual void layout_after_icon(ControlPositionList&) { }
+    virtual void layout_after_heading(ControlPositionList&) { }
+    virtual void layout_after_message(ControlPositionList&) { }
+    virtual void layout_after_check_boxes(ControlPositionList&) { }
+    virtual void layout_end(ControlPositionList&) { }
 
     // ---- The icon: an image control (image_control.h) left of the message ----
     // Replaces the icon by a new image control showing the picture (borrowed); null leaves no icon.
@@ -227,15 +227,15 @@ public:
     using MessageWindow::run;
     using MessageWindow::run_wide;
     int32_t run(WindowBase* owner, const String& caption, const String& message, const String& details,
-                uint32_t flags);
+        uint32_t flags);
     int32_t run_wide(WindowBase* owner, const String& caption, const String& message, const String& details,
-                     uint32_t flags);
+        uint32_t flags);
     void layout_after_message(ControlPositionList& list) override;
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
 
 private:
-    int32_t run_details(WindowBase* owner, const String& caption, const String& message, const String& details,
-                        uint32_t flags, bool wide);
+    int32_t run_details(WindowBase* owner, const String& caption, const String& message,
+        const String& details, uint32_t flags, bool wide);
     EditboxControl m_details;
     bool m_details_blank = true;
 };
@@ -254,27 +254,27 @@ private:
 };
 
 // ---- One-call message boxes (`icon` is an icon kind of message_flags, 0 for none) ----
-void message_box_show(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                      uint32_t icon);
-void message_box_show_wide(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                           uint32_t icon);
-bool message_box_ok_cancel(const String& message, const String& caption, uint32_t flags, WindowBase* owner,
-                           uint32_t icon);
-bool message_box_ok_cancel_wide(const String& message, const String& caption, uint32_t flags, WindowBase* owner,
-                                uint32_t icon);
-bool message_box_retry_abort(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                             uint32_t icon);
+void message_box_show(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon);
+void message_box_show_wide(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon);
+bool message_box_ok_cancel(
+    const String& message, const String& caption, uint32_t flags, WindowBase* owner, uint32_t icon);
+bool message_box_ok_cancel_wide(
+    const String& message, const String& caption, uint32_t flags, WindowBase* owner, uint32_t icon);
+bool message_box_retry_abort(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon);
 int32_t message_box_choose(const String& caption, const String& message, const std::vector<String>& answers,
-                           uint32_t flags, WindowBase* owner, uint32_t icon);
+    uint32_t flags, WindowBase* owner, uint32_t icon);
 // The same with a UTF-16 caption and message (the answers stay narrow).
-int32_t message_box_choose_wide(const String& caption, const String& message, const std::vector<String>& answers,
-                                uint32_t flags, WindowBase* owner, uint32_t icon);
-bool message_box_yes_no(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                        uint32_t icon);
-bool message_box_yes_no_wide(const String& caption, const String& message, uint32_t flags, WindowBase* owner,
-                             uint32_t icon);
-int32_t message_box_yes_no_cancel_wide(const String& caption, const String& message, uint32_t flags,
-                                       WindowBase* owner, uint32_t icon);
+int32_t message_box_choose_wide(const String& caption, const String& message,
+    const std::vector<String>& answers, uint32_t flags, WindowBase* owner, uint32_t icon);
+bool message_box_yes_no(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon);
+bool message_box_yes_no_wide(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon);
+int32_t message_box_yes_no_cancel_wide(
+    const String& caption, const String& message, uint32_t flags, WindowBase* owner, uint32_t icon);
 
 // The tick count of the last modal close of a message window (0 before the first).
 uint32_t message_window_last_close_get();

@@ -36,7 +36,8 @@ int32_t SpacerControl::height_preferred_get(int32_t width)
         return 0;
     if (m_height > 0) {
         Window* window = window_get();
-        const double em = window ? window->points_to_pixels(setting_get_double(SETTING_CONTROL_FONT_SIZE)) : 0;
+        const double em
+            = window ? window->points_to_pixels(setting_get_double(SETTING_CONTROL_FONT_SIZE)) : 0;
         return int32_t(std::lround(m_height * em));
     }
     return Control::height_preferred_get(width);

@@ -4,8 +4,8 @@
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/window.h"
-#include "framework/core/settings_archive.h"
 #include "framework/core/number_text.h"
+#include "framework/core/settings_archive.h"
 #include "framework/persistence/project_application.h"
 
 #include <algorithm>
@@ -115,8 +115,12 @@ bool is_default(Control* control)
     return control->value_is_default();
 }
 
-const ProjectControlOperations OPERATIONS { attach, key_set, setting_bind, usable, prepare, exchange, is_default };
+const ProjectControlOperations OPERATIONS { attach, key_set, setting_bind, usable, prepare, exchange,
+    is_default };
 
 } // namespace
 
-void project_control_binding_install() { project_control_operations_set(&OPERATIONS); }
+void project_control_binding_install()
+{
+    project_control_operations_set(&OPERATIONS);
+}

@@ -18,15 +18,15 @@
 #include "framework/drawing/stock_images.h"
 #include "framework/drawing/surface.h"
 #include "framework/drawing/window_services.h"
-#include "framework/os/window/window_system.h"
 #include "framework/os/window/clock.h"
+#include "framework/os/window/window_system.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using namespace control_state;
@@ -44,12 +44,16 @@ constexpr int32_t COLOR_DEFAULT_BUTTON_BORDER = 78;
 constexpr int32_t COLOR_BUTTON_TEXT = 24;
 constexpr uint32_t PRESS_HOLD_MS = 100;
 
-bool ascii_alnum(uint32_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool ascii_alnum(uint32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The caption's mnemonic: the first backquote followed by an ASCII letter or digit. The markup has the
 // backquote removed and the letter wrapped in "\U" .. "\u"; the plain text has every backquote removed.
 template <typename Ch>
-int32_t mnemonic_parse(const std::basic_string<Ch>& caption, std::basic_string<Ch>& markup, std::basic_string<Ch>& plain)
+int32_t mnemonic_parse(
+    const std::basic_string<Ch>& caption, std::basic_string<Ch>& markup, std::basic_string<Ch>& plain)
 {
     int32_t accelerator = 0;
     markup = caption;
@@ -73,7 +77,10 @@ int32_t mnemonic_parse(const std::basic_string<Ch>& caption, std::basic_string<C
     return accelerator;
 }
 
-std::u16string wide_of(const String& s) { return std::u16string(s.data_wide(), size_t(s.length_wide())); }
+std::u16string wide_of(const String& s)
+{
+    return std::u16string(s.data_wide(), size_t(s.length_wide()));
+}
 
 } // namespace
 
@@ -302,14 +309,21 @@ bool ButtonControl::picture_shown_is()
     return !m_image->is_empty();
 }
 
-bool ButtonControl::transparent_look() const { return state_has(TRANSPARENT) || state_has(MARKED); }
+bool ButtonControl::transparent_look() const
+{
+    return state_has(TRANSPARENT) || state_has(MARKED);
+}
 
-bool ButtonControl::pressed_shown() const { return m_pressed_look == 2 || (m_pressed_look == 1 && down_get()); }
+bool ButtonControl::pressed_shown() const
+{
+    return m_pressed_look == 2 || (m_pressed_look == 1 && down_get());
+}
 
 double ButtonControl::hover_factor_get(uint32_t now)
 {
     switch (m_hover_state) {
-    case 1: return 1.14;
+    case 1:
+        return 1.14;
     case 2:
     case 3: {
         const double elapsed = double(now - m_animation_start);
@@ -321,7 +335,8 @@ double ButtonControl::hover_factor_get(uint32_t now)
         }
         return m_hover_state == 2 ? 1 + 0.14 * x : 1 + 0.14 * (1 - x);
     }
-    default: return 1.0;
+    default:
+        return 1.0;
     }
 }
 
@@ -557,8 +572,8 @@ void ButtonControl::tick()
     }
     if (!(reasons & BUTTON_TICK_REPEAT))
         return;
-    const bool held = (os::key_async_state_get(os::VK_LBUTTON) & 0x8000) || (os::key_async_state_get(0x20) & 0x8000)
-                      || (os::key_async_state_get(0x0D) & 0x8000);
+    const bool held = (os::key_async_state_get(os::VK_LBUTTON) & 0x8000)
+        || (os::key_async_state_get(0x20) & 0x8000) || (os::key_async_state_get(0x0D) & 0x8000);
     if (down_get() && m_repeat_interval && enabled_get() && held) {
         const uint32_t now = os::tick_count_get();
         if (int32_t(now - m_last_repeat) >= m_repeat_interval) {
@@ -619,8 +634,8 @@ void ButtonControl::layout()
             m_picture_rect = Rect(cx, cy, cx + side - 1, cy + side - 1);
         } else if (m_layout.alignment_get() == 97 && (m_picture_position == 0 || m_picture_position == 2)) {
             // Centre picture and text together.
-            const int32_t text_width = std::min(width_preferred_get() - 2 * pad - side - gap,
-                                                m_text_rect.right - m_text_rect.left + 1);
+            const int32_t text_width = std::min(
+                width_preferred_get() - 2 * pad - side - gap, m_text_rect.right - m_text_rect.left + 1);
             const int32_t pair = side + gap + std::max(0, text_width);
             const int32_t shift = std::max(0, (content.right - content.left + 1 - pair) / 2);
             if (m_picture_position == 0) {
@@ -702,11 +717,14 @@ void ButtonControl::paint(Canvas& canvas)
         factor *= m_hover_state == 1 ? 1.14 * 0.96 : 0.96;
     else if (hot_get())
         factor *= hover_factor_get(os::tick_count_get());
-    const bool background = !(m_flags & (BACKGROUND_WHEN_HOT | BACKGROUND_HIGHLIGHT_WHEN_HOT)) || hot_get() || pressed;
+    const bool background
+        = !(m_flags & (BACKGROUND_WHEN_HOT | BACKGROUND_HIGHLIGHT_WHEN_HOT)) || hot_get() || pressed;
     if (background) {
-        Surface* surface = (m_flags & BACKGROUND_HIGHLIGHT_WHEN_HOT) ? highlight_background_get() : state_background_get();
+        Surface* surface
+            = (m_flags & BACKGROUND_HIGHLIGHT_WHEN_HOT) ? highlight_background_get() : state_background_get();
         if (surface)
-            surface_box_draw(canvas, b, *surface, padding_left_get(), state_has(ROUND) ? SURFACE_ROUND_ENDS : 0, factor);
+            surface_box_draw(
+                canvas, b, *surface, padding_left_get(), state_has(ROUND) ? SURFACE_ROUND_ENDS : 0, factor);
         if (setting_get_bool(SETTING_BLACK_CONTROL_EDGE) && !state_has(TRANSPARENT))
             frame_draw(canvas, b, 0, Color(0), 1, 0);
     }
@@ -715,14 +733,16 @@ void ButtonControl::paint(Canvas& canvas)
         && (state_text_id_get() == COLOR_BUTTON_TEXT || state_text_id_get() == 80)) {
         Control* focus = window ? window->focus_control_get() : nullptr;
         if (!focus || focus == this || focus->type_get() != CONTROL_TYPE_BUTTON)
-            frame_draw(canvas, b, 0, interface_color_get(COLOR_DEFAULT_BUTTON_BORDER), std::max(1, padding_left_get()), 0);
+            frame_draw(canvas, b, 0, interface_color_get(COLOR_DEFAULT_BUTTON_BORDER),
+                std::max(1, padding_left_get()), 0);
     }
     Color text = state_text_color_get();
     const int32_t shift = pressed ? 1 : 0;
     if (picture_shown_is() && m_picture_rect.right >= m_picture_rect.left) {
-        const int32_t inset = int32_t(std::lround((m_picture_rect.right - m_picture_rect.left + 1) * m_picture_margin));
+        const int32_t inset
+            = int32_t(std::lround((m_picture_rect.right - m_picture_rect.left + 1) * m_picture_margin));
         Rect pic(m_picture_rect.left + inset + shift, m_picture_rect.top + inset + shift,
-                 m_picture_rect.right - inset + 1 + shift, m_picture_rect.bottom - inset + 1 + shift);
+            m_picture_rect.right - inset + 1 + shift, m_picture_rect.bottom - inset + 1 + shift);
         if (m_image)
             image_draw(canvas, *m_image, pic, enabled_get() ? 0 : 0x1, 2, 1.0);
         else if (m_glyph)
@@ -732,14 +752,15 @@ void ButtonControl::paint(Canvas& canvas)
         m_layout.canvas_set(&canvas);
         m_layout.colors[0] = text;
         const int32_t height = m_layout.text_height_with_margins();
-        const int32_t top = m_text_rect.top + std::max(0, (m_text_rect.bottom - m_text_rect.top + 1 - height) / 2);
+        const int32_t top
+            = m_text_rect.top + std::max(0, (m_text_rect.bottom - m_text_rect.top + 1 - height) / 2);
         m_layout.paint(canvas, m_text_rect.left + shift, top + shift);
         if (window)
             m_layout.canvas_set(window);
     }
     if (has_focus() && !focus_look_is()) {
-        const Rect focus(b.left + padding_left_get() + 1, b.top + padding_left_get() + 1, b.right - padding_left_get() - 1,
-                         b.bottom - padding_left_get() - 1);
+        const Rect focus(b.left + padding_left_get() + 1, b.top + padding_left_get() + 1,
+            b.right - padding_left_get() - 1, b.bottom - padding_left_get() - 1);
         frame_draw(canvas, focus, 0, text, 1, 0);
     }
 }

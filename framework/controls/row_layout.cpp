@@ -109,8 +109,9 @@ private:
                 preferred = 0;
                 flags &= ~ROW_FIXED_WIDTH;
             }
-            auto* splitter = control->type_get() == CONTROL_TYPE_SPLITTER ? dynamic_cast<SplitterControl*>(control)
-                                                                          : nullptr;
+            auto* splitter = control->type_get() == CONTROL_TYPE_SPLITTER
+                ? dynamic_cast<SplitterControl*>(control)
+                : nullptr;
             if (splitter && splitter->vertical_get())
                 flags |= ROW_FIXED_WIDTH;
 
@@ -215,9 +216,8 @@ private:
             if (e.width_maximum == ROW_WIDTH_UNLIMITED && !(e.flags & ROW_KEEP_PREFERRED))
                 ++stretchable;
         }
-        auto unassigned_flexible = [](const ArrangeControlsEntity& e) {
-            return e.above < 0 && e.width == ROW_WIDTH_UNASSIGNED;
-        };
+        auto unassigned_flexible
+            = [](const ArrangeControlsEntity& e) { return e.above < 0 && e.width == ROW_WIDTH_UNASSIGNED; };
 
         // Width groups grow toward their group's width from what the flexible entities leave.
         int32_t left = free;
@@ -228,8 +228,8 @@ private:
             for (ArrangeControlsEntity& e : entities) {
                 if (e.width == ROW_WIDTH_UNASSIGNED || e.width_group < 0 || e.above >= 0)
                     continue;
-                const int32_t grow = std::max(0, std::min({ m_group_width[e.width_group] - e.width, left,
-                                                            e.width_maximum - e.width }));
+                const int32_t grow = std::max(
+                    0, std::min({ m_group_width[e.width_group] - e.width, left, e.width_maximum - e.width }));
                 e.width += grow;
                 free -= grow;
                 left -= grow;
@@ -336,8 +336,8 @@ private:
         for (size_t r = 0; r < m_rows.size(); ++r) {
             ArrangeControlsRow& row = m_rows[r];
             auto* splitter = row.entities.front().control->type_get() == CONTROL_TYPE_SPLITTER
-                                 ? dynamic_cast<SplitterControl*>(row.entities.front().control)
-                                 : nullptr;
+                ? dynamic_cast<SplitterControl*>(row.entities.front().control)
+                : nullptr;
             if (!splitter || splitter->vertical_get())
                 continue;
             splitter->drag_span_set(m_rect.height());
@@ -467,7 +467,8 @@ void control_positions_add_many(ControlPositionList& list, std::initializer_list
     }
 }
 
-void buttons_row_align(int32_t alignment, const Rect& rect, Window& window, const std::vector<Control*>& buttons)
+void buttons_row_align(
+    int32_t alignment, const Rect& rect, Window& window, const std::vector<Control*>& buttons)
 {
     std::vector<Control*> visible;
     int32_t widest = -1;
@@ -505,7 +506,8 @@ void buttons_row_align(int32_t alignment, const Rect& rect, Window& window, cons
 
 int32_t Window::arrange_rows(uint32_t flags, const ControlPositionList& list, const Rect& rect)
 {
-    if (!has_handle() || state_has(WINDOW_BLOCKED) || list.count() == 0 || !list.data()[0].control || rect.width() < 1)
+    if (!has_handle() || state_has(WINDOW_BLOCKED) || list.count() == 0 || !list.data()[0].control
+        || rect.width() < 1)
         return -1;
     RowEngine engine(*this, flags, rect);
     return engine.run(list.data(), list.count());

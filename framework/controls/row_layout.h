@@ -57,13 +57,16 @@ inline constexpr uint32_t ROW_RESTART_DROPS_KEEP = 0x20000000;
 inline constexpr uint32_t ROW_ALWAYS_STRETCHES = 0x40000000;
 inline constexpr uint32_t ROW_COLLECT_BUTTONS = 0x80000000;
 
-inline constexpr uint32_t row_width_group(int32_t group) { return uint32_t(group & 7) << 16; }
+inline constexpr uint32_t row_width_group(int32_t group)
+{
+    return uint32_t(group & 7) << 16;
+}
 
 // Flags of the engine itself.
 inline constexpr uint32_t ARRANGE_NO_ATTACH = 0x1;
 inline constexpr uint32_t ARRANGE_HIDE = 0x2;
-inline constexpr uint32_t ARRANGE_NO_GAP_BEFORE = 0x4;  // the window wrapper: no left and right margin
-inline constexpr uint32_t ARRANGE_NO_ROW_GAP = 0x8;     // the window wrapper: no top margin
+inline constexpr uint32_t ARRANGE_NO_GAP_BEFORE = 0x4; // the window wrapper: no left and right margin
+inline constexpr uint32_t ARRANGE_NO_ROW_GAP = 0x8; // the window wrapper: no top margin
 inline constexpr uint32_t ARRANGE_NO_WRAP = 0x40;
 inline constexpr uint32_t ARRANGE_GROW_WINDOW = 0x200;
 inline constexpr uint32_t ARRANGE_FIT_WINDOW = 0x400;
@@ -89,7 +92,7 @@ struct ArrangeControlsEntity {
     int32_t width_group = -1;
     bool stretches = true;
     int32_t above = -1; // a stacked entity: the index of the entity it goes below
-    Rect rect;          // placement result
+    Rect rect; // placement result
 };
 
 // One row.
@@ -105,4 +108,5 @@ struct ArrangeControlsRow {
 // Makes the collected buttons one row inside the rectangle (alignment 96 left, 97 centred, 98 right),
 // keeping their tops and bottoms; hidden buttons are left out. Nothing moves when no visible button has
 // text or when the row is wider than the rectangle.
-void buttons_row_align(int32_t alignment, const Rect& rect, Window& window, const std::vector<Control*>& buttons);
+void buttons_row_align(
+    int32_t alignment, const Rect& rect, Window& window, const std::vector<Control*>& buttons);

@@ -63,8 +63,8 @@ int32_t positions_for(int32_t minimum, int32_t maximum, int32_t button_size)
     return int32_t(std::clamp<int64_t>(positions, 1, INT32_MAX));
 }
 
-int32_t thumb_length_for(int32_t track, int32_t minimum, int32_t maximum, int32_t button_size, double fraction,
-                         int32_t minimum_length)
+int32_t thumb_length_for(int32_t track, int32_t minimum, int32_t maximum, int32_t button_size,
+    double fraction, int32_t minimum_length)
 {
     if (track <= 0)
         return 0;
@@ -88,7 +88,7 @@ int32_t end_value_for(int32_t minimum, int32_t maximum, int32_t button_size)
 } // namespace
 
 ThumbPlace scrollbar_thumb_place(int32_t track, int32_t minimum, int32_t maximum, int32_t button_size,
-                                 int32_t value, double fraction, int32_t minimum_length)
+    int32_t value, double fraction, int32_t minimum_length)
 {
     ThumbPlace place;
     place.length = thumb_length_for(track, minimum, maximum, button_size, fraction, minimum_length);
@@ -100,11 +100,11 @@ ThumbPlace scrollbar_thumb_place(int32_t track, int32_t minimum, int32_t maximum
     return place;
 }
 
-int32_t scrollbar_value_at(int32_t offset, int32_t track, int32_t minimum, int32_t maximum, int32_t button_size,
-                           double fraction, int32_t minimum_length)
+int32_t scrollbar_value_at(int32_t offset, int32_t track, int32_t minimum, int32_t maximum,
+    int32_t button_size, double fraction, int32_t minimum_length)
 {
-    const int64_t free
-        = int64_t(std::max(track, 0)) - thumb_length_for(track, minimum, maximum, button_size, fraction, minimum_length);
+    const int64_t free = int64_t(std::max(track, 0))
+        - thumb_length_for(track, minimum, maximum, button_size, fraction, minimum_length);
     if (free <= 0)
         return minimum;
     const int64_t positions = positions_for(minimum, maximum, button_size);
@@ -124,7 +124,10 @@ ScrollbarControl::ScrollbarControl()
 
 ScrollbarControl::~ScrollbarControl() = default;
 
-uint32_t ScrollbarControl::now() const { return m_clock ? m_clock() : os::tick_count_get(); }
+uint32_t ScrollbarControl::now() const
+{
+    return m_clock ? m_clock() : os::tick_count_get();
+}
 
 void ScrollbarControl::bar_flags_set(uint32_t bits, bool on)
 {
@@ -162,7 +165,10 @@ int32_t ScrollbarControl::snap(int32_t value) const
     return int32_t(m_minimum + notch * step);
 }
 
-int32_t ScrollbarControl::positions_get() const { return positions_for(m_minimum, m_maximum, m_button_size); }
+int32_t ScrollbarControl::positions_get() const
+{
+    return positions_for(m_minimum, m_maximum, m_button_size);
+}
 
 bool ScrollbarControl::value_set(int32_t value, bool notify)
 {
@@ -289,14 +295,17 @@ bool ScrollbarControl::scrollable_is() const
 int32_t ScrollbarControl::value_from_point(int32_t x, int32_t y)
 {
     const int32_t track = track_length_get();
-    const int32_t length = thumb_length_for(track, m_minimum, m_maximum, m_button_size, m_thumb_fraction,
-                                            thumb_minimum_get());
+    const int32_t length
+        = thumb_length_for(track, m_minimum, m_maximum, m_button_size, m_thumb_fraction, thumb_minimum_get());
     const int32_t start = vertical_is() ? m_track.top : m_track.left;
     return scrollbar_value_at(along(x, y) - start - length / 2, track, m_minimum, m_maximum, m_button_size,
-                              m_thumb_fraction, thumb_minimum_get());
+        m_thumb_fraction, thumb_minimum_get());
 }
 
-void ScrollbarControl::value_reapply() { value_set(m_value, false); }
+void ScrollbarControl::value_reapply()
+{
+    value_set(m_value, false);
+}
 
 int32_t ScrollbarControl::thickness_get()
 {
@@ -305,7 +314,10 @@ int32_t ScrollbarControl::thickness_get()
     return vertical_is() ? scrollbar_width_get() : scrollbar_height_get();
 }
 
-int32_t ScrollbarControl::thumb_minimum_get() const { return em_pixels_get(0.8, nullptr); }
+int32_t ScrollbarControl::thumb_minimum_get() const
+{
+    return em_pixels_get(0.8, nullptr);
+}
 
 // ---- Actions and parts ----
 
@@ -319,17 +331,38 @@ bool ScrollbarControl::action_run(int32_t action)
     const int64_t line = notched ? notch_step() : m_line_distance;
     int64_t target = m_value;
     switch (action) {
-    case SCROLL_LINE_BACK: target -= line; break;
-    case SCROLL_LINE_FORWARD: target += line; break;
-    case SCROLL_PAGE_BACK: target -= m_page_distance; break;
-    case SCROLL_PAGE_FORWARD: target += m_page_distance; break;
-    case SCROLL_PAGES_BACK: target -= 5 * int64_t(m_page_distance); break;
-    case SCROLL_PAGES_FORWARD: target += 5 * int64_t(m_page_distance); break;
-    case SCROLL_TO_MINIMUM: target = m_minimum; break;
-    case SCROLL_TO_MAXIMUM: target = m_maximum; break;
-    case SCROLL_WHEEL_DOWN: target += line; break;
-    case SCROLL_WHEEL_UP: target -= line; break;
-    default: return false;
+    case SCROLL_LINE_BACK:
+        target -= line;
+        break;
+    case SCROLL_LINE_FORWARD:
+        target += line;
+        break;
+    case SCROLL_PAGE_BACK:
+        target -= m_page_distance;
+        break;
+    case SCROLL_PAGE_FORWARD:
+        target += m_page_distance;
+        break;
+    case SCROLL_PAGES_BACK:
+        target -= 5 * int64_t(m_page_distance);
+        break;
+    case SCROLL_PAGES_FORWARD:
+        target += 5 * int64_t(m_page_distance);
+        break;
+    case SCROLL_TO_MINIMUM:
+        target = m_minimum;
+        break;
+    case SCROLL_TO_MAXIMUM:
+        target = m_maximum;
+        break;
+    case SCROLL_WHEEL_DOWN:
+        target += line;
+        break;
+    case SCROLL_WHEEL_UP:
+        target -= line;
+        break;
+    default:
+        return false;
     }
     value_set(int32_t(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX)), true);
     return true;
@@ -343,7 +376,7 @@ int32_t ScrollbarControl::track_length_get() const
 Rect ScrollbarControl::thumb_rect_get()
 {
     const ThumbPlace place = scrollbar_thumb_place(track_length_get(), m_minimum, m_maximum, m_button_size,
-                                                   m_value, m_thumb_fraction, thumb_minimum_get());
+        m_value, m_thumb_fraction, thumb_minimum_get());
     Rect r = m_track;
     if (vertical_is()) {
         r.top = m_track.top + place.start;
@@ -377,11 +410,20 @@ int32_t ScrollbarControl::part_at(int32_t x, int32_t y, uint32_t modifiers)
 
 // ---- Values through Var ----
 
-void ScrollbarControl::value_get(Var& out) { out.set_int(m_value); }
+void ScrollbarControl::value_get(Var& out)
+{
+    out.set_int(m_value);
+}
 
-bool ScrollbarControl::value_set(const Var& value) { return value_set(value.to_int(), true); }
+bool ScrollbarControl::value_set(const Var& value)
+{
+    return value_set(value.to_int(), true);
+}
 
-bool ScrollbarControl::value_is_default() { return default_value_get().to_int() == m_value; }
+bool ScrollbarControl::value_is_default()
+{
+    return default_value_get().to_int() == m_value;
+}
 
 void ScrollbarControl::clear()
 {
@@ -393,9 +435,15 @@ void ScrollbarControl::clear()
 
 // ---- Sizes and layout ----
 
-int32_t ScrollbarControl::height_preferred_get(int32_t) { return thickness_get(); }
+int32_t ScrollbarControl::height_preferred_get(int32_t)
+{
+    return thickness_get();
+}
 
-int32_t ScrollbarControl::width_preferred_get() { return vertical_is() ? thickness_get() : 3 * thickness_get(); }
+int32_t ScrollbarControl::width_preferred_get()
+{
+    return vertical_is() ? thickness_get() : 3 * thickness_get();
+}
 
 void ScrollbarControl::layout()
 {
@@ -437,7 +485,8 @@ void ScrollbarControl::balloon_hide()
 
 bool ScrollbarControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
 {
-    if (!enabled_get() || (modifiers & INPUT_ALT) || (modifiers & (INPUT_SHIFT | INPUT_CTRL)) == (INPUT_SHIFT | INPUT_CTRL)) {
+    if (!enabled_get() || (modifiers & INPUT_ALT)
+        || (modifiers & (INPUT_SHIFT | INPUT_CTRL)) == (INPUT_SHIFT | INPUT_CTRL)) {
         sound_system_hand_play();
         return true;
     }
@@ -453,8 +502,9 @@ bool ScrollbarControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
     if (part == SCROLL_THUMB) {
         const Rect thumb = thumb_rect_get();
         m_grab_offset = along(x, y) - (vertical_is() ? thumb.top : thumb.left);
-    } else if ((m_bar_flags & SCROLLBAR_TRACK_JUMPS) && part >= SCROLL_PAGE_BACK && part <= SCROLL_PAGES_FORWARD
-               && !m_first_arrow.contains({ x, y }) && !m_second_arrow.contains({ x, y })) {
+    } else if ((m_bar_flags & SCROLLBAR_TRACK_JUMPS) && part >= SCROLL_PAGE_BACK
+        && part <= SCROLL_PAGES_FORWARD && !m_first_arrow.contains({ x, y })
+        && !m_second_arrow.contains({ x, y })) {
         value_set(value_from_point(x, y), true);
         return true;
     }
@@ -474,8 +524,8 @@ bool ScrollbarControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
 void ScrollbarControl::drag_to(int32_t x, int32_t y)
 {
     const int32_t start = vertical_is() ? m_track.top : m_track.left;
-    const int32_t value = scrollbar_value_at(along(x, y) - start - m_grab_offset, track_length_get(), m_minimum,
-                                             m_maximum, m_button_size, m_thumb_fraction, thumb_minimum_get());
+    const int32_t value = scrollbar_value_at(along(x, y) - start - m_grab_offset, track_length_get(),
+        m_minimum, m_maximum, m_button_size, m_thumb_fraction, thumb_minimum_get());
     const int32_t serial = serial_get();
     if (value_set(value, true) && Control::is_same(this, serial))
         if (Window* window = window_get(); window && window->has_handle())
@@ -529,7 +579,7 @@ void ScrollbarControl::tick()
     if (m_active_part == SCROLL_THUMB) {
         drag_to(m_pointer.x, m_pointer.y);
     } else if (m_active_part != SCROLL_NONE && at - m_press_time >= SCROLLBAR_REPEAT_DELAY_MS
-               && part_at(m_pointer.x, m_pointer.y, m_press_modifiers) == m_active_part) {
+        && part_at(m_pointer.x, m_pointer.y, m_press_modifiers) == m_active_part) {
         m_bar_flags &= ~SCROLLBAR_PRESSED;
         action_run(m_active_part);
     }
@@ -577,10 +627,14 @@ double ScrollbarControl::hover_value_get()
 {
     const uint32_t elapsed = now() - m_animation_start;
     switch (m_hover_state) {
-    case 1: return 1.0;
-    case 2: return std::min(1.0, elapsed / double(HOVER_IN_MS));
-    case 3: return std::max(0.0, 1.0 - elapsed * 0.004);
-    default: return 0.0;
+    case 1:
+        return 1.0;
+    case 2:
+        return std::min(1.0, elapsed / double(HOVER_IN_MS));
+    case 3:
+        return std::max(0.0, 1.0 - elapsed * 0.004);
+    default:
+        return 0.0;
     }
 }
 
@@ -622,15 +676,22 @@ bool ScrollbarControl::key_down(int32_t key, uint32_t modifiers)
         return false;
     const bool big = modifiers & (INPUT_SHIFT | INPUT_CTRL);
     switch (key) {
-    case KEY_HOME: return action_run(SCROLL_TO_MINIMUM);
-    case KEY_END: return action_run(SCROLL_TO_MAXIMUM);
-    case KEY_PAGE_UP: return action_run(big ? SCROLL_TO_MINIMUM : SCROLL_PAGE_BACK);
-    case KEY_PAGE_DOWN: return action_run(big ? SCROLL_TO_MAXIMUM : SCROLL_PAGE_FORWARD);
+    case KEY_HOME:
+        return action_run(SCROLL_TO_MINIMUM);
+    case KEY_END:
+        return action_run(SCROLL_TO_MAXIMUM);
+    case KEY_PAGE_UP:
+        return action_run(big ? SCROLL_TO_MINIMUM : SCROLL_PAGE_BACK);
+    case KEY_PAGE_DOWN:
+        return action_run(big ? SCROLL_TO_MAXIMUM : SCROLL_PAGE_FORWARD);
     case KEY_DOWN:
-    case KEY_RIGHT: return action_run(big ? SCROLL_PAGE_FORWARD : SCROLL_LINE_FORWARD);
+    case KEY_RIGHT:
+        return action_run(big ? SCROLL_PAGE_FORWARD : SCROLL_LINE_FORWARD);
     case KEY_UP:
-    case KEY_LEFT: return action_run(big ? SCROLL_PAGE_BACK : SCROLL_LINE_BACK);
-    default: return false;
+    case KEY_LEFT:
+        return action_run(big ? SCROLL_PAGE_BACK : SCROLL_LINE_BACK);
+    default:
+        return false;
     }
 }
 
@@ -650,12 +711,23 @@ bool ScrollbarControl::wheel(int32_t, int32_t, double delta)
     } else {
         double scale = 1;
         switch (m_wheel_mode) {
-        case 1: scale = wnd::wheel_scroll_lines_get(); break;
-        case 2: scale = m_line_distance; break;
-        case 3: scale = double(m_line_distance) * wnd::wheel_scroll_lines_get(); break;
-        case 4: scale = m_page_distance; break;
-        case 5: scale = double(m_page_distance) * wnd::wheel_scroll_lines_get(); break;
-        default: break;
+        case 1:
+            scale = wnd::wheel_scroll_lines_get();
+            break;
+        case 2:
+            scale = m_line_distance;
+            break;
+        case 3:
+            scale = double(m_line_distance) * wnd::wheel_scroll_lines_get();
+            break;
+        case 4:
+            scale = m_page_distance;
+            break;
+        case 5:
+            scale = double(m_page_distance) * wnd::wheel_scroll_lines_get();
+            break;
+        default:
+            break;
         }
         amount = std::llround(std::fabs(delta) * scale);
     }
@@ -691,32 +763,35 @@ void ScrollbarControl::paint(Canvas& canvas)
                 const Color tick = interface_color_get(COLOR_FOREGROUND);
                 const int32_t step = notch_step();
                 const int32_t line = em_line_width_get(&canvas);
-                const int32_t length = thumb_length_for(track_length_get(), m_minimum, m_maximum, m_button_size,
-                                                        m_thumb_fraction, thumb_minimum_get());
+                const int32_t length = thumb_length_for(track_length_get(), m_minimum, m_maximum,
+                    m_button_size, m_thumb_fraction, thumb_minimum_get());
                 const int32_t end = end_value_for(m_minimum, m_maximum, m_button_size);
                 for (int64_t v = m_minimum; v <= end; v += step) {
                     const ThumbPlace place = scrollbar_thumb_place(track_length_get(), m_minimum, m_maximum,
-                                                                   m_button_size, int32_t(v), m_thumb_fraction,
-                                                                   thumb_minimum_get());
+                        m_button_size, int32_t(v), m_thumb_fraction, thumb_minimum_get());
                     const int32_t at = (vertical ? m_track.top : m_track.left) + place.start + length / 2;
-                    const Rect mark = vertical ? Rect(m_track.left, at, m_track.left + m_track.width() / 4, at + line - 1)
-                                               : Rect(at, m_track.top, at + line - 1, m_track.top + m_track.height() / 4);
+                    const Rect mark = vertical
+                        ? Rect(m_track.left, at, m_track.left + m_track.width() / 4, at + line - 1)
+                        : Rect(at, m_track.top, at + line - 1, m_track.top + m_track.height() / 4);
                     rect_fill(canvas, mark, tick);
                 }
             }
         }
     }
     const ControlColorPair pair = state_pair_get();
-    const bool own_look = pair == COLOR_PAIR_HIGHLIGHT || pair == COLOR_PAIR_DISABLED || pair == COLOR_PAIR_FOCUS;
+    const bool own_look
+        = pair == COLOR_PAIR_HIGHLIGHT || pair == COLOR_PAIR_DISABLED || pair == COLOR_PAIR_FOCUS;
     const Color glyph_color = state_text_color_get();
     auto box = [&](const Rect& r, int32_t surface_id, int32_t glyph, bool pressed) {
         if (r.width() <= 0 || r.height() <= 0)
             return;
         if (Surface* surface = colour_surface_get(surface_id))
-            glyph_box_draw(canvas, r, glyph, glyph_color, *surface, 0, GLYPH_BOX_SQUARE | (pressed ? GLYPH_BOX_PRESSED : 0),
-                           0.25, pressed ? 0.96 : 1.0);
+            glyph_box_draw(canvas, r, glyph, glyph_color, *surface, 0,
+                GLYPH_BOX_SQUARE | (pressed ? GLYPH_BOX_PRESSED : 0), 0.25, pressed ? 0.96 : 1.0);
     };
-    const int32_t arrow_surface = own_look ? color_id_get(pair, false) : vertical ? COLOR_ARROW_Y : COLOR_ARROW_X;
+    const int32_t arrow_surface = own_look ? color_id_get(pair, false)
+        : vertical                         ? COLOR_ARROW_Y
+                                           : COLOR_ARROW_X;
     const auto arrow_pressed = [&](int32_t first, int32_t second, int32_t third) {
         return m_active_part == first || m_active_part == second || m_active_part == third;
     };
@@ -744,8 +819,9 @@ void ScrollbarControl::paint(Canvas& canvas)
         const int32_t middle = vertical ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2;
         for (int32_t i = -1; i <= 1; ++i) {
             const int32_t at = middle + i * gap;
-            const Rect r = vertical ? Rect(thumb.left + thumb.width() / 4, at, thumb.right - thumb.width() / 4, at + line - 1)
-                                    : Rect(at, thumb.top + thumb.height() / 4, at + line - 1, thumb.bottom - thumb.height() / 4);
+            const Rect r = vertical
+                ? Rect(thumb.left + thumb.width() / 4, at, thumb.right - thumb.width() / 4, at + line - 1)
+                : Rect(at, thumb.top + thumb.height() / 4, at + line - 1, thumb.bottom - thumb.height() / 4);
             rect_fill(canvas, r, grip);
         }
     }

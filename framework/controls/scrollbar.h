@@ -14,15 +14,15 @@
 // The actions of a scroll bar; the parts of a bar under the pointer carry the same numbers.
 enum ScrollAction : int32_t {
     SCROLL_NONE = 0,
-    SCROLL_THUMB = 1,        // a part, not an action
+    SCROLL_THUMB = 1, // a part, not an action
     SCROLL_LINE_BACK = 2,
     SCROLL_LINE_FORWARD = 3,
     SCROLL_PAGE_BACK = 4,
     SCROLL_PAGE_FORWARD = 5,
-    SCROLL_PAGES_BACK = 6,   // five pages
+    SCROLL_PAGES_BACK = 6, // five pages
     SCROLL_PAGES_FORWARD = 7,
-    SCROLL_TO_MINIMUM = 8,   // never offered to the parent
-    SCROLL_TO_MAXIMUM = 9,   // never offered to the parent
+    SCROLL_TO_MINIMUM = 8, // never offered to the parent
+    SCROLL_TO_MAXIMUM = 9, // never offered to the parent
     SCROLL_WHEEL_DOWN = 12,
     SCROLL_WHEEL_UP = 13,
 };
@@ -54,11 +54,11 @@ struct ThumbPlace {
 // The thumb for a value: an unset button size (below 0) makes the thumb `fraction` of the track;
 // otherwise it is button size x track / (range + 1), at least `minimum_length`, at most the track.
 ThumbPlace scrollbar_thumb_place(int32_t track, int32_t minimum, int32_t maximum, int32_t button_size,
-                                 int32_t value, double fraction, int32_t minimum_length);
+    int32_t value, double fraction, int32_t minimum_length);
 // The value whose thumb starts `offset` pixels into the track (the inverse of the above, rounded to
 // the nearest value and clamped to the range).
-int32_t scrollbar_value_at(int32_t offset, int32_t track, int32_t minimum, int32_t maximum, int32_t button_size,
-                           double fraction, int32_t minimum_length);
+int32_t scrollbar_value_at(int32_t offset, int32_t track, int32_t minimum, int32_t maximum,
+    int32_t button_size, double fraction, int32_t minimum_length);
 
 class ScrollbarControl : public Control {
 public:
@@ -178,7 +178,7 @@ private:
     int32_t m_button_size = -1;
     int32_t m_active_part = 0;
     Point m_press_point { 0, 0 };
-    Point m_pointer { 0, 0 };          // the last pointer position seen during a press
+    Point m_pointer { 0, 0 }; // the last pointer position seen during a press
     uint32_t m_press_modifiers = 0;
     int32_t m_grab_offset = 0;
     Rect m_first_arrow { 0, 0, -1, -1 };

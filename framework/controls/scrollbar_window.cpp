@@ -3,7 +3,6 @@
 
 #include "framework/controls/scrollbar.h"
 #include "framework/controls/window.h"
-
 #include "framework/os/window/system_metrics.h"
 
 void Window::ScrollbarHolder::release()
@@ -18,7 +17,8 @@ void Window::ScrollbarHolder::release()
     owned = true;
 }
 
-ScrollbarControl* Window::scrollbar_install(ScrollbarHolder& holder, ScrollbarControl* bar, bool owned, bool vertical)
+ScrollbarControl* Window::scrollbar_install(
+    ScrollbarHolder& holder, ScrollbarControl* bar, bool owned, bool vertical)
 {
     if (holder.bar == bar)
         return bar;
@@ -39,23 +39,34 @@ ScrollbarControl* Window::scrollbar_horizontal_set(bool on)
 {
     if (!on)
         return scrollbar_install(m_scrollbar_h, nullptr, true, false);
-    return m_scrollbar_h.bar ? m_scrollbar_h.bar : scrollbar_install(m_scrollbar_h, new ScrollbarControl, true, false);
+    return m_scrollbar_h.bar ? m_scrollbar_h.bar
+                             : scrollbar_install(m_scrollbar_h, new ScrollbarControl, true, false);
 }
 
 ScrollbarControl* Window::scrollbar_vertical_set(bool on)
 {
     if (!on)
         return scrollbar_install(m_scrollbar_v, nullptr, true, true);
-    return m_scrollbar_v.bar ? m_scrollbar_v.bar : scrollbar_install(m_scrollbar_v, new ScrollbarControl, true, true);
+    return m_scrollbar_v.bar ? m_scrollbar_v.bar
+                             : scrollbar_install(m_scrollbar_v, new ScrollbarControl, true, true);
 }
 
-void Window::scrollbar_horizontal_borrow(ScrollbarControl* bar) { scrollbar_install(m_scrollbar_h, bar, false, false); }
+void Window::scrollbar_horizontal_borrow(ScrollbarControl* bar)
+{
+    scrollbar_install(m_scrollbar_h, bar, false, false);
+}
 
-void Window::scrollbar_vertical_borrow(ScrollbarControl* bar) { scrollbar_install(m_scrollbar_v, bar, false, true); }
+void Window::scrollbar_vertical_borrow(ScrollbarControl* bar)
+{
+    scrollbar_install(m_scrollbar_v, bar, false, true);
+}
 
 namespace {
 
-bool bar_shown(const ScrollbarControl* bar) { return bar && bar->visible_get(); }
+bool bar_shown(const ScrollbarControl* bar)
+{
+    return bar && bar->visible_get();
+}
 
 // A bar's thickness: its current height or width, or the system's scroll bar size before it has one.
 int32_t bar_thickness(const ScrollbarControl& bar, bool vertical)
@@ -78,7 +89,7 @@ void Window::scrollbars_exclude(os::Rect& rect) const
         rect.bottom -= bar_thickness(*m_scrollbar_h.bar, false);
 }
 
-void Window::scrollbars_place(os::Rect const& rect)
+void Window::scrollbars_place(const os::Rect& rect)
 {
     // The rectangle's right and bottom edges are exclusive; control bounds are inclusive.
     int32_t bottom = rect.bottom - 1;

@@ -2,13 +2,13 @@
 
 #include "framework/controls/spell_check_window.h"
 
-#include <cmath>
-
 #include "framework/controls/row_layout.h"
 #include "framework/persistence/ini_archive.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/path.h"
 #include "framework/window/menu.h"
+
+#include <cmath>
 
 namespace {
 
@@ -20,7 +20,8 @@ constexpr int32_t SIZE_LINES = 10;
 Size spell_check_window_size(int32_t stored_width, int32_t stored_height, double em_width, int32_t em_height)
 {
     if (stored_width <= 50 || stored_height <= 40)
-        return { std::max(1, int32_t(std::lround(SIZE_CHARS * em_width))), std::max(1, SIZE_LINES * em_height) };
+        return { std::max(1, int32_t(std::lround(SIZE_CHARS * em_width))),
+            std::max(1, SIZE_LINES * em_height) };
     return { stored_width, stored_height };
 }
 
@@ -37,8 +38,8 @@ SpellCheckWindow::SpellCheckWindow(const String& engine_folder)
 
 SpellCheckWindow::~SpellCheckWindow()
 {
-    for (Control* control : std::initializer_list<Control*> { &m_word, &m_change, &m_suggestions, &m_add,
-                                                              &m_ignore_all, &m_ignore, &m_stop })
+    for (Control* control : std::initializer_list<Control*> {
+             &m_word, &m_change, &m_suggestions, &m_add, &m_ignore_all, &m_ignore, &m_stop })
         control->window_set(nullptr);
 }
 
@@ -84,13 +85,10 @@ void SpellCheckWindow::after_layout()
 {
     if (!has_handle())
         return;
-    control_row_arrange(0x200, { { &m_word, 0 },
-                                 { &m_change, ROW_FIXED_WIDTH },
-                                 { &m_suggestions, ROW_NEW | ROW_STRETCH_VERTICAL },
-                                 { &m_add, ROW_NEW | ROW_COLLECT_BUTTONS },
-                                 { &m_ignore_all, ROW_FIXED_WIDTH },
-                                 { &m_ignore, ROW_FIXED_WIDTH },
-                                 { &m_stop, ROW_FIXED_WIDTH } });
+    control_row_arrange(0x200,
+        { { &m_word, 0 }, { &m_change, ROW_FIXED_WIDTH }, { &m_suggestions, ROW_NEW | ROW_STRETCH_VERTICAL },
+            { &m_add, ROW_NEW | ROW_COLLECT_BUTTONS }, { &m_ignore_all, ROW_FIXED_WIDTH },
+            { &m_ignore, ROW_FIXED_WIDTH }, { &m_stop, ROW_FIXED_WIDTH } });
 }
 
 void SpellCheckWindow::controls_enable_update()
@@ -167,9 +165,11 @@ void SpellCheckWindow::position_restore()
             width = ini_read_int(m_section.data(), m_width_key.data(), 0, m_settings_path);
             height = ini_read_int(m_section.data(), m_height_key.data(), 0, m_settings_path);
         }
-        const Size client = spell_check_window_size(width, height, control_char_width_get(), control_font_height_get());
+        const Size client
+            = spell_check_window_size(width, height, control_char_width_get(), control_font_height_get());
         const os::Rect frame = frame_thickness_get();
-        placement.pixel_size = { client.width + frame.left + frame.right, client.height + frame.top + frame.bottom };
+        placement.pixel_size
+            = { client.width + frame.left + frame.right, client.height + frame.top + frame.bottom };
         placement_default_apply();
         return;
     }
@@ -222,8 +222,8 @@ int32_t SpellCheckWindow::modal_run(WindowBase* owner)
         ini_write_bool(m_section.data(), "AutoPos", m_auto_position, m_settings_path);
         if (!m_auto_position) {
             if (m_position_at_close.length() > 0)
-                ini_write_string(m_section.data(), m_position_key.data(), m_position_at_close.data(),
-                                 m_settings_path);
+                ini_write_string(
+                    m_section.data(), m_position_key.data(), m_position_at_close.data(), m_settings_path);
         }
     }
     return modal_result_get();

@@ -13,32 +13,54 @@ namespace {
 uint32_t icon_kind_of(uint32_t type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return ICON_ERROR;
-    case MB_ICONQUESTION: return ICON_QUESTION;
-    case MB_ICONEXCLAMATION: return ICON_WARNING;
-    case MB_ICONASTERISK: return ICON_INFORMATION;
-    default: return 0;
+    case MB_ICONHAND:
+        return ICON_ERROR;
+    case MB_ICONQUESTION:
+        return ICON_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return ICON_WARNING;
+    case MB_ICONASTERISK:
+        return ICON_INFORMATION;
+    default:
+        return 0;
     }
 }
 
 void answer_button_add(MessageWindow& window, int32_t answer)
 {
     switch (answer) {
-    case IDOK: window.answer_ok_add(ANSWER_STYLE_IMAGE); break;
-    case IDCANCEL: window.answer_cancel_add(ANSWER_STYLE_IMAGE); break;
-    case IDABORT: window.answer_abort_add(ANSWER_STYLE_IMAGE); break;
-    case IDRETRY: window.answer_retry_add(ANSWER_STYLE_IMAGE); break;
-    case IDIGNORE: window.answer_ignore_add(ANSWER_STYLE_IMAGE); break;
-    case IDYES: window.answer_yes_add(ANSWER_STYLE_IMAGE); break;
-    case IDNO: window.answer_no_add(ANSWER_STYLE_IMAGE); break;
-    case IDCONTINUE: window.answer_continue_add(ANSWER_STYLE_IMAGE); break;
+    case IDOK:
+        window.answer_ok_add(ANSWER_STYLE_IMAGE);
+        break;
+    case IDCANCEL:
+        window.answer_cancel_add(ANSWER_STYLE_IMAGE);
+        break;
+    case IDABORT:
+        window.answer_abort_add(ANSWER_STYLE_IMAGE);
+        break;
+    case IDRETRY:
+        window.answer_retry_add(ANSWER_STYLE_IMAGE);
+        break;
+    case IDIGNORE:
+        window.answer_ignore_add(ANSWER_STYLE_IMAGE);
+        break;
+    case IDYES:
+        window.answer_yes_add(ANSWER_STYLE_IMAGE);
+        break;
+    case IDNO:
+        window.answer_no_add(ANSWER_STYLE_IMAGE);
+        break;
+    case IDCONTINUE:
+        window.answer_continue_add(ANSWER_STYLE_IMAGE);
+        break;
     case IDTRYAGAIN: {
         MessageAnswer again;
         again.label = String("`Try Again");
         window.answer_add(again);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -96,8 +118,8 @@ void SystemMessageWindow::timer(uint32_t id)
     answer_close(MESSAGE_ANSWER_CANCELLED);
 }
 
-int32_t system_message_box_show(os::WindowHandle owner, const String& text, const String& caption, uint32_t type,
-                                uint32_t timeout_ms)
+int32_t system_message_box_show(
+    os::WindowHandle owner, const String& text, const String& caption, uint32_t type, uint32_t timeout_ms)
 {
     if (!framework_gui_is_started())
         return MESSAGE_BOX_NOT_SHOWN;

@@ -31,5 +31,5 @@ private:
 };
 
 // The display of message_box_wide: MESSAGE_BOX_NOT_SHOWN before the window system runs.
-int32_t system_message_box_show(os::WindowHandle owner, const String& text, const String& caption, uint32_t type,
-                                uint32_t timeout_ms);
+int32_t system_message_box_show(
+    os::WindowHandle owner, const String& text, const String& caption, uint32_t type, uint32_t timeout_ms);

@@ -12,8 +12,8 @@
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/shell.h"
-#include "framework/window/menu.h"
 #include "framework/window/framework_gui.h"
+#include "framework/window/menu.h"
 #include "framework/window/message_table.h"
 
 #include <algorithm>
@@ -44,9 +44,15 @@ bool TextViewPane::context_menu_options(Menu& menu, Point point, int32_t flags)
     return EditboxControl::context_menu_options(menu, point, flags);
 }
 
-void text_view_save_dialog_set(TextSaveDialog dialog) { g_save_dialog = dialog; }
+void text_view_save_dialog_set(TextSaveDialog dialog)
+{
+    g_save_dialog = dialog;
+}
 
-void text_view_shown_hook_set(TextViewShownHook hook) { g_shown_hook = hook; }
+void text_view_shown_hook_set(TextViewShownHook hook)
+{
+    g_shown_hook = hook;
+}
 
 TextViewWindow::TextViewWindow()
 {
@@ -72,8 +78,8 @@ ButtonControl* TextViewWindow::button_get(int32_t index) const
     return index >= 0 && index < button_count() ? m_buttons[size_t(index)].get() : nullptr;
 }
 
-ButtonControl* TextViewWindow::button_add(const char* text, int32_t command, const char* balloon, CommandImage* image,
-                                          const char* third)
+ButtonControl* TextViewWindow::button_add(
+    const char* text, int32_t command, const char* balloon, CommandImage* image, const char* third)
 {
     auto button = std::make_unique<ButtonControl>();
     if (text)
@@ -156,7 +162,8 @@ void TextViewWindow::setup(WindowBase* owner, const String& title, const String&
     }
     title_set(title);
     if (!has_handle()) {
-        uint32_t style = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MINIMIZE_BOX | OPEN_MAXIMIZE_BOX | OPEN_SIZABLE;
+        uint32_t style
+            = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MINIMIZE_BOX | OPEN_MAXIMIZE_BOX | OPEN_SIZABLE;
         if (owner) {
             parent_set(owner);
             style |= OPEN_MODAL;
@@ -294,8 +301,8 @@ bool TextViewWindow::text_save(const String& path)
         return true;
     String text;
     string_wide_to_multibyte(file_error_text_wide(result), text, CODE_PAGE_UTF8, nullptr, 0);
-    error_box_format(this, message_flags::ICON_ERROR, "Unable to save the text to:\r\n%s\r\n\r\n%s", path.data(),
-                     text.data());
+    error_box_format(this, message_flags::ICON_ERROR, "Unable to save the text to:\r\n%s\r\n\r\n%s",
+        path.data(), text.data());
     return false;
 }
 
@@ -316,13 +323,26 @@ void TextViewWindow::save_as_run()
 bool TextViewWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
-    case COMMAND_COPY_TEXT: m_pane.clipboard_copy(editbox_copy::WHOLE | editbox_copy::EVEN_EMPTY); return true;
-    case COMMAND_TEXT_SELECT_ALL: m_pane.select_all(false); return true;
-    case COMMAND_TEXT_PRINT: text_print_run(); return true;
-    case COMMAND_TEXT_SAVE_AS: save_as_run(); return true;
-    case COMMAND_TEXT_EXIT: (void)close(0); return true;
-    case COMMAND_TEXT_EXTERNAL_EDITOR: external_editor_open(); return true;
-    default: break;
+    case COMMAND_COPY_TEXT:
+        m_pane.clipboard_copy(editbox_copy::WHOLE | editbox_copy::EVEN_EMPTY);
+        return true;
+    case COMMAND_TEXT_SELECT_ALL:
+        m_pane.select_all(false);
+        return true;
+    case COMMAND_TEXT_PRINT:
+        text_print_run();
+        return true;
+    case COMMAND_TEXT_SAVE_AS:
+        save_as_run();
+        return true;
+    case COMMAND_TEXT_EXIT:
+        (void)close(0);
+        return true;
+    case COMMAND_TEXT_EXTERNAL_EDITOR:
+        external_editor_open();
+        return true;
+    default:
+        break;
     }
     return Window::command(id, argument);
 }
@@ -334,8 +354,8 @@ bool TextViewWindow::key_unhandled(int32_t key, uint32_t modifiers)
     return Window::key_unhandled(key, modifiers);
 }
 
-TextViewWindow* text_view_show(WindowBase* owner, const String& title, const String& text, CommandImage* icon,
-                               uint32_t flags)
+TextViewWindow* text_view_show(
+    WindowBase* owner, const String& title, const String& text, CommandImage* icon, uint32_t flags)
 {
     const bool wide = (flags & text_view_flags::WIDE_TEXT) != 0;
     if (wide ? text.length_wide() == 0 : text.length() == 0)
@@ -351,8 +371,8 @@ TextViewWindow* text_view_show(WindowBase* owner, const String& title, const Str
     return nullptr;
 }
 
-int32_t text_report_show(TextViewWindow& window, WindowBase* owner, const String& title, const String& text,
-                         uint32_t flags)
+int32_t text_report_show(
+    TextViewWindow& window, WindowBase* owner, const String& title, const String& text, uint32_t flags)
 {
     window.modal_result_set(0);
     window.setup(owner, title, text, flags & ~text_view_flags::LEAVE_OPEN);

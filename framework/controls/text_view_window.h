@@ -14,10 +14,10 @@ class ButtonControl;
 
 // View flags.
 namespace text_view_flags {
-inline constexpr uint32_t LEAVE_OPEN = 0x2;        // text_view_show returns the window open; the caller owns it
+inline constexpr uint32_t LEAVE_OPEN = 0x2; // text_view_show returns the window open; the caller owns it
 inline constexpr uint32_t BACKSLASH_BREAKS = 0x4;
 inline constexpr uint32_t CENTERED = 0x8;
-inline constexpr uint32_t PANE_FLAG_1000 = 0x10;   // no vertical scroll bar on the pane
+inline constexpr uint32_t PANE_FLAG_1000 = 0x10; // no vertical scroll bar on the pane
 inline constexpr uint32_t NO_WORD_WRAP = 0x20;
 inline constexpr uint32_t NEVER_FOCUS_PANE = 0x40;
 inline constexpr uint32_t PRINT_BUTTON = 0x80;
@@ -55,8 +55,8 @@ public:
     ~TextViewWindow() override;
 
     void setup(WindowBase* owner, const String& title, const String& text, uint32_t flags);
-    ButtonControl* button_add(const char* text, int32_t command, const char* balloon, CommandImage* image,
-                              const char* third);
+    ButtonControl* button_add(
+        const char* text, int32_t command, const char* balloon, CommandImage* image, const char* third);
     ButtonControl* copy_button_add();
     ButtonControl* print_button_add();
     ButtonControl* save_as_button_add();
@@ -79,9 +79,9 @@ public:
     bool external_editor_open();
 
     // ---- Added operations ----
-    virtual void layout_begin(ControlPositionList&) {}
-    virtual void layout_after_pane(ControlPositionList&) {}
-    virtual void size_adjust(Size&) {}
+    virtual void layout_begin(ControlPositionList&) { }
+    virtual void layout_after_pane(ControlPositionList&) { }
+    virtual void size_adjust(Size&) { }
 
     // ---- Operations of WindowBase and Window ----
     void build() override;
@@ -102,11 +102,11 @@ private:
 
 // Shows a text: null and nothing for an empty text; with LEAVE_OPEN the open window (the caller
 // deletes it); otherwise it runs modally and is gone when the call returns (null).
-TextViewWindow* text_view_show(WindowBase* owner, const String& title, const String& text, CommandImage* icon,
-                               uint32_t flags);
+TextViewWindow* text_view_show(
+    WindowBase* owner, const String& title, const String& text, CommandImage* icon, uint32_t flags);
 // Sets up a window the caller made and runs it modally; its result (0 unless a command set one).
-int32_t text_report_show(TextViewWindow& window, WindowBase* owner, const String& title, const String& text,
-                         uint32_t flags);
+int32_t text_report_show(
+    TextViewWindow& window, WindowBase* owner, const String& title, const String& text, uint32_t flags);
 
 // A hook tests use to watch every modal text view window: called once the window is shown, before its
 // modal loop starts (null: none).

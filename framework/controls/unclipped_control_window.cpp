@@ -2,11 +2,11 @@
 
 #include "framework/controls/unclipped_control_window.h"
 
-#include <memory>
-#include <unordered_map>
-
 #include "framework/controls/control.h"
 #include "framework/window/window_class.h"
+
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -76,7 +76,7 @@ void UnclippedControlWindow::place()
     const Rect& bounds = root->bounds_get();
     const os::Point origin = os::window_client_to_screen(m_host->handle_get(), { bounds.left, bounds.top });
     os::window_position_set(handle_get(), os::HWND_TOP, origin.x, origin.y, std::max(1, bounds.width()),
-                            std::max(1, bounds.height()), os::SWP_NOACTIVATE);
+        std::max(1, bounds.height()), os::SWP_NOACTIVATE);
     os::window_show(handle_get(), os::SW_SHOWNOACTIVATE);
     invalidate();
 }

@@ -20,7 +20,7 @@ public:
 
     void controls_paint(Canvas& canvas) override;
     // Always placed by its control: no stored position.
-    void position_restore() override {}
+    void position_restore() override { }
 
 private:
     Control* m_root = nullptr;

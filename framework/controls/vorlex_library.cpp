@@ -11,9 +11,9 @@
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
+#include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
-#include "framework/platform/last_error.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +36,10 @@ bool narrow_word(const String& wide, String& narrow)
     return !(narrow.data() && std::strchr(narrow.data(), '?'));
 }
 
-int32_t length_of(const String& text) { return text.length(); }
+int32_t length_of(const String& text)
+{
+    return text.length();
+}
 
 } // namespace
 
@@ -52,7 +55,10 @@ VorlexCounters& vorlex_counters()
     return counters;
 }
 
-void vorlex_counters_reset() { vorlex_counters() = VorlexCounters{}; }
+void vorlex_counters_reset()
+{
+    vorlex_counters() = VorlexCounters {};
+}
 
 String vorlex_library_folder_get()
 {
@@ -63,9 +69,15 @@ String vorlex_library_folder_get()
     return path_join3(folder, String("lib"), String("tembrola"));
 }
 
-void vorlex_library_folder_set(const String& folder) { g_library_folder = folder; }
+void vorlex_library_folder_set(const String& folder)
+{
+    g_library_folder = folder;
+}
 
-String vorlex_module_path_get() { return path_join(vorlex_library_folder_get(), String(MODULE_FILE)); }
+String vorlex_module_path_get()
+{
+    return path_join(vorlex_library_folder_get(), String(MODULE_FILE));
+}
 
 String vorlex_folder_get()
 {
@@ -77,9 +89,15 @@ String vorlex_folder_get()
     return path_join(shared_data_directory_get(), String("Vorlex"));
 }
 
-void vorlex_folder_set(const String& folder) { g_data_folder = folder; }
+void vorlex_folder_set(const String& folder)
+{
+    g_data_folder = folder;
+}
 
-String vorlex_ini_path_get() { return path_join(vorlex_folder_get(), String("vorlex.ini")); }
+String vorlex_ini_path_get()
+{
+    return path_join(vorlex_folder_get(), String("vorlex.ini"));
+}
 
 namespace {
 
@@ -122,15 +140,24 @@ std::vector<VorlexLanguage> vorlex_language_names_get()
 String vorlex_error_text(int32_t code)
 {
     switch (code) {
-    case -1: return String("Vorlex.ini is missing.");
-    case -2: return String("The spell checking language ID does not exist.");
-    case -3: return String("The language configuration string is empty.");
-    case -4: return String("The language configuration string must contain a colon.");
-    case -5: return String("The language configuration does not list any files.");
-    case -6: return String("The vorlex.dll function link does not exist.");
-    case -7: return String("Failed to load the language file.");
-    case -8: return String("The dictionary file is corrupt.");
-    default: break;
+    case -1:
+        return String("Vorlex.ini is missing.");
+    case -2:
+        return String("The spell checking language ID does not exist.");
+    case -3:
+        return String("The language configuration string is empty.");
+    case -4:
+        return String("The language configuration string must contain a colon.");
+    case -5:
+        return String("The language configuration does not list any files.");
+    case -6:
+        return String("The vorlex.dll function link does not exist.");
+    case -7:
+        return String("Failed to load the language file.");
+    case -8:
+        return String("The dictionary file is corrupt.");
+    default:
+        break;
     }
     if (code < 0)
         return String("Unknown Error!");
@@ -205,7 +232,10 @@ int32_t VorlexLibrary::language_load(int32_t language)
     return sc_load_language ? sc_load_language(language, 0) : -6;
 }
 
-int32_t VorlexLibrary::language_get() { return sc_get_language ? sc_get_language() : -1; }
+int32_t VorlexLibrary::language_get()
+{
+    return sc_get_language ? sc_get_language() : -1;
+}
 
 String VorlexLibrary::version_get()
 {
@@ -320,9 +350,9 @@ bool vorlex_open(WindowBase* owner, int32_t language)
         return true;
     if (!library.available()) {
         if (message_box_yes_no(String("Spell Checker"),
-                               String("The spell checker module is not installed.  Would you like to open the "
-                                      "website where it can be downloaded?"),
-                               0, owner, 0))
+                String("The spell checker module is not installed.  Would you like to open the "
+                       "website where it can be downloaded?"),
+                0, owner, 0))
             ProductIdentity::spell_checker_page_open();
         return false;
     }

@@ -166,7 +166,7 @@ public:
     void controls_enable_update() override;
     void transients_close() override;
     void hover_clear() override;
-    void paint(Canvas& canvas, Rect const& area) override;
+    void paint(Canvas& canvas, const Rect& area) override;
     void broadcast(os::WParam code, os::LParam argument) override;
     void minimized_changed(bool minimized, uint32_t flags) override;
     bool suspend_refuse() override { return is_busy(); }
@@ -190,16 +190,17 @@ public:
     virtual void controls_paint(Canvas& canvas);
     virtual bool control_focus(Control* control);
     virtual bool button_pressed(Control*) { return false; }
-    virtual void button_down(Control*) {}
-    virtual void button_up(Control*) {}
-    virtual void checkbox_changed(Control*, bool) {}
-    virtual void dropdown_list_shown(Control*, bool) {}
+    virtual void button_down(Control*) { }
+    virtual void button_up(Control*) { }
+    virtual void checkbox_changed(Control*, bool) { }
+    virtual void dropdown_list_shown(Control*, bool) { }
     virtual bool dropdown_choice_changing(Control*, int32_t) { return false; }
-    virtual void dropdown_choice_changed(Control*, int32_t) {}
+    virtual void dropdown_choice_changed(Control*, int32_t) { }
     virtual bool control_command(Control*, int32_t) { return false; }
-    virtual void control_error_report(Control* control, const String& message, const String& details, int32_t icon);
-    virtual void control_error_report_wide(Control* control, const String& message, const String& details,
-                                           int32_t icon);
+    virtual void control_error_report(
+        Control* control, const String& message, const String& details, int32_t icon);
+    virtual void control_error_report_wide(
+        Control* control, const String& message, const String& details, int32_t icon);
     // A control's drag over it (the window's own drag_over of a drop stays as the window base has it).
     using WindowBase::drag_over;
     virtual bool drag_over(Control*, DropInfo&) { return false; }
@@ -212,15 +213,15 @@ public:
     virtual bool data_drop_before(Control*, DropInfo&, const String&, int32_t) { return false; }
     virtual bool data_drop_after(Control*, DropInfo&, const String&, int32_t) { return false; }
     virtual bool control_clicked(Control*, int32_t, uint32_t) { return false; }
-    virtual void control_focus_changing(Control*, bool) {}
-    virtual void control_focus_changed(Control*, bool) {}
+    virtual void control_focus_changing(Control*, bool) { }
+    virtual void control_focus_changed(Control*, bool) { }
     virtual bool control_key(Control*, int32_t, uint32_t) { return false; }
     virtual bool left_down_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool left_up_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool left_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool left_double_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool context_menu_opening(Control*, Menu&, Point) { return false; }
-    virtual void context_menu_filled(Control*, Menu&) {}
+    virtual void context_menu_filled(Control*, Menu&) { }
     virtual bool middle_down_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool middle_up_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool middle_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
@@ -229,12 +230,12 @@ public:
     virtual bool right_up_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool right_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
     virtual bool right_double_click_filter(Control*, int32_t, int32_t, uint32_t) { return false; }
-    virtual void editbox_changing(Control*) {}
-    virtual void editbox_changed(Control*) {}
+    virtual void editbox_changing(Control*) { }
+    virtual void editbox_changed(Control*) { }
     // The whole window state in the sections "Window", "Controls" and "States" (flags STATE_...).
     virtual void state_exchange(SettingsArchive& archive, uint32_t flags);
     virtual bool control_help(Control*, const String& help_file, const String& topic);
-    virtual void help_text_append(String&) {}
+    virtual void help_text_append(String&) { }
     virtual void radio_changed(Control*, int32_t) { controls_enable_update(); }
     virtual void control_update(Control* control);
     virtual void controls_remeasure();
@@ -243,94 +244,97 @@ public:
     // Hooks of the control classes built on the root: buttons, drawers, pickers, editboxes, lists,
     // tables, trees and panels. Queries answer false (go on) unless noted; notifications do nothing.
     virtual bool drawer_page_changing(Control*, int32_t, int32_t) { return false; }
-    virtual void drawer_page_changed(Control*, int32_t, Control*) {}
-    virtual void color_control_changed(Control*) {}
+    virtual void drawer_page_changed(Control*, int32_t, Control*) { }
+    virtual void color_control_changed(Control*) { }
     virtual bool picker_value_changing(Control*, const Var&, const Var&, uint32_t) { return false; }
-    virtual void picker_value_changed(Control*, const Var&, const Var&, uint32_t) {}
+    virtual void picker_value_changed(Control*, const Var&, const Var&, uint32_t) { }
     virtual bool picker_text_changing(Control*, const String&) { return false; }
     virtual bool picker_text_changed(Control*, const String&) { return false; }
     virtual bool editbox_width_restoring(Control*) { return false; }
     virtual bool caret_moving(Control*, int32_t&) { return false; }
-    virtual void caret_moved(Control*) {}
-    virtual void control_scrolled(Control*) {}
-    virtual void editbox_selection_changed(Control*) {}
-    virtual void list_menu_begin(Control*) {}
-    virtual void list_menu_middle(Control*) {}
-    virtual void list_menu_end(Control*) {}
+    virtual void caret_moved(Control*) { }
+    virtual void control_scrolled(Control*) { }
+    virtual void editbox_selection_changed(Control*) { }
+    virtual void list_menu_begin(Control*) { }
+    virtual void list_menu_middle(Control*) { }
+    virtual void list_menu_end(Control*) { }
     virtual bool list_entry_deleting(Control*, int32_t) { return false; }
-    virtual void list_entry_deleted(Control*, int32_t) {}
+    virtual void list_entry_deleted(Control*, int32_t) { }
     virtual bool list_entry_renaming(Control*, int32_t) { return false; }
-    virtual void list_rename_started(Control*, int32_t) {}
+    virtual void list_rename_started(Control*, int32_t) { }
     virtual bool list_rename_ending(Control*, int32_t, const String&, bool, bool&) { return false; }
-    virtual void list_entry_renamed(Control*, int32_t, bool) {}
+    virtual void list_entry_renamed(Control*, int32_t, bool) { }
     virtual bool list_entry_inserting(Control*, int32_t) { return false; }
     virtual bool list_entry_moving(Control*, int32_t, int32_t) { return false; }
-    virtual void list_entry_inserted(Control*, int32_t) {}
-    virtual void list_selection_changing(Control*, int32_t) {}
+    virtual void list_entry_inserted(Control*, int32_t) { }
+    virtual void list_selection_changing(Control*, int32_t) { }
     virtual bool list_notification(Control*, int32_t) { return false; }
-    virtual void path_field_filter(Control*, String&) {}
+    virtual void path_field_filter(Control*, String&) { }
     virtual bool splitter_moving(Control*, double, int32_t, int32_t) { return false; }
-    virtual void table_cell_button_clicked(Control*, Control*, int32_t, int32_t) {}
+    virtual void table_cell_button_clicked(Control*, Control*, int32_t, int32_t) { }
     virtual bool table_cell_clicked(Control*, int32_t, int32_t, Point) { return false; }
-    virtual void table_cell_committed(Control*, int32_t, int32_t, const String&) {}
+    virtual void table_cell_committed(Control*, int32_t, int32_t, const String&) { }
     virtual bool table_cell_changing(Control*, int32_t, int32_t, int32_t) { return false; }
-    virtual void table_cell_changed(Control*, int32_t, int32_t, int32_t) {}
-    virtual void table_cell_value_changed(Control*, Control*, int32_t, int32_t) {}
-    virtual void table_header_clicked(Control*, Control*, int32_t) {}
-    virtual void table_choice_changing(Control*, Control*, int32_t) {}
-    virtual void table_choice_changed(Control*, Control*, int32_t) {}
-    virtual void table_cell_list_shown(Control*, Control*, bool, int32_t, int32_t) {}
-    virtual void table_menu_cells(Control*) {}
-    virtual void table_menu_rows(Control*) {}
-    virtual void table_menu_options(Control*) {}
-    virtual void table_menu_end(Control*) {}
+    virtual void table_cell_changed(Control*, int32_t, int32_t, int32_t) { }
+    virtual void table_cell_value_changed(Control*, Control*, int32_t, int32_t) { }
+    virtual void table_header_clicked(Control*, Control*, int32_t) { }
+    virtual void table_choice_changing(Control*, Control*, int32_t) { }
+    virtual void table_choice_changed(Control*, Control*, int32_t) { }
+    virtual void table_cell_list_shown(Control*, Control*, bool, int32_t, int32_t) { }
+    virtual void table_menu_cells(Control*) { }
+    virtual void table_menu_rows(Control*) { }
+    virtual void table_menu_options(Control*) { }
+    virtual void table_menu_end(Control*) { }
     virtual bool table_csv_write(Control*, uint32_t&, int32_t&, char, const String&) { return false; }
     virtual bool table_rows_deleting(Control*, int32_t, int32_t) { return false; }
     virtual bool table_row_inserting(Control*, int32_t) { return false; }
-    virtual void table_row_inserted(Control*, int32_t, int32_t) {}
-    virtual void table_rows_deleted(Control*, int32_t, int32_t) {}
+    virtual void table_row_inserted(Control*, int32_t, int32_t) { }
+    virtual void table_rows_deleted(Control*, int32_t, int32_t) { }
     virtual bool table_mouse(Control*, int32_t, int32_t) { return false; }
-    virtual void table_editor_changing(Control*, Control*) {}
-    virtual void table_editor_changed(Control*, Control*) {}
+    virtual void table_editor_changing(Control*, Control*) { }
+    virtual void table_editor_changed(Control*, Control*) { }
     virtual bool table_cell_image_clicked(Control*, int32_t, int32_t) { return false; }
-    virtual void table_cell_radio_changed(Control*, Control*, int32_t, int32_t) {}
+    virtual void table_cell_radio_changed(Control*, Control*, int32_t, int32_t) { }
     virtual bool table_row_appending(Control*) { return false; }
-    virtual void table_row_appended(Control*, int32_t) {}
+    virtual void table_row_appended(Control*, int32_t) { }
     virtual bool table_import_beginning(Control*) { return false; }
     virtual bool table_import_file(Control*, const String&, int64_t, int32_t, int32_t) { return false; }
     virtual bool table_import_starting(Control*) { return false; }
-    virtual void table_import_done(Control*) {}
+    virtual void table_import_done(Control*) { }
     virtual bool table_selection_changed(Control*, int32_t, int32_t, bool) { return false; }
     virtual bool table_range_selecting(int32_t&, int32_t&) { return false; }
-    virtual void table_range_selected(int32_t, int32_t) {}
+    virtual void table_range_selected(int32_t, int32_t) { }
     virtual bool table_row_count_changing(Control*, int32_t) { return false; }
-    virtual void table_row_count_changed(Control*, int32_t) {}
-    virtual void table_sorted(Control*) {}
+    virtual void table_row_count_changed(Control*, int32_t) { }
+    virtual void table_sorted(Control*) { }
     virtual bool table_rows_moving(Control*, int32_t, int32_t) { return false; }
-    virtual void table_rows_moved(Control*, int32_t, int32_t) {}
-    virtual void static_text_clicked(Control*, int32_t, int32_t, uint32_t) {}
-    virtual void tree_menu_begin(Control*, void*, Menu&) {}
+    virtual void table_rows_moved(Control*, int32_t, int32_t) { }
+    virtual void static_text_clicked(Control*, int32_t, int32_t, uint32_t) { }
+    virtual void tree_menu_begin(Control*, void*, Menu&) { }
     virtual bool tree_branch_deleting(Control*, void*) { return false; }
-    virtual void tree_branch_deleted(Control*, const String&) {}
+    virtual void tree_branch_deleted(Control*, const String&) { }
     virtual bool tree_drag_beginning(Control*, void*) { return false; }
-    virtual bool tree_branch_dropping(Control*, DropInfo&, uint32_t, const String&, const String&) { return false; }
-    virtual void tree_branch_dropped(Control*, DropInfo&, uint32_t, const String&, const String&) {}
-    virtual void tree_rename_started(Control*, Control*) {}
+    virtual bool tree_branch_dropping(Control*, DropInfo&, uint32_t, const String&, const String&)
+    {
+        return false;
+    }
+    virtual void tree_branch_dropped(Control*, DropInfo&, uint32_t, const String&, const String&) { }
+    virtual void tree_rename_started(Control*, Control*) { }
     virtual bool tree_branch_created(Control*, void*, bool) { return false; }
     virtual bool tree_branch_added(Control*, void*) { return false; }
     virtual bool tree_branch_renaming(void*, const String&) { return false; }
-    virtual void tree_branch_renamed(void*, const String&) {}
-    virtual void tree_menu_branch_options(Control*, Menu&) {}
-    virtual void tree_menu_tree_options(Control*, Menu&) {}
-    virtual void tree_menu_branch_tools(Control*, void*, Menu&) {}
-    virtual void tree_menu_tree_tools(Control*, Menu&) {}
+    virtual void tree_branch_renamed(void*, const String&) { }
+    virtual void tree_menu_branch_options(Control*, Menu&) { }
+    virtual void tree_menu_tree_options(Control*, Menu&) { }
+    virtual void tree_menu_branch_tools(Control*, void*, Menu&) { }
+    virtual void tree_menu_tree_tools(Control*, Menu&) { }
     virtual bool tree_menu_wanted(Control*) { return false; }
     virtual bool tree_menu_filled(Control*) { return false; }
     virtual bool panel_page_changing(Control*, int32_t, uint32_t) { return true; } // false keeps the page
-    virtual void panel_page_changed(Control*, int32_t, uint32_t) {}
-    virtual void tree_pasted(Control*, void*) {}
+    virtual void panel_page_changed(Control*, int32_t, uint32_t) { }
+    virtual void tree_pasted(Control*, void*) { }
     virtual bool tree_middle_click(Control*, int32_t, int32_t, uint32_t, void*) { return false; }
-    virtual void tree_printing(Control*) {}
+    virtual void tree_printing(Control*) { }
     virtual bool tree_branch_selecting(Control*, void*, uint32_t&) { return true; } // false refuses
     virtual bool tree_event_query(Control*, int32_t, void*, uint32_t) { return true; } // false refuses
     virtual bool tree_event_notify(Control*, int32_t, void*, uint32_t) { return false; }
@@ -347,8 +351,8 @@ public:
 
     // ---- Seams to parts built above the control host (safe defaults) ----
     // The window's own options and its position under "WindowPosition" (the placement part).
-    virtual void window_options_exchange(SettingsArchive&) {}
-    virtual void window_position_exchange(SettingsArchive&) {}
+    virtual void window_options_exchange(SettingsArchive&) { }
+    virtual void window_position_exchange(SettingsArchive&) { }
     // Tracks a popup menu opened at a point of the window (a control's context menu) in the popup
     // menu window; answers the chosen option or null when the menu was closed without a choice.
     virtual const MenuOption* popup_menu_track(Menu& menu, Point point, Point second, uint32_t flags);
@@ -357,14 +361,14 @@ public:
     // Shows a message about a control in a message window (error_box.cpp): with flags 0 the message
     // under the caption given second; otherwise a UTF-16 error report (message, details) under "Error"
     // with those message-window flags. Answers the answer chosen.
-    virtual int32_t control_message_show(Control* control, const String& message, const String& second,
-                                         int32_t icon, uint32_t flags);
+    virtual int32_t control_message_show(
+        Control* control, const String& message, const String& second, int32_t icon, uint32_t flags);
     // The window's own icon for error messages.
     virtual int32_t window_icon_get() const { return 0; }
     // Opens or closes the unclipped window that hosts a control; false when none can be made.
     virtual bool unclipped_window_set(Control& control, bool show, os::WindowHandle native);
     // Checks the spelling of every balloon-help text (the debug window asks); needs the spelling engine.
-    virtual void help_texts_spell_check() {}
+    virtual void help_texts_spell_check() { }
     // The debug window (Ctrl+Alt+G).
     virtual void debug_window_show();
     // Turns the nearest drawer one page on (Ctrl+Tab); false without one.
@@ -444,13 +448,13 @@ public:
     // Uses a bar that belongs to someone else (null: none); the window attaches it but never deletes it.
     void scrollbar_horizontal_borrow(class ScrollbarControl* bar);
     void scrollbar_vertical_borrow(class ScrollbarControl* bar);
-    void scrollbars_place(os::Rect const& rect) override;
+    void scrollbars_place(const os::Rect& rect) override;
     // Takes the shown bars' thickness off the right and the bottom of a rectangle.
     void scrollbars_exclude(os::Rect& rect) const;
     // A scroll bar of the window or of a control changed its value (after the parent control heard
     // it), and a press or drag on a scroll bar ended.
-    virtual void scrollbar_changed(class ScrollbarControl*, int32_t) {}
-    virtual void scrolling_ended(class ScrollbarControl*) {}
+    virtual void scrollbar_changed(class ScrollbarControl*, int32_t) { }
+    virtual void scrolling_ended(class ScrollbarControl*) { }
 
 private:
     struct ScrollbarHolder {
@@ -463,8 +467,8 @@ private:
         // Detaches the bar from its window and deletes it when owned; the holder is then empty.
         void release();
     };
-    ScrollbarControl* scrollbar_install(ScrollbarHolder& holder, class ScrollbarControl* bar, bool owned,
-                                        bool vertical);
+    ScrollbarControl* scrollbar_install(
+        ScrollbarHolder& holder, class ScrollbarControl* bar, bool owned, bool vertical);
     ScrollbarHolder m_scrollbar_h;
     ScrollbarHolder m_scrollbar_v;
 };

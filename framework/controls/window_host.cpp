@@ -1,9 +1,8 @@
 // Window as control host: the control list, focus and tab order, the default button, capture, ticks,
 // tracked commands, error messages about a control and the window's life with its controls.
 
-#include "framework/controls/window.h"
-
 #include "framework/controls/project_control_binding.h"
+#include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/drawing/interface_settings.h"
@@ -12,9 +11,9 @@
 #include "framework/window/window_timers.h"
 
 #include <algorithm>
-#include <unordered_set>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
+#include <unordered_set>
 
 using namespace control_state;
 
@@ -231,7 +230,7 @@ bool Window::focus_set(Control* control, bool notify)
     // A subcontrol: the outermost ancestor that takes the focus for it.
     Control* top = control;
     while (!top->state_has(FOCUS_ROOT) && top->parent_control_get()
-           && !top->parent_control_get()->state_has(NOT_TAB_STOP))
+        && !top->parent_control_get()->state_has(NOT_TAB_STOP))
         top = top->parent_control_get();
     if (top == control || m_focus == top || focus_set(top, notify)) {
         if (!Control::is_same(control, serial))
@@ -455,11 +454,20 @@ void Window::command_end(int32_t id)
 bool Window::command(int32_t id, os::LParam argument)
 {
     switch (id) {
-    case COMMAND_FOCUS_NEXT: focus_move(true); return true;
-    case COMMAND_FOCUS_PREVIOUS: focus_move(false); return true;
-    case COMMAND_DEFAULT_BUTTON: default_button_press(); return true;
-    case COMMAND_CONSUMED_NOTHING: return true;
-    case COMMAND_FOCUS_RESTORE: focus_restore(); return true;
+    case COMMAND_FOCUS_NEXT:
+        focus_move(true);
+        return true;
+    case COMMAND_FOCUS_PREVIOUS:
+        focus_move(false);
+        return true;
+    case COMMAND_DEFAULT_BUTTON:
+        default_button_press();
+        return true;
+    case COMMAND_CONSUMED_NOTHING:
+        return true;
+    case COMMAND_FOCUS_RESTORE:
+        focus_restore();
+        return true;
     case COMMAND_POINTER_REEVALUATE:
         if (has_handle()) {
             const os::Point at = os::window_screen_to_client(handle_get(), os::cursor_position_get());
@@ -468,7 +476,8 @@ bool Window::command(int32_t id, os::LParam argument)
                 hide(this);
         }
         return true;
-    default: return WindowBase::command(id, argument);
+    default:
+        return WindowBase::command(id, argument);
     }
 }
 
@@ -481,13 +490,16 @@ Rect Window::rect_to_window(const Rect& rect) const
     return rect_scale(*this, Rect(top_left.x, top_left.y, bottom_right.x, bottom_right.y));
 }
 
-int32_t Window::gap_get() const { return std::max(1, gap_size_get().width); }
+int32_t Window::gap_get() const
+{
+    return std::max(1, gap_size_get().width);
+}
 
 void Window::relayout()
 {
     // A guard of its own: the row layout's resize guard would keep the window from growing to its
     // content.
-    static std::unordered_set<Window const*> s_arranging;
+    static std::unordered_set<const Window*> s_arranging;
     if (m_layout_guard || !s_arranging.insert(this).second)
         return;
     layout_rows();
@@ -496,7 +508,8 @@ void Window::relayout()
 
 // ---- Errors ----
 
-void Window::control_error_report(Control* control, const String& message, const String& details, int32_t icon)
+void Window::control_error_report(
+    Control* control, const String& message, const String& details, int32_t icon)
 {
     String message_wide;
     String details_wide;
@@ -505,7 +518,8 @@ void Window::control_error_report(Control* control, const String& message, const
     control_error_report_wide(control, message_wide, details_wide, icon);
 }
 
-void Window::control_error_report_wide(Control* control, const String& message, const String& details, int32_t icon)
+void Window::control_error_report_wide(
+    Control* control, const String& message, const String& details, int32_t icon)
 {
     if (!control || !Control::is_valid(control))
         return;

@@ -2,7 +2,6 @@
 // with an archive, the window state in its sections and in XML files, and the header picture.
 
 #include "framework/controls/window.h"
-
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/image_file.h"
@@ -51,26 +50,44 @@ void Window::controls_enable_update()
                 bool on = false;
                 switch (source->type_get()) {
                 case CONTROL_TYPE_CHECKBOX:
-                case CONTROL_TYPE_RADIO: on = source->checked_is(); break;
-                case CONTROL_TYPE_EDITBOX: on = !source->text_blank_is(); break;
-                case CONTROL_TYPE_COMBOBOX: on = source->choice_value_get() == c->dependency_value_get(); break;
-                default: break;
+                case CONTROL_TYPE_RADIO:
+                    on = source->checked_is();
+                    break;
+                case CONTROL_TYPE_EDITBOX:
+                    on = !source->text_blank_is();
+                    break;
+                case CONTROL_TYPE_COMBOBOX:
+                    on = source->choice_value_get() == c->dependency_value_get();
+                    break;
+                default:
+                    break;
                 }
                 known = source->enabled_get() && on;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (known >= 0)
             c->enabled_set((known != 0) != c->state_has(DEPENDENCY_INVERTED));
         if (!Control::is_valid(c) || c->state_has(NOT_DEPENDENCY_SOURCE))
             continue;
         switch (c->type_get()) {
-        case CONTROL_TYPE_CHECKBOX: checkbox = c; break;
-        case CONTROL_TYPE_RADIO: radio = c; break;
-        case CONTROL_TYPE_EDITBOX: editbox = c; break;
-        case CONTROL_TYPE_COMBOBOX: editbox = c; combobox = c; break;
-        default: break;
+        case CONTROL_TYPE_CHECKBOX:
+            checkbox = c;
+            break;
+        case CONTROL_TYPE_RADIO:
+            radio = c;
+            break;
+        case CONTROL_TYPE_EDITBOX:
+            editbox = c;
+            break;
+        case CONTROL_TYPE_COMBOBOX:
+            editbox = c;
+            combobox = c;
+            break;
+        default:
+            break;
         }
     }
 }

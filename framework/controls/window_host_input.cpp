@@ -2,7 +2,6 @@
 // and the settings broadcasts.
 
 #include "framework/controls/window.h"
-
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/drop_info.h"
@@ -68,7 +67,10 @@ const MenuOption* Window::popup_menu_track(Menu& menu, Point point, Point, uint3
     return menu_popup(&at, Rect(), &menu, 0, nullptr);
 }
 
-bool Window::popup_menu_is_open() const { return menu_window_open_get() != nullptr; }
+bool Window::popup_menu_is_open() const
+{
+    return menu_window_open_get() != nullptr;
+}
 
 // A right click that no control claimed for itself: the deepest control under the pointer takes the
 // focus (a child that passes its focus on gives it to its parent), then the control's context menu
@@ -81,7 +83,8 @@ bool Window::right_click_route(Control* control, int32_t x, int32_t y)
     while (Control* inner = target->subcontrol_at({ x, y }))
         target = inner;
     Control* parent = target->parent_control_get();
-    Control* taker = parent && (target->state_has(NO_CLICK_FOCUS) || target->state_has(NOT_TAB_STOP)) ? parent : target;
+    Control* taker
+        = parent && (target->state_has(NO_CLICK_FOCUS) || target->state_has(NOT_TAB_STOP)) ? parent : target;
     const int32_t serial = target->serial_get();
     (void)taker->focus_request(true);
     if (!Control::is_same(target, serial))
@@ -143,10 +146,12 @@ bool Window::key_char(int32_t key, uint32_t modifiers)
     }
     if (key == KEY_TAB && mods == MOD_CTRL) {
         for (Control* c = m_focus; c; c = c->parent_control_get())
-            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER) && c->visible_get())
+            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER)
+                && c->visible_get())
                 return drawer_page_next(c);
         for (Control* c : controls_get())
-            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER) && c->visible_get())
+            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER)
+                && c->visible_get())
                 return drawer_page_next(c);
         return false;
     }
@@ -170,12 +175,12 @@ bool Window::per_control_dispatch(Control* c, int32_t x, int32_t y, uint32_t eve
     bool handled;
     if (!released) {
         handled = right ? (right_down_filter(c, x, y, event) || c->mouse_right_down(x, y, event))
-                : middle ? (middle_down_filter(c, x, y, event) || c->mouse_middle_down(x, y, event))
-                         : (left_down_filter(c, x, y, event) || c->mouse_left_down(x, y, event));
+            : middle    ? (middle_down_filter(c, x, y, event) || c->mouse_middle_down(x, y, event))
+                        : (left_down_filter(c, x, y, event) || c->mouse_left_down(x, y, event));
     } else {
         handled = right ? (right_up_filter(c, x, y, event) || c->mouse_right_up(x, y, event))
-                : middle ? (middle_up_filter(c, x, y, event) || c->mouse_middle_up(x, y, event))
-                         : (left_up_filter(c, x, y, event) || c->mouse_left_up(x, y, event));
+            : middle    ? (middle_up_filter(c, x, y, event) || c->mouse_middle_up(x, y, event))
+                        : (left_up_filter(c, x, y, event) || c->mouse_left_up(x, y, event));
     }
     if (!Control::is_same(c, serial))
         return true;
@@ -186,12 +191,14 @@ bool Window::per_control_dispatch(Control* c, int32_t x, int32_t y, uint32_t eve
         bool clicked;
         if (!(event & MOUSE_EVENT_DOUBLE) || !takes_double) {
             clicked = right ? (right_click_filter(c, x, y, event) || c->mouse_right_click(x, y, event))
-                    : middle ? (middle_click_filter(c, x, y, event) || c->mouse_middle_click(x, y, event))
-                             : (left_click_filter(c, x, y, event) || c->mouse_left_click(x, y, event));
+                : middle    ? (middle_click_filter(c, x, y, event) || c->mouse_middle_click(x, y, event))
+                            : (left_click_filter(c, x, y, event) || c->mouse_left_click(x, y, event));
         } else {
-            clicked = right ? (right_double_click_filter(c, x, y, event) || c->mouse_right_double_click(x, y, event))
-                    : middle ? (middle_double_click_filter(c, x, y, event) || c->mouse_middle_double_click(x, y, event))
-                             : (left_double_click_filter(c, x, y, event) || c->mouse_left_double_click(x, y, event));
+            clicked = right
+                ? (right_double_click_filter(c, x, y, event) || c->mouse_right_double_click(x, y, event))
+                : middle
+                ? (middle_double_click_filter(c, x, y, event) || c->mouse_middle_double_click(x, y, event))
+                : (left_double_click_filter(c, x, y, event) || c->mouse_left_double_click(x, y, event));
         }
         handled = handled || clicked;
         if (right && !clicked && !(event & MOUSE_EVENT_DOUBLE) && Control::is_same(c, serial))
@@ -204,7 +211,8 @@ bool Window::mouse_button_route(int32_t x, int32_t y, uint32_t event)
 {
     if (!m_capture) {
         for (Control* c : controls_pointer_order())
-            if (Control::is_valid(c) && c->visible_get() && c->point_test(x, y) && per_control_dispatch(c, x, y, event))
+            if (Control::is_valid(c) && c->visible_get() && c->point_test(x, y)
+                && per_control_dispatch(c, x, y, event))
                 return true;
         return false;
     }
@@ -268,7 +276,8 @@ bool Window::mouse_move_route(int32_t x, int32_t y, uint32_t modifiers)
     bool taken = false;
     // Under an open popup control nothing else is hovered.
     Control* popup = m_popup;
-    const bool over_popup = popup && Control::is_valid(popup) && popup->visible_get() && popup->point_test(x, y);
+    const bool over_popup
+        = popup && Control::is_valid(popup) && popup->visible_get() && popup->point_test(x, y);
     for (Control* c : controls_pointer_order()) {
         if (!Control::is_valid(c) || !c->visible_get())
             continue;
@@ -355,7 +364,7 @@ void Window::controls_paint(Canvas& canvas)
 
 // The controls go onto the canvas the window paints into (the off-screen buffer of a paint, or the
 // canvas of a print or capture), over the background and under the timed decorations.
-void Window::paint(Canvas& canvas, Rect const& area)
+void Window::paint(Canvas& canvas, const Rect& area)
 {
     controls_paint(canvas);
     if (is_valid(this))
@@ -473,15 +482,16 @@ bool Window::tree_drop_route(DropInfo& drop)
     return false;
 }
 
-bool Window::files_drop_route(DropInfo& drop, const std::vector<String>& paths, bool wide, Control* drag_source)
+bool Window::files_drop_route(
+    DropInfo& drop, const std::vector<String>& paths, bool wide, Control* drag_source)
 {
     for (Control* c : controls_get()) {
         if (c == drag_source || !drop_point_in(c, drop))
             continue;
         const bool taken = wide ? (folders_drop_before(c, drop, paths) || c->folders_drop(drop, paths)
-                                   || folders_drop_after(c, drop, paths))
+                               || folders_drop_after(c, drop, paths))
                                 : (files_drop_before(c, drop, paths) || c->files_drop(drop, paths)
-                                   || files_drop_after(c, drop, paths));
+                                    || files_drop_after(c, drop, paths));
         if (taken) {
             controls_enable_update();
             return true;
@@ -495,7 +505,8 @@ bool Window::data_drop_route(DropInfo& drop, const String& text, const String& t
     for (Control* c : controls_get()) {
         if (!drop_point_in(c, drop))
             continue;
-        if (data_drop_before(c, drop, text, 0) || c->drop(drop, text, text_wide) || data_drop_after(c, drop, text, 0)) {
+        if (data_drop_before(c, drop, text, 0) || c->drop(drop, text, text_wide)
+            || data_drop_after(c, drop, text, 0)) {
             controls_enable_update();
             return true;
         }

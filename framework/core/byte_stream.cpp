@@ -1,9 +1,9 @@
 #include "framework/core/byte_stream.h"
 
-#include <cstring>
-
 #include "framework/core/memory_stream.h"
 #include "framework/core/string.h"
+
+#include <cstring>
 
 namespace {
 
@@ -41,7 +41,10 @@ int32_t get_le32(const uint8_t* in)
 // Collects small reads and appends them to a String in larger pieces.
 class Collector {
 public:
-    explicit Collector(String& target) : m_target(target) {}
+    explicit Collector(String& target)
+        : m_target(target)
+    {
+    }
     ~Collector() { flush(); }
     void add(uint8_t b)
     {
@@ -464,7 +467,8 @@ bool ByteReader::match_text(const char* text)
         return false;
     const int32_t start = tell();
     String read_bytes;
-    if (!read(read_bytes.set_length(n), n) || std::memcmp(read_bytes.data(), text, static_cast<size_t>(n)) != 0) {
+    if (!read(read_bytes.set_length(n), n)
+        || std::memcmp(read_bytes.data(), text, static_cast<size_t>(n)) != 0) {
         if (start >= 0)
             seek(start);
         return false;
@@ -595,7 +599,8 @@ bool ByteReader::read_until_text(const char* text, String& collected)
     for (uint8_t b = 0; read(&b, 1);) {
         collected.append_bytes(&b, 1);
         const int32_t length = collected.length();
-        if (length - old_length >= n && std::memcmp(collected.data() + length - n, text, static_cast<size_t>(n)) == 0) {
+        if (length - old_length >= n
+            && std::memcmp(collected.data() + length - n, text, static_cast<size_t>(n)) == 0) {
             collected.set_length(length - n);
             return true;
         }
@@ -743,7 +748,8 @@ bool String::set_int32_at(int32_t offset, int32_t value)
 
 uint16_t String::wide_at_offset(int32_t offset) const
 {
-    return field_outside(*this, offset, 2) ? 0xFFFF : static_cast<uint16_t>(get_le16(field_bytes(*this, offset)));
+    return field_outside(*this, offset, 2) ? 0xFFFF
+                                           : static_cast<uint16_t>(get_le16(field_bytes(*this, offset)));
 }
 
 uint16_t String::uint16_be_at(int32_t offset) const
@@ -762,7 +768,8 @@ bool String::set_uint16_at(int32_t offset, uint16_t value)
 uint32_t memory_read_be32(const void* bytes, int32_t offset)
 {
     const uint8_t* p = static_cast<const uint8_t*>(bytes) + offset;
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16
+        | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
 uint16_t memory_read_be16(const void* bytes, int32_t offset)

@@ -21,16 +21,16 @@ public:
     // ---- The virtual operations, in table order ----
     virtual bool read(void* buffer, int32_t n) = 0; // exactly n bytes; n of 0 is success
     virtual int32_t read_some(void* buffer, int32_t n); // up to n bytes; the count
-    virtual bool read_cstr(String& text);  // a zero-terminated narrow text (the zero is not stored)
+    virtual bool read_cstr(String& text); // a zero-terminated narrow text (the zero is not stored)
     virtual bool read_wcstr(String& text); // a UTF-16 text ended by a zero unit
     virtual bool peek_byte(uint8_t& out);
     virtual bool peek_wide(char16_t& out);
-    virtual uint8_t peek_byte();   // 0 when there is none
-    virtual char16_t peek_wide();  // 0 when there is none
+    virtual uint8_t peek_byte(); // 0 when there is none
+    virtual char16_t peek_wide(); // 0 when there is none
     virtual uint8_t previous_byte();
     virtual char16_t previous_wide();
     virtual bool skip(int32_t n); // negative moves back
-    virtual int32_t tell();       // -1 for a reader without a position
+    virtual int32_t tell(); // -1 for a reader without a position
     virtual bool seek(int32_t position);
     virtual bool seek_from_end(int32_t n);
     virtual bool has_more();
@@ -39,7 +39,7 @@ public:
     [[nodiscard]] bool read_string8(String& text);
     [[nodiscard]] bool read_string16(String& text);
     [[nodiscard]] bool read_string16_escaped(String& text); // long lengths 0..0x40000000 only
-    [[nodiscard]] bool read_string32(String& text);         // negative lengths refused
+    [[nodiscard]] bool read_string32(String& text); // negative lengths refused
     bool read_at(void* buffer, int32_t n, int32_t position);
     bool read_bytes_into(String& text, int32_t n);
     bool read_append(String& text, int32_t n);
@@ -76,10 +76,10 @@ public:
     virtual bool write(const void* buffer, int32_t n) = 0;
 
     // Length-prefixed strings (see ByteReader).
-    [[nodiscard]] bool write_string8(const void* bytes, int32_t length);          // clamped to 255
-    [[nodiscard]] bool write_string16(const void* bytes, int32_t length);         // with the escape
+    [[nodiscard]] bool write_string8(const void* bytes, int32_t length); // clamped to 255
+    [[nodiscard]] bool write_string16(const void* bytes, int32_t length); // with the escape
     [[nodiscard]] bool write_string16_clamped(const void* bytes, int32_t length); // clamped to 0xFFFF
-    [[nodiscard]] bool write_string32(const void* bytes, int32_t length);         // negative as 0
+    [[nodiscard]] bool write_string32(const void* bytes, int32_t length); // negative as 0
 
     bool write_fill_wide(char16_t unit, int32_t n);
     bool write_wide(const char16_t* text, int32_t count); // 0x7fffffff: up to the zero unit
@@ -95,8 +95,7 @@ public:
 };
 
 // An object that is both a reader and a writer (MemoryStream, the file object, sockets).
-class ByteStream : public ByteReader, public ByteWriter {
-};
+class ByteStream : public ByteReader, public ByteWriter { };
 
 // Big-endian values from a raw buffer; the caller checks the bounds.
 uint32_t memory_read_be32(const void* bytes, int32_t offset);

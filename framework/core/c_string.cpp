@@ -1,7 +1,6 @@
 #include "framework/core/c_string.h"
 
 #include "framework/containers/collection.h"
-
 #include "framework/core/char_class.h"
 #include "framework/core/memory.h"
 #include "framework/core/string.h"
@@ -12,22 +11,29 @@
 #include <cstring>
 #include <string>
 #include <sys/uio.h>
-#include <unistd.h>
-
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unistd.h>
 
 namespace {
 
 // ---- Character access that is the same for both widths ----
 
-int code_of(char ch) { return static_cast<unsigned char>(ch); }
-int code_of(char16_t unit) { return unit; }
+int code_of(char ch)
+{
+    return static_cast<unsigned char>(ch);
+}
+int code_of(char16_t unit)
+{
+    return unit;
+}
 
-bool is_whitespace(int ch) { return char_is_space(ch); }
+bool is_whitespace(int ch)
+{
+    return char_is_space(ch);
+}
 
-template <typename Char>
-int generic_length(const Char* text)
+template <typename Char> int generic_length(const Char* text)
 {
     if (!text)
         return 0;
@@ -37,8 +43,7 @@ int generic_length(const Char* text)
     return static_cast<int>(p - text);
 }
 
-template <typename Char>
-int generic_length_max(const Char* text, int n)
+template <typename Char> int generic_length_max(const Char* text, int n)
 {
     if (!text || n <= 0)
         return 0;
@@ -48,8 +53,7 @@ int generic_length_max(const Char* text, int n)
     return i;
 }
 
-template <typename Char>
-int resolve_count(const Char* text, int count)
+template <typename Char> int resolve_count(const Char* text, int count)
 {
     if (!text)
         return 0;
@@ -62,8 +66,8 @@ int resolve_count(const Char* text, int count)
 // EFAULT instead of raising a fault in this process.
 bool probe_read(const void* address, void* buffer, size_t size)
 {
-    iovec local{buffer, size};
-    iovec remote{const_cast<void*>(address), size};
+    iovec local { buffer, size };
+    iovec remote { const_cast<void*>(address), size };
     ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
     if (got >= 0 || (errno != ENOSYS && errno != EPERM))
         return got == static_cast<ssize_t>(size);
@@ -79,8 +83,7 @@ bool probe_read(const void* address, void* buffer, size_t size)
     return readable;
 }
 
-template <typename Char>
-int generic_length_safe(const Char* text)
+template <typename Char> int generic_length_safe(const Char* text)
 {
     if (!text)
         return 0;
@@ -144,8 +147,7 @@ struct WideRules {
     static bool keeps_word_start(int ch) { return wchar_is_combining_mark(ch); }
 };
 
-template <typename Char>
-bool put(Char* slot, int value)
+template <typename Char> bool put(Char* slot, int value)
 {
     Char next = static_cast<Char>(value);
     if (next == *slot)
@@ -154,8 +156,7 @@ bool put(Char* slot, int value)
     return true;
 }
 
-template <typename Rules, typename Char>
-int convert_lower(Char* text, int count)
+template <typename Rules, typename Char> int convert_lower(Char* text, int count)
 {
     count = resolve_count(text, count);
     int changed = 0;
@@ -167,8 +168,7 @@ int convert_lower(Char* text, int count)
     return changed;
 }
 
-template <typename Rules, typename Char>
-int convert_upper(Char* text, int count)
+template <typename Rules, typename Char> int convert_upper(Char* text, int count)
 {
     count = resolve_count(text, count);
     int changed = 0;
@@ -180,8 +180,7 @@ int convert_upper(Char* text, int count)
     return changed;
 }
 
-template <typename Rules, typename Char>
-int convert_swap(Char* text, int count)
+template <typename Rules, typename Char> int convert_swap(Char* text, int count)
 {
     count = resolve_count(text, count);
     int changed = 0;
@@ -198,8 +197,7 @@ int convert_swap(Char* text, int count)
     return changed;
 }
 
-template <typename Rules, typename Char>
-int convert_sentence(Char* text, int count)
+template <typename Rules, typename Char> int convert_sentence(Char* text, int count)
 {
     count = resolve_count(text, count);
     int changed = 0;
@@ -216,7 +214,8 @@ int convert_sentence(Char* text, int count)
         }
         if (ch == '\t' || ch == '\n' || ch == '\r') {
             at_start = true;
-        } else if ((ch == '.' || ch == '?' || ch == '!') && i + 1 < count && is_whitespace(code_of(text[i + 1]))) {
+        } else if ((ch == '.' || ch == '?' || ch == '!') && i + 1 < count
+            && is_whitespace(code_of(text[i + 1]))) {
             at_start = true;
             ++i;
         } else if (Rules::is_upper(ch)) {
@@ -227,8 +226,7 @@ int convert_sentence(Char* text, int count)
     return changed;
 }
 
-template <typename Rules, typename Char>
-int convert_title(Char* text, int count)
+template <typename Rules, typename Char> int convert_title(Char* text, int count)
 {
     count = resolve_count(text, count);
     int changed = 0;
@@ -265,10 +263,9 @@ int fold_ascii(int ch)
     return char_to_lower_ascii(ch);
 }
 
-template <typename Char>
-int generic_compare(const Char* a, const Char* b)
+template <typename Char> int generic_compare(const Char* a, const Char* b)
 {
-    static const Char empty[1] = {0};
+    static const Char empty[1] = { 0 };
     if (!a)
         a = empty;
     if (!b)
@@ -325,7 +322,8 @@ const FoldTable& fold_table()
             }
             built->fold[unit] = folded;
             if (special)
-                built->needs_icu[unit / 8] = static_cast<uint8_t>(built->needs_icu[unit / 8] | (1 << (unit % 8)));
+                built->needs_icu[unit / 8]
+                    = static_cast<uint8_t>(built->needs_icu[unit / 8] | (1 << (unit % 8)));
         }
         return built;
     }();
@@ -366,13 +364,11 @@ int compare_folded(const char16_t* a, int n, const char16_t* b, int m)
     }
     UErrorCode status = U_ZERO_ERROR;
     int result = u_strCaseCompare(reinterpret_cast<const UChar*>(a + i), n < 0 ? -1 : n - i,
-                                  reinterpret_cast<const UChar*>(b + i), m < 0 ? -1 : m - i, U_FOLD_CASE_DEFAULT,
-                                  &status);
+        reinterpret_cast<const UChar*>(b + i), m < 0 ? -1 : m - i, U_FOLD_CASE_DEFAULT, &status);
     return sign_of(result);
 }
 
-template <typename Char>
-bool equal_units(int x, int y, bool case_sensitive)
+template <typename Char> bool equal_units(int x, int y, bool case_sensitive)
 {
     if (x == y)
         return true;
@@ -385,14 +381,15 @@ bool equal_units(int x, int y, bool case_sensitive)
 }
 
 template <typename Char>
-const Char* generic_find_n(const Char* text, int text_length, const Char* pattern, int pattern_length,
-                           bool case_sensitive)
+const Char* generic_find_n(
+    const Char* text, int text_length, const Char* pattern, int pattern_length, bool case_sensitive)
 {
     if (!text || !pattern || pattern_length <= 0 || text_length < pattern_length)
         return nullptr;
     for (int start = 0; start + pattern_length <= text_length; ++start) {
         int k = 0;
-        while (k < pattern_length && equal_units<Char>(code_of(text[start + k]), code_of(pattern[k]), case_sensitive))
+        while (k < pattern_length
+            && equal_units<Char>(code_of(text[start + k]), code_of(pattern[k]), case_sensitive))
             ++k;
         if (k == pattern_length)
             return text + start;
@@ -400,8 +397,7 @@ const Char* generic_find_n(const Char* text, int text_length, const Char* patter
     return nullptr;
 }
 
-template <typename Char>
-const Char* generic_find_char(const Char* text, int ch, bool case_sensitive)
+template <typename Char> const Char* generic_find_char(const Char* text, int ch, bool case_sensitive)
 {
     if (!text || ch == 0)
         return nullptr;
@@ -412,8 +408,7 @@ const Char* generic_find_char(const Char* text, int ch, bool case_sensitive)
     return nullptr;
 }
 
-template <typename Char>
-const Char* generic_find_last_char(const Char* text, int ch)
+template <typename Char> const Char* generic_find_last_char(const Char* text, int ch)
 {
     if (!text || ch == 0)
         return nullptr;
@@ -425,14 +420,12 @@ const Char* generic_find_last_char(const Char* text, int ch)
     return found;
 }
 
-template <typename Char>
-int index_in(const Char* text, const Char* found)
+template <typename Char> int index_in(const Char* text, const Char* found)
 {
     return found ? static_cast<int>(found - text) : -1;
 }
 
-template <typename Char>
-const Char* generic_next_line(const Char* text)
+template <typename Char> const Char* generic_next_line(const Char* text)
 {
     if (!text)
         return nullptr;
@@ -447,8 +440,7 @@ const Char* generic_next_line(const Char* text)
     return p;
 }
 
-template <typename Char>
-int generic_count_lines(const Char* units, int n)
+template <typename Char> int generic_count_lines(const Char* units, int n)
 {
     if (!units || n <= 0)
         return 0;
@@ -487,8 +479,8 @@ int generic_count_words(const Char* units, int n, IsLetter is_letter)
 }
 
 template <typename Char>
-void generic_fill_template(Char* output, const Char* replacement, const Char* pattern, const Char* matched,
-                           int length)
+void generic_fill_template(
+    Char* output, const Char* replacement, const Char* pattern, const Char* matched, int length)
 {
     if (!output || !replacement || length <= 0)
         return;
@@ -520,14 +512,38 @@ void generic_fill_template(Char* output, const Char* replacement, const Char* pa
 
 // ---- Lengths and emptiness ----
 
-int cstr_length(const char* text) { return generic_length(text); }
-int wcstr_length(const char16_t* text) { return generic_length(text); }
-int cstr_length_max(const char* text, int n) { return generic_length_max(text, n); }
-int wcstr_length_max(const char16_t* text, int n) { return generic_length_max(text, n); }
-int cstr_length_safe(const char* text) { return generic_length_safe(text); }
-int wcstr_length_safe(const char16_t* text) { return generic_length_safe(text); }
-bool cstr_is_empty(const char* text) { return !text || !*text; }
-bool wcstr_is_empty(const char16_t* text) { return !text || !*text; }
+int cstr_length(const char* text)
+{
+    return generic_length(text);
+}
+int wcstr_length(const char16_t* text)
+{
+    return generic_length(text);
+}
+int cstr_length_max(const char* text, int n)
+{
+    return generic_length_max(text, n);
+}
+int wcstr_length_max(const char16_t* text, int n)
+{
+    return generic_length_max(text, n);
+}
+int cstr_length_safe(const char* text)
+{
+    return generic_length_safe(text);
+}
+int wcstr_length_safe(const char16_t* text)
+{
+    return generic_length_safe(text);
+}
+bool cstr_is_empty(const char* text)
+{
+    return !text || !*text;
+}
+bool wcstr_is_empty(const char16_t* text)
+{
+    return !text || !*text;
+}
 
 bool cstr_is_blank(const char* text)
 {
@@ -593,20 +609,62 @@ int multi_string_size(const char* list)
 
 // ---- Case conversion ----
 
-int cstr_lowercase_ascii(char* text, int count) { return convert_lower<AsciiRules>(text, count); }
-int cstr_uppercase_ascii(char* text, int count) { return convert_upper<AsciiRules>(text, count); }
-int cstr_to_lower(char* text, int count) { return convert_lower<Latin1Rules>(text, count); }
-int cstr_to_upper(char* text, int count) { return convert_upper<Latin1Rules>(text, count); }
-int wcstr_to_lower(char16_t* text, int count) { return convert_lower<WideRules>(text, count); }
-int wcstr_to_upper(char16_t* text, int count) { return convert_upper<WideRules>(text, count); }
-int cstr_swap_case(char* text, int count) { return convert_swap<Latin1Rules>(text, count); }
-int wcstr_swap_case(char16_t* text, int count) { return convert_swap<WideRules>(text, count); }
-int cstr_sentence_case_ascii(char* text, int count) { return convert_sentence<AsciiRules>(text, count); }
-int cstr_sentence_case(char* text, int count) { return convert_sentence<Latin1Rules>(text, count); }
-int wcstr_sentence_case(char16_t* text, int count) { return convert_sentence<WideRules>(text, count); }
-int cstr_title_case_ascii(char* text, int count) { return convert_title<AsciiRules>(text, count); }
-int cstr_title_case(char* text, int count) { return convert_title<Latin1Rules>(text, count); }
-int wcstr_title_case(char16_t* text, int count) { return convert_title<WideRules>(text, count); }
+int cstr_lowercase_ascii(char* text, int count)
+{
+    return convert_lower<AsciiRules>(text, count);
+}
+int cstr_uppercase_ascii(char* text, int count)
+{
+    return convert_upper<AsciiRules>(text, count);
+}
+int cstr_to_lower(char* text, int count)
+{
+    return convert_lower<Latin1Rules>(text, count);
+}
+int cstr_to_upper(char* text, int count)
+{
+    return convert_upper<Latin1Rules>(text, count);
+}
+int wcstr_to_lower(char16_t* text, int count)
+{
+    return convert_lower<WideRules>(text, count);
+}
+int wcstr_to_upper(char16_t* text, int count)
+{
+    return convert_upper<WideRules>(text, count);
+}
+int cstr_swap_case(char* text, int count)
+{
+    return convert_swap<Latin1Rules>(text, count);
+}
+int wcstr_swap_case(char16_t* text, int count)
+{
+    return convert_swap<WideRules>(text, count);
+}
+int cstr_sentence_case_ascii(char* text, int count)
+{
+    return convert_sentence<AsciiRules>(text, count);
+}
+int cstr_sentence_case(char* text, int count)
+{
+    return convert_sentence<Latin1Rules>(text, count);
+}
+int wcstr_sentence_case(char16_t* text, int count)
+{
+    return convert_sentence<WideRules>(text, count);
+}
+int cstr_title_case_ascii(char* text, int count)
+{
+    return convert_title<AsciiRules>(text, count);
+}
+int cstr_title_case(char* text, int count)
+{
+    return convert_title<Latin1Rules>(text, count);
+}
+int wcstr_title_case(char16_t* text, int count)
+{
+    return convert_title<WideRules>(text, count);
+}
 
 // ---- Comparison ----
 
@@ -668,16 +726,28 @@ int wcstr_compare_case(const char16_t* a, const char16_t* b, bool case_sensitive
     return case_sensitive ? wcstr_compare(a, b) : wcstr_compare_nocase_full(a, b);
 }
 
-int cstr_compare_nocase(const char* a, const char* b) { return narrow_compare_nocase(a, b); }
+int cstr_compare_nocase(const char* a, const char* b)
+{
+    return narrow_compare_nocase(a, b);
+}
 
 int wcstr_compare_nocase_full(const char16_t* a, const char16_t* b)
 {
     return compare_folded(a ? a : u"", -1, b ? b : u"", -1);
 }
 
-int wcstr_compare(const char16_t* a, const char16_t* b) { return generic_compare(a, b); }
-bool cstr_equal(const char* a, const char* b) { return generic_compare(a, b) == 0; }
-bool wcstr_equal(const char16_t* a, const char16_t* b) { return generic_compare(a, b) == 0; }
+int wcstr_compare(const char16_t* a, const char16_t* b)
+{
+    return generic_compare(a, b);
+}
+bool cstr_equal(const char* a, const char* b)
+{
+    return generic_compare(a, b) == 0;
+}
+bool wcstr_equal(const char16_t* a, const char16_t* b)
+{
+    return generic_compare(a, b) == 0;
+}
 
 bool wcstr_equal_n(const char16_t* a, const char16_t* b, int n)
 {
@@ -694,8 +764,14 @@ bool wcstr_equal_n(const char16_t* a, const char16_t* b, int n)
     return true;
 }
 
-bool cstr_equal_nocase(const char* a, const char* b) { return narrow_compare_nocase(a, b) == 0; }
-bool wcstr_equal_nocase(const char16_t* a, const char16_t* b) { return wcstr_compare_nocase_full(a, b) == 0; }
+bool cstr_equal_nocase(const char* a, const char* b)
+{
+    return narrow_compare_nocase(a, b) == 0;
+}
+bool wcstr_equal_nocase(const char16_t* a, const char16_t* b)
+{
+    return wcstr_compare_nocase_full(a, b) == 0;
+}
 
 bool cstr_equals_any_nocase(const char* text, ...)
 {
@@ -769,7 +845,8 @@ int text_edit_distance(const char* a, int length_a, const char* b, int length_b)
     int* heap_rows = nullptr;
     int* rows = stack_rows;
     if (length_a > 624) {
-        heap_rows = static_cast<int*>(memory_reallocate(nullptr, sizeof(int) * 2 * (static_cast<size_t>(length_a) + 1)));
+        heap_rows = static_cast<int*>(
+            memory_reallocate(nullptr, sizeof(int) * 2 * (static_cast<size_t>(length_a) + 1)));
         rows = heap_rows;
     }
     int* previous = rows;
@@ -807,7 +884,7 @@ int text_edit_distance_nocase(const char* a, int length_a, const char* b, int le
     cstr_lowercase_ascii(lower_a.data(), static_cast<int>(lower_a.size()));
     cstr_lowercase_ascii(lower_b.data(), static_cast<int>(lower_b.size()));
     return text_edit_distance(a ? lower_a.data() : nullptr, static_cast<int>(lower_a.size()),
-                              b ? lower_b.data() : nullptr, static_cast<int>(lower_b.size()));
+        b ? lower_b.data() : nullptr, static_cast<int>(lower_b.size()));
 }
 
 // ---- Copying and filling ----
@@ -926,7 +1003,10 @@ void narrow_units(const char16_t* source, char* destination, int n)
         destination[i] = static_cast<char>(source[i] & 0xFF);
 }
 
-bool bool_xor(bool a, bool b) { return a != b; }
+bool bool_xor(bool a, bool b)
+{
+    return a != b;
+}
 
 // ---- Searching ----
 
@@ -940,8 +1020,8 @@ const char16_t* wcstr_find(const char16_t* text, const char16_t* pattern, bool c
     return generic_find_n(text, wcstr_length(text), pattern, wcstr_length(pattern), case_sensitive);
 }
 
-const char16_t* wcstr_find_n(const char16_t* text, int text_length, const char16_t* pattern, int pattern_length,
-                             bool case_sensitive)
+const char16_t* wcstr_find_n(
+    const char16_t* text, int text_length, const char16_t* pattern, int pattern_length, bool case_sensitive)
 {
     if (text_length == CSTR_TO_ZERO)
         text_length = wcstr_length(text);
@@ -955,41 +1035,74 @@ int cstr_index_of(const char* text, const char* pattern, bool case_sensitive)
     return index_in(text, cstr_find(text, pattern, case_sensitive));
 }
 
-bool cstr_contains(const char* text, const char* pattern) { return cstr_find(text, pattern, true) != nullptr; }
-bool cstr_contains_nocase(const char* text, const char* pattern) { return cstr_find(text, pattern, false) != nullptr; }
+bool cstr_contains(const char* text, const char* pattern)
+{
+    return cstr_find(text, pattern, true) != nullptr;
+}
+bool cstr_contains_nocase(const char* text, const char* pattern)
+{
+    return cstr_find(text, pattern, false) != nullptr;
+}
 
 bool wcstr_contains(const char16_t* text, const char16_t* pattern, bool case_sensitive)
 {
     return wcstr_find(text, pattern, case_sensitive) != nullptr;
 }
 
-const char* cstr_find_char(const char* text, int ch) { return generic_find_char(text, ch & 0xFF, true); }
-const char* cstr_find_char_nocase(const char* text, int ch) { return generic_find_char(text, ch & 0xFF, false); }
-const char16_t* wcstr_find_char(const char16_t* text, int unit) { return generic_find_char(text, unit & 0xFFFF, true); }
+const char* cstr_find_char(const char* text, int ch)
+{
+    return generic_find_char(text, ch & 0xFF, true);
+}
+const char* cstr_find_char_nocase(const char* text, int ch)
+{
+    return generic_find_char(text, ch & 0xFF, false);
+}
+const char16_t* wcstr_find_char(const char16_t* text, int unit)
+{
+    return generic_find_char(text, unit & 0xFFFF, true);
+}
 
 const char16_t* wcstr_find_char_nocase(const char16_t* text, int unit)
 {
     return generic_find_char(text, unit & 0xFFFF, false);
 }
 
-int cstr_index_of_char(const char* text, int ch) { return index_in(text, cstr_find_char(text, ch)); }
-int wcstr_index_of_char(const char16_t* text, int unit) { return index_in(text, wcstr_find_char(text, unit)); }
-const char* cstr_find_last_char(const char* text, int ch) { return generic_find_last_char(text, ch & 0xFF); }
+int cstr_index_of_char(const char* text, int ch)
+{
+    return index_in(text, cstr_find_char(text, ch));
+}
+int wcstr_index_of_char(const char16_t* text, int unit)
+{
+    return index_in(text, wcstr_find_char(text, unit));
+}
+const char* cstr_find_last_char(const char* text, int ch)
+{
+    return generic_find_last_char(text, ch & 0xFF);
+}
 
 const char16_t* wcstr_find_last_char(const char16_t* text, int unit)
 {
     return generic_find_last_char(text, unit & 0xFFFF);
 }
 
-int cstr_last_index_of_char(const char* text, int ch) { return index_in(text, cstr_find_last_char(text, ch)); }
+int cstr_last_index_of_char(const char* text, int ch)
+{
+    return index_in(text, cstr_find_last_char(text, ch));
+}
 
 int wcstr_last_index_of_char(const char16_t* text, int unit)
 {
     return index_in(text, wcstr_find_last_char(text, unit));
 }
 
-bool cstr_contains_char(const char* text, int ch) { return cstr_find_char(text, ch) != nullptr; }
-bool wcstr_contains_char(const char16_t* text, int unit) { return wcstr_find_char(text, unit) != nullptr; }
+bool cstr_contains_char(const char* text, int ch)
+{
+    return cstr_find_char(text, ch) != nullptr;
+}
+bool wcstr_contains_char(const char16_t* text, int unit)
+{
+    return wcstr_find_char(text, unit) != nullptr;
+}
 
 bool wcstr_contains_any_of(const char16_t* text, const char16_t* set)
 {
@@ -1000,8 +1113,14 @@ bool wcstr_contains_any_of(const char16_t* text, const char16_t* set)
     return false;
 }
 
-const char* cstr_next_line(const char* text) { return generic_next_line(text); }
-const char16_t* wcstr_next_line(const char16_t* text) { return generic_next_line(text); }
+const char* cstr_next_line(const char* text)
+{
+    return generic_next_line(text);
+}
+const char16_t* wcstr_next_line(const char16_t* text)
+{
+    return generic_next_line(text);
+}
 
 void cstr_skip_blanks(const char** cursor)
 {
@@ -1092,7 +1211,7 @@ bool cstr_ends_with(const char* text, const char* suffix)
 
 bool cstr_is_url(const char* text)
 {
-    static const char* const schemes[] = {"http://", "https://", "ftp://", "mailto:", "file:///"};
+    static const char* const schemes[] = { "http://", "https://", "ftp://", "mailto:", "file:///" };
     for (const char* scheme : schemes) {
         if (cstr_starts_with_nocase(text, scheme))
             return true;
@@ -1102,10 +1221,22 @@ bool cstr_is_url(const char* text)
 
 // ---- Counting in buffers ----
 
-int memory_count_lines(const char* bytes, int n) { return generic_count_lines(bytes, n); }
-int wmemory_count_lines(const char16_t* units, int n) { return generic_count_lines(units, n); }
-int memory_count_words(const char* bytes, int n) { return generic_count_words(bytes, n, char_is_letter); }
-int wmemory_count_words(const char16_t* units, int n) { return generic_count_words(units, n, wchar_is_letter); }
+int memory_count_lines(const char* bytes, int n)
+{
+    return generic_count_lines(bytes, n);
+}
+int wmemory_count_lines(const char16_t* units, int n)
+{
+    return generic_count_lines(units, n);
+}
+int memory_count_words(const char* bytes, int n)
+{
+    return generic_count_words(bytes, n, char_is_letter);
+}
+int wmemory_count_words(const char16_t* units, int n)
+{
+    return generic_count_words(units, n, wchar_is_letter);
+}
 
 // ---- Splitting ----
 
@@ -1131,14 +1262,14 @@ int cstr_split(const char* text, int separator, Collection<String>& receiver)
 
 // ---- Template filling ----
 
-void cstr_fill_template(char* output, const char* replacement, const char* pattern, const char* matched,
-                        int length)
+void cstr_fill_template(
+    char* output, const char* replacement, const char* pattern, const char* matched, int length)
 {
     generic_fill_template(output, replacement, pattern, matched, length);
 }
 
 void wcstr_fill_template(char16_t* output, const char16_t* replacement, const char16_t* pattern,
-                         const char16_t* matched, int length)
+    const char16_t* matched, int length)
 {
     generic_fill_template(output, replacement, pattern, matched, length);
 }

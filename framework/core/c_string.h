@@ -104,8 +104,8 @@ bool bool_xor(bool a, bool b);
 // ---- Searching (null or -1 when nothing is found) ----
 const char* cstr_find(const char* text, const char* pattern, bool case_sensitive);
 const char16_t* wcstr_find(const char16_t* text, const char16_t* pattern, bool case_sensitive);
-const char16_t* wcstr_find_n(const char16_t* text, int text_length, const char16_t* pattern, int pattern_length,
-                             bool case_sensitive);
+const char16_t* wcstr_find_n(
+    const char16_t* text, int text_length, const char16_t* pattern, int pattern_length, bool case_sensitive);
 int cstr_index_of(const char* text, const char* pattern, bool case_sensitive);
 bool cstr_contains(const char* text, const char* pattern);
 bool cstr_contains_nocase(const char* text, const char* pattern);
@@ -161,7 +161,7 @@ int cstr_split(const char* text, int separator, Collection<String>& receiver);
 // Writes length characters of the replacement to output, each '?' taking the matched character at the
 // position of the pattern's next '?' (it stays '?' when the pattern has none left or that character is
 // 0). A null matched text means the output itself. No terminator is written.
-void cstr_fill_template(char* output, const char* replacement, const char* pattern, const char* matched,
-                        int length);
+void cstr_fill_template(
+    char* output, const char* replacement, const char* pattern, const char* matched, int length);
 void wcstr_fill_template(char16_t* output, const char16_t* replacement, const char16_t* pattern,
-                         const char16_t* matched, int length);
+    const char16_t* matched, int length);

@@ -9,7 +9,7 @@ constexpr char HEX_UPPER[] = "0123456789ABCDEF";
 
 void append_hex_escape(String& out, uint8_t byte)
 {
-    const char escape[3] = {'\\', HEX_UPPER[byte >> 4], HEX_UPPER[byte & 0xF]};
+    const char escape[3] = { '\\', HEX_UPPER[byte >> 4], HEX_UPPER[byte & 0xF] };
     out.append_bytes(escape, 3);
 }
 

@@ -8,7 +8,7 @@ class String;
 // Settings values, VarList texts and header lists are written and read with them. Each returns true.
 //
 // Flags:
-inline constexpr uint32_t C_ESCAPE_ENCLOSE = 0x4;      // enclose the result in quotes
+inline constexpr uint32_t C_ESCAPE_ENCLOSE = 0x4; // enclose the result in quotes
 inline constexpr uint32_t C_ESCAPE_STRIP_QUOTES = 0x8; // unescaping: first remove one enclosing pair
 inline constexpr uint32_t C_ESCAPE_LINE_BREAKS = 0x20; // escaping: LF as \0A and CR as \0D
 

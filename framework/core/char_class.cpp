@@ -43,25 +43,53 @@ int icu_to_upper(int unit)
     return mapped <= 0xFFFF ? mapped : unit;
 }
 
-constinit WideCharHooks g_wide_char_hooks{icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower, icu_to_upper};
+constinit WideCharHooks g_wide_char_hooks { icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower,
+    icu_to_upper };
 
 } // namespace
 
-bool char_is_digit(int ch) { return ch >= '0' && ch <= '9'; }
-bool char_is_not_digit(int ch) { return !char_is_digit(ch); }
-bool char_is_digit_or_minus(int ch) { return char_is_digit(ch) || ch == '-'; }
-bool char_is_digit_or_point(int ch) { return char_is_digit(ch) || ch == '.'; }
+bool char_is_digit(int ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+bool char_is_not_digit(int ch)
+{
+    return !char_is_digit(ch);
+}
+bool char_is_digit_or_minus(int ch)
+{
+    return char_is_digit(ch) || ch == '-';
+}
+bool char_is_digit_or_point(int ch)
+{
+    return char_is_digit(ch) || ch == '.';
+}
 
 bool char_is_hex_digit(int ch)
 {
     return char_is_digit(ch) || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
 }
 
-bool char_is_upper_ascii(int ch) { return ch >= 'A' && ch <= 'Z'; }
-bool char_is_lower_ascii(int ch) { return ch >= 'a' && ch <= 'z'; }
-bool char_is_letter_ascii(int ch) { return char_is_upper_ascii(ch) || char_is_lower_ascii(ch); }
-bool char_is_alnum_ascii(int ch) { return char_is_letter_ascii(ch) || char_is_digit(ch); }
-bool char_is_word_ascii(int ch) { return ch == '_' || char_is_alnum_ascii(ch); }
+bool char_is_upper_ascii(int ch)
+{
+    return ch >= 'A' && ch <= 'Z';
+}
+bool char_is_lower_ascii(int ch)
+{
+    return ch >= 'a' && ch <= 'z';
+}
+bool char_is_letter_ascii(int ch)
+{
+    return char_is_upper_ascii(ch) || char_is_lower_ascii(ch);
+}
+bool char_is_alnum_ascii(int ch)
+{
+    return char_is_letter_ascii(ch) || char_is_digit(ch);
+}
+bool char_is_word_ascii(int ch)
+{
+    return ch == '_' || char_is_alnum_ascii(ch);
+}
 
 bool char_is_word(int ch, bool high)
 {
@@ -92,9 +120,18 @@ bool char_is_ascii(int ch)
     return static_cast<unsigned>(ch) <= 127;
 }
 
-bool char_is_blank(int ch) { return ch == ' ' || ch == '\t'; }
-bool char_is_line_break(int ch) { return ch == '\r' || ch == '\n'; }
-bool char_is_space(int ch) { return char_is_blank(ch) || char_is_line_break(ch); }
+bool char_is_blank(int ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+bool char_is_line_break(int ch)
+{
+    return ch == '\r' || ch == '\n';
+}
+bool char_is_space(int ch)
+{
+    return char_is_blank(ch) || char_is_line_break(ch);
+}
 
 bool char_is_sentence_end(int ch)
 {
@@ -118,8 +155,14 @@ bool char_is_separator(int ch)
     }
 }
 
-int char_to_lower_ascii(int ch) { return char_is_upper_ascii(ch) ? ch + 32 : ch; }
-int char_to_upper_ascii(int ch) { return char_is_lower_ascii(ch) ? ch - 32 : ch; }
+int char_to_lower_ascii(int ch)
+{
+    return char_is_upper_ascii(ch) ? ch + 32 : ch;
+}
+int char_to_upper_ascii(int ch)
+{
+    return char_is_lower_ascii(ch) ? ch - 32 : ch;
+}
 
 int char_to_lower(int ch)
 {
@@ -202,7 +245,7 @@ WideCharHooks wchar_hooks_get()
 
 WideCharHooks wchar_hooks_icu()
 {
-    return WideCharHooks{icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower, icu_to_upper};
+    return WideCharHooks { icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower, icu_to_upper };
 }
 
 void wchar_hooks_set(const WideCharHooks& hooks)

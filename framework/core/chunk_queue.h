@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/list.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // A queue of byte chunks with a read offset into the first: a producer adds chunks, a consumer reads
 // exact counts from the front or takes everything at once. The queue owns its chunks; a chunk is

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <iconv.h>
 #include <string>
-
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
@@ -75,7 +74,7 @@ enum class Codec { Utf16Le, Utf16Be, Utf8, Table, Iconv };
 
 struct CodePageCodec {
     Codec codec = Codec::Iconv;
-    const char16_t* forward = nullptr;  // Table: byte -> unit (null: Latin-1)
+    const char16_t* forward = nullptr; // Table: byte -> unit (null: Latin-1)
     int (*reverse)(char16_t) = nullptr; // Table: unit -> byte or -1
 };
 
@@ -83,24 +82,24 @@ CodePageCodec codec_for(int code_page, bool reading)
 {
     switch (code_page) {
     case CODE_PAGE_UTF16_LE:
-        return {Codec::Utf16Le};
+        return { Codec::Utf16Le };
     case CODE_PAGE_UTF16_BE:
-        return {Codec::Utf16Be};
+        return { Codec::Utf16Be };
     case CODE_PAGE_UTF8:
-        return {Codec::Utf8};
+        return { Codec::Utf8 };
     case CODE_PAGE_WINDOWS_1252:
-        return {Codec::Table, WINDOWS_1252, windows_1252_byte};
+        return { Codec::Table, WINDOWS_1252, windows_1252_byte };
     case CODE_PAGE_OEM_US:
-        return {Codec::Table, OEM_437, oem_437_byte};
+        return { Codec::Table, OEM_437, oem_437_byte };
     case CODE_PAGE_LATIN_1:
-        return {Codec::Table, nullptr, latin1_byte};
+        return { Codec::Table, nullptr, latin1_byte };
     case CODE_PAGE_US_ASCII:
         // US-ASCII text is read as 1252 and written as 7-bit ASCII.
         if (reading)
-            return {Codec::Table, WINDOWS_1252, windows_1252_byte};
-        return {Codec::Table, nullptr, ascii_byte};
+            return { Codec::Table, WINDOWS_1252, windows_1252_byte };
+        return { Codec::Table, nullptr, ascii_byte };
     default:
-        return {Codec::Iconv};
+        return { Codec::Iconv };
     }
 }
 
@@ -113,15 +112,42 @@ struct IconvName {
 
 // Code pages whose iconv name is not "CP<number>" or "IBM<number>".
 constexpr IconvName ICONV_NAMES[] = {
-    {708, "ASMO-708"},      {950, "BIG5"},           {1361, "JOHAB"},          {10000, "MACINTOSH"},
-    {10007, "MAC-CYRILLIC"}, {10017, "MACUKRAINIAN"}, {10029, "MAC-CENTRALEUROPE"}, {10079, "MAC-IS"},
-    {12000, "UTF-32LE"},    {12001, "UTF-32BE"},     {20866, "KOI8-R"},        {21866, "KOI8-U"},
-    {20932, "EUC-JP"},      {20936, "GB2312"},       {28592, "ISO-8859-2"},    {28593, "ISO-8859-3"},
-    {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"},   {28596, "ISO-8859-6"},    {28597, "ISO-8859-7"},
-    {28598, "ISO-8859-8"},  {28599, "ISO-8859-9"},   {28603, "ISO-8859-13"},   {28605, "ISO-8859-15"},
-    {38598, "ISO-8859-8"},  {50220, "ISO-2022-JP"},  {50221, "ISO-2022-JP"},   {50222, "ISO-2022-JP"},
-    {50225, "ISO-2022-KR"}, {50227, "ISO-2022-CN"},  {51932, "EUC-JP"},        {51936, "EUC-CN"},
-    {51949, "EUC-KR"},      {54936, "GB18030"},      {65000, "UTF-7"},         {20838, "IBM-THAI"},
+    { 708, "ASMO-708" },
+    { 950, "BIG5" },
+    { 1361, "JOHAB" },
+    { 10000, "MACINTOSH" },
+    { 10007, "MAC-CYRILLIC" },
+    { 10017, "MACUKRAINIAN" },
+    { 10029, "MAC-CENTRALEUROPE" },
+    { 10079, "MAC-IS" },
+    { 12000, "UTF-32LE" },
+    { 12001, "UTF-32BE" },
+    { 20866, "KOI8-R" },
+    { 21866, "KOI8-U" },
+    { 20932, "EUC-JP" },
+    { 20936, "GB2312" },
+    { 28592, "ISO-8859-2" },
+    { 28593, "ISO-8859-3" },
+    { 28594, "ISO-8859-4" },
+    { 28595, "ISO-8859-5" },
+    { 28596, "ISO-8859-6" },
+    { 28597, "ISO-8859-7" },
+    { 28598, "ISO-8859-8" },
+    { 28599, "ISO-8859-9" },
+    { 28603, "ISO-8859-13" },
+    { 28605, "ISO-8859-15" },
+    { 38598, "ISO-8859-8" },
+    { 50220, "ISO-2022-JP" },
+    { 50221, "ISO-2022-JP" },
+    { 50222, "ISO-2022-JP" },
+    { 50225, "ISO-2022-KR" },
+    { 50227, "ISO-2022-CN" },
+    { 51932, "EUC-JP" },
+    { 51936, "EUC-CN" },
+    { 51949, "EUC-KR" },
+    { 54936, "GB18030" },
+    { 65000, "UTF-7" },
+    { 20838, "IBM-THAI" },
 };
 
 // Opens a converter between UTF-16LE and the code page; (iconv_t)-1 when iconv does not know it.
@@ -148,7 +174,10 @@ iconv_t iconv_open_code_page(int code_page, bool to_wide)
 
 class IconvHandle {
 public:
-    IconvHandle(int code_page, bool to_wide) : m_cd(iconv_open_code_page(code_page, to_wide)) { }
+    IconvHandle(int code_page, bool to_wide)
+        : m_cd(iconv_open_code_page(code_page, to_wide))
+    {
+    }
     ~IconvHandle()
     {
         if (is_valid())
@@ -215,8 +244,14 @@ bool iconv_decode(const char* bytes, int count, std::u16string& out, int code_pa
 
 // ---- From UTF-16 to a code page: shared steps ----
 
-bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool is_high_surrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // The length in units of the character at i: 2 for a surrogate pair, else 1.
 int char_units(const char16_t* text, int count, int i)
@@ -278,7 +313,8 @@ std::u16string compose_for(const char16_t* text, int count, int (*byte_of)(char1
         if (U_SUCCESS(status) && !result.empty() && is_mark(unit) && !is_high_surrogate(result.back())
             && !is_low_surrogate(result.back())) {
             UChar32 composite = unorm2_composePair(nfc, result.back(), unit);
-            if (composite >= 0 && composite <= 0xFFFF && (!byte_of || byte_of(static_cast<char16_t>(composite)) >= 0)) {
+            if (composite >= 0 && composite <= 0xFFFF
+                && (!byte_of || byte_of(static_cast<char16_t>(composite)) >= 0)) {
                 result.back() = static_cast<char16_t>(composite);
                 continue;
             }
@@ -304,7 +340,7 @@ const char* default_or_question(const char* default_character)
 
 // Writes UTF-16 text through a single-byte table. Returns how many characters took the default.
 int table_encode(const char16_t* text, int count, int (*byte_of)(char16_t), const char* default_character,
-                 bool best_fit, std::string& out)
+    bool best_fit, std::string& out)
 {
     const char* fallback = default_or_question(default_character);
     int defaults = 0;
@@ -350,7 +386,7 @@ int table_encode(const char16_t* text, int count, int (*byte_of)(char16_t), cons
 // Writes UTF-16 text through iconv. Returns how many characters took the default, or -1 when iconv does
 // not know the code page.
 int iconv_encode(const char16_t* text, int count, int code_page, const char* default_character, bool best_fit,
-                 std::string& out)
+    std::string& out)
 {
     IconvHandle cd(code_page, false);
     if (!cd.is_valid())
@@ -405,7 +441,8 @@ int iconv_encode(const char16_t* text, int count, int code_page, const char* def
 // holds the source; then into a fresh String that replaces the output at the end.
 class Output {
 public:
-    Output(String& out, const void* source, size_t bytes) : m_out(out)
+    Output(String& out, const void* source, size_t bytes)
+        : m_out(out)
     {
         const char* block = out.buffer();
         const char* from = static_cast<const char*>(source);
@@ -513,7 +550,8 @@ bool decode(const char* text, int count, String& out, int code_page, int* replac
 
 // Encodes into out; returns the number of characters that took the default, or -1 when the code page is
 // unknown.
-int encode(const char16_t* text, int count, String& out, int code_page, const char* default_character, int flags)
+int encode(
+    const char16_t* text, int count, String& out, int code_page, const char* default_character, int flags)
 {
     CodePageCodec codec = codec_for(code_page, false);
     bool best_fit = (flags & WIDE_NO_BEST_FIT) == 0;
@@ -561,7 +599,8 @@ int encode(const char16_t* text, int count, String& out, int code_page, const ch
             count = static_cast<int>(composed.size());
         }
         std::string bytes;
-        int defaults = iconv_encode(text, count, code_page, plain ? nullptr : default_character, best_fit && !plain, bytes);
+        int defaults = iconv_encode(
+            text, count, code_page, plain ? nullptr : default_character, best_fit && !plain, bytes);
         if (defaults < 0)
             return -1;
         assign_bytes(out, bytes.data(), bytes.size());
@@ -654,7 +693,7 @@ bool char_to_wide_char(int byte, char16_t* out, int code_page)
     }
     String wide;
     int replaced = 0;
-    char text[1] = {static_cast<char>(b)};
+    char text[1] = { static_cast<char>(b) };
     if (decode(text, 1, wide, resolved(code_page), &replaced) && replaced == 0 && wide.length_wide() == 1) {
         *out = wide.data_wide()[0];
         return true;
@@ -666,7 +705,7 @@ bool char_to_wide_char(int byte, char16_t* out, int code_page)
 // ---- From UTF-16 ----
 
 bool wide_to_multibyte(const char16_t* text, int unit_count, String& out, int code_page,
-                       const char* default_character, int flags)
+    const char* default_character, int flags)
 {
     if (unit_count == TO_ZERO)
         unit_count = wcstr_length(text);
@@ -686,10 +725,11 @@ bool wide_to_multibyte(const char16_t* text, int unit_count, String& out, int co
     return true;
 }
 
-bool string_wide_to_multibyte(const String& source, String& out, int code_page, const char* default_character,
-                              int flags)
+bool string_wide_to_multibyte(
+    const String& source, String& out, int code_page, const char* default_character, int flags)
 {
-    return wide_to_multibyte(source.data_wide(), source.length_wide(), out, code_page, default_character, flags);
+    return wide_to_multibyte(
+        source.data_wide(), source.length_wide(), out, code_page, default_character, flags);
 }
 
 bool string_wide_to_multibyte_in_place(String& text, int code_page, const char* default_character, int flags)
@@ -697,8 +737,8 @@ bool string_wide_to_multibyte_in_place(String& text, int code_page, const char* 
     return wide_to_multibyte(text.data_wide(), text.length_wide(), text, code_page, default_character, flags);
 }
 
-bool string_any_to_multibyte(const String& source, String& out, int code_page, const char* default_character,
-                             int flags)
+bool string_any_to_multibyte(
+    const String& source, String& out, int code_page, const char* default_character, int flags)
 {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(source.data());
     int n = source.length();
@@ -812,9 +852,9 @@ int max_char_size_of(int code_page)
 
 void lead_bytes_of(int code_page, unsigned char* ranges)
 {
-    static const unsigned char sjis[] = {0x81, 0x9F, 0xE0, 0xFC, 0};
-    static const unsigned char wide_lead[] = {0x81, 0xFE, 0};
-    static const unsigned char johab[] = {0x84, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9, 0};
+    static const unsigned char sjis[] = { 0x81, 0x9F, 0xE0, 0xFC, 0 };
+    static const unsigned char wide_lead[] = { 0x81, 0xFE, 0 };
+    static const unsigned char johab[] = { 0x84, 0xD3, 0xD8, 0xDE, 0xE0, 0xF9, 0 };
     const unsigned char* source = nullptr;
     switch (code_page) {
     case 932:
@@ -851,7 +891,7 @@ bool code_page_info_get(int code_page, CodePageInfo* info)
     if (!info || code_page == CODE_PAGE_UTF16_LE || code_page == CODE_PAGE_UTF16_BE
         || !code_page_is_convertible(code_page))
         return false;
-    *info = CodePageInfo{};
+    *info = CodePageInfo {};
     info->code_page = code_page;
     info->max_char_size = max_char_size_of(code_page);
     info->default_char[0] = '?';
@@ -915,11 +955,27 @@ int locale_ansi_code_page_get(int locale)
     case 0x2C: // Azerbaijani
     case 0x43: // Uzbek
         return sublanguage == 2 ? 1251 : 1254;
-    case 0x01: case 0x20: case 0x29:
+    case 0x01:
+    case 0x20:
+    case 0x29:
         return 1256;
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40: case 0x44: case 0x50:
+    case 0x02:
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x2F:
+    case 0x3F:
+    case 0x40:
+    case 0x44:
+    case 0x50:
         return 1251;
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x1C:
+    case 0x24:
         return 1250;
     case 0x08:
         return 1253;
@@ -933,13 +989,33 @@ int locale_ansi_code_page_get(int locale)
         return 874;
     case 0x1F:
         return 1254;
-    case 0x25: case 0x26: case 0x27:
+    case 0x25:
+    case 0x26:
+    case 0x27:
         return 1257;
     case 0x2A:
         return 1258;
-    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10:
-    case 0x13: case 0x14: case 0x16: case 0x1D: case 0x21: case 0x2D: case 0x36: case 0x38: case 0x3E:
-    case 0x41: case 0x56: case 0x7F:
+    case 0x03:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x13:
+    case 0x14:
+    case 0x16:
+    case 0x1D:
+    case 0x21:
+    case 0x2D:
+    case 0x36:
+    case 0x38:
+    case 0x3E:
+    case 0x41:
+    case 0x56:
+    case 0x7F:
         return 1252;
     default:
         return 0;
@@ -982,8 +1058,22 @@ struct CharsetCodePage {
 
 // The character sets of the fonts and their ANSI code pages (2, the symbol set, reads as code page 42).
 constexpr CharsetCodePage CHARSET_CODE_PAGES[] = {
-    {0, 1252},   {2, 42},     {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {161, 1253},
-    {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
+    { 0, 1252 },
+    { 2, 42 },
+    { 128, 932 },
+    { 129, 949 },
+    { 130, 1361 },
+    { 134, 936 },
+    { 136, 950 },
+    { 161, 1253 },
+    { 162, 1254 },
+    { 163, 1258 },
+    { 177, 1255 },
+    { 178, 1256 },
+    { 186, 1257 },
+    { 204, 1251 },
+    { 222, 874 },
+    { 238, 1250 },
 };
 
 } // namespace

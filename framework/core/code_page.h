@@ -56,14 +56,14 @@ bool char_to_wide_char(int byte, char16_t* out, int code_page);
 // unit_count 0x7fffffff means up to the terminating zero. default_character is the replacement text of
 // a character that the code page lacks; null means "?". UTF-7 and UTF-8 use neither it nor the flags.
 bool wide_to_multibyte(const char16_t* text, int unit_count, String& out, int code_page,
-                       const char* default_character, int flags);
-bool string_wide_to_multibyte(const String& source, String& out, int code_page, const char* default_character,
-                              int flags);
+    const char* default_character, int flags);
+bool string_wide_to_multibyte(
+    const String& source, String& out, int code_page, const char* default_character, int flags);
 bool string_wide_to_multibyte_in_place(String& text, int code_page, const char* default_character, int flags);
 // Converts by the byte-order mark of the source (UTF-16 LE, UTF-16 BE or UTF-8, each without its mark);
 // without a mark the bytes are copied unchanged.
-bool string_any_to_multibyte(const String& source, String& out, int code_page, const char* default_character,
-                             int flags);
+bool string_any_to_multibyte(
+    const String& source, String& out, int code_page, const char* default_character, int flags);
 // Decodes the String as UTF-8 and converts it to the code page in place.
 bool utf8_to_code_page(String& text, int code_page, const char* default_character);
 // One unit to one byte; false (and '?' stored) when the code page has no exact single-byte counterpart.
@@ -78,9 +78,9 @@ void code_page_resolve(int* code_page);
 
 // What the system knows of a code page.
 struct CodePageInfo {
-    int max_char_size = 0;             // bytes of the longest character
-    char default_char[2] = {};         // the default character in the code page
-    unsigned char lead_byte[12] = {};  // ranges of lead bytes of a double-byte code page, zero-terminated
+    int max_char_size = 0; // bytes of the longest character
+    char default_char[2] = {}; // the default character in the code page
+    unsigned char lead_byte[12] = {}; // ranges of lead bytes of a double-byte code page, zero-terminated
     char16_t unicode_default_char = 0; // what an unreadable byte becomes
     int code_page = 0;
     char16_t code_page_name[260] = {}; // e.g. u"1252 (windows-1252)"
@@ -113,11 +113,11 @@ int gdi_charset_language_get(int charset);
 
 // The character-set table, walked in table order.
 struct CharsetRecord {
-    const char* name = nullptr;        // the MIME name
+    const char* name = nullptr; // the MIME name
     const char* description = nullptr; // shown to the user
     int gdi_charset = 0;
-    int code_page = 0;                 // -1 when none
-    int flags = 0;                     // CHARSET_OFFERED_FOR_FONTS
+    int code_page = 0; // -1 when none
+    int flags = 0; // CHARSET_OFFERED_FOR_FONTS
 };
 inline constexpr int CHARSET_OFFERED_FOR_FONTS = 0x1;
 inline constexpr int CHARSET_TABLE_SIZE = 81;

@@ -5,7 +5,6 @@
 #include "framework/core/code_page.h"
 
 #include <string>
-
 #include <unicode/uchar.h>
 
 namespace {
@@ -33,7 +32,8 @@ bool is_stateful(int code_page)
 // first use) and the lead bytes of a double-byte code page.
 class ByteCharacters {
 public:
-    explicit ByteCharacters(int code_page) : m_code_page(code_page)
+    explicit ByteCharacters(int code_page)
+        : m_code_page(code_page)
     {
         code_page_resolve(&m_code_page);
         CodePageInfo info;
@@ -63,7 +63,10 @@ public:
         return m_units[byte];
     }
 
-    bool is_letter(unsigned char byte) { return wchar_is_letter(unit(byte)) || is_lower(byte) || is_upper(byte); }
+    bool is_letter(unsigned char byte)
+    {
+        return wchar_is_letter(unit(byte)) || is_lower(byte) || is_upper(byte);
+    }
     bool is_lower(unsigned char byte) { return wchar_is_lower(unit(byte)); }
     bool is_upper(unsigned char byte) { return wchar_is_upper(unit(byte)); }
 
@@ -100,8 +103,7 @@ bool change(char* slot, unsigned char value)
 
 // Walks the text character by character, giving single-byte characters to `step` (text, index) and
 // passing over double-byte ones; `step` may advance the index itself.
-template <typename Step>
-int walk(char* text, int length, ByteCharacters& characters, Step step)
+template <typename Step> int walk(char* text, int length, ByteCharacters& characters, Step step)
 {
     if (!text)
         return 0;
@@ -136,8 +138,14 @@ bool is_blank_or_break(int ch)
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-bool is_surrogate_high(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_surrogate_low(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool is_surrogate_high(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_surrogate_low(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 bool is_combining(char16_t u)
 {

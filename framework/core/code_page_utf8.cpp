@@ -15,12 +15,12 @@ namespace code_page_internal {
 
 namespace {
 
-constexpr char16_t REPLACEMENT = 0xFFFD;
+    constexpr char16_t REPLACEMENT = 0xFFFD;
 
-bool in_range(const unsigned char* s, const unsigned char* end, int offset, unsigned low, unsigned high)
-{
-    return end - s > offset && s[offset] >= low && s[offset] <= high;
-}
+    bool in_range(const unsigned char* s, const unsigned char* end, int offset, unsigned low, unsigned high)
+    {
+        return end - s > offset && s[offset] >= low && s[offset] <= high;
+    }
 
 } // namespace
 
@@ -75,7 +75,8 @@ int utf8_to_utf16(const char* bytes, int count, char16_t* out, int* replaced)
                 if (in_range(s, end, 2, 0x80, 0xBF)) {
                     consumed = 3;
                     if (in_range(s, end, 3, 0x80, 0xBF)) {
-                        unsigned code = ((b & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+                        unsigned code = ((b & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6)
+                            | (s[3] & 0x3F);
                         code -= 0x10000;
                         *o++ = static_cast<char16_t>(0xD800 | (code >> 10));
                         *o++ = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
@@ -103,7 +104,8 @@ int64_t utf16_utf8_size(const char16_t* units, int count)
             size += 1;
         } else if (u < 0x800) {
             size += 2;
-        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00
+            && units[i + 1] <= 0xDFFF) {
             size += 4;
             ++i;
         } else {

@@ -3,9 +3,8 @@
 
 #include "framework/core/date_locale.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
+#include "framework/core/code_page.h"
+#include "framework/core/date_time.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,29 +12,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "framework/core/code_page.h"
-#include "framework/core/date_time.h"
-
 namespace {
 
 constexpr int32_t NARROW_RESULT_LIMIT = 1023; // bytes, without the terminating zero
-constexpr int32_t WIDE_RESULT_LIMIT = 511;    // UTF-16 units
+constexpr int32_t WIDE_RESULT_LIMIT = 511; // UTF-16 units
 
-std::atomic<DateFormatSettingGetter> g_setting_first{nullptr};
-std::atomic<DateFormatSettingGetter> g_setting_second{nullptr};
+std::atomic<DateFormatSettingGetter> g_setting_first { nullptr };
+std::atomic<DateFormatSettingGetter> g_setting_second { nullptr };
 
 // The LC_TIME locale of a name: the first nonempty of LC_ALL, LC_TIME and LANG for the user's locale, LANG
 // for the system default, "C" when none is set or the named locale is not installed. Locale objects are
 // made once per name and kept for the life of the program; they are only read, so any thread may use them.
 std::string time_locale_name(bool system_default)
 {
-    const char* const user_variables[] = {"LC_ALL", "LC_TIME", "LANG"};
-    const char* const system_variables[] = {"LANG"};
+    const char* const user_variables[] = { "LC_ALL", "LC_TIME", "LANG" };
+    const char* const system_variables[] = { "LANG" };
     const char* const* first = system_default ? system_variables : user_variables;
     const size_t count = system_default ? 1 : 3;
     for (size_t i = 0; i < count; ++i) {
@@ -65,7 +64,8 @@ locale_t time_locale_get(const std::string& name)
 
 class TimeLocale {
 public:
-    explicit TimeLocale(bool system_default) : m_locale(time_locale_get(time_locale_name(system_default)))
+    explicit TimeLocale(bool system_default)
+        : m_locale(time_locale_get(time_locale_name(system_default)))
     {
         // The character set of the LC_TIME data itself, whatever LC_CTYPE says.
         const char* codeset = m_locale ? nl_langinfo_l(_NL_TIME_CODESET, m_locale) : "";
@@ -108,8 +108,8 @@ public:
         iconv_t converter = iconv_open("UTF-16LE", m_codeset.c_str());
         if (converter == reinterpret_cast<iconv_t>(-1)) {
             for (size_t i = 0; i < length; ++i)
-                result.push_back(static_cast<unsigned char>(text[i]) < 0x80 ? static_cast<char16_t>(text[i])
-                                                                             : u'?');
+                result.push_back(
+                    static_cast<unsigned char>(text[i]) < 0x80 ? static_cast<char16_t>(text[i]) : u'?');
             return result;
         }
         std::vector<char> buffer(length * 4 + 8);
@@ -132,8 +132,8 @@ public:
         iconv_close(converter);
         const size_t bytes = buffer.size() - out_left;
         for (size_t i = 0; i + 1 < bytes; i += 2)
-            result.push_back(static_cast<char16_t>(static_cast<unsigned char>(buffer[i]) |
-                                                   (static_cast<unsigned char>(buffer[i + 1]) << 8)));
+            result.push_back(static_cast<char16_t>(
+                static_cast<unsigned char>(buffer[i]) | (static_cast<unsigned char>(buffer[i + 1]) << 8)));
         return result;
     }
 
@@ -174,12 +174,12 @@ void push_literal(Tokens& tokens, const std::u16string& text)
     if (!tokens.empty() && tokens.back().letter == 0)
         tokens.back().literal += text;
     else
-        tokens.push_back(Token{0, 0, text});
+        tokens.push_back(Token { 0, 0, text });
 }
 
 void push_code(Tokens& tokens, char16_t letter, int count)
 {
-    tokens.push_back(Token{letter, count, {}});
+    tokens.push_back(Token { letter, count, {} });
 }
 
 // A caller's picture.
@@ -209,7 +209,8 @@ Tokens tokens_from_picture(const std::u16string& picture, Mode mode)
             push_literal(tokens, text);
             continue;
         }
-        const bool code = (mode != Mode::Time && is_date_letter(c)) || (mode != Mode::Date && is_time_letter(c));
+        const bool code
+            = (mode != Mode::Time && is_date_letter(c)) || (mode != Mode::Date && is_time_letter(c));
         if (!code) {
             push_literal(tokens, std::u16string(1, c));
             ++i;
@@ -238,8 +239,9 @@ void tokens_from_strftime(const TimeLocale& locale, const char* format, Tokens& 
         }
         ++i;
         bool unpadded = false;
-        while (i < text.size() && (text[i] == u'-' || text[i] == u'_' || text[i] == u'0' || text[i] == u'^' ||
-                                   text[i] == u'#' || (text[i] >= u'1' && text[i] <= u'9'))) {
+        while (i < text.size()
+            && (text[i] == u'-' || text[i] == u'_' || text[i] == u'0' || text[i] == u'^' || text[i] == u'#'
+                || (text[i] >= u'1' && text[i] <= u'9'))) {
             unpadded = unpadded || text[i] == u'-' || text[i] == u'_';
             ++i;
         }
@@ -250,32 +252,80 @@ void tokens_from_strftime(const TimeLocale& locale, const char* format, Tokens& 
         const char16_t c = text[i++];
         const int two = unpadded ? 1 : 2;
         switch (c) {
-        case u'a': push_code(tokens, u'd', 3); break;
-        case u'A': push_code(tokens, u'd', 4); break;
+        case u'a':
+            push_code(tokens, u'd', 3);
+            break;
+        case u'A':
+            push_code(tokens, u'd', 4);
+            break;
         case u'b':
-        case u'h': push_code(tokens, u'M', 3); break;
-        case u'B': push_code(tokens, u'M', 4); break;
-        case u'd': push_code(tokens, u'd', two); break;
-        case u'e': push_code(tokens, u'd', 1); break;
-        case u'm': push_code(tokens, u'M', two); break;
-        case u'y': push_code(tokens, u'y', two); break;
-        case u'Y': push_code(tokens, u'y', 4); break;
-        case u'C': push_code(tokens, u'g', 2); break;
-        case u'H': push_code(tokens, u'H', two); break;
-        case u'k': push_code(tokens, u'H', 1); break;
-        case u'I': push_code(tokens, u'h', two); break;
-        case u'l': push_code(tokens, u'h', 1); break;
-        case u'M': push_code(tokens, u'm', two); break;
-        case u'S': push_code(tokens, u's', two); break;
+        case u'h':
+            push_code(tokens, u'M', 3);
+            break;
+        case u'B':
+            push_code(tokens, u'M', 4);
+            break;
+        case u'd':
+            push_code(tokens, u'd', two);
+            break;
+        case u'e':
+            push_code(tokens, u'd', 1);
+            break;
+        case u'm':
+            push_code(tokens, u'M', two);
+            break;
+        case u'y':
+            push_code(tokens, u'y', two);
+            break;
+        case u'Y':
+            push_code(tokens, u'y', 4);
+            break;
+        case u'C':
+            push_code(tokens, u'g', 2);
+            break;
+        case u'H':
+            push_code(tokens, u'H', two);
+            break;
+        case u'k':
+            push_code(tokens, u'H', 1);
+            break;
+        case u'I':
+            push_code(tokens, u'h', two);
+            break;
+        case u'l':
+            push_code(tokens, u'h', 1);
+            break;
+        case u'M':
+            push_code(tokens, u'm', two);
+            break;
+        case u'S':
+            push_code(tokens, u's', two);
+            break;
         case u'p':
-        case u'P': push_code(tokens, u't', 2); break;
-        case u'n': push_literal(tokens, u"\n"); break;
-        case u't': push_literal(tokens, u"\t"); break;
-        case u'%': push_literal(tokens, u"%"); break;
-        case u'D': tokens_from_strftime(locale, "%m/%d/%y", tokens, depth + 1); break;
-        case u'F': tokens_from_strftime(locale, "%Y-%m-%d", tokens, depth + 1); break;
-        case u'T': tokens_from_strftime(locale, "%H:%M:%S", tokens, depth + 1); break;
-        case u'R': tokens_from_strftime(locale, "%H:%M", tokens, depth + 1); break;
+        case u'P':
+            push_code(tokens, u't', 2);
+            break;
+        case u'n':
+            push_literal(tokens, u"\n");
+            break;
+        case u't':
+            push_literal(tokens, u"\t");
+            break;
+        case u'%':
+            push_literal(tokens, u"%");
+            break;
+        case u'D':
+            tokens_from_strftime(locale, "%m/%d/%y", tokens, depth + 1);
+            break;
+        case u'F':
+            tokens_from_strftime(locale, "%Y-%m-%d", tokens, depth + 1);
+            break;
+        case u'T':
+            tokens_from_strftime(locale, "%H:%M:%S", tokens, depth + 1);
+            break;
+        case u'R':
+            tokens_from_strftime(locale, "%H:%M", tokens, depth + 1);
+            break;
         case u'r':
         case u'x':
         case u'X':
@@ -287,15 +337,15 @@ void tokens_from_strftime(const TimeLocale& locale, const char* format, Tokens& 
             tokens_from_strftime(locale, inner[0] != '\0' ? inner : "%I:%M:%S %p", tokens, depth + 1);
             break;
         }
-        default: break; // zones, day of the year, week numbers: no picture counterpart
+        default:
+            break; // zones, day of the year, week numbers: no picture counterpart
         }
     }
 }
 
 // Keeps the codes that pass the filter. Literal text stays only between two kept codes that nothing
 // dropped separates; where dropped codes stood between them, one blank joins them.
-template <typename Keep>
-Tokens filter_codes(const Tokens& tokens, Keep keep)
+template <typename Keep> Tokens filter_codes(const Tokens& tokens, Keep keep)
 {
     Tokens result;
     std::u16string pending;
@@ -371,8 +421,8 @@ Tokens apply_time_flags(const Tokens& tokens, uint32_t flags)
             result.push_back(token);
             continue;
         }
-        const bool drop = (token.letter == u'm' && no_minutes) || (token.letter == u's' && no_seconds) ||
-                          (token.letter == u't' && no_marker);
+        const bool drop = (token.letter == u'm' && no_minutes) || (token.letter == u's' && no_seconds)
+            || (token.letter == u't' && no_marker);
         if (drop) {
             if (!result.empty() && result.back().letter == 0)
                 result.pop_back();
@@ -411,7 +461,7 @@ std::u16string era_name(const TimeLocale& locale, const Moment& moment)
 {
     if (locale.item(ERA)[0] == '\0')
         return {};
-    std::tm fields{};
+    std::tm fields {};
     fields.tm_year = moment.year - 1900;
     fields.tm_mon = moment.month - 1;
     fields.tm_mday = moment.day;
@@ -431,7 +481,9 @@ std::u16string render(const Tokens& tokens, const Moment& moment, const TimeLoca
     for (const Token& token : tokens) {
         const int n = token.count;
         switch (token.letter) {
-        case 0: out += token.literal; break;
+        case 0:
+            out += token.literal;
+            break;
         case u'd':
             if (n <= 2)
                 locale_append_number(out, n == 1 ? "%d" : "%02d", moment.day);
@@ -443,8 +495,8 @@ std::u16string render(const Tokens& tokens, const Moment& moment, const TimeLoca
                 locale_append_number(out, n == 1 ? "%d" : "%02d", moment.month);
             } else {
                 // The locale's form for dates beside a day number, else the form that stands alone.
-                nl_item base = n == 3 ? (day_number ? ABMON_1 : _NL_ABALTMON_1)
-                                      : (day_number ? MON_1 : ALTMON_1);
+                nl_item base
+                    = n == 3 ? (day_number ? ABMON_1 : _NL_ABALTMON_1) : (day_number ? MON_1 : ALTMON_1);
                 const char* name = locale.item(base + (moment.month - 1));
                 if (name[0] == '\0')
                     name = locale.item((n == 3 ? ABMON_1 : MON_1) + (moment.month - 1));
@@ -457,17 +509,28 @@ std::u16string render(const Tokens& tokens, const Moment& moment, const TimeLoca
             else
                 locale_append_number(out, n == 1 ? "%d" : "%02d", moment.year % 100);
             break;
-        case u'g': out += era_name(locale, moment); break;
-        case u'h': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.hour % 12 == 0 ? 12 : moment.hour % 12); break;
-        case u'H': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.hour); break;
-        case u'm': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.minute); break;
-        case u's': locale_append_number(out, n == 1 ? "%d" : "%02d", moment.second); break;
+        case u'g':
+            out += era_name(locale, moment);
+            break;
+        case u'h':
+            locale_append_number(out, n == 1 ? "%d" : "%02d", moment.hour % 12 == 0 ? 12 : moment.hour % 12);
+            break;
+        case u'H':
+            locale_append_number(out, n == 1 ? "%d" : "%02d", moment.hour);
+            break;
+        case u'm':
+            locale_append_number(out, n == 1 ? "%d" : "%02d", moment.minute);
+            break;
+        case u's':
+            locale_append_number(out, n == 1 ? "%d" : "%02d", moment.second);
+            break;
         case u't': {
             const std::u16string marker = locale.wide(locale.item(moment.hour < 12 ? AM_STR : PM_STR));
             out += n == 1 ? marker.substr(0, marker.empty() ? 0 : 1) : marker;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return out;
@@ -533,8 +596,8 @@ void date_text(String& out, int32_t year, int32_t month, int32_t day, Format for
 {
     out.clear();
     if ((flags & (DATE_TEXT_SETTING_FIRST | DATE_TEXT_SETTING_SECOND)) != 0) {
-        const DateFormatSettingGetter getter =
-            (flags & DATE_TEXT_SETTING_FIRST) != 0 ? g_setting_first.load() : g_setting_second.load();
+        const DateFormatSettingGetter getter
+            = (flags & DATE_TEXT_SETTING_FIRST) != 0 ? g_setting_first.load() : g_setting_second.load();
         const String setting = getter != nullptr ? getter() : String();
         if (!setting.is_empty())
             format = format_of(setting.data());
@@ -551,9 +614,9 @@ void date_text(String& out, int32_t year, int32_t month, int32_t day, Format for
     Tokens tokens;
     int32_t style = format.style;
     if (style == 0 && !format.has_picture) {
-        style = (flags & DATE_TEXT_LONG) != 0         ? DATE_FORMAT_VALUE_LONG
-                : (flags & DATE_TEXT_YEAR_MONTH) != 0 ? DATE_FORMAT_VALUE_YEAR_MONTH
-                                                      : DATE_FORMAT_VALUE_SHORT;
+        style = (flags & DATE_TEXT_LONG) != 0     ? DATE_FORMAT_VALUE_LONG
+            : (flags & DATE_TEXT_YEAR_MONTH) != 0 ? DATE_FORMAT_VALUE_YEAR_MONTH
+                                                  : DATE_FORMAT_VALUE_SHORT;
     }
     if (style == DATE_FORMAT_VALUE_LONG)
         tokens = long_date_tokens(locale);
@@ -567,7 +630,8 @@ void date_text(String& out, int32_t year, int32_t month, int32_t day, Format for
     deliver(out, render(tokens, moment, locale), abbreviation_dot, flags);
 }
 
-void time_text(String& out, int32_t hour, int32_t minute, int32_t second, const Format& format, uint32_t flags)
+void time_text(
+    String& out, int32_t hour, int32_t minute, int32_t second, const Format& format, uint32_t flags)
 {
     out.clear();
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
@@ -587,31 +651,32 @@ void time_text(String& out, int32_t hour, int32_t minute, int32_t second, const 
 
 } // namespace
 
-void date_text_format(String& out, int32_t year, int32_t month, int32_t day, const char* format, uint32_t flags)
+void date_text_format(
+    String& out, int32_t year, int32_t month, int32_t day, const char* format, uint32_t flags)
 {
     date_text(out, year, month, day, format_of(format), flags);
 }
 
-void date_text_format(String& out, int32_t year, int32_t month, int32_t day, const char16_t* format,
-                      uint32_t flags)
+void date_text_format(
+    String& out, int32_t year, int32_t month, int32_t day, const char16_t* format, uint32_t flags)
 {
     date_text(out, year, month, day, format_of(format), flags);
 }
 
-void time_text_format(String& out, int32_t hour, int32_t minute, int32_t second, const char* format,
-                      uint32_t flags)
+void time_text_format(
+    String& out, int32_t hour, int32_t minute, int32_t second, const char* format, uint32_t flags)
 {
     time_text(out, hour, minute, second, format_of(format), flags);
 }
 
-void time_text_format(String& out, int32_t hour, int32_t minute, int32_t second, const char16_t* format,
-                      uint32_t flags)
+void time_text_format(
+    String& out, int32_t hour, int32_t minute, int32_t second, const char16_t* format, uint32_t flags)
 {
     time_text(out, hour, minute, second, format_of(format), flags);
 }
 
-void date_time_text_format(String& out, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                           int32_t second, const char* date_format, const char* time_format, uint32_t flags)
+void date_time_text_format(String& out, int32_t year, int32_t month, int32_t day, int32_t hour,
+    int32_t minute, int32_t second, const char* date_format, const char* time_format, uint32_t flags)
 {
     String date;
     String time;

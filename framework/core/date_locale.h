@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "framework/core/string.h"
 
 // Dates and times in the user's own locale format. The locale is the user's LC_TIME locale (LC_ALL, then
 // LC_TIME, then LANG, as the C library resolves them for this call only; the process locale is never
@@ -24,9 +24,9 @@
 // time out of range, gives empty text; so does a result longer than 1,023 bytes (511 UTF-16 units).
 
 inline constexpr uint32_t DATE_TEXT_SYSTEM_LOCALE = 0x1; // the system default locale (LANG, else "C")
-inline constexpr uint32_t DATE_TEXT_SHORT = 0x2;         // the locale's short date
-inline constexpr uint32_t DATE_TEXT_LONG = 0x4;          // the locale's long date
-inline constexpr uint32_t DATE_TEXT_YEAR_MONTH = 0x8;    // the locale's month and year
+inline constexpr uint32_t DATE_TEXT_SHORT = 0x2; // the locale's short date
+inline constexpr uint32_t DATE_TEXT_LONG = 0x4; // the locale's long date
+inline constexpr uint32_t DATE_TEXT_YEAR_MONTH = 0x8; // the locale's month and year
 // Time flags (bits 4 to 7).
 inline constexpr uint32_t TIME_TEXT_NO_MINUTES_OR_SECONDS = 0x10;
 inline constexpr uint32_t TIME_TEXT_NO_SECONDS = 0x20;
@@ -52,27 +52,28 @@ inline constexpr int32_t DATE_FORMAT_VALUE_YEAR_MONTH = -3;
 // A null format (and no style) means the short date, or the locale's time format for times. When the
 // format text holds "MMM." the text "May." in the result becomes "May" (May needs no abbreviation dot).
 // Narrow format texts are ANSI text.
-void date_text_format(String& out, int32_t year, int32_t month, int32_t day, const char* format, uint32_t flags);
-void date_text_format(String& out, int32_t year, int32_t month, int32_t day, const char16_t* format,
-                      uint32_t flags);
-void time_text_format(String& out, int32_t hour, int32_t minute, int32_t second, const char* format,
-                      uint32_t flags);
-void time_text_format(String& out, int32_t hour, int32_t minute, int32_t second, const char16_t* format,
-                      uint32_t flags);
-inline void date_text_format(String& out, int32_t year, int32_t month, int32_t day, std::nullptr_t,
-                             uint32_t flags)
+void date_text_format(
+    String& out, int32_t year, int32_t month, int32_t day, const char* format, uint32_t flags);
+void date_text_format(
+    String& out, int32_t year, int32_t month, int32_t day, const char16_t* format, uint32_t flags);
+void time_text_format(
+    String& out, int32_t hour, int32_t minute, int32_t second, const char* format, uint32_t flags);
+void time_text_format(
+    String& out, int32_t hour, int32_t minute, int32_t second, const char16_t* format, uint32_t flags);
+inline void date_text_format(
+    String& out, int32_t year, int32_t month, int32_t day, std::nullptr_t, uint32_t flags)
 {
     date_text_format(out, year, month, day, static_cast<const char*>(nullptr), flags);
 }
-inline void time_text_format(String& out, int32_t hour, int32_t minute, int32_t second, std::nullptr_t,
-                             uint32_t flags)
+inline void time_text_format(
+    String& out, int32_t hour, int32_t minute, int32_t second, std::nullptr_t, uint32_t flags)
 {
     time_text_format(out, hour, minute, second, static_cast<const char*>(nullptr), flags);
 }
 // The date text (unless DATE_TIME_TEXT_NO_DATE), one blank when both parts are not empty, then the time
 // text (unless DATE_TIME_TEXT_NO_TIME).
-void date_time_text_format(String& out, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                           int32_t second, const char* date_format, const char* time_format, uint32_t flags);
+void date_time_text_format(String& out, int32_t year, int32_t month, int32_t day, int32_t hour,
+    int32_t minute, int32_t second, const char* date_format, const char* time_format, uint32_t flags);
 
 // The two stored date-format settings are read through getters that the settings layer installs. Without
 // getters, or when a getter gives empty text, the format given by the other flags applies.

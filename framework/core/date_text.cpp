@@ -1,15 +1,15 @@
 // Dates and times as text: the framework's own pattern letters, mail dates, zone texts, durations, and
 // the readers of dates and times typed by people.
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "framework/core/code_page.h"
 #include "framework/core/date_locale.h"
 #include "framework/core/date_time.h"
 #include "framework/core/number_text.h"
 #include "framework/core/string.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -226,7 +226,7 @@ int32_t match_name(const char*& p, const char* (*name_of)(int32_t), int32_t coun
 
 bool skip_ordinal_suffix(const char*& p)
 {
-    static const char* const SUFFIXES[] = {"th", "st", "nd", "rd"};
+    static const char* const SUFFIXES[] = { "th", "st", "nd", "rd" };
     for (const char* suffix : SUFFIXES) {
         if (p[0] == suffix[0] && p[1] == suffix[1]) {
             p += 2;
@@ -329,7 +329,8 @@ const char* date_time_pattern_default_get()
 
 String DateTime::format(const char* pattern) const
 {
-    return format_pattern(*this, pattern && *pattern ? pattern : DATE_TIME_PATTERN_DEFAULT, Scope::DateAndTime);
+    return format_pattern(
+        *this, pattern && *pattern ? pattern : DATE_TIME_PATTERN_DEFAULT, Scope::DateAndTime);
 }
 
 String DateTime::format_date(const char* pattern) const
@@ -367,8 +368,8 @@ String DateTime::format_locale(const char* date_format, const char* time_format,
     const bool time_valid = !time.is_invalid();
     if (date_valid && time_valid) {
         String text;
-        date_time_text_format(text, date.year, date.month, date.day, time.hour, time.minute, time.second, date_format,
-                              time_format, flags);
+        date_time_text_format(text, date.year, date.month, date.day, time.hour, time.minute, time.second,
+            date_format, time_format, flags);
         return text;
     }
     if (date_valid)
@@ -396,8 +397,8 @@ String time_zone_offset_text(int32_t minutes)
 {
     const int64_t magnitude = minutes < 0 ? -int64_t(minutes) : int64_t(minutes);
     char text[32];
-    std::snprintf(text, sizeof text, "%c%02lld%02lld", minutes >= 0 ? '+' : '-', static_cast<long long>(magnitude / 60),
-                  static_cast<long long>(magnitude % 60));
+    std::snprintf(text, sizeof text, "%c%02lld%02lld", minutes >= 0 ? '+' : '-',
+        static_cast<long long>(magnitude / 60), static_cast<long long>(magnitude % 60));
     String result;
     result.assign_bytes(text, static_cast<int32_t>(std::strlen(text)));
     return result;
@@ -416,7 +417,7 @@ String date_text_mail()
     const String zone = time_zone_text_now(0);
     char text[96];
     std::snprintf(text, sizeof text, "%d %s %d %02d:%02d:%02d %s", now.date.day, month, now.date.year,
-                  now.time.hour, now.time.minute, now.time.second, zone.data());
+        now.time.hour, now.time.minute, now.time.second, zone.data());
     String result;
     result.assign_bytes(text, static_cast<int32_t>(std::strlen(text)));
     return result;
@@ -441,14 +442,16 @@ char* duration_text(char* buffer, int64_t seconds, uint32_t flags)
         if (rest == 0 && omit_zero)
             std::snprintf(buffer, SIZE, "%lld minute%s", minutes, plural(minutes));
         else
-            std::snprintf(buffer, SIZE, "%lld minute%s, %lld second%s", minutes, plural(minutes), rest, plural(rest));
+            std::snprintf(
+                buffer, SIZE, "%lld minute%s, %lld second%s", minutes, plural(minutes), rest, plural(rest));
     } else if (t < 86400) {
         const long long hours = t / 3600;
         const long long rest = t % 3600 / 60;
         if (rest == 0 && omit_zero)
             std::snprintf(buffer, SIZE, "%lld hour%s", hours, plural(hours));
         else
-            std::snprintf(buffer, SIZE, "%lld hour%s, %lld minute%s", hours, plural(hours), rest, plural(rest));
+            std::snprintf(
+                buffer, SIZE, "%lld hour%s, %lld minute%s", hours, plural(hours), rest, plural(rest));
     } else {
         const long long days = t / 86400;
         const long long rest = t % 86400 / 3600;

@@ -8,11 +8,11 @@
 
 namespace {
 
-const char* const MONTH_NAMES[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const WEEKDAY_NAMES[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                     "Thursday", "Friday", "Saturday"};
-const char* const WEEKDAY_ABBREVIATIONS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const MONTH_NAMES[] = { "January", "February", "March", "April", "May", "June", "July", "August",
+    "September", "October", "November", "December" };
+const char* const WEEKDAY_NAMES[]
+    = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
+const char* const WEEKDAY_ABBREVIATIONS[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
 
 // The first day of the Gregorian calendar, 15 October 1582, as (year x 100 + month) x 100 + day.
 constexpr int64_t GREGORIAN_START = 15821015;
@@ -144,7 +144,7 @@ bool year_is_leap(int32_t year)
 
 int32_t days_in_month(int32_t month, int32_t year)
 {
-    static const int32_t LENGTHS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int32_t LENGTHS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (month < 1 || month > 12)
         return 0;
     if (month == 2 && year_is_leap(year))
@@ -160,7 +160,7 @@ int32_t quarter_of_month(int32_t month)
 int32_t current_year()
 {
     const std::time_t now = time_now();
-    std::tm parts{};
+    std::tm parts {};
     if (!localtime_r(&now, &parts))
         return 1970;
     return parts.tm_year + 1900;
@@ -295,8 +295,8 @@ Date Date::first_of_month() const
 
 bool Date::is_invalid() const
 {
-    return year == DATE_NO_YEAR || month < 1 || month > 12 || weekday < 1 || weekday > 7 || day < 1 ||
-           day > days_in_month(month, year);
+    return year == DATE_NO_YEAR || month < 1 || month > 12 || weekday < 1 || weekday > 7 || day < 1
+        || day > days_in_month(month, year);
 }
 
 int32_t Date::month_length() const
@@ -362,8 +362,8 @@ void Date::add_years(int32_t n)
 
 bool TimeOfDay::is_invalid() const
 {
-    return static_cast<uint32_t>(hour) > 23 || static_cast<uint32_t>(minute) > 59 ||
-           static_cast<uint32_t>(second) > 59;
+    return static_cast<uint32_t>(hour) > 23 || static_cast<uint32_t>(minute) > 59
+        || static_cast<uint32_t>(second) > 59;
 }
 
 int TimeOfDay::compare(const TimeOfDay& other) const
@@ -403,7 +403,7 @@ DateTime DateTime::now_utc()
 void DateTime::set_now()
 {
     const std::time_t now = time_now();
-    std::tm parts{};
+    std::tm parts {};
     if (localtime_r(&now, &parts))
         date_time_from_tm(*this, parts);
 }
@@ -411,7 +411,7 @@ void DateTime::set_now()
 void DateTime::set_now_utc()
 {
     const std::time_t now = time_now();
-    std::tm parts{};
+    std::tm parts {};
     if (gmtime_r(&now, &parts))
         date_time_from_tm(*this, parts);
 }
@@ -486,7 +486,7 @@ void DateTime::to_local()
     }
     // The offset is the one that holds at this UTC moment, so a moment just after a change of the
     // offset gets the new one (taking the UTC time as a local time would be off by the change).
-    std::tm parts{};
+    std::tm parts {};
     parts.tm_year = tm_year_from_year(date.year);
     parts.tm_mon = date.month - 1;
     parts.tm_mday = date.day;
@@ -494,7 +494,7 @@ void DateTime::to_local()
     parts.tm_min = time.minute;
     parts.tm_sec = time.second;
     const std::time_t moment = timegm(&parts);
-    std::tm local{};
+    std::tm local {};
     if (moment == static_cast<std::time_t>(-1) || !localtime_r(&moment, &local)) {
         add_minutes(zone_bias());
         return;
@@ -507,7 +507,7 @@ void DateTime::to_local()
 int32_t time_zone_bias_minutes()
 {
     const std::time_t now = time_now();
-    std::tm parts{};
+    std::tm parts {};
     if (!localtime_r(&now, &parts))
         return 0;
     return static_cast<int32_t>(parts.tm_gmtoff / 60);
@@ -517,7 +517,7 @@ int32_t time_zone_bias_for_date(const DateTime& local)
 {
     if (local.date.is_invalid())
         return time_zone_bias_minutes();
-    std::tm parts{};
+    std::tm parts {};
     parts.tm_year = tm_year_from_year(local.date.year);
     parts.tm_mon = local.date.month - 1;
     parts.tm_mday = local.date.day;
@@ -530,7 +530,7 @@ int32_t time_zone_bias_for_date(const DateTime& local)
     }
     parts.tm_isdst = -1;
     const std::time_t moment = mktime(&parts);
-    std::tm resolved{};
+    std::tm resolved {};
     if (moment == static_cast<std::time_t>(-1) || !localtime_r(&moment, &resolved))
         return time_zone_bias_minutes();
     return static_cast<int32_t>(resolved.tm_gmtoff / 60);

@@ -10,7 +10,7 @@ class String;
 // dates are plain subtractions. Negative years are years before Christ (-1 is 1 BC; there is no year 0).
 // The layout (five 32-bit fields, then three for the time) is stored by other formats: keep it.
 
-inline constexpr int32_t DATE_NO_YEAR = INT32_MIN;  // a year of 0x80000000: no date
+inline constexpr int32_t DATE_NO_YEAR = INT32_MIN; // a year of 0x80000000: no date
 inline constexpr int32_t DATE_NO_NUMBER = INT32_MIN; // what a number asked of an invalid date gives
 
 // Calendar arithmetic on plain numbers.
@@ -26,16 +26,16 @@ struct Date;
 void date_from_julian_day(Date& date);
 
 // Fixed English names; any index outside the table gives "".
-const char* month_name(int32_t month);         // 1..12
-const char* weekday_name(int32_t weekday);     // 1..7, 1 = Sunday
+const char* month_name(int32_t month); // 1..12
+const char* weekday_name(int32_t weekday); // 1..7, 1 = Sunday
 const char* weekday_abbreviation(int32_t weekday);
 
 struct Date {
     int32_t day_number = 0; // 0: no day
-    int32_t month = 0;      // 1..12
-    int32_t day = 0;        // 1..31
-    int32_t year = 0;       // DATE_NO_YEAR: no date
-    int32_t weekday = 0;    // 1 = Sunday .. 7 = Saturday; 0 when no day number was ever set
+    int32_t month = 0; // 1..12
+    int32_t day = 0; // 1..31
+    int32_t year = 0; // DATE_NO_YEAR: no date
+    int32_t weekday = 0; // 1 = Sunday .. 7 = Saturday; 0 when no day number was ever set
 
     // Setting; each ends with day number and weekday consistent.
     void set_ymd(int32_t new_year, int32_t new_month, int32_t new_day);
@@ -47,7 +47,7 @@ struct Date {
     void update_day_number(); // no change when month <= 0; year, month and day are not normalised
     void update_weekday();
     void resolve_two_digit_year(); // years 0..100 move to the century nearest to the current year
-    Date first_of_month() const;   // empty when this one is invalid
+    Date first_of_month() const; // empty when this one is invalid
 
     // Queries.
     bool is_invalid() const;
@@ -58,7 +58,7 @@ struct Date {
     // Arithmetic.
     void add_days(int32_t n);
     void add_months(int32_t n); // the day is clamped to the new month's length
-    void add_years(int32_t n);  // not clamped: 29 February + 1 year is an invalid Date
+    void add_years(int32_t n); // not clamped: 29 February + 1 year is an invalid Date
 
     // Text (date_text.cpp). parse gives the position behind the date, or null with the Date emptied.
     const char* parse(const char* text, bool day_first);
@@ -99,15 +99,15 @@ struct DateTime {
 
     static DateTime now();
     static DateTime now_utc();
-    void set_now();     // the local date and time, whole seconds
+    void set_now(); // the local date and time, whole seconds
     void set_now_utc(); // the UTC date and time, whole seconds
 
     int compare(const DateTime& other) const;
     int64_t total_seconds() const;
     int64_t seconds_between(const DateTime& other) const; // this minus other
     int32_t minutes_between(const DateTime& other) const; // truncated toward zero
-    static int32_t minutes_since(const DateTime& t);      // local now minus t
-    static int64_t seconds_since_utc(const DateTime& t);  // UTC now minus t
+    static int32_t minutes_since(const DateTime& t); // local now minus t
+    static int64_t seconds_since_utc(const DateTime& t); // UTC now minus t
 
     void add_hours(int32_t n);
     void add_minutes(int32_t n);
@@ -115,7 +115,7 @@ struct DateTime {
     // Time zones: minutes east of UTC, so local time = UTC + offset. Daylight saving comes from the
     // system's time-zone database (TZ).
     int32_t zone_bias() const; // the offset on this date (an invalid date: now; no time: at noon)
-    void to_utc();             // only when date and time are both valid
+    void to_utc(); // only when date and time are both valid
     void to_local();
 
     // Text (date_text.cpp). A null or empty pattern means the default.
@@ -137,9 +137,9 @@ int32_t time_zone_bias_for_date(const DateTime& local);
 
 // ---- Date and time text (date_text.cpp) ----
 
-const char* date_pattern_default_get();      // "m/d/y"
+const char* date_pattern_default_get(); // "m/d/y"
 const char* date_time_pattern_default_get(); // "m/d/y h:ii:ssap"
-String date_text_mail();                     // "%d %s %d %02d:%02d:%02d %s" of the local time now
+String date_text_mail(); // "%d %s %d %02d:%02d:%02d %s" of the local time now
 String date_time_text_now(const char* pattern);
 String time_zone_offset_text(int32_t minutes); // "+0100", "-0530"; '+' for zero
 String time_zone_text_now(int32_t extra_minutes);

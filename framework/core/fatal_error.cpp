@@ -17,10 +17,10 @@ namespace {
 constexpr int FATAL_TEXT_SIZE = 4096;
 constexpr int SHUTDOWN_CALLBACKS_MAX = 100;
 
-std::atomic<bool> g_fatal_error_flag{false};
-std::atomic<bool> g_framework_running{true};
-std::atomic<FatalErrorDisplay> g_display{fatal_error_stderr_show};
-std::atomic<FatalErrorDisplayWide> g_display_wide{fatal_error_stderr_show_wide};
+std::atomic<bool> g_fatal_error_flag { false };
+std::atomic<bool> g_framework_running { true };
+std::atomic<FatalErrorDisplay> g_display { fatal_error_stderr_show };
+std::atomic<FatalErrorDisplayWide> g_display_wide { fatal_error_stderr_show_wide };
 
 // The shutdown callbacks: a fixed ring of slots, so the fatal path allocates nothing.
 ShutdownCallback g_shutdown_callbacks[SHUTDOWN_CALLBACKS_MAX] = {};

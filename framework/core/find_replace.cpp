@@ -9,13 +9,13 @@
 
 #include "framework/core/find_replace.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
 #include "framework/core/wildcard.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,12 +23,13 @@ using namespace text_internal;
 
 template <typename Ch>
 int32_t search(const String& s, const Ch* pattern, int32_t pattern_length, int32_t start, FindFlags flags,
-               typename std::conditional<sizeof(Ch) == 1, WildcardA, WildcardW>::type* portions = nullptr)
+    typename std::conditional<sizeof(Ch) == 1, WildcardA, WildcardW>::type* portions = nullptr)
 {
     if constexpr (sizeof(Ch) == 1)
         return text_find(s.data(), s.length(), pattern, pattern_length, start, flags, portions);
     else
-        return text_find_wide(s.data_wide(), s.length_wide(), pattern, pattern_length, start, flags, portions);
+        return text_find_wide(
+            s.data_wide(), s.length_wide(), pattern, pattern_length, start, flags, portions);
 }
 
 template <typename Ch>
@@ -40,8 +41,7 @@ void fill_template(Ch* out, const Ch* replacement, const Ch* pattern, const Ch* 
         wcstr_fill_template(out, replacement, pattern, matched, length);
 }
 
-template <typename Ch>
-void set_units(String& s, const Ch* text, int32_t n)
+template <typename Ch> void set_units(String& s, const Ch* text, int32_t n)
 {
     s.assign_bytes(text, n * static_cast<int32_t>(sizeof(Ch)));
 }
@@ -56,8 +56,7 @@ bool declined(String& target, FindReplaceJob& job, int32_t position, int32_t len
 
 // ---- Literal texts ----
 
-template <typename Ch>
-int32_t literal_engine(String& target, FindReplaceJob& job)
+template <typename Ch> int32_t literal_engine(String& target, FindReplaceJob& job)
 {
     const bool first_only = (job.flags & FIND_REPLACE_FIRST_ONLY) != 0;
     const FindFlags flags = job.flags;
@@ -100,7 +99,8 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
             if (declined(target, job, p, find_length)) {
                 --found;
             } else {
-                std::memmove(chars_mut<Ch>(target) + p, text, sizeof(Ch) * static_cast<size_t>(replacement_length));
+                std::memmove(
+                    chars_mut<Ch>(target) + p, text, sizeof(Ch) * static_cast<size_t>(replacement_length));
                 job.last_position = p;
                 if (first_only)
                     return p;
@@ -143,7 +143,7 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
             std::reverse(fills.begin(), fills.end());
             for (size_t i = 0; i < positions.size(); ++i)
                 std::reverse(fills.begin() + static_cast<std::ptrdiff_t>(i * replacement_length),
-                             fills.begin() + static_cast<std::ptrdiff_t>((i + 1) * replacement_length));
+                    fills.begin() + static_cast<std::ptrdiff_t>((i + 1) * replacement_length));
         }
     }
     auto text_for = [&](size_t i) -> const Ch* {
@@ -162,7 +162,7 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
             const int32_t tail = positions[i] + find_length;
             const int32_t tail_end = i == k - 1 ? old_length : positions[i + 1];
             std::memmove(text + tail + (i + 1) * delta, text + tail,
-                         sizeof(Ch) * static_cast<size_t>(tail_end - tail));
+                sizeof(Ch) * static_cast<size_t>(tail_end - tail));
             if (rbytes > 0)
                 std::memcpy(text + positions[i] + i * delta, text_for(static_cast<size_t>(i)), rbytes);
         }
@@ -191,10 +191,9 @@ int32_t literal_engine(String& target, FindReplaceJob& job)
 template <typename Ch>
 using WildcardOf = typename std::conditional<sizeof(Ch) == 1, WildcardA, WildcardW>::type;
 
-template <typename Ch>
-struct WildcardPlan {
+template <typename Ch> struct WildcardPlan {
     const Ch* text = nullptr;
-    int32_t portion_count = 0;         // portions of the pattern
+    int32_t portion_count = 0; // portions of the pattern
     std::vector<int32_t> find_lengths; // length of each pattern portion
     std::vector<const Ch*> find_texts; // each pattern portion, zero-terminated
     std::vector<const Ch*> replacement_texts;
@@ -230,8 +229,7 @@ struct WildcardPlan {
     }
 };
 
-template <typename Ch>
-int32_t wildcard_engine(String& target, FindReplaceJob& job)
+template <typename Ch> int32_t wildcard_engine(String& target, FindReplaceJob& job)
 {
     const bool first_only = (job.flags & FIND_REPLACE_FIRST_ONLY) != 0;
     const int32_t nothing = first_only ? -1 : 0;
@@ -294,7 +292,8 @@ int32_t wildcard_engine(String& target, FindReplaceJob& job)
         const int32_t replacement_length = plan.build(row(m), nullptr);
         if (asking) {
             // The preview is exactly the text that will be written.
-            Ch* out = reinterpret_cast<Ch*>(job.preview.set_length(static_cast<int32_t>(sizeof(Ch)) * replacement_length));
+            Ch* out = reinterpret_cast<Ch*>(
+                job.preview.set_length(static_cast<int32_t>(sizeof(Ch)) * replacement_length));
             plan.build(row(m), out);
         }
         if (declined(target, job, match_start, match_end(m) - match_start))
@@ -332,8 +331,7 @@ int32_t wildcard_engine(String& target, FindReplaceJob& job)
     return first_only ? job.last_position : replaced;
 }
 
-template <typename Ch>
-int32_t engine(String& target, FindReplaceJob& job)
+template <typename Ch> int32_t engine(String& target, FindReplaceJob& job)
 {
     job.flags &= ~FIND_RETURN_END;
     const int32_t nothing = (job.flags & FIND_REPLACE_FIRST_ONLY) ? -1 : 0;
@@ -346,7 +344,7 @@ int32_t engine(String& target, FindReplaceJob& job)
 
 template <typename Ch>
 int32_t run_job(String& target, const Ch* find, int32_t find_length, const Ch* replacement,
-                int32_t replacement_length, FindFlags flags, int32_t start, int32_t limit, int32_t skip)
+    int32_t replacement_length, FindFlags flags, int32_t start, int32_t limit, int32_t skip)
 {
     FindReplaceJob job;
     job.flags = flags;
@@ -494,7 +492,7 @@ int32_t String::replace_wide_char_by_text(char16_t unit, const char16_t* text, F
 
 int32_t String::double_char(char byte)
 {
-    const char twice[3] = {byte, byte, 0};
+    const char twice[3] = { byte, byte, 0 };
     return replace_char_by_text(byte, twice, 0);
 }
 
@@ -551,8 +549,8 @@ int32_t String::replace_lines_wide(const char16_t* text, const char16_t* replace
         while (end < length && !is_line_break(w[end]))
             ++end;
         if (end - i == n && n > 0) {
-            const bool equal =
-                (flags & 1) ? wcstr_compare_nocase(w + i, text, n) == 0 : wmemory_compare(w + i, text, n) == 0;
+            const bool equal = (flags & 1) ? wcstr_compare_nocase(w + i, text, n) == 0
+                                           : wmemory_compare(w + i, text, n) == 0;
             if (equal)
                 starts.push_back(i);
         }
@@ -594,24 +592,23 @@ int32_t String::find_replace_job_wide(FindReplaceJob& job)
 }
 
 int32_t String::find_replace(const char* find_text, const char* replacement, FindFlags flags, int32_t start,
-                             int32_t limit, int32_t skip)
+    int32_t limit, int32_t skip)
 {
     return run_job<char>(*this, find_text, 0x7fffffff, replacement, 0x7fffffff, flags, start, limit, skip);
 }
 
 int32_t String::find_replace_string(const char* find_text, const String& replacement, FindFlags flags,
-                                    int32_t start, int32_t limit, int32_t skip)
+    int32_t start, int32_t limit, int32_t skip)
 {
-    return run_job<char>(*this, find_text, 0x7fffffff, replacement.data(), replacement.length(), flags, start,
-                         limit, skip);
+    return run_job<char>(
+        *this, find_text, 0x7fffffff, replacement.data(), replacement.length(), flags, start, limit, skip);
 }
 
 int32_t String::find_replace_bytes(const char* find_text, int32_t find_length, const char* replacement,
-                                   int32_t replacement_length, FindFlags flags, int32_t start, int32_t limit,
-                                   int32_t skip)
+    int32_t replacement_length, FindFlags flags, int32_t start, int32_t limit, int32_t skip)
 {
-    return run_job<char>(*this, find_text, find_length, replacement, replacement_length, flags, start, limit,
-                         skip);
+    return run_job<char>(
+        *this, find_text, find_length, replacement, replacement_length, flags, start, limit, skip);
 }
 
 int32_t String::find_replace_by_char(const char* find_text, char replacement, FindFlags flags, int32_t start)
@@ -620,22 +617,23 @@ int32_t String::find_replace_by_char(const char* find_text, char replacement, Fi
 }
 
 int32_t String::find_replace_wide(const char16_t* find_text, const char16_t* replacement, FindFlags flags,
-                                  int32_t start, int32_t limit, int32_t skip)
+    int32_t start, int32_t limit, int32_t skip)
 {
-    return run_job<char16_t>(*this, find_text, 0x7fffffff, replacement, 0x7fffffff, flags, start, limit, skip);
+    return run_job<char16_t>(
+        *this, find_text, 0x7fffffff, replacement, 0x7fffffff, flags, start, limit, skip);
 }
 
-int32_t String::find_replace_wide_string(const char16_t* find_text, const String& replacement, FindFlags flags,
-                                         int32_t start, int32_t limit, int32_t skip)
+int32_t String::find_replace_wide_string(const char16_t* find_text, const String& replacement,
+    FindFlags flags, int32_t start, int32_t limit, int32_t skip)
 {
     return run_job<char16_t>(*this, find_text, 0x7fffffff, replacement.data_wide(), replacement.length_wide(),
-                             flags, start, limit, skip);
+        flags, start, limit, skip);
 }
 
-int32_t String::find_replace_wide_units(const char16_t* find_text, int32_t find_units, const char16_t* replacement,
-                                        int32_t replacement_units, FindFlags flags, int32_t start, int32_t limit,
-                                        int32_t skip)
+int32_t String::find_replace_wide_units(const char16_t* find_text, int32_t find_units,
+    const char16_t* replacement, int32_t replacement_units, FindFlags flags, int32_t start, int32_t limit,
+    int32_t skip)
 {
-    return run_job<char16_t>(*this, find_text, find_units, replacement, replacement_units, flags, start, limit,
-                             skip);
+    return run_job<char16_t>(
+        *this, find_text, find_units, replacement, replacement_units, flags, start, limit, skip);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // One find-and-replace request for String::find_replace_job (narrow) and find_replace_job_wide (UTF-16:
 // find, replacement and preview then hold UTF-16 text, positions are units).
@@ -22,9 +22,9 @@ constexpr FindFlags FIND_REPLACE_FIRST_ONLY = 0x8;
 
 struct FindReplaceJob {
     FindFlags flags = 0;
-    int32_t start = 0;          // where the first search begins
+    int32_t start = 0; // where the first search begins
     int32_t reserved_end = 0x7fffffff;
-    int32_t skip = 0;           // occurrences passed over before replacing begins
+    int32_t skip = 0; // occurrences passed over before replacing begins
     int32_t limit = 0x7fffffff; // at most this many occurrences are handled; 0 or less does nothing
     FindReplaceCallback callback = nullptr;
     int32_t reserved_user = 0;

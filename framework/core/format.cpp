@@ -1,13 +1,13 @@
 #include "framework/core/format.h"
 
+#include "framework/core/byte_stream.h"
+#include "framework/core/code_page.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include "framework/core/byte_stream.h"
-#include "framework/core/code_page.h"
 
 // The formatter walks the format once. Literal runs are copied in blocks; each conversion is parsed
 // into a Spec (flags, width, precision, length modifier, conversion letter), its argument is taken from
@@ -44,10 +44,9 @@ char ansi_from_wide(char16_t unit)
     return c;
 }
 
-template <typename Char>
-struct Sink {
+template <typename Char> struct Sink {
     Char* out = nullptr;
-    int32_t room = 0;  // characters that may be stored (the zero excluded)
+    int32_t room = 0; // characters that may be stored (the zero excluded)
     int32_t count = 0; // characters stored
 
     void put(Char c)
@@ -104,7 +103,20 @@ struct Sink {
     }
 };
 
-enum class Length { None, Char, Short, Long, LongLong, LongDouble, IntMax, Size, PtrDiff, Int32, Int64, Wide };
+enum class Length {
+    None,
+    Char,
+    Short,
+    Long,
+    LongLong,
+    LongDouble,
+    IntMax,
+    Size,
+    PtrDiff,
+    Int32,
+    Int64,
+    Wide
+};
 
 struct Spec {
     bool left = false;
@@ -118,8 +130,7 @@ struct Spec {
     char conversion = 0;
 };
 
-template <typename Char>
-int32_t measure(const Char* text, int32_t maximum)
+template <typename Char> int32_t measure(const Char* text, int32_t maximum)
 {
     int32_t n = 0;
     while (n < maximum && text[n] != 0)
@@ -141,8 +152,7 @@ void write_padded(Sink<Char>& sink, const Spec& spec, int32_t n, Body put_body)
 
 // Narrow text in a UTF-16 output, or UTF-16 text in a narrow output, goes through the ANSI code page;
 // a UTF-16 unit without a counterpart there becomes '?'.
-template <typename Char>
-void write_narrow_text(Sink<Char>& sink, const Spec& spec, const char* text)
+template <typename Char> void write_narrow_text(Sink<Char>& sink, const Spec& spec, const char* text)
 {
     if (!text)
         text = "(null)";
@@ -150,8 +160,7 @@ void write_narrow_text(Sink<Char>& sink, const Spec& spec, const char* text)
     write_padded(sink, spec, n, [&] { sink.put_ansi_run(text, n); });
 }
 
-template <typename Char>
-void write_wide_text(Sink<Char>& sink, const Spec& spec, const char16_t* text)
+template <typename Char> void write_wide_text(Sink<Char>& sink, const Spec& spec, const char16_t* text)
 {
     if (!text) {
         write_narrow_text(sink, spec, "(null)");
@@ -173,7 +182,8 @@ void write_integer(Sink<Char>& sink, const Spec& spec, uint64_t magnitude, bool 
 {
     char digits[32];
     int32_t n = 0;
-    const char* alphabet = spec.conversion == 'X' || spec.conversion == 'p' ? "0123456789ABCDEF" : "0123456789abcdef";
+    const char* alphabet
+        = spec.conversion == 'X' || spec.conversion == 'p' ? "0123456789ABCDEF" : "0123456789abcdef";
     unsigned base = 10;
     if (spec.conversion == 'o')
         base = 8;
@@ -280,8 +290,8 @@ bool write_floating(Sink<Char>& sink, const Spec& spec, long double value, bool 
         else
             std::snprintf(text, static_cast<size_t>(n) + 1, format, precision, static_cast<double>(value));
     }
-    const bool finite = (text[0] >= '0' && text[0] <= '9') ||
-                        ((text[0] == '-' || text[0] == '+' || text[0] == ' ') && text[1] >= '0' && text[1] <= '9');
+    const bool finite = (text[0] >= '0' && text[0] <= '9')
+        || ((text[0] == '-' || text[0] == '+' || text[0] == ' ') && text[1] >= '0' && text[1] <= '9');
     int32_t sign_length = text[0] == '-' || text[0] == '+' || text[0] == ' ' ? 1 : 0;
     int32_t zeros = 0;
     int32_t body = n;
@@ -299,8 +309,7 @@ bool write_floating(Sink<Char>& sink, const Spec& spec, long double value, bool 
     return true;
 }
 
-template <typename Char>
-int32_t read_number(const Char*& p)
+template <typename Char> int32_t read_number(const Char*& p)
 {
     int64_t value = 0;
     while (*p >= '0' && *p <= '9') {
@@ -312,8 +321,7 @@ int32_t read_number(const Char*& p)
     return static_cast<int32_t>(value);
 }
 
-template <typename Char>
-bool parse_length(const Char*& p, Spec& spec)
+template <typename Char> bool parse_length(const Char*& p, Spec& spec)
 {
     switch (*p) {
     case 'h':
@@ -425,8 +433,7 @@ uint64_t take_unsigned(Arguments& args, Length length)
 }
 
 // Formats into sink; false for a format error.
-template <typename Char>
-bool format_into(Sink<Char>& sink, const Char* format, Arguments& args)
+template <typename Char> bool format_into(Sink<Char>& sink, const Char* format, Arguments& args)
 {
     constexpr bool WIDE_OUTPUT = sizeof(Char) == 2;
     const Char* p = format;
@@ -447,12 +454,29 @@ bool format_into(Sink<Char>& sink, const Char* format, Arguments& args)
         Spec spec;
         for (bool more = true; more;) {
             switch (*p) {
-            case '-': spec.left = true; ++p; break;
-            case '+': spec.plus = true; ++p; break;
-            case ' ': spec.space = true; ++p; break;
-            case '#': spec.alternate = true; ++p; break;
-            case '0': spec.zero = true; ++p; break;
-            default: more = false; break;
+            case '-':
+                spec.left = true;
+                ++p;
+                break;
+            case '+':
+                spec.plus = true;
+                ++p;
+                break;
+            case ' ':
+                spec.space = true;
+                ++p;
+                break;
+            case '#':
+                spec.alternate = true;
+                ++p;
+                break;
+            case '0':
+                spec.zero = true;
+                ++p;
+                break;
+            default:
+                more = false;
+                break;
             }
         }
         if (*p == '*') {
@@ -514,9 +538,11 @@ bool format_into(Sink<Char>& sink, const Char* format, Arguments& args)
                 wide_char = true;
             write_padded(sink, spec, 1, [&] {
                 if (WIDE_OUTPUT)
-                    sink.put(static_cast<Char>(wide_char ? static_cast<char16_t>(value) : wide_from_ansi(static_cast<char>(value))));
+                    sink.put(static_cast<Char>(
+                        wide_char ? static_cast<char16_t>(value) : wide_from_ansi(static_cast<char>(value))));
                 else
-                    sink.put(static_cast<Char>(wide_char ? ansi_from_wide(static_cast<char16_t>(value)) : static_cast<char>(value)));
+                    sink.put(static_cast<Char>(
+                        wide_char ? ansi_from_wide(static_cast<char16_t>(value)) : static_cast<char>(value)));
             });
             break;
         }

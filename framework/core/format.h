@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdarg>
 #include <cstdint>
-
-#include "framework/core/string.h"
 
 // printf-style formatting through the framework's own formatter, for narrow text and for UTF-16 text
 // (the C library cannot format char16_t). The language is printf's with the Windows run time's additions

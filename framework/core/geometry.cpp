@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -69,7 +69,7 @@ void Point::min(Point other)
 
 void Point::min(Size size)
 {
-    min(Point{size.width, size.height});
+    min(Point { size.width, size.height });
 }
 
 void Point::max(Point other)
@@ -80,7 +80,7 @@ void Point::max(Point other)
 
 void Point::max(Size size)
 {
-    max(Point{size.width, size.height});
+    max(Point { size.width, size.height });
 }
 
 void Point::modulo(Size size)
@@ -195,7 +195,8 @@ void Rect::zero()
 
 bool Rect::near_equal(const Rect& other, int32_t tolerance) const
 {
-    return std::llabs(int64_t(left) - other.left) <= tolerance && std::llabs(int64_t(top) - other.top) <= tolerance
+    return std::llabs(int64_t(left) - other.left) <= tolerance
+        && std::llabs(int64_t(top) - other.top) <= tolerance
         && std::llabs(int64_t(right) - other.right) <= tolerance
         && std::llabs(int64_t(bottom) - other.bottom) <= tolerance;
 }
@@ -317,23 +318,23 @@ Point Rect::anchor_point(int32_t code) const
     int32_t cy = shifted_mean(top, bottom);
     switch (code) {
     case 1:
-        return {cx, top};
+        return { cx, top };
     case 2:
-        return {right, top};
+        return { right, top };
     case 3:
-        return {right, cy};
+        return { right, cy };
     case 4:
-        return {right, bottom};
+        return { right, bottom };
     case 5:
-        return {cx, bottom};
+        return { cx, bottom };
     case 6:
-        return {left, bottom};
+        return { left, bottom };
     case 7:
-        return {left, cy};
+        return { left, cy };
     case 8:
-        return {left, top};
+        return { left, top };
     default:
-        return {cx, cy};
+        return { cx, cy };
     }
 }
 
@@ -581,7 +582,7 @@ void Rect::square_at(Point p, int32_t side)
 
 void Rect::square_at_center(int32_t side)
 {
-    square_at(Point{shifted_mean(left, right), shifted_mean(top, bottom)}, side);
+    square_at(Point { shifted_mean(left, right), shifted_mean(top, bottom) }, side);
 }
 
 namespace {
@@ -630,7 +631,8 @@ void Rect::exclude(const Rect& other)
             other.left >= left ? int64_t(right) - other.left : NO_CUT,
             other.right <= right ? int64_t(other.right) - left : NO_CUT,
         };
-        bool conditions[4] = {other.top >= top, other.bottom <= bottom, other.left >= left, other.right <= right};
+        bool conditions[4]
+            = { other.top >= top, other.bottom <= bottom, other.left >= left, other.right <= right };
         int best = -1;
         for (int i = 0; i < 4; ++i) {
             if (conditions[i] && (best < 0 || costs[i] < costs[best]))
@@ -739,5 +741,5 @@ int32_t Rect::y_at(double f) const
 
 Point Rect::point_at(double fx, double fy) const
 {
-    return Point{x_at(fx), y_at(fy)};
+    return Point { x_at(fx), y_at(fy) };
 }

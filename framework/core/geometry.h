@@ -51,7 +51,10 @@ struct Rect {
 
     Rect() = default;
     Rect(int32_t left_, int32_t top_, int32_t right_, int32_t bottom_)
-        : left(left_), top(top_), right(right_), bottom(bottom_)
+        : left(left_)
+        , top(top_)
+        , right(right_)
+        , bottom(bottom_)
     {
     }
     Rect(Point top_left, Point bottom_right);

@@ -6,10 +6,6 @@
 // the line before it while it moves, and whichever line ends up last gives its break up, so a line is
 // never glued onto its neighbour.
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/list.h"
 #include "framework/core/random.h"
@@ -19,12 +15,15 @@
 #include "framework/core/text_search.h"
 #include "framework/core/text_tools.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using namespace text_internal;
 
-template <typename Ch>
-bool is_word(Ch c)
+template <typename Ch> bool is_word(Ch c)
 {
     if constexpr (sizeof(Ch) == 1)
         return char_is_word(static_cast<uint8_t>(c), false);
@@ -32,8 +31,7 @@ bool is_word(Ch c)
         return wchar_is_word(c);
 }
 
-template <typename Ch>
-bool is_blank(Ch c)
+template <typename Ch> bool is_blank(Ch c)
 {
     return c == Ch(' ') || c == Ch('\t');
 }
@@ -46,8 +44,7 @@ struct LineRange {
 };
 
 // Cuts a text into lines that keep their breaks; a zero character also ends a line when asked.
-template <typename Ch>
-std::vector<LineRange> cut_lines(const Ch* t, int32_t length, bool zero_ends_line)
+template <typename Ch> std::vector<LineRange> cut_lines(const Ch* t, int32_t length, bool zero_ends_line)
 {
     std::vector<LineRange> lines;
     int32_t i = 0;
@@ -58,7 +55,7 @@ std::vector<LineRange> cut_lines(const Ch* t, int32_t length, bool zero_ends_lin
         int32_t next = e;
         if (e < length)
             next = t[e] == 0 ? e + 1 : e + line_break_length(t, length, e);
-        lines.push_back({i, e, next});
+        lines.push_back({ i, e, next });
         i = next;
     }
     return lines;
@@ -68,12 +65,13 @@ std::vector<LineRange> cut_lines(const Ch* t, int32_t length, bool zero_ends_lin
 // break of the line that stood before it in the text (CR LF when there is none), and the line that ends
 // up last drops its break when the text did not end with one.
 template <typename Ch>
-void join_lines(const Ch* t, const std::vector<LineRange>& lines, const std::vector<int32_t>& order, String& out)
+void join_lines(
+    const Ch* t, const std::vector<LineRange>& lines, const std::vector<int32_t>& order, String& out)
 {
     const int32_t w = static_cast<int32_t>(sizeof(Ch));
     const int32_t n = static_cast<int32_t>(lines.size());
     const bool open_end = n > 0 && lines[n - 1].end == lines[n - 1].content_end;
-    const Ch crlf[2] = {Ch('\r'), Ch('\n')};
+    const Ch crlf[2] = { Ch('\r'), Ch('\n') };
     const Ch* borrowed = crlf;
     int32_t borrowed_length = 2;
     if (open_end && n > 1) {
@@ -95,12 +93,14 @@ void join_lines(const Ch* t, const std::vector<LineRange>& lines, const std::vec
         for (int32_t k = 0; k < n; ++k) {
             const LineRange& line = lines[order[k]];
             const bool last = k == n - 1;
-            std::memcpy(o + p, t + line.start, sizeof(Ch) * static_cast<size_t>(line.content_end - line.start));
+            std::memcpy(
+                o + p, t + line.start, sizeof(Ch) * static_cast<size_t>(line.content_end - line.start));
             p += line.content_end - line.start;
             if (open_end && last)
                 continue;
             if (line.end > line.content_end) {
-                std::memcpy(o + p, t + line.content_end, sizeof(Ch) * static_cast<size_t>(line.end - line.content_end));
+                std::memcpy(o + p, t + line.content_end,
+                    sizeof(Ch) * static_cast<size_t>(line.end - line.content_end));
                 p += line.end - line.content_end;
             } else {
                 std::memcpy(o + p, borrowed, sizeof(Ch) * static_cast<size_t>(borrowed_length));
@@ -111,8 +111,7 @@ void join_lines(const Ch* t, const std::vector<LineRange>& lines, const std::vec
     out.take(result);
 }
 
-template <typename Ch>
-int32_t line_count_impl(const Ch* t, int32_t length, bool trailing)
+template <typename Ch> int32_t line_count_impl(const Ch* t, int32_t length, bool trailing)
 {
     if (length <= 0)
         return 0;
@@ -161,8 +160,7 @@ int32_t best_line(const Ch* t, int32_t length, int32_t* index, Measure measure)
     return best_index < 0 ? 0 : best;
 }
 
-template <typename Ch>
-bool delete_line_impl(String& s, int32_t& position)
+template <typename Ch> bool delete_line_impl(String& s, int32_t& position)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -182,8 +180,7 @@ bool delete_line_impl(String& s, int32_t& position)
     return true;
 }
 
-template <typename Ch>
-int32_t reorder_lines(String& s, bool sort, bool descending)
+template <typename Ch> int32_t reorder_lines(String& s, bool sort, bool descending)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -229,8 +226,7 @@ int32_t reorder_lines(String& s, bool sort, bool descending)
     return n;
 }
 
-template <typename Ch>
-int32_t indent_lines_impl(String& s, int32_t count, Ch ch)
+template <typename Ch> int32_t indent_lines_impl(String& s, int32_t count, Ch ch)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -271,8 +267,7 @@ int32_t indent_lines_impl(String& s, int32_t count, Ch ch)
     return changed;
 }
 
-template <typename Ch>
-int32_t sentence_spacing_impl(String& s)
+template <typename Ch> int32_t sentence_spacing_impl(String& s)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -322,8 +317,7 @@ int32_t sentence_spacing_impl(String& s)
     return changes;
 }
 
-template <typename Ch>
-int32_t shuffle_plain(String& s)
+template <typename Ch> int32_t shuffle_plain(String& s)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -342,7 +336,8 @@ int32_t shuffle_plain(String& s)
 }
 
 template <typename Ch>
-bool word_bounds_impl(const Ch* t, int32_t length, int32_t position, int32_t* start, int32_t* end, uint32_t flags)
+bool word_bounds_impl(
+    const Ch* t, int32_t length, int32_t position, int32_t* start, int32_t* end, uint32_t flags)
 {
     if (position < 0 || position > length) {
         if (start)
@@ -385,8 +380,7 @@ void skip_forward(const Ch* t, int32_t length, int32_t& p, bool whitespace, bool
             ++p;
 }
 
-template <typename Ch>
-void skip_backward(const Ch* t, int32_t& p, bool whitespace, bool blanks)
+template <typename Ch> void skip_backward(const Ch* t, int32_t& p, bool whitespace, bool blanks)
 {
     if (whitespace)
         while (p > 0 && is_space(t[p - 1]))
@@ -396,8 +390,7 @@ void skip_backward(const Ch* t, int32_t& p, bool whitespace, bool blanks)
             --p;
 }
 
-template <typename Ch>
-bool next_word_impl(const Ch* t, int32_t length, int32_t& position, uint32_t flags)
+template <typename Ch> bool next_word_impl(const Ch* t, int32_t length, int32_t& position, uint32_t flags)
 {
     int32_t p = position < 0 ? 0 : position;
     skip_forward(t, length, p, flags & 0x1, flags & 0x4);
@@ -426,8 +419,7 @@ bool next_word_impl(const Ch* t, int32_t length, int32_t& position, uint32_t fla
     return true;
 }
 
-template <typename Ch>
-bool previous_word_impl(const Ch* t, int32_t length, int32_t& position, uint32_t flags)
+template <typename Ch> bool previous_word_impl(const Ch* t, int32_t length, int32_t& position, uint32_t flags)
 {
     int32_t p = position > length ? length : position;
     if (p <= 0)
@@ -456,8 +448,7 @@ bool previous_word_impl(const Ch* t, int32_t length, int32_t& position, uint32_t
     return true;
 }
 
-template <typename Ch>
-int32_t split_at_zeros_impl(const Ch* t, int32_t length, Collection<String>& receiver)
+template <typename Ch> int32_t split_at_zeros_impl(const Ch* t, int32_t length, Collection<String>& receiver)
 {
     int32_t count = 0;
     int32_t i = 0;
@@ -510,13 +501,14 @@ int32_t String::longest_line_wide(int32_t* index) const
 
 int32_t String::line_with_most_words(int32_t* index) const
 {
-    return best_line(data(), m_length, index, [](const char* t, int32_t n) { return memory_count_words(t, n); });
+    return best_line(
+        data(), m_length, index, [](const char* t, int32_t n) { return memory_count_words(t, n); });
 }
 
 int32_t String::line_with_most_words_wide(int32_t* index) const
 {
     return best_line(data_wide(), length_wide(), index,
-                     [](const char16_t* t, int32_t n) { return wmemory_count_words(t, n); });
+        [](const char16_t* t, int32_t n) { return wmemory_count_words(t, n); });
 }
 
 int32_t String::visible_length_wide() const
@@ -569,8 +561,9 @@ int32_t String::find_line_wide(const char16_t* text, int32_t count, bool exact) 
         int32_t e = i;
         while (e < length && !is_line_break(t[e]))
             ++e;
-        if (e - i == count &&
-            (exact ? wmemory_compare(t + i, text, count) == 0 : wcstr_compare_nocase(t + i, text, count) == 0))
+        if (e - i == count
+            && (exact ? wmemory_compare(t + i, text, count) == 0
+                      : wcstr_compare_nocase(t + i, text, count) == 0))
             return number;
         if (e >= length)
             break;
@@ -751,39 +744,43 @@ void string_list_shuffle(Vector<String>& list)
 namespace {
 
 const TextToolPair g_text_tools[TEXT_TOOL_COUNT] = {
-    {[](String& s) { return s.to_lower(); }, [](String& s) { return s.to_lower_wide(); }},
-    {[](String& s) { return s.to_upper(); }, [](String& s) { return s.to_upper_wide(); }},
-    {[](String& s) { return s.sentence_case(); }, [](String& s) { return s.sentence_case_wide(); }},
-    {[](String& s) { return s.title_case(); }, [](String& s) { return s.title_case_wide(); }},
-    {[](String& s) { return s.swap_case(); }, [](String& s) { return s.swap_case_wide(); }},
-    {[](String& s) { return s.remove_duplicate_lines(); }, [](String& s) { return s.remove_duplicate_lines_wide(); }},
-    {[](String& s) { return s.sort_lines(false); }, [](String& s) { return s.sort_lines_wide(false); }},
-    {[](String& s) { return s.sort_lines(true); }, [](String& s) { return s.sort_lines_wide(true); }},
-    {[](String& s) { return s.indent_lines(1, '\t'); }, [](String& s) { return s.indent_lines_wide(1, u'\t'); }},
-    {[](String& s) { return s.indent_lines(1, ' '); }, [](String& s) { return s.indent_lines_wide(1, u' '); }},
-    {[](String& s) { return s.indent_lines(-1, '\t'); }, [](String& s) { return s.indent_lines_wide(-1, u'\t'); }},
-    {[](String& s) { return s.sentence_spacing(); }, [](String& s) { return s.sentence_spacing_wide(); }},
-    {[](String& s) { return s.trim_line_ends(); }, [](String& s) { return s.trim_line_ends_wide(); }},
-    {[](String& s) {
+    { [](String& s) { return s.to_lower(); }, [](String& s) { return s.to_lower_wide(); } },
+    { [](String& s) { return s.to_upper(); }, [](String& s) { return s.to_upper_wide(); } },
+    { [](String& s) { return s.sentence_case(); }, [](String& s) { return s.sentence_case_wide(); } },
+    { [](String& s) { return s.title_case(); }, [](String& s) { return s.title_case_wide(); } },
+    { [](String& s) { return s.swap_case(); }, [](String& s) { return s.swap_case_wide(); } },
+    { [](String& s) { return s.remove_duplicate_lines(); },
+        [](String& s) { return s.remove_duplicate_lines_wide(); } },
+    { [](String& s) { return s.sort_lines(false); }, [](String& s) { return s.sort_lines_wide(false); } },
+    { [](String& s) { return s.sort_lines(true); }, [](String& s) { return s.sort_lines_wide(true); } },
+    { [](String& s) { return s.indent_lines(1, '\t'); },
+        [](String& s) { return s.indent_lines_wide(1, u'\t'); } },
+    { [](String& s) { return s.indent_lines(1, ' '); },
+        [](String& s) { return s.indent_lines_wide(1, u' '); } },
+    { [](String& s) { return s.indent_lines(-1, '\t'); },
+        [](String& s) { return s.indent_lines_wide(-1, u'\t'); } },
+    { [](String& s) { return s.sentence_spacing(); }, [](String& s) { return s.sentence_spacing_wide(); } },
+    { [](String& s) { return s.trim_line_ends(); }, [](String& s) { return s.trim_line_ends_wide(); } },
+    { [](String& s) {
          s.reverse_lines_in_place();
          return 0;
      },
-     [](String& s) {
-         s.reverse_lines_in_place_wide();
-         return 0;
-     }},
-    {[](String& s) {
+        [](String& s) {
+            s.reverse_lines_in_place_wide();
+            return 0;
+        } },
+    { [](String& s) {
          s.to_hex(nullptr);
          return 0;
      },
-     nullptr},
-    {[](String& s) { return s.from_hex(" "); }, nullptr},
-    {[](String& s) { return s.shuffle_lines(); }, [](String& s) { return s.shuffle_lines_wide(); }},
-    {[](String& s) {
+        nullptr },
+    { [](String& s) { return s.from_hex(" "); }, nullptr },
+    { [](String& s) { return s.shuffle_lines(); }, [](String& s) { return s.shuffle_lines_wide(); } },
+    { [](String& s) {
          s.reverse_bytes();
          return 0;
      },
-     nullptr},
+        nullptr },
 };
 
 } // namespace

@@ -52,16 +52,16 @@ constinit Registry g_registry;
 RegistryNode** volatile g_abandoned_buckets = nullptr;
 
 constinit const char* g_advice = DEFAULT_ADVICE;
-std::atomic<bool> g_low_memory{false};
-std::atomic<int> g_release_calls{0};
-std::atomic<MemoryNewHandler> g_new_handler{nullptr};
+std::atomic<bool> g_low_memory { false };
+std::atomic<int> g_release_calls { 0 };
+std::atomic<MemoryNewHandler> g_new_handler { nullptr };
 
 void* realloc_default(void* block, size_t size)
 {
     return std::realloc(block, size);
 }
 
-std::atomic<MemoryReallocFunction> g_realloc{realloc_default};
+std::atomic<MemoryReallocFunction> g_realloc { realloc_default };
 
 class BadAllocation : public std::bad_alloc {
 public:
@@ -130,7 +130,7 @@ void memory_listener_register(MemoryReleaseListener* listener)
     if (!node)
         memory_throw_bad_alloc(sizeof(RegistryNode));
     RegistryNode** bucket = &g_registry.buckets[bucket_of(listener)];
-    *node = {listener, *bucket, g_registry.last, nullptr};
+    *node = { listener, *bucket, g_registry.last, nullptr };
     *bucket = node;
     if (g_registry.last)
         g_registry.last->order_next = node;
@@ -173,7 +173,7 @@ void memory_listener_registry_destroy()
         node = next;
     }
     std::free(g_registry.buckets);
-    g_registry = Registry{};
+    g_registry = Registry {};
     g_registry.state = RegistryState::Destroyed;
 }
 
@@ -204,7 +204,7 @@ void memory_listeners_forget()
     if (g_registry.state == RegistryState::Made)
         g_abandoned_buckets = g_registry.buckets;
     if (g_registry.state != RegistryState::Destroyed) {
-        g_registry = Registry{};
+        g_registry = Registry {};
         g_registry.state = RegistryState::Forgotten;
     }
 }
@@ -268,7 +268,7 @@ int memory_out_handler(size_t size)
         char text[2048];
     };
     static_assert(sizeof(ReportFrame) >= REPORT_WORDS * sizeof(uint32_t));
-    ReportFrame frame{};
+    ReportFrame frame {};
     frame.markers[0] = 0x11223344;
     frame.markers[1] = 0x55667788;
     auto return_address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
@@ -279,8 +279,8 @@ int memory_out_handler(size_t size)
     frame.saved_state[3] = static_cast<uint32_t>(uint64_t(frame_address) >> 32);
 
     int used = snprintf(frame.text, sizeof frame.text,
-                        "%s.\r\nAdvice: %s\r\nRequested size = %zu (0x%08zX)\r\n\r\nStack contents:",
-                        "Out Of Memory", g_advice ? g_advice : "", size, size);
+        "%s.\r\nAdvice: %s\r\nRequested size = %zu (0x%08zX)\r\n\r\nStack contents:", "Out Of Memory",
+        g_advice ? g_advice : "", size, size);
     if (used < 0)
         used = 0;
     if (used > static_cast<int>(sizeof frame.text) - 1)
@@ -293,8 +293,8 @@ int memory_out_handler(size_t size)
         int room = static_cast<int>(sizeof frame.text) - used;
         if (room <= 1)
             break;
-        int written = snprintf(frame.text + used, static_cast<size_t>(room), "%c%08X", i % 8 == 0 ? '\r' : ' ',
-                               static_cast<unsigned>(words[i]));
+        int written = snprintf(frame.text + used, static_cast<size_t>(room), "%c%08X",
+            i % 8 == 0 ? '\r' : ' ', static_cast<unsigned>(words[i]));
         used += written < room ? written : room - 1;
     }
     fatal_error_exit(frame.text);
@@ -380,8 +380,8 @@ void memory_setup()
 }
 
 const StartupStep k_core_memory_steps[] = {
-    {"memory listener registry", memory_listener_registry_ensure, memory_listener_registry_destroy},
-    {"memory set-up", memory_setup, nullptr},
+    { "memory listener registry", memory_listener_registry_ensure, memory_listener_registry_destroy },
+    { "memory set-up", memory_setup, nullptr },
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // A ByteStream over a String that it owns, with one position for reading. Reads move the position;
 // writes always append at the end of the buffer, whatever the position; truncate cuts the buffer at
@@ -19,10 +19,10 @@ public:
 
     // Flags of read_delimited.
     static constexpr uint32_t DELIMITED_DOUBLED_CLOSE = 0x20000; // a doubled close stands for one
-    static constexpr uint32_t DELIMITED_STRIP = 0x40000;         // leave the delimiters out
+    static constexpr uint32_t DELIMITED_STRIP = 0x40000; // leave the delimiters out
     // Flags of find besides the search flags.
     static constexpr uint32_t FIND_TO_MATCH_START = 0x8000; // position to the start of the match
-    static constexpr uint32_t FIND_SET_MODE = 0x4000;       // the text is a set of bytes
+    static constexpr uint32_t FIND_SET_MODE = 0x4000; // the text is a set of bytes
     static constexpr uint32_t FIND_INCLUDE_MATCH = 0x10000; // collected text runs to the new position
 
     MemoryStream() = default;
@@ -62,9 +62,9 @@ public:
     uint8_t* grow(int32_t n); // lengthens the buffer by n bytes; where they begin
     bool write_two_cstrs(const char* a, const char* b);
     bool write_two_wcstrs(const char16_t* a, const char16_t* b);
-    void truncate();              // removes the bytes from the position to the end
-    void clear();                 // position 0, buffer freed
-    void reset();                 // position 0, length 0, capacity kept
+    void truncate(); // removes the bytes from the position to the end
+    void clear(); // position 0, buffer freed
+    void reset(); // position 0, length 0, capacity kept
     void take_string(String& text); // the stream takes the String's buffer; position 0
     bool read_line(String& text, int32_t maximum);
     bool read_line_trimmed(String& text, int32_t maximum);

@@ -1,10 +1,10 @@
 // Text to numbers: the C-string parsers with their ParseFlags, Boolean words, versions, the String
 // parsers, and the editing of numbers inside a text.
 
-#include <cstring>
-
 #include "framework/core/number_text.h"
 #include "framework/core/number_text_internal.h"
+
+#include <cstring>
 
 using namespace number_text_internal;
 
@@ -45,7 +45,8 @@ int32_t cstr_parse_int_at(const char* text, ParseFlags flags, int32_t& index)
 int64_t cstr_parse_int64(const char*& cursor, ParseFlags flags)
 {
     // The failure value under 0x8 is the 32-bit minimum widened, as stored data expects.
-    return parse_integer<int64_t>(cursor, flags, (flags & PARSE_FAIL_MINIMUM) ? int64_t{PARSE_INT_FAILURE} : 0);
+    return parse_integer<int64_t>(
+        cursor, flags, (flags & PARSE_FAIL_MINIMUM) ? int64_t { PARSE_INT_FAILURE } : 0);
 }
 
 int64_t cstr_to_int64(const char* text, ParseFlags flags)
@@ -115,8 +116,7 @@ int32_t cstr_decimal_places(const char* text)
 
 namespace {
 
-template <typename Char>
-bool text_to_bool(const Char* text, int32_t length)
+template <typename Char> bool text_to_bool(const Char* text, int32_t length)
 {
     int32_t start = 0;
     while (start < length && is_blank(text[start]))
@@ -126,7 +126,7 @@ bool text_to_bool(const Char* text, int32_t length)
     const int32_t n = length - start;
     if (n == 0)
         return false;
-    static const char* const FALSE_WORDS[] = {"0", "n", "no", "f", "false"};
+    static const char* const FALSE_WORDS[] = { "0", "n", "no", "f", "false" };
     for (const char* word : FALSE_WORDS) {
         if (static_cast<int32_t>(std::strlen(word)) != n)
             continue;
@@ -194,15 +194,15 @@ int32_t version_compare(const char* a, const char* b)
         if (second_done)
             return 1;
         if (first.parts[i] != second.parts[i])
-            return static_cast<int32_t>(static_cast<uint32_t>(first.parts[i]) - static_cast<uint32_t>(second.parts[i]));
+            return static_cast<int32_t>(
+                static_cast<uint32_t>(first.parts[i]) - static_cast<uint32_t>(second.parts[i]));
     }
 }
 
 namespace {
 
 // The index of the first digit, sign or point at or after pos; -1 when there is none.
-template <typename Char>
-int32_t number_start(const Char* text, int32_t length, int32_t pos)
+template <typename Char> int32_t number_start(const Char* text, int32_t length, int32_t pos)
 {
     for (int32_t i = pos < 0 ? 0 : pos; i < length; ++i) {
         const Char c = text[i];
@@ -251,13 +251,13 @@ double String::find_double(int32_t pos) const
 double String::find_double_wide(int32_t pos) const
 {
     const int32_t start = number_start(data_wide(), length_wide(), pos);
-    return start < 0 ? 0.0 : wcstr_to_double(data_wide() + start, PARSE_DIGIT_COMMAS | PARSE_BLANKS_AFTER_SIGN);
+    return start < 0 ? 0.0
+                     : wcstr_to_double(data_wide() + start, PARSE_DIGIT_COMMAS | PARSE_BLANKS_AFTER_SIGN);
 }
 
 namespace {
 
-template <typename Char>
-int32_t parse_int_in(const Char* text, int32_t length, int32_t& pos)
+template <typename Char> int32_t parse_int_in(const Char* text, int32_t length, int32_t& pos)
 {
     if (pos < 0 || pos >= length)
         return PARSE_INT_FAILURE;
@@ -267,8 +267,7 @@ int32_t parse_int_in(const Char* text, int32_t length, int32_t& pos)
     return value;
 }
 
-template <typename Char>
-double parse_double_in(const Char* text, int32_t length, int32_t& pos)
+template <typename Char> double parse_double_in(const Char* text, int32_t length, int32_t& pos)
 {
     if (pos < 0 || pos >= length)
         return PARSE_DOUBLE_FAILURE;
@@ -278,8 +277,7 @@ double parse_double_in(const Char* text, int32_t length, int32_t& pos)
     return value;
 }
 
-template <typename Char>
-uint32_t parse_hex_in(const Char* text, int32_t length, int32_t& pos)
+template <typename Char> uint32_t parse_hex_in(const Char* text, int32_t length, int32_t& pos)
 {
     if (pos < 0 || pos >= length)
         return 0;
@@ -289,8 +287,7 @@ uint32_t parse_hex_in(const Char* text, int32_t length, int32_t& pos)
     return value;
 }
 
-template <typename Char>
-double byte_size_of(const Char* text, int32_t length)
+template <typename Char> double byte_size_of(const Char* text, int32_t length)
 {
     int32_t pos = 0;
     while (pos < length && is_blank(text[pos]))
@@ -302,11 +299,20 @@ double byte_size_of(const Char* text, int32_t length)
         ++pos;
     if (pos + 1 < length && (text[pos + 1] == 'b' || text[pos + 1] == 'B')) {
         switch (text[pos] | 0x20) {
-        case 'k': value *= 1024.0; break;
-        case 'm': value *= 1048576.0; break;
-        case 'g': value *= 1073741824.0; break;
-        case 't': value *= 1099511627776.0; break;
-        default: break;
+        case 'k':
+            value *= 1024.0;
+            break;
+        case 'm':
+            value *= 1048576.0;
+            break;
+        case 'g':
+            value *= 1073741824.0;
+            break;
+        case 't':
+            value *= 1099511627776.0;
+            break;
+        default:
+            break;
         }
     }
     return value;
@@ -357,8 +363,7 @@ double String::to_byte_size_wide() const
 namespace {
 
 // The zero-padded decimal text of value, at least width characters with the sign.
-template <typename Char>
-int32_t padded_decimal(Char* out, int32_t value, int32_t width)
+template <typename Char> int32_t padded_decimal(Char* out, int32_t value, int32_t width)
 {
     Char digits[24];
     const int32_t n = decimal_text(digits, magnitude_of(value), false);
@@ -392,8 +397,8 @@ int32_t String::increment_trailing_number(int32_t delta, int32_t value_if_none, 
     if (!no_sign && start > 0 && text[start - 1] == '-')
         --start;
     const char* cursor = text + start;
-    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(parse_integer<int32_t>(cursor, 0, 0)) +
-                                               static_cast<uint32_t>(delta));
+    const int32_t value = static_cast<int32_t>(
+        static_cast<uint32_t>(parse_integer<int32_t>(cursor, 0, 0)) + static_cast<uint32_t>(delta));
     const int32_t width = n - start;
     replace_bytes(start, n - start, out, padded_decimal(out, value, width));
     return value;
@@ -416,8 +421,8 @@ int32_t String::increment_trailing_number_wide(int32_t delta, int32_t value_if_n
     if (!no_sign && start > 0 && text[start - 1] == '-')
         --start;
     const char16_t* cursor = text + start;
-    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(parse_integer<int32_t>(cursor, 0, 0)) +
-                                               static_cast<uint32_t>(delta));
+    const int32_t value = static_cast<int32_t>(
+        static_cast<uint32_t>(parse_integer<int32_t>(cursor, 0, 0)) + static_cast<uint32_t>(delta));
     const int32_t width = n - start;
     const int32_t new_units = padded_decimal(out, value, width);
     replace_bytes(start * 2, (n - start) * 2, out, new_units * 2);
@@ -437,8 +442,9 @@ int32_t String::add_to_number_at_wide(int32_t delta, int32_t pos)
         return delta;
     }
     const char16_t* cursor = text + start;
-    const int32_t value = static_cast<int32_t>(
-        static_cast<uint32_t>(parse_integer<int32_t>(cursor, PARSE_NO_SIGN, 0)) + static_cast<uint32_t>(delta));
+    const int32_t value
+        = static_cast<int32_t>(static_cast<uint32_t>(parse_integer<int32_t>(cursor, PARSE_NO_SIGN, 0))
+            + static_cast<uint32_t>(delta));
     const int32_t end = static_cast<int32_t>(cursor - text);
     replace_bytes(start * 2, (end - start) * 2, out, decimal_text(out, magnitude_of(value), value < 0) * 2);
     return value;

@@ -3,25 +3,25 @@
 
 #include "framework/core/number_text.h"
 
+#include "framework/core/format.h"
+#include "framework/core/number_text_internal.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include "framework/core/format.h"
-#include "framework/core/number_text_internal.h"
 
 namespace {
 
 using namespace number_text_internal;
 
-const char* const ONES[] = {"Zero",    "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-                            "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-                            "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
-const char* const TENS[] = {"Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
-const char* const ORDINAL_ONES[] = {"",      "First",   "Second", "Third", "Fourth",
-                                    "Fifth", "Sixth",   "Seventh", "Eighth", "Ninth"};
-const char* const ORDINAL_TENS[] = {"Twentieth", "Thirtieth", "Fortieth",  "Fiftieth",
-                                    "Sixtieth",  "Seventieth", "Eightieth", "Ninetieth"};
+const char* const ONES[]
+    = { "Zero", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven",
+          "Twelve", "Thirteen", "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen" };
+const char* const TENS[] = { "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety" };
+const char* const ORDINAL_ONES[]
+    = { "", "First", "Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth", "Ninth" };
+const char* const ORDINAL_TENS[] = { "Twentieth", "Thirtieth", "Fortieth", "Fiftieth", "Sixtieth",
+    "Seventieth", "Eightieth", "Ninetieth" };
 
 String narrow_decimal(uint64_t magnitude, bool negative)
 {
@@ -50,7 +50,8 @@ String widened(const String& narrow)
 // "%.*f", or for a negative precision "%.6f" without trailing zeros; a negative zero as zero.
 int32_t double_text(char* out, int32_t capacity, double value, int32_t precision)
 {
-    int32_t n = std::snprintf(out, static_cast<size_t>(capacity), "%.*f", precision < 0 ? 6 : precision, value);
+    int32_t n
+        = std::snprintf(out, static_cast<size_t>(capacity), "%.*f", precision < 0 ? 6 : precision, value);
     if (n < 0 || n >= capacity)
         n = capacity - 1;
     if (precision < 0 && std::memchr(out, '.', static_cast<size_t>(n))) {
@@ -82,7 +83,7 @@ void append_whole_words(String& out, double n)
         double size;
         const char* word;
     };
-    static const Scale SCALES[] = {{1000000, " Million"}, {1000, " Thousand"}, {100, " Hundred"}};
+    static const Scale SCALES[] = { { 1000000, " Million" }, { 1000, " Thousand" }, { 100, " Hundred" } };
     for (const Scale& scale : SCALES) {
         if (n >= scale.size) {
             // The remainder is exact; the quotient is taken from what is left without it.
@@ -117,8 +118,8 @@ void append_cstr(String& out, const char* text)
 
 void append_number_words(String& out, double value, int32_t mode)
 {
-    if (mode == NUMBER_WORDS_YEAR && value > 100 && value < 10000 &&
-        static_cast<int64_t>(value) % 1000 >= 10) {
+    if (mode == NUMBER_WORDS_YEAR && value > 100 && value < 10000
+        && static_cast<int64_t>(value) % 1000 >= 10) {
         const int64_t whole = static_cast<int64_t>(value);
         append_whole_words(out, double(whole / 100));
         append_cstr(out, " ");
@@ -153,9 +154,9 @@ void append_number_words(String& out, double value, int32_t mode)
         static const struct {
             double value;
             const char* words;
-        } NAMED[] = {{0.125, "One Eighth"},    {0.25, "One Fourth"},   {0.375, "Three Eighths"},
-                     {0.5, "One Half"},        {0.625, "Five Eighths"}, {0.75, "Three Fourths"},
-                     {0.875, "Seven Eighths"}};
+        } NAMED[] = { { 0.125, "One Eighth" }, { 0.25, "One Fourth" }, { 0.375, "Three Eighths" },
+            { 0.5, "One Half" }, { 0.625, "Five Eighths" }, { 0.75, "Three Fourths" },
+            { 0.875, "Seven Eighths" } };
         append_cstr(out, " and ");
         for (const auto& named : NAMED) {
             if (std::fabs(fraction - named.value) < 0.00001) {
@@ -199,10 +200,14 @@ const char* ordinal_suffix(int32_t n)
     if (last_two >= 11 && last_two <= 13)
         return "th";
     switch (n % 10) {
-    case 1: return "st";
-    case 2: return "nd";
-    case 3: return "rd";
-    default: return "th";
+    case 1:
+        return "st";
+    case 2:
+        return "nd";
+    case 3:
+        return "rd";
+    default:
+        return "th";
     }
 }
 
@@ -240,8 +245,7 @@ void append_ordinal_words(String& out, int64_t n)
 }
 
 // insert_thousands_separators for both widths, on a copy of the characters.
-template <typename Char>
-int32_t group_thousands(Char* text, int32_t length, bool group_four_digits)
+template <typename Char> int32_t group_thousands(Char* text, int32_t length, bool group_four_digits)
 {
     // Returns the new length; text has room for length * 4 / 3 + 2 characters.
     int32_t first = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Numbers to text and text to numbers: decimal, hexadecimal and grouped integers, doubles, byte sizes,
 // ordinals, numbers spelled out in English words, the C-string number parsers and version texts.
@@ -11,13 +11,13 @@
 
 // ParseFlags, the flag word of the number parsers.
 using ParseFlags = uint32_t;
-inline constexpr ParseFlags PARSE_SKIP_LEADING_BLANKS = 0x1;  // blank, tab, CR, LF
+inline constexpr ParseFlags PARSE_SKIP_LEADING_BLANKS = 0x1; // blank, tab, CR, LF
 inline constexpr ParseFlags PARSE_SKIP_TRAILING_BLANKS = 0x2;
 inline constexpr ParseFlags PARSE_NO_SIGN = 0x4;
-inline constexpr ParseFlags PARSE_FAIL_MINIMUM = 0x8;         // failure gives the minimum, not 0
-inline constexpr ParseFlags PARSE_SKIP_COMMA_AFTER = 0x10;    // integers: pass one ',' behind
-inline constexpr ParseFlags PARSE_DIGIT_COMMAS = 0x20;        // ',' between digits is passed over
-inline constexpr ParseFlags PARSE_BLANKS_AFTER_SIGN = 0x40;   // doubles: spaces after the sign
+inline constexpr ParseFlags PARSE_FAIL_MINIMUM = 0x8; // failure gives the minimum, not 0
+inline constexpr ParseFlags PARSE_SKIP_COMMA_AFTER = 0x10; // integers: pass one ',' behind
+inline constexpr ParseFlags PARSE_DIGIT_COMMAS = 0x20; // ',' between digits is passed over
+inline constexpr ParseFlags PARSE_BLANKS_AFTER_SIGN = 0x40; // doubles: spaces after the sign
 
 inline constexpr int32_t PARSE_INT_FAILURE = INT32_MIN;
 inline constexpr double PARSE_DOUBLE_FAILURE = -1.7e308;
@@ -52,17 +52,17 @@ int32_t hex_pair_value(int32_t high, int32_t low); // -1 when either is no hexad
 void hex_dump(const void* bytes, int32_t n, char* output, const char* separator, int32_t separator_length);
 
 // Ordinals and words.
-char* ordinal_format(int32_t n, char* buffer);                // "21st"; buffer of at least 16 bytes
+char* ordinal_format(int32_t n, char* buffer); // "21st"; buffer of at least 16 bytes
 char16_t* ordinal_format_wide(int32_t n, char16_t* buffer);
 String string_from_ordinal(int32_t n);
-char* ordinal_words_format(int32_t n, char* buffer);          // "Twenty First"; buffer of 256 bytes
+char* ordinal_words_format(int32_t n, char* buffer); // "Twenty First"; buffer of 256 bytes
 String string_from_ordinal_words(int32_t n);
 // Modes of number_words.
 inline constexpr int32_t NUMBER_WORDS_DECIMALS = -1; // "Three Point Zero Five"
 inline constexpr int32_t NUMBER_WORDS_PLAIN = 0;
-inline constexpr int32_t NUMBER_WORDS_AMOUNT = 1;    // "and 45/100"
-inline constexpr int32_t NUMBER_WORDS_FRACTION = 2;  // "and Three Fourths"
-inline constexpr int32_t NUMBER_WORDS_YEAR = 3;      // "Nineteen Eighty Four"
+inline constexpr int32_t NUMBER_WORDS_AMOUNT = 1; // "and 45/100"
+inline constexpr int32_t NUMBER_WORDS_FRACTION = 2; // "and Three Fourths"
+inline constexpr int32_t NUMBER_WORDS_YEAR = 3; // "Nineteen Eighty Four"
 String number_words(double value, int32_t mode);
 
 // Parsers of C strings. The cursor forms advance the cursor behind what they used.

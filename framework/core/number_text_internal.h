@@ -2,27 +2,24 @@
 
 // Number-text helpers shared by number_text.cpp and number_parse.cpp (framework/core only).
 
+#include "framework/core/number_text.h"
+
 #include <cstdint>
 #include <type_traits>
 
-#include "framework/core/number_text.h"
-
 namespace number_text_internal {
 
-template <typename Char>
-inline bool is_blank(Char c)
+template <typename Char> inline bool is_blank(Char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-template <typename Char>
-inline bool is_digit(Char c)
+template <typename Char> inline bool is_digit(Char c)
 {
     return c >= '0' && c <= '9';
 }
 
-template <typename Char>
-inline int hex_value_or_minus(Char c)
+template <typename Char> inline int hex_value_or_minus(Char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -33,8 +30,7 @@ inline int hex_value_or_minus(Char c)
     return -1;
 }
 
-template <typename Char>
-inline void skip_blanks(const Char*& p)
+template <typename Char> inline void skip_blanks(const Char*& p)
 {
     while (is_blank(*p))
         ++p;
@@ -82,8 +78,7 @@ inline Value parse_integer(const Char*& cursor, ParseFlags flags, Value failure)
     return static_cast<Value>(value);
 }
 
-template <typename Char>
-inline double parse_double(const Char*& cursor, ParseFlags flags)
+template <typename Char> inline double parse_double(const Char*& cursor, ParseFlags flags)
 {
     const double failure = (flags & PARSE_FAIL_MINIMUM) ? PARSE_DOUBLE_FAILURE : 0.0;
     if (!cursor)
@@ -129,8 +124,7 @@ inline double parse_double(const Char*& cursor, ParseFlags flags)
     return negative ? -value : value;
 }
 
-template <typename Char>
-inline uint32_t parse_hex(const Char*& cursor, ParseFlags flags)
+template <typename Char> inline uint32_t parse_hex(const Char*& cursor, ParseFlags flags)
 {
     const uint32_t failure = (flags & PARSE_FAIL_MINIMUM) ? 0xFFFFFFFFu : 0u;
     if (!cursor)
@@ -155,8 +149,7 @@ inline uint32_t parse_hex(const Char*& cursor, ParseFlags flags)
 }
 
 // Decimal text of a 64-bit magnitude with an optional '-', into a buffer of at least 21 characters.
-template <typename Char>
-inline int32_t decimal_text(Char* out, uint64_t magnitude, bool negative)
+template <typename Char> inline int32_t decimal_text(Char* out, uint64_t magnitude, bool negative)
 {
     char digits[24];
     int32_t n = 0;

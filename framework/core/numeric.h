@@ -50,11 +50,11 @@ double atan_degrees(double x);
 // Divides a total into n integer steps that add up exactly and differ by at most one; the larger
 // steps come at the end of each stretch (10 in 3 steps: 3, 3, 4).
 struct EvenDivider {
-    bool negative = false;   // the total has the opposite sign of the divisor
-    int32_t quotient = 0;    // total / n, truncated toward zero
-    int32_t remainder = 0;   // the magnitude of total % n
+    bool negative = false; // the total has the opposite sign of the divisor
+    int32_t quotient = 0; // total / n, truncated toward zero
+    int32_t remainder = 0; // the magnitude of total % n
     int32_t accumulator = 0; // remainder accumulated so far
-    int32_t divisor = 0;     // the magnitude of n
+    int32_t divisor = 0; // the magnitude of n
 
     // n = 0 is a programming error and ends the program.
     void start(int32_t total, int32_t n);

@@ -11,7 +11,7 @@ constexpr uint64_t ZERO_REPLACEMENT = 0xBB67AE8584CAA73Bull;
 constexpr uint64_t MULTIPLIER = 0x2545F4914F6CDD1Dull;
 
 // Constant-initialised, so it is ready before any start-up step.
-constinit std::atomic<uint64_t> g_state{INITIAL_STATE};
+constinit std::atomic<uint64_t> g_state { INITIAL_STATE };
 
 uint64_t state_advance(uint64_t x)
 {
@@ -107,7 +107,7 @@ uint64_t random_state_set(uint64_t value)
 
 void random_seed_from_tick()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_BOOTTIME, &now);
     auto ticks = static_cast<uint32_t>(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
     uint64_t old_state = g_state.load();

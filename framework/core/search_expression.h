@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 class MemoryStream;
 class SearchExpression;

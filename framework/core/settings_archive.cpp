@@ -1,13 +1,13 @@
 #include "framework/core/settings_archive.h"
 
-#include <cstring>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/hash_table.h"
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
 #include "framework/core/var.h"
+
+#include <cstring>
 
 namespace {
 
@@ -30,7 +30,12 @@ bool is_blank_text(const char* text)
 // Sets the storing flag for the life of the object and restores the previous one.
 class DirectionScope {
 public:
-    DirectionScope(bool& flag, bool storing) : m_flag(flag), m_saved(flag) { m_flag = storing; }
+    DirectionScope(bool& flag, bool storing)
+        : m_flag(flag)
+        , m_saved(flag)
+    {
+        m_flag = storing;
+    }
     ~DirectionScope() { m_flag = m_saved; }
     DirectionScope(const DirectionScope&) = delete;
     DirectionScope& operator=(const DirectionScope&) = delete;
@@ -60,7 +65,7 @@ String escape_control_bytes(const String& text)
     for (int32_t i = 0; i < length; ++i) {
         const uint8_t c = bytes[i];
         if (c < 32) {
-            const char escape[3] = {'\\', HEX[c >> 4], HEX[c & 0xF]};
+            const char escape[3] = { '\\', HEX[c >> 4], HEX[c & 0xF] };
             out.append_bytes(escape, 3);
         } else if (c == '\\') {
             out.append_bytes("\\\\", 2);
@@ -125,9 +130,7 @@ bool SettingsArchive::root()
     return false;
 }
 
-void SettingsArchive::group_leave()
-{
-}
+void SettingsArchive::group_leave() { }
 
 bool SettingsArchive::child_remove(const char*)
 {
@@ -139,9 +142,7 @@ bool SettingsArchive::group_enter(const char*)
     return false;
 }
 
-void SettingsArchive::children_clear()
-{
-}
+void SettingsArchive::children_clear() { }
 
 // ---- Group path text ----
 
@@ -294,7 +295,7 @@ namespace {
 // The table walk shared by the string and boolean tables; ValueExchange exchanges one value.
 template <typename T, typename ValueExchange>
 bool table_exchange(SettingsArchive& archive, const char* name, HashTable<T, String>& table, uint32_t flags,
-                    ValueExchange value_exchange)
+    ValueExchange value_exchange)
 {
     if (!name || *name == 0)
         return false;
@@ -348,16 +349,17 @@ bool table_exchange(SettingsArchive& archive, const char* name, HashTable<T, Str
 
 } // namespace
 
-bool SettingsArchive::string_table_exchange(const char* name, HashTable<String, String>& table, uint32_t flags)
+bool SettingsArchive::string_table_exchange(
+    const char* name, HashTable<String, String>& table, uint32_t flags)
 {
     return table_exchange(*this, name, table, flags,
-                          [this](const char* key, String& value) { return string_exchange(key, value); });
+        [this](const char* key, String& value) { return string_exchange(key, value); });
 }
 
 bool SettingsArchive::bool_table_exchange(const char* name, HashTable<bool, String>& table, uint32_t flags)
 {
     return table_exchange(*this, name, table, flags,
-                          [this](const char* key, bool& value) { return bool_exchange(key, value); });
+        [this](const char* key, bool& value) { return bool_exchange(key, value); });
 }
 
 bool SettingsArchive::string_list_exchange(const char* name, Deque<String>& list)

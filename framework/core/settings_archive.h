@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 class Var;
 template <typename K, typename Enable> struct HashKey;
@@ -27,7 +27,7 @@ String unescape_control_bytes(const String& text);
 class SettingsArchive {
 public:
     // Flags of string_table_exchange and bool_table_exchange.
-    static constexpr uint32_t TABLE_KEYS_ONLY = 0x1;    // no data keys
+    static constexpr uint32_t TABLE_KEYS_ONLY = 0x1; // no data keys
     static constexpr uint32_t TABLE_KEEP_BUCKETS = 0x2; // on loading, keep the table's bucket count
     // Counts read back from an archive beyond this are taken as this, so a damaged or hostile count
     // cannot make a loop run for ever or a table ask for more memory than any real list needs.
@@ -48,10 +48,10 @@ public:
     virtual bool root(); // the base reports false
     // Stores the value under the name, or loads the name's value into it, by the storing flag.
     virtual bool exchange(const char* name, Var& value) = 0;
-    virtual void group_leave();                   // the base does nothing
-    virtual bool child_remove(const char* name);  // the base reports false
-    virtual bool group_enter(const char* name);   // the base reports false
-    virtual void children_clear();                // the base does nothing
+    virtual void group_leave(); // the base does nothing
+    virtual bool child_remove(const char* name); // the base reports false
+    virtual bool group_enter(const char* name); // the base reports false
+    virtual void children_clear(); // the base does nothing
     // Stores a text under the name (string_exchange's storing half); value is unchanged on return and a
     // loading archive stores nothing (false). The base lends the text to a Var for exchange; an archive
     // with a direct text writer overrides it.
@@ -96,10 +96,10 @@ public:
     // Keys: name + "Count", then "%s_key%d" and (unless TABLE_KEYS_ONLY) "%s_data%d" for each entry in
     // insertion order. Storing stops with false at the first failed exchange; loading is true. An empty
     // name gives false.
-    bool string_table_exchange(const char* name, HashTable<String, String, HashKey<String, void>>& table,
-                               uint32_t flags);
-    bool bool_table_exchange(const char* name, HashTable<bool, String, HashKey<String, void>>& table,
-                             uint32_t flags);
+    bool string_table_exchange(
+        const char* name, HashTable<String, String, HashKey<String, void>>& table, uint32_t flags);
+    bool bool_table_exchange(
+        const char* name, HashTable<bool, String, HashKey<String, void>>& table, uint32_t flags);
     // Keys: name + "Count" and name + decimal index. Loading empties the list first and appends the
     // empty text for a missing element. An empty name gives false.
     bool string_list_exchange(const char* name, Deque<String>& list);

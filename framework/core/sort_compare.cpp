@@ -10,16 +10,14 @@
 
 namespace {
 
-template <typename T>
-int32_t three_way(T a, T b)
+template <typename T> int32_t three_way(T a, T b)
 {
     return (a > b) - (a < b);
 }
 
 // Sorts by a total order (case-insensitive, exact, position) and moves the texts into their places; the
 // container's own storage is not touched, so element pointers stay where they are.
-template <typename Compare>
-void sort_strings(Vector<String>& list, bool descending, Compare compare_text)
+template <typename Compare> void sort_strings(Vector<String>& list, bool descending, Compare compare_text)
 {
     int32_t n = list.count();
     if (n < 2)

@@ -89,7 +89,7 @@ StartupRow::StartupRow(StartupModule module, int position, const StartupStep* st
 {
     if (g_row_count >= ROWS_MAX)
         internal_fatal_error_raise("cv_core", __LINE__);
-    Row row{module, position, steps, count};
+    Row row { module, position, steps, count };
     g_rows[g_row_count++] = row;
     if (g_has_run)
         row_run(row);

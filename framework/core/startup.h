@@ -39,7 +39,7 @@ struct StartupStep {
 // STARTUP_ROW(variable, module, position, steps).
 class StartupRow {
 public:
-    template<int N>
+    template <int N>
     StartupRow(StartupModule module, int position, const StartupStep (&steps)[N])
         : StartupRow(module, position, steps, N)
     {
@@ -50,8 +50,8 @@ public:
 // Priorities of the run time's ordered initialisation: rows register first, the table runs next.
 #define STARTUP_ROW_PRIORITY 101
 #define STARTUP_RUN_PRIORITY 102
-#define STARTUP_ROW(variable, module, position, steps) \
-    static StartupRow variable __attribute__((init_priority(STARTUP_ROW_PRIORITY)))(module, position, steps)
+#define STARTUP_ROW(variable, module, position, steps)                                                       \
+    static StartupRow variable __attribute__((init_priority(STARTUP_ROW_PRIORITY))) (module, position, steps)
 
 // True once the table has run (from then on a newly registered row runs at once).
 bool startup_table_has_run();
@@ -60,8 +60,7 @@ int startup_steps_run_count();
 const char* startup_step_run_name(int index);
 
 // Storage for one global that a start-up step builds in place and its exit step destroys.
-template<typename T>
-class StartupGlobal {
+template <typename T> class StartupGlobal {
 public:
     void construct() { new (m_storage) T(); }
     void destroy() { get().~T(); }

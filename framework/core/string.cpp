@@ -39,8 +39,7 @@ int64_t edit_slack64(int64_t n)
 }
 
 // Inserts the texts of a null-terminated list of C strings at the start with one splice.
-template <typename Ch>
-bool prepend_list(String& s, const Ch* first, va_list more)
+template <typename Ch> bool prepend_list(String& s, const Ch* first, va_list more)
 {
     const int64_t total = string_internal::cstr_list_bytes(first, more);
     if (total > INT32_MAX)

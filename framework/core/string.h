@@ -32,8 +32,8 @@ public:
     // the out-of-memory report when memory cannot be had; the try_ forms return null and change nothing.
 
     String() = default;
-    String(const char* text);       // NOLINT(google-explicit-constructor): a cheap conversion
-    String(const char16_t* text);   // NOLINT(google-explicit-constructor)
+    String(const char* text); // NOLINT(google-explicit-constructor): a cheap conversion
+    String(const char16_t* text); // NOLINT(google-explicit-constructor)
     String(const String& other);
     String(String&& other) noexcept;
     String& operator=(String&& other) noexcept;
@@ -41,10 +41,13 @@ public:
     void clear();
 
     // The text of every String without a block: two 16-bit zeros, never written.
-    static constexpr char16_t empty_text[2] = {0, 0};
+    static constexpr char16_t empty_text[2] = { 0, 0 };
     // Reading: never null, a String without a block reads as the shared empty text.
     const char* data() const { return m_data ? m_data : reinterpret_cast<const char*>(empty_text); }
-    const char16_t* data_wide() const { return m_data ? reinterpret_cast<const char16_t*>(m_data) : empty_text; }
+    const char16_t* data_wide() const
+    {
+        return m_data ? reinterpret_cast<const char16_t*>(m_data) : empty_text;
+    }
     // Writing: the block itself, null without one.
     char* buffer() { return m_data; }
     char16_t* buffer_wide() { return reinterpret_cast<char16_t*>(m_data); }
@@ -224,7 +227,6 @@ private:
     void append_bytes_edit(const void* source, int32_t n);
 
 public:
-
     // ---- Comparison, case and character classes (string_compare.cpp) ----
     // Case conversion in place; each returns the number of characters changed. Narrow forms cover the
     // length; to_lower_wide and to_upper_wide the units up to the first zero unit; the other _wide forms
@@ -317,7 +319,6 @@ public:
     void fill(uint8_t byte);
     void xor_bytes(uint8_t value);
     int32_t edit_distance_nocase(const String& other) const;
-
 
     // ---- Editing, trimming and line breaks (string_edit.cpp) ----
     // Positions and counts are bytes, or 16-bit units for the _wide forms; a start below 0 counts as 0
@@ -451,12 +452,13 @@ public:
     // Results are indexes (units for the _wide forms) or -1; nothing here changes the String except
     // the trims. text_search.h has the FindFlags and SplitFlags bits.
 
-    int32_t find(const char* pattern, int32_t start = 0, FindFlags flags = 0, int32_t pattern_length = 0x7fffffff,
-                 WildcardA* portions = nullptr) const;
+    int32_t find(const char* pattern, int32_t start = 0, FindFlags flags = 0,
+        int32_t pattern_length = 0x7fffffff, WildcardA* portions = nullptr) const;
     int32_t find_wide(const char16_t* pattern, int32_t start = 0, FindFlags flags = 0,
-                      int32_t pattern_length = 0x7fffffff, WildcardW* portions = nullptr) const;
+        int32_t pattern_length = 0x7fffffff, WildcardW* portions = nullptr) const;
     int32_t find_text(const char* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const;
-    int32_t find_text_wide(const char16_t* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const;
+    int32_t find_text_wide(
+        const char16_t* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const;
     bool split_at(const char* separator, String& before, String& after) const;
     bool split_at_index(int32_t index, String& before, String& after) const;
     bool split_at_index_wide(int32_t index, String& before, String& after) const;
@@ -592,33 +594,33 @@ public:
     int32_t find_replace_job(FindReplaceJob& job);
     int32_t find_replace_job_wide(FindReplaceJob& job);
     int32_t find_replace(const char* find, const char* replacement, FindFlags flags = 0, int32_t start = 0,
-                         int32_t limit = 0x7fffffff, int32_t skip = 0);
+        int32_t limit = 0x7fffffff, int32_t skip = 0);
     int32_t find_replace_string(const char* find, const String& replacement, FindFlags flags = 0,
-                                int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
+        int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
     int32_t find_replace_bytes(const char* find, int32_t find_length, const char* replacement,
-                               int32_t replacement_length, FindFlags flags = 0, int32_t start = 0,
-                               int32_t limit = 0x7fffffff, int32_t skip = 0);
+        int32_t replacement_length, FindFlags flags = 0, int32_t start = 0, int32_t limit = 0x7fffffff,
+        int32_t skip = 0);
     int32_t find_replace_by_char(const char* find, char replacement, FindFlags flags = 0, int32_t start = 0);
     int32_t find_replace_wide(const char16_t* find, const char16_t* replacement, FindFlags flags = 0,
-                              int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
+        int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
     int32_t find_replace_wide_string(const char16_t* find, const String& replacement, FindFlags flags = 0,
-                                     int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
+        int32_t start = 0, int32_t limit = 0x7fffffff, int32_t skip = 0);
     int32_t find_replace_wide_units(const char16_t* find, int32_t find_units, const char16_t* replacement,
-                                    int32_t replacement_units, FindFlags flags = 0, int32_t start = 0,
-                                    int32_t limit = 0x7fffffff, int32_t skip = 0);
+        int32_t replacement_units, FindFlags flags = 0, int32_t start = 0, int32_t limit = 0x7fffffff,
+        int32_t skip = 0);
 
     // ---- Number text (number_text.cpp) ----
     // Formatting in number_text.cpp, parsing in number_parse.cpp; free functions in number_text.h.
     void assign_int(int32_t value);
     void assign_int_wide(int32_t value);
-    void assign_double(double value, int32_t precision);      // precision < 0: shortest of %.6f
+    void assign_double(double value, int32_t precision); // precision < 0: shortest of %.6f
     void assign_double_wide(double value, int32_t precision);
-    void append_double(double value, int32_t digits);          // the text of string_from_double
-    void assign_picture(double value, const char* picture);   // "08.2", "8,2", "8,,0" ...
+    void append_double(double value, int32_t digits); // the text of string_from_double
+    void assign_picture(double value, const char* picture); // "08.2", "8,2", "8,,0" ...
     void insert_thousands_separators(bool group_four_digits);
     void insert_thousands_separators_wide(bool group_four_digits);
-    void to_hex(const char* separator);                       // null: no separator
-    int32_t from_hex(const char* separators);                 // new length, -1 odd, -2 bad digit
+    void to_hex(const char* separator); // null: no separator
+    int32_t from_hex(const char* separators); // new length, -1 odd, -2 bad digit
     int32_t to_int() const;
     int32_t to_int_wide() const;
     double to_double_at(int32_t pos) const;

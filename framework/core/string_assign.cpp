@@ -1,8 +1,7 @@
-#include "framework/core/string.h"
-
 #include "framework/containers/deque.h"
 #include "framework/core/memory.h"
 #include "framework/core/memory_stream.h"
+#include "framework/core/string.h"
 #include "framework/core/string_internal.h"
 
 #include <cerrno>
@@ -47,8 +46,7 @@ int32_t checked_sum(int64_t total)
 }
 
 // Assigns the texts of a null-terminated list of C strings with one length change.
-template <typename Ch>
-void assign_list(String& s, const Ch* first, va_list more)
+template <typename Ch> void assign_list(String& s, const Ch* first, va_list more)
 {
     char* out = s.set_length(checked_sum(string_internal::cstr_list_bytes(first, more)));
     if (out)
@@ -56,8 +54,7 @@ void assign_list(String& s, const Ch* first, va_list more)
 }
 
 // Appends the texts of such a list with one length change.
-template <typename Ch>
-void append_list(String& s, const Ch* first, va_list more)
+template <typename Ch> void append_list(String& s, const Ch* first, va_list more)
 {
     const int64_t total = string_internal::cstr_list_bytes(first, more);
     if (total <= 0)
@@ -68,8 +65,7 @@ void append_list(String& s, const Ch* first, va_list more)
 }
 
 // Appends the texts of a null-terminated array of C strings with one length change and room to spare.
-template <typename Ch>
-void append_array(String& s, const Ch* const* array)
+template <typename Ch> void append_array(String& s, const Ch* const* array)
 {
     if (!array)
         return;
@@ -112,8 +108,8 @@ int64_t guarded_text_units(const void* text, int unit_size)
         uintptr_t address = start + static_cast<uintptr_t>(offset);
         // Never cross a page in one read, so a read either succeeds whole or fails whole.
         size_t length = CHUNK - (address % CHUNK);
-        iovec local{chunk, length};
-        iovec remote{reinterpret_cast<void*>(address), length};
+        iovec local { chunk, length };
+        iovec remote { reinterpret_cast<void*>(address), length };
         ssize_t got = process_vm_readv(self, &local, 1, &remote, 1, 0);
         if (got < 0) {
             if (errno == EFAULT)
@@ -708,7 +704,7 @@ void String::append_line_wide(const char16_t* text, int32_t units)
     char* out = set_length(checked_sum(int64_t(old_length) + bytes + 4)) + old_length;
     if (bytes > 0)
         memcpy(out, text, static_cast<size_t>(bytes));
-    const char16_t line_break[2] = {u'\r', u'\n'};
+    const char16_t line_break[2] = { u'\r', u'\n' };
     memcpy(out + bytes, line_break, 4);
 }
 
@@ -719,7 +715,7 @@ void String::append_line_wide_string(const String& a)
     char* out = set_length(checked_sum(int64_t(old_length) + bytes + 4)) + old_length;
     if (bytes > 0)
         memcpy(out, a.m_data, static_cast<size_t>(bytes));
-    const char16_t line_break[2] = {u'\r', u'\n'};
+    const char16_t line_break[2] = { u'\r', u'\n' };
     memcpy(out + bytes, line_break, 4);
 }
 

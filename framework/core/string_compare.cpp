@@ -1,9 +1,8 @@
 // String: comparison, case and character classes.
 
-#include "framework/core/string.h"
-
 #include "framework/core/c_string.h"
 #include "framework/core/char_class.h"
+#include "framework/core/string.h"
 
 #include <cstring>
 
@@ -22,8 +21,8 @@ int32_t min32(int32_t a, int32_t b)
 // runs over min(lengths) + 1 characters (the terminating zero of the shorter text included), cut to
 // max_count when one is given (0 or below then gives -1).
 template <typename Compare>
-int32_t compare_by_rule(int32_t my_length, bool has_block, int32_t other_length, int32_t max_count,
-                        Compare compare_units)
+int32_t compare_by_rule(
+    int32_t my_length, bool has_block, int32_t other_length, int32_t max_count, Compare compare_units)
 {
     if (other_length <= 0)
         return my_length == 0 ? 0 : 1;
@@ -45,8 +44,7 @@ int32_t wide_length_of(const char16_t* text, int32_t units)
     return units == TO_END ? wcstr_length(text) : units;
 }
 
-template <typename Char>
-int32_t count_unquoted(const Char* text, int32_t n, int ch)
+template <typename Char> int32_t count_unquoted(const Char* text, int32_t n, int ch)
 {
     int32_t found = 0;
     bool quoted = false;
@@ -59,8 +57,7 @@ int32_t count_unquoted(const Char* text, int32_t n, int ch)
     return found;
 }
 
-template <typename Char>
-bool in_set(const Char* set, Char ch)
+template <typename Char> bool in_set(const Char* set, Char ch)
 {
     for (const Char* p = set; *p; ++p) {
         if (*p == ch)
@@ -69,8 +66,7 @@ bool in_set(const Char* set, Char ch)
     return false;
 }
 
-template <typename Char>
-int32_t leading_span_of(const Char* text, int32_t n, const Char* set)
+template <typename Char> int32_t leading_span_of(const Char* text, int32_t n, const Char* set)
 {
     if (!set || !*set)
         return 0;
@@ -125,8 +121,7 @@ int32_t sentence_stats_of(const Char* text, int32_t n, int32_t* longest, int32_t
     return sentences;
 }
 
-template <typename Test>
-bool equals_any(Test matches, const void* first, va_list more)
+template <typename Test> bool equals_any(Test matches, const void* first, va_list more)
 {
     if (!first)
         return false;
@@ -149,20 +144,62 @@ bool equals_any(Test matches, const void* first, va_list more)
 
 // ---- Case ----
 
-int32_t String::lowercase_ascii() { return cstr_lowercase_ascii(m_data, m_length); }
-int32_t String::uppercase_ascii() { return cstr_uppercase_ascii(m_data, m_length); }
-int32_t String::to_lower() { return cstr_to_lower(m_data, m_length); }
-int32_t String::to_upper() { return cstr_to_upper(m_data, m_length); }
-int32_t String::to_lower_wide() { return m_data ? wcstr_to_lower(buffer_wide(), CSTR_TO_ZERO) : 0; }
-int32_t String::to_upper_wide() { return m_data ? wcstr_to_upper(buffer_wide(), CSTR_TO_ZERO) : 0; }
-int32_t String::sentence_case_ascii() { return cstr_sentence_case_ascii(m_data, m_length); }
-int32_t String::sentence_case() { return cstr_sentence_case(m_data, m_length); }
-int32_t String::sentence_case_wide() { return wcstr_sentence_case(buffer_wide(), m_length / 2); }
-int32_t String::title_case_ascii() { return cstr_title_case_ascii(m_data, m_length); }
-int32_t String::title_case() { return cstr_title_case(m_data, m_length); }
-int32_t String::title_case_wide() { return wcstr_title_case(buffer_wide(), m_length / 2); }
-int32_t String::swap_case() { return cstr_swap_case(m_data, m_length); }
-int32_t String::swap_case_wide() { return wcstr_swap_case(buffer_wide(), m_length / 2); }
+int32_t String::lowercase_ascii()
+{
+    return cstr_lowercase_ascii(m_data, m_length);
+}
+int32_t String::uppercase_ascii()
+{
+    return cstr_uppercase_ascii(m_data, m_length);
+}
+int32_t String::to_lower()
+{
+    return cstr_to_lower(m_data, m_length);
+}
+int32_t String::to_upper()
+{
+    return cstr_to_upper(m_data, m_length);
+}
+int32_t String::to_lower_wide()
+{
+    return m_data ? wcstr_to_lower(buffer_wide(), CSTR_TO_ZERO) : 0;
+}
+int32_t String::to_upper_wide()
+{
+    return m_data ? wcstr_to_upper(buffer_wide(), CSTR_TO_ZERO) : 0;
+}
+int32_t String::sentence_case_ascii()
+{
+    return cstr_sentence_case_ascii(m_data, m_length);
+}
+int32_t String::sentence_case()
+{
+    return cstr_sentence_case(m_data, m_length);
+}
+int32_t String::sentence_case_wide()
+{
+    return wcstr_sentence_case(buffer_wide(), m_length / 2);
+}
+int32_t String::title_case_ascii()
+{
+    return cstr_title_case_ascii(m_data, m_length);
+}
+int32_t String::title_case()
+{
+    return cstr_title_case(m_data, m_length);
+}
+int32_t String::title_case_wide()
+{
+    return wcstr_title_case(buffer_wide(), m_length / 2);
+}
+int32_t String::swap_case()
+{
+    return cstr_swap_case(m_data, m_length);
+}
+int32_t String::swap_case_wide()
+{
+    return wcstr_swap_case(buffer_wide(), m_length / 2);
+}
 
 int32_t String::change_case_wide(int32_t kind)
 {
@@ -205,13 +242,13 @@ bool String::is_single_case() const
 int32_t String::compare(const String& other) const
 {
     return compare_by_rule(m_length, m_data != nullptr, other.m_length, TO_END,
-                           [&](int32_t n) { return memory_compare(data(), other.data(), n); });
+        [&](int32_t n) { return memory_compare(data(), other.data(), n); });
 }
 
 int32_t String::compare_nocase(const String& other) const
 {
     return compare_by_rule(m_length, m_data != nullptr, other.m_length, TO_END,
-                           [&](int32_t n) { return memory_compare_nocase(data(), other.data(), n); });
+        [&](int32_t n) { return memory_compare_nocase(data(), other.data(), n); });
 }
 
 int32_t String::compare_cstr_exact(const char* text) const
@@ -236,7 +273,8 @@ int32_t String::compare_n(const String& other, bool case_sensitive, int32_t max_
     if (m_length == 0 && other.m_length == 0)
         return 0;
     return compare_by_rule(m_length, m_data != nullptr, other.m_length, max_count, [&](int32_t n) {
-        return case_sensitive ? memory_compare(data(), other.data(), n) : memory_compare_nocase(data(), other.data(), n);
+        return case_sensitive ? memory_compare(data(), other.data(), n)
+                              : memory_compare_nocase(data(), other.data(), n);
     });
 }
 
@@ -293,7 +331,8 @@ int32_t String::compare_at(int32_t pos, int32_t count, const char* text, bool ca
 {
     if (count <= 0 || pos < 0 || pos > m_length - count)
         return OUT_OF_RANGE;
-    return case_sensitive ? memory_compare(m_data + pos, text, count) : memory_compare_nocase(m_data + pos, text, count);
+    return case_sensitive ? memory_compare(m_data + pos, text, count)
+                          : memory_compare_nocase(m_data + pos, text, count);
 }
 
 int32_t String::compare_at_wide(int32_t pos, int32_t count, const char16_t* text, bool case_sensitive) const
@@ -401,7 +440,8 @@ bool String::equals_any_cstr_nocase(const char* text, ...) const
 
 bool String::equals_any_cstr_nocase_v(const char* text, va_list more) const
 {
-    return equals_any([this](const void* t) { return equals_cstr_nocase(static_cast<const char*>(t)); }, text, more);
+    return equals_any(
+        [this](const void* t) { return equals_cstr_nocase(static_cast<const char*>(t)); }, text, more);
 }
 
 bool String::equals_any_wcstr(const char16_t* text, ...) const
@@ -415,7 +455,8 @@ bool String::equals_any_wcstr(const char16_t* text, ...) const
 
 bool String::equals_any_wcstr_v(const char16_t* text, va_list more) const
 {
-    return equals_any([this](const void* t) { return equals_wcstr(static_cast<const char16_t*>(t)); }, text, more);
+    return equals_any(
+        [this](const void* t) { return equals_wcstr(static_cast<const char16_t*>(t)); }, text, more);
 }
 
 bool String::equals_any_wcstr_nocase(const char16_t* text, ...) const
@@ -429,8 +470,8 @@ bool String::equals_any_wcstr_nocase(const char16_t* text, ...) const
 
 bool String::equals_any_wcstr_nocase_v(const char16_t* text, va_list more) const
 {
-    return equals_any([this](const void* t) { return equals_wcstr_nocase(static_cast<const char16_t*>(t)); }, text,
-                      more);
+    return equals_any(
+        [this](const void* t) { return equals_wcstr_nocase(static_cast<const char16_t*>(t)); }, text, more);
 }
 
 // ---- Character classes of the content ----

@@ -2,14 +2,14 @@
 // suffixes and runs, removing duplicate lines, making sure of a beginning or an end, and converting line
 // breaks. Every change goes through replace_bytes (or one length change after an in-place rewrite).
 
-#include <cstring>
-#include <string_view>
-#include <unordered_set>
-
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -24,23 +24,20 @@ int32_t unit_bytes(int32_t count)
 }
 
 // Removes units [pos, pos + count) of a text of the given width.
-template <typename Ch>
-void erase_units(String& s, int32_t pos, int32_t count)
+template <typename Ch> void erase_units(String& s, int32_t pos, int32_t count)
 {
     const int32_t w = static_cast<int32_t>(sizeof(Ch));
     s.replace_bytes(w * pos, w * count, nullptr, 0);
 }
 
-template <typename Ch>
-void insert_units(String& s, int32_t pos, const Ch* text, int32_t count)
+template <typename Ch> void insert_units(String& s, int32_t pos, const Ch* text, int32_t count)
 {
     const int32_t w = static_cast<int32_t>(sizeof(Ch));
     s.replace_bytes(w * pos, 0, text, w * count);
 }
 
 // Moves units [pos, pos + count) out of s into a new String.
-template <typename Ch>
-String cut_units(String& s, int32_t pos, int32_t count)
+template <typename Ch> String cut_units(String& s, int32_t pos, int32_t count)
 {
     const int32_t length = units<Ch>(s);
     if (pos < 0)
@@ -60,8 +57,7 @@ String cut_units(String& s, int32_t pos, int32_t count)
     return piece;
 }
 
-template <typename Ch>
-bool remove_prefix_impl(String& s, const Ch* text, int32_t n, bool nocase)
+template <typename Ch> bool remove_prefix_impl(String& s, const Ch* text, int32_t n, bool nocase)
 {
     if (!text || n <= 0)
         return false;
@@ -76,8 +72,7 @@ bool remove_prefix_impl(String& s, const Ch* text, int32_t n, bool nocase)
     return true;
 }
 
-template <typename Ch>
-bool remove_suffix_impl(String& s, const Ch* text, int32_t n, bool nocase)
+template <typename Ch> bool remove_suffix_impl(String& s, const Ch* text, int32_t n, bool nocase)
 {
     if (!text || n <= 0)
         return false;
@@ -96,8 +91,7 @@ bool remove_suffix_impl(String& s, const Ch* text, int32_t n, bool nocase)
     return true;
 }
 
-template <typename Ch>
-String pop_line_impl(String& s)
+template <typename Ch> String pop_line_impl(String& s)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -118,8 +112,7 @@ String pop_line_impl(String& s)
     return line;
 }
 
-template <typename Ch>
-String cut_quoted_impl(String& s, Ch quote, int32_t pos)
+template <typename Ch> String cut_quoted_impl(String& s, Ch quote, int32_t pos)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -146,8 +139,7 @@ String cut_quoted_impl(String& s, Ch quote, int32_t pos)
     return content;
 }
 
-template <typename Ch>
-bool cut_bracketed_end_impl(String& s, Ch open, Ch close, String* inner)
+template <typename Ch> bool cut_bracketed_end_impl(String& s, Ch open, Ch close, String* inner)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);
@@ -164,8 +156,7 @@ bool cut_bracketed_end_impl(String& s, Ch open, Ch close, String* inner)
     return true;
 }
 
-template <typename Ch>
-int32_t collapse_spaces_impl(String& s)
+template <typename Ch> int32_t collapse_spaces_impl(String& s)
 {
     const int32_t length = units<Ch>(s);
     if (length < 2)
@@ -184,8 +175,7 @@ int32_t collapse_spaces_impl(String& s)
 }
 
 // The general character remover (see String::remove_chars).
-template <typename Ch>
-int32_t remove_chars_impl(String& s, const Ch* set, int32_t start, uint32_t flags)
+template <typename Ch> int32_t remove_chars_impl(String& s, const Ch* set, int32_t start, uint32_t flags)
 {
     if (!set)
         return 0;
@@ -197,7 +187,9 @@ int32_t remove_chars_impl(String& s, const Ch* set, int32_t start, uint32_t flag
     const bool invert = flags & 0x80;
     auto in_set = [&](Ch c) -> bool {
         if constexpr (sizeof(Ch) == 1)
-            return (nocase ? cstr_find_char_nocase(set, static_cast<uint8_t>(c)) : cstr_find_char(set, static_cast<uint8_t>(c))) != nullptr;
+            return (nocase ? cstr_find_char_nocase(set, static_cast<uint8_t>(c))
+                           : cstr_find_char(set, static_cast<uint8_t>(c)))
+                != nullptr;
         else
             return (nocase ? wcstr_find_char_nocase(set, c) : wcstr_find_char(set, c)) != nullptr;
     };
@@ -262,8 +254,7 @@ int32_t remove_chars_impl(String& s, const Ch* set, int32_t start, uint32_t flag
     return removed;
 }
 
-template <typename Ch>
-int32_t keep_only_impl(String& s, CharTest predicate, int32_t start)
+template <typename Ch> int32_t keep_only_impl(String& s, CharTest predicate, int32_t start)
 {
     const int32_t length = units<Ch>(s);
     if (start < 0)
@@ -281,8 +272,7 @@ int32_t keep_only_impl(String& s, CharTest predicate, int32_t start)
     return removed;
 }
 
-template <typename Ch>
-int32_t remove_char_impl(String& s, Ch ch, int32_t start, int32_t count)
+template <typename Ch> int32_t remove_char_impl(String& s, Ch ch, int32_t start, int32_t count)
 {
     const int32_t length = units<Ch>(s);
     if (start < 0)
@@ -304,8 +294,7 @@ int32_t remove_char_impl(String& s, Ch ch, int32_t start, int32_t count)
 }
 
 // Removes the characters at the given ascending positions, moving each kept run down once.
-template <typename Ch>
-int32_t remove_positions_impl(String& s, const int32_t* positions, int32_t n)
+template <typename Ch> int32_t remove_positions_impl(String& s, const int32_t* positions, int32_t n)
 {
     const int32_t length = units<Ch>(s);
     if (n <= 0 || length <= 0)
@@ -335,8 +324,7 @@ int32_t remove_positions_impl(String& s, const int32_t* positions, int32_t n)
     return removed;
 }
 
-template <typename Ch>
-int32_t remove_duplicate_lines_impl(String& s)
+template <typename Ch> int32_t remove_duplicate_lines_impl(String& s)
 {
     const int32_t length = units<Ch>(s);
     if (length <= 0)
@@ -370,8 +358,7 @@ int32_t remove_duplicate_lines_impl(String& s)
     return removed;
 }
 
-template <typename Ch>
-int32_t normalize_line_breaks_impl(String& s)
+template <typename Ch> int32_t normalize_line_breaks_impl(String& s)
 {
     const int32_t length = units<Ch>(s);
     Ch* t = const_cast<Ch*>(chars<Ch>(s));
@@ -420,8 +407,7 @@ int32_t normalize_line_breaks_impl(String& s)
     return changed;
 }
 
-template <typename Ch>
-int32_t line_breaks_to_lf_impl(String& s)
+template <typename Ch> int32_t line_breaks_to_lf_impl(String& s)
 {
     const int32_t length = units<Ch>(s);
     Ch* t = const_cast<Ch*>(chars<Ch>(s));
@@ -442,8 +428,7 @@ int32_t line_breaks_to_lf_impl(String& s)
     return pairs;
 }
 
-template <typename Ch>
-int32_t replace_line_breaks_impl(String& s, const Ch* text)
+template <typename Ch> int32_t replace_line_breaks_impl(String& s, const Ch* text)
 {
     const int32_t n = cstr_len(text);
     const int32_t length = units<Ch>(s);
@@ -482,8 +467,7 @@ int32_t replace_line_breaks_impl(String& s, const Ch* text)
     return breaks;
 }
 
-template <typename Ch>
-int32_t count_lines_impl(const Ch* t, int32_t length)
+template <typename Ch> int32_t count_lines_impl(const Ch* t, int32_t length)
 {
     int32_t lines = 0;
     int32_t pos = 0;
@@ -501,8 +485,7 @@ int32_t count_lines_impl(const Ch* t, int32_t length)
     return lines;
 }
 
-template <typename Ch>
-int32_t count_trailing_line_breaks_impl(const Ch* t, int32_t length)
+template <typename Ch> int32_t count_trailing_line_breaks_impl(const Ch* t, int32_t length)
 {
     int32_t count = 0;
     int32_t i = length;
@@ -516,8 +499,7 @@ int32_t count_trailing_line_breaks_impl(const Ch* t, int32_t length)
     return count;
 }
 
-template <typename Ch>
-bool drop_trailing_line_break_impl(String& s)
+template <typename Ch> bool drop_trailing_line_break_impl(String& s)
 {
     const Ch* t = chars<Ch>(s);
     const int32_t length = units<Ch>(s);

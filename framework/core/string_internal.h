@@ -2,17 +2,16 @@
 
 // Helpers shared by the String files of framework/core (storage and assignment).
 
+#include "framework/core/c_string.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
 
-#include "framework/core/c_string.h"
-
 namespace string_internal {
 
 // The bytes of one C string of either width; null reads as empty.
-template <typename Ch>
-int64_t piece_bytes(const Ch* piece)
+template <typename Ch> int64_t piece_bytes(const Ch* piece)
 {
     if constexpr (sizeof(Ch) == 1)
         return piece ? static_cast<int64_t>(std::strlen(piece)) : 0;
@@ -22,8 +21,7 @@ int64_t piece_bytes(const Ch* piece)
 
 // The bytes of a list of C strings that starts with first and ends with a null pointer. The list is
 // read through a copy, so the caller can walk it again.
-template <typename Ch>
-int64_t cstr_list_bytes(const Ch* first, va_list more)
+template <typename Ch> int64_t cstr_list_bytes(const Ch* first, va_list more)
 {
     int64_t total = 0;
     va_list walk;
@@ -35,8 +33,7 @@ int64_t cstr_list_bytes(const Ch* first, va_list more)
 }
 
 // Copies the texts of such a list one after the other to out, without a terminator.
-template <typename Ch>
-void cstr_list_copy(char* out, const Ch* first, va_list more)
+template <typename Ch> void cstr_list_copy(char* out, const Ch* first, va_list more)
 {
     va_list walk;
     va_copy(walk, more);
@@ -49,8 +46,7 @@ void cstr_list_copy(char* out, const Ch* first, va_list more)
 }
 
 // The same for a null-terminated array of C strings.
-template <typename Ch>
-int64_t cstr_array_bytes(const Ch* const* array)
+template <typename Ch> int64_t cstr_array_bytes(const Ch* const* array)
 {
     int64_t total = 0;
     for (const Ch* const* piece = array; *piece; ++piece)
@@ -58,8 +54,7 @@ int64_t cstr_array_bytes(const Ch* const* array)
     return total;
 }
 
-template <typename Ch>
-void cstr_array_copy(char* out, const Ch* const* array)
+template <typename Ch> void cstr_array_copy(char* out, const Ch* const* array)
 {
     for (const Ch* const* piece = array; *piece; ++piece) {
         const size_t n = static_cast<size_t>(piece_bytes(*piece));

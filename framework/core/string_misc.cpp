@@ -1,15 +1,15 @@
 // Enclosing a text, reversing its bytes or lines, assigning UTF-16 text across byte orders and widths,
 // and the operations over containers of Strings.
 
-#include <cstdarg>
-#include <cstring>
-#include <vector>
-
 #include "framework/containers/collection.h"
 #include "framework/core/c_string.h"
 #include "framework/core/string.h"
 #include "framework/core/string_collection.h"
 #include "framework/core/text_internal.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
 
 using text_internal::cstr_len;
 

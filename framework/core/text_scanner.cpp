@@ -9,11 +9,11 @@
 // Reading past the end of the data gives a zero byte and takes nothing. A repetition ends as soon as
 // one round takes nothing, so no pattern can loop without end, at the end of the data or elsewhere.
 
-#include <cstring>
-
 #include "framework/core/fatal_error.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/text_search.h"
+
+#include <cstring>
 
 namespace {
 
@@ -46,7 +46,11 @@ bool is_name_char(uint8_t b)
 class Matcher {
 public:
     Matcher(const uint8_t* data, int32_t size, int32_t& position, String& out, const char* pattern)
-        : m_data(data), m_size(size), m_position(position), m_out(out), m_pattern(pattern)
+        : m_data(data)
+        , m_size(size)
+        , m_position(position)
+        , m_out(out)
+        , m_pattern(pattern)
     {
     }
 
@@ -161,7 +165,17 @@ private:
             if (m_pattern[i + 1] == 0)
                 pattern_error(__LINE__);
             return i + 2;
-        case '#': case '$': case '?': case 'a': case 'l': case 'u': case 's': case 'e': case 'n': case 'N': case '_':
+        case '#':
+        case '$':
+        case '?':
+        case 'a':
+        case 'l':
+        case 'u':
+        case 's':
+        case 'e':
+        case 'n':
+        case 'N':
+        case '_':
             return i + 1;
         default:
             pattern_error(__LINE__);
@@ -305,18 +319,29 @@ private:
         const uint8_t b = take(taken);
         zero_byte = b == 0;
         switch (kind) {
-        case '#': return is_digit(b);
-        case '$': return is_blank(b);
-        case '?': return b != 0;
-        case 'a': return is_letter(b);
-        case 'l': return b >= 'a' && b <= 'z';
-        case 'u': return b >= 'A' && b <= 'Z';
-        case 's': return is_name_char(b);
-        case 'e': return b >= 128 || b == 0;
+        case '#':
+            return is_digit(b);
+        case '$':
+            return is_blank(b);
+        case '?':
+            return b != 0;
+        case 'a':
+            return is_letter(b);
+        case 'l':
+            return b >= 'a' && b <= 'z';
+        case 'u':
+            return b >= 'A' && b <= 'Z';
+        case 's':
+            return is_name_char(b);
+        case 'e':
+            return b >= 128 || b == 0;
         case 'n':
-        case 'N': return test_number(b, kind == 'N');
-        case 'd': return test_delimited(b, static_cast<uint8_t>(m_pattern[start + 1]));
-        default: pattern_error(__LINE__);
+        case 'N':
+            return test_number(b, kind == 'N');
+        case 'd':
+            return test_delimited(b, static_cast<uint8_t>(m_pattern[start + 1]));
+        default:
+            pattern_error(__LINE__);
         }
     }
 
@@ -396,9 +421,8 @@ bool MemoryStream::match_cstr(const char* text)
 {
     if (!text)
         return false;
-    const auto exact = [](const void* a, const void* b, int32_t n) {
-        return std::memcmp(a, b, static_cast<size_t>(n));
-    };
+    const auto exact
+        = [](const void* a, const void* b, int32_t n) { return std::memcmp(a, b, static_cast<size_t>(n)); };
     return match_bytes(text, static_cast<int32_t>(std::strlen(text)), exact);
 }
 
@@ -538,9 +562,10 @@ bool MemoryStream::find(const char* text, String* collected, uint32_t flags)
     if (at_end() || !text || !*text)
         return false;
     // The search runs forwards from the position; the position flags are read here, not by the engine.
-    const FindFlags search_flags = flags & ~(FIND_BACKWARD | FIND_RETURN_END | FIND_TO_MATCH_START | FIND_INCLUDE_MATCH);
-    const int32_t match = text_find(reinterpret_cast<const char*>(data()), size(), text, 0x7fffffff, m_position,
-                                    search_flags);
+    const FindFlags search_flags
+        = flags & ~(FIND_BACKWARD | FIND_RETURN_END | FIND_TO_MATCH_START | FIND_INCLUDE_MATCH);
+    const int32_t match = text_find(
+        reinterpret_cast<const char*>(data()), size(), text, 0x7fffffff, m_position, search_flags);
     if (match < m_position)
         return false;
     int32_t new_position = 0;

@@ -6,15 +6,15 @@
 
 #include "framework/core/text_search.h"
 
-#include <algorithm>
-#include <cstdarg>
-#include <cstring>
-
 #include "framework/containers/collection.h"
 #include "framework/core/c_string.h"
 #include "framework/core/string.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/wildcard.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
 
 namespace {
 
@@ -22,8 +22,7 @@ using namespace text_internal;
 
 // ---- The search engine ----
 
-template <typename Ch>
-bool set_contains(const Ch* set, Ch c, bool nocase)
+template <typename Ch> bool set_contains(const Ch* set, Ch c, bool nocase)
 {
     // A zero character belongs to every set: the set's own terminator matches it.
     if (c == 0)
@@ -41,8 +40,7 @@ bool set_contains(const Ch* set, Ch c, bool nocase)
     return false;
 }
 
-template <typename Ch>
-bool question_equal(const Ch* text, const Ch* pattern, int32_t n, bool nocase)
+template <typename Ch> bool question_equal(const Ch* text, const Ch* pattern, int32_t n, bool nocase)
 {
     for (int32_t i = 0; i < n; ++i) {
         const Ch p = pattern[i];
@@ -54,8 +52,7 @@ bool question_equal(const Ch* text, const Ch* pattern, int32_t n, bool nocase)
     return true;
 }
 
-template <typename Ch>
-bool word_at(const Ch* text, int32_t length, int32_t i, FindFlags flags)
+template <typename Ch> bool word_at(const Ch* text, int32_t length, int32_t i, FindFlags flags)
 {
     if (i < 0 || i >= length)
         return false;
@@ -109,7 +106,8 @@ const ByteRanks& byte_ranks()
 // The first case-insensitive (nocase) or exact match of a narrow pattern in [from, last]: candidates
 // come from memchr for the pattern's rarest byte (in either case), then the whole pattern is compared.
 // An exact search whose candidates turn out to be dense hands the rest to memmem.
-int32_t find_narrow(const char* text, int32_t length, int32_t from, const char* pattern, int32_t width, bool nocase)
+int32_t find_narrow(
+    const char* text, int32_t length, int32_t from, const char* pattern, int32_t width, bool nocase)
 {
     const int32_t last = length - width;
     const uint8_t* ranks = nocase ? byte_ranks().folded : byte_ranks().exact;
@@ -130,19 +128,22 @@ int32_t find_narrow(const char* text, int32_t length, int32_t from, const char* 
     while (true) {
         const char* hit;
         if (!two_cases) {
-            hit = scan_lower < end ? static_cast<const char*>(std::memchr(scan_lower, r, static_cast<size_t>(end - scan_lower)))
-                                   : nullptr;
+            hit = scan_lower < end
+                ? static_cast<const char*>(std::memchr(scan_lower, r, static_cast<size_t>(end - scan_lower)))
+                : nullptr;
             if (!hit)
                 return -1;
             scan_lower = hit + 1;
         } else {
             // Two memchr streams, one per case; the nearer hit comes first.
             if (!next_lower && scan_lower < end) {
-                next_lower = static_cast<const char*>(std::memchr(scan_lower, lower, static_cast<size_t>(end - scan_lower)));
+                next_lower = static_cast<const char*>(
+                    std::memchr(scan_lower, lower, static_cast<size_t>(end - scan_lower)));
                 scan_lower = next_lower ? next_lower + 1 : end;
             }
             if (!next_upper && scan_upper < end) {
-                next_upper = static_cast<const char*>(std::memchr(scan_upper, upper, static_cast<size_t>(end - scan_upper)));
+                next_upper = static_cast<const char*>(
+                    std::memchr(scan_upper, upper, static_cast<size_t>(end - scan_upper)));
                 scan_upper = next_upper ? next_upper + 1 : end;
             }
             if (!next_lower && !next_upper)
@@ -162,7 +163,8 @@ int32_t find_narrow(const char* text, int32_t length, int32_t from, const char* 
             return candidate;
         if (!nocase && ++misses > 32 && int64_t(misses) * 16 > int64_t(candidate - from)) {
             const int32_t rest = candidate + 1;
-            const void* p = memmem(text + rest, static_cast<size_t>(length - rest), pattern, static_cast<size_t>(width));
+            const void* p = memmem(
+                text + rest, static_cast<size_t>(length - rest), pattern, static_cast<size_t>(width));
             return p ? static_cast<int32_t>(static_cast<const char*>(p) - text) : -1;
         }
     }
@@ -171,8 +173,8 @@ int32_t find_narrow(const char* text, int32_t length, int32_t from, const char* 
 // Fast path of the forward search without set, '?' or quote modes: a candidate scan, then the whole
 // pattern is compared and, for whole words, the neighbours are tested.
 template <typename Ch>
-int32_t find_forward_plain(const Ch* text, int32_t length, const Ch* pattern, int32_t width, int32_t start,
-                           FindFlags flags)
+int32_t find_forward_plain(
+    const Ch* text, int32_t length, const Ch* pattern, int32_t width, int32_t start, FindFlags flags)
 {
     const bool nocase = (flags & FIND_NOCASE) != 0;
     const int32_t last = length - width;
@@ -184,8 +186,9 @@ int32_t find_forward_plain(const Ch* text, int32_t length, const Ch* pattern, in
         } else if (!nocase) {
             const Ch first = pattern[0];
             for (int32_t i = pos; i <= last; ++i) {
-                if (text[i] == first &&
-                    std::memcmp(text + i + 1, pattern + 1, sizeof(Ch) * static_cast<size_t>(width - 1)) == 0) {
+                if (text[i] == first
+                    && std::memcmp(text + i + 1, pattern + 1, sizeof(Ch) * static_cast<size_t>(width - 1))
+                        == 0) {
                     hit = i;
                     break;
                 }
@@ -203,8 +206,8 @@ int32_t find_forward_plain(const Ch* text, int32_t length, const Ch* pattern, in
 }
 
 template <typename Ch>
-int32_t text_find_impl(const Ch* text, int32_t length, const Ch* pattern, int32_t pattern_length, int32_t start,
-                       FindFlags flags)
+int32_t text_find_impl(
+    const Ch* text, int32_t length, const Ch* pattern, int32_t pattern_length, int32_t start, FindFlags flags)
 {
     const bool nocase = (flags & FIND_NOCASE) != 0;
     const bool set_mode = (flags & FIND_SET) != 0;
@@ -380,8 +383,7 @@ int32_t find_number_start_impl(const Ch* text, int32_t length, int32_t start, bo
     return -1;
 }
 
-template <typename Ch>
-Ch unit_at(const Ch* text, int32_t i, bool swapped)
+template <typename Ch> Ch unit_at(const Ch* text, int32_t i, bool swapped)
 {
     Ch c = text[i];
     if constexpr (sizeof(Ch) == 2) {
@@ -391,8 +393,7 @@ Ch unit_at(const Ch* text, int32_t i, bool swapped)
     return c;
 }
 
-template <typename Ch>
-int32_t find_line_end_impl(const Ch* text, int32_t length, int32_t pos, uint32_t flags)
+template <typename Ch> int32_t find_line_end_impl(const Ch* text, int32_t length, int32_t pos, uint32_t flags)
 {
     const bool swapped = (flags & 0x1000) != 0;
     const int32_t not_found = (flags & 0x80) ? length : -1;
@@ -456,8 +457,8 @@ int32_t find_last_impl(const Ch* text, int32_t length, const Ch* pattern, int32_
         p = start;
     for (; p >= 0; --p) {
         const bool equal = case_sensitive
-                               ? std::memcmp(text + p, pattern, sizeof(Ch) * static_cast<size_t>(n)) == 0
-                               : equal_nocase(text + p, pattern, n);
+            ? std::memcmp(text + p, pattern, sizeof(Ch) * static_cast<size_t>(n)) == 0
+            : equal_nocase(text + p, pattern, n);
         if (equal)
             return p;
     }
@@ -478,8 +479,7 @@ bool starts_with_impl(const Ch* text, int32_t length, const Ch* prefix, int32_t 
                   : std::memcmp(text, prefix, sizeof(Ch) * static_cast<size_t>(plen)) == 0;
 }
 
-template <typename Ch>
-bool ends_with_impl(const Ch* text, int32_t length, const Ch* suffix, int32_t n)
+template <typename Ch> bool ends_with_impl(const Ch* text, int32_t length, const Ch* suffix, int32_t n)
 {
     if (!suffix || n <= 0)
         return false;
@@ -493,14 +493,12 @@ bool ends_with_impl(const Ch* text, int32_t length, const Ch* suffix, int32_t n)
 
 // ---- Cursor steps ----
 
-template <typename Ch>
-Ch at_or_zero(const Ch* text, int32_t length, int32_t i)
+template <typename Ch> Ch at_or_zero(const Ch* text, int32_t length, int32_t i)
 {
     return (i >= 0 && i < length) ? text[i] : Ch(0);
 }
 
-template <typename Ch>
-bool skip_line_break_impl(const Ch* text, int32_t length, int32_t& position)
+template <typename Ch> bool skip_line_break_impl(const Ch* text, int32_t length, int32_t& position)
 {
     const Ch c = at_or_zero(text, length, position);
     if (c != Ch('\r') && c != Ch('\n'))
@@ -512,8 +510,7 @@ bool skip_line_break_impl(const Ch* text, int32_t length, int32_t& position)
     return true;
 }
 
-template <typename Ch>
-bool skip_line_break_back_impl(const Ch* text, int32_t length, int32_t& position)
+template <typename Ch> bool skip_line_break_back_impl(const Ch* text, int32_t length, int32_t& position)
 {
     const Ch c = at_or_zero(text, length, position - 1);
     if (c != Ch('\r') && c != Ch('\n'))
@@ -552,8 +549,8 @@ bool text_is_word_char_wide(int unit)
     return wchar_is_word(unit);
 }
 
-int32_t text_find(const char* text, int32_t length, const char* pattern, int32_t pattern_length, int32_t start,
-                  FindFlags flags, WildcardA* portions)
+int32_t text_find(const char* text, int32_t length, const char* pattern, int32_t pattern_length,
+    int32_t start, FindFlags flags, WildcardA* portions)
 {
     if (!text || !pattern)
         return -1;
@@ -569,7 +566,7 @@ int32_t text_find(const char* text, int32_t length, const char* pattern, int32_t
 }
 
 int32_t text_find_wide(const char16_t* text, int32_t length, const char16_t* pattern, int32_t pattern_length,
-                       int32_t start, FindFlags flags, WildcardW* portions)
+    int32_t start, FindFlags flags, WildcardW* portions)
 {
     if (!text || !pattern)
         return -1;
@@ -625,8 +622,8 @@ int32_t memory_find_any_of_wide(const char16_t* units, int32_t length, const cha
 
 // ---- Case-insensitive candidates ----
 
-int32_t text_internal::find_nocase_candidate(const char* text, int32_t from, int32_t last, const char* pattern,
-                                             int32_t width)
+int32_t text_internal::find_nocase_candidate(
+    const char* text, int32_t from, int32_t last, const char* pattern, int32_t width)
 {
     const int upper = char_to_upper_ascii(static_cast<uint8_t>(pattern[0]));
     const int lower = char_to_lower_ascii(upper);
@@ -638,13 +635,13 @@ int32_t text_internal::find_nocase_candidate(const char* text, int32_t from, int
     return -1;
 }
 
-int32_t text_internal::find_nocase_candidate(const char16_t* text, int32_t from, int32_t last,
-                                             const char16_t* pattern, int32_t width)
+int32_t text_internal::find_nocase_candidate(
+    const char16_t* text, int32_t from, int32_t last, const char16_t* pattern, int32_t width)
 {
     const int upper = wchar_to_upper(pattern[0]);
     for (int32_t i = from; i <= last; ++i) {
-        if ((text[i] == pattern[0] || wchar_to_upper(text[i]) == upper) &&
-            wcstr_compare_nocase(text + i, pattern, width) == 0)
+        if ((text[i] == pattern[0] || wchar_to_upper(text[i]) == upper)
+            && wcstr_compare_nocase(text + i, pattern, width) == 0)
             return i;
     }
     return -1;
@@ -655,8 +652,8 @@ int32_t text_internal::find_nocase_candidate(const char16_t* text, int32_t from,
 namespace {
 
 template <typename Ch>
-bool split_at_position(const Ch* text, int32_t length, int32_t index, int32_t skip, String& before,
-                       String& after)
+bool split_at_position(
+    const Ch* text, int32_t length, int32_t index, int32_t skip, String& before, String& after)
 {
     if (index < 0 || index >= length)
         return false;
@@ -668,14 +665,14 @@ bool split_at_position(const Ch* text, int32_t length, int32_t index, int32_t sk
 
 } // namespace
 
-int32_t String::find(const char* pattern, int32_t start, FindFlags flags, int32_t pattern_length,
-                     WildcardA* portions) const
+int32_t String::find(
+    const char* pattern, int32_t start, FindFlags flags, int32_t pattern_length, WildcardA* portions) const
 {
     return text_find(data(), m_length, pattern, pattern_length, start, flags, portions);
 }
 
 int32_t String::find_wide(const char16_t* pattern, int32_t start, FindFlags flags, int32_t pattern_length,
-                          WildcardW* portions) const
+    WildcardW* portions) const
 {
     return text_find_wide(data_wide(), m_length / 2, pattern, pattern_length, start, flags, portions);
 }
@@ -685,8 +682,8 @@ int32_t String::find_text(const char* pattern, int32_t pattern_length, int32_t s
     return find(pattern, start, flags, pattern_length);
 }
 
-int32_t String::find_text_wide(const char16_t* pattern, int32_t pattern_length, int32_t start,
-                               FindFlags flags) const
+int32_t String::find_text_wide(
+    const char16_t* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const
 {
     return find_wide(pattern, start, flags, pattern_length);
 }
@@ -1075,14 +1072,12 @@ bool String::last_wide_in(const char16_t* set) const
 
 namespace {
 
-template <typename Ch>
-bool test_equal(Ch c, Ch arg)
+template <typename Ch> bool test_equal(Ch c, Ch arg)
 {
     return c == arg;
 }
 
-template <typename Ch>
-bool test_whitespace(Ch c, Ch)
+template <typename Ch> bool test_whitespace(Ch c, Ch)
 {
     return is_space(c);
 }

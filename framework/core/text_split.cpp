@@ -1,12 +1,12 @@
 // Splitting a String into tokens under SplitFlags, and trimming characters at the ends of a text or of
 // its lines. Narrow and UTF-16 text share one template per operation, as in text_search.cpp.
 
-#include <cstring>
-
 #include "framework/containers/collection.h"
 #include "framework/core/string.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
+
+#include <cstring>
 
 namespace {
 
@@ -14,8 +14,7 @@ using namespace text_internal;
 
 // ---- Splitting ----
 
-template <typename Ch>
-void trim_range(const Ch* text, int32_t& begin, int32_t& end)
+template <typename Ch> void trim_range(const Ch* text, int32_t& begin, int32_t& end)
 {
     while (begin < end && is_space(text[begin]))
         ++begin;
@@ -56,7 +55,8 @@ int32_t make_token(String& token, const Ch* text, int32_t begin, int32_t end, Sp
         if (out)
             trim_range(out, b, e);
         if (b > 0 || e < n)
-            token.keep_range(static_cast<int32_t>(sizeof(Ch)) * b, static_cast<int32_t>(sizeof(Ch)) * (e - b));
+            token.keep_range(
+                static_cast<int32_t>(sizeof(Ch)) * b, static_cast<int32_t>(sizeof(Ch)) * (e - b));
         n = e - b;
     }
     if (n == 0)
@@ -67,8 +67,8 @@ int32_t make_token(String& token, const Ch* text, int32_t begin, int32_t end, Sp
 }
 
 template <typename Ch>
-int32_t split_impl(const Ch* text, int32_t length, Collection<String>& receiver, const Ch* delimiters,
-                   SplitFlags flags)
+int32_t split_impl(
+    const Ch* text, int32_t length, Collection<String>& receiver, const Ch* delimiters, SplitFlags flags)
 {
     if (length <= 0)
         return 0;
@@ -78,7 +78,7 @@ int32_t split_impl(const Ch* text, int32_t length, Collection<String>& receiver,
     while (token_start < length) {
         int32_t i = token_start;
         int32_t token_end = length; // where the token's text ends
-        int32_t next = length;      // where the next token starts
+        int32_t next = length; // where the next token starts
         ended_at_delimiter = false;
         while (i < length) {
             const Ch c = text[i];
@@ -165,26 +165,22 @@ int32_t trailing_run(const Ch* text, int32_t length, bool (*test)(Ch, const Ch*)
     return length - i;
 }
 
-template <typename Ch>
-bool test_space(Ch c, const Ch*)
+template <typename Ch> bool test_space(Ch c, const Ch*)
 {
     return is_space(c);
 }
 
-template <typename Ch>
-bool test_set(Ch c, const Ch* set)
+template <typename Ch> bool test_set(Ch c, const Ch* set)
 {
     return c == 0 || in_set(set, c);
 }
 
-template <typename Ch>
-bool test_same(Ch c, const Ch* one)
+template <typename Ch> bool test_same(Ch c, const Ch* one)
 {
     return c == *one;
 }
 
-template <typename Ch>
-bool test_blank_tab(Ch c, const Ch*)
+template <typename Ch> bool test_blank_tab(Ch c, const Ch*)
 {
     return c == Ch(' ') || c == Ch('\t');
 }
@@ -266,12 +262,14 @@ int32_t String::trim_end()
 
 int32_t String::trim_start_wide()
 {
-    return remove_start_wide(leading_run<char16_t>(data_wide(), m_length / 2, &test_space<char16_t>, nullptr)) / 2;
+    return remove_start_wide(leading_run<char16_t>(data_wide(), m_length / 2, &test_space<char16_t>, nullptr))
+        / 2;
 }
 
 int32_t String::trim_end_wide()
 {
-    return remove_end_wide(trailing_run<char16_t>(data_wide(), m_length / 2, &test_space<char16_t>, nullptr)) / 2;
+    return remove_end_wide(trailing_run<char16_t>(data_wide(), m_length / 2, &test_space<char16_t>, nullptr))
+        / 2;
 }
 
 int32_t String::trim_start_chars(const char* set)
@@ -369,8 +367,7 @@ namespace {
 
 // Removes blanks and tabs before every line break and at the end (ends) or after every line start
 // (starts), in one pass that moves each kept run once.
-template <typename Ch>
-int32_t trim_lines(Ch* text, int32_t length, bool ends, int32_t& new_length)
+template <typename Ch> int32_t trim_lines(Ch* text, int32_t length, bool ends, int32_t& new_length)
 {
     int32_t out = 0;
     int32_t i = 0;

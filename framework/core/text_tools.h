@@ -29,7 +29,7 @@ enum class TextTool : int32_t {
     SentenceSpacing,
     TrimLineEnds,
     ReverseLines,
-    ToHex,   // text to hexadecimal digits, no separator
+    ToHex, // text to hexadecimal digits, no separator
     FromHex, // hexadecimal digits, blanks between them, back to text
     ShuffleLines,
     ReverseCharacters,

@@ -1,11 +1,11 @@
 #include "framework/core/var.h"
 
+#include "framework/core/number_text.h"
+#include "framework/core/search_expression.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-
-#include "framework/core/number_text.h"
-#include "framework/core/search_expression.h"
 
 // How each getter reads each storage:
 //   integer  the stored 64 bits, cut to the width asked for;
@@ -290,8 +290,8 @@ void Var::set_date_time(const DateTime& moment)
     m_storage = VAR_STORAGE_MOMENT;
 }
 
-void Var::set_date_time_parts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                              int32_t second)
+void Var::set_date_time_parts(
+    int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
 {
     DateTime moment;
     moment.date.set(year, month, day);
@@ -871,8 +871,8 @@ bool Var::add(const Var& other)
         return true;
     }
     case VAR_STORAGE_MOMENT:
-        if (other.m_storage == VAR_STORAGE_REAL ||
-            (other.m_storage == VAR_STORAGE_INTEGER && other.m_kind != VAR_BOOL)) {
+        if (other.m_storage == VAR_STORAGE_REAL
+            || (other.m_storage == VAR_STORAGE_INTEGER && other.m_kind != VAR_BOOL)) {
             m_moment.date.add_days(other.to_int());
             return true;
         }
@@ -893,8 +893,8 @@ bool Var::subtract(const Var& other)
         m_real -= other.to_double();
         return true;
     case VAR_STORAGE_MOMENT:
-        if (other.m_storage == VAR_STORAGE_REAL ||
-            (other.m_storage == VAR_STORAGE_INTEGER && other.m_kind != VAR_BOOL)) {
+        if (other.m_storage == VAR_STORAGE_REAL
+            || (other.m_storage == VAR_STORAGE_INTEGER && other.m_kind != VAR_BOOL)) {
             m_moment.date.add_days(wrapping_negate32(other.to_int()));
             return true;
         }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/element_traits.h"
 #include "framework/core/date_time.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 class ByteReader;
 class ByteWriter;
@@ -14,22 +14,22 @@ class ByteWriter;
 enum VarKind : int32_t {
     VAR_NULL = 0,
     VAR_BOOL = 1,
-    VAR_CHAR = 2,           // a signed byte, sign-extended
-    VAR_BYTE = 3,           // an unsigned byte
-    VAR_SHORT = 4,          // a signed 16-bit value, sign-extended
-    VAR_USHORT = 5,         // an unsigned 16-bit value
-    VAR_INT = 6,            // a signed 32-bit value, sign-extended
-    VAR_UINT = 7,           // an unsigned 32-bit value
+    VAR_CHAR = 2, // a signed byte, sign-extended
+    VAR_BYTE = 3, // an unsigned byte
+    VAR_SHORT = 4, // a signed 16-bit value, sign-extended
+    VAR_USHORT = 5, // an unsigned 16-bit value
+    VAR_INT = 6, // a signed 32-bit value, sign-extended
+    VAR_UINT = 7, // an unsigned 32-bit value
     VAR_INT64 = 8,
-    VAR_UINT64 = 9,         // the same 64 bits, read as unsigned
-    VAR_FLOAT = 10,         // kept widened to double
+    VAR_UINT64 = 9, // the same 64 bits, read as unsigned
+    VAR_FLOAT = 10, // kept widened to double
     VAR_DOUBLE = 11,
-    VAR_STRING = 12,        // narrow bytes, or UTF-16 bytes when set from wide text
-    VAR_DATE = 13,          // the time part is -1, -1, -1
+    VAR_STRING = 12, // narrow bytes, or UTF-16 bytes when set from wide text
+    VAR_DATE = 13, // the time part is -1, -1, -1
     VAR_DATE_TIME = 14,
-    VAR_TIME = 15,          // the Date part is all zero
-    VAR_IP_ADDRESS = 16,    // an IPv4 address as an unsigned 32-bit value, most significant byte first
-    VAR_TERNARY = 17,       // 0 false, 1 unknown, 2 true
+    VAR_TIME = 15, // the Date part is all zero
+    VAR_IP_ADDRESS = 16, // an IPv4 address as an unsigned 32-bit value, most significant byte first
+    VAR_TERNARY = 17, // 0 false, 1 unknown, 2 true
 };
 inline constexpr int32_t VAR_KIND_COUNT = 18;
 
@@ -38,9 +38,9 @@ inline constexpr int32_t VAR_KIND_COUNT = 18;
 enum VarStorage : int32_t {
     VAR_STORAGE_NONE = 0,
     VAR_STORAGE_INTEGER = 1, // the signed 64-bit member
-    VAR_STORAGE_REAL = 2,    // the double member
-    VAR_STORAGE_TEXT = 3,    // the String member
-    VAR_STORAGE_MOMENT = 4,  // the DateTime member
+    VAR_STORAGE_REAL = 2, // the double member
+    VAR_STORAGE_TEXT = 3, // the String member
+    VAR_STORAGE_MOMENT = 4, // the DateTime member
 };
 
 // Operator codes of value comparisons, shared with the double, DateTime and String comparisons.
@@ -67,11 +67,11 @@ const char* var_kind_name(int32_t kind);
 class Var {
 public:
     // ---- Construction ----
-    Var() = default;                  // null, empty text, all-zero Date, no time
+    Var() = default; // null, empty text, all-zero Date, no time
     explicit Var(const String& text); // a string
-    explicit Var(int32_t value);      // an integer (kind 6)
-    explicit Var(float value);        // a small rational (kind 10)
-    explicit Var(double value);       // a rational (kind 11)
+    explicit Var(int32_t value); // an integer (kind 6)
+    explicit Var(float value); // a small rational (kind 10)
+    explicit Var(double value); // a rational (kind 11)
     Var(const Var& other) = default;
     Var& operator=(const Var& other) = default; // copies all six members, the text included
     Var(Var&& other) = default;
@@ -103,12 +103,12 @@ public:
     void set_bytes(const void* bytes, int32_t length);
     void set_empty_string();
     void set_wide(const char16_t* text, int32_t count); // 0x7fffffff: up to the zero unit
-    void take_string(String& text);                     // takes the buffer; text is left empty
-    void set_date(const Date& date);                    // kind 13, time -1
+    void take_string(String& text); // takes the buffer; text is left empty
+    void set_date(const Date& date); // kind 13, time -1
     void set_date_ymd(int32_t year, int32_t month, int32_t day); // two-digit years resolved
     void set_date_time(const DateTime& moment);
-    void set_date_time_parts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                             int32_t second);
+    void set_date_time_parts(
+        int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
     void set_time(const TimeOfDay& time); // kind 15, Date zeroed
     void set_time_hms(int32_t hour, int32_t minute, int32_t second);
     void set_converted(const String& text, int32_t kind);
@@ -137,7 +137,7 @@ public:
     // ---- Text forms ----
     void to_string_into(String& out) const;
     String to_string() const;
-    const char* text() const;          // the text form, kept in the own String member
+    const char* text() const; // the text form, kept in the own String member
     const String& text_string() const; // likewise
     void text_into(String& out) const; // the stored text for a string, else the text form
     void to_wide_string_into(String& out) const; // the text form as UTF-16

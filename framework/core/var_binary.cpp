@@ -12,10 +12,10 @@
 // The reader fills the Var only after the whole payload was read, so a failed read of a number, date or
 // time leaves it as it was; a string tag makes it an empty string first.
 
-#include <cstring>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/var.h"
+
+#include <cstring>
 
 namespace {
 
@@ -26,8 +26,8 @@ uint16_t read_le16(const uint8_t* p)
 
 uint32_t read_le32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint64_t read_le64(const uint8_t* p)
@@ -73,8 +73,7 @@ bool read_null(Var& value, ByteReader&)
     return true;
 }
 
-template <int Width>
-bool read_string(Var& value, ByteReader& reader)
+template <int Width> bool read_string(Var& value, ByteReader& reader)
 {
     value.set_empty_string();
     String text;
@@ -257,29 +256,29 @@ bool read_ternary(Var& value, ByteReader& reader)
 }
 
 const VarBinaryTagEntry TAG_TABLE[VAR_BINARY_TAG_COUNT] = {
-    {read_null},      // 0
-    {read_string<1>}, // 1
-    {read_string<2>}, // 2
-    {read_string<4>}, // 3
-    {nullptr},        // 4, unused
-    {read_false},     // 5
-    {read_true},      // 6
-    {read_char},      // 7
-    {read_byte},      // 8
-    {read_short},     // 9
-    {read_ushort},    // 10
-    {read_int},       // 11
-    {read_uint},      // 12
-    {read_int64},     // 13
-    {read_uint64},    // 14
-    {read_float},     // 15
-    {read_double},    // 16
-    {read_date},      // 17
-    {read_time},      // 18
-    {read_date_time}, // 19
-    {read_ip_address},// 20
-    {nullptr},        // 21, unused
-    {read_ternary},   // 22
+    { read_null }, // 0
+    { read_string<1> }, // 1
+    { read_string<2> }, // 2
+    { read_string<4> }, // 3
+    { nullptr }, // 4, unused
+    { read_false }, // 5
+    { read_true }, // 6
+    { read_char }, // 7
+    { read_byte }, // 8
+    { read_short }, // 9
+    { read_ushort }, // 10
+    { read_int }, // 11
+    { read_uint }, // 12
+    { read_int64 }, // 13
+    { read_uint64 }, // 14
+    { read_float }, // 15
+    { read_double }, // 16
+    { read_date }, // 17
+    { read_time }, // 18
+    { read_date_time }, // 19
+    { read_ip_address }, // 20
+    { nullptr }, // 21, unused
+    { read_ternary }, // 22
 };
 
 // ---- Writers, one per kind ----
@@ -303,61 +302,61 @@ bool write_bool(const Var& value, ByteWriter& writer)
 
 bool write_char(const Var& value, ByteWriter& writer)
 {
-    const uint8_t p[2] = {7, static_cast<uint8_t>(value.to_char())};
+    const uint8_t p[2] = { 7, static_cast<uint8_t>(value.to_char()) };
     return write_bytes(writer, p, 2);
 }
 
 bool write_byte(const Var& value, ByteWriter& writer)
 {
-    const uint8_t p[2] = {8, value.to_byte()};
+    const uint8_t p[2] = { 8, value.to_byte() };
     return write_bytes(writer, p, 2);
 }
 
 bool write_short(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[3] = {9};
+    uint8_t p[3] = { 9 };
     put_le16(p + 1, static_cast<uint16_t>(value.to_short()));
     return write_bytes(writer, p, 3);
 }
 
 bool write_ushort(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[3] = {10};
+    uint8_t p[3] = { 10 };
     put_le16(p + 1, static_cast<uint16_t>(value.to_short()));
     return write_bytes(writer, p, 3);
 }
 
 bool write_int(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[5] = {11};
+    uint8_t p[5] = { 11 };
     put_le32(p + 1, static_cast<uint32_t>(value.to_int()));
     return write_bytes(writer, p, 5);
 }
 
 bool write_uint(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[5] = {12};
+    uint8_t p[5] = { 12 };
     put_le32(p + 1, value.to_uint());
     return write_bytes(writer, p, 5);
 }
 
 bool write_int64(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[9] = {13};
+    uint8_t p[9] = { 13 };
     put_le64(p + 1, static_cast<uint64_t>(value.to_int64()));
     return write_bytes(writer, p, 9);
 }
 
 bool write_uint64(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[9] = {14};
+    uint8_t p[9] = { 14 };
     put_le64(p + 1, value.to_uint64());
     return write_bytes(writer, p, 9);
 }
 
 bool write_float(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[5] = {15};
+    uint8_t p[5] = { 15 };
     const float f = value.to_float();
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
@@ -367,7 +366,7 @@ bool write_float(const Var& value, ByteWriter& writer)
 
 bool write_double(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[9] = {16};
+    uint8_t p[9] = { 16 };
     const double d = value.to_double();
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
@@ -386,7 +385,7 @@ bool write_string(const Var& value, ByteWriter& writer)
 bool write_date(const Var& value, ByteWriter& writer)
 {
     const Date date = value.to_date_time().date;
-    uint8_t p[5] = {17};
+    uint8_t p[5] = { 17 };
     put_le16(p + 1, static_cast<uint16_t>(date.year));
     p[3] = static_cast<uint8_t>(date.month);
     p[4] = static_cast<uint8_t>(date.day);
@@ -396,7 +395,7 @@ bool write_date(const Var& value, ByteWriter& writer)
 bool write_date_time(const Var& value, ByteWriter& writer)
 {
     const DateTime moment = value.to_date_time();
-    uint8_t p[8] = {19};
+    uint8_t p[8] = { 19 };
     put_le16(p + 1, static_cast<uint16_t>(moment.date.year));
     p[3] = static_cast<uint8_t>(moment.date.month);
     p[4] = static_cast<uint8_t>(moment.date.day);
@@ -409,43 +408,43 @@ bool write_date_time(const Var& value, ByteWriter& writer)
 bool write_time(const Var& value, ByteWriter& writer)
 {
     const TimeOfDay time = value.to_time();
-    const uint8_t p[4] = {18, static_cast<uint8_t>(time.hour), static_cast<uint8_t>(time.minute),
-                          static_cast<uint8_t>(time.second)};
+    const uint8_t p[4] = { 18, static_cast<uint8_t>(time.hour), static_cast<uint8_t>(time.minute),
+        static_cast<uint8_t>(time.second) };
     return write_bytes(writer, p, 4);
 }
 
 bool write_ip_address(const Var& value, ByteWriter& writer)
 {
-    uint8_t p[5] = {20};
+    uint8_t p[5] = { 20 };
     put_le32(p + 1, value.to_ip_address());
     return write_bytes(writer, p, 5);
 }
 
 bool write_ternary(const Var& value, ByteWriter& writer)
 {
-    const uint8_t p[2] = {22, value.to_byte()};
+    const uint8_t p[2] = { 22, value.to_byte() };
     return write_bytes(writer, p, 2);
 }
 
 const VarBinaryWriterEntry WRITER_TABLE[VAR_KIND_COUNT] = {
-    {write_null},       // 0 null
-    {write_bool},       // 1 boolean
-    {write_char},       // 2 character
-    {write_byte},       // 3 byte
-    {write_short},      // 4 small integer
-    {write_ushort},     // 5 unsigned small integer
-    {write_int},        // 6 integer
-    {write_uint},       // 7 unsigned integer
-    {write_int64},      // 8 large integer
-    {write_uint64},     // 9 unsigned large integer
-    {write_float},      // 10 small rational
-    {write_double},     // 11 rational
-    {write_string},     // 12 string
-    {write_date},       // 13 date
-    {write_date_time},  // 14 date/time
-    {write_time},       // 15 time
-    {write_ip_address}, // 16 IP address
-    {write_ternary},    // 17 ternary
+    { write_null }, // 0 null
+    { write_bool }, // 1 boolean
+    { write_char }, // 2 character
+    { write_byte }, // 3 byte
+    { write_short }, // 4 small integer
+    { write_ushort }, // 5 unsigned small integer
+    { write_int }, // 6 integer
+    { write_uint }, // 7 unsigned integer
+    { write_int64 }, // 8 large integer
+    { write_uint64 }, // 9 unsigned large integer
+    { write_float }, // 10 small rational
+    { write_double }, // 11 rational
+    { write_string }, // 12 string
+    { write_date }, // 13 date
+    { write_date_time }, // 14 date/time
+    { write_time }, // 15 time
+    { write_ip_address }, // 16 IP address
+    { write_ternary }, // 17 ternary
 };
 
 } // namespace

@@ -76,7 +76,10 @@ const char* var_list_error_text(int32_t code)
 }
 
 VarList::VarList()
-    : m_item_separator(";"), m_assign_mark("="), m_false_marker("-"), m_true_marker("+")
+    : m_item_separator(";")
+    , m_assign_mark("=")
+    , m_false_marker("-")
+    , m_true_marker("+")
 {
 }
 
@@ -222,8 +225,8 @@ bool VarList::value_read(MemoryStream& scanner, Var& value)
         return true;
     }
     if (scanner.peek_byte() == m_date_mark && !scanner.at_end()) {
-        if (!scanner.read_quoted(m_date_mark, text,
-                                 MemoryStream::DELIMITED_DOUBLED_CLOSE | MemoryStream::DELIMITED_STRIP))
+        if (!scanner.read_quoted(
+                m_date_mark, text, MemoryStream::DELIMITED_DOUBLED_CLOSE | MemoryStream::DELIMITED_STRIP))
             return false;
         DateTime moment;
         (void)moment.parse(text.data(), false);
@@ -289,7 +292,8 @@ int32_t VarList::parse_text(String& text)
 void VarList::to_text(String& out)
 {
     IterationState state;
-    for (Bucket<Var, String>* bucket = m_table.bucket_first(state); bucket; bucket = m_table.bucket_next(state)) {
+    for (Bucket<Var, String>* bucket = m_table.bucket_first(state); bucket;
+         bucket = m_table.bucket_next(state)) {
         Var& value = bucket->value;
         // A null value has no text form; it is left out and the entries after it are still written.
         if (value.kind() == VAR_NULL)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/hash_table.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
+
+#include <cstdint>
 
 class MemoryStream;
 
@@ -58,7 +58,7 @@ public:
     // stored before it stay in the list).
     int32_t parse(MemoryStream& scanner);
     int32_t parse_text(String& text); // lends the text's buffer to a scanner and gives it back
-    void to_text(String& out);        // appends the text form
+    void to_text(String& out); // appends the text form
     bool escape_text(String& text, bool reading) const;
 
     // ---- SettingsArchive ----

@@ -15,8 +15,7 @@ namespace {
 
 using namespace text_internal;
 
-template <typename Ch>
-const Ch* portion_text(const String& text)
+template <typename Ch> const Ch* portion_text(const String& text)
 {
     const char* p = text.pointer_at(0);
     if (!p)
@@ -24,14 +23,12 @@ const Ch* portion_text(const String& text)
     return reinterpret_cast<const Ch*>(p);
 }
 
-template <typename Ch>
-int32_t portion_length(const String& text)
+template <typename Ch> int32_t portion_length(const String& text)
 {
     return text.length() / static_cast<int32_t>(sizeof(Ch));
 }
 
-template <typename Ch, typename List>
-void parse_impl(List& list, const Ch* pattern, int32_t length)
+template <typename Ch, typename List> void parse_impl(List& list, const Ch* pattern, int32_t length)
 {
     if (!pattern)
         return;
@@ -66,8 +63,8 @@ void parse_impl(List& list, const Ch* pattern, int32_t length)
 }
 
 template <typename Ch>
-int32_t find_portion(const Ch* text, int32_t length, const Ch* pattern, int32_t pattern_length, int32_t start,
-                     FindFlags flags)
+int32_t find_portion(
+    const Ch* text, int32_t length, const Ch* pattern, int32_t pattern_length, int32_t start, FindFlags flags)
 {
     if constexpr (sizeof(Ch) == 1)
         return text_find(text, length, pattern, pattern_length, start, flags);
@@ -75,8 +72,7 @@ int32_t find_portion(const Ch* text, int32_t length, const Ch* pattern, int32_t 
         return text_find_wide(text, length, pattern, pattern_length, start, flags);
 }
 
-template <typename Ch>
-int32_t last_line_break_in(const Ch* text, int32_t begin, int32_t end)
+template <typename Ch> int32_t last_line_break_in(const Ch* text, int32_t begin, int32_t end)
 {
     for (int32_t i = end - 1; i >= begin; --i)
         if (is_line_break(text[i]))
@@ -133,9 +129,9 @@ Placed place_from(List& list, int32_t d, const Ch* text, int32_t length, int32_t
         if (n == 0) {
             auto* next = list.at(d + 1);
             const int32_t next_length = portion_length<Ch>(next->text);
-            const int32_t probe = next_length > 0 ? find_portion(text, length, portion_text<Ch>(next->text),
-                                                                 next_length, found, flags)
-                                                  : -1;
+            const int32_t probe = next_length > 0
+                ? find_portion(text, length, portion_text<Ch>(next->text), next_length, found, flags)
+                : -1;
             const int32_t brk = probe >= 0 ? last_line_break_in(text, found, probe) : -1;
             position = brk >= 0 ? brk + 1 : found + 1;
         } else {
@@ -146,8 +142,7 @@ Placed place_from(List& list, int32_t d, const Ch* text, int32_t length, int32_t
     }
 }
 
-template <typename Ch, typename List>
-int32_t match_end_of(List& list)
+template <typename Ch, typename List> int32_t match_end_of(List& list)
 {
     if (list.count() == 0)
         return 0;
@@ -155,8 +150,7 @@ int32_t match_end_of(List& list)
     return last->position + portion_length<Ch>(last->text);
 }
 
-template <typename Ch>
-bool word_char_at(const Ch* text, int32_t length, int32_t i, FindFlags flags)
+template <typename Ch> bool word_char_at(const Ch* text, int32_t length, int32_t i, FindFlags flags)
 {
     if (i < 0 || i >= length)
         return false;
@@ -168,7 +162,7 @@ bool word_char_at(const Ch* text, int32_t length, int32_t i, FindFlags flags)
 
 template <typename Ch, typename List>
 int32_t wildcard_find_impl(const Ch* text, int32_t length, const Ch* pattern, int32_t pattern_length,
-                           int32_t start, FindFlags flags, List* portions)
+    int32_t start, FindFlags flags, List* portions)
 {
     if (!text || !pattern)
         return -1;
@@ -186,7 +180,8 @@ int32_t wildcard_find_impl(const Ch* text, int32_t length, const Ch* pattern, in
         // A list that was not emptied keeps its earlier portions in front; search only the new ones.
         List own;
         parse_impl(own, pattern, pattern_length);
-        const int32_t result = wildcard_find_impl<Ch, List>(text, length, pattern, pattern_length, start, flags, &own);
+        const int32_t result
+            = wildcard_find_impl<Ch, List>(text, length, pattern, pattern_length, start, flags, &own);
         for (int32_t i = 0; i < own.count(); ++i)
             list.at(first + i)->position = own.at(i)->position;
         return result;
@@ -200,8 +195,9 @@ int32_t wildcard_find_impl(const Ch* text, int32_t length, const Ch* pattern, in
             return -1;
         const int32_t match_start = list.at(0)->position;
         const int32_t match_end = match_end_of<Ch>(list);
-        if (!(flags & FIND_WHOLE_WORD) ||
-            (!word_char_at(text, length, match_start - 1, flags) && !word_char_at(text, length, match_end, flags)))
+        if (!(flags & FIND_WHOLE_WORD)
+            || (!word_char_at(text, length, match_start - 1, flags)
+                && !word_char_at(text, length, match_end, flags)))
             return match_start;
         start = match_end > start ? match_end : start + 1;
     }
@@ -251,14 +247,14 @@ int32_t WildcardW::match_length()
 }
 
 int32_t wildcard_find(const char* text, int32_t length, const char* pattern, int32_t pattern_length,
-                      int32_t start, FindFlags flags, WildcardA* portions)
+    int32_t start, FindFlags flags, WildcardA* portions)
 {
     return wildcard_find_impl<char, WildcardA>(text, length, pattern, pattern_length, start, flags, portions);
 }
 
 int32_t wildcard_find_wide(const char16_t* text, int32_t length, const char16_t* pattern,
-                           int32_t pattern_length, int32_t start, FindFlags flags, WildcardW* portions)
+    int32_t pattern_length, int32_t start, FindFlags flags, WildcardW* portions)
 {
-    return wildcard_find_impl<char16_t, WildcardW>(text, length, pattern, pattern_length, start, flags,
-                                                   portions);
+    return wildcard_find_impl<char16_t, WildcardW>(
+        text, length, pattern, pattern_length, start, flags, portions);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Wildcard patterns: a pattern is split at '*' into portions that must occur in the text in order
 // ("**" stands for a literal star). A '*' never spans a line break unless FIND_ACROSS_LINES is given.
@@ -52,7 +52,6 @@ using WildcardW_Occurrence = WildcardW;
 // pattern of length 0 or less, or FIND_BACKWARD, gives -1. With a portion list given, the portions and
 // their positions stay in it for the caller (the parse appends to what it holds).
 int32_t wildcard_find(const char* text, int32_t length, const char* pattern, int32_t pattern_length,
-                      int32_t start, FindFlags flags, WildcardA* portions = nullptr);
+    int32_t start, FindFlags flags, WildcardA* portions = nullptr);
 int32_t wildcard_find_wide(const char16_t* text, int32_t length, const char16_t* pattern,
-                           int32_t pattern_length, int32_t start, FindFlags flags,
-                           WildcardW* portions = nullptr);
+    int32_t pattern_length, int32_t start, FindFlags flags, WildcardW* portions = nullptr);

@@ -62,7 +62,7 @@ int32_t about_box_run(WindowBase* owner, AboutWindow& box)
         contact = builder.button_add(0, String("Contact Us"));
         String tip;
         tip.assign_format("Send a message to %s.  Use this to obtain support or provide feedback.",
-                          identity.maker_name ? identity.maker_name : "");
+            identity.maker_name ? identity.maker_name : "");
         contact->balloon_help_set("Contact Us", tip.data(), nullptr, 0);
     }
     const int32_t result = box.run_modal(owner, String("About"));

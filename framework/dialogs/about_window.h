@@ -4,9 +4,9 @@
 // selected and copied with Ctrl+C. about_box_run adds the button row, runs the box and turns the chosen
 // button into a command posted to the owner: the update check or the feedback form.
 
-#include <cstdint>
-
 #include "framework/dialogs/dialog_window.h"
+
+#include <cstdint>
 
 class StaticEditbox;
 

@@ -66,7 +66,8 @@ BackupRestoreDialog::BackupRestoreDialog(const String& folder_wide, const String
 
     builder.button_divider_add(ROW_NEW);
     m_restore = builder.button_add(ROW_NEW, "Restore");
-    m_restore->setup("Restore", nullptr, COMMAND_BACKUP_RESTORE, "Overwrite the original file with the selected backup.");
+    m_restore->setup(
+        "Restore", nullptr, COMMAND_BACKUP_RESTORE, "Overwrite the original file with the selected backup.");
     m_delete = builder.button_add(0, "Delete");
     m_delete->setup("Delete", nullptr, COMMAND_BACKUP_DELETE, "Delete the selected backup.");
     m_cancel = builder.cancel_button_add(0);
@@ -115,8 +116,7 @@ bool BackupRestoreDialog::target_ask(const String& date_text_wide, String& targe
     RestoreTargetWindow question(target_wide);
     question.answer_ok_cancel_add();
     const int32_t answer = question.run_wide(this, String(u"Restore"), text,
-                                             message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE
-                                                 | message_flags::ICON_QUESTION);
+        message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE | message_flags::ICON_QUESTION);
     if (answer != 0)
         return false;
     target_wide = question.target_get();
@@ -127,7 +127,8 @@ bool BackupRestoreDialog::restore()
 {
     const int32_t row = m_table->selected_row_get();
     if (row < 0) {
-        message_box_show("Restore", "Please select a backup first.", 0, this, message_flags::ICON_INFORMATION);
+        message_box_show(
+            "Restore", "Please select a backup first.", 0, this, message_flags::ICON_INFORMATION);
         return false;
     }
     const String backup = path_join_wide(m_folder_wide, m_table->row_tag_get(row));
@@ -136,12 +137,12 @@ bool BackupRestoreDialog::restore()
         return false;
     }
     String target = path_join_wide(m_table->cell_text_get_wide(row, BACKUP_COLUMN_PATH),
-                                   m_table->cell_text_get_wide(row, BACKUP_COLUMN_FILENAME));
+        m_table->cell_text_get_wide(row, BACKUP_COLUMN_FILENAME));
     if (!target_ask(m_table->cell_text_get_wide(row, BACKUP_COLUMN_DATE), target))
         return false;
     if (!backup_restore(backup, target, m_folder_wide)) {
-        message_box_show("Failed", failure_text("Failed to restore backup.\r\n\r\n"), 0, this,
-                         message_flags::ICON_ERROR);
+        message_box_show(
+            "Failed", failure_text("Failed to restore backup.\r\n\r\n"), 0, this, message_flags::ICON_ERROR);
         return false;
     }
     m_restored_wide = target;
@@ -152,15 +153,16 @@ void BackupRestoreDialog::backup_delete()
 {
     const int32_t row = m_table->selected_row_get();
     if (row < 0) {
-        message_box_show("Delete Backup", "Please select a backup first.", 0, this, message_flags::ICON_INFORMATION);
+        message_box_show(
+            "Delete Backup", "Please select a backup first.", 0, this, message_flags::ICON_INFORMATION);
         return;
     }
     if (::backup_delete(m_folder_wide, m_table->row_tag_get(row))) {
         m_table->rows_delete(row, row, table_delete::KEEP_FOCUS);
         return;
     }
-    message_box_show("Delete Backup", failure_text("Failed to delete file.\r\n\r\n"), 0, this,
-                     message_flags::ICON_ERROR);
+    message_box_show(
+        "Delete Backup", failure_text("Failed to delete file.\r\n\r\n"), 0, this, message_flags::ICON_ERROR);
 }
 
 void BackupRestoreDialog::settings_exchange(bool loading)
@@ -285,12 +287,13 @@ bool RestoreTargetWindow::control_key(Control* control, int32_t key, uint32_t mo
 
 // ---- Running the dialog ----
 
-bool backup_restore_dialog_run(WindowBase* owner, const String& folder_wide, const String& extension_filter_wide,
-                               String& restored_path_wide)
+bool backup_restore_dialog_run(WindowBase* owner, const String& folder_wide,
+    const String& extension_filter_wide, String& restored_path_wide)
 {
     BackupRestoreDialog dialog(folder_wide, extension_filter_wide);
     if (!dialog.populate()) {
-        message_box_show("Restore Backup", "No backups were found.", 0, owner, message_flags::ICON_INFORMATION);
+        message_box_show(
+            "Restore Backup", "No backups were found.", 0, owner, message_flags::ICON_INFORMATION);
         return false;
     }
     if (dialog.run_modal(owner, "Restore Backup") != COMMAND_BACKUP_RESTORE)
@@ -299,8 +302,8 @@ bool backup_restore_dialog_run(WindowBase* owner, const String& folder_wide, con
     return true;
 }
 
-bool backup_restore_dialog_run_narrow(WindowBase* owner, const String& folder, const String& extension_filter,
-                                      String& restored_path)
+bool backup_restore_dialog_run_narrow(
+    WindowBase* owner, const String& folder, const String& extension_filter, String& restored_path)
 {
     String folder_wide, filter_wide, restored_wide;
     path_to_wide(folder, folder_wide);

@@ -8,10 +8,10 @@
 // (backup_restore_dialog_request), which the project application base uses; message_windows_install
 // calls it.
 
-#include "framework/dialogs/dialog_window.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
+#include "framework/dialogs/dialog_window.h"
 
 #include <cstdint>
 
@@ -97,11 +97,11 @@ private:
 // Runs the dialog for a backups folder and an extension filter (UTF-16, without the dot; empty for
 // all). "No backups were found." and false when the folder has none; true when a backup was restored,
 // with the file written in restored_path.
-bool backup_restore_dialog_run(WindowBase* owner, const String& folder_wide, const String& extension_filter_wide,
-                               String& restored_path_wide);
+bool backup_restore_dialog_run(WindowBase* owner, const String& folder_wide,
+    const String& extension_filter_wide, String& restored_path_wide);
 // The same with narrow path forms.
-bool backup_restore_dialog_run_narrow(WindowBase* owner, const String& folder, const String& extension_filter,
-                                      String& restored_path);
+bool backup_restore_dialog_run_narrow(
+    WindowBase* owner, const String& folder, const String& extension_filter, String& restored_path);
 
 // Adds "Explore backups folder" (COMMAND_BACKUPS_EXPLORE) to a menu.
 void backups_explore_menu_item_add(Menu& menu);

@@ -7,11 +7,11 @@
 // then every ARROW_REPEAT_MS while the pointer stays on the arrow. The repeats run on the control's
 // tick and are counted from the window system's clock, so a late tick catches up the steps it missed.
 
+#include "framework/dialogs/drawer.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "framework/dialogs/drawer.h"
 
 class ButtonControl;
 

@@ -10,8 +10,16 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double TURNS_PER_MS = 0.0005; // two seconds a turn
 constexpr uint8_t DOT_COLORS[BusySwirl::DOT_COUNT][3] = {
-    {248, 8, 8}, {248, 149, 8}, {205, 248, 8}, {65, 248, 8},  {8, 248, 93},
-    {8, 248, 234}, {8, 121, 248}, {37, 8, 248}, {177, 8, 248}, {248, 8, 177},
+    { 248, 8, 8 },
+    { 248, 149, 8 },
+    { 205, 248, 8 },
+    { 65, 248, 8 },
+    { 8, 248, 93 },
+    { 8, 248, 234 },
+    { 8, 121, 248 },
+    { 37, 8, 248 },
+    { 177, 8, 248 },
+    { 248, 8, 177 },
 };
 
 } // namespace
@@ -47,14 +55,14 @@ Point BusySwirl::curve_point(double u, Point centre, int32_t h)
 {
     const double t = 2 * PI * u;
     const double d = 3 - std::cos(2 * t);
-    return Point {centre.x + int32_t(std::trunc(std::cos(t) * 2 / d * h)),
-                  centre.y + int32_t(std::trunc(std::sin(2 * t) * 2 / d * 0.5 * h))};
+    return Point { centre.x + int32_t(std::trunc(std::cos(t) * 2 / d * h)),
+        centre.y + int32_t(std::trunc(std::sin(2 * t) * 2 / d * 0.5 * h)) };
 }
 
-void BusySwirl::frame_dots(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t elapsed_ms,
-                           Dot (&dots)[DOT_COUNT])
+void BusySwirl::frame_dots(
+    int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t elapsed_ms, Dot (&dots)[DOT_COUNT])
 {
-    const Point centre {(left + right) / 2, (top + bottom) / 2};
+    const Point centre { (left + right) / 2, (top + bottom) / 2 };
     phase += double(elapsed_ms) * TURNS_PER_MS;
     const double size = (right - left + 1) * 0.09;
     const int32_t travel = right - left + 1 - int32_t(std::ceil(size));
@@ -66,14 +74,14 @@ void BusySwirl::frame_dots(int32_t left, int32_t top, int32_t right, int32_t bot
     }
 }
 
-void BusySwirl::frame_paint(Canvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                            uint32_t elapsed_ms)
+void BusySwirl::frame_paint(
+    Canvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t elapsed_ms)
 {
     Dot dots[DOT_COUNT];
     frame_dots(left, top, right, bottom, elapsed_ms, dots);
     for (const Dot& dot : dots) {
         const int32_t r = int32_t(std::lround(dot.diameter / 2));
-        (void)ellipse_fill(canvas, Rect(dot.centre.x - r, dot.centre.y - r, dot.centre.x + r, dot.centre.y + r),
-                           dot.color);
+        (void)ellipse_fill(
+            canvas, Rect(dot.centre.x - r, dot.centre.y - r, dot.centre.x + r, dot.centre.y + r), dot.color);
     }
 }

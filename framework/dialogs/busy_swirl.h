@@ -5,11 +5,11 @@
 // timer asks for a new frame every 50 ms, and each paint of the window draws the frame for the time
 // elapsed since the previous one.
 
-#include <cstdint>
-
 #include "framework/core/geometry.h"
 #include "framework/drawing/color.h"
 #include "framework/window/decoration.h"
+
+#include <cstdint>
 
 class Canvas;
 class WindowBase;
@@ -39,10 +39,11 @@ public:
     void draw_step(Canvas& canvas, const Rect& rect, uint32_t elapsed_ms) override;
 
     // Advances the phase by the elapsed time and draws the frame into the rectangle.
-    void frame_paint(Canvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t elapsed_ms);
+    void frame_paint(
+        Canvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t elapsed_ms);
     // The same frame's dots without drawing (the phase advances as well).
     void frame_dots(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t elapsed_ms,
-                    Dot (&dots)[DOT_COUNT]);
+        Dot (&dots)[DOT_COUNT]);
     // The point of the curve for the value u (in turns), around the centre with half the travel h.
     static Point curve_point(double u, Point centre, int32_t h);
     // The colour of dot k (0..9).

@@ -3,11 +3,11 @@
 // across the top; the open folder's button is shown pressed and a separator line runs under the row.
 // The folders, their panels, opening and the keys are the tab drawer's; only the row differs.
 
+#include "framework/dialogs/drawer.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "framework/dialogs/drawer.h"
 
 class ButtonControl;
 class CommandImage;
@@ -19,7 +19,8 @@ public:
 
     // Appends a folder with its button (caption the name, tips the help topic, the image borrowed);
     // a folder that opens at once shows its button pressed. Its index.
-    int32_t folder_add_with_image(const String& name, const String& help_topic, Control* focus, CommandImage* image);
+    int32_t folder_add_with_image(
+        const String& name, const String& help_topic, Control* focus, CommandImage* image);
     ButtonControl* folder_button_get(int32_t index) const;
     const Rect& button_row_get() const { return m_row; }
 

@@ -33,11 +33,15 @@ int32_t precedence(int32_t op)
 {
     switch (op) {
     case command::ADD:
-    case command::SUBTRACT: return 1;
+    case command::SUBTRACT:
+        return 1;
     case command::MULTIPLY:
-    case command::DIVIDE: return 2;
-    case command::POWER: return 3;
-    default: return 0; // the open parenthesis
+    case command::DIVIDE:
+        return 2;
+    case command::POWER:
+        return 3;
+    default:
+        return 0; // the open parenthesis
     }
 }
 
@@ -50,39 +54,42 @@ struct KeyDef {
 
 // The keypad, row by row.
 constexpr KeyDef KEYPAD[30] = {
-    {"Store", 0, command::STORE, "Store the result and close"},
-    {"C", 0, command::CLEAR, "Reset the calculator's state"},
-    {"CE", 0, command::CLEAR_ENTRY, "Clear sub-expression"},
-    {"x!", 0, command::FACTORIAL, "Factorial"},
-    {"1/x", 0, command::INVERSE, "Inverse"},
-    {"7", 0, command::DIGIT_1 + 6, nullptr},
-    {"8", 0, command::DIGIT_1 + 7, nullptr},
-    {"9", 0, command::DIGIT_1 + 8, nullptr},
-    {"", 2, command::ADD, "Add"},
-    {"", 75, command::SQUARE_ROOT, "Square root"},
-    {"4", 0, command::DIGIT_1 + 3, nullptr},
-    {"5", 0, command::DIGIT_1 + 4, nullptr},
-    {"6", 0, command::DIGIT_1 + 5, nullptr},
-    {"", 3, command::SUBTRACT, "Subtract"},
-    {"x\\F2", 0, command::SQUARE, "Square"},
-    {"1", 0, command::DIGIT_1, nullptr},
-    {"2", 0, command::DIGIT_1 + 1, nullptr},
-    {"3", 0, command::DIGIT_1 + 2, nullptr},
-    {"", 1, command::MULTIPLY, "Multiply"},
-    {"x\\Fy", 0, command::POWER, "Exponential"},
-    {"0", 0, command::DIGIT_0, nullptr},
-    {".", 0, command::POINT, "Decimal point"},
-    {"=", 0, command::EVALUATE, "Calculate result"},
-    {"", 65, command::DIVIDE, "Divide"},
-    {"log x", 0, command::LOG10, "Logarithm (base 10)"},
-    {"+/-", 0, command::NEGATE, "Toggle sign"},
-    {"(", 0, command::OPEN, "Begin sub-expression"},
-    {")", 0, command::CLOSE, "End sub-expression"},
-    {"", 33, command::BACKSPACE, "Backspace"},
-    {"ln x", 0, command::LN, "Natural logarithm"},
+    { "Store", 0, command::STORE, "Store the result and close" },
+    { "C", 0, command::CLEAR, "Reset the calculator's state" },
+    { "CE", 0, command::CLEAR_ENTRY, "Clear sub-expression" },
+    { "x!", 0, command::FACTORIAL, "Factorial" },
+    { "1/x", 0, command::INVERSE, "Inverse" },
+    { "7", 0, command::DIGIT_1 + 6, nullptr },
+    { "8", 0, command::DIGIT_1 + 7, nullptr },
+    { "9", 0, command::DIGIT_1 + 8, nullptr },
+    { "", 2, command::ADD, "Add" },
+    { "", 75, command::SQUARE_ROOT, "Square root" },
+    { "4", 0, command::DIGIT_1 + 3, nullptr },
+    { "5", 0, command::DIGIT_1 + 4, nullptr },
+    { "6", 0, command::DIGIT_1 + 5, nullptr },
+    { "", 3, command::SUBTRACT, "Subtract" },
+    { "x\\F2", 0, command::SQUARE, "Square" },
+    { "1", 0, command::DIGIT_1, nullptr },
+    { "2", 0, command::DIGIT_1 + 1, nullptr },
+    { "3", 0, command::DIGIT_1 + 2, nullptr },
+    { "", 1, command::MULTIPLY, "Multiply" },
+    { "x\\Fy", 0, command::POWER, "Exponential" },
+    { "0", 0, command::DIGIT_0, nullptr },
+    { ".", 0, command::POINT, "Decimal point" },
+    { "=", 0, command::EVALUATE, "Calculate result" },
+    { "", 65, command::DIVIDE, "Divide" },
+    { "log x", 0, command::LOG10, "Logarithm (base 10)" },
+    { "+/-", 0, command::NEGATE, "Toggle sign" },
+    { "(", 0, command::OPEN, "Begin sub-expression" },
+    { ")", 0, command::CLOSE, "End sub-expression" },
+    { "", 33, command::BACKSPACE, "Backspace" },
+    { "ln x", 0, command::LN, "Natural logarithm" },
 };
 
-bool is_operator(int32_t id) { return id >= command::ADD && id <= command::POWER; }
+bool is_operator(int32_t id)
+{
+    return id >= command::ADD && id <= command::POWER;
+}
 
 } // namespace
 
@@ -141,7 +148,10 @@ bool calculator_factorial(double value, double& result)
     return true;
 }
 
-void calculator_start_hook_set(CalculatorStartHook hook) { g_start_hook = hook; }
+void calculator_start_hook_set(CalculatorStartHook hook)
+{
+    g_start_hook = hook;
+}
 
 // ---- The display ----
 
@@ -246,8 +256,10 @@ void CalculatorKeypad::layout()
     const int32_t gap = window_get() != nullptr ? std::max(1, window_get()->gap_get() / 2) : 1;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const int32_t row = int32_t(i) / 5, column = int32_t(i) % 5;
-        const int32_t left = b.left + column * (width + gap) / 5, right = b.left + (column + 1) * (width + gap) / 5 - gap - 1;
-        const int32_t top = b.top + row * (height + gap) / 6, bottom = b.top + (row + 1) * (height + gap) / 6 - gap - 1;
+        const int32_t left = b.left + column * (width + gap) / 5,
+                      right = b.left + (column + 1) * (width + gap) / 5 - gap - 1;
+        const int32_t top = b.top + row * (height + gap) / 6,
+                      bottom = b.top + (row + 1) * (height + gap) / 6 - gap - 1;
         m_buttons[i]->rect_set(Rect(left, top, std::max(left, right), std::max(top, bottom)));
         m_buttons[i]->layout();
     }
@@ -301,9 +313,10 @@ CalculatorWindow::CalculatorWindow(int32_t options)
     hotkey_add(KEY_F1 + 6, 0, command::CLOSE);
     hotkey_add(KEY_F1 + 7, 0, command::CONVERT_UNITS);
     hotkey_add(KEY_ENTER, 0, command::EVALUATE);
-    for (const auto& [c, id] : {std::pair<int32_t, int32_t>{'+', command::ADD}, {'-', command::SUBTRACT},
-                                {'*', command::MULTIPLY}, {'/', command::DIVIDE}, {'=', command::EVALUATE},
-                                {'^', command::POWER}, {'(', command::OPEN}, {')', command::CLOSE}})
+    for (const auto& [c, id] :
+        { std::pair<int32_t, int32_t> { '+', command::ADD }, { '-', command::SUBTRACT },
+            { '*', command::MULTIPLY }, { '/', command::DIVIDE }, { '=', command::EVALUATE },
+            { '^', command::POWER }, { '(', command::OPEN }, { ')', command::CLOSE } })
         hotkey_add(c, 0, id);
     menus_build();
     menu_bar_set(&m_menu_bar);
@@ -311,14 +324,18 @@ CalculatorWindow::CalculatorWindow(int32_t options)
     // Five buttons as wide as "Store" with their padding, and the gaps (in character widths); the display
     // and six rows (in lines).
     size_default_set(42, 17);
-    open_style_set((m_options & calculator_options::OWNED_STYLE) ? ((m_options & calculator_options::TOOL_STYLE) ? 16 : 19)
-                                                                 : ((m_options & calculator_options::TOOL_STYLE) ? 48 : 59));
+    open_style_set((m_options & calculator_options::OWNED_STYLE)
+            ? ((m_options & calculator_options::TOOL_STYLE) ? 16 : 19)
+            : ((m_options & calculator_options::TOOL_STYLE) ? 48 : 59));
     clear_entry();
     settings_exchange(true);
     controls_enable_update();
 }
 
-CalculatorWindow::~CalculatorWindow() { menu_bar_set(nullptr); }
+CalculatorWindow::~CalculatorWindow()
+{
+    menu_bar_set(nullptr);
+}
 
 void CalculatorWindow::menus_build()
 {
@@ -367,7 +384,10 @@ ButtonControl* CalculatorWindow::button_get(int32_t id) const
     return nullptr;
 }
 
-double CalculatorWindow::display_value_get() const { return calculator_display_value(display_text_get()); }
+double CalculatorWindow::display_value_get() const
+{
+    return calculator_display_value(display_text_get());
+}
 
 String CalculatorWindow::display_text_get() const
 {
@@ -447,7 +467,8 @@ void CalculatorWindow::digit_type(int32_t id)
     }
     const char digit = id == command::DIGIT_0 ? '0' : char('1' + (id - command::DIGIT_1));
     if (in_decimals) {
-        const size_t at = size_t(std::clamp(m_display->caret - mask.decimal_position - 1, 0, int32_t(decimals.size())));
+        const size_t at
+            = size_t(std::clamp(m_display->caret - mask.decimal_position - 1, 0, int32_t(decimals.size())));
         if (at >= size_t(DECIMAL_DIGITS)) {
             m_display->beep();
             return;
@@ -470,8 +491,8 @@ void CalculatorWindow::digit_type(int32_t id)
     mask.sign_set(formatted, negative);
     m_display->undo_record_push();
     m_display->mask_text_set(formatted);
-    m_display->caret_move(in_decimals ? mask.decimal_position + 1 + int32_t(decimals.size()) : mask.decimal_position,
-                          true);
+    m_display->caret_move(
+        in_decimals ? mask.decimal_position + 1 + int32_t(decimals.size()) : mask.decimal_position, true);
     m_operand = true;
     controls_enable_update();
 }
@@ -495,13 +516,14 @@ void CalculatorWindow::operator_button_press(int32_t id)
 void CalculatorWindow::binary_operator(int32_t id)
 {
     if (m_operand || m_stack.empty()) {
-        while (!m_stack.empty() && precedence(m_stack.back().op) >= precedence(id) && m_stack.back().op != command::OPEN)
+        while (!m_stack.empty() && precedence(m_stack.back().op) >= precedence(id)
+            && m_stack.back().op != command::OPEN)
             reduce();
-        m_stack.push_back(Pending{id, display_value_get()});
+        m_stack.push_back(Pending { id, display_value_get() });
     } else {
         // A second operator in a row corrects the first, unless it would replace a parenthesis.
         if (m_stack.back().op == command::OPEN)
-            m_stack.push_back(Pending{id, display_value_get()});
+            m_stack.push_back(Pending { id, display_value_get() });
         else
             m_stack.back().op = id;
     }
@@ -525,9 +547,15 @@ void CalculatorWindow::reduce()
     const double left = top.left, right = display_value_get();
     double result = right;
     switch (top.op) {
-    case command::ADD: result = left + right; break;
-    case command::SUBTRACT: result = left - right; break;
-    case command::MULTIPLY: result = left * right; break;
+    case command::ADD:
+        result = left + right;
+        break;
+    case command::SUBTRACT:
+        result = left - right;
+        break;
+    case command::MULTIPLY:
+        result = left * right;
+        break;
     case command::DIVIDE:
         if (right == 0) {
             error_sound();
@@ -535,8 +563,11 @@ void CalculatorWindow::reduce()
         }
         result = left / right;
         break;
-    case command::POWER: result = std::pow(left, right); break;
-    default: break;
+    case command::POWER:
+        result = std::pow(left, right);
+        break;
+    default:
+        break;
     }
     display_value_set(result);
     m_operand = false;
@@ -573,11 +604,21 @@ void CalculatorWindow::unary(int32_t id)
     const double x = display_value_get();
     double result = x;
     switch (id) {
-    case command::SQUARE_ROOT: result = std::sqrt(x); break;
-    case command::LN: result = std::log(x); break;
-    case command::LOG10: result = std::log10(x); break;
-    case command::SQUARE: result = x * x; break;
-    case command::NEGATE: result = -x; break;
+    case command::SQUARE_ROOT:
+        result = std::sqrt(x);
+        break;
+    case command::LN:
+        result = std::log(x);
+        break;
+    case command::LOG10:
+        result = std::log10(x);
+        break;
+    case command::SQUARE:
+        result = x * x;
+        break;
+    case command::NEGATE:
+        result = -x;
+        break;
     case command::INVERSE:
         if (x == 0) {
             error_sound();
@@ -592,7 +633,8 @@ void CalculatorWindow::unary(int32_t id)
             return;
         }
         break;
-    default: return;
+    default:
+        return;
     }
     display_value_set(result);
 }
@@ -664,15 +706,18 @@ bool CalculatorWindow::command(int32_t id, os::LParam argument)
     case command::FACTORIAL:
     case command::LOG10:
     case command::INVERSE:
-    case command::NEGATE: unary(id); return true;
+    case command::NEGATE:
+        unary(id);
+        return true;
     case command::OPEN:
-        m_stack.push_back(Pending{command::OPEN, display_value_get()});
+        m_stack.push_back(Pending { command::OPEN, display_value_get() });
         ++m_parentheses;
         clear_entry();
         operator_buttons_release();
         return true;
     case command::CLOSE: {
-        const bool open = std::any_of(m_stack.begin(), m_stack.end(), [](const Pending& p) { return p.op == command::OPEN; });
+        const bool open = std::any_of(
+            m_stack.begin(), m_stack.end(), [](const Pending& p) { return p.op == command::OPEN; });
         if (m_parentheses == 0 || !open) {
             error_sound();
             return true;
@@ -689,7 +734,9 @@ bool CalculatorWindow::command(int32_t id, os::LParam argument)
         controls_enable_update();
         return true;
     }
-    case command::EVALUATE: evaluate(); return true;
+    case command::EVALUATE:
+        evaluate();
+        return true;
     case command::STORE:
         if (!(m_options & calculator_options::STORE))
             return true;
@@ -708,19 +755,38 @@ bool CalculatorWindow::command(int32_t id, os::LParam argument)
         operator_buttons_release();
         clear_entry();
         return true;
-    case command::CLEAR_ENTRY: clear_entry(); return true;
-    case command::PI: constant(3.141592654); return true;
-    case command::E: constant(2.718281828459045); return true;
-    case command::EULER: constant(0.5772156649015329); return true;
-    case command::GOLDEN_RATIO: constant(1.618033988749895); return true;
-    case command::SQRT2: constant(1.4142135623730951); return true;
-    case command::CONVERT_UNITS: unit_convert(); return true;
-    case command::COPY: copy(); return true;
-    case command::PASTE: paste(); return true;
+    case command::CLEAR_ENTRY:
+        clear_entry();
+        return true;
+    case command::PI:
+        constant(3.141592654);
+        return true;
+    case command::E:
+        constant(2.718281828459045);
+        return true;
+    case command::EULER:
+        constant(0.5772156649015329);
+        return true;
+    case command::GOLDEN_RATIO:
+        constant(1.618033988749895);
+        return true;
+    case command::SQRT2:
+        constant(1.4142135623730951);
+        return true;
+    case command::CONVERT_UNITS:
+        unit_convert();
+        return true;
+    case command::COPY:
+        copy();
+        return true;
+    case command::PASTE:
+        paste();
+        return true;
     case command::UNDO:
         m_display->undo();
         return true;
-    default: return DialogWindow::command(id, argument);
+    default:
+        return DialogWindow::command(id, argument);
     }
 }
 

@@ -15,7 +15,7 @@
 
 // Options of calculator_run.
 namespace calculator_options {
-inline constexpr int32_t STORE = 1;      // "Store" is enabled and ends the window with the result
+inline constexpr int32_t STORE = 1; // "Store" is enabled and ends the window with the result
 inline constexpr int32_t TOOL_STYLE = 2; // the smaller window style
 inline constexpr int32_t OWNED_STYLE = 4;
 } // namespace calculator_options
@@ -81,7 +81,10 @@ private:
 // A keypad button: a click is the calculator's command, and the display keeps the focus.
 class CalculatorButton : public ButtonControl {
 public:
-    explicit CalculatorButton(CalculatorWindow& calculator) : m_calculator(calculator) {}
+    explicit CalculatorButton(CalculatorWindow& calculator)
+        : m_calculator(calculator)
+    {
+    }
     bool click_override() override;
 
 private:
@@ -180,7 +183,7 @@ private:
     int32_t m_error_sounds = 0;
     int32_t m_commands_done = 0;
     CalculatorDisplay* m_display = nullptr; // owned by the builder
-    CalculatorKeypad* m_keypad = nullptr;   // owned by the builder
+    CalculatorKeypad* m_keypad = nullptr; // owned by the builder
     MenuBar m_menu_bar;
 };
 

@@ -16,7 +16,7 @@ namespace calendar_cmd = calendar_command;
 namespace {
 
 constexpr const char* CALENDAR_SETTINGS_SECTION = "Calendar";
-constexpr const char* WEEKDAYS[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* WEEKDAYS[7] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
 constexpr int32_t MAX_ROWS = 6;
 constexpr int32_t ALIGN_CENTERED = 97; // the text box's centred alignment
 CalendarStartHook g_calendar_start_hook = nullptr;
@@ -69,7 +69,10 @@ void calendar_cell(int32_t day, int32_t first_weekday, int32_t& row, int32_t& co
     column = index % 7;
 }
 
-void calendar_start_hook_set(CalendarStartHook hook) { g_calendar_start_hook = hook; }
+void calendar_start_hook_set(CalendarStartHook hook)
+{
+    g_calendar_start_hook = hook;
+}
 
 // ---- The grid ----
 
@@ -119,10 +122,11 @@ void CalendarGrid::layout()
     const int32_t length = date.month_length();
     const int32_t header_height = std::max(1, m_headers[0]->height_preferred_get(width / 7));
     // Seven equal columns; the remainder of the width goes one pixel each to the first columns.
-    const auto column_left = [&](int32_t column) { return b.left + column * (width / 7) + std::min(column, width % 7); };
+    const auto column_left
+        = [&](int32_t column) { return b.left + column * (width / 7) + std::min(column, width % 7); };
     for (int32_t column = 0; column < 7; ++column) {
-        m_headers[size_t(column)]->rect_set(Rect(column_left(column), b.top, column_left(column + 1) - 1,
-                                                 b.top + header_height - 1));
+        m_headers[size_t(column)]->rect_set(
+            Rect(column_left(column), b.top, column_left(column + 1) - 1, b.top + header_height - 1));
         m_headers[size_t(column)]->layout();
     }
     const int32_t top = b.top + header_height;
@@ -135,7 +139,7 @@ void CalendarGrid::layout()
         int32_t row = 0, column = 0;
         calendar_cell(day, first.weekday, row, column);
         button->rect_set(Rect(column_left(column), top + row * row_height, column_left(column + 1) - 1,
-                              top + (row + 1) * row_height - 1));
+            top + (row + 1) * row_height - 1));
         button->layout();
     }
 }
@@ -198,11 +202,11 @@ CalendarWindow::CalendarWindow(int32_t options)
         const char* caption;
         const char* tip;
     } arrows[5] = {
-        {calendar_cmd::YEAR_PREVIOUS, 33, "", "Display the previous year"},
-        {calendar_cmd::MONTH_PREVIOUS, 27, "", "Display the previous month"},
-        {calendar_cmd::STORE, 0, "Store", "Store this date in the editbox associated with the calendar."},
-        {calendar_cmd::MONTH_NEXT, 23, "", "Display the next month"},
-        {calendar_cmd::YEAR_NEXT, 34, "", "Display the next year"},
+        { calendar_cmd::YEAR_PREVIOUS, 33, "", "Display the previous year" },
+        { calendar_cmd::MONTH_PREVIOUS, 27, "", "Display the previous month" },
+        { calendar_cmd::STORE, 0, "Store", "Store this date in the editbox associated with the calendar." },
+        { calendar_cmd::MONTH_NEXT, 23, "", "Display the next month" },
+        { calendar_cmd::YEAR_NEXT, 34, "", "Display the next year" },
     };
     for (int32_t i = 0; i < 5; ++i) {
         if (i == 2) {
@@ -328,7 +332,8 @@ bool CalendarWindow::key_unhandled(int32_t key, uint32_t modifiers)
             day_select(calendar_day_move(m_date.day, delta, m_date.month_length()));
             return true;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (key == KEY_TAB)

@@ -14,7 +14,7 @@
 
 // Options of calendar_run.
 namespace calendar_options {
-inline constexpr int32_t NO_STORE = 1;   // "Store" is disabled
+inline constexpr int32_t NO_STORE = 1; // "Store" is disabled
 inline constexpr int32_t TOOL_STYLE = 2; // the smaller window style
 } // namespace calendar_options
 

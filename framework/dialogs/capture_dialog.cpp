@@ -4,10 +4,10 @@
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
-#include "framework/controls/editbox/static_editbox.h"
 #include "framework/core/format.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/path.h"
@@ -24,8 +24,9 @@ constexpr double PROMPT_FONT_SCALE = 1.175;
 constexpr double DIALOG_WIDTH_EM = 85;
 constexpr double DIALOG_HEIGHT_EM = 19;
 
-const char* const PATH_BALLOON = "The filepath of the file where the window's image will be saved.  The extension "
-                                 "determines the image's type.  The following types are supported:  ";
+const char* const PATH_BALLOON
+    = "The filepath of the file where the window's image will be saved.  The extension "
+      "determines the image's type.  The following types are supported:  ";
 
 CaptureDialogShownHook g_capture_dialog_shown_hook = nullptr;
 
@@ -56,7 +57,10 @@ double factor_parse(const String& text)
 
 } // namespace
 
-void capture_dialog_shown_hook_set(CaptureDialogShownHook hook) { g_capture_dialog_shown_hook = hook; }
+void capture_dialog_shown_hook_set(CaptureDialogShownHook hook)
+{
+    g_capture_dialog_shown_hook = hook;
+}
 
 CaptureDialog::CaptureDialog(CaptureChoice& choice)
     : m_choice(choice)
@@ -79,7 +83,8 @@ CaptureDialog::CaptureDialog(CaptureChoice& choice)
     m_path = builder.editbox_wide_add(ROW_NEW);
     m_path->label_set(String("Filepath: "));
     m_path->text_set_wide(path_field_text(choice.path).data_wide());
-    m_path->balloon_help_set("Filepath", (String(PATH_BALLOON) + String(IMAGE_SAVE_TYPES)).data(), nullptr, 0);
+    m_path->balloon_help_set(
+        "Filepath", (String(PATH_BALLOON) + String(IMAGE_SAVE_TYPES)).data(), nullptr, 0);
     m_browse = builder.button_add(ROW_FIXED_WIDTH, String("Browse..."));
     // Both usable only while "Save to file" is chosen.
     m_path->dependency_set(DEPEND_RADIO);
@@ -101,7 +106,8 @@ CaptureDialog::CaptureDialog(CaptureChoice& choice)
     m_no_cleartype->checked_set(choice.no_cleartype, 0);
     m_client_only->checked_set(choice.client_only, 0);
     m_resize->checked_set(choice.resize, 0);
-    m_factor->text_set(choice.resize && choice.factor != 1.0 ? string_format("%g", choice.factor).data() : "1.0");
+    m_factor->text_set(
+        choice.resize && choice.factor != 1.0 ? string_format("%g", choice.factor).data() : "1.0");
 }
 
 CaptureDialog::~CaptureDialog() = default;
@@ -131,7 +137,7 @@ bool CaptureDialog::path_browse()
 {
     String path = m_path->text_get();
     if (!file_dialog_run(handle_get(), FILE_DIALOG_SAVE, path, String(IMAGE_SAVE_FILTER), String(u"bmp"),
-                         String(u"Capture Window Image")))
+            String(u"Capture Window Image")))
         return false;
     m_path->text_set_wide(path.data_wide());
     m_destinations[int32_t(CaptureDestination::File)]->checked_set(true, 0);

@@ -7,9 +7,6 @@
 
 #include "framework/dialogs/character_map.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/row_layout.h"
@@ -22,6 +19,9 @@
 #include "framework/persistence/ini_archive.h"
 #include "framework/window/keyboard.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 constexpr const char* CHARACTER_MAP_SETTINGS_SECTION = "CharacterMap";
@@ -31,8 +31,15 @@ CharacterMapStartHook g_character_map_start_hook = nullptr;
 bool unicode_code_page(int32_t code_page)
 {
     switch (code_page) {
-    case 1200: case 1201: case 12000: case 12001: case 65000: case 65001: return true;
-    default: return false;
+    case 1200:
+    case 1201:
+    case 12000:
+    case 12001:
+    case 65000:
+    case 65001:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -62,7 +69,10 @@ String character_map_balloon_text(int32_t byte, char16_t unit)
     return String(text);
 }
 
-void character_map_start_hook_set(CharacterMapStartHook hook) { g_character_map_start_hook = hook; }
+void character_map_start_hook_set(CharacterMapStartHook hook)
+{
+    g_character_map_start_hook = hook;
+}
 
 // ---- The buttons ----
 
@@ -83,11 +93,20 @@ bool CharacterButton::key_down(int32_t key, uint32_t modifiers)
 {
     if ((modifiers & KEY_MODIFIER_MASK) == 0) {
         switch (key) {
-        case KEY_UP: m_map.focus_move(m_byte, -1, 0); return true;
-        case KEY_DOWN: m_map.focus_move(m_byte, 1, 0); return true;
-        case KEY_LEFT: m_map.focus_move(m_byte, 0, -1); return true;
-        case KEY_RIGHT: m_map.focus_move(m_byte, 0, 1); return true;
-        default: break;
+        case KEY_UP:
+            m_map.focus_move(m_byte, -1, 0);
+            return true;
+        case KEY_DOWN:
+            m_map.focus_move(m_byte, 1, 0);
+            return true;
+        case KEY_LEFT:
+            m_map.focus_move(m_byte, 0, -1);
+            return true;
+        case KEY_RIGHT:
+            m_map.focus_move(m_byte, 0, 1);
+            return true;
+        default:
+            break;
         }
     }
     return ButtonControl::key_down(key, modifiers);
@@ -159,7 +178,8 @@ void CharacterGrid::window_detached()
 
 // ---- The window ----
 
-CharacterMapWindow::CharacterMapWindow(int32_t options, EditboxControl* insert_target, int32_t fixed_code_page)
+CharacterMapWindow::CharacterMapWindow(
+    int32_t options, EditboxControl* insert_target, int32_t fixed_code_page)
     : m_options(options)
     , m_fixed_code_page(fixed_code_page)
 {
@@ -180,7 +200,8 @@ CharacterMapWindow::CharacterMapWindow(int32_t options, EditboxControl* insert_t
         // Multi-byte forms of Unicode have no single-byte characters to show.
         for (int32_t i = m_code_pages->list_get().count_get() - 1; i >= 0; --i) {
             const int32_t id = m_code_pages->list_get().entry_get(i)->id;
-            if (id == CODE_PAGE_UTF7 || id == CODE_PAGE_UTF8 || id == CODE_PAGE_UTF16_LE || id == CODE_PAGE_UTF16_BE)
+            if (id == CODE_PAGE_UTF7 || id == CODE_PAGE_UTF8 || id == CODE_PAGE_UTF16_LE
+                || id == CODE_PAGE_UTF16_BE)
                 m_code_pages->list_get().entry_delete(i, 0);
         }
         m_code_pages->entry_select_by_id(0);
@@ -193,18 +214,19 @@ CharacterMapWindow::CharacterMapWindow(int32_t options, EditboxControl* insert_t
         b.label_add(ROW_NEW | ROW_FIXED_WIDTH, String("Copy text:"));
         m_copy_text = b.editbox_wide_add(0);
         m_copy_text->balloon_help_set("Copy Text",
-                                      "The text in this editbox will be copied to the clipboard when you click the 'Copy' button.",
-                                      nullptr, 0);
+            "The text in this editbox will be copied to the clipboard when you click the 'Copy' button.",
+            nullptr, 0);
         m_copy = new ButtonControl();
         m_copy->setup("Copy", nullptr, COMMAND_CHARACTER_COPY, nullptr);
-        m_copy->balloon_help_set("Copy", "Copy these characters to the clipboard and close the character map.", nullptr, 0);
+        m_copy->balloon_help_set(
+            "Copy", "Copy these characters to the clipboard and close the character map.", nullptr, 0);
         b.control_add(m_copy, ROW_FIXED_WIDTH);
         // A read-only target keeps the button, disabled.
         if (insert_target != nullptr) {
             m_insert = new ButtonControl();
             m_insert->setup("Insert", nullptr, COMMAND_CHARACTER_INSERT, nullptr);
-            m_insert->balloon_help_set("Insert", "Close the character map and insert these characters into the editbox.",
-                                       nullptr, 0);
+            m_insert->balloon_help_set("Insert",
+                "Close the character map and insert these characters into the editbox.", nullptr, 0);
             b.control_add(m_insert, ROW_FIXED_WIDTH);
         }
     }
@@ -232,7 +254,10 @@ bool CharacterMapWindow::open(WindowBase* owner)
     return true;
 }
 
-CharacterButton* CharacterMapWindow::button_get(int32_t byte) const { return m_grid->button_get(byte); }
+CharacterButton* CharacterMapWindow::button_get(int32_t byte) const
+{
+    return m_grid->button_get(byte);
+}
 
 int32_t CharacterMapWindow::charset_get()
 {
@@ -331,7 +356,8 @@ void CharacterMapWindow::focus_move(int32_t byte, int32_t rows, int32_t columns)
 {
     const int32_t i = byte - CHARACTER_MAP_FIRST;
     const int32_t row = (i / CHARACTER_MAP_COLUMNS + rows + CHARACTER_MAP_ROWS) % CHARACTER_MAP_ROWS;
-    const int32_t column = (i % CHARACTER_MAP_COLUMNS + columns + CHARACTER_MAP_COLUMNS) % CHARACTER_MAP_COLUMNS;
+    const int32_t column
+        = (i % CHARACTER_MAP_COLUMNS + columns + CHARACTER_MAP_COLUMNS) % CHARACTER_MAP_COLUMNS;
     if (CharacterButton* target = button_get(CHARACTER_MAP_FIRST + row * CHARACTER_MAP_COLUMNS + column))
         target->focus_request(true);
 }
@@ -426,7 +452,7 @@ void CharacterMapWindow::settings_exchange(bool loading)
 // ---- The run ----
 
 int32_t character_map_run(Window* caller, int32_t initial, int32_t options, const String& face,
-                          EditboxControl* target, String* text_out, int32_t charset, CharacterMapFont* font_out)
+    EditboxControl* target, String* text_out, int32_t charset, CharacterMapFont* font_out)
 {
     CharacterMapWindow map(options, target);
     if (!map.open(caller))

@@ -3,21 +3,21 @@
 // of buttons (7 rows of 32). Clicked characters collect in a text that can be copied to the clipboard
 // or inserted into an editbox; in pick mode the first click ends the window with that character.
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "framework/controls/editbox/charset_combobox.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/dialog_window.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 // Options of character_map_run.
 namespace character_map_options {
-inline constexpr int32_t PICK = 1;              // no text row; a click ends the window with the character
-inline constexpr int32_t CODE_PAGE_LIST = 4;    // the code page comes from the "Code page" list
-inline constexpr int32_t FOLLOW_CHARSET = 8;    // the code page follows the chosen character set
+inline constexpr int32_t PICK = 1; // no text row; a click ends the window with the character
+inline constexpr int32_t CODE_PAGE_LIST = 4; // the code page comes from the "Code page" list
+inline constexpr int32_t FOLLOW_CHARSET = 8; // the code page follows the chosen character set
 inline constexpr int32_t REMEMBER_CODE_PAGE = 16;
 inline constexpr int32_t FOLLOW_CHARSET_EDITBOX = 32;
 inline constexpr int32_t FIXED_CODE_PAGE = 64;
@@ -138,5 +138,4 @@ struct CharacterMapFont {
     int32_t charset = 1;
 };
 int32_t character_map_run(Window* caller, int32_t initial, int32_t options, const String& face,
-                          EditboxControl* target, String* text_out, int32_t charset = -1,
-                          CharacterMapFont* font_out = nullptr);
+    EditboxControl* target, String* text_out, int32_t charset = -1, CharacterMapFont* font_out = nullptr);

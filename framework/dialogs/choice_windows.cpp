@@ -5,8 +5,8 @@
 
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/groupbox.h"
-#include "framework/dialogs/file_prompts.h"
 #include "framework/controls/message_window.h"
+#include "framework/dialogs/file_prompts.h"
 #include "framework/drawing/stock_images.h"
 #include "framework/platform/email_address.h"
 #include "framework/platform/file_operations.h"
@@ -142,8 +142,8 @@ void prompt_style(StaticEditbox& prompt, uint32_t flags, double larger, const Ma
         prompt.text_box.alignment_set(ALIGN_CENTER);
     if (flags & choice_flags::PROMPT_MARGINS) {
         const double points = prompt.font_get().size > 0 ? prompt.font_get().size : 10;
-        prompt.text_box.margins = Margins { margins.left * points, margins.top * points, margins.right * points,
-                                            margins.bottom * points };
+        prompt.text_box.margins = Margins { margins.left * points, margins.top * points,
+            margins.right * points, margins.bottom * points };
     }
 }
 
@@ -158,7 +158,7 @@ void ok_cancel_setup(ButtonControl& ok, ButtonControl& cancel)
 
 // Opens a choice window with its style and close behaviour; the run shows it restored and activated.
 bool choice_window_open(DialogWindow& window, WindowBase* owner, const String& caption, uint32_t flags,
-                        uint32_t with_owner, uint32_t without, bool wide)
+    uint32_t with_owner, uint32_t without, bool wide)
 {
     window.open_style_set(choice_window_style(flags, owner != nullptr, with_owner, without));
     if (flags & choice_flags::KEEP_CLOSE)
@@ -209,7 +209,10 @@ void start_hook_call(DialogWindow& window)
 
 } // namespace
 
-void choice_window_start_hook_set(ChoiceWindowStartHook hook) { g_start_hook = hook; }
+void choice_window_start_hook_set(ChoiceWindowStartHook hook)
+{
+    g_start_hook = hook;
+}
 
 bool window_run_ok(DialogWindow& window)
 {
@@ -316,7 +319,7 @@ void ListChoiceWindow::layout_prepare()
 }
 
 bool ListChoiceWindow::open_with_entries(WindowBase* owner, const String& caption, const String& prompt,
-                                         const std::vector<String>& entries, uint32_t flags)
+    const std::vector<String>& entries, uint32_t flags)
 {
     m_flags = flags;
     const bool wide = flags & choice_flags::WIDE;
@@ -328,7 +331,10 @@ bool ListChoiceWindow::open_with_entries(WindowBase* owner, const String& captio
     return choice_window_open(*this, owner, caption, flags, 63, 31, wide);
 }
 
-void ListChoiceWindow::before_modal() { start_hook_call(*this); }
+void ListChoiceWindow::before_modal()
+{
+    start_hook_call(*this);
+}
 
 void ListChoiceWindow::build()
 {
@@ -394,7 +400,7 @@ bool ListChoiceWindow::list_notification(Control* control, int32_t reason)
 }
 
 bool list_choice_run(WindowBase* owner, const String& caption, const String& prompt,
-                     const std::vector<String>& entries, int32_t& selection, uint32_t flags, CommandImage* icon)
+    const std::vector<String>& entries, int32_t& selection, uint32_t flags, CommandImage* icon)
 {
     ListChoiceWindow window;
     if (icon)
@@ -416,7 +422,7 @@ CheckListWindow::CheckListWindow()
 }
 
 bool CheckListWindow::check_list_run(WindowBase* owner, const String& caption, const String& prompt,
-                                     std::vector<String>& entries, uint32_t flags)
+    std::vector<String>& entries, uint32_t flags)
 {
     if (!open_with_entries(owner, caption, prompt, entries, flags | choice_flags::MULTIPLE))
         return false;
@@ -468,7 +474,7 @@ void OptionsWindow::help_button_add(const String& help_file, const String& topic
 }
 
 bool OptionsWindow::open(WindowBase* owner, const String& caption, const String& description,
-                         const std::vector<String>& options, uint32_t flags)
+    const std::vector<String>& options, uint32_t flags)
 {
     m_flags = flags;
     const bool wide = flags & choice_flags::WIDE;
@@ -498,7 +504,10 @@ bool OptionsWindow::open(WindowBase* owner, const String& caption, const String&
     return choice_window_open(*this, owner, caption, flags, 59, 27, wide);
 }
 
-void OptionsWindow::before_modal() { start_hook_call(*this); }
+void OptionsWindow::before_modal()
+{
+    start_hook_call(*this);
+}
 
 void OptionsWindow::build()
 {
@@ -550,7 +559,7 @@ ChoiceWindow::~ChoiceWindow()
 }
 
 bool ChoiceWindow::open(WindowBase* owner, const String& caption, const String& prompt,
-                        const std::vector<String>& options, uint32_t flags)
+    const std::vector<String>& options, uint32_t flags)
 {
     m_flags = flags;
     m_prompt.text_set(prompt.data());
@@ -581,7 +590,10 @@ bool ChoiceWindow::open(WindowBase* owner, const String& caption, const String& 
     return true;
 }
 
-void ChoiceWindow::before_modal() { start_hook_call(*this); }
+void ChoiceWindow::before_modal()
+{
+    start_hook_call(*this);
+}
 
 void ChoiceWindow::build()
 {
@@ -619,7 +631,7 @@ bool ChoiceWindow::run(int32_t& selection)
 }
 
 bool ChoiceWindow::choose(WindowBase* owner, const String& caption, const String& prompt,
-                          const std::vector<String>& options, int32_t& selection, uint32_t flags)
+    const std::vector<String>& options, int32_t& selection, uint32_t flags)
 {
     return open(owner, caption, prompt, options, flags) && run(selection);
 }
@@ -743,7 +755,7 @@ void InputWindow::layout_prepare()
 }
 
 bool InputWindow::open(WindowBase* owner, const String& caption, const String& prompt, int32_t maximum_length,
-                       uint32_t flags, const String& text)
+    uint32_t flags, const String& text)
 {
     m_flags = flags;
     const bool wide = flags & input_flags::WIDE;
@@ -767,7 +779,10 @@ bool InputWindow::open(WindowBase* owner, const String& caption, const String& p
     return choice_window_open(*this, owner, caption, flags, 63, 31, wide);
 }
 
-void InputWindow::before_modal() { start_hook_call(*this); }
+void InputWindow::before_modal()
+{
+    start_hook_call(*this);
+}
 
 void InputWindow::build()
 {
@@ -799,7 +814,8 @@ String InputWindow::validation_error()
         if (!(wide ? email_address_is_bare_wide(text.data_wide()) : email_address_is_bare(text.data())))
             return String("Please enter a valid email address.");
     } else if (m_flags & input_flags::EMAIL_TEXT) {
-        if (!(wide ? email_address_text_is_valid_wide(text.data_wide()) : email_address_text_is_valid(text.data())))
+        if (!(wide ? email_address_text_is_valid_wide(text.data_wide())
+                   : email_address_text_is_valid(text.data())))
             return String("Please enter a valid email address.");
     }
     return String();
@@ -822,7 +838,7 @@ bool InputWindow::show_and_run()
     if (m_flags & input_flags::MINIMIZED_WITH_OWNER) {
         WindowBase* owner = owner_get();
         minimized = owner && is_valid(owner)
-                    && (owner->is_minimized() || !owner->has_handle() || !os::window_is_visible(owner->handle_get()));
+            && (owner->is_minimized() || !owner->has_handle() || !os::window_is_visible(owner->handle_get()));
     }
     show_mode_set(minimized ? DIALOG_SHOW_OPEN : DIALOG_SHOW_RESTORE);
     show_step();
@@ -833,8 +849,8 @@ bool InputWindow::show_and_run()
     return window_run_ok(*this);
 }
 
-bool input_text(WindowBase* owner, const String& caption, const String& prompt, String& text, int32_t maximum_length,
-                uint32_t flags, CommandImage* icon)
+bool input_text(WindowBase* owner, const String& caption, const String& prompt, String& text,
+    int32_t maximum_length, uint32_t flags, CommandImage* icon)
 {
     InputWindow window;
     if (icon)
@@ -865,18 +881,20 @@ String NumberInputWindow::validation_error()
     const int64_t value = number_get();
     String text;
     if (m_minimum > -NUMBER_INPUT_LIMIT && double(value) < std::round(m_minimum)) {
-        text.assign_format("The value must be at least %lld.", static_cast<long long>(std::llround(m_minimum)));
+        text.assign_format(
+            "The value must be at least %lld.", static_cast<long long>(std::llround(m_minimum)));
         return text;
     }
-    if (m_maximum < NUMBER_INPUT_LIMIT && double(value) > std::round(m_maximum)) {
-        text.assign_format("The value must be no greater than %lld.", static_cast<long long>(std::llround(m_maximum)));
+    if (m_maximum<NUMBER_INPUT_LIMIT&& double(value)> std::round(m_maximum)) {
+        text.assign_format(
+            "The value must be no greater than %lld.", static_cast<long long>(std::llround(m_maximum)));
         return text;
     }
     return String();
 }
 
-bool NumberInputWindow::input_number(WindowBase* owner, const String& caption, const String& prompt, int64_t& value,
-                                     int32_t maximum_length, uint32_t flags)
+bool NumberInputWindow::input_number(WindowBase* owner, const String& caption, const String& prompt,
+    int64_t& value, int32_t maximum_length, uint32_t flags)
 {
     String initial;
     if (value != 0)
@@ -897,7 +915,10 @@ bool NumberInputWindow::input_number(WindowBase* owner, const String& caption, c
 
 namespace {
 
-std::u16string choice_units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+std::u16string choice_units_of(const String& wide)
+{
+    return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
+}
 
 String choice_wide_of(const std::u16string& text)
 {
@@ -963,7 +984,10 @@ bool ListManagerDialog::open(WindowBase* owner, const String& caption)
     return choice_window_open(*this, owner, caption, choice_flags::KEEP_CLOSE, 63, 31, false);
 }
 
-void ListManagerDialog::before_modal() { start_hook_call(*this); }
+void ListManagerDialog::before_modal()
+{
+    start_hook_call(*this);
+}
 
 void ListManagerDialog::build()
 {
@@ -1002,21 +1026,22 @@ void ListManagerDialog::entry_delete()
         return;
     if (file_exists_wide(path)) {
         const std::u16string item = choice_units_of(widened(m_item));
-        const std::u16string question = u"Are you sure you want to delete the " + item + u" \"" + choice_units_of(path) + u"\"?";
+        const std::u16string question
+            = u"Are you sure you want to delete the " + item + u" \"" + choice_units_of(path) + u"\"?";
         MessageWindow window;
         window.answer_add(MessageAnswer { String("`Delete") });
         window.answer_cancel_add(ANSWER_STYLE_IMAGE);
         if (window.run_wide(this, choice_wide_of(u"Delete " + item + u"?"), choice_wide_of(question),
-                            message_flags::ICON_QUESTION | message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT)
+                message_flags::ICON_QUESTION | message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT)
             != 0)
             return;
         last_error_clear();
         if (!file_delete_wide(path, 0)) {
             const std::u16string reason = choice_units_of(last_error_text_get_wide());
             message_box_show_wide(String(u"Error"),
-                                  choice_wide_of(u"The " + item + u" \"" + choice_units_of(path) + u"\" could not be deleted.\r\n\r\n"
-                                          + reason),
-                                  0, this, message_flags::ICON_ERROR);
+                choice_wide_of(u"The " + item + u" \"" + choice_units_of(path)
+                    + u"\" could not be deleted.\r\n\r\n" + reason),
+                0, this, message_flags::ICON_ERROR);
             return;
         }
     }
@@ -1055,8 +1080,9 @@ void ListManagerDialog::entry_rename()
         return;
     last_error_clear();
     if (!file_move_wide(path, target, FILE_MOVE_FAIL_IF_EXISTS)) {
-        message_box_show_wide(String(u"Error"), choice_wide_of(u"Rename failed.\r\n\r\n" + choice_units_of(last_error_text_get_wide())),
-                              0, this, message_flags::ICON_ERROR);
+        message_box_show_wide(String(u"Error"),
+            choice_wide_of(u"Rename failed.\r\n\r\n" + choice_units_of(last_error_text_get_wide())), 0, this,
+            message_flags::ICON_ERROR);
         return;
     }
     const int32_t at = path_index(m_paths, path);
@@ -1137,7 +1163,7 @@ int32_t question_yes_no_cancel(const String& caption, const String& text, uint32
 }
 
 bool question_with_file_field(WindowBase* owner, const String& caption, const String& text, Control* field,
-                              int32_t maximum_length, uint32_t flags)
+    int32_t maximum_length, uint32_t flags)
 {
     InputWindow window;
     window.field_set(field, false);
@@ -1146,8 +1172,8 @@ bool question_with_file_field(WindowBase* owner, const String& caption, const St
     return window.show_and_run();
 }
 
-bool list_choice_show(WindowBase* owner, const String& caption, const String& text, const std::vector<String>& entries,
-                      int32_t& chosen)
+bool list_choice_show(WindowBase* owner, const String& caption, const String& text,
+    const std::vector<String>& entries, int32_t& chosen)
 {
     int32_t selection = chosen < 0 ? 0 : chosen;
     if (!list_choice_run(owner, caption, text, entries, selection, 0, nullptr))

@@ -10,13 +10,13 @@
 // question_yes_no_cancel, question_with_file_field and list_choice_show.
 
 #include "framework/controls/check_box.h"
-#include "framework/dialogs/dialog_window.h"
 #include "framework/controls/divider.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/panel.h"
 #include "framework/controls/push_button.h"
-#include "framework/controls/editbox/static_editbox.h"
+#include "framework/dialogs/dialog_window.h"
 
 #include <memory>
 #include <utility>
@@ -33,18 +33,18 @@ inline constexpr int32_t COMMAND_CHOICE_DELETE = 11387;
 namespace choice_flags {
 inline constexpr uint32_t SORTED = 0x2;
 inline constexpr uint32_t MULTIPLE = 0x4;
-inline constexpr uint32_t ALL_SELECTED = 0x10;     // every entry (option) starts selected (ticked)
-inline constexpr uint32_t OK_NEEDS_CHECK = 0x20;   // OK only while an entry (option) is ticked
-inline constexpr uint32_t SIZING = 0x40;           // the window style gets 0x10000
-inline constexpr uint32_t WIDE = 0x80;             // the texts are UTF-16
+inline constexpr uint32_t ALL_SELECTED = 0x10; // every entry (option) starts selected (ticked)
+inline constexpr uint32_t OK_NEEDS_CHECK = 0x20; // OK only while an entry (option) is ticked
+inline constexpr uint32_t SIZING = 0x40; // the window style gets 0x10000
+inline constexpr uint32_t WIDE = 0x80; // the texts are UTF-16
 inline constexpr uint32_t OPTIONS_CASCADE = 0x400; // options: each enabled while all above are ticked
 inline constexpr uint32_t OPTIONS_STATE_8 = 0x40000;
-inline constexpr uint32_t KEEP_CHECKED = 0x80000;  // check_list_run: unchecked entries leave the list
-inline constexpr uint32_t HEIGHT_MASK = 0xE00000;  // list height in lines (1..7), bits 21..23
+inline constexpr uint32_t KEEP_CHECKED = 0x80000; // check_list_run: unchecked entries leave the list
+inline constexpr uint32_t HEIGHT_MASK = 0xE00000; // list height in lines (1..7), bits 21..23
 inline constexpr uint32_t PROMPT_LARGER = 0x1000000;
 inline constexpr uint32_t PROMPT_CENTERED = 0x2000000;
 inline constexpr uint32_t PROMPT_MARGINS = 0x4000000;
-inline constexpr uint32_t KEEP_CLOSE = 0x8000000;  // the window keeps its close commands; Escape closes
+inline constexpr uint32_t KEEP_CLOSE = 0x8000000; // the window keeps its close commands; Escape closes
 } // namespace choice_flags
 
 // Flags of the input window.
@@ -99,7 +99,7 @@ public:
     void delete_button_enable(bool on) { m_delete_shown = on; }
     // Fills the list and opens the window (not yet shown) with the first entry current.
     bool open_with_entries(WindowBase* owner, const String& caption, const String& prompt,
-                           const std::vector<String>& entries, uint32_t flags);
+        const std::vector<String>& entries, uint32_t flags);
     // Asked before the Delete command removes an entry: false keeps it.
     virtual bool entry_delete_query(int32_t) { return true; }
 
@@ -132,7 +132,7 @@ protected:
 
 // Builds, opens and runs a list choice; on OK the current entry's index goes to `selection`.
 bool list_choice_run(WindowBase* owner, const String& caption, const String& prompt,
-                     const std::vector<String>& entries, int32_t& selection, uint32_t flags, CommandImage* icon);
+    const std::vector<String>& entries, int32_t& selection, uint32_t flags, CommandImage* icon);
 
 // A list choice whose entries carry check marks (multiple selection: an entry's selected state is its
 // check mark).
@@ -142,7 +142,7 @@ public:
     // Opens and runs the window; with KEEP_CHECKED, after OK the caller's list keeps only the checked
     // entries, in their order.
     bool check_list_run(WindowBase* owner, const String& caption, const String& prompt,
-                        std::vector<String>& entries, uint32_t flags);
+        std::vector<String>& entries, uint32_t flags);
 };
 
 // ---- Options ----
@@ -153,7 +153,7 @@ public:
     // Fills and opens the window (not yet shown). An option text ending in "~~D" is disabled, one ending
     // in "~~X" ticked; "~!~" splits off the option's balloon help.
     bool open(WindowBase* owner, const String& caption, const String& description,
-              const std::vector<String>& options, uint32_t flags);
+        const std::vector<String>& options, uint32_t flags);
     using DialogWindow::open;
     void help_button_add(const String& help_file, const String& topic);
     bool option_checked(int32_t index) const;
@@ -182,12 +182,12 @@ public:
     ChoiceWindow();
     ~ChoiceWindow() override;
     // open, then run.
-    bool choose(WindowBase* owner, const String& caption, const String& prompt, const std::vector<String>& options,
-                int32_t& selection, uint32_t flags);
+    bool choose(WindowBase* owner, const String& caption, const String& prompt,
+        const std::vector<String>& options, int32_t& selection, uint32_t flags);
     // Fills, opens and shows the window. An option text ending in "~~D" is disabled; "~!~" splits off the
     // option's balloon help.
-    bool open(WindowBase* owner, const String& caption, const String& prompt, const std::vector<String>& options,
-              uint32_t flags);
+    bool open(WindowBase* owner, const String& caption, const String& prompt,
+        const std::vector<String>& options, uint32_t flags);
     using DialogWindow::open;
     // Ticks the option, runs the window; on OK `selection` is the first ticked option, or -1.
     bool run(int32_t& selection);
@@ -230,7 +230,11 @@ public:
     // The prompt, the control above, the description and the field go into a group box.
     GroupboxControl* groupbox_use();
     void description_set(const String& text) { m_description_text = text; }
-    void checkbox_set(const String& caption) { m_checkbox.text_set(caption.data()); m_checkbox_shown = !caption.is_empty(); }
+    void checkbox_set(const String& caption)
+    {
+        m_checkbox.text_set(caption.data());
+        m_checkbox_shown = !caption.is_empty();
+    }
     CheckboxControl& checkbox_get() { return m_checkbox; }
     // Controls above and below the field and a further button (the window owns them).
     void control_above_set(std::unique_ptr<Control> control) { m_above = std::move(control); }
@@ -241,7 +245,7 @@ public:
 
     // Sets the prompt, limits the field, applies the flags, puts in the text and opens the window.
     bool open(WindowBase* owner, const String& caption, const String& prompt, int32_t maximum_length,
-              uint32_t flags, const String& text);
+        uint32_t flags, const String& text);
     using DialogWindow::open;
     // The field's text (UTF-16 with the WIDE flag).
     String text_get() const;
@@ -280,8 +284,8 @@ protected:
 };
 
 // Asks for a text; on OK the field's text goes to `text`.
-bool input_text(WindowBase* owner, const String& caption, const String& prompt, String& text, int32_t maximum_length,
-                uint32_t flags, CommandImage* icon);
+bool input_text(WindowBase* owner, const String& caption, const String& prompt, String& text,
+    int32_t maximum_length, uint32_t flags, CommandImage* icon);
 
 // ---- Number input ----
 inline constexpr double NUMBER_INPUT_LIMIT = 1.7e308;
@@ -293,7 +297,7 @@ public:
     void maximum_set(double maximum) { m_maximum = maximum; }
     // Runs the window; a value other than 0 is the initial text; on OK the field's integer goes to value.
     bool input_number(WindowBase* owner, const String& caption, const String& prompt, int64_t& value,
-                      int32_t maximum_length, uint32_t flags);
+        int32_t maximum_length, uint32_t flags);
     String validation_error() override;
     // The field's integer value (0 for a text without one).
     int64_t number_get() const;
@@ -362,7 +366,7 @@ int32_t question_yes_no_cancel(const String& caption, const String& text, uint32
 // A question with a field of the caller's (a file field, say) in an input window; true for OK. The
 // caller keeps the field and reads it afterwards.
 bool question_with_file_field(WindowBase* owner, const String& caption, const String& text, Control* field,
-                              int32_t maximum_length, uint32_t flags);
+    int32_t maximum_length, uint32_t flags);
 // A modal list of texts under a caption and a text: true with the chosen index, false when cancelled.
-bool list_choice_show(WindowBase* owner, const String& caption, const String& text, const std::vector<String>& entries,
-                      int32_t& chosen);
+bool list_choice_show(WindowBase* owner, const String& caption, const String& text,
+    const std::vector<String>& entries, int32_t& chosen);

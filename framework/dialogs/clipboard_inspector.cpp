@@ -9,10 +9,10 @@
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/interface_colors.h"
-#include "framework/persistence/ini_archive.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/messages.h"
 #include "framework/persistence/framework_folders.h"
+#include "framework/persistence/ini_archive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,10 @@ bool text_format_is(uint32_t f)
 
 } // namespace
 
-void ClipboardInspectorWindow::shown_hook_set(ShownHook hook) { g_clipboard_inspector_shown_hook = hook; }
+void ClipboardInspectorWindow::shown_hook_set(ShownHook hook)
+{
+    g_clipboard_inspector_shown_hook = hook;
+}
 
 ClipboardInspectorWindow::ClipboardInspectorWindow()
 {
@@ -98,7 +101,7 @@ void ClipboardInspectorWindow::refresh()
     });
     m_formats.sort();
     const uint32_t order[] = { remembered, m_csv, wnd::CLIPBOARD_HDROP, m_rtf, m_html, m_xml,
-                               wnd::CLIPBOARD_DIB, wnd::CLIPBOARD_UNICODETEXT, wnd::CLIPBOARD_TEXT };
+        wnd::CLIPBOARD_DIB, wnd::CLIPBOARD_UNICODETEXT, wnd::CLIPBOARD_TEXT };
     int32_t chosen = m_formats.count_get() > 0 ? 0 : -1;
     for (uint32_t format : order) {
         if (format && std::find(present.begin(), present.end(), format) != present.end()) {
@@ -180,12 +183,12 @@ void ClipboardInspectorWindow::format_load()
         }
     } else if (format == wnd::CLIPBOARD_LOCALE) {
         const uint32_t locale = wnd::clipboard_locale_get();
-        const String text = locale == 0 ? String("Error")
-                                        : string_format("Locale ID: 0x%08X\r\nCode page: %d\r\nLanguage: %d\r\n"
-                                                        "Sort ID: %d\r\nSort version: %d\r\n",
-                                                        locale, locale_ansi_code_page_get(int(locale)),
-                                                        int(locale & 0xFFFF), int((locale >> 16) & 0xF),
-                                                        int((locale >> 20) & 0xF));
+        const String text = locale == 0
+            ? String("Error")
+            : string_format("Locale ID: 0x%08X\r\nCode page: %d\r\nLanguage: %d\r\n"
+                            "Sort ID: %d\r\nSort version: %d\r\n",
+                locale, locale_ansi_code_page_get(int(locale)), int(locale & 0xFFFF),
+                int((locale >> 16) & 0xF), int((locale >> 20) & 0xF));
         string_multibyte_to_wide(text, wide, 0);
     } else if (image_format_is(format)) {
         // The bitmap formats all arrive as a packed DIB; an unreadable one leaves the viewer empty.
@@ -221,10 +224,12 @@ void ClipboardInspectorWindow::layout()
 {
     const Size client = client_size_get();
     m_splitter.drag_span_set(std::max(1, client.width));
-    const int32_t split = std::clamp(int32_t(client.width * m_splitter.fraction_get()), 0, std::max(0, client.width - 1));
+    const int32_t split
+        = std::clamp(int32_t(client.width * m_splitter.fraction_get()), 0, std::max(0, client.width - 1));
     const int32_t half = SPLITTER_PIXELS / 2;
     m_formats.rect_set(Rect(0, 0, std::max(0, split - half - 1), client.height - 1));
-    m_splitter.rect_set(Rect(std::max(0, split - half), 0, split - half + SPLITTER_PIXELS - 1, client.height - 1));
+    m_splitter.rect_set(
+        Rect(std::max(0, split - half), 0, split - half + SPLITTER_PIXELS - 1, client.height - 1));
     m_viewer_rect = Rect(split - half + SPLITTER_PIXELS, 0, client.width - 1, client.height - 1);
     Control* shown = viewer_for(current_format_get());
     for (Control* viewer : viewers()) {
@@ -241,7 +246,7 @@ void ClipboardInspectorWindow::layout()
         const int32_t width = int32_t(std::lround(size.width * m_zoom));
         const int32_t height = int32_t(std::lround(size.height * m_zoom));
         m_image.rect_set(Rect(area.left, area.top, std::min(area.right, area.left + std::max(1, width) - 1),
-                              std::min(area.bottom - room, area.top + std::max(1, height) - 1)));
+            std::min(area.bottom - room, area.top + std::max(1, height) - 1)));
     }
     if (shown == &m_rich && !m_rtf_pending.is_empty() && m_rich.viewer_create()) {
         (void)m_rich.rtf_set(m_rtf_pending);
@@ -260,7 +265,8 @@ String ClipboardInspectorWindow::image_info_get()
     String text = string_format("Size: %d x %d", size.width, size.height);
     const Color average = dib->average_color_get();
     if (!average.is_none())
-        text.append(string_format("\r\nAverage color: %02X%02X%02X", average.red(), average.green(), average.blue()));
+        text.append(
+            string_format("\r\nAverage color: %02X%02X%02X", average.red(), average.green(), average.blue()));
     return text;
 }
 
@@ -282,8 +288,9 @@ void ClipboardInspectorWindow::controls_paint(Canvas& canvas)
     int32_t bottom = m_viewer_rect.bottom - 2;
     for (int32_t i = lines.count() - 1; i >= 0; --i) {
         const String& text = *lines.at(i);
-        (void)canvas.text_draw_aligned(Rect(m_viewer_rect.left, bottom - line + 1, m_viewer_rect.right - 4, bottom),
-                                       text.data(), 'b', text.length(), nullptr);
+        (void)canvas.text_draw_aligned(
+            Rect(m_viewer_rect.left, bottom - line + 1, m_viewer_rect.right - 4, bottom), text.data(), 'b',
+            text.length(), nullptr);
         bottom -= line;
     }
     canvas.text_color_set(before);
@@ -398,4 +405,3 @@ void clipboard_inspector_run(WindowBase& caller)
     ClipboardInspectorWindow window;
     window.run(&caller);
 }
-

@@ -2,10 +2,10 @@
 
 #include "framework/dialogs/color_control.h"
 
-#include "framework/dialogs/color_picker.h"
-#include "framework/dialogs/dialog_builder.h"
 #include "framework/controls/window.h"
 #include "framework/core/settings_archive.h"
+#include "framework/dialogs/color_picker.h"
+#include "framework/dialogs/dialog_builder.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/clipboard.h"
@@ -32,7 +32,10 @@ ColorControl::ColorControl()
     subcontrol_add(&m_button);
 }
 
-ColorControl::~ColorControl() { subcontrol_remove(&m_button); }
+ColorControl::~ColorControl()
+{
+    subcontrol_remove(&m_button);
+}
 
 void ColorControl::window_attached()
 {
@@ -105,7 +108,8 @@ void ColorControl::value_get(Var& out)
 
 bool ColorControl::value_set(const Var& value)
 {
-    if (value.kind() == VAR_STRING && (m_value_format == COLOR_VALUE_HEX || m_value_format == COLOR_VALUE_DECIMAL))
+    if (value.kind() == VAR_STRING
+        && (m_value_format == COLOR_VALUE_HEX || m_value_format == COLOR_VALUE_DECIMAL))
         color_set(text_parse(value.to_string(), m_value_format));
     else
         color_set(Color(value.to_uint()));
@@ -139,7 +143,10 @@ void ColorControl::choose()
     }
 }
 
-void ColorControl::copy() { (void)wnd::clipboard_text_set(m_color.hex_get(), 0); }
+void ColorControl::copy()
+{
+    (void)wnd::clipboard_text_set(m_color.hex_get(), 0);
+}
 
 void ColorControl::paste()
 {
@@ -177,10 +184,17 @@ bool ColorControl::key_down(int32_t key, uint32_t modifiers)
     if (mods != INPUT_CTRL)
         return false;
     switch (key) {
-    case 'C': copy(); return true;
-    case 'V': paste(); return true;
-    case 'Z': undo_last(); return true;
-    default: return false;
+    case 'C':
+        copy();
+        return true;
+    case 'V':
+        paste();
+        return true;
+    case 'Z':
+        undo_last();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -198,11 +212,20 @@ bool ColorControl::context_menu_options(Menu& menu, Point, int32_t)
 bool ColorControl::command_handle(int32_t id)
 {
     switch (id) {
-    case COMMAND_COLOR_CHOOSE: choose(); return true;
-    case COMMAND_COLOR_COPY: copy(); return true;
-    case COMMAND_COLOR_PASTE: paste(); return true;
-    case COMMAND_COLOR_UNDO: undo_last(); return true;
-    default: return Control::command_handle(id);
+    case COMMAND_COLOR_CHOOSE:
+        choose();
+        return true;
+    case COMMAND_COLOR_COPY:
+        copy();
+        return true;
+    case COMMAND_COLOR_PASTE:
+        paste();
+        return true;
+    case COMMAND_COLOR_UNDO:
+        undo_last();
+        return true;
+    default:
+        return Control::command_handle(id);
     }
 }
 
@@ -237,8 +260,8 @@ void ColorControl::paint(Canvas& canvas)
         const int32_t in = m_border_width + 1;
         Pen pen;
         pen.dotted_create(fill.opposite_get(), &canvas);
-        rect_outline_draw(canvas, Rect(m_swatch.left + in, m_swatch.top + in, m_swatch.right - in, m_swatch.bottom - in),
-                          pen);
+        rect_outline_draw(canvas,
+            Rect(m_swatch.left + in, m_swatch.top + in, m_swatch.right - in, m_swatch.bottom - in), pen);
     }
 }
 

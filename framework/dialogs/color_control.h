@@ -17,13 +17,13 @@ inline constexpr int32_t COMMAND_COLOR_UNDO = 11222;
 // How the value is exchanged as a Var.
 enum ColorValueFormat : int32_t {
     COLOR_VALUE_NUMBER = 0, // the colour number
-    COLOR_VALUE_HEX = 1,    // "RRGGBB"
+    COLOR_VALUE_HEX = 1, // "RRGGBB"
     COLOR_VALUE_DECIMAL = 2 // "r,g,b"
 };
 
 // Flags of ColorControl::color_set.
 namespace color_set_flags {
-inline constexpr uint32_t NO_UNDO = 0x1;   // the old colour is not remembered
+inline constexpr uint32_t NO_UNDO = 0x1; // the old colour is not remembered
 inline constexpr uint32_t NO_NOTIFY = 0x2; // no command, no hook
 } // namespace color_set_flags
 
@@ -73,7 +73,7 @@ public:
 private:
     void remember(Color color);
 
-    Color m_color{0u};
+    Color m_color { 0u };
     int32_t m_change_command = 0;
     int32_t m_value_format = COLOR_VALUE_HEX;
     std::vector<Color> m_undo;

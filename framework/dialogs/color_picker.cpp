@@ -5,13 +5,13 @@
 
 #include "framework/controls/window.h"
 #include "framework/core/format.h"
+#include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/pen.h"
 #include "framework/drawing/shapes.h"
-#include "framework/drawing/bevels.h"
 #include "framework/os/window/clock.h"
 #include "framework/persistence/ini_archive.h"
 #include "framework/window/keyboard.h"
@@ -57,26 +57,34 @@ struct NumberField {
 };
 
 const NumberField NUMBER_FIELDS[6] = {
-    {"Red:", "Red",
-     "This is the red component of the color, represented as a number from 0-255.  It combines with the blue and "
-     "green components to form the color."},
-    {"Green:", "Green",
-     "This is the green component of the color, represented as a number from 0-255.  It combines with the blue and "
-     "red components to form the color."},
-    {"Blue:", "Blue",
-     "This is the blue component of the color, represented as a number from 0-255.  It combines with the red and "
-     "green components to form the color."},
-    {"Hue:", "Hue",
-     "This is the hue component of the color, represented as a number from 0-255.  It combines with the saturation "
-     "and luminosity components to form the color."},
-    {"Saturation:", "Saturation",
-     "This is the saturation component of the color, represented as a number from 0-255.  It combines with the hue "
-     "and luminosity components to form the color.  High saturation makes colors vivid, low saturation makes colors "
-     "gray."},
-    {"Luminosity:", "Luminosity",
-     "This is the luminosity component of the color, represented as a number from 0-255.  It combines with the hue "
-     "and saturation components to form the color.  The lumnosity can also be controlled by the scrollbar to the "
-     "right of the Color Map."},
+    { "Red:", "Red",
+        "This is the red component of the color, represented as a number from 0-255.  It combines with the "
+        "blue and "
+        "green components to form the color." },
+    { "Green:", "Green",
+        "This is the green component of the color, represented as a number from 0-255.  It combines with the "
+        "blue and "
+        "red components to form the color." },
+    { "Blue:", "Blue",
+        "This is the blue component of the color, represented as a number from 0-255.  It combines with the "
+        "red and "
+        "green components to form the color." },
+    { "Hue:", "Hue",
+        "This is the hue component of the color, represented as a number from 0-255.  It combines with the "
+        "saturation "
+        "and luminosity components to form the color." },
+    { "Saturation:", "Saturation",
+        "This is the saturation component of the color, represented as a number from 0-255.  It combines "
+        "with the hue "
+        "and luminosity components to form the color.  High saturation makes colors vivid, low saturation "
+        "makes colors "
+        "gray." },
+    { "Luminosity:", "Luminosity",
+        "This is the luminosity component of the color, represented as a number from 0-255.  It combines "
+        "with the hue "
+        "and saturation components to form the color.  The lumnosity can also be controlled by the scrollbar "
+        "to the "
+        "right of the Color Map." },
 };
 
 enum { RED, GREEN, BLUE, HUE, SATURATION, LUMINOSITY };
@@ -98,7 +106,10 @@ String number_text(int32_t value)
 
 } // namespace
 
-void color_picker_start_hook_set(ColorPickerStartHook hook) { g_start_hook = hook; }
+void color_picker_start_hook_set(ColorPickerStartHook hook)
+{
+    g_start_hook = hook;
+}
 
 // ---- The map ----
 
@@ -116,8 +127,14 @@ ColorMapControl::ColorMapControl(ColorPickerWindow& picker)
     fixed_rect = true;
 }
 
-int32_t ColorMapControl::height_preferred_get(int32_t) { return m_side; }
-int32_t ColorMapControl::width_preferred_get() { return m_side; }
+int32_t ColorMapControl::height_preferred_get(int32_t)
+{
+    return m_side;
+}
+int32_t ColorMapControl::width_preferred_get()
+{
+    return m_side;
+}
 
 bool ColorMapControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
 {
@@ -182,7 +199,10 @@ bool ColorPreview::mouse_left_click(int32_t, int32_t, uint32_t)
     return true;
 }
 
-int32_t ColorPreview::height_preferred_get(int32_t) { return em_pixels_get(3.0, window_get()); }
+int32_t ColorPreview::height_preferred_get(int32_t)
+{
+    return em_pixels_get(3.0, window_get());
+}
 
 void ColorPreview::paint(Canvas& canvas)
 {
@@ -214,23 +234,26 @@ ColorPickerWindow::ColorPickerWindow(int32_t options)
     m_map.balloon_help_set("Color Map", "Click on the Color Map to select a new color.", nullptr, 0);
     m_luminosity_bar.vertical_set(true);
     m_luminosity_bar.range_set(0, 255);
-    m_luminosity_bar.balloon_help_set("Luminosity", "This scrollbar controls the color's brightness.", nullptr, 0);
+    m_luminosity_bar.balloon_help_set(
+        "Luminosity", "This scrollbar controls the color's brightness.", nullptr, 0);
     for (int32_t i = 0; i < 6; ++i) {
         m_numbers[i].label_set(String(NUMBER_FIELDS[i].label));
         m_numbers[i].balloon_help_set(NUMBER_FIELDS[i].title, NUMBER_FIELDS[i].text, nullptr, 0);
     }
     m_html.label_set(String("HTML code: "));
     m_html.limit_set(7);
-    m_html.balloon_help_set("HTML Code", "This is the color's hexadecimal representation for HTML or CSS.", nullptr, 0);
+    m_html.balloon_help_set(
+        "HTML Code", "This is the color's hexadecimal representation for HTML or CSS.", nullptr, 0);
     m_html.copy_button_add(0);
-    m_html.feature_button_add(String("Paste"), COMMAND_PICKER_PASTE, String("Paste the clipboard into the editbox."), 0,
-                              nullptr, String());
+    m_html.feature_button_add(String("Paste"), COMMAND_PICKER_PASTE,
+        String("Paste the clipboard into the editbox."), 0, nullptr, String());
     m_common.list_only_set();
     m_common.list_get().options_set(listbox_option::SORTED, true);
     m_common.balloon_help_set("Common Colors", "Choose from a list of common colors.", nullptr, 0);
     int32_t index = 0;
     String name;
-    for (Color color = named_color_first(index, &name); !color.is_none(); color = named_color_next(index, &name))
+    for (Color color = named_color_first(index, &name); !color.is_none();
+         color = named_color_next(index, &name))
         m_common.entry_add(name, int32_t(color.value()), String(), 0);
     m_common.fixed_text_set(String("Common Colors"));
     m_accept.setup("Accept", nullptr, COMMAND_PICKER_ACCEPT, nullptr);
@@ -248,7 +271,10 @@ ColorPickerWindow::ColorPickerWindow(int32_t options)
     settings_exchange(true);
 }
 
-ColorPickerWindow::~ColorPickerWindow() { controls_release_and_close(); }
+ColorPickerWindow::~ColorPickerWindow()
+{
+    controls_release_and_close();
+}
 
 void ColorPickerWindow::layout_prepare()
 {
@@ -459,7 +485,7 @@ void ColorPickerWindow::map_dragged(int32_t x, int32_t y)
         return;
     Color color;
     color.hsl_set_real(double(std::clamp(x, 0, side - 1)) / (side - 1),
-                       double(side - 1 - std::clamp(y, 0, side - 1)) / (side - 1), 0.5);
+        double(side - 1 - std::clamp(y, 0, side - 1)) / (side - 1), 0.5);
     color_choose(color, DRAG_STEP);
 }
 
@@ -483,8 +509,8 @@ void ColorPickerWindow::editbox_changed(Control* control)
     }
     if (control == &m_numbers[RED] || control == &m_numbers[GREEN] || control == &m_numbers[BLUE]) {
         from_rgb_fields();
-    } else if (control == &m_numbers[HUE] || control == &m_numbers[SATURATION] ||
-               control == &m_numbers[LUMINOSITY]) {
+    } else if (control == &m_numbers[HUE] || control == &m_numbers[SATURATION]
+        || control == &m_numbers[LUMINOSITY]) {
         from_hsl_fields(number_value(LUMINOSITY));
     } else if (control == &m_html) {
         Color parsed;
@@ -543,7 +569,8 @@ bool ColorPickerWindow::command(int32_t id, os::LParam argument)
         return true;
     case COMMAND_PICKER_COPY_BUILD: {
         char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "RGB32_BUILD(%d,%d,%d)", m_color.red(), m_color.green(), m_color.blue());
+        std::snprintf(
+            buffer, sizeof buffer, "RGB32_BUILD(%d,%d,%d)", m_color.red(), m_color.green(), m_color.blue());
         (void)wnd::clipboard_text_set(String(buffer), 0);
         return true;
     }
@@ -570,9 +597,9 @@ bool color_picker_run(Window* caller, Color& color, int32_t options, Control* an
         const Point origin = caller->client_origin_screen_get();
         const Rect& bounds = anchor->bounds_get();
         const int32_t width = em_pixels_get(CLIENT_WIDTH_CHARACTERS * AVERAGE_CHARACTER_EM, caller);
-        picker.placement_default_get().pixel_size = Size{width, em_pixels_get(20.0, caller)};
-        picker.placement_anchor_set(Rect(bounds.left + origin.x, bounds.top + origin.y, bounds.right + origin.x,
-                                         bounds.bottom + origin.y));
+        picker.placement_default_get().pixel_size = Size { width, em_pixels_get(20.0, caller) };
+        picker.placement_anchor_set(Rect(bounds.left + origin.x, bounds.top + origin.y,
+            bounds.right + origin.x, bounds.bottom + origin.y));
     }
     const String caller_title = caller ? caller->title_get() : String();
     if (!picker.open(caller, caller_title))

@@ -3,14 +3,14 @@
 // saturation and luminosity numbers, the hexadecimal HTML code and a list of common colours, with an
 // undo history. color_picker_run shows it modally and answers the accepted colour.
 
-#include "framework/controls/editbox/combobox.h"
-#include "framework/dialogs/dialog_window.h"
 #include "framework/controls/divider.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/drawing/color.h"
 
 #include <vector>
@@ -60,7 +60,7 @@ public:
     int32_t height_preferred_get(int32_t width) override;
 
 private:
-    String m_caption{"Color Preview"};
+    String m_caption { "Color Preview" };
     bool m_caption_shown = false;
     Color m_color;
 };
@@ -129,7 +129,7 @@ private:
     int32_t number_value(int32_t index);
 
     int32_t m_options = 0;
-    Color m_color{Color::NONE}; // none until the first colour is set
+    Color m_color { Color::NONE }; // none until the first colour is set
     bool m_busy = false;
     uint32_t m_opened_at = 0;
     bool m_dragging = false;

@@ -7,4 +7,7 @@
 void color_picker_viewer_show(WindowBase& window);
 void color_picker_opener_install();
 
-void color_picker_opener_install() { interface_tool_opener_set(COMMAND_COLOR_PICKER, color_picker_viewer_show); }
+void color_picker_opener_install()
+{
+    interface_tool_opener_set(COMMAND_COLOR_PICKER, color_picker_viewer_show);
+}

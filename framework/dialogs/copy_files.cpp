@@ -2,16 +2,16 @@
 
 #include "framework/dialogs/copy_files.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
-
 #include "framework/core/code_page.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_time.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -77,23 +77,26 @@ String files_common_root(const std::vector<String>& files)
     std::u16string root = folder_of(units_of(files[0]));
     for (const String& file : files) {
         const std::u16string folder = folder_of(units_of(file));
-        while (!root.empty() && !(folder == root || (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0
-                                                     && folder[root.size()] == u'/')))
+        while (!root.empty()
+            && !(folder == root
+                || (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0
+                    && folder[root.size()] == u'/')))
             root = folder_of(root);
     }
     return string_of(root);
 }
 
 String files_copy_run(std::vector<String> files, const String& destination, int32_t mode, bool keep_structure,
-                      CopyFilesCounts& counts, bool (*abort_asked)(int32_t done, int32_t total))
+    CopyFilesCounts& counts, bool (*abort_asked)(int32_t done, int32_t total))
 {
-    std::sort(files.begin(), files.end(), [](const String& a, const String& b) { return units_of(a) < units_of(b); });
+    std::sort(files.begin(), files.end(),
+        [](const String& a, const String& b) { return units_of(a) < units_of(b); });
     const std::u16string root = units_of(files_common_root(files));
     keep_structure = keep_structure && !root.empty();
     std::u16string target_folder = units_of(destination);
     while (target_folder.size() > 1 && target_folder.back() == u'/')
         target_folder.pop_back();
-    counts = CopyFilesCounts{};
+    counts = CopyFilesCounts {};
     // Groups by source folder, in the order the folders first appear.
     std::vector<std::pair<std::u16string, std::u16string>> groups;
     bool aborted = false;
@@ -112,7 +115,8 @@ String files_copy_run(std::vector<String> files, const String& destination, int3
             target = target_folder + u"/" + name_of(source);
         }
         const std::u16string folder = folder_of(source);
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == folder; });
+        auto group
+            = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == folder; });
         if (group == groups.end()) {
             groups.emplace_back(folder, std::u16string());
             group = groups.end() - 1;

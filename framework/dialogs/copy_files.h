@@ -4,10 +4,10 @@
 // Names are compared exactly (the file systems are case-sensitive), and a file is never copied onto
 // itself, also not through another name of the same file (a link).
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "framework/core/string.h"
 
 enum CopyReplaceMode : int32_t {
     COPY_REPLACE_NEVER = 0,
@@ -29,4 +29,4 @@ String files_common_root(const std::vector<String>& files);
 // Copies the files (UTF-16 full paths, taken in sorted order) and returns the log from the per-folder
 // groups to the summary lines. abort_asked, when given, is asked before each file; true stops the run.
 String files_copy_run(std::vector<String> files, const String& destination, int32_t mode, bool keep_structure,
-                      CopyFilesCounts& counts, bool (*abort_asked)(int32_t done, int32_t total) = nullptr);
+    CopyFilesCounts& counts, bool (*abort_asked)(int32_t done, int32_t total) = nullptr);

@@ -15,8 +15,8 @@
 #include "framework/dialogs/wait_window.h"
 #include "framework/persistence/ini_archive.h"
 #include "framework/platform/directory.h"
-#include "framework/platform/operation_log.h"
 #include "framework/platform/last_error.h"
+#include "framework/platform/operation_log.h"
 
 #include <algorithm>
 #include <string>
@@ -35,8 +35,14 @@ String wide(const char* ascii)
     return out;
 }
 
-void copy_text_append(String& text, const String& wide_text) { text.append_wide(wide_text.data_wide(), wide_text.length_wide()); }
-void copy_text_append(String& text, const char16_t* units) { text.append_wide(units, int32_t(std::char_traits<char16_t>::length(units))); }
+void copy_text_append(String& text, const String& wide_text)
+{
+    text.append_wide(wide_text.data_wide(), wide_text.length_wide());
+}
+void copy_text_append(String& text, const char16_t* units)
+{
+    text.append_wide(units, int32_t(std::char_traits<char16_t>::length(units)));
+}
 
 bool abort_asked(int32_t done, int32_t total)
 {
@@ -59,7 +65,10 @@ String trimmed(const String& text)
 
 } // namespace
 
-void copy_files_shown_hook_set(CopyFilesShownHook hook) { g_copy_files_dialog_shown_hook = hook; }
+void copy_files_shown_hook_set(CopyFilesShownHook hook)
+{
+    g_copy_files_dialog_shown_hook = hook;
+}
 
 CopyFilesDialog::CopyFilesDialog(CommandImage* icon)
 {
@@ -73,7 +82,8 @@ CopyFilesDialog::CopyFilesDialog(CommandImage* icon)
     b.control_add(destination, ROW_NEW);
     destination->unicode_set(LIST_TEXT_UTF16);
     destination->name_set("History");
-    destination->balloon_help_set("Destination Folder", "The folder where the files should be copied to.", nullptr, 0);
+    destination->balloon_help_set(
+        "Destination Folder", "The folder where the files should be copied to.", nullptr, 0);
     destination->browse_title_set(String("Please choose the folder where the files should be copied to."));
     b.text_add(ROW_NEW, String("Replacement mode:"));
     replacement_mode = b.combobox_fixed_add(0);
@@ -82,20 +92,21 @@ CopyFilesDialog::CopyFilesDialog(CommandImage* icon)
     replacement_mode->entry_add(String("Never"), COPY_REPLACE_NEVER, String(), 0);
     replacement_mode->entry_select_by_id(COPY_REPLACE_IF_NEWER);
     replacement_mode->balloon_help_set("Replacement Mode",
-                                       "Determines if existing files should always be replaced, never be replaced, or "
-                                       "only be replaced by a newer file.",
-                                       nullptr, 0);
+        "Determines if existing files should always be replaced, never be replaced, or "
+        "only be replaced by a newer file.",
+        nullptr, 0);
     keep_structure = b.checkbox_add(ROW_NEW, String("Keep folder structure"));
     keep_structure->checked_set(true, 0);
     keep_structure->balloon_help_set("Keep Folder Structure",
-                                     "If checked, the structure of subfolders is kept intact.  If unchecked, all files "
-                                     "are copied into the target folder without regard to subfolders.",
-                                     nullptr, 0);
+        "If checked, the structure of subfolders is kept intact.  If unchecked, all files "
+        "are copied into the target folder without regard to subfolders.",
+        nullptr, 0);
     b.spacer_add(0.7);
     edit_list = b.button_add(0x500080, String("Edit File List"));
     edit_list->balloon_help_set("Edit File List", "Edit which files will be copied.", nullptr, 0);
     edit_list_result = b.control_index(edit_list) + 1;
-    buttons_standard_add(standard_buttons::SPACER | standard_buttons::KEEP_CLOSE | standard_buttons::OK_DEFAULT);
+    buttons_standard_add(
+        standard_buttons::SPACER | standard_buttons::KEEP_CLOSE | standard_buttons::OK_DEFAULT);
     b.focus_control_set(destination);
 }
 
@@ -136,7 +147,7 @@ void CopyFilesDialog::before_modal()
 }
 
 int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& problems, CommandImage* icon,
-                   const String& destination_preset, const String& help_document, const String& help_topic)
+    const String& destination_preset, const String& help_document, const String& help_topic)
 {
     if (problems.length_wide() > 0) {
         LongMessageWindow window;
@@ -152,7 +163,8 @@ int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& 
             return -1;
     }
     if (files.empty()) {
-        message_box_show(String(CAPTION), String("No files have been specified."), 0, owner, message_flags::ICON_ERROR);
+        message_box_show(
+            String(CAPTION), String("No files have been specified."), 0, owner, message_flags::ICON_ERROR);
         return -1;
     }
     std::sort(files.begin(), files.end(), [](const String& a, const String& b) {
@@ -173,8 +185,8 @@ int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& 
         const int32_t result = dialog.run_modal(owner, String(CAPTION));
         if (result == dialog.edit_list_result) {
             CheckListWindow list;
-            list.check_list_run(owner, String("Edit File List"), String("Only files with a checkmark will be copied."),
-                                files, choice_flags::KEEP_CHECKED);
+            list.check_list_run(owner, String("Edit File List"),
+                String("Only files with a checkmark will be copied."), files, choice_flags::KEEP_CHECKED);
             continue;
         }
         if (result != DIALOG_RESULT_OK)
@@ -182,14 +194,15 @@ int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& 
         destination = trimmed(dialog.destination->path_get_wide());
         if (destination.length_wide() == 0) {
             message_box_show(String("Error"), String("You must specify the destination folder."), 0, owner,
-                             message_flags::ICON_ERROR);
+                message_flags::ICON_ERROR);
             continue;
         }
         if (directory_exists_wide(destination))
             break;
         String question;
-        question.assign_format_wide(u"The destination folder \"%s\" does not exist.  Would you like to create it?",
-                                    destination.data_wide());
+        question.assign_format_wide(
+            u"The destination folder \"%s\" does not exist.  Would you like to create it?",
+            destination.data_wide());
         if (!message_box_ok_cancel_wide(question, wide(CAPTION), 0x2200010, owner, 0))
             continue;
         if (!directory_create_wide(destination)) {

@@ -32,7 +32,7 @@ public:
 // Copies the files (UTF-16 full paths) into a folder the user chooses; the number copied, or -1 when
 // nothing was done. A problems text (UTF-16) is shown first; the list may be edited in place.
 int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& problems, CommandImage* icon,
-                   const String& destination_preset, const String& help_document, const String& help_topic);
+    const String& destination_preset, const String& help_document, const String& help_topic);
 
 // A hook tests use to drive the dialog: called each time it is shown, before its modal loop starts.
 using CopyFilesShownHook = void (*)(CopyFilesDialog& dialog);

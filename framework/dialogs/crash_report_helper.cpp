@@ -2,10 +2,10 @@
 
 #include "framework/dialogs/crash_report_helper.h"
 
-#include "framework/dialogs/crash_report_sender.h"
-#include "framework/dialogs/exception_dialog.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/dialogs/crash_report_sender.h"
+#include "framework/dialogs/exception_dialog.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/last_error.h"
@@ -40,16 +40,16 @@ bool path_split(const std::string& path, std::string& folder, std::string& name)
 
 bool same_folder(const std::string& a, const std::string& b)
 {
-    struct stat first {};
-    struct stat second {};
+    struct stat first { };
+    struct stat second { };
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
 }
 
 bool report_file_acceptable(const struct stat& info)
 {
-    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0 && info.st_nlink == 1
-        && info.st_size >= 0 && size_t(info.st_size) < CRASH_REPORT_CAPACITY;
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0
+        && info.st_nlink == 1 && info.st_size >= 0 && size_t(info.st_size) < CRASH_REPORT_CAPACITY;
 }
 
 // The port of the test mode, or 0.
@@ -105,16 +105,16 @@ bool crash_report_file_take(const String& path, String& report)
     const std::string given = path.data();
     std::string folder;
     std::string name;
-    if (given.size() != size_t(path.length()) || given.empty() || given[0] != '/' || !path_split(given, folder, name)
-        || !same_folder(folder, folder_native.data()))
+    if (given.size() != size_t(path.length()) || given.empty() || given[0] != '/'
+        || !path_split(given, folder, name) || !same_folder(folder, folder_native.data()))
         return false;
-    struct stat before {};
+    struct stat before { };
     if (lstat(given.c_str(), &before) != 0 || !report_file_acceptable(before))
         return false;
     const int file = open(given.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (file < 0)
         return false;
-    struct stat opened {};
+    struct stat opened { };
     if (fstat(file, &opened) != 0 || opened.st_dev != before.st_dev || opened.st_ino != before.st_ino
         || !report_file_acceptable(opened)) {
         close(file);
@@ -161,8 +161,8 @@ int crash_report_helper_main(int argc, char** argv)
     const int port = test_port_get();
     int32_t result = EXCEPTION_DIALOG_EXIT;
     {
-        std::unique_ptr<ExceptionDialog> dialog
-            = port ? std::make_unique<AnsweredExceptionDialog>(report) : std::make_unique<ExceptionDialog>(report);
+        std::unique_ptr<ExceptionDialog> dialog = port ? std::make_unique<AnsweredExceptionDialog>(report)
+                                                       : std::make_unique<ExceptionDialog>(report);
         result = dialog->show();
     }
     if (result == EXCEPTION_DIALOG_INFORM) {

@@ -17,9 +17,9 @@ inline constexpr const char* CRASH_REPORT_TEST_EMAIL = "tester@example.com";
 inline constexpr const char* CRASH_REPORT_TEST_COMMENTS = "Answered by the test.";
 
 // Exit codes of the helper program.
-inline constexpr int CRASH_HELPER_DONE = 0;          // the dialog ran (and the report went where it was told)
-inline constexpr int CRASH_HELPER_NO_DISPLAY = 1;    // no display: the report went to standard error
-inline constexpr int CRASH_HELPER_FILE_REFUSED = 2;  // no report file, or one the helper must not take
+inline constexpr int CRASH_HELPER_DONE = 0; // the dialog ran (and the report went where it was told)
+inline constexpr int CRASH_HELPER_NO_DISPLAY = 1; // no display: the report went to standard error
+inline constexpr int CRASH_HELPER_FILE_REFUSED = 2; // no report file, or one the helper must not take
 
 // Reads the report file and deletes it. Only a report file as crash_report_helper_run writes it is taken:
 // a regular file (not a link) directly in the temporary folder, owned by the user, readable by no one

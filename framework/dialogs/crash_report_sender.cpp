@@ -29,7 +29,8 @@ void public_address_append(String& report, const String& echo_page)
     if (echo_page.is_empty())
         return;
     String answer;
-    if (http_request_run(echo_page, &answer, HTTP_NO_DEFAULT_PROXY, nullptr, nullptr, String(), nullptr, IP_Address())
+    if (http_request_run(
+            echo_page, &answer, HTTP_NO_DEFAULT_PROXY, nullptr, nullptr, String(), nullptr, IP_Address())
         != 200)
         return;
     answer.replace_first("Your IP address: ", "");
@@ -38,8 +39,8 @@ void public_address_append(String& report, const String& echo_page)
     report.append_cstrs("\r\n\r\n", answer.data(), nullptr);
 }
 
-bool report_post(const String& report, const String& subject, const String& headers,
-    const CrashReportAddresses& addresses)
+bool report_post(
+    const String& report, const String& subject, const String& headers, const CrashReportAddresses& addresses)
 {
     String form;
     http_form_post_build(form, "from", addresses.mail_address.data(), "body", report.data(), "subject",
@@ -47,8 +48,8 @@ bool report_post(const String& report, const String& subject, const String& head
     String answer;
     wnd::WaitCursor wait;
     wait.start();
-    const int result = http_request_run(
-        addresses.web_address, &answer, HTTP_POST | HTTP_NO_DEFAULT_PROXY, nullptr, nullptr, form, nullptr, IP_Address());
+    const int result = http_request_run(addresses.web_address, &answer, HTTP_POST | HTTP_NO_DEFAULT_PROXY,
+        nullptr, nullptr, form, nullptr, IP_Address());
     wait.stop();
     return result == 200;
 }
@@ -102,7 +103,8 @@ String crash_report_subject_get()
     os_version_text_get(system, 0);
     // No browser version is known here, so the product line has no ", IE " part.
     return string_format("Exception - %s %s %s (%s)", identity.product_name ? identity.product_name : "",
-        identity.version ? identity.version : "", identity.edition_text ? identity.edition_text : "", system.data());
+        identity.version ? identity.version : "", identity.edition_text ? identity.edition_text : "",
+        system.data());
 }
 
 String crash_report_header_lines_get(const String& header_lines, const String& user_email)
@@ -115,12 +117,13 @@ String crash_report_header_lines_get(const String& header_lines, const String& u
     address.remove_char('\r');
     address.remove_char('\n');
     if (!address.is_empty())
-        lines.append_cstrs("X-Exception-Email: ", address.data(), "\r\nReply-To: ", address.data(), "\r\n", nullptr);
+        lines.append_cstrs(
+            "X-Exception-Email: ", address.data(), "\r\nReply-To: ", address.data(), "\r\n", nullptr);
     return lines;
 }
 
-CrashReportDelivery crash_report_deliver(String& report, const String& user_email, const String& user_comments,
-    const CrashReportAddresses& addresses, SMTP_Session* session)
+CrashReportDelivery crash_report_deliver(String& report, const String& user_email,
+    const String& user_comments, const CrashReportAddresses& addresses, SMTP_Session* session)
 {
     network_startup();
     const String subject = crash_report_subject_get();

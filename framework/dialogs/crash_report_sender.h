@@ -14,10 +14,10 @@ class SMTP_Session;
 // Where the report goes. The product identity gives them (crash_report_addresses_get); an empty address
 // turns its way off.
 struct CrashReportAddresses {
-    String web_address;  // the report form the report is posted to
+    String web_address; // the report form the report is posted to
     String mail_address; // sender and recipient of the mailed report; also the form's "from" field
     String header_lines; // extra header lines of the mailed report and the form's "headers" field
-    String echo_page;    // the public-address echo page
+    String echo_page; // the public-address echo page
 };
 CrashReportAddresses crash_report_addresses_get();
 
@@ -30,8 +30,8 @@ inline constexpr int32_t CRASH_REPORT_CONNECT_TIMEOUT_MS = 8000;
 
 enum class CrashReportDelivery {
     NOT_SENT, // neither address is set, or both ways failed
-    POSTED,   // the report form answered 200
-    MAILED,   // delivered directly to the report mailbox
+    POSTED, // the report form answered 200
+    MAILED, // delivered directly to the report mailbox
 };
 
 // The header lines of the report: the given lines with trailing blanks removed and CR LF added, then,
@@ -42,5 +42,5 @@ String crash_report_header_lines_get(const String& header_lines, const String& u
 // Appends the user's e-mail address and comments and the public address to the report, then posts it
 // and, failing that, mails it. The session (a fresh one when null) does the direct delivery; a caller
 // may give one with servers or a resolver of its own.
-CrashReportDelivery crash_report_deliver(String& report, const String& user_email, const String& user_comments,
-    const CrashReportAddresses& addresses, SMTP_Session* session = nullptr);
+CrashReportDelivery crash_report_deliver(String& report, const String& user_email,
+    const String& user_comments, const CrashReportAddresses& addresses, SMTP_Session* session = nullptr);

@@ -17,10 +17,10 @@ struct EncodingEntry {
     int32_t id;
 };
 constexpr EncodingEntry ENCODINGS[] = {
-    {"8-bit ASCII", CSV_ANSI},
-    {"UTF-8", CSV_UTF8},
-    {"16-bit Unicode (little endian)", CSV_UTF16_LE},
-    {"16-bit Unicode (big endian)", CSV_UTF16_BE},
+    { "8-bit ASCII", CSV_ANSI },
+    { "UTF-8", CSV_UTF8 },
+    { "16-bit Unicode (little endian)", CSV_UTF16_LE },
+    { "16-bit Unicode (big endian)", CSV_UTF16_BE },
 };
 
 } // namespace
@@ -62,8 +62,9 @@ bool CsvExportWindow::run_for(TableControl& table, uint32_t options)
 {
     prepare(table, options);
     // The column names are UTF-16, and so are the window's texts with them.
-    return check_list_run(table.window_get(), String(CAPTION_WIDE), String(u"Choose which columns will be exported."),
-                          m_names, choice_flags::ALL_SELECTED | choice_flags::WIDE | choice_flags::OK_NEEDS_CHECK);
+    return check_list_run(table.window_get(), String(CAPTION_WIDE),
+        String(u"Choose which columns will be exported."), m_names,
+        choice_flags::ALL_SELECTED | choice_flags::WIDE | choice_flags::OK_NEEDS_CHECK);
 }
 
 TableControl::CsvExportChoice CsvExportWindow::choice_get()

@@ -37,40 +37,46 @@ public:
 
 } // namespace
 
-void csv_import_shown_hook_set(CsvImportShownHook hook) { g_csv_import_window_shown_hook = hook; }
+void csv_import_shown_hook_set(CsvImportShownHook hook)
+{
+    g_csv_import_window_shown_hook = hook;
+}
 
 CsvImportWindow::CsvImportWindow()
 {
     TableControl& table = table_get();
-    table.column_text_add_wide(String(u"Import Column"), table_column_flag::WIDE | table_column_flag::READ_ONLY_TEXT, 0,
-                               1.0);
-    table.column_tip_set(IMPORT_COLUMN,
-                         String(u"Each column in the import source appears here.  These cannot be edited."));
+    table.column_text_add_wide(
+        String(u"Import Column"), table_column_flag::WIDE | table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    table.column_tip_set(
+        IMPORT_COLUMN, String(u"Each column in the import source appears here.  These cannot be edited."));
     table.column_text_add_wide(String(u"Table Column"), table_column_flag::WIDE | 0x10, 0, 1.0);
     table.column_tip_set(TABLE_COLUMN,
-                         String(u"For each cell in this column, select a table column from the drop down list.  The "
-                                u"column from the import file will be imported into this table column."));
+        String(u"For each cell in this column, select a table column from the drop down list.  The "
+               u"column from the import file will be imported into this table column."));
     auto choices = std::make_unique<ComboboxControl>(true);
     choices->unicode_set(LIST_TEXT_UTF16);
-    choices->feature_button_add(String(), COMMAND_CLEAR, String("Clear the selection so that the column is not imported."),
-                                0, stock_image_named("Cancel"), String());
+    choices->feature_button_add(String(), COMMAND_CLEAR,
+        String("Clear the selection so that the column is not imported."), 0, stock_image_named("Cancel"),
+        String());
     table.column_dropdown_set(TABLE_COLUMN, std::move(choices));
     table.help_button_add();
 
     auto description = std::make_unique<StaticEditbox>();
     description->description_style_set();
-    description->text_set("Choose which column in the table that each column in the import file will map to.");
+    description->text_set(
+        "Choose which column in the table that each column in the import file will map to.");
     header_set(std::move(description));
     checkbox_set(String("Reset table contents"), false);
     if (CheckboxControl* box = checkbox_get())
         box->balloon_help_set("Reset Table Contents",
-                              "If checked, all existing rows will be discarded from the table before the new rows are "
-                              "imported.",
-                              nullptr, 0);
-    ButtonControl* import = m_import = button_add(String("Import"), 11021, String("Proceed with the import."),
-                                       stock_image_named("Accept"));
+            "If checked, all existing rows will be discarded from the table before the new rows are "
+            "imported.",
+            nullptr, 0);
+    ButtonControl* import = m_import = button_add(
+        String("Import"), 11021, String("Proceed with the import."), stock_image_named("Accept"));
     import->default_set(true);
-    ButtonControl* cancel = button_add(String("Cancel"), 11022, String("Abort the import."), stock_image_named("Cancel"));
+    ButtonControl* cancel
+        = button_add(String("Cancel"), 11022, String("Abort the import."), stock_image_named("Cancel"));
     for (ButtonControl* button : { import, cancel })
         button->font_scale_set(1.175);
     size_default_set(98.8, 26.4);
@@ -134,8 +140,8 @@ const char* CsvImportWindow::mapping_check(const std::vector<int32_t>& mapping)
     return any ? nullptr : "You must choose at least one column to import.";
 }
 
-bool csv_import_mapping_ask(TableControl& table, const Deque<String>& names_wide, std::vector<int32_t>& mapping,
-                            bool& reset)
+bool csv_import_mapping_ask(
+    TableControl& table, const Deque<String>& names_wide, std::vector<int32_t>& mapping, bool& reset)
 {
     CsvImportRun window;
     for (int32_t c = 0; c < table.column_count_get(); ++c)
@@ -152,7 +158,8 @@ bool csv_import_mapping_ask(TableControl& table, const Deque<String>& names_wide
             return false;
         mapping = window.mapping_get();
         if (const char* refusal = CsvImportWindow::mapping_check(mapping)) {
-            message_box_show(String(CSV_IMPORT_WINDOW_CAPTION), String(refusal), 0, owner, message_flags::ICON_ERROR);
+            message_box_show(
+                String(CSV_IMPORT_WINDOW_CAPTION), String(refusal), 0, owner, message_flags::ICON_ERROR);
             continue;
         }
         CheckboxControl* box = window.checkbox_get();

@@ -37,8 +37,8 @@ private:
 
 // Lets the user map the file's columns (UTF-16 names) to the table's visible columns and runs the
 // checks; true on Import with the mapping and the reset choice, false when cancelled.
-bool csv_import_mapping_ask(TableControl& table, const Deque<String>& names_wide, std::vector<int32_t>& mapping,
-                            bool& reset);
+bool csv_import_mapping_ask(
+    TableControl& table, const Deque<String>& names_wide, std::vector<int32_t>& mapping, bool& reset);
 
 // A hook tests use to drive the window: called each time it is shown, before its modal loop starts.
 using CsvImportShownHook = void (*)(CsvImportWindow& window);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/dialogs/dialog_window.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "framework/dialogs/dialog_window.h"
 
 class ComboboxControl;
 class EditboxControl;

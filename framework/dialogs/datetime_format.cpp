@@ -14,14 +14,41 @@
 namespace {
 
 constexpr const char* PATTERNS[DATETIME_PATTERN_COUNT] = {
-    "m/d/y", "m/d/y h:iiap", "m/d/y HH:ii", "m/d/yy", "m/d/yy h:iiap", "m/d/yy HH:ii", "d/m/y",
-    "d/m/y h:iiap", "d/m/y HH:ii", "d/m/yy", "d/m/yy h:iiap", "d/m/yy HH:ii", "yy/mm/dd", "yy/mm/dd h:iiap",
-    "yy/mm/dd HH:ii", "d-M-y", "d-M-y h:iiap", "d-M-y HH:ii", "d-M-yy", "d-M-yy h:iiap", "d-M-yy HH:ii",
-    "MM D, yy", "MM D, yy h:iiap", "MM D, yy HH:ii", "yy-mm-ddTHH:ii:ss", "yy-mm-dd",
+    "m/d/y",
+    "m/d/y h:iiap",
+    "m/d/y HH:ii",
+    "m/d/yy",
+    "m/d/yy h:iiap",
+    "m/d/yy HH:ii",
+    "d/m/y",
+    "d/m/y h:iiap",
+    "d/m/y HH:ii",
+    "d/m/yy",
+    "d/m/yy h:iiap",
+    "d/m/yy HH:ii",
+    "yy/mm/dd",
+    "yy/mm/dd h:iiap",
+    "yy/mm/dd HH:ii",
+    "d-M-y",
+    "d-M-y h:iiap",
+    "d-M-y HH:ii",
+    "d-M-yy",
+    "d-M-yy h:iiap",
+    "d-M-yy HH:ii",
+    "MM D, yy",
+    "MM D, yy h:iiap",
+    "MM D, yy HH:ii",
+    "yy-mm-ddTHH:ii:ss",
+    "yy-mm-dd",
 };
 
 constexpr const char16_t* VARIABLES[EDITBOX_VARIABLE_COUNT] = {
-    u"{date}", u"{datetime}", u"{filename}", u"{filepath}", u"{page}", u"{time}",
+    u"{date}",
+    u"{datetime}",
+    u"{filename}",
+    u"{filepath}",
+    u"{page}",
+    u"{time}",
 };
 
 constexpr const char* DATETIME_FORMAT_SETTINGS_SECTION = "Editbox";
@@ -41,12 +68,16 @@ const char16_t* editbox_variable_get(int32_t index)
     return index >= 0 && index < EDITBOX_VARIABLE_COUNT ? VARIABLES[index] : nullptr;
 }
 
-void datetime_format_start_hook_set(DatetimeFormatStartHook hook) { g_datetime_format_start_hook = hook; }
+void datetime_format_start_hook_set(DatetimeFormatStartHook hook)
+{
+    g_datetime_format_start_hook = hook;
+}
 
 DatetimeFormatDialog::DatetimeFormatDialog(const DateTime& moment, const String& prompt, int32_t options)
 {
     DialogBuilder& b = builder_get();
-    b.description_add(prompt.is_empty() ? String("Choose the format of the current date/time to insert.") : prompt);
+    b.description_add(
+        prompt.is_empty() ? String("Choose the format of the current date/time to insert.") : prompt);
     m_list = b.listbox_add(ROW_NEW | ROW_STRETCH_VERTICAL);
     m_list->preferred_rows_set(10);
     m_list->double_click_command_set(COMMAND_DIALOG_OK);
@@ -58,8 +89,7 @@ DatetimeFormatDialog::DatetimeFormatDialog(const DateTime& moment, const String&
         m_always_ask = b.checkbox_add(ROW_NEW, String("Always ask for the format"));
         m_always_ask->checked_set(true, 0);
         m_always_ask->balloon_help_set("Always Ask For The Format",
-                                       "Uncheck this box if you wish to always use the selected format without prompting.",
-                                       nullptr, 0);
+            "Uncheck this box if you wish to always use the selected format without prompting.", nullptr, 0);
     }
     buttons_standard_add(0);
     size_default_set(76.5, 31);
@@ -73,7 +103,7 @@ void DatetimeFormatDialog::before_modal()
 }
 
 bool datetime_format_choose(WindowBase* caller, String& pattern, const DateTime& moment, const String* prompt,
-                            const String* title, int32_t options)
+    const String* title, int32_t options)
 {
     const int32_t last = global_ini_read_int(DATETIME_FORMAT_SETTINGS_SECTION, SETTING_LAST, -1);
     const bool always = options & datetime_format_options::ALWAYS_ASK;
@@ -102,7 +132,8 @@ bool datetime_format_choose(WindowBase* caller, String& pattern, const DateTime&
 
 VariableEditbox::VariableEditbox()
 {
-    feature_button_add(String(), COMMAND_VARIABLE_INSERT, String("Insert a variable."), 512, nullptr, String());
+    feature_button_add(
+        String(), COMMAND_VARIABLE_INSERT, String("Insert a variable."), 512, nullptr, String());
 }
 
 bool VariableEditbox::command_execute(int32_t id)
@@ -117,10 +148,11 @@ bool VariableEditbox::variable_choose()
     // The variables are plain ASCII: the list shows them as they are and the editbox gets them as UTF-16.
     std::vector<String> entries;
     for (const char16_t* variable : VARIABLES)
-        entries.push_back(String(std::string(variable, variable + std::char_traits<char16_t>::length(variable)).c_str()));
+        entries.push_back(
+            String(std::string(variable, variable + std::char_traits<char16_t>::length(variable)).c_str()));
     int32_t selection = 0;
-    if (!list_choice_run(window_get(), String("Insert Variable"), String("Choose the variable that should be inserted."),
-                         entries, selection, 0, nullptr))
+    if (!list_choice_run(window_get(), String("Insert Variable"),
+            String("Choose the variable that should be inserted."), entries, selection, 0, nullptr))
         return false;
     const char16_t* chosen = editbox_variable_get(selection);
     if (chosen == nullptr)

@@ -18,7 +18,7 @@ const char* datetime_pattern_get(int32_t index);
 
 // Options of datetime_format_choose.
 namespace datetime_format_options {
-inline constexpr int32_t ALWAYS_ASK = 1;  // ask even when the setting says not to; no "Always ask" box
+inline constexpr int32_t ALWAYS_ASK = 1; // ask even when the setting says not to; no "Always ask" box
 inline constexpr int32_t DEFAULT_ENTRY = 2; // a "(default)" entry (an empty pattern) heads the list
 } // namespace datetime_format_options
 
@@ -43,7 +43,7 @@ void datetime_format_start_hook_set(DatetimeFormatStartHook hook);
 // "PromptDateFormat" is off and ALWAYS_ASK is not given). True with the pattern; false when cancelled,
 // which keeps the stored choice.
 bool datetime_format_choose(WindowBase* caller, String& pattern, const DateTime& moment, const String* prompt,
-                            const String* title, int32_t options);
+    const String* title, int32_t options);
 
 // The variables VariableEditbox offers, in list order.
 inline constexpr int32_t EDITBOX_VARIABLE_COUNT = 6;

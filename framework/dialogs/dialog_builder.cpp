@@ -1,29 +1,29 @@
 // The dialog builder: creating, recording and placing a dialog's controls.
 
 #include "framework/dialogs/dialog_builder.h"
-#include "framework/controls/image_control.h"
-#include "framework/drawing/interface_scaling.h"
-#include "framework/dialogs/bar_drawer.h"
-#include "framework/dialogs/button_drawer.h"
-#include "framework/dialogs/drawer.h"
-#include "framework/dialogs/small_controls.h"
-#include "framework/controls/table/table.h"
 
 #include "framework/controls/check_box.h"
-#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/divider.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/glyph_combobox.h"
-#include "framework/controls/groupbox.h"
 #include "framework/controls/editbox/history_combobox.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/groupbox.h"
+#include "framework/controls/image_control.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/panel.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
-#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/tool_button.h"
 #include "framework/controls/window.h"
 #include "framework/core/var.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/button_drawer.h"
+#include "framework/dialogs/drawer.h"
+#include "framework/dialogs/small_controls.h"
+#include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/stock_images.h"
 
 #include <algorithm>
@@ -97,7 +97,8 @@ Control* DialogBuilder::control_add(Control* control, uint32_t flags)
         case CONTAINER_BUTTON_DRAWER:
             // Controls before the first folder have no place in the drawer: only recorded.
             if (record->folder_index >= 0)
-                static_cast<DrawerControl*>(record->container)->controls_add(record->folder_index, { { control, flags } });
+                static_cast<DrawerControl*>(record->container)
+                    ->controls_add(record->folder_index, { { control, flags } });
             break;
         default:
             // The drawers take their controls through their own adders; any other record only records.
@@ -545,8 +546,7 @@ void DialogBuilder::values_collect()
             value_text_set_string(i, value.to_string());
             break;
         }
-        case CONTROL_TYPE_SCROLLBAR:
-        {
+        case CONTROL_TYPE_SCROLLBAR: {
             String number;
             number.assign_format("%d", static_cast<ScrollbarControl*>(control)->value_get());
             value_text_set_string(i, number);
@@ -571,8 +571,8 @@ void DialogBuilder::clear()
 
 // ---- Image controls ----
 
-
-CommandImageControl* DialogBuilder::image_add(uint32_t flags, CommandImage* image, double size, bool transparent)
+CommandImageControl* DialogBuilder::image_add(
+    uint32_t flags, CommandImage* image, double size, bool transparent)
 {
     auto* control = new CommandImageControl(image);
     control_add(control, flags);

@@ -11,9 +11,9 @@
 #include "framework/containers/element_traits.h"
 #include "framework/containers/flat_vector.h"
 #include "framework/containers/list.h"
+#include "framework/controls/push_button.h" // COMMAND_DIALOG_OK
 #include "framework/controls/row_layout.h"
 #include "framework/core/string.h"
-#include "framework/controls/push_button.h" // COMMAND_DIALOG_OK
 #include "framework/drawing/window_services.h" // COMMAND_CANCEL
 
 #include <cstdint>
@@ -67,15 +67,16 @@ inline constexpr double BUILDER_LARGE_BUTTON_FACTOR = 1.175;
 
 // Options of buttons_standard_add.
 namespace standard_buttons {
-inline constexpr uint32_t OK_DEFAULT = 0x1;          // the OK button is the default button
-inline constexpr uint32_t KEEP_CLOSE = 0x2;          // (DialogWindow) the window keeps its own close commands
-inline constexpr uint32_t SPACER = 0x4;              // a spacer of 0.7 above the row
-inline constexpr uint32_t NO_CANCEL = 0x8;           // no Cancel button
-inline constexpr uint32_t HELP = 0x10;               // a Help button
-inline constexpr uint32_t BEGIN = 0x20;              // the OK button reads "Begin"
-inline constexpr uint32_t NO_DIVIDER = 0x40;         // no divider above the row (and no large buttons)
-inline constexpr uint32_t GROUPED = 0x80;            // the row sits in a group box of its own
-inline constexpr uint32_t OK_DEFAULT_CONTROL = 0x100; // (DialogWindow) OK becomes the window's default control
+inline constexpr uint32_t OK_DEFAULT = 0x1; // the OK button is the default button
+inline constexpr uint32_t KEEP_CLOSE = 0x2; // (DialogWindow) the window keeps its own close commands
+inline constexpr uint32_t SPACER = 0x4; // a spacer of 0.7 above the row
+inline constexpr uint32_t NO_CANCEL = 0x8; // no Cancel button
+inline constexpr uint32_t HELP = 0x10; // a Help button
+inline constexpr uint32_t BEGIN = 0x20; // the OK button reads "Begin"
+inline constexpr uint32_t NO_DIVIDER = 0x40; // no divider above the row (and no large buttons)
+inline constexpr uint32_t GROUPED = 0x80; // the row sits in a group box of its own
+inline constexpr uint32_t OK_DEFAULT_CONTROL
+    = 0x100; // (DialogWindow) OK becomes the window's default control
 } // namespace standard_buttons
 
 // The control values' text for a ticked check box or radio button and for the pressed button.
@@ -93,7 +94,7 @@ public:
     // byte; null for an empty name or no match.
     virtual Control* control_find(const String& name);
     // Called after a control entered the arrange list.
-    virtual void control_added(Control*, uint32_t) {}
+    virtual void control_added(Control*, uint32_t) { }
 
     // ---- Core and containers ----
     // Records the control and hands it to the innermost container, or (without 0x8000) to the arrange
@@ -204,7 +205,8 @@ public:
     // through this builder; the owner window is not used. False at the first error: the elements before
     // it keep their controls, and whichever out-parameter is given receives the error's byte offset in
     // the whole text, or the report (error_report).
-    bool description_parse(Window* owner, class MemoryStream& text, int32_t* error_position, String* error_text);
+    bool description_parse(
+        Window* owner, class MemoryStream& text, int32_t* error_position, String* error_text);
     // The message, "\r\n\r\n", then the text with " <!ERROR!> " inserted at the byte offset.
     static String error_report(const String& message, const String& text, int32_t position);
 
@@ -224,8 +226,7 @@ public:
 
 private:
     // Creates a control, adds it with the flags and answers it.
-    template <typename T, typename... Args>
-    T* created(uint32_t flags, Args&&... args)
+    template <typename T, typename... Args> T* created(uint32_t flags, Args&&... args)
     {
         T* control = new T(std::forward<Args>(args)...);
         control_add(control, flags);

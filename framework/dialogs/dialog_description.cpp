@@ -5,77 +5,77 @@
 // numbers or texts in ticks, where two ticks stand for one. The scanner stops at the first error and
 // reports its byte offset; the elements before it have been created already.
 
-#include "framework/dialogs/dialog_description_internal.h"
-
 #include "framework/core/memory_stream.h"
 #include "framework/core/text_search.h"
+#include "framework/dialogs/dialog_description_internal.h"
 
 namespace dialog_description {
 
 namespace {
 
-constexpr int32_t PROPERTY_BUCKETS = 13;
+    constexpr int32_t PROPERTY_BUCKETS = 13;
 
-constexpr uint32_t FLAG_NEW_ROW = 0x400000;
-constexpr uint32_t FLAG_INDENT = 0x8000000;
-constexpr uint32_t FLAG_FIXED_WIDTH = 0x1000000;
-constexpr uint32_t FLAG_WIDTH_GROUP_UNIT = 0x10000;
+    constexpr uint32_t FLAG_NEW_ROW = 0x400000;
+    constexpr uint32_t FLAG_INDENT = 0x8000000;
+    constexpr uint32_t FLAG_FIXED_WIDTH = 0x1000000;
+    constexpr uint32_t FLAG_WIDTH_GROUP_UNIT = 0x10000;
 
-constexpr uint32_t QUOTED_FLAGS = MemoryStream::DELIMITED_DOUBLED_CLOSE | MemoryStream::DELIMITED_STRIP;
+    constexpr uint32_t QUOTED_FLAGS = MemoryStream::DELIMITED_DOUBLED_CLOSE | MemoryStream::DELIMITED_STRIP;
 
-bool fail(MemoryStream& stream, DescriptionFailure& failure, int32_t position, const String& message)
-{
-    failure.position = position;
-    failure.message = message;
-    stream.seek(position);
-    return false;
-}
+    bool fail(MemoryStream& stream, DescriptionFailure& failure, int32_t position, const String& message)
+    {
+        failure.position = position;
+        failure.message = message;
+        stream.seek(position);
+        return false;
+    }
 
-// Reads the property block after its '{' up to and including its '}'.
-bool properties_read(MemoryStream& stream, DescriptionProperties& properties, DescriptionFailure& failure)
-{
-    stream.skip_blanks();
-    if (stream.match_char('}'))
-        return true;
-    for (;;) {
-        String name;
-        if (!stream.read_identifier(name))
-            return fail(stream, failure, stream.position(), "Property name expected");
+    // Reads the property block after its '{' up to and including its '}'.
+    bool properties_read(MemoryStream& stream, DescriptionProperties& properties, DescriptionFailure& failure)
+    {
         stream.skip_blanks();
-        String value;
-        if (stream.match_char('=')) {
+        if (stream.match_char('}'))
+            return true;
+        for (;;) {
+            String name;
+            if (!stream.read_identifier(name))
+                return fail(stream, failure, stream.position(), "Property name expected");
             stream.skip_blanks();
-            // An unterminated quoted value leaves the position behind its opening tick.
-            if (!stream.read_quoted('\'', value, QUOTED_FLAGS) && !stream.read_number_text(value, true))
-                return fail(stream, failure, stream.position(), "Expected a property value inside tick marks.");
+            String value;
+            if (stream.match_char('=')) {
+                stream.skip_blanks();
+                // An unterminated quoted value leaves the position behind its opening tick.
+                if (!stream.read_quoted('\'', value, QUOTED_FLAGS) && !stream.read_number_text(value, true))
+                    return fail(
+                        stream, failure, stream.position(), "Expected a property value inside tick marks.");
+            }
+            properties.set(name, value);
+            stream.skip_blanks();
+            if (stream.match_char('}'))
+                return true;
+            if (!stream.match_char(';'))
+                return fail(stream, failure, stream.position(), "Expected a semi-colon or closing brace.");
+            stream.skip_blanks();
+            if (stream.match_char('}'))
+                return true;
         }
-        properties.set(name, value);
-        stream.skip_blanks();
-        if (stream.match_char('}'))
-            return true;
-        if (!stream.match_char(';'))
-            return fail(stream, failure, stream.position(), "Expected a semi-colon or closing brace.");
-        stream.skip_blanks();
-        if (stream.match_char('}'))
-            return true;
     }
-}
 
-// The parts between commas, as they stand.
-std::vector<String> comma_parts(const String& value)
-{
-    std::vector<String> parts;
-    const char* data = value.data();
-    const int32_t length = value.length();
-    int32_t start = 0;
-    for (int32_t i = 0; i <= length; ++i) {
-        if (i < length && data[i] != ',')
-            continue;
-        parts.push_back(value.mid(start, i - start));
-        start = i + 1;
+    // The parts between commas, as they stand.
+    std::vector<String> comma_parts(const String& value)
+    {
+        std::vector<String> parts;
+        const char* data = value.data();
+        const int32_t length = value.length();
+        int32_t start = 0;
+        for (int32_t i = 0; i <= length; ++i) {
+            if (i < length && data[i] != ',')
+                continue;
+            parts.push_back(value.mid(start, i - start));
+            start = i + 1;
+        }
+        return parts;
     }
-    return parts;
-}
 
 } // namespace
 
@@ -211,7 +211,7 @@ uint32_t description_layout_flags(const DescriptionProperties& properties)
 bool description_boolean(const String& value)
 {
     const String word = description_trimmed(value);
-    static const char* const FALSE_WORDS[] = {"", "0", "n", "no", "f", "false"};
+    static const char* const FALSE_WORDS[] = { "", "0", "n", "no", "f", "false" };
     for (const char* false_word : FALSE_WORDS)
         if (word.equals_cstr_nocase(false_word))
             return false;
@@ -220,7 +220,7 @@ bool description_boolean(const String& value)
 
 int32_t description_storage(const String& value)
 {
-    static const char* const KEYWORDS[] = {"index", "id", "text", "alias", "all"};
+    static const char* const KEYWORDS[] = { "index", "id", "text", "alias", "all" };
     for (int32_t i = 0; i < 5; ++i)
         if (value.equals_cstr_nocase(KEYWORDS[i]))
             return i;
@@ -285,7 +285,8 @@ uint32_t description_font_filter(const String& value)
         const char* text;
         uint32_t bits;
     };
-    static const Word WORDS[] = {{"fixed", 8}, {"variable", 0x10}, {"raster", 2}, {"device", 4}, {"truetype", 1}};
+    static const Word WORDS[]
+        = { { "fixed", 8 }, { "variable", 0x10 }, { "raster", 2 }, { "device", 4 }, { "truetype", 1 } };
     uint32_t filter = 0;
     for (const Word& word : WORDS)
         if (value.find(word.text, 0, FIND_NOCASE) >= 0)

@@ -2,30 +2,29 @@
 // own properties are applied first, then the properties every control shares (dependency, font style and
 // size, focus, balloon help, help topic, settings name).
 
-#include "framework/dialogs/dialog_builder.h"
-#include "framework/dialogs/dialog_window.h"
-#include "framework/dialogs/dialog_description_internal.h"
-#include "framework/dialogs/bar_drawer.h"
-#include "framework/dialogs/small_controls.h"
-
-#include "framework/controls/editbox/charset_combobox.h"
 #include "framework/controls/check_box.h"
-#include "framework/dialogs/color_control.h"
-#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/control.h"
 #include "framework/controls/divider.h"
-#include "framework/dialogs/drop_boxes.h"
+#include "framework/controls/editbox/charset_combobox.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
-#include "framework/dialogs/font_field.h"
 #include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/list/listbox.h"
-#include "framework/dialogs/path_field.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
-#include "framework/controls/editbox/static_editbox.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/var.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/color_control.h"
+#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/dialog_description_internal.h"
+#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/drop_boxes.h"
+#include "framework/dialogs/font_field.h"
+#include "framework/dialogs/path_field.h"
+#include "framework/dialogs/small_controls.h"
 #include "framework/drawing/stock_images.h"
 
 #include <algorithm>
@@ -67,7 +66,10 @@ String own_help_topic(const Control& control)
 // Turns the elements into builder calls.
 class ElementBuilder : public DescriptionSink {
 public:
-    explicit ElementBuilder(DialogBuilder& builder) : m_builder(builder) {}
+    explicit ElementBuilder(DialogBuilder& builder)
+        : m_builder(builder)
+    {
+    }
 
     bool element_create(DescriptionElement& element, String& refusal) override;
 
@@ -96,11 +98,20 @@ void description_file_filter_apply(FileField& field, int32_t number)
     static const String IMAGE_FILES("Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png");
     static const String HTML_FILES("HTML Files (*.htm;*.html)|*.htm;*.html");
     switch (number) {
-    case 1: field.filter_set(&TEXT_FILES); break;
-    case 2: field.filter_set(&LOG_FILES); break;
-    case 3: field.filter_set(&IMAGE_FILES); break;
-    case 4: field.open_setup(&HTML_FILES, String("htm"), String()); break;
-    default: break;
+    case 1:
+        field.filter_set(&TEXT_FILES);
+        break;
+    case 2:
+        field.filter_set(&LOG_FILES);
+        break;
+    case 3:
+        field.filter_set(&IMAGE_FILES);
+        break;
+    case 4:
+        field.open_setup(&HTML_FILES, String("htm"), String());
+        break;
+    default:
+        break;
     }
 }
 
@@ -151,7 +162,8 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
         return true;
     } else if (type.equals_cstr("bar-start")) {
         // A drawer with one row of tabs; its folders follow.
-        BarDrawerControl* drawer = m_builder.bar_begin(FLAG_NEW_ROW); // the layout properties do not apply to a bar
+        BarDrawerControl* drawer
+            = m_builder.bar_begin(FLAG_NEW_ROW); // the layout properties do not apply to a bar
         common_apply(*drawer, properties);
         return true;
     } else if (type.equals_cstr("folder-start") || type.equals_cstr("bar-stop")) {
@@ -171,7 +183,7 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
     } else {
         // Element types of the language whose controls this program does not have are refused by
         // name, so that a description using them fails where they stand.
-        static const char* const MISSING[] = {"texture"};
+        static const char* const MISSING[] = { "texture" };
         for (const char* missing : MISSING)
             if (type.equals_cstr(missing))
                 return refuse(refusal, missing);
@@ -193,8 +205,9 @@ Control* ElementBuilder::color_create(const DescriptionElement& element)
     if (const String* initial = properties.find("color")) {
         const int32_t format = field->value_format_get();
         const bool text = format == COLOR_VALUE_HEX || format == COLOR_VALUE_DECIMAL;
-        field->color_set(text ? ColorControl::text_parse(*initial, format) : Color(uint32_t(initial->to_int())),
-                         color_set_flags::NO_UNDO | color_set_flags::NO_NOTIFY);
+        field->color_set(
+            text ? ColorControl::text_parse(*initial, format) : Color(uint32_t(initial->to_int())),
+            color_set_flags::NO_UNDO | color_set_flags::NO_NOTIFY);
     }
     return field;
 }
@@ -203,14 +216,16 @@ Control* ElementBuilder::text_create(const DescriptionElement& element, String& 
 {
     const DescriptionProperties& properties = element.properties;
     if (properties.has("fancy")) {
-        FancyTextControl* fancy = m_builder.fancy_text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
+        FancyTextControl* fancy
+            = m_builder.fancy_text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
         if (properties.has("center"))
             fancy->alignment_set(FancyTextControl::ALIGN_CENTER);
         else if (properties.has("right"))
             fancy->alignment_set(FancyTextControl::ALIGN_RIGHT);
         return fancy;
     }
-    StaticEditbox* label = m_builder.text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
+    StaticEditbox* label
+        = m_builder.text_add(element.layout_flags | FLAG_FIXED_WIDTH, properties.text_get("text"));
     if (properties.has("center"))
         label->text_box.alignment_set(DIALOG_DESCRIPTION_ELEMENTS_ALIGN_CENTERED);
     else if (properties.has("right"))
@@ -324,7 +339,7 @@ Control* ElementBuilder::button_create(const DescriptionElement& element)
     }
     if (properties.has("icon")) {
         const int32_t icon = properties.number_get("icon", 0);
-        static const char* const STOCK[] = {"Accept", "No", "Cancel", "Abort"};
+        static const char* const STOCK[] = { "Accept", "No", "Cancel", "Abort" };
         if (icon <= -1 && icon >= -4)
             button->image_set(stock_image_named(STOCK[-icon - 1]));
         else
@@ -366,8 +381,8 @@ Control* ElementBuilder::combo_create(const DescriptionElement& element)
         combo->label_set(*label);
     if (const String* entries = properties.find("entries"))
         combo->entries_set(description_entries_split(*entries),
-                           listbox_insert::ALIAS_IN_BRACES | listbox_insert::ID_IN_BRACKETS |
-                               listbox_insert::KEEP_DOUBLE_COMMAS);
+            listbox_insert::ALIAS_IN_BRACES | listbox_insert::ID_IN_BRACKETS
+                | listbox_insert::KEEP_DOUBLE_COMMAS);
     bool sorted = false;
     if (properties.has("sorted"))
         sorted = properties.boolean_get("sorted");
@@ -389,8 +404,8 @@ Control* ElementBuilder::list_create(const DescriptionElement& element)
         list->heading_get().text_set(*caption);
     if (const String* entries = properties.find("entries"))
         list->entries_set(description_entries_split(*entries),
-                          listbox_insert::ALIAS_IN_BRACES | listbox_insert::ID_IN_BRACKETS |
-                              listbox_insert::KEEP_DOUBLE_COMMAS);
+            listbox_insert::ALIAS_IN_BRACES | listbox_insert::ID_IN_BRACKETS
+                | listbox_insert::KEEP_DOUBLE_COMMAS);
     if (properties.has("dclick"))
         list->double_click_chooses_set(true);
     if (const String* keyword = properties.find("storage")) {
@@ -406,15 +421,16 @@ Control* ElementBuilder::list_create(const DescriptionElement& element)
             uint32_t rule;
         };
         static const FeatureButton FEATURES[] = {
-            {feature_button::ADD, "Add", COMMAND_LIST_ADD, "Add a new entry to the list.", 0},
-            {feature_button::DELETE, "Delete", DESCRIPTION_LIST_DELETE, "Delete the current entry.",
-             listbox_feature::WHILE_SELECTION},
-            {feature_button::MOVE, "Move Up", COMMAND_LIST_MOVE_UP, "Move the current entry up.",
-             listbox_feature::WHILE_SELECTION},
-            {feature_button::MOVE, "Move Down", COMMAND_LIST_MOVE_DOWN, "Move the current entry down.",
-             listbox_feature::WHILE_SELECTION},
-            {feature_button::RENAME, "Rename", DESCRIPTION_LIST_RENAME,
-             "Rename the current entry.  Press Enter when you are done.", listbox_feature::WHILE_SELECTION},
+            { feature_button::ADD, "Add", COMMAND_LIST_ADD, "Add a new entry to the list.", 0 },
+            { feature_button::DELETE, "Delete", DESCRIPTION_LIST_DELETE, "Delete the current entry.",
+                listbox_feature::WHILE_SELECTION },
+            { feature_button::MOVE, "Move Up", COMMAND_LIST_MOVE_UP, "Move the current entry up.",
+                listbox_feature::WHILE_SELECTION },
+            { feature_button::MOVE, "Move Down", COMMAND_LIST_MOVE_DOWN, "Move the current entry down.",
+                listbox_feature::WHILE_SELECTION },
+            { feature_button::RENAME, "Rename", DESCRIPTION_LIST_RENAME,
+                "Rename the current entry.  Press Enter when you are done.",
+                listbox_feature::WHILE_SELECTION },
         };
         const uint32_t wanted = description_feature_buttons(*buttons);
         for (const FeatureButton& feature : FEATURES)
@@ -456,8 +472,8 @@ void ElementBuilder::dependency_apply(Control& control, const DescriptionPropert
         const char* property;
         int32_t kind;
     };
-    static const Preceding PRECEDING[] = {
-        {"depend_cb", DEPEND_CHECKBOX}, {"depend_eb", DEPEND_EDITBOX}, {"depend_rb", DEPEND_RADIO}};
+    static const Preceding PRECEDING[] = { { "depend_cb", DEPEND_CHECKBOX }, { "depend_eb", DEPEND_EDITBOX },
+        { "depend_rb", DEPEND_RADIO } };
     for (const Preceding& preceding : PRECEDING) {
         const String* value = properties.find(preceding.property);
         if (!value || value->equals_cstr("0"))
@@ -497,7 +513,8 @@ void ElementBuilder::common_apply(Control& control, const DescriptionProperties&
         const char* property;
         double factor;
     };
-    static const SizeFactor SIZES[] = {{"small", 0.85}, {"big", 1.175}, {"large", 1.4}, {"huge", 1.8}};
+    static const SizeFactor SIZES[]
+        = { { "small", 0.85 }, { "big", 1.175 }, { "large", 1.4 }, { "huge", 1.8 } };
     for (const SizeFactor& size : SIZES) {
         if (properties.has(size.property)) {
             control.font_scale_set(size.factor);
@@ -520,7 +537,8 @@ void ElementBuilder::common_apply(Control& control, const DescriptionProperties&
 
 // ---- The builder's and the dialog window's entry points ----
 
-bool DialogBuilder::description_parse(Window*, MemoryStream& text, int32_t* error_position, String* error_text)
+bool DialogBuilder::description_parse(
+    Window*, MemoryStream& text, int32_t* error_position, String* error_text)
 {
     ElementBuilder elements(*this);
     DescriptionFailure failure;

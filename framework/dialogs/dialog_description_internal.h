@@ -5,11 +5,11 @@
 // elements into builder calls; this part knows nothing of controls, so the grammar can be tested and
 // fuzzed on its own.
 
-#include <cstdint>
-#include <vector>
-
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
+#include <vector>
 
 class MemoryStream;
 
@@ -83,10 +83,10 @@ std::vector<String> description_entries_split(const String& value);
 
 // Feature-button bits of a list's fb value: the comma-separated parts compared exactly.
 namespace feature_button {
-inline constexpr uint32_t ADD = 0x1;
-inline constexpr uint32_t DELETE = 0x2;
-inline constexpr uint32_t MOVE = 0x4;
-inline constexpr uint32_t RENAME = 0x8;
+    inline constexpr uint32_t ADD = 0x1;
+    inline constexpr uint32_t DELETE = 0x2;
+    inline constexpr uint32_t MOVE = 0x4;
+    inline constexpr uint32_t RENAME = 0x8;
 } // namespace feature_button
 uint32_t description_feature_buttons(const String& value);
 

@@ -1,10 +1,10 @@
 // The dialog window: defaults, opening and running, results, and the collection of control values.
 
 #include "framework/dialogs/dialog_window.h"
-#include "framework/controls/table/table.h"
 
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/table/table.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"

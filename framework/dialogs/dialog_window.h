@@ -8,8 +8,8 @@
 // Results of a run (modal_result_get): -2 OK, -3 Cancel, -4 Escape, index + 1 for another builder
 // button (or its command id with command results on), 0 for any other close.
 
-#include "framework/dialogs/dialog_builder.h"
 #include "framework/controls/window.h"
+#include "framework/dialogs/dialog_builder.h"
 
 #include <cstdint>
 
@@ -19,9 +19,9 @@ inline constexpr int32_t DIALOG_RESULT_CANCEL = -3;
 inline constexpr int32_t DIALOG_RESULT_ESCAPE = -4;
 
 // How the run shows the window (DialogWindow::show_mode_set).
-inline constexpr int32_t DIALOG_SHOW_OPEN = 1;     // shown and activated
+inline constexpr int32_t DIALOG_SHOW_OPEN = 1; // shown and activated
 inline constexpr int32_t DIALOG_SHOW_ACTIVATE = 2; // activated along the modal-child chain
-inline constexpr int32_t DIALOG_SHOW_RESTORE = 3;  // restored and activated
+inline constexpr int32_t DIALOG_SHOW_RESTORE = 3; // restored and activated
 
 // The window style every dialog opens with (caption, system menu, both boxes, sizable, modal).
 inline constexpr uint32_t DIALOG_OPEN_STYLE = 63;
@@ -90,7 +90,7 @@ public:
     // Asked before Cancel ends the dialog: true keeps it open.
     virtual bool cancel_pressed() { return false; }
     // Last work before the modal loop starts.
-    virtual void before_modal() {}
+    virtual void before_modal() { }
     // Moves the dialog's data into its controls (to_controls) or out of them. The default loads or
     // stores the window's remembered values (peer_sync). Answers false when the data was refused.
     virtual bool data_exchange(bool to_controls, int32_t flags);

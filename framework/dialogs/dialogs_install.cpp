@@ -1,32 +1,32 @@
 // dialogs_install: the dialogs behind the lower layers' displays and the controls' dialog hooks.
 
 #include "framework/dialogs/dialogs_install.h"
-#include "framework/dialogs/print_options.h"
 
 #include "framework/controls/dialog_hooks.h"
-#include "framework/dialogs/search_replace_window.h"
-#include "framework/dialogs/table_file_commands.h"
-#include "framework/dialogs/search_spec.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/error_box.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
 #include "framework/core/memory_stream.h"
 #include "framework/dialogs/backup_restore_dialog.h"
 #include "framework/dialogs/busy_swirl.h"
 #include "framework/dialogs/capture_dialog.h"
+#include "framework/dialogs/clipboard_inspector.h"
 #include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/dialogs/editbox_discard_dialog.h"
 #include "framework/dialogs/editbox_files_dialog.h"
-#include "framework/dialogs/clipboard_inspector.h"
 #include "framework/dialogs/editbox_statistics_window.h"
 #include "framework/dialogs/macro_manager.h"
 #include "framework/dialogs/net_windows.h"
+#include "framework/dialogs/print_options.h"
+#include "framework/dialogs/search_replace_window.h"
+#include "framework/dialogs/search_spec.h"
+#include "framework/dialogs/table_file_commands.h"
 #include "framework/dialogs/table_tool_dialog.h"
 #include "framework/dialogs/text_input_window.h"
 #include "framework/dialogs/wait_window.h"
-#include "framework/controls/message_window.h"
 #include "framework/os/utf.h"
 #include "framework/persistence/user_notice.h"
 
@@ -57,7 +57,8 @@ std::unique_ptr<WaitScope> wait_open(WindowBase* owner, const String& caption, c
 }
 
 constexpr const char* RESIZE_DESCRIPTION
-    = "'Enter the new size of the window:';text { text='Width:'; right; widthgroup=1 };edit { samerow; focus };"
+    = "'Enter the new size of the window:';text { text='Width:'; right; widthgroup=1 };edit { samerow; focus "
+      "};"
       "text { text='Height:'; right; widthgroup=1 };edit { samerow };divider;"
       "button { text='Proceed'; default; icon=-1 };button { text='Cancel'; samerow; icon=-3 };";
 
@@ -102,9 +103,11 @@ int32_t user_notice_display(const String& text, const String& caption, UserNotic
         return NOTICE_ANSWER_OK;
     case NOTICE_OK_CANCEL:
         return message_box_ok_cancel_wide(text_wide, caption_wide, 0, nullptr, message_flags::ICON_QUESTION)
-            ? NOTICE_ANSWER_OK : NOTICE_ANSWER_CANCEL;
+            ? NOTICE_ANSWER_OK
+            : NOTICE_ANSWER_CANCEL;
     case NOTICE_YES_NO_CANCEL:
-        switch (message_box_yes_no_cancel_wide(caption_wide, text_wide, 0, nullptr, message_flags::ICON_QUESTION)) {
+        switch (message_box_yes_no_cancel_wide(
+            caption_wide, text_wide, 0, nullptr, message_flags::ICON_QUESTION)) {
         case 1:
             return NOTICE_ANSWER_YES;
         case 0:
@@ -118,7 +121,10 @@ int32_t user_notice_display(const String& text, const String& caption, UserNotic
 
 } // namespace
 
-void user_notices_display_install() { user_notice_hook_set(user_notice_display, nullptr); }
+void user_notices_display_install()
+{
+    user_notice_hook_set(user_notice_display, nullptr);
+}
 
 void dialogs_install()
 {
@@ -147,11 +153,13 @@ void dialog_hooks_install()
     hooks.editbox_search_show = editbox_search_window_show;
     hooks.editbox_search_continue = editbox_search_continue;
     hooks.table_row_jump = [](TableControl& table) { table.row_jump_ask(); };
-    hooks.table_search = [](TableControl& table, bool new_search) { return table.table_search_ask(new_search); };
+    hooks.table_search
+        = [](TableControl& table, bool new_search) { return table.table_search_ask(new_search); };
     hooks.table_column_search = [](TableControl& table, int32_t column, bool continue_search) {
         return table.column_search_ask(column, continue_search);
     };
-    hooks.table_column_trim_dialog = [](TableControl& table, int32_t column) { table.column_trim_ask(column); };
+    hooks.table_column_trim_dialog
+        = [](TableControl& table, int32_t column) { table.column_trim_ask(column); };
     hooks.table_column_fill = [](TableControl& table, int32_t column) { table.column_fill_ask(column); };
     hooks.table_file_command = table_file_command;
     hooks.table_tool_dialog_delete = [](TableToolDialog* dialog) { delete dialog; };

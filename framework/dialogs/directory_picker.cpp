@@ -20,7 +20,10 @@ using folder_text::join;
 using folder_text::units_of;
 using folder_text::wide_of;
 
-bool is_separator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
+bool is_separator(char16_t unit)
+{
+    return unit == u'/' || unit == u'\\';
+}
 
 bool blank(const std::u16string& name)
 {
@@ -42,7 +45,10 @@ DirectoryPickerStartHook g_directory_picker_start_hook = nullptr;
 
 } // namespace
 
-void directory_picker_start_hook_set(DirectoryPickerStartHook hook) { g_directory_picker_start_hook = hook; }
+void directory_picker_start_hook_set(DirectoryPickerStartHook hook)
+{
+    g_directory_picker_start_hook = hook;
+}
 
 // ---- DirectoryTree ----
 
@@ -83,7 +89,10 @@ std::u16string DirectoryTree::branch_folder(const TreeControlBranch* branch) con
     return std::u16string();
 }
 
-void DirectoryTree::path_get_wide(String& out) const { out = wide_of(branch_folder(current_get())); }
+void DirectoryTree::path_get_wide(String& out) const
+{
+    out = wide_of(branch_folder(current_get()));
+}
 
 void DirectoryTree::path_get(String& out) const
 {
@@ -108,7 +117,8 @@ void DirectoryTree::folder_list(TreeControlBranch* branch)
     join(pattern, u"*.*");
     FileFinder finder;
     FileInfoW entry;
-    for (bool found = finder.find_first_wide(wide_of(pattern), &entry); found; found = finder.find_next_wide(&entry)) {
+    for (bool found = finder.find_first_wide(wide_of(pattern), &entry); found;
+         found = finder.find_next_wide(&entry)) {
         if (!entry.is_directory())
             continue;
         const std::u16string name = units_of(entry.name);
@@ -222,7 +232,8 @@ bool DirectoryTree::folder_select(const String& path_wide)
         std::u16string folder = units_of(root.data);
         if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
             continue;
-        const bool boundary = path.size() == folder.size() || folder.back() == u'/' || path[folder.size()] == u'/';
+        const bool boundary
+            = path.size() == folder.size() || folder.back() == u'/' || path[folder.size()] == u'/';
         if (boundary && (!node || folder.size() > used)) {
             node = &root;
             used = folder.size();
@@ -259,7 +270,7 @@ DirectoryPicker::DirectoryPicker()
     m_cancel.cancel_setup();
     m_cancel.font_scale_set(DIRECTORY_PICKER_BUTTON_SCALE);
     m_network_button.setup("Add Network Resources", stock_image_named("Network"), COMMAND_NETWORK_SEARCH,
-                           "Search for network computers.");
+        "Search for network computers.");
     m_tree.name_set("Tree");
     icon_set(stock_image_named("Browse"));
     builder_get().focus_control_set(&m_tree);

@@ -7,11 +7,11 @@
 // the nearest branch that carries one (a mount point or a mounted share, kept in the branch's data)
 // followed by the names below it, joined with '/'. A network server is no folder: its path is empty.
 
-#include "framework/dialogs/dialog_window.h"
 #include "framework/controls/divider.h"
-#include "framework/controls/push_button.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/tree.h"
+#include "framework/controls/push_button.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/platform/network_resource.h"
 
 #include <deque>
@@ -23,7 +23,10 @@ inline constexpr int32_t COMMAND_NETWORK_SEARCH = 11235;
 
 // UTF-16 folder texts as the folder windows handle them.
 namespace folder_text {
-inline std::u16string units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+inline std::u16string units_of(const String& wide)
+{
+    return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
+}
 inline String wide_of(const std::u16string& units)
 {
     String out;

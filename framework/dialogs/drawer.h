@@ -1,22 +1,22 @@
 #pragma once
 
+#include "framework/controls/control.h"
+#include "framework/core/geometry.h"
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "framework/controls/control.h"
-#include "framework/core/geometry.h"
-#include "framework/core/string.h"
-
 class GroupboxControl;
 
 // One tab of a drawer's tab strip, as the arrangement works on it.
 struct DrawerTab {
-    int32_t width = 0;        // wanted width in pixels; the arrangement may shrink it
+    int32_t width = 0; // wanted width in pixels; the arrangement may shrink it
     int32_t row = 0;
     int32_t index_in_row = 0;
-    Rect rect;                // inclusive
+    Rect rect; // inclusive
 };
 
 // Drawer option bits.
@@ -31,7 +31,7 @@ inline constexpr uint32_t DRAWER_NO_SHRINK = 0x10;
 // overflows shrinks its tabs evenly unless DRAWER_NO_SHRINK. The row holding tab `current` is drawn at
 // the bottom, next to the content. Returns the number of rows; *current_row gets the open tab's row.
 int32_t drawer_tabs_arrange(std::vector<DrawerTab>& tabs, int32_t width, uint32_t flags, int32_t current,
-                            int32_t row_height, int32_t border, int32_t* current_row);
+    int32_t row_height, int32_t border, int32_t* current_row);
 
 struct DrawerFolder {
     String name;

@@ -5,10 +5,10 @@
 
 #include "framework/controls/error_box.h"
 #include "framework/controls/message_window.h"
-#include "framework/dialogs/path_field.h"
 #include "framework/controls/text_view_window.h"
-#include "framework/core/number_text.h"
 #include "framework/controls/window.h"
+#include "framework/core/number_text.h"
+#include "framework/dialogs/path_field.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_dialog.h"
@@ -17,8 +17,8 @@
 #include "framework/platform/file_spec_list.h"
 #include "framework/platform/path.h"
 #include "framework/platform/shell.h"
-#include "framework/window/message_table.h"
 #include "framework/window/menu.h"
+#include "framework/window/message_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,7 +152,7 @@ String file_list_report_wide(Deque<String>& files, const String& problems, bool 
         const struct {
             const char* label;
             int32_t index;
-        } extremes[] = {{"\r\nLargest size: ", largest}, {"\r\nSmallest size: ", smallest}};
+        } extremes[] = { { "\r\nLargest size: ", largest }, { "\r\nSmallest size: ", smallest } };
         for (const auto& extreme : extremes) {
             append_ascii(report, extreme.label);
             append_wide_string(report, string_from_byte_count_wide(sizes[size_t(extreme.index)]));
@@ -173,13 +173,14 @@ String file_list_report_wide(Deque<String>& files, const String& problems, bool 
 // ---- FolderDropBox ----
 
 FolderDropBox::FolderDropBox()
-    : browse_title(FOLDER_FIELD_TITLE_DEFAULT), browse_title_wide(path_text_widened(FOLDER_FIELD_TITLE_DEFAULT))
+    : browse_title(FOLDER_FIELD_TITLE_DEFAULT)
+    , browse_title_wide(path_text_widened(FOLDER_FIELD_TITLE_DEFAULT))
 {
     multi_line_set(true);
     cue_text = String("Drop folders here, or click Browse");
     state_set(control_state::ACCEPTS_FILES, true);
-    feature_button_add(String("Browse"), COMMAND_PATH_BROWSE, String("Browse the hard drive for a folder."), 0, nullptr,
-                       String());
+    feature_button_add(String("Browse"), COMMAND_PATH_BROWSE, String("Browse the hard drive for a folder."),
+        0, nullptr, String());
 }
 
 void FolderDropBox::browse_title_set(const String& title)
@@ -216,9 +217,9 @@ bool FolderDropBox::browse()
 {
     String path = first_line_wide(editbox_path_text_wide(*this));
     Window* owner = window_get();
-    const bool chosen = folder_browse(owner ? owner->handle_get() : os::WindowHandle{}, path,
-                                      browse_title_wide.is_empty() ? path_text_widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide,
-                                      uint32_t(browser_flags));
+    const bool chosen = folder_browse(owner ? owner->handle_get() : os::WindowHandle {}, path,
+        browse_title_wide.is_empty() ? path_text_widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide,
+        uint32_t(browser_flags));
     if (chosen)
         folder_add_wide(path);
     focus_set(true, true);
@@ -259,8 +260,7 @@ FileListDropBox::FileListDropBox()
     cue_text = String("Drop or paste files here, or click Browse.");
     state_set(control_state::ACCEPTS_FILES, true);
     ButtonControl* button = feature_button_add(String(), COMMAND_PATH_BROWSE,
-                                               String("Browse the hard drive for one or more files to add to the list."),
-                                               0, nullptr, String());
+        String("Browse the hard drive for one or more files to add to the list."), 0, nullptr, String());
     if (button)
         button->hidden_set(true);
 }
@@ -315,7 +315,7 @@ bool FileListDropBox::browse(uint32_t flags)
     const String filter_text = path_filter_text_wide(filter, filter_wide);
     String chosen = start;
     if (!file_dialog_run(owner->handle_get(), FILE_LIST_DIALOG_FLAGS, chosen, filter_text, String(),
-                         caption_wide.is_empty() ? path_text_widened("Choose File") : caption_wide))
+            caption_wide.is_empty() ? path_text_widened("Choose File") : caption_wide))
         return false;
     if (after_browse(chosen))
         return true;
@@ -373,16 +373,16 @@ bool FileListDropBox::paste_hook()
     return false;
 }
 
-void FileListDropBox::files_get(Deque<String>& files, const String* default_folder, String* problems,
-                                uint32_t extra_flags)
+void FileListDropBox::files_get(
+    Deque<String>& files, const String* default_folder, String* problems, uint32_t extra_flags)
 {
     before_expansion();
     if (wide_is())
-        file_spec_list_expand_wide(text_get(), files, default_folder ? *default_folder : folder_wide, problems, nullptr,
-                                   nullptr, expand_flags | extra_flags, nullptr);
+        file_spec_list_expand_wide(text_get(), files, default_folder ? *default_folder : folder_wide,
+            problems, nullptr, nullptr, expand_flags | extra_flags, nullptr);
     else
-        file_spec_list_expand(text_get(), files, default_folder ? *default_folder : folder, problems, nullptr, nullptr,
-                              expand_flags | extra_flags, nullptr);
+        file_spec_list_expand(text_get(), files, default_folder ? *default_folder : folder, problems, nullptr,
+            nullptr, expand_flags | extra_flags, nullptr);
     after_expansion();
 }
 
@@ -422,11 +422,12 @@ bool FileListDropBox::files_edit()
         String line = editbox_path_text_wide(*this);
         line.trim_wide();
         const bool single_name = line.count_wide_char(u'*') == 0 && line.count_wide_char(u'?') == 0
-                                 && line.count_wide_char(u'\r') == 0 && line.count_wide_char(u'\n') == 0;
+            && line.count_wide_char(u'\r') == 0 && line.count_wide_char(u'\n') == 0;
         const bool one_problem = !problems.is_empty() && std::strchr(problems.data(), '\n') == nullptr;
         if ((command_flags & FILE_LIST_EDIT_CREATES) && one_problem && single_name) {
             String path = line;
-            path_resolve_wide(path, folder_wide.is_empty() ? String(program_directory_get_wide()) : folder_wide, 0);
+            path_resolve_wide(
+                path, folder_wide.is_empty() ? String(program_directory_get_wide()) : folder_wide, 0);
             String narrow;
             wide_to_path(path, narrow, 0);
             if (!create_offer(narrow))

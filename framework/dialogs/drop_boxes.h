@@ -43,7 +43,10 @@ public:
     bool files_dropped_wide(const std::vector<String>& paths);
 
     bool files_drop(DropInfo&, const std::vector<String>& paths) override;
-    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override
+    {
+        return files_dropped_wide(paths);
+    }
     int32_t editbox_kind_get() const override { return 9; }
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
@@ -71,7 +74,8 @@ public:
     bool browse(uint32_t flags);
     // Expands the text into full paths (UTF-16 for UTF-16 storage, else the narrow path form); the
     // default folder is `folder` when null; problems are collected in the report text.
-    void files_get(Deque<String>& files, const String* default_folder, String* problems, uint32_t extra_flags);
+    void files_get(
+        Deque<String>& files, const String* default_folder, String* problems, uint32_t extra_flags);
     // Dropped paths (UTF-16) are added at the end, one per line.
     bool files_dropped_wide(const std::vector<String>& paths);
     bool files_edit();
@@ -81,18 +85,21 @@ public:
     // Hooks an owner's subclass may answer; true takes over.
     virtual bool before_browse(String&) { return false; }
     virtual bool after_browse(String&) { return false; }
-    virtual void prepare() {}
+    virtual void prepare() { }
     virtual bool before_edit() { return false; }
     virtual bool edit_each(Deque<String>&) { return false; }
     virtual void before_expansion() { prepare(); }
-    virtual void after_expansion() {}
+    virtual void after_expansion() { }
     virtual bool before_preview() { return false; }
     virtual bool preview_files_ready(Deque<String>&) { return false; }
     // The finished preview report (UTF-16), before it is shown.
-    virtual void report_ready(const String&) {}
+    virtual void report_ready(const String&) { }
 
     bool files_drop(DropInfo&, const std::vector<String>& paths) override;
-    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override
+    {
+        return files_dropped_wide(paths);
+    }
     int32_t editbox_kind_get() const override { return 7; }
     // A file list on the clipboard: the owner finishes pending input first, then the paste goes on.
     bool paste_hook() override;

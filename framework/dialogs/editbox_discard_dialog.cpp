@@ -5,11 +5,11 @@
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
-#include "framework/dialogs/dialog_window.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/editbox_units.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/row_layout.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/persistence/framework_folders.h"
 
 #include <cstdlib>
@@ -47,21 +47,24 @@ struct TestEntry {
     int32_t id;
 };
 constexpr TestEntry TESTS[] = {
-    {"Contains", editbox_tools::DISCARD_CONTAINS},
-    {"Contains member", editbox_tools::DISCARD_CONTAINS_MEMBER},
-    {"Doesn't contain", editbox_tools::DISCARD_NOT_CONTAINS},
-    {"Has prefix", editbox_tools::DISCARD_PREFIX},
-    {"Has suffix", editbox_tools::DISCARD_SUFFIX},
+    { "Contains", editbox_tools::DISCARD_CONTAINS },
+    { "Contains member", editbox_tools::DISCARD_CONTAINS_MEMBER },
+    { "Doesn't contain", editbox_tools::DISCARD_NOT_CONTAINS },
+    { "Has prefix", editbox_tools::DISCARD_PREFIX },
+    { "Has suffix", editbox_tools::DISCARD_SUFFIX },
 };
 
 class DiscardDialog : public DialogWindow {
 public:
-    DiscardDialog(const DiscardChoices& initial, bool selected) : m_choices(initial), m_selected(selected)
+    DiscardDialog(const DiscardChoices& initial, bool selected)
+        : m_choices(initial)
+        , m_selected(selected)
     {
         DialogBuilder& b = builder_get();
-        b.description_add(String(m_selected ? "This discards paragraphs that do not meet the specified requirements."
-                                              "\r\nOnly the selected paragraphs will be affected."
-                                            : "This discards paragraphs that do not meet the specified requirements."));
+        b.description_add(
+            String(m_selected ? "This discards paragraphs that do not meet the specified requirements."
+                                "\r\nOnly the selected paragraphs will be affected."
+                              : "This discards paragraphs that do not meet the specified requirements."));
         m_by_text = b.radio_add(ROW_NEW, String("Discard if paragraph"));
         m_test = b.combobox_fixed_add(0);
         m_test->balloon_help_set(nullptr, "Determines how each paragraph is tested.", nullptr, 0);
@@ -127,7 +130,10 @@ private:
     }
     void from_controls()
     {
-        m_choices.mode = m_by_text->checked_get() ? 0 : m_longer->checked_get() ? 1 : m_shorter->checked_get() ? 2 : -1;
+        m_choices.mode = m_by_text->checked_get() ? 0
+            : m_longer->checked_get()             ? 1
+            : m_shorter->checked_get()            ? 2
+                                                  : -1;
         m_choices.test = test_chosen();
         m_search->text_wide_get(m_choices.search);
         m_choices.case_sensitive = m_case->checked_get();
@@ -143,7 +149,8 @@ private:
     }
     void enabling_update()
     {
-        const bool by_text = m_by_text->checked_get() && test_chosen() != editbox_tools::DISCARD_CONTAINS_MEMBER;
+        const bool by_text
+            = m_by_text->checked_get() && test_chosen() != editbox_tools::DISCARD_CONTAINS_MEMBER;
         m_case->enabled_set(by_text);
         m_word->enabled_set(by_text);
     }
@@ -182,7 +189,7 @@ bool discard_choices_request(const DiscardChoices& c, editbox_tools::DiscardRequ
 {
     if (discard_choices_check(c))
         return false;
-    request = editbox_tools::DiscardRequest{};
+    request = editbox_tools::DiscardRequest {};
     if (c.mode == 0) {
         request.test = c.test;
         request.search = units::of(c.search, true);

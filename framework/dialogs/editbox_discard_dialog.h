@@ -17,7 +17,7 @@ struct DiscardChoices {
     String search; // UTF-16
     bool case_sensitive = false;
     bool whole_word = false;
-    String longer_than;  // digits
+    String longer_than; // digits
     String shorter_than; // digits
 };
 

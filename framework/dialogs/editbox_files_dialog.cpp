@@ -18,7 +18,10 @@ EditboxFilesDialogStartHook g_editbox_files_dialog_start_hook = nullptr;
 
 } // namespace
 
-void editbox_files_dialog_start_hook_set(EditboxFilesDialogStartHook hook) { g_editbox_files_dialog_start_hook = hook; }
+void editbox_files_dialog_start_hook_set(EditboxFilesDialogStartHook hook)
+{
+    g_editbox_files_dialog_start_hook = hook;
+}
 
 EditboxFilesDialog::EditboxFilesDialog(const String& message, bool has_selection, bool empty)
 {
@@ -34,7 +37,7 @@ EditboxFilesDialog::EditboxFilesDialog(const String& message, bool has_selection
     b.container_end();
     b.group_begin(ROW_NEW, String("Where"));
     const char* wheres[3] = { has_selection ? "Overwrite selection" : "Insert at caret", "Insert at end",
-                              "Replace all contents" };
+        "Replace all contents" };
     for (int32_t i = 0; i < 3; ++i) {
         m_where[i] = b.radio_add(ROW_NEW, String(wheres[i]));
         m_where[i]->group_set(GROUP_WHERE);
@@ -77,14 +80,15 @@ void EditboxFilesDialog::before_modal()
         g_editbox_files_dialog_start_hook(*this);
 }
 
-int32_t editbox_files_insert_choose(Window* owner, const String& caption, const String& message, bool has_selection,
-                                    bool empty)
+int32_t editbox_files_insert_choose(
+    Window* owner, const String& caption, const String& message, bool has_selection, bool empty)
 {
     EditboxFilesDialog dialog(message, has_selection, empty);
     dialog.mode_set(global_ini_read_int(EDITBOX_FILES_DIALOG_SECTION, KEY_MODE, 0));
     if (dialog.run_modal(owner, caption) != DIALOG_RESULT_OK)
         return -1;
     const int32_t mode = dialog.mode_get();
-    (void)global_ini_write_int(EDITBOX_FILES_DIALOG_SECTION, KEY_MODE, mode); // an unwritable settings file only loses the default
+    (void)global_ini_write_int(
+        EDITBOX_FILES_DIALOG_SECTION, KEY_MODE, mode); // an unwritable settings file only loses the default
     return mode;
 }

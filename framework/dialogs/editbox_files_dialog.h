@@ -39,5 +39,5 @@ void editbox_files_dialog_start_hook_set(EditboxFilesDialogStartHook hook);
 
 // Asks over the owner with the caption and message; the chosen mode (stored as the next default), or
 // -1 when cancelled.
-int32_t editbox_files_insert_choose(Window* owner, const String& caption, const String& message, bool has_selection,
-                                    bool empty);
+int32_t editbox_files_insert_choose(
+    Window* owner, const String& caption, const String& message, bool has_selection, bool empty);

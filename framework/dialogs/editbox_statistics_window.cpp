@@ -15,7 +15,10 @@ EditboxStatisticsWindow::ShownHook g_editbox_statistics_window_shown_hook = null
 
 } // namespace
 
-void EditboxStatisticsWindow::shown_hook_set(ShownHook hook) { g_editbox_statistics_window_shown_hook = hook; }
+void EditboxStatisticsWindow::shown_hook_set(ShownHook hook)
+{
+    g_editbox_statistics_window_shown_hook = hook;
+}
 
 EditboxStatisticsWindow::EditboxStatisticsWindow(const String& report)
     : m_report(report)

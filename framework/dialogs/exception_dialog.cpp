@@ -4,8 +4,8 @@
 
 #include "framework/controls/divider.h"
 #include "framework/controls/editbox/editbox.h"
-#include "framework/controls/push_button.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/push_button.h"
 #include "framework/core/format.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/font_spec.h"
@@ -28,8 +28,9 @@ constexpr int32_t COMMENTS_ROWS = 4;
 String exception_dialog_apology_get()
 {
     const char* maker = product_identity().maker_name;
-    return string_format("We apologize for the inconvenience, but the program has performed an illegal operation and "
-                         "must close.  Please report this problem to %s by clicking the \"Inform Us\" button below.",
+    return string_format(
+        "We apologize for the inconvenience, but the program has performed an illegal operation and "
+        "must close.  Please report this problem to %s by clicking the \"Inform Us\" button below.",
         maker ? maker : "");
 }
 
@@ -58,7 +59,8 @@ ExceptionDialog::ExceptionDialog(const String& report)
     m_report->text_set(report.data());
 
     m_email_prompt = builder.text_add(ROW_NEW,
-        String("Please enter your email address.  This is optional but recommended because reproducing the crash may "
+        String("Please enter your email address.  This is optional but recommended because reproducing the "
+               "crash may "
                "require a few questions."));
     m_email = builder.editbox_add(ROW_NEW);
 
@@ -92,17 +94,28 @@ int32_t ExceptionDialog::show()
 Control* ExceptionDialog::control_by_id(int32_t id) const
 {
     switch (id) {
-    case EXCEPTION_DIALOG_INFORM: return m_inform;
-    case EXCEPTION_DIALOG_EXIT: return m_exit;
-    case EXCEPTION_DIALOG_APOLOGY: return m_apology;
-    case EXCEPTION_DIALOG_REPORT: return m_report;
-    case EXCEPTION_DIALOG_COPY: return m_copy;
-    case EXCEPTION_DIALOG_EMAIL: return m_email;
-    case EXCEPTION_DIALOG_EMAIL_PROMPT: return m_email_prompt;
-    case EXCEPTION_DIALOG_COMMENTS: return m_comments;
-    case EXCEPTION_DIALOG_COMMENTS_PROMPT: return m_comments_prompt;
-    case EXCEPTION_DIALOG_DIVIDER: return m_divider;
-    default: return nullptr;
+    case EXCEPTION_DIALOG_INFORM:
+        return m_inform;
+    case EXCEPTION_DIALOG_EXIT:
+        return m_exit;
+    case EXCEPTION_DIALOG_APOLOGY:
+        return m_apology;
+    case EXCEPTION_DIALOG_REPORT:
+        return m_report;
+    case EXCEPTION_DIALOG_COPY:
+        return m_copy;
+    case EXCEPTION_DIALOG_EMAIL:
+        return m_email;
+    case EXCEPTION_DIALOG_EMAIL_PROMPT:
+        return m_email_prompt;
+    case EXCEPTION_DIALOG_COMMENTS:
+        return m_comments;
+    case EXCEPTION_DIALOG_COMMENTS_PROMPT:
+        return m_comments_prompt;
+    case EXCEPTION_DIALOG_DIVIDER:
+        return m_divider;
+    default:
+        return nullptr;
     }
 }
 

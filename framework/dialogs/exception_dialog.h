@@ -4,8 +4,8 @@
 // for comments, and the buttons "Inform Us", "Copy Report" and "Exit". It runs in the crash report's
 // helper process (crash_report_helper.h); only its "Inform Us" lets the report be sent.
 
-#include "framework/dialogs/dialog_window.h"
 #include "framework/core/string.h"
+#include "framework/dialogs/dialog_window.h"
 
 #include <cstdint>
 
@@ -15,7 +15,7 @@ class StaticEditbox;
 
 // The dialog's results and the ids of its controls.
 inline constexpr int32_t EXCEPTION_DIALOG_INFORM = 2700; // "Inform Us": the report may be sent
-inline constexpr int32_t EXCEPTION_DIALOG_EXIT = 2701;   // "Exit", or the window closed any other way
+inline constexpr int32_t EXCEPTION_DIALOG_EXIT = 2701; // "Exit", or the window closed any other way
 inline constexpr int32_t EXCEPTION_DIALOG_APOLOGY = 2702;
 inline constexpr int32_t EXCEPTION_DIALOG_REPORT = 2703;
 inline constexpr int32_t EXCEPTION_DIALOG_COPY = 2704;

@@ -6,5 +6,6 @@
 
 void feedback_opener_install()
 {
-    interface_tool_opener_set(COMMAND_CONTACT, [](WindowBase& window) { feedback_dialog_run(&window, String(), String()); });
+    interface_tool_opener_set(
+        COMMAND_CONTACT, [](WindowBase& window) { feedback_dialog_run(&window, String(), String()); });
 }

@@ -5,11 +5,11 @@
 #include "framework/controls/balloon_request.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/history_combobox.h"
-#include "framework/dialogs/mail_send_job.h"
 #include "framework/controls/message_window.h"
-#include "framework/dialogs/net_windows.h"
 #include "framework/controls/push_button.h"
 #include "framework/core/format.h"
+#include "framework/dialogs/mail_send_job.h"
+#include "framework/dialogs/net_windows.h"
 #include "framework/net/feedback.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/email_address.h"
@@ -32,7 +32,10 @@ constexpr int32_t BODY_LENGTH_MAX = 1048576;
 
 std::atomic<FeedbackDialogHook> g_hook { nullptr };
 
-const char* feedback_dialog_text_or_empty(const char* text) { return text ? text : ""; }
+const char* feedback_dialog_text_or_empty(const char* text)
+{
+    return text ? text : "";
+}
 
 String argument_or(const String& argument, const char* fallback)
 {
@@ -69,11 +72,11 @@ FeedbackDialog::FeedbackDialog(const String& support_mailbox, const String& supp
     m_address->name_set(String("From"));
     m_address->limits_set(ADDRESS_LENGTH_MAX, ADDRESS_ENTRIES_MAX);
     m_address->balloon_help_set("Your Email",
-                                "If a reply is desired, please enter your email address.  If blank, the feedback "
-                                "will be completely anonymous.  However, we humbly request that you provide an "
-                                "email address because we may have a followup question.  Your email address will "
-                                "not be used for any other purpose.",
-                                nullptr, 0);
+        "If a reply is desired, please enter your email address.  If blank, the feedback "
+        "will be completely anonymous.  However, we humbly request that you provide an "
+        "email address because we may have a followup question.  Your email address will "
+        "not be used for any other purpose.",
+        nullptr, 0);
 
     builder.text_add(ROW_NEW, String("Message:"));
     m_body = builder.editbox_wide_add(ROW_NEW | ROW_STRETCH_VERTICAL);
@@ -83,23 +86,25 @@ FeedbackDialog::FeedbackDialog(const String& support_mailbox, const String& supp
     m_body->balloon_help_set("Message Body", "The message that you wish to send to us.", nullptr, 0);
 
     m_buttons[SEND] = builder.button_add(ROW_NEW, String("Send Message"));
-    m_buttons[SEND]->balloon_help_set(nullptr, string_format("Send the above message to %s.", company).data(),
-                                      nullptr, 0);
+    m_buttons[SEND]->balloon_help_set(
+        nullptr, string_format("Send the above message to %s.", company).data(), nullptr, 0);
     m_buttons[MAIL_CLIENT] = builder.button_add(0, String("Open Email Client"));
-    m_buttons[MAIL_CLIENT]->balloon_help_set(
-        nullptr,
-        string_format("Open a new email in the default email client.  It will be addressed to %s Technical Support "
-                      "at <%s>.",
-                      company, m_mailbox.data())
+    m_buttons[MAIL_CLIENT]->balloon_help_set(nullptr,
+        string_format(
+            "Open a new email in the default email client.  It will be addressed to %s Technical Support "
+            "at <%s>.",
+            company, m_mailbox.data())
             .data(),
         nullptr, 0);
     m_buttons[UPDATE_CHECK] = builder.button_add(0, String("Check For Update"));
-    m_buttons[UPDATE_CHECK]->balloon_help_set(
-        nullptr, string_format("Check for a new version of %s.", feedback_dialog_text_or_empty(identity.product_name)).data(), nullptr,
-        0);
+    m_buttons[UPDATE_CHECK]->balloon_help_set(nullptr,
+        string_format("Check for a new version of %s.", feedback_dialog_text_or_empty(identity.product_name))
+            .data(),
+        nullptr, 0);
     m_buttons[SUPPORT_SITE] = builder.button_add(0, String("Visit Support Site"));
-    m_buttons[SUPPORT_SITE]->balloon_help_set(
-        nullptr, string_format("Visit the %s Technical Support website at:\r\n%s", company, m_web_address.data()).data(),
+    m_buttons[SUPPORT_SITE]->balloon_help_set(nullptr,
+        string_format("Visit the %s Technical Support website at:\r\n%s", company, m_web_address.data())
+            .data(),
         nullptr, 0);
     m_buttons[CANCEL] = builder.cancel_button_add(0);
 }
@@ -134,11 +139,13 @@ bool FeedbackDialog::data_exchange(bool to_controls, int32_t)
     if (to_controls) {
         if (archive.open_path(feedback_settings_path(), REGISTRY_OPEN_EXISTING, REGISTRY_READ) != 0) {
             position_exchange(archive, String());
-            state_exchange(archive, STATE_POSITIONED | STATE_CONTENTS | STATE_SKIP_OPTIONS | STATE_SKIP_POSITION);
+            state_exchange(
+                archive, STATE_POSITIONED | STATE_CONTENTS | STATE_SKIP_OPTIONS | STATE_SKIP_POSITION);
         }
         Control* focus = m_mend;
         if (!focus)
-            focus = m_address->text_blank_is() ? static_cast<Control*>(m_address) : static_cast<Control*>(m_body);
+            focus = m_address->text_blank_is() ? static_cast<Control*>(m_address)
+                                               : static_cast<Control*>(m_body);
         builder_get().focus_control_set(focus);
         m_mend = nullptr;
         return true;
@@ -185,12 +192,17 @@ String feedback_mailto_make(const String& mailbox)
 
 String feedback_settings_path()
 {
-    return string_format("\\HKCU\\Software\\%s\\Corvane\\Feedback", feedback_dialog_text_or_empty(product_identity().maker_name));
+    return string_format("\\HKCU\\Software\\%s\\Corvane\\Feedback",
+        feedback_dialog_text_or_empty(product_identity().maker_name));
 }
 
-void feedback_dialog_hook_set(FeedbackDialogHook hook) { g_hook = hook; }
+void feedback_dialog_hook_set(FeedbackDialogHook hook)
+{
+    g_hook = hook;
+}
 
-int32_t feedback_dialog_run(WindowBase* owner, const String& support_mailbox, const String& support_web_address)
+int32_t feedback_dialog_run(
+    WindowBase* owner, const String& support_mailbox, const String& support_web_address)
 {
     if (owner && !WindowBase::is_valid(owner))
         owner = nullptr;
@@ -219,8 +231,8 @@ int32_t feedback_dialog_run(WindowBase* owner, const String& support_mailbox, co
             FeedbackWindowSet windows(owner);
             feedback_mail_owner_set(owner);
             const bool aborted = feedback_send(&windows, body, address,
-                                               String(feedback_dialog_text_or_empty(product_identity().feedback_form)),
-                                               dialog.support_mailbox_get());
+                String(feedback_dialog_text_or_empty(product_identity().feedback_form)),
+                dialog.support_mailbox_get());
             feedback_mail_owner_set(nullptr);
             if (aborted)
                 continue;

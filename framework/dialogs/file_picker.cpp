@@ -3,8 +3,8 @@
 #include "framework/dialogs/file_picker.h"
 
 #include "framework/controls/message_window.h"
-#include "framework/dialogs/text_input_window.h"
 #include "framework/core/number_text.h"
+#include "framework/dialogs/text_input_window.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/drawing/stock_images.h"
@@ -46,7 +46,8 @@ String wide_of_ascii(const char* text)
 
 std::u16string trimmed(const std::u16string& text)
 {
-    auto blank = [](char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; };
+    auto blank
+        = [](char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; };
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && blank(text[begin]))
@@ -91,7 +92,10 @@ String caller_text(const std::u16string& units, bool wide)
 
 } // namespace
 
-void file_picker_start_hook_set(FilePickerStartHook hook) { g_file_picker_start_hook = hook; }
+void file_picker_start_hook_set(FilePickerStartHook hook)
+{
+    g_file_picker_start_hook = hook;
+}
 
 // ---- FilePickerTable ----
 
@@ -136,7 +140,8 @@ FilePicker::~FilePicker()
     controls_release_and_close();
 }
 
-bool FilePicker::open(WindowBase* owner, String* result, const String& title, uint32_t mode, CommandImage* icon)
+bool FilePicker::open(
+    WindowBase* owner, String* result, const String& title, uint32_t mode, CommandImage* icon)
 {
     m_mode = mode;
     m_result = result;
@@ -174,11 +179,12 @@ void FilePicker::build()
     const char* tip_suffix = several() ? "(s)" : "";
     if (several()) {
         m_path_field.edit_flags |= editbox_flags::READ_ONLY | editbox_flags::VIEWER;
-        m_path_field.balloon_help_set("Current Filepath", "This is the current directory that is selected.", nullptr, 0);
+        m_path_field.balloon_help_set(
+            "Current Filepath", "This is the current directory that is selected.", nullptr, 0);
         m_table.selection_mode_rows_set();
     } else {
         m_path_field.balloon_help_set("Current Filepath",
-                                      "The file listed here is used when the 'Accept' button is clicked.", nullptr, 0);
+            "The file listed here is used when the 'Accept' button is clicked.", nullptr, 0);
         m_table.selection_mode_row_set();
         m_table.double_click_command_set(COMMAND_DIALOG_OK);
     }
@@ -188,8 +194,8 @@ void FilePicker::build()
     tip.assign_format("Close this window.  No file%s will be chosen.", tip_suffix);
     m_cancel.balloon_help_set(nullptr, tip.data(), nullptr, 0);
     if (!(m_mode & file_picker_mode::NETWORK_DONE))
-        m_network_button = m_tree.feature_button_add(String("Network"), COMMAND_NETWORK_SEARCH, String("Search for all network drives."), 0,
-                                  stock_image_named("Network"));
+        m_network_button = m_tree.feature_button_add(String("Network"), COMMAND_NETWORK_SEARCH,
+            String("Search for all network drives."), 0, stock_image_named("Network"));
     for (int32_t i = 0; i < m_row_list.count(); ++i) {
         Control* control = m_row_list.data()[i].control;
         if (control && control->window_get() != this)
@@ -299,7 +305,8 @@ void FilePicker::controls_enable_update()
 {
     DialogWindow::controls_enable_update();
     const int32_t focus = m_table.focus_row_get();
-    const bool chosen = several() ? m_table.row_count_get() > 0 : focus >= 0 && focus < m_table.row_count_get();
+    const bool chosen
+        = several() ? m_table.row_count_get() > 0 : focus >= 0 && focus < m_table.row_count_get();
     m_ok.enabled_set(chosen);
 }
 
@@ -327,10 +334,13 @@ void FilePicker::folder_list()
             std::sort(m_entries.begin(), m_entries.end(), [](const FileInfoW& a, const FileInfoW& b) {
                 const std::u16string x = units_of(a.name);
                 const std::u16string y = units_of(b.name);
-                return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char16_t p, char16_t q) {
-                    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-                    return fold(p) < fold(q);
-                });
+                return std::lexicographical_compare(
+                    x.begin(), x.end(), y.begin(), y.end(), [](char16_t p, char16_t q) {
+                        auto fold = [](char16_t c) {
+                            return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+                        };
+                        return fold(p) < fold(q);
+                    });
             });
         }
     }
@@ -356,8 +366,8 @@ void FilePicker::table_fill()
         m_table.cell_text_set_wide(row, FILE_COLUMN_SIZE, string_from_int64_grouped_wide(entry.size));
         String date;
         const FileStamp& t = entry.modified;
-        date.assign_format("%d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, std::max(0, t.hour), t.minute,
-                           t.second);
+        date.assign_format(
+            "%d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, std::max(0, t.hour), t.minute, t.second);
         m_table.cell_text_set(row, FILE_COLUMN_DATE, date);
         total += entry.size;
     }
@@ -454,9 +464,9 @@ String FilePicker::file_list_text(bool full_paths) const
 
 void FilePicker::file_list_copy()
 {
-    const bool full = ::message_box_yes_no(
-        String("Copy File List To Clipboard"),
-        String("This tool will copy the names of all selected files to the clipboard (one filename per line).\r\n\r\n"
+    const bool full = ::message_box_yes_no(String("Copy File List To Clipboard"),
+        String("This tool will copy the names of all selected files to the clipboard (one filename per "
+               "line).\r\n\r\n"
                "Do you want to include the full path to each file?"),
         0x2000000, this, 0);
     wnd::clipboard_set(file_list_text(full), wnd::CLIPBOARD_UNICODETEXT, 0);
@@ -471,7 +481,7 @@ void FilePicker::folder_create()
     }
     String name;
     if (!text_input_ask(this, String("Create Folder"), String("Please enter the name of the new folder:"),
-                        FOLDER_NAME_MAX, name)
+            FOLDER_NAME_MAX, name)
         || name.is_empty())
         return;
     String name_wide;
@@ -492,7 +502,7 @@ void FilePicker::folder_create()
     join(path, bare);
     String message;
     message.assign_format_wide(u"Failed to create directory:\r\n%s\r\n\r\n%s", wide_of(path).data_wide(),
-                               last_error_text_get_wide().data_wide());
+        last_error_text_get_wide().data_wide());
     message_box_show_wide(wide_of_ascii("Error"), message, 0, this, message_flags::ICON_ERROR);
 }
 
@@ -513,11 +523,12 @@ void FilePicker::folder_delete()
         MessageWindow question;
         question.answer_yes_no_add();
         question.check_box_add(String("Delete permanently"), &permanent,
-                               String("Check this box to delete the files and folders permanently.  They are not "
-                                      "moved to the Recycle Bin."));
+            String("Check this box to delete the files and folders permanently.  They are not "
+                   "moved to the Recycle Bin."));
         String message;
-        message.assign_format_wide(u"Are you sure that you want to delete the directory \"%s\" and all of its contents?",
-                                   path.data_wide());
+        message.assign_format_wide(
+            u"Are you sure that you want to delete the directory \"%s\" and all of its contents?",
+            path.data_wide());
         if (question.run_wide(this, wide_of_ascii("Delete Folder"), message, 0x3000000) != 0)
             return;
         done = directory_tree_delete_wide(path, permanent ? 0 : DELETE_TO_TRASH);
@@ -528,7 +539,8 @@ void FilePicker::folder_delete()
         return;
     }
     String message;
-    message.assign_format_wide(u"Failed to complete operation.\r\n\r\n%s", last_error_text_get_wide().data_wide());
+    message.assign_format_wide(
+        u"Failed to complete operation.\r\n\r\n%s", last_error_text_get_wide().data_wide());
     message_box_show_wide(wide_of_ascii("Delete Folder"), message, 0, this, message_flags::ICON_ERROR);
 }
 
@@ -578,8 +590,8 @@ bool FilePicker::command(int32_t id, os::LParam argument)
 bool FilePicker::tree_event_notify(Control* control, int32_t event, void* branch, uint32_t flags)
 {
     const bool result = DialogWindow::tree_event_notify(control, event, branch, flags);
-    const bool selection = event == TREE_REASON_PROGRAM || event == TREE_REASON_KEY || event == TREE_REASON_MOUSE
-                           || event == TREE_REASON_NEW || event == TREE_REASON_PARENT;
+    const bool selection = event == TREE_REASON_PROGRAM || event == TREE_REASON_KEY
+        || event == TREE_REASON_MOUSE || event == TREE_REASON_NEW || event == TREE_REASON_PARENT;
     if (control == &m_tree && selection)
         folder_list();
     return result;
@@ -647,8 +659,9 @@ bool file_picker_run(WindowBase* owner, String& text, const String& title, bool 
     return picker_run(owner, text, title, several ? file_picker_mode::SEVERAL : 0, icon);
 }
 
-bool file_picker_run_wide(WindowBase* owner, String& text_wide, const String& title, bool several, CommandImage* icon)
+bool file_picker_run_wide(
+    WindowBase* owner, String& text_wide, const String& title, bool several, CommandImage* icon)
 {
-    return picker_run(owner, text_wide, title, (several ? file_picker_mode::SEVERAL : 0) | file_picker_mode::WIDE,
-                      icon);
+    return picker_run(
+        owner, text_wide, title, (several ? file_picker_mode::SEVERAL : 0) | file_picker_mode::WIDE, icon);
 }

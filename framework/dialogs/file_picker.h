@@ -4,10 +4,10 @@
 // and Cancel. It also creates and deletes folders, copies the chosen names to the clipboard and shows
 // file times in universal time on request.
 
-#include "framework/dialogs/directory_picker.h"
 #include "framework/controls/divider.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/table/table.h"
+#include "framework/dialogs/directory_picker.h"
 #include "framework/platform/file_finder.h"
 
 #include <vector>
@@ -15,11 +15,11 @@
 class CommandImage;
 
 namespace file_picker_mode {
-inline constexpr uint32_t SEVERAL = 0x1;         // several files may be chosen
-inline constexpr uint32_t FILL_PENDING = 0x2;    // the table fill is posted
-inline constexpr uint32_t NETWORK_DONE = 0x4;    // the network was searched (no "Network" button)
-inline constexpr uint32_t ALWAYS_UTC = 0x8;      // file times always in universal time, no option
-inline constexpr uint32_t WIDE = 0x10;           // the caller's text is UTF-16
+inline constexpr uint32_t SEVERAL = 0x1; // several files may be chosen
+inline constexpr uint32_t FILL_PENDING = 0x2; // the table fill is posted
+inline constexpr uint32_t NETWORK_DONE = 0x4; // the network was searched (no "Network" button)
+inline constexpr uint32_t ALWAYS_UTC = 0x8; // file times always in universal time, no option
+inline constexpr uint32_t WIDE = 0x10; // the caller's text is UTF-16
 } // namespace file_picker_mode
 
 inline constexpr int32_t COMMAND_FOLDER_DELETE = 11095;
@@ -115,8 +115,8 @@ private:
 // Runs a file picker for the owner; `text` holds the start (a folder or a file) and receives the choice
 // (several files: one full path per line, each followed by CR LF). True when the user accepted.
 bool file_picker_run(WindowBase* owner, String& text, const String& title, bool several, CommandImage* icon);
-bool file_picker_run_wide(WindowBase* owner, String& text_wide, const String& title, bool several,
-                          CommandImage* icon);
+bool file_picker_run_wide(
+    WindowBase* owner, String& text_wide, const String& title, bool several, CommandImage* icon);
 
 // A hook tests use: called with each picker as its modal loop is about to start (null: none).
 using FilePickerStartHook = void (*)(FilePicker& picker);

@@ -3,10 +3,10 @@
 
 #include "framework/dialogs/file_prompts.h"
 
-#include "framework/dialogs/choice_windows.h"
 #include "framework/controls/message_window.h"
 #include "framework/core/date_time.h"
 #include "framework/core/number_text.h"
+#include "framework/dialogs/choice_windows.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_dialog.h"
@@ -39,7 +39,10 @@ constexpr uint32_t LIST_FLAGS_MATCHES = 0xf000080;
 constexpr uint32_t FOLDER_SYNTAX = 0x80; // a trailing separator is allowed
 constexpr const char* MATCH_TIME_PATTERN = "yy/mm/dd HH:ii:ss";
 
-std::u16string units(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+std::u16string units(const String& wide)
+{
+    return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
+}
 
 String wide_string(const std::u16string& text)
 {
@@ -64,17 +67,20 @@ bool is_blank(const String& text)
     return true;
 }
 
-String caption_error() { return String(u"Error"); }
+String caption_error()
+{
+    return String(u"Error");
+}
 
 // A message with an OK answer.
-void notice_show(WindowBase* owner, const String& caption, const std::u16string& text, uint32_t flags,
-                 CommandImage* icon)
+void notice_show(
+    WindowBase* owner, const String& caption, const std::u16string& text, uint32_t flags, CommandImage* icon)
 {
     MessageWindow window;
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
     prompt_icon_set(window, icon);
     window.run_wide(owner, caption, wide_string(text),
-                    flags | message_flags::CLOSE_ALLOWED | message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT);
+        flags | message_flags::CLOSE_ALLOWED | message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT);
 }
 
 void error_show(WindowBase* owner, const std::u16string& text, CommandImage* icon = nullptr)
@@ -82,7 +88,10 @@ void error_show(WindowBase* owner, const std::u16string& text, CommandImage* ico
     notice_show(owner, caption_error(), text, ICON_ERROR, icon);
 }
 
-std::u16string quoted(const String& path) { return u"\"" + units(path) + u"\""; }
+std::u16string quoted(const String& path)
+{
+    return u"\"" + units(path) + u"\"";
+}
 
 // Runs a shell operation inside the wait cursor, with the last error cleared first; on failure the
 // error's text is kept for the message.
@@ -100,7 +109,7 @@ bool shell_operation(const std::function<bool()>& operation, std::u16string& err
 
 // The report's three answers: OK, Open and Explore, each with its balloon text.
 int32_t report_run(WindowBase* owner, const String& caption, const std::u16string& text, uint32_t flags,
-                   CommandImage* icon, const char* open_balloon, const char* explore_balloon)
+    CommandImage* icon, const char* open_balloon, const char* explore_balloon)
 {
     MessageWindow window;
     window.answer_ok_add(ANSWER_STYLE_IMAGE);
@@ -156,8 +165,7 @@ bool folder_ensure_exists(WindowBase* owner, const String& folder, CommandImage*
     window.answer_add(MessageAnswer { String("`Create"), String("Create the folder.") });
     prompt_icon_set(window, icon);
     const int32_t answer = window.run_wide(owner, caption_error(),
-                                           wide_string(u"The folder does not exist:\r\n" + units(folder)),
-                                           FLAGS_FOLDER_MISSING_QUESTION);
+        wide_string(u"The folder does not exist:\r\n" + units(folder)), FLAGS_FOLDER_MISSING_QUESTION);
     return answer == 1 && folder_create_checked(owner, folder);
 }
 
@@ -171,16 +179,17 @@ bool folder_explore_checked(WindowBase* owner, const String& folder, uint32_t fl
         if (!folder_ensure_exists(owner, folder, nullptr))
             return false;
     } else if (!directory_exists_wide(folder)) {
-        notice_show(owner, caption_error(), u"The folder " + quoted(folder) + u" does not exist.", FLAGS_SHELL_FAILURE,
-                    nullptr);
+        notice_show(owner, caption_error(), u"The folder " + quoted(folder) + u" does not exist.",
+            FLAGS_SHELL_FAILURE, nullptr);
         return false;
     }
     std::u16string error;
     if (shell_operation([&] { return folder_explore(folder, 0); }, error))
         return true;
     if (!(flags & PROMPT_SILENT))
-        notice_show(owner, caption_error(), u"Failed to open the folder " + quoted(folder) + u".\r\n\r\n" + error,
-                    FLAGS_SHELL_FAILURE, nullptr);
+        notice_show(owner, caption_error(),
+            u"Failed to open the folder " + quoted(folder) + u".\r\n\r\n" + error, FLAGS_SHELL_FAILURE,
+            nullptr);
     return false;
 }
 
@@ -192,7 +201,7 @@ bool folder_explore_checked_narrow(WindowBase* owner, const String& folder, uint
 }
 
 bool folder_files_collect(WindowBase* owner, const String& folder, Deque<String>& files, uint32_t flags,
-                          const String& pattern, CommandImage* icon)
+    const String& pattern, CommandImage* icon)
 {
     if (!(flags & FILE_SPEC_APPEND))
         files.clear();
@@ -210,7 +219,8 @@ bool folder_files_collect(WindowBase* owner, const String& folder, Deque<String>
     }
     const int32_t before = files.count();
     const String spec = pattern.length_wide() > 0 ? pattern : String(u"*.*");
-    file_spec_list_expand_wide(spec, files, folder, nullptr, nullptr, nullptr, flags | FILE_SPEC_APPEND, nullptr);
+    file_spec_list_expand_wide(
+        spec, files, folder, nullptr, nullptr, nullptr, flags | FILE_SPEC_APPEND, nullptr);
     if ((flags & FILE_SPEC_REPORT_EMPTY) && files.count() == before) {
         error_show(owner, u"No files detected.", icon);
         return false;
@@ -218,16 +228,18 @@ bool folder_files_collect(WindowBase* owner, const String& folder, Deque<String>
     return true;
 }
 
-bool file_delete_confirm(WindowBase* owner, const String& path, const String& caption, CommandImage* icon,
-                         uint32_t flags)
+bool file_delete_confirm(
+    WindowBase* owner, const String& path, const String& caption, CommandImage* icon, uint32_t flags)
 {
     String folder, name;
-    if (!path_is_valid_wide(path, 0) || !path_split_dir_name_wide(path, folder, name) || name.length_wide() == 0) {
-        notice_show(owner, caption, u"The filepath " + quoted(path) + u" is not legal syntax.", ICON_ERROR, icon);
+    if (!path_is_valid_wide(path, 0) || !path_split_dir_name_wide(path, folder, name)
+        || name.length_wide() == 0) {
+        notice_show(
+            owner, caption, u"The filepath " + quoted(path) + u" is not legal syntax.", ICON_ERROR, icon);
         return true;
     }
-    std::u16string text = u"Do you want to delete this file?\r\n\r\nFilename: " + units(name) + u"\r\nFolder: "
-                          + units(folder);
+    std::u16string text = u"Do you want to delete this file?\r\n\r\nFilename: " + units(name)
+        + u"\r\nFolder: " + units(folder);
     FileInfoW info;
     if (file_info_get_wide(path, info, false)) {
         text += u"\r\nDate modified: " + units(file_stamp_to_datetime(info.modified).format_wide());
@@ -240,8 +252,9 @@ bool file_delete_confirm(WindowBase* owner, const String& path, const String& ca
     MessageWindow window;
     window.answer_ok_cancel_add();
     prompt_icon_set(window, icon);
-    return window.run_wide(owner, caption, wide_string(text), FLAGS_DELETE_QUESTION | message_flags::FIRST_DEFAULT)
-           != 0;
+    return window.run_wide(
+               owner, caption, wide_string(text), FLAGS_DELETE_QUESTION | message_flags::FIRST_DEFAULT)
+        != 0;
 }
 
 bool file_open_checked(WindowBase* owner, const String& path, uint32_t flags, CommandImage* icon)
@@ -251,7 +264,7 @@ bool file_open_checked(WindowBase* owner, const String& path, uint32_t flags, Co
         return true;
     if (!(flags & PROMPT_SILENT))
         notice_show(owner, caption_error(), u"Failed to open the file " + quoted(path) + u".\r\n\r\n" + error,
-                    FLAGS_SHELL_FAILURE, icon);
+            FLAGS_SHELL_FAILURE, icon);
     return false;
 }
 
@@ -263,7 +276,7 @@ bool file_open_checked_narrow(WindowBase* owner, const String& path, uint32_t fl
 }
 
 bool files_choose_matching(WindowBase* owner, String& path, uint32_t flags, const String& caption,
-                           const String& prompt, CommandImage* icon)
+    const String& prompt, CommandImage* icon)
 {
     std::u16string pattern = units(path);
     if (pattern.find(u'*') == std::u16string::npos) {
@@ -281,7 +294,7 @@ bool files_choose_matching(WindowBase* owner, String& path, uint32_t flags, cons
         if (match.is_directory())
             continue;
         lines.push_back(units(file_stamp_to_datetime(match.modified).format_wide(MATCH_TIME_PATTERN)) + u"\t"
-                        + units(match.name));
+            + units(match.name));
     }
     if (lines.empty()) {
         error_show(owner, u"No files were found.", icon);
@@ -311,23 +324,23 @@ bool files_choose_matching(WindowBase* owner, String& path, uint32_t flags, cons
 }
 
 void file_created_report(WindowBase* owner, const String& path, const String& caption, const String& message,
-                         CommandImage* icon, uint32_t flags)
+    CommandImage* icon, uint32_t flags)
 {
     std::u16string text = message.length_wide() > 0 ? units(message) : u"The file was created successfully.";
     text += u"\r\n\r\nFilename: " + units(path_file_name_get_wide(path)) + u"\r\nPath: "
-            + units(path_directory_get_wide(path)) + u"\r\nSize: "
-            + units(string_from_byte_size_wide(file_size_get_wide(path)));
+        + units(path_directory_get_wide(path)) + u"\r\nSize: "
+        + units(string_from_byte_size_wide(file_size_get_wide(path)));
     if (flags & CREATED_REPORT_SOUND)
         interface_sound_resource_play(SOUND_FILE_CREATED);
-    const int32_t answer = report_run(owner, caption, text, (flags & CREATED_REPORT_SOUND) ? FLAGS_CREATED_SOUND
-                                                                                           : FLAGS_CREATED,
-                                      icon, "Open the saved file in your browser.",
-                                      "Open the folder where the file was saved (in File Explorer).");
+    const int32_t answer = report_run(owner, caption, text,
+        (flags & CREATED_REPORT_SOUND) ? FLAGS_CREATED_SOUND : FLAGS_CREATED, icon,
+        "Open the saved file in your browser.",
+        "Open the folder where the file was saved (in File Explorer).");
     report_answer(owner, answer, path, icon);
 }
 
 bool export_report(WindowBase* owner, const String& path, const String& message, const String& caption,
-                   CommandImage* icon, double compression, int64_t records)
+    CommandImage* icon, double compression, int64_t records)
 {
     const String title = caption.length_wide() > 0 ? caption : String(u"Export");
     const int64_t size = file_size_get_wide(path);
@@ -337,7 +350,7 @@ bool export_report(WindowBase* owner, const String& path, const String& message,
     }
     std::u16string text = message.length_wide() > 0 ? units(message) : u"The export was successful.";
     text += u"\r\n\r\nFilename:  " + units(path_file_name_get_wide(path)) + u"\r\nFolder:  "
-            + units(path_directory_get_wide(path)) + u"\r\nSize:  " + units(string_from_byte_size_wide(size));
+        + units(path_directory_get_wide(path)) + u"\r\nSize:  " + units(string_from_byte_size_wide(size));
     if (records >= 0)
         text += u"\r\nRecords: " + units(string_from_int64_grouped_wide(records));
     if (compression != EXPORT_NO_COMPRESSION) {
@@ -346,14 +359,14 @@ bool export_report(WindowBase* owner, const String& path, const String& message,
         text += u"\r\nCompression: " + ascii(figure);
     }
     const int32_t answer = report_run(owner, title, text, FLAGS_EXPORTED, icon,
-                                      "Open the exported file using the associated application.",
-                                      "Open the folder where the file was exported in File Explorer.");
+        "Open the exported file using the associated application.",
+        "Open the folder where the file was exported in File Explorer.");
     report_answer(owner, answer, path, icon);
     return true;
 }
 
 bool file_spec_check(WindowBase* owner, const String& spec, Deque<String>& files, uint32_t flags,
-                     const String& default_folder, CommandImage* icon)
+    const String& default_folder, CommandImage* icon)
 {
     if (!(flags & FILE_SPEC_APPEND))
         files.clear();
@@ -363,15 +376,16 @@ bool file_spec_check(WindowBase* owner, const String& spec, Deque<String>& files
         return false;
     }
     String problems;
-    file_spec_list_expand_wide(spec, files, default_folder, &problems, nullptr, nullptr, flags | FILE_SPEC_APPEND,
-                               nullptr);
+    file_spec_list_expand_wide(
+        spec, files, default_folder, &problems, nullptr, nullptr, flags | FILE_SPEC_APPEND, nullptr);
     if (!problems.is_empty()) {
         LongMessageWindow window;
-        window.answer_add(MessageAnswer { String("`Ignore"), String("Ignore the warnings and continue the operation") });
+        window.answer_add(
+            MessageAnswer { String("`Ignore"), String("Ignore the warnings and continue the operation") });
         window.answer_cancel_add(ANSWER_STYLE_IMAGE);
         prompt_icon_set(window, icon);
         if (window.run(owner, String("Error"), String("The file specification has problems."), problems,
-                       FLAGS_SPEC_PROBLEMS)
+                FLAGS_SPEC_PROBLEMS)
             != 0)
             return false;
     }
@@ -383,7 +397,7 @@ bool file_spec_check(WindowBase* owner, const String& spec, Deque<String>& files
 }
 
 bool file_dialog_show(WindowBase* owner, uint32_t flags, String& path, const String& filter,
-                      const String& default_extension, const String& caption)
+    const String& default_extension, const String& caption)
 {
     os::WindowHandle parent {};
     if (owner && WindowBase::is_valid(owner)) {

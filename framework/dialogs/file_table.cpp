@@ -2,8 +2,8 @@
 
 #include "framework/dialogs/file_table.h"
 
-#include "framework/dialogs/path_field.h"
 #include "framework/controls/window.h"
+#include "framework/dialogs/path_field.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
 #include "framework/platform/file_dialog.h"
@@ -21,7 +21,9 @@ constexpr uint32_t FILE_TABLE_DIALOG_FLAGS = 90;
 
 } // namespace
 
-FileTableControl::FileTableControl() : caption("Browse For File"), caption_wide(path_text_widened("Browse For File"))
+FileTableControl::FileTableControl()
+    : caption("Browse For File")
+    , caption_wide(path_text_widened("Browse For File"))
 {
     table_flags_set(table_flag::DROP_FOLDER_FILES | table_flag::DROP_SUBFOLDERS, true);
 }
@@ -46,8 +48,7 @@ void FileTableControl::base_folder_get(String& narrow, String& wide)
 ButtonControl* FileTableControl::browse_button_add()
 {
     return feature_button_add(String("Browse"), COMMAND_PATH_BROWSE,
-                              String("Browse the hard drive for files to add to the table."), String(), 0, nullptr,
-                              String());
+        String("Browse the hard drive for files to add to the table."), String(), 0, nullptr, String());
 }
 
 bool FileTableControl::browse()
@@ -60,8 +61,8 @@ bool FileTableControl::browse()
         chosen.append_wide_char(u'/');
     const String filter_text = path_filter_text_wide(filter, filter_wide);
     Window* owner = window_get();
-    if (!file_dialog_run(owner ? owner->handle_get() : os::WindowHandle{}, FILE_TABLE_DIALOG_FLAGS, chosen, filter_text,
-                         String(), caption_wide))
+    if (!file_dialog_run(owner ? owner->handle_get() : os::WindowHandle {}, FILE_TABLE_DIALOG_FLAGS, chosen,
+            filter_text, String(), caption_wide))
         return false;
     std::vector<String> paths;
     int32_t begin = 0;

@@ -27,7 +27,7 @@ public:
     // query answers only one.
     void base_folder_get(String& narrow, String& wide);
     // The base folder a derived table keeps; nothing by default.
-    virtual void base_folder_query(String&, String&) {}
+    virtual void base_folder_query(String&, String&) { }
     ButtonControl* browse_button_add();
 
     bool command_handle(int32_t id) override;

@@ -3,9 +3,9 @@
 // installed font families that pass its filter, read from the system the first time the list opens
 // (every time when `refill` is set), sorted.
 
-#include <cstdint>
-
 #include "framework/controls/editbox/combobox.h"
+
+#include <cstdint>
 
 inline constexpr int32_t COMMAND_FONT_BROWSE = 11350;
 

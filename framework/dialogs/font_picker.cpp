@@ -3,10 +3,6 @@
 
 #include "framework/dialogs/font_picker.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/charset_combobox.h"
 #include "framework/controls/editbox/combobox.h"
@@ -20,6 +16,10 @@
 #include "framework/drawing/font_resource.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/persistence/ini_archive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -54,7 +54,10 @@ int32_t setting_charset()
 
 } // namespace
 
-void font_picker_start_hook_set(FontPickerStartHook hook) { g_start_hook = hook; }
+void font_picker_start_hook_set(FontPickerStartHook hook)
+{
+    g_start_hook = hook;
+}
 
 Size font_picker_client_size(int32_t stored_width, int32_t stored_height)
 {
@@ -80,7 +83,8 @@ FontPicker::FontPicker()
     m_size = b.editbox_add(0);
     m_size->limit_set(5);
     m_size->number_range_set(FONT_SIZE_MIN, FONT_SIZE_MAX);
-    m_size->balloon_help_set("Point Size", "The height of the font, in points.  A point is 1/72 of an inch.", nullptr, 0);
+    m_size->balloon_help_set(
+        "Point Size", "The height of the font, in points.  A point is 1/72 of an inch.", nullptr, 0);
     m_bold = b.checkbox_add(ROW_NEW_FIXED, String("Bold"));
     m_bold->balloon_help_set("Bold", "If checked, the font will have thicker strokes.", nullptr, 0);
     m_underline = b.checkbox_add(ROW_FIXED_WIDTH, String("Underline"));
@@ -129,8 +133,9 @@ void FontPicker::rows_arrange()
     b.arranged_flags_set(m_bold, skip_if(no_bold, ROW_NEW_FIXED));
     // A hidden box hands the start of the row to the next one.
     b.arranged_flags_set(m_underline, skip_if(no_underline, no_bold ? ROW_NEW_FIXED : ROW_FIXED_WIDTH));
-    b.arranged_flags_set(m_italics, skip_if(m_flags & font_picker_flags::NO_ITALICS,
-                                            no_bold && no_underline ? ROW_NEW_FIXED : ROW_FIXED_WIDTH));
+    b.arranged_flags_set(m_italics,
+        skip_if(m_flags & font_picker_flags::NO_ITALICS,
+            no_bold && no_underline ? ROW_NEW_FIXED : ROW_FIXED_WIDTH));
     for (Control* c : { static_cast<Control*>(m_charset_label), static_cast<Control*>(m_charset) })
         c->hidden_set(m_flags & font_picker_flags::NO_CHARSET);
     for (Control* c : { static_cast<Control*>(m_size_label), static_cast<Control*>(m_size) })
@@ -235,8 +240,8 @@ bool FontPicker::command(int32_t id, os::LParam argument)
         FontSpec spec;
         spec_get(spec);
         CharacterMapFont shown;
-        character_map_run(this, -1, no_charset ? 2 : 10, spec.face, nullptr, nullptr, no_charset ? -1 : spec.charset,
-                          &shown);
+        character_map_run(this, -1, no_charset ? 2 : 10, spec.face, nullptr, nullptr,
+            no_charset ? -1 : spec.charset, &shown);
         // The face and set the user chose in the map come back.
         if (!shown.face.is_empty() && !m_face->entry_select_by_text(shown.face))
             m_face->text_set(shown.face.data());
@@ -281,7 +286,8 @@ void FontPicker::before_modal()
 void FontPicker::on_close()
 {
     INI_Archive archive;
-    if (has_handle() && !is_minimized() && !archive.file().is_empty() && archive.enter_path(FONT_PICKER_SETTINGS_SECTION)) {
+    if (has_handle() && !is_minimized() && !archive.file().is_empty()
+        && archive.enter_path(FONT_PICKER_SETTINGS_SECTION)) {
         archive.storing_set(true);
         Size client = client_size_get();
         archive.int_exchange("ClientX", client.width);

@@ -4,10 +4,10 @@
 // the character map for the face. It edits a FontSpec; picker flags hide parts of the window, and a
 // hidden part keeps the FontSpec's own value (the character set and size then come from the settings).
 
-#include <cstdint>
-
 #include "framework/dialogs/dialog_window.h"
 #include "framework/drawing/font_spec.h"
+
+#include <cstdint>
 
 class CheckboxControl;
 class CharsetCombobox;

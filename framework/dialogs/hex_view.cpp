@@ -2,14 +2,14 @@
 
 #include "framework/dialogs/hex_view.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include "framework/controls/window.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -19,8 +19,8 @@ constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 } // namespace
 
-HexViewMetrics hex_view_metrics(int32_t area_width, int32_t area_height, int32_t char_width, int32_t line_height,
-                                int32_t data_length)
+HexViewMetrics hex_view_metrics(
+    int32_t area_width, int32_t area_height, int32_t char_width, int32_t line_height, int32_t data_length)
 {
     HexViewMetrics m;
     if (char_width <= 0 || line_height <= 0)
@@ -58,7 +58,10 @@ HexViewControl::HexViewControl()
     subcontrol_add(&m_scrollbar);
 }
 
-HexViewControl::~HexViewControl() { subcontrol_remove(&m_scrollbar); }
+HexViewControl::~HexViewControl()
+{
+    subcontrol_remove(&m_scrollbar);
+}
 
 void HexViewControl::hex_data_set(const String& data)
 {
@@ -91,13 +94,14 @@ void HexViewControl::layout()
     const int32_t em = std::max(1, window->control_font_height_get());
     const int32_t bar = m_scrollbar.thickness_get();
     const int32_t border = std::max(0, padding_left_get());
-    m_scrollbar.rect_set(Rect(b.right - border - bar + 1, b.top + border, b.right - border, b.bottom - border));
+    m_scrollbar.rect_set(
+        Rect(b.right - border - bar + 1, b.top + border, b.right - border, b.bottom - border));
     const int32_t pad_x = static_cast<int32_t>(std::lround(0.35 * em));
     const int32_t pad_y = static_cast<int32_t>(std::lround(0.2 * em));
     m_area = Rect(b.left + border + pad_x, b.top + border + pad_y, b.right - border - bar - pad_x,
-                  b.bottom - border - pad_y);
+        b.bottom - border - pad_y);
     m_metrics = hex_view_metrics(m_area.right - m_area.left + 1, m_area.bottom - m_area.top + 1, m_char_width,
-                                 m_line_height, m_data.length());
+        m_line_height, m_data.length());
     scrollbar_update();
 }
 
@@ -138,7 +142,8 @@ void HexViewControl::window_detached()
 void HexViewControl::paint(Canvas& canvas)
 {
     const Rect b = bounds_get();
-    rect_fill(canvas, Rect(b.left, b.top, m_scrollbar.bounds_get().left - 1, b.bottom), background_color_get());
+    rect_fill(
+        canvas, Rect(b.left, b.top, m_scrollbar.bounds_get().left - 1, b.bottom), background_color_get());
     if (m_metrics.bytes_per_row <= 0)
         return;
     const bool pushed = canvas.font_push(font_get(), false) != nullptr;
@@ -152,7 +157,8 @@ void HexViewControl::paint(Canvas& canvas)
             if (line.data()[c] == ' ')
                 continue;
             const int32_t x = m_area.left + c * m_char_width;
-            canvas.text_draw(Rect(x, y, x + m_char_width, y + m_line_height), line.data() + c, TEXT_CENTER, 1, nullptr);
+            canvas.text_draw(
+                Rect(x, y, x + m_char_width, y + m_line_height), line.data() + c, TEXT_CENTER, 1, nullptr);
         }
     }
     canvas.clip_pop();

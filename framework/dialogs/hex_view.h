@@ -3,11 +3,11 @@
 // as two hexadecimal digits and a space, then the same bytes as characters), with a vertical scroll
 // bar at the right edge.
 
-#include <cstdint>
-
 #include "framework/controls/control.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // How many bytes a row holds and how many rows show, for a text area of a size.
 struct HexViewMetrics {
@@ -15,8 +15,8 @@ struct HexViewMetrics {
     int32_t visible_rows = 0;
     int32_t rows = 0; // data length / bytes per row + 1; 0 without room for a byte
 };
-HexViewMetrics hex_view_metrics(int32_t area_width, int32_t area_height, int32_t char_width, int32_t line_height,
-                                int32_t data_length);
+HexViewMetrics hex_view_metrics(
+    int32_t area_width, int32_t area_height, int32_t char_width, int32_t line_height, int32_t data_length);
 // The text of one row: 4 x bytes_per_row characters, the hexadecimal digits from column 0 and the
 // bytes themselves from column 3 x bytes_per_row (control bytes shown as '.').
 String hex_view_row_text(const String& data, int32_t row, int32_t bytes_per_row);

@@ -40,8 +40,8 @@ bool is_multi_frame(const String& path_wide)
 bool is_icon(const String& path_wide)
 {
     const int32_t n = path_wide.length_wide();
-    return n >= 4 && (path_wide.data_wide()[n - 1] | 0x20) == u'o' && (path_wide.data_wide()[n - 2] | 0x20) == u'c'
-        && (path_wide.data_wide()[n - 3] | 0x20) == u'i';
+    return n >= 4 && (path_wide.data_wide()[n - 1] | 0x20) == u'o'
+        && (path_wide.data_wide()[n - 2] | 0x20) == u'c' && (path_wide.data_wide()[n - 3] | 0x20) == u'i';
 }
 
 } // namespace
@@ -58,7 +58,10 @@ ImagePreviewWindow::ImagePreviewWindow()
     control_attach(&m_pane);
 }
 
-ImagePreviewWindow::~ImagePreviewWindow() { control_detach(&m_pane); }
+ImagePreviewWindow::~ImagePreviewWindow()
+{
+    control_detach(&m_pane);
+}
 
 void ImagePreviewWindow::toolbar_build()
 {
@@ -70,9 +73,10 @@ void ImagePreviewWindow::toolbar_build()
         if (item)
             item->repeat_interval = REPEAT_MS;
     };
-    bar.item_add(ToolItem::KIND_BUTTON, preview_cmd::COPY, 0, String("Copy the image to the clipboard."), String("Copy"), 0);
-    bar.item_add(ToolItem::KIND_BUTTON, preview_cmd::SAVE_AS, 0, String("Save the image to a file of your choosing."),
-                 String("Save As"), 0);
+    bar.item_add(ToolItem::KIND_BUTTON, preview_cmd::COPY, 0, String("Copy the image to the clipboard."),
+        String("Copy"), 0);
+    bar.item_add(ToolItem::KIND_BUTTON, preview_cmd::SAVE_AS, 0,
+        String("Save the image to a file of your choosing."), String("Save As"), 0);
     bar.gap_after_last();
     bar.text_add(String(" Scale: "), 0);
     glyph_button(3, preview_cmd::ZOOM_OUT, "Make the image appear smaller.", "Zoom Out");
@@ -245,7 +249,7 @@ void ImagePreviewWindow::image_paint(Canvas& canvas)
     canvas.control_font_push();
     const int32_t gap = gap_get();
     const Rect line(m_area.left + gap, m_area.bottom - gap - control_font_height_get(), m_area.right - gap,
-                    m_area.bottom - gap);
+        m_area.bottom - gap);
     (void)canvas.text_draw(line, size_text_get().data(), TEXT_RIGHT, TEXT_LENGTH_TO_TERMINATOR, nullptr);
     const String average = average_text_get();
     if (!average.is_empty())
@@ -257,8 +261,12 @@ void ImagePreviewWindow::image_paint(Canvas& canvas)
 bool ImagePreviewWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
-    case preview_cmd::ZOOM_IN: scale_set(m_scale + 1.0); return true;
-    case preview_cmd::ZOOM_OUT: scale_set(m_scale - 1.0); return true;
+    case preview_cmd::ZOOM_IN:
+        scale_set(m_scale + 1.0);
+        return true;
+    case preview_cmd::ZOOM_OUT:
+        scale_set(m_scale - 1.0);
+        return true;
     case preview_cmd::SCALE_FIELD:
         if (m_scale_field) {
             const String text = m_scale_field->text_get();
@@ -275,18 +283,26 @@ bool ImagePreviewWindow::command(int32_t id, os::LParam argument)
             frame_set(std::atoi(m_frame_field->text_get().data()) - 1);
         fields_update();
         return true;
-    case preview_cmd::PREVIOUS_FRAME: frame_step(-1); return true;
-    case preview_cmd::NEXT_FRAME: frame_step(1); return true;
-    case preview_cmd::COPY: copy(); return true;
+    case preview_cmd::PREVIOUS_FRAME:
+        frame_step(-1);
+        return true;
+    case preview_cmd::NEXT_FRAME:
+        frame_step(1);
+        return true;
+    case preview_cmd::COPY:
+        copy();
+        return true;
     case preview_cmd::SAVE_AS: {
         String path;
         if (file_dialog_run(handle_get(), FILE_DIALOG_SAVE, path,
-                            String(u"Image Files (*.bmp;*.gif;*.jpg;*.png and others)|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.tiff"),
-                            String(u"png"), String(u"Save Image")))
+                String(u"Image Files (*.bmp;*.gif;*.jpg;*.png and "
+                       u"others)|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.tif;*.tiff"),
+                String(u"png"), String(u"Save Image")))
             (void)save_to(path);
         return true;
     }
-    default: return ToolFrameWindow::command(id, argument);
+    default:
+        return ToolFrameWindow::command(id, argument);
     }
 }
 

@@ -27,7 +27,10 @@ String number_text(int32_t n)
 
 } // namespace
 
-void MacroManagerWindow::shown_hook_set(ShownHook hook) { g_shown_hook = hook; }
+void MacroManagerWindow::shown_hook_set(ShownHook hook)
+{
+    g_shown_hook = hook;
+}
 
 MacroManagerWindow::MacroManagerWindow()
 {
@@ -36,16 +39,20 @@ MacroManagerWindow::MacroManagerWindow()
     table.name_set("MacroTable");
     TableColumn* slot = table.column_text_add(String("Slot"), table_column_flag::READ_ONLY_TEXT, 0, 1.0);
     TableColumn* macro = table.column_text_add(String("Macro"), 0, 0, 4.0);
-    TableColumn* play = table.column_text_add(String("Hotkey-Play"), table_column_flag::READ_ONLY_TEXT, 0, 1.0);
-    TableColumn* record = table.column_text_add(String("Hotkey-Record"), table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    TableColumn* play
+        = table.column_text_add(String("Hotkey-Play"), table_column_flag::READ_ONLY_TEXT, 0, 1.0);
+    TableColumn* record
+        = table.column_text_add(String("Hotkey-Record"), table_column_flag::READ_ONLY_TEXT, 0, 1.0);
     (void)slot, (void)macro, (void)play, (void)record;
     table.column_tip_set(0, String("The slot number for the macro."));
     table.column_tip_set(1, String("The keystrokes that the macro will play out."));
     table.column_tip_set(2, String("The hotkey to play the macro (cannot be changed)."));
     table.column_tip_set(3, String("The hotkey to begin recording over the macro (cannot be changed)."));
     button_mode_set(0);
-    button_add(String("OK"), MACRO_MANAGER_COMMAND_OK, String("Save changes and exit."), nullptr)->font_scale_set(1.175);
-    button_add(String("Cancel"), MACRO_MANAGER_COMMAND_CANCEL, String("Exit without saving."), nullptr)->font_scale_set(1.175);
+    button_add(String("OK"), MACRO_MANAGER_COMMAND_OK, String("Save changes and exit."), nullptr)
+        ->font_scale_set(1.175);
+    button_add(String("Cancel"), MACRO_MANAGER_COMMAND_CANCEL, String("Exit without saving."), nullptr)
+        ->font_scale_set(1.175);
     help_button_add(String(), String("macro manager"))->font_scale_set(1.175);
     enter_is_ok();
     settings_set(String("Macros"), global_ini_path());
@@ -156,13 +163,14 @@ int32_t MacroManagerWindow::run(WindowBase* owner)
         return 0;
     // The feature buttons join the window the table is in.
     TableControl& table = table_get();
-    table.feature_button_add(String("Add"), COMMAND_ADD, String("Add a new macro."), String(), 0, nullptr, String());
+    table.feature_button_add(
+        String("Add"), COMMAND_ADD, String("Add a new macro."), String(), 0, nullptr, String());
     table.feature_button_add(String("Delete"), COMMAND_DELETE, String("Delete the selected macro."), String(),
-                             0, nullptr, String());
-    table.feature_button_add(String("Play"), COMMAND_PLAY, String("Play the selected macro."), String(),
-                             0, nullptr, String());
-    table.feature_button_add(String("Record"), COMMAND_RECORD, String("Record a new macro in this slot."), String(),
-                             0, nullptr, String());
+        0, nullptr, String());
+    table.feature_button_add(
+        String("Play"), COMMAND_PLAY, String("Play the selected macro."), String(), 0, nullptr, String());
+    table.feature_button_add(String("Record"), COMMAND_RECORD, String("Record a new macro in this slot."),
+        String(), 0, nullptr, String());
     m_result = 0;
     TableWindow::run(0, 0);
     return m_result;

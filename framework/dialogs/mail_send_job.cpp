@@ -3,8 +3,8 @@
 #include "framework/dialogs/mail_send_job.h"
 
 #include "framework/controls/message_window.h"
-#include "framework/dialogs/wait_window.h"
 #include "framework/core/format.h"
+#include "framework/dialogs/wait_window.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/net/email_message.h"
 #include "framework/window/window_base.h"
@@ -19,7 +19,10 @@ using namespace message_flags;
 std::atomic<MailSendJobPrepareHook> g_prepare_hook { nullptr };
 WindowBase* g_feedback_owner = nullptr;
 
-WindowBase* mail_send_job_owner_valid(WindowBase* owner) { return owner && WindowBase::is_valid(owner) ? owner : nullptr; }
+WindowBase* mail_send_job_owner_valid(WindowBase* owner)
+{
+    return owner && WindowBase::is_valid(owner) ? owner : nullptr;
+}
 
 // The message's progress on the window it was started with (nothing once another window is current):
 // the stage text as the sub-text, the fraction on the bar; true when the user aborted.
@@ -82,8 +85,8 @@ bool MailSendJob::run()
     parent = mail_send_job_owner_valid(owner);
     if (message->cancelled) {
         if (show_aborted)
-            message_box_show(String("Aborted"), String("The email delivery was aborted by the user."), 0, parent,
-                             ICON_INFORMATION);
+            message_box_show(String("Aborted"), String("The email delivery was aborted by the user."), 0,
+                parent, ICON_INFORMATION);
     } else if (sent) {
         if (show_success)
             message_box_show(success_caption, success_text, 0, parent, ICON_INFORMATION);
@@ -101,9 +104,15 @@ bool MailSendJob::run()
 
 // ---- The feedback form's direct mailer ----
 
-void feedback_mail_owner_set(WindowBase* owner) { g_feedback_owner = owner; }
+void feedback_mail_owner_set(WindowBase* owner)
+{
+    g_feedback_owner = owner;
+}
 
-void mail_send_job_prepare_hook_set(MailSendJobPrepareHook hook) { g_prepare_hook = hook; }
+void mail_send_job_prepare_hook_set(MailSendJobPrepareHook hook)
+{
+    g_prepare_hook = hook;
+}
 
 bool feedback_mail_deliver(const FeedbackMail& mail, const String& success_text, bool& aborted)
 {

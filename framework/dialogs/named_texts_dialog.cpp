@@ -1,13 +1,13 @@
 #include "framework/dialogs/named_texts_dialog.h"
 
-#include <algorithm>
-
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/row_layout.h"
 #include "framework/persistence/ini_archive.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -34,13 +34,13 @@ void NamedTextsDialog::panel_create(const char16_t* hint)
     builder.control_add(m_panel, ROW_NEW | ROW_STRETCH_VERTICAL);
     EditboxControl& editor = m_panel->editor_get();
     editor.edit_flags |= EDITBOX_OPTION_FEATURE_BUTTONS;
-    editor.feature_button_add(String("?"), COMMAND_NAMED_TEXTS_HELP, String("Help on this window."), 0, nullptr,
-                              String("Help"));
+    editor.feature_button_add(
+        String("?"), COMMAND_NAMED_TEXTS_HELP, String("Help on this window."), 0, nullptr, String("Help"));
     m_confirm = builder.buttons_standard_add((flags & named_texts::OWN_LAYOUT) ? 0 : BUTTON_ROW_OPTIONS);
 }
 
 bool NamedTextsDialog::run(WindowBase* owner, CommandImage* icon, const char16_t* title, const char16_t* hint,
-                           NamedTextTable& table, uint32_t run_flags, const String& name_to_select)
+    NamedTextTable& table, uint32_t run_flags, const String& name_to_select)
 {
     flags = run_flags;
     if (icon)
@@ -124,10 +124,12 @@ String NamedTextsDialog::selected_name_get()
     const int32_t current = list.current_index_get();
     if (current < 0 || current >= list.count_get())
         return String();
-    return (flags & named_texts::WIDE_NAMES) ? list.entry_text_wide_get(current) : list.entry_text_get(current);
+    return (flags & named_texts::WIDE_NAMES) ? list.entry_text_wide_get(current)
+                                             : list.entry_text_get(current);
 }
 
-bool NamedTextsDialog::list_rename_ending(Control* control, int32_t index, const String& text, bool wide, bool& cancel)
+bool NamedTextsDialog::list_rename_ending(
+    Control* control, int32_t index, const String& text, bool wide, bool& cancel)
 {
     if (!m_panel || control != &m_panel->list_get() || cancel)
         return DialogWindow::list_rename_ending(control, index, text, wide, cancel);

@@ -3,11 +3,11 @@
 #include "framework/dialogs/net_windows.h"
 
 #include "framework/controls/error_box.h"
-#include "framework/dialogs/mail_send_job.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_view_window.h"
-#include "framework/dialogs/wait_window.h"
 #include "framework/core/format.h"
+#include "framework/dialogs/mail_send_job.h"
+#include "framework/dialogs/wait_window.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/platform/product_identity.h"
 
@@ -18,18 +18,21 @@ using namespace message_flags;
 constexpr const char* UPDATE_CAPTION = "Check For Update";
 constexpr uint32_t QUESTION_FLAGS = FIRST_DEFAULT | CANCELLABLE | ICON_QUESTION;
 
-WindowBase* owner_valid(WindowBase* owner) { return owner && WindowBase::is_valid(owner) ? owner : nullptr; }
+WindowBase* owner_valid(WindowBase* owner)
+{
+    return owner && WindowBase::is_valid(owner) ? owner : nullptr;
+}
 
 // The download hooks: the current progress window with a display of its own.
 ProgressWindowDisplay* g_download_display = nullptr;
 
-DownloadProgressDisplay* download_window_open(void* owner, const char* caption, const char* message, const char*,
-                                              int style)
+DownloadProgressDisplay* download_window_open(
+    void* owner, const char* caption, const char* message, const char*, int style)
 {
     const int32_t flags = style == 192 ? progress_flags::NO_ESTIMATE | progress_flags::DESCRIPTION_STYLE
                                        : progress_flags::NO_ESTIMATE;
-    ProgressWindow* window = progress_window_open(owner_valid(static_cast<WindowBase*>(owner)), String(caption),
-                                                  String(message), nullptr, flags);
+    ProgressWindow* window = progress_window_open(
+        owner_valid(static_cast<WindowBase*>(owner)), String(caption), String(message), nullptr, flags);
     delete g_download_display;
     g_download_display = new ProgressWindowDisplay(window);
     return g_download_display;
@@ -45,7 +48,7 @@ void download_window_close(DownloadProgressDisplay* display)
 }
 
 ProgressWindowDisplay* display_open(WindowBase* owner, const char* caption, const String& text,
-                                    std::unique_ptr<ProgressWindowDisplay>& holder)
+    std::unique_ptr<ProgressWindowDisplay>& holder)
 {
     ProgressWindow* window = progress_window_open(owner_valid(owner), String(caption), text, nullptr, 0);
     holder = std::make_unique<ProgressWindowDisplay>(window);
@@ -112,7 +115,8 @@ void UpdateCheckWindowSet::wait_window_close()
 
 void UpdateCheckWindowSet::message_show(const String& text, const char* caption)
 {
-    message_box_show(String(caption ? caption : UPDATE_CAPTION), text, 0, owner_valid(m_owner), ICON_INFORMATION);
+    message_box_show(
+        String(caption ? caption : UPDATE_CAPTION), text, 0, owner_valid(m_owner), ICON_INFORMATION);
 }
 
 void UpdateCheckWindowSet::error_show(const String& text)
@@ -125,13 +129,18 @@ UpdateCheckWindows::Answer UpdateCheckWindowSet::new_version_ask(const String& t
     MessageWindow window;
     window.answer_add(MessageAnswer { String("`Download"), String("Download and install the new version.") });
     window.answer_add(MessageAnswer { String("`History"), String("View the product's revision history.") });
-    window.answer_add(MessageAnswer { String("Home `Page"), String("Open the product's home page in a browser.") });
+    window.answer_add(
+        MessageAnswer { String("Home `Page"), String("Open the product's home page in a browser.") });
     window.answer_cancel_add(ANSWER_STYLE_IMAGE);
     switch (window.run(owner_valid(m_owner), String(UPDATE_CAPTION), text, QUESTION_FLAGS)) {
-    case 0: return Download;
-    case 1: return History;
-    case 2: return HomePage;
-    default: return Cancel;
+    case 0:
+        return Download;
+    case 1:
+        return History;
+    case 2:
+        return HomePage;
+    default:
+        return Cancel;
     }
 }
 
@@ -139,7 +148,7 @@ void UpdateCheckWindowSet::text_window_show(const String& text, const char* capt
 {
     using namespace text_view_flags;
     text_view_show(owner_valid(m_owner), String(caption), text, nullptr,
-                   COPY_BUTTON | PRINT_BUTTON | SAVE_AS_BUTTON | EXIT_BUTTON);
+        COPY_BUTTON | PRINT_BUTTON | SAVE_AS_BUTTON | EXIT_BUTTON);
 }
 
 DownloadProgressDisplay* UpdateCheckWindowSet::progress_open(const char* caption, const String& text)
@@ -147,22 +156,28 @@ DownloadProgressDisplay* UpdateCheckWindowSet::progress_open(const char* caption
     return display_open(m_owner, caption, text, m_display);
 }
 
-void UpdateCheckWindowSet::progress_close() { display_close(m_display); }
+void UpdateCheckWindowSet::progress_close()
+{
+    display_close(m_display);
+}
 
 UpdateCheckWindows::InstallAnswer UpdateCheckWindowSet::install_ask(const String& text)
 {
     const char* product = product_identity().product_name ? product_identity().product_name : "";
     MessageWindow window;
     // Nothing downloaded is run on this system: Install leads to the product page, which tells how.
-    window.answer_add(MessageAnswer {
-        String("`Install"), string_format("Open the page that tells how to install the new version of %s.", product) });
+    window.answer_add(MessageAnswer { String("`Install"),
+        string_format("Open the page that tells how to install the new version of %s.", product) });
     window.answer_add(MessageAnswer { String("`Explore"),
-                                      String("Open, in the file manager, the folder that contains the new version's installer.") });
+        String("Open, in the file manager, the folder that contains the new version's installer.") });
     window.answer_cancel_add(ANSWER_STYLE_IMAGE);
     switch (window.run(owner_valid(m_owner), String("Install Update?"), text, QUESTION_FLAGS)) {
-    case 0: return Install;
-    case 1: return Explore;
-    default: return InstallCancel;
+    case 0:
+        return Install;
+    case 1:
+        return Explore;
+    default:
+        return InstallCancel;
     }
 }
 
@@ -179,14 +194,20 @@ int update_check_show(WindowBase* owner, int flags, String* newest)
 
 // ---- FeedbackWindowSet ----
 
-FeedbackWindowSet::~FeedbackWindowSet() { display_close(m_display); }
+FeedbackWindowSet::~FeedbackWindowSet()
+{
+    display_close(m_display);
+}
 
 DownloadProgressDisplay* FeedbackWindowSet::progress_open(const char* caption, const char* text)
 {
     return display_open(m_owner, caption, String(text ? text : ""), m_display);
 }
 
-void FeedbackWindowSet::progress_close() { display_close(m_display); }
+void FeedbackWindowSet::progress_close()
+{
+    display_close(m_display);
+}
 
 void FeedbackWindowSet::confirmation_show(const String& text)
 {

@@ -14,7 +14,10 @@ class WindowBase;
 // fraction to its bar; asking for an abort refreshes the times and pumps the messages.
 class ProgressWindowDisplay final : public DownloadProgressDisplay {
 public:
-    explicit ProgressWindowDisplay(ProgressWindow* window) : m_window(window) {}
+    explicit ProgressWindowDisplay(ProgressWindow* window)
+        : m_window(window)
+    {
+    }
     void text_set(const String& text) override;
     void fraction_set(double fraction) override;
     bool abort_requested() override;
@@ -26,7 +29,10 @@ private:
 // The update check's windows on an owner window.
 class UpdateCheckWindowSet final : public UpdateCheckWindows {
 public:
-    explicit UpdateCheckWindowSet(WindowBase* owner) : m_owner(owner) {}
+    explicit UpdateCheckWindowSet(WindowBase* owner)
+        : m_owner(owner)
+    {
+    }
     ~UpdateCheckWindowSet() override;
     void wait_window_show(const char* caption, const char* text) override;
     void wait_window_close() override;
@@ -47,7 +53,10 @@ private:
 // The feedback sending's windows on an owner window.
 class FeedbackWindowSet final : public FeedbackWindows {
 public:
-    explicit FeedbackWindowSet(WindowBase* owner) : m_owner(owner) {}
+    explicit FeedbackWindowSet(WindowBase* owner)
+        : m_owner(owner)
+    {
+    }
     ~FeedbackWindowSet() override;
     DownloadProgressDisplay* progress_open(const char* caption, const char* text) override;
     void progress_close() override;
@@ -64,7 +73,8 @@ int update_check_show(WindowBase* owner, int flags, String* newest);
 
 // The "Contact Us" dialog (feedback_dialog.h) on an owner (may be null): runs it until an outcome closes
 // it. Blank arguments take the product's support mailbox and support page. The result of its last run.
-int32_t feedback_dialog_run(WindowBase* owner, const String& support_mailbox, const String& support_web_address);
+int32_t feedback_dialog_run(
+    WindowBase* owner, const String& support_mailbox, const String& support_web_address);
 // Registers feedback_dialog_run as the opener of the Contact Us command.
 void feedback_opener_install();
 

@@ -57,7 +57,11 @@ public:
     // A choice was picked in the open list: choice_apply.
     virtual void choice_made(const String& choice) { choice_apply(choice); }
     // A drop-down button was pressed: level_open.
-    virtual void level_open_request(int32_t index, const String& path_so_far) { (void)path_so_far; level_open(index); }
+    virtual void level_open_request(int32_t index, const String& path_so_far)
+    {
+        (void)path_so_far;
+        level_open(index);
+    }
     // A path was chosen: the associated editbox takes the focus and the path.
     virtual void path_chosen(const String& path);
 

@@ -3,25 +3,25 @@
 #include "framework/dialogs/path_field.h"
 
 #include "framework/controls/error_box.h"
-#include "framework/dialogs/file_prompts.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/controls/window.h"
 #include "framework/core/format.h"
-#include "framework/drawing/image_file.h"
-#include "framework/platform/file_result.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
+#include "framework/dialogs/file_prompts.h"
 #include "framework/drawing/clipboard.h"
+#include "framework/drawing/image_file.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/environment.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
-#include "framework/window/message_table.h"
 #include "framework/window/menu.h"
+#include "framework/window/message_table.h"
 
 namespace {
 
@@ -158,13 +158,15 @@ bool path_relative_nocase_wide(String& path, const String& folder)
     if (folder.is_empty())
         return false;
     const String prefix = with_separator(folder);
-    if (path.length_wide() <= prefix.length_wide() || !path.starts_with_string_wide_nocase(prefix, prefix.length_wide()))
+    if (path.length_wide() <= prefix.length_wide()
+        || !path.starts_with_string_wide_nocase(prefix, prefix.length_wide()))
         return false;
     path = path.mid_wide(prefix.length_wide(), 0x7fffffff);
     return true;
 }
 
-String file_field_browse_start_wide(const String& text, const String& browse_folder, const String& default_folder)
+String file_field_browse_start_wide(
+    const String& text, const String& browse_folder, const String& default_folder)
 {
     String start = trimmed_expanded_wide(text);
     file_url_to_path_wide(start);
@@ -198,14 +200,13 @@ ButtonControl* folder_explore_button_add(EditboxControl& editbox, int32_t style)
 {
     const bool captioned = style != 3 && style != 5;
     return editbox.feature_button_add(String(captioned ? "Explore" : ""), COMMAND_PATH_EXPLORE,
-                                      String("Open the folder in File Explorer."), 2, nullptr, String());
+        String("Open the folder in File Explorer."), 2, nullptr, String());
 }
 
 ButtonControl* file_explore_button_add(EditboxControl& editbox, int32_t style)
 {
     return editbox.feature_button_add(String(style != 3 ? "Explore" : ""), COMMAND_PATH_EXPLORE,
-                                      String("Open File Explorer to the folder that contains the file."), 2, nullptr,
-                                      String());
+        String("Open File Explorer to the folder that contains the file."), 2, nullptr, String());
 }
 
 // ---- FolderField ----
@@ -254,9 +255,11 @@ void FolderField::path_set_wide(const String& path)
 bool FolderField::browse()
 {
     String path = path_get_wide();
-    const String title = browse_title_wide.is_empty() ? path_text_widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide;
+    const String title
+        = browse_title_wide.is_empty() ? path_text_widened(FOLDER_FIELD_TITLE_DEFAULT) : browse_title_wide;
     Window* owner = window_get();
-    if (!folder_browse(owner ? owner->handle_get() : os::WindowHandle{}, path, title, uint32_t(browser_flags)))
+    if (!folder_browse(
+            owner ? owner->handle_get() : os::WindowHandle {}, path, title, uint32_t(browser_flags)))
         return false;
     field_text_take(*this, path);
     return true;
@@ -352,8 +355,10 @@ bool FolderField::key_down(int32_t key, uint32_t modifiers)
 // ---- FileField ----
 
 FileField::FileField()
-    : caption("Choose File"), caption_wide(path_text_widened("Choose File")), default_folder(program_directory_get()),
-      default_folder_wide(program_directory_get_wide())
+    : caption("Choose File")
+    , caption_wide(path_text_widened("Choose File"))
+    , default_folder(program_directory_get())
+    , default_folder_wide(program_directory_get_wide())
 {
     path_field_setup(*this, 40, "Choose a file from the hard drive.");
 }
@@ -388,7 +393,7 @@ void FileField::extension_set_wide(const String& text)
     extension.clear();
     for (int32_t i = 0; i < text.length_wide(); ++i) {
         const char16_t unit = text.wide_at(i);
-        const char one[2] = {unit < 0x80 ? char(unit) : '?', 0};
+        const char one[2] = { unit < 0x80 ? char(unit) : '?', 0 };
         extension.append(one);
     }
 }
@@ -510,20 +515,22 @@ bool FileField::browse(uint32_t flags)
 {
     if ((!enabled_get() && !(flags & 1)) || read_only_is())
         return false;
-    String path = file_field_browse_start_wide(editbox_path_text_wide(*this), browse_folder_wide, default_folder_wide);
+    String path = file_field_browse_start_wide(
+        editbox_path_text_wide(*this), browse_folder_wide, default_folder_wide);
     const String filter_text = path_filter_text_wide(filter, filter_wide);
     if (before_browse(path))
         return true;
     Window* owner = window_get();
-    if (!file_dialog_run(owner ? owner->handle_get() : os::WindowHandle{}, uint32_t(dialog_flags), path, filter_text,
-                         extension_wide, caption_wide))
+    if (!file_dialog_run(owner ? owner->handle_get() : os::WindowHandle {}, uint32_t(dialog_flags), path,
+            filter_text, extension_wide, caption_wide))
         return false;
     if (after_browse(path))
         return true;
     browse_folder_set_wide(path_directory_get_wide(path));
     if (relative_to_default)
         path_relative_nocase_wide(path, default_folder_wide);
-    if (strip_extension && !extension_wide.is_empty() && path_has_extension_wide(path, extension_wide.data_wide()))
+    if (strip_extension && !extension_wide.is_empty()
+        && path_has_extension_wide(path, extension_wide.data_wide()))
         path_extension_remove_wide(path);
     field_text_take(*this, path);
     if (after_browse_command != COMMAND_NONE && owner)
@@ -585,11 +592,13 @@ bool FileField::edit()
             return false;
         }
         if (file_write_all_wide(path, String()) != 0) {
-            message(String("Unable to create file:\r\n") + narrow + "\r\n\r\n" + last_error_text_get(), "Edit File");
+            message(String("Unable to create file:\r\n") + narrow + "\r\n\r\n" + last_error_text_get(),
+                "Edit File");
             return false;
         }
     }
-    if (shell_edit_wide(path, program_directory_get_wide(), 1) || shell_open_wide(path, program_directory_get_wide(), 1))
+    if (shell_edit_wide(path, program_directory_get_wide(), 1)
+        || shell_open_wide(path, program_directory_get_wide(), 1))
         return true;
     message(String("Unable to edit file:\r\n") + narrow + "\r\n\r\n" + last_error_text_get(), "Edit File");
     return false;
@@ -630,7 +639,8 @@ bool FileField::remove()
         return false;
     if (file_delete_wide(path, 0))
         return true;
-    message(String("Failed to delete file:\r\n") + narrow + "\r\n\r\n" + last_error_text_get(), "Delete File");
+    message(
+        String("Failed to delete file:\r\n") + narrow + "\r\n\r\n" + last_error_text_get(), "Delete File");
     return false;
 }
 
@@ -652,7 +662,8 @@ bool FileField::preview()
     String bytes;
     const int32_t result = file_read_all_wide(path, bytes);
     if (result != 0) {
-        message(string_format("Failed to open file \"%s\": %s", narrow.data(), file_error_text(result)), "Preview");
+        message(string_format("Failed to open file \"%s\": %s", narrow.data(), file_error_text(result)),
+            "Preview");
         return false;
     }
     TextViewWindow window;
@@ -663,15 +674,32 @@ bool FileField::preview()
 bool FileField::command_handle(int32_t id)
 {
     switch (id) {
-    case COMMAND_PATH_BROWSE: browse(0); return true;
-    case COMMAND_PATH_EXPLORE: explore(); return true;
-    case COMMAND_FILE_EDIT: edit(); return true;
-    case COMMAND_FILE_OPEN: open("Open File"); return true;
-    case COMMAND_FILE_VIEW_LOG: open("View Log"); return true;
-    case COMMAND_FILE_COPY: copy(); return true;
-    case COMMAND_FILE_DELETE: remove(); return true;
-    case COMMAND_FILE_PREVIEW: preview(); return true;
-    default: return HistoryCombobox::command_handle(id);
+    case COMMAND_PATH_BROWSE:
+        browse(0);
+        return true;
+    case COMMAND_PATH_EXPLORE:
+        explore();
+        return true;
+    case COMMAND_FILE_EDIT:
+        edit();
+        return true;
+    case COMMAND_FILE_OPEN:
+        open("Open File");
+        return true;
+    case COMMAND_FILE_VIEW_LOG:
+        open("View Log");
+        return true;
+    case COMMAND_FILE_COPY:
+        copy();
+        return true;
+    case COMMAND_FILE_DELETE:
+        remove();
+        return true;
+    case COMMAND_FILE_PREVIEW:
+        preview();
+        return true;
+    default:
+        return HistoryCombobox::command_handle(id);
     }
 }
 

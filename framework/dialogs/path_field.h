@@ -42,7 +42,8 @@ inline constexpr const char* FILE_FIELD_FILTER_DEFAULT = "All Files (*.*)|*";
 // The folder the file chooser starts in for a typed text (UTF-16): trimmed, variables expanded, a file
 // URL turned into its path, a wildcard name cut off (a bare pattern dropped); an empty result gives the
 // browse folder, else the default folder, with a trailing separator.
-String file_field_browse_start_wide(const String& text, const String& browse_folder, const String& default_folder);
+String file_field_browse_start_wide(
+    const String& text, const String& browse_folder, const String& default_folder);
 // Climbs from a dropped path (UTF-16) to the nearest existing folder; false when nothing is left to cut.
 bool folder_field_existing_wide(String& path);
 
@@ -89,7 +90,10 @@ public:
     bool files_dropped_wide(const std::vector<String>& paths);
 
     bool files_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped(paths); }
-    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override
+    {
+        return files_dropped_wide(paths);
+    }
     int32_t editbox_kind_get() const override { return 8; }
     // A file list on the clipboard is taken as a drop (a narrow field takes exactly one file).
     bool paste_hook() override;
@@ -153,7 +157,10 @@ public:
     bool browse(uint32_t flags);
     bool files_dropped_wide(const std::vector<String>& paths);
     bool files_drop(DropInfo&, const std::vector<String>& paths) override;
-    bool folders_drop(DropInfo&, const std::vector<String>& paths) override { return files_dropped_wide(paths); }
+    bool folders_drop(DropInfo&, const std::vector<String>& paths) override
+    {
+        return files_dropped_wide(paths);
+    }
 
     // Adjusts a trimmed UTF-16 path before it is made absolute: variables, the default extension.
     virtual void path_adjust(String& path);

@@ -13,12 +13,12 @@
 #include "framework/dialogs/font_field.h"
 #include "framework/drawing/font_spec.h"
 #include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/message_pumps.h"
 #include "framework/drawing/printer_choice.h"
 #include "framework/drawing/stock_images.h"
 #include "framework/os/drawing/printer.h"
 #include "framework/persistence/ini_archive.h"
 #include "framework/persistence/settings_store.h"
-#include "framework/drawing/message_pumps.h"
 #include "framework/window/window_class.h"
 
 #include <algorithm>
@@ -45,10 +45,14 @@ struct MarginInfo {
 };
 // In the order of margin_get: left, top, right, bottom.
 constexpr MarginInfo MARGINS[4] = {
-    { "Left margin:", "MarginX1", "0.25", "Left Margin", "The distance, in inches, from the left paper edge to the printed text." },
-    { "Top margin:", "MarginY1", "0.50", "Top Margin", "The distance, in inches, from the top paper edge to the printed text." },
-    { "Right margin:", "MarginX2", "0.25", "Right Margin", "The distance, in inches, from the right paper edge to the printed text." },
-    { "Bottom margin:", "MarginY2", "0.50", "Bottom Margin", "The distance, in inches, from the bottom paper edge to the printed text." },
+    { "Left margin:", "MarginX1", "0.25", "Left Margin",
+        "The distance, in inches, from the left paper edge to the printed text." },
+    { "Top margin:", "MarginY1", "0.50", "Top Margin",
+        "The distance, in inches, from the top paper edge to the printed text." },
+    { "Right margin:", "MarginX2", "0.25", "Right Margin",
+        "The distance, in inches, from the right paper edge to the printed text." },
+    { "Bottom margin:", "MarginY2", "0.50", "Bottom Margin",
+        "The distance, in inches, from the bottom paper edge to the printed text." },
 };
 constexpr const char* FONT_SIZE_DEFAULT = "10.0";
 constexpr const char* LINE_SPACING_DEFAULT = "1.0";
@@ -80,8 +84,8 @@ public:
     PositionCombobox()
         : ComboboxControl(true)
     {
-        static const char* const names[] = { "Nowhere", "Top Left", "Top Center", "Top Right",
-                                             "Bottom Left", "Bottom Center", "Bottom Right" };
+        static const char* const names[] = { "Nowhere", "Top Left", "Top Center", "Top Right", "Bottom Left",
+            "Bottom Center", "Bottom Right" };
         for (int32_t id = 0; id < 7; ++id)
             entry_add(String(names[id]), id, String(), 0);
     }
@@ -95,21 +99,36 @@ public:
 int32_t title_position_opposite(int32_t number_position)
 {
     switch (number_position) {
-    case 1: return 3;
-    case 3: return 1;
-    case 4: return 6;
-    case 6: return 4;
-    case 5: return 2;
-    default: return 5; // 0 and 2
+    case 1:
+        return 3;
+    case 3:
+        return 1;
+    case 4:
+        return 6;
+    case 6:
+        return 4;
+    case 5:
+        return 2;
+    default:
+        return 5; // 0 and 2
     }
 }
 
-PrintOptionsWindow::PrintOptionsWindow() { size_default_set(85, 19); }
+PrintOptionsWindow::PrintOptionsWindow()
+{
+    size_default_set(85, 19);
+}
 
 PrintOptionsWindow::~PrintOptionsWindow() = default;
 
-ComboboxControl* PrintOptionsWindow::number_position_field_get() const { return m_number_position; }
-ComboboxControl* PrintOptionsWindow::title_position_field_get() const { return m_title_position; }
+ComboboxControl* PrintOptionsWindow::number_position_field_get() const
+{
+    return m_number_position;
+}
+ComboboxControl* PrintOptionsWindow::title_position_field_get() const
+{
+    return m_title_position;
+}
 
 void PrintOptionsWindow::interface_build()
 {
@@ -122,7 +141,8 @@ void PrintOptionsWindow::interface_build()
     };
     if (show_preview) {
         m_preview = b.checkbox_add(ROW_NEW, String("Print Preview"));
-        help(m_preview, "Print Preview", "If checked, a preview of the printed document will first be displayed in a window.");
+        help(m_preview, "Print Preview",
+            "If checked, a preview of the printed document will first be displayed in a window.");
     }
     // Rows: top and bottom, then left and right.
     const int32_t order[4] = { 1, 3, 0, 2 };
@@ -168,21 +188,22 @@ void PrintOptionsWindow::interface_build()
         m_line_spacing->step = 0.1;
         m_line_spacing->spin_buttons_add(EDITBOX_SPIN_NUMBER);
         help(m_line_spacing, "Line Spacing",
-             "The distance between lines, expressed as a factor of the line height.  The default is 1.0");
+            "The distance between lines, expressed as a factor of the line height.  The default is 1.0");
     }
     if (show_number_position) {
         b.label_add(ROW_LABEL_3, String("Page number position:"));
         m_number_position = new PositionCombobox();
         b.control_add(m_number_position, 0);
-        help(m_number_position, "Page Number Position", "This determines where the page number is printed on each page.");
+        help(m_number_position, "Page Number Position",
+            "This determines where the page number is printed on each page.");
     }
     if (show_number_format) {
         b.label_add(ROW_LABEL_3, String("Page number format:"));
         m_number_format = b.combobox_add(0);
         m_number_format->entries_set({ String("?"), String("-?-"), String("- ? -"), String("Page ?") }, 0);
         help(m_number_format, "Page Number Format",
-             "Enter the format for the page number as it is printed on each page.  The '?' character will be "
-             "replaced with the actual page number.");
+            "Enter the format for the page number as it is printed on each page.  The '?' character will be "
+            "replaced with the actual page number.");
     }
     if (show_title_position) {
         b.label_add(ROW_LABEL_3, String("Title position:"));
@@ -280,9 +301,18 @@ double PrintOptionsWindow::margin_get(int32_t side) const
     return side >= 0 && side < 4 ? field_number(m_margins[side], MARGINS[side].initial) : 0;
 }
 
-String PrintOptionsWindow::font_face_get() const { return m_font_face ? m_font_face->text_get() : String(); }
-double PrintOptionsWindow::font_size_get() const { return field_number(m_font_size, FONT_SIZE_DEFAULT); }
-double PrintOptionsWindow::line_spacing_get() const { return field_number(m_line_spacing, LINE_SPACING_DEFAULT); }
+String PrintOptionsWindow::font_face_get() const
+{
+    return m_font_face ? m_font_face->text_get() : String();
+}
+double PrintOptionsWindow::font_size_get() const
+{
+    return field_number(m_font_size, FONT_SIZE_DEFAULT);
+}
+double PrintOptionsWindow::line_spacing_get() const
+{
+    return field_number(m_line_spacing, LINE_SPACING_DEFAULT);
+}
 String PrintOptionsWindow::number_format_get() const
 {
     return m_number_format ? m_number_format->text_get() : String(NUMBER_FORMAT_DEFAULT);
@@ -294,10 +324,22 @@ String PrintOptionsWindow::title_text_get() const
         m_title_text->text_wide_get(value);
     return value;
 }
-bool PrintOptionsWindow::contents_get() const { return m_contents && m_contents->checked_get(); }
-bool PrintOptionsWindow::index_get() const { return m_index && m_index->checked_get(); }
-bool PrintOptionsWindow::reverse_get() const { return m_reverse && m_reverse->checked_get(); }
-bool PrintOptionsWindow::preview_get() const { return m_preview && m_preview->checked_get(); }
+bool PrintOptionsWindow::contents_get() const
+{
+    return m_contents && m_contents->checked_get();
+}
+bool PrintOptionsWindow::index_get() const
+{
+    return m_index && m_index->checked_get();
+}
+bool PrintOptionsWindow::reverse_get() const
+{
+    return m_reverse && m_reverse->checked_get();
+}
+bool PrintOptionsWindow::preview_get() const
+{
+    return m_preview && m_preview->checked_get();
+}
 
 int32_t PrintOptionsWindow::number_position_get() const
 {
@@ -342,7 +384,7 @@ bool PrintOptionsWindow::printer_choose()
         choose |= PRINTER_CHOOSE_LANDSCAPE;
     const bool range = page_first > 0 && page_first <= page_last;
     return ::printer_choose(handle_get(), choose, range ? &page_first : nullptr, range ? &page_last : nullptr,
-                            nullptr, &printer_name);
+        nullptr, &printer_name);
 }
 
 bool PrintOptionsWindow::ok_pressed()
@@ -435,7 +477,10 @@ void PrintTextWindow::job_fill()
 
 // ---- The printer dialog ----
 
-void printer_list_source_set(PrinterListSource source) { g_printer_source = source; }
+void printer_list_source_set(PrinterListSource source)
+{
+    g_printer_source = source;
+}
 
 namespace {
 

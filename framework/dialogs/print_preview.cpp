@@ -4,12 +4,12 @@
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/core/number_text.h"
+#include "framework/core/settings_archive.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/window/messages.h"
-#include "framework/core/settings_archive.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
@@ -64,10 +64,11 @@ Size TextPrintPreviewJob::page_render(Canvas& canvas, int32_t page, double zoom,
     m_job.preview_canvas = nullptr;
     m_job.first_page = first;
     m_job.last_page = last;
-    const int32_t printer_dpi = std::max(1, os::device_caps_get(m_job.printer_canvas.hdc_get(), os::LOGPIXELSX));
+    const int32_t printer_dpi
+        = std::max(1, os::device_caps_get(m_job.printer_canvas.hdc_get(), os::LOGPIXELSX));
     const double factor = canvas.dpi_x_get() * zoom / printer_dpi;
     return Size { int32_t(std::lround(m_job.page_size.width * factor)),
-                  int32_t(std::lround(m_job.page_size.height * factor)) };
+        int32_t(std::lround(m_job.page_size.height * factor)) };
 }
 
 int32_t TextPrintPreviewJob::page_count_get() const
@@ -197,18 +198,19 @@ void PrintPreviewWindow::toolbar_build()
         if (!bar.button_add(stock_image_shared(image), command, 0, String(tip), String(caption), 0))
             bar.item_add(ToolItem::KIND_BUTTON, command, 0, String(tip), String(caption), 0);
     };
-    auto glyph_button = [&](int32_t glyph, int32_t command, const char* tip, const char* caption, bool repeat) {
-        ToolItem* item = bar.button_add_glyph(glyph, command, 0, String(tip), String(caption), 0);
-        if (item && repeat)
-            item->repeat_interval = PRINT_PREVIEW_REPEAT_MS;
-    };
+    auto glyph_button
+        = [&](int32_t glyph, int32_t command, const char* tip, const char* caption, bool repeat) {
+              ToolItem* item = bar.button_add_glyph(glyph, command, 0, String(tip), String(caption), 0);
+              if (item && repeat)
+                  item->repeat_interval = PRINT_PREVIEW_REPEAT_MS;
+          };
     image_button("Accept", cmd::PRINT_ALL, "Print the entire document.", "Print All");
     if (!single_page) {
         bar.gap_after_last();
         bar.item_add(ToolItem::KIND_BUTTON, cmd::PRINT_PAGE, 0, String("Print just the current page."),
-                     String("Print Page"), 0);
-        bar.item_add(ToolItem::KIND_BUTTON, cmd::PRINT_RANGE, 0, String("Print a page range of your choosing."),
-                     String("Print Page Range"), 0);
+            String("Print Page"), 0);
+        bar.item_add(ToolItem::KIND_BUTTON, cmd::PRINT_RANGE, 0,
+            String("Print a page range of your choosing."), String("Print Page Range"), 0);
     }
     bar.gap_after_last();
     image_button("Exit", cmd::EXIT, "Exit without printing.", "Exit");
@@ -312,17 +314,39 @@ void PrintPreviewWindow::page_range_print()
 bool PrintPreviewWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
-    case cmd::ZOOM_IN: zoom_step(PRINT_PREVIEW_ZOOM_STEP); return true;
-    case cmd::ZOOM_OUT: zoom_step(-PRINT_PREVIEW_ZOOM_STEP); return true;
-    case cmd::REPAINT: m_pane.invalidate(); return true;
-    case cmd::PREVIOUS_PAGE: page_step(-1); return true;
-    case cmd::NEXT_PAGE: page_step(1); return true;
-    case cmd::FIRST_PAGE: page_set(1); return true;
-    case cmd::LAST_PAGE: page_set(m_page_count); return true;
-    case cmd::PRINT_PAGE: pages_print(m_page, m_page); return true;
-    case cmd::PRINT_RANGE: page_range_print(); return true;
-    case cmd::PRINT_ALL: frame_end(DIALOG_RESULT_OK); return true;
-    case cmd::EXIT: frame_end(DIALOG_RESULT_CANCEL); return true;
+    case cmd::ZOOM_IN:
+        zoom_step(PRINT_PREVIEW_ZOOM_STEP);
+        return true;
+    case cmd::ZOOM_OUT:
+        zoom_step(-PRINT_PREVIEW_ZOOM_STEP);
+        return true;
+    case cmd::REPAINT:
+        m_pane.invalidate();
+        return true;
+    case cmd::PREVIOUS_PAGE:
+        page_step(-1);
+        return true;
+    case cmd::NEXT_PAGE:
+        page_step(1);
+        return true;
+    case cmd::FIRST_PAGE:
+        page_set(1);
+        return true;
+    case cmd::LAST_PAGE:
+        page_set(m_page_count);
+        return true;
+    case cmd::PRINT_PAGE:
+        pages_print(m_page, m_page);
+        return true;
+    case cmd::PRINT_RANGE:
+        page_range_print();
+        return true;
+    case cmd::PRINT_ALL:
+        frame_end(DIALOG_RESULT_OK);
+        return true;
+    case cmd::EXIT:
+        frame_end(DIALOG_RESULT_CANCEL);
+        return true;
     case cmd::PAGE_FIELD:
         if (m_page_field) {
             bool ok = false;
@@ -339,7 +363,8 @@ bool PrintPreviewWindow::command(int32_t id, os::LParam argument)
                 zoom_set(zoom);
         }
         return true;
-    default: return ToolFrameWindow::command(id, argument);
+    default:
+        return ToolFrameWindow::command(id, argument);
     }
 }
 
@@ -347,11 +372,16 @@ bool PrintPreviewWindow::key_char(int32_t key, uint32_t modifiers)
 {
     if ((modifiers & 0x7) == 0) {
         switch (key) {
-        case '+': return command(cmd::ZOOM_IN, 0);
-        case '-': return command(cmd::ZOOM_OUT, 0);
-        case KEY_PAGE_UP: return command(cmd::PREVIOUS_PAGE, 0);
-        case KEY_PAGE_DOWN: return command(cmd::NEXT_PAGE, 0);
-        default: break;
+        case '+':
+            return command(cmd::ZOOM_IN, 0);
+        case '-':
+            return command(cmd::ZOOM_OUT, 0);
+        case KEY_PAGE_UP:
+            return command(cmd::PREVIOUS_PAGE, 0);
+        case KEY_PAGE_DOWN:
+            return command(cmd::NEXT_PAGE, 0);
+        default:
+            break;
         }
     }
     return ToolFrameWindow::key_char(key, modifiers);

@@ -98,9 +98,9 @@ public:
     PrintPreviewWindow();
     ~PrintPreviewWindow() override;
 
-    bool single_page = false;   // no "Print Page" and "Print Page Range"
+    bool single_page = false; // no "Print Page" and "Print Page Range"
     bool no_navigation = false; // no page controls
-    bool outline = false;       // "Outline printable area"
+    bool outline = false; // "Outline printable area"
 
     int32_t page_get() const { return m_page; }
     int32_t page_count_get() const { return m_page_count; }

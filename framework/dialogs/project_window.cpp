@@ -15,10 +15,10 @@
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_dialog.h"
-#include "framework/platform/shell.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
+#include "framework/platform/shell.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
@@ -77,9 +77,13 @@ EditboxControl* info_box_add(DialogBuilder& builder, const char* label, const ch
 
 // ---- The Project Properties dialog ----
 
-void project_properties_start_hook_set(void (*hook)(ProjectPropertiesDialog&)) { g_properties_start_hook = hook; }
+void project_properties_start_hook_set(void (*hook)(ProjectPropertiesDialog&))
+{
+    g_properties_start_hook = hook;
+}
 
-ProjectPropertiesDialog::ProjectPropertiesDialog(ProjectApplication& project) : m_project(project)
+ProjectPropertiesDialog::ProjectPropertiesDialog(ProjectApplication& project)
+    : m_project(project)
 {
     size_default_set(114.4, 31.0);
     DialogBuilder& builder = builder_get();
@@ -99,18 +103,21 @@ ProjectPropertiesDialog::ProjectPropertiesDialog(ProjectApplication& project) : 
     m_facts->edit_flags |= editbox_flags::READ_ONLY;
 
     builder.group_begin(ROW_NEW, String("Project Info"));
-    builder.description_add(String("The following project information is for the user's reference, and is not used "
-                                   "by the program in any way."));
+    builder.description_add(
+        String("The following project information is for the user's reference, and is not used "
+               "by the program in any way."));
     builder.label_add(ROW_NEW | row_width_group(1), String("Title:"));
     m_title = builder.editbox_wide_add(0);
     m_title->balloon_help_set("Title", "The title of the project.", nullptr, 0);
     m_title->text_set_wide(project.title_text_wide_get().data_wide());
-    m_description = info_box_add(builder, "Description:", "Description", "A brief description of the project's purpose.");
+    m_description = info_box_add(
+        builder, "Description:", "Description", "A brief description of the project's purpose.");
     m_description->text_set(project.project_description.data());
-    m_author = info_box_add(builder, "Created by:", "Created By", "The name of the person who created the project.");
+    m_author = info_box_add(
+        builder, "Created by:", "Created By", "The name of the person who created the project.");
     m_author->text_set(project.project_author.data());
-    m_manager = info_box_add(builder, "Manager:", "Manager",
-                             "The name of the person responsible for maintaining the project.");
+    m_manager = info_box_add(
+        builder, "Manager:", "Manager", "The name of the person responsible for maintaining the project.");
     m_manager->text_set(project.project_manager.data());
     builder.label_add(ROW_NEW, String("Notes"));
     m_notes = builder.editbox_add(ROW_NEW | ROW_STRETCH_VERTICAL);
@@ -180,11 +187,20 @@ void ProjectWindow::HistoryLink::add(const String& path)
     m_window.file_history.add(path, 0, m_window.is_closing());
 }
 
-bool ProjectWindow::HistoryLink::remove_path(const String& path) { return m_window.file_history.remove_path(path); }
+bool ProjectWindow::HistoryLink::remove_path(const String& path)
+{
+    return m_window.file_history.remove_path(path);
+}
 
-void ProjectWindow::HistoryLink::clear() { m_window.file_history.clear(); }
+void ProjectWindow::HistoryLink::clear()
+{
+    m_window.file_history.clear();
+}
 
-void ProjectWindow::HistoryLink::exchange(SettingsArchive& archive) { m_window.file_history.exchange(archive); }
+void ProjectWindow::HistoryLink::exchange(SettingsArchive& archive)
+{
+    m_window.file_history.exchange(archive);
+}
 
 // ---- Menus ----
 
@@ -195,7 +211,8 @@ Menu* ProjectWindow::file_menu_build(MenuBar& bar, uint32_t flags)
     Menu* menu = bar.menu_add(String("&File"), nullptr);
     menu->command_id = PROJECT_FILE_MENU_ID;
     menu->option_add(String("&New project"), project_command::NEW, nullptr, 0);
-    menu->option_add(String(plain ? "&Open project" : "&Open project\tCtrl+Shift+O"), project_command::OPEN, nullptr, 0);
+    menu->option_add(
+        String(plain ? "&Open project" : "&Open project\tCtrl+Shift+O"), project_command::OPEN, nullptr, 0);
     String save("&Save project");
     if (!plain) {
         save.append_bytes("\t", 1);
@@ -244,11 +261,13 @@ void ProjectWindow::options_menu_items_add(Menu& menu)
     menu.check_option_add(String("Always save project"), project_command::AUTO_SAVE, &p.auto_save_project, 0);
     if (backups_folder())
         menu.check_option_add(String("Auto-backup project"), project_command::AUTO_BACKUP, &p.auto_backup, 0);
-    menu.check_option_add(String("Auto-open last project"), project_command::AUTO_OPEN, &p.auto_open_project, 0);
-    menu.check_option_add(String("Full path on caption"), project_command::FULL_PATH_ON_CAPTION,
-                          &p.full_path_on_caption, 0);
+    menu.check_option_add(
+        String("Auto-open last project"), project_command::AUTO_OPEN, &p.auto_open_project, 0);
+    menu.check_option_add(
+        String("Full path on caption"), project_command::FULL_PATH_ON_CAPTION, &p.full_path_on_caption, 0);
     menu.check_option_add(String("Lock project"), project_command::LOCK, &p.lock_project, 0);
-    menu.check_option_add(String("Record project history"), project_command::RECORD_HISTORY, &p.record_file_history, 0);
+    menu.check_option_add(
+        String("Record project history"), project_command::RECORD_HISTORY, &p.record_file_history, 0);
 }
 
 void ProjectWindow::menu_popup_update(Menu* menu)
@@ -256,7 +275,8 @@ void ProjectWindow::menu_popup_update(Menu* menu)
     if (!menu || menu->command_id != PROJECT_FILE_MENU_ID)
         return;
     const bool open = m_project && m_project->project_open_flag;
-    for (int32_t id : {project_command::SAVE, project_command::SAVE_AS, project_command::CLOSE, project_command::PROPERTIES})
+    for (int32_t id : { project_command::SAVE, project_command::SAVE_AS, project_command::CLOSE,
+             project_command::PROPERTIES })
         menu->option_enable(id, open);
 }
 
@@ -282,7 +302,8 @@ void ProjectWindow::menu_prepare(Menu* menu, uint32_t&)
 bool ProjectWindow::menu_option_delete(Menu* menu, int32_t index)
 {
     MenuOption* option = menu ? menu->option_get(index) : nullptr;
-    if (option && option->command_id >= COMMAND_FILE_HISTORY_FIRST && option->command_id <= COMMAND_FILE_HISTORY_LAST)
+    if (option && option->command_id >= COMMAND_FILE_HISTORY_FIRST
+        && option->command_id <= COMMAND_FILE_HISTORY_LAST)
         file_history.remove(option->command_id - COMMAND_FILE_HISTORY_FIRST);
     return false;
 }
@@ -318,8 +339,12 @@ bool ProjectWindow::project_command_dispatch(int32_t id)
     ProjectApplication& p = *m_project;
     using namespace project_command;
     switch (id) {
-    case NEW: p.project_new(); return true;
-    case OPEN: project_open_dialog(); return true;
+    case NEW:
+        p.project_new();
+        return true;
+    case OPEN:
+        project_open_dialog();
+        return true;
     case SAVE:
         if (!p.project_open_flag) {
             sound_system_hand_play();
@@ -330,7 +355,9 @@ bool ProjectWindow::project_command_dispatch(int32_t id)
             p.project_save(0);
         }
         return true;
-    case SAVE_AS: p.project_save_as(0); return true;
+    case SAVE_AS:
+        p.project_save_as(0);
+        return true;
     case CLOSE:
         if (shift_held()) {
             // No project at all: the next start opens none either.
@@ -342,12 +369,28 @@ bool ProjectWindow::project_command_dispatch(int32_t id)
             p.project_new();
         }
         return true;
-    case PROPERTIES: project_properties_run(); return true;
-    case RESTORE_BACKUP: p.project_backup_restore(); return true;
-    case AUTO_OPEN: p.auto_open_project = !p.auto_open_project; option_toggled(); return true;
-    case AUTO_SAVE: p.auto_save_project = !p.auto_save_project; option_toggled(); return true;
-    case AUTO_BACKUP: p.auto_backup = !p.auto_backup; option_toggled(); return true;
-    case LOCK: p.lock_project = !p.lock_project; option_toggled(); return true;
+    case PROPERTIES:
+        project_properties_run();
+        return true;
+    case RESTORE_BACKUP:
+        p.project_backup_restore();
+        return true;
+    case AUTO_OPEN:
+        p.auto_open_project = !p.auto_open_project;
+        option_toggled();
+        return true;
+    case AUTO_SAVE:
+        p.auto_save_project = !p.auto_save_project;
+        option_toggled();
+        return true;
+    case AUTO_BACKUP:
+        p.auto_backup = !p.auto_backup;
+        option_toggled();
+        return true;
+    case LOCK:
+        p.lock_project = !p.lock_project;
+        option_toggled();
+        return true;
     case RECORD_HISTORY:
         p.record_file_history = !p.record_file_history;
         file_history.clear();
@@ -362,8 +405,11 @@ bool ProjectWindow::project_command_dispatch(int32_t id)
         update_now();
         p.project_startup_open();
         return true;
-    case STATE_WORD: project_state_word_stored = p.project_state_word(secondary); return true;
-    default: return false;
+    case STATE_WORD:
+        project_state_word_stored = p.project_state_word(secondary);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -395,7 +441,8 @@ bool ProjectWindow::project_save_as_path_ask(String& path)
 {
     if (!m_project)
         return false;
-    String chosen = m_project->project_path.is_empty() ? m_project->project_dir_get() : m_project->project_path;
+    String chosen
+        = m_project->project_path.is_empty() ? m_project->project_dir_get() : m_project->project_path;
     if (!project_file_dialog(chosen, String("Save Project"), FILE_DIALOG_FLAG_SAVE))
         return false;
     path = chosen;
@@ -412,26 +459,31 @@ bool ProjectWindow::project_file_dialog(String& path, const String& title_1252, 
     filter.append_wide(u"|*.", 3);
     filter.append(m_project->extension_wide);
     const uint32_t flags = (dialog_flags & FILE_DIALOG_FLAG_SAVE) ? FILE_DIALOG_SAVE : 0;
-    if (!file_dialog_run(handle_get(), flags, path_wide, filter, m_project->extension_wide, from_1252(title_1252)))
+    if (!file_dialog_run(
+            handle_get(), flags, path_wide, filter, m_project->extension_wide, from_1252(title_1252)))
         return false;
     wide_to_path(path_wide, path, 0);
     return true;
 }
 
-int32_t ProjectWindow::prompt_choose(const String& caption, const String& text, const std::vector<String>& answers,
-                                     uint32_t flags, uint32_t icon)
+int32_t ProjectWindow::prompt_choose(const String& caption, const String& text,
+    const std::vector<String>& answers, uint32_t flags, uint32_t icon)
 {
     return message_box_choose(caption, text, answers, flags, this, icon);
 }
 
-bool ProjectWindow::shift_held() { return wnd::shift_down_async(); }
+bool ProjectWindow::shift_held()
+{
+    return wnd::shift_down_async();
+}
 
 bool ProjectWindow::project_open_check()
 {
     if (m_project && m_project->project_open_flag)
         return true;
-    user_notice_show(String("To use this feature, a project must be open.  Select \"Open project\" from the File menu."),
-                     String("Project Not Open"), NOTICE_INFORMATION);
+    user_notice_show(
+        String("To use this feature, a project must be open.  Select \"Open project\" from the File menu."),
+        String("Project Not Open"), NOTICE_INFORMATION);
     return false;
 }
 
@@ -456,7 +508,7 @@ bool ProjectWindow::project_required_prompt(const String& caption, uint32_t flag
     if (!(flags & (PROJECT_PROMPT_NO_NEW | PROJECT_PROMPT_NO_OPEN)))
         window_flags |= 1;
     const int32_t chosen = prompt_choose(caption.is_empty() ? String("Error") : caption,
-                                         String("This feature requires that a project be open."), answers, window_flags, icon);
+        String("This feature requires that a project be open."), answers, window_flags, icon);
     if (chosen >= 0 && chosen == new_answer) {
         if (m_project->project_new())
             wnd::messages_pump_noninput();
@@ -549,7 +601,7 @@ bool ProjectWindow::caption_files_drop(const std::vector<String>& paths_wide)
         return false;
     if (paths_wide.size() > 1) {
         user_notice_show(String("Only one project file can be dropped on the window caption at a time."),
-                         String("Drag And Drop"), NOTICE_ERROR);
+            String("Drag And Drop"), NOTICE_ERROR);
         return true;
     }
     if (paths_wide.size() == 1) {
@@ -559,14 +611,15 @@ bool ProjectWindow::caption_files_drop(const std::vector<String>& paths_wide)
         const String extension = path_extension_get_bare(path);
         String project_extension;
         wide_to_path(m_project->extension_wide, project_extension, 0);
-        if (!directory_exists(path) && !project_extension.is_empty() && extension.equals_nocase(project_extension)) {
+        if (!directory_exists(path) && !project_extension.is_empty()
+            && extension.equals_nocase(project_extension)) {
             m_project->project_open_wide(path_wide, 0);
             return true;
         }
     }
     user_notice_show(string_format("Only .%s project files can be dropped on the window caption.",
-                                   utf8_of_wide(m_project->extension_wide).data()),
-                     String("Drag And Drop"), NOTICE_ERROR);
+                         utf8_of_wide(m_project->extension_wide).data()),
+        String("Drag And Drop"), NOTICE_ERROR);
     return true;
 }
 

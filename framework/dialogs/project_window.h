@@ -7,13 +7,13 @@
 // The project (a ProjectApplication) is attached after both are made: the derived main window usually
 // holds it as a member.
 
-#include <cstdint>
-#include <vector>
-
 #include "framework/controls/window.h"
 #include "framework/dialogs/dialog_window.h"
 #include "framework/drawing/file_history.h"
 #include "framework/persistence/project_application.h"
+
+#include <cstdint>
+#include <vector>
 
 class EditboxControl;
 class Menu;
@@ -44,12 +44,12 @@ inline constexpr int32_t PROJECT_FILE_MENU_ID = 11062;
 
 // Flags of file_menu_build.
 inline constexpr uint32_t FILE_MENU_NO_SHORTCUTS = 0x1; // no shortcut texts, no shortcuts registered
-inline constexpr uint32_t FILE_MENU_SEPARATOR = 0x2;    // a separator after "Close project"
+inline constexpr uint32_t FILE_MENU_SEPARATOR = 0x2; // a separator after "Close project"
 inline constexpr uint32_t FILE_MENU_NO_PROPERTIES = 0x4;
 inline constexpr uint32_t FILE_MENU_NO_RESTORE = 0x8;
 
 // Flags of project_required_prompt.
-inline constexpr uint32_t PROJECT_PROMPT_NO_NEW = 0x1;  // no "Create New Project" ("Open Project" instead)
+inline constexpr uint32_t PROJECT_PROMPT_NO_NEW = 0x1; // no "Create New Project" ("Open Project" instead)
 inline constexpr uint32_t PROJECT_PROMPT_NO_OPEN = 0x2; // no "Open Existing Project" ("New Project" instead)
 
 // Clipboard format of a dropped file list.
@@ -142,8 +142,8 @@ public:
     // code page 1252; dialog flags 8 to open, 1 to save. False when cancelled.
     virtual bool project_file_dialog(String& path, const String& title_1252, uint32_t dialog_flags);
     // A question with answer buttons: the index chosen, negative when cancelled.
-    virtual int32_t prompt_choose(const String& caption, const String& text, const std::vector<String>& answers,
-                                  uint32_t flags, uint32_t icon);
+    virtual int32_t prompt_choose(const String& caption, const String& text,
+        const std::vector<String>& answers, uint32_t flags, uint32_t icon);
     // Whether Shift is held now.
     virtual bool shift_held();
 
@@ -171,7 +171,10 @@ private:
     // The window's history as the project sees it.
     class HistoryLink : public ProjectFileHistory {
     public:
-        explicit HistoryLink(ProjectWindow& window) : m_window(window) {}
+        explicit HistoryLink(ProjectWindow& window)
+            : m_window(window)
+        {
+        }
         void add(const String& path) override;
         bool remove_path(const String& path) override;
         void clear() override;

@@ -4,11 +4,10 @@
 #include "framework/dialogs/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 0
-#include <pcre2.h>
+#include "framework/core/code_page.h"
 
 #include <algorithm>
-
-#include "framework/core/code_page.h"
+#include <pcre2.h>
 
 namespace {
 
@@ -39,16 +38,17 @@ struct Narrow {
         return context;
     }
     static void context_free(Context* c) { pcre2_match_context_free_8(c); }
-    static int match(const void* c, const Ch* s, PCRE2_SIZE n, PCRE2_SIZE start, uint32_t o, Data* d,
-                     Context* x)
+    static int match(
+        const void* c, const Ch* s, PCRE2_SIZE n, PCRE2_SIZE start, uint32_t o, Data* d, Context* x)
     {
-        return pcre2_match_8(static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR8>(s), n, start, o, d, x);
+        return pcre2_match_8(
+            static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR8>(s), n, start, o, d, x);
     }
     static int substitute(const void* c, const Ch* s, PCRE2_SIZE n, PCRE2_SIZE start, uint32_t o, Data* d,
-                          Context* x, const Ch* r, PCRE2_SIZE rn, Ch* out, PCRE2_SIZE* out_n)
+        Context* x, const Ch* r, PCRE2_SIZE rn, Ch* out, PCRE2_SIZE* out_n)
     {
-        return pcre2_substitute_8(static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR8>(s), n, start, o, d,
-                                  x, reinterpret_cast<PCRE2_SPTR8>(r), rn, reinterpret_cast<Unit*>(out), out_n);
+        return pcre2_substitute_8(static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR8>(s), n, start, o,
+            d, x, reinterpret_cast<PCRE2_SPTR8>(r), rn, reinterpret_cast<Unit*>(out), out_n);
     }
     static Ch* room(String& s, int32_t units) { return s.try_set_length(units); }
     static void cut(String& s, int32_t units) { s.set_length(units); }
@@ -81,18 +81,17 @@ struct Wide {
         return context;
     }
     static void context_free(Context* c) { pcre2_match_context_free_16(c); }
-    static int match(const void* c, const Ch* s, PCRE2_SIZE n, PCRE2_SIZE start, uint32_t o, Data* d,
-                     Context* x)
+    static int match(
+        const void* c, const Ch* s, PCRE2_SIZE n, PCRE2_SIZE start, uint32_t o, Data* d, Context* x)
     {
-        return pcre2_match_16(static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR16>(s), n, start, o, d,
-                              x);
+        return pcre2_match_16(
+            static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR16>(s), n, start, o, d, x);
     }
     static int substitute(const void* c, const Ch* s, PCRE2_SIZE n, PCRE2_SIZE start, uint32_t o, Data* d,
-                          Context* x, const Ch* r, PCRE2_SIZE rn, Ch* out, PCRE2_SIZE* out_n)
+        Context* x, const Ch* r, PCRE2_SIZE rn, Ch* out, PCRE2_SIZE* out_n)
     {
-        return pcre2_substitute_16(static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR16>(s), n, start, o,
-                                   d, x, reinterpret_cast<PCRE2_SPTR16>(r), rn, reinterpret_cast<Unit*>(out),
-                                   out_n);
+        return pcre2_substitute_16(static_cast<const Code*>(c), reinterpret_cast<PCRE2_SPTR16>(s), n, start,
+            o, d, x, reinterpret_cast<PCRE2_SPTR16>(r), rn, reinterpret_cast<Unit*>(out), out_n);
     }
     static Ch* room(String& s, int32_t units) { return s.try_set_length_wide(units); }
     static void cut(String& s, int32_t units) { s.try_set_length_wide(units); }
@@ -119,8 +118,8 @@ template <typename Ch> int32_t measured(const Ch* text, int32_t length)
 }
 
 template <typename W>
-int match_any(const void* code, RegexMatch& result, const typename W::Ch* subject, int32_t length, int32_t start,
-              uint32_t options)
+int match_any(const void* code, RegexMatch& result, const typename W::Ch* subject, int32_t length,
+    int32_t start, uint32_t options)
 {
     result.clear();
     if (!code)
@@ -137,7 +136,7 @@ int match_any(const void* code, RegexMatch& result, const typename W::Ch* subjec
 
 template <typename W>
 bool find_any(const void* code, const typename W::Ch* subject, int32_t length, int32_t& position,
-              int32_t* match_length, uint32_t options)
+    int32_t* match_length, uint32_t options)
 {
     RegexMatch found;
     if (match_any<W>(code, found, subject, length, position, options) <= 0)
@@ -150,8 +149,8 @@ bool find_any(const void* code, const typename W::Ch* subject, int32_t length, i
 
 template <typename W>
 int substitute_any(const void* code, RegexMatch* result, const typename W::Ch* subject, int32_t length,
-                   const typename W::Ch* replacement, int32_t replacement_length, String& output, int32_t start,
-                   uint32_t options)
+    const typename W::Ch* replacement, int32_t replacement_length, String& output, int32_t start,
+    uint32_t options)
 {
     if (!code) {
         if (result)
@@ -159,8 +158,9 @@ int substitute_any(const void* code, RegexMatch* result, const typename W::Ch* s
         return 0;
     }
     length = measured(subject, length);
-    const PCRE2_SIZE replacement_units =
-        replacement_length == REGEX_TO_ZERO ? PCRE2_ZERO_TERMINATED : PCRE2_SIZE(std::max(replacement_length, 0));
+    const PCRE2_SIZE replacement_units = replacement_length == REGEX_TO_ZERO
+        ? PCRE2_ZERO_TERMINATED
+        : PCRE2_SIZE(std::max(replacement_length, 0));
     typename W::Data* data = result ? W::data_create(code) : nullptr;
     // A first size a little above the subject; PCRE2 tells the size it needs when that is too small.
     int64_t size = int64_t(length) + length / 16;
@@ -179,8 +179,8 @@ int substitute_any(const void* code, RegexMatch* result, const typename W::Ch* s
         typename W::Ch* buffer = W::wide ? reinterpret_cast<typename W::Ch*>(output.buffer_wide())
                                          : reinterpret_cast<typename W::Ch*>(output.buffer());
         rc = W::substitute(code, subject, PCRE2_SIZE(length), PCRE2_SIZE(std::max(start, 0)),
-                           options | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, data, holder.context, replacement,
-                           replacement_units, buffer, &out_units);
+            options | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH, data, holder.context, replacement, replacement_units,
+            buffer, &out_units);
         if (rc != PCRE2_ERROR_NOMEMORY)
             break;
         // out_units now holds the size needed (with the terminating zero); never grow by less than a step.
@@ -311,8 +311,8 @@ bool Regex::compile_wide(const char16_t* pattern, uint32_t options)
     }
     m_wide = 1;
     m_pattern_wide.assign_wide(pattern, measured(pattern, REGEX_TO_ZERO));
-    wide_to_multibyte(m_pattern_wide.data_wide(), m_pattern_wide.length_wide(), m_pattern, ansi_code_page_get(),
-                      "?", 0);
+    wide_to_multibyte(
+        m_pattern_wide.data_wide(), m_pattern_wide.length_wide(), m_pattern, ansi_code_page_get(), "?", 0);
     PCRE2_SIZE offset = 0;
     m_code = Wide::compile(m_pattern_wide.data_wide(), options, &m_error_code, &offset);
     m_error_offset = int(offset);
@@ -350,40 +350,41 @@ String Regex::error_text() const
     return text;
 }
 
-int Regex::match(RegexMatch& result, const char* subject, int32_t length, int32_t start, uint32_t options) const
+int Regex::match(
+    RegexMatch& result, const char* subject, int32_t length, int32_t start, uint32_t options) const
 {
     return match_any<Narrow>(m_wide ? nullptr : m_code, result, subject, length, start, options);
 }
 
-int Regex::match_wide(RegexMatch& result, const char16_t* subject, int32_t length, int32_t start,
-                      uint32_t options) const
+int Regex::match_wide(
+    RegexMatch& result, const char16_t* subject, int32_t length, int32_t start, uint32_t options) const
 {
     return match_any<Wide>(m_wide ? m_code : nullptr, result, subject, length, start, options);
 }
 
-bool Regex::find(const char* subject, int32_t length, int32_t& position, int32_t* match_length,
-                 uint32_t options) const
+bool Regex::find(
+    const char* subject, int32_t length, int32_t& position, int32_t* match_length, uint32_t options) const
 {
     return find_any<Narrow>(m_wide ? nullptr : m_code, subject, length, position, match_length, options);
 }
 
-bool Regex::find_wide(const char16_t* subject, int32_t length, int32_t& position, int32_t* match_length,
-                      uint32_t options) const
+bool Regex::find_wide(
+    const char16_t* subject, int32_t length, int32_t& position, int32_t* match_length, uint32_t options) const
 {
     return find_any<Wide>(m_wide ? m_code : nullptr, subject, length, position, match_length, options);
 }
 
 int Regex::substitute(RegexMatch* result, const char* subject, int32_t length, const char* replacement,
-                      int32_t replacement_length, String& output, int32_t start, uint32_t options) const
+    int32_t replacement_length, String& output, int32_t start, uint32_t options) const
 {
     return substitute_any<Narrow>(m_wide ? nullptr : m_code, result, subject, length, replacement,
-                                  replacement_length, output, start, options);
+        replacement_length, output, start, options);
 }
 
 int Regex::substitute_wide(RegexMatch* result, const char16_t* subject, int32_t length,
-                           const char16_t* replacement, int32_t replacement_length, String& output, int32_t start,
-                           uint32_t options) const
+    const char16_t* replacement, int32_t replacement_length, String& output, int32_t start,
+    uint32_t options) const
 {
     return substitute_any<Wide>(m_wide ? m_code : nullptr, result, subject, length, replacement,
-                                replacement_length, output, start, options);
+        replacement_length, output, start, options);
 }

@@ -7,15 +7,15 @@
 // Every match runs under a match limit and a depth limit, so a pattern that backtracks without end
 // stops with PCRE2's limit error (negative result) instead of holding the thread.
 
+#include "framework/core/string.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/core/string.h"
-
 inline constexpr int32_t REGEX_TO_ZERO = 0x7fffffff;
-inline constexpr int REGEX_NO_MEMORY = -48;        // PCRE2's no-memory result
+inline constexpr int REGEX_NO_MEMORY = -48; // PCRE2's no-memory result
 inline constexpr uint32_t REGEX_MATCH_LIMIT = 5000000; // backtracking steps of one match
-inline constexpr uint32_t REGEX_DEPTH_LIMIT = 10000;   // nested backtracking depth of one match
+inline constexpr uint32_t REGEX_DEPTH_LIMIT = 10000; // nested backtracking depth of one match
 
 class RegexMatch {
 public:
@@ -71,19 +71,19 @@ public:
 
     // One match; PCRE2's result (above 0: pairs set). Nothing compiled in that width: 0.
     int match(RegexMatch& result, const char* subject, int32_t length, int32_t start, uint32_t options) const;
-    int match_wide(RegexMatch& result, const char16_t* subject, int32_t length, int32_t start,
-                   uint32_t options) const;
+    int match_wide(
+        RegexMatch& result, const char16_t* subject, int32_t length, int32_t start, uint32_t options) const;
     // The first match at or after position: position (and match_length) updated, true; else false.
     bool find(const char* subject, int32_t length, int32_t& position, int32_t* match_length,
-              uint32_t options) const;
+        uint32_t options) const;
     bool find_wide(const char16_t* subject, int32_t length, int32_t& position, int32_t* match_length,
-                   uint32_t options) const;
+        uint32_t options) const;
     // PCRE2 substitution into output; the number of substitutions or a negative PCRE2 error.
     int substitute(RegexMatch* result, const char* subject, int32_t length, const char* replacement,
-                   int32_t replacement_length, String& output, int32_t start, uint32_t options) const;
+        int32_t replacement_length, String& output, int32_t start, uint32_t options) const;
     int substitute_wide(RegexMatch* result, const char16_t* subject, int32_t length,
-                        const char16_t* replacement, int32_t replacement_length, String& output,
-                        int32_t start, uint32_t options) const;
+        const char16_t* replacement, int32_t replacement_length, String& output, int32_t start,
+        uint32_t options) const;
 
 private:
     void* m_code = nullptr;

@@ -12,8 +12,8 @@
 #include "framework/persistence/ini_archive.h"
 #include "framework/platform/product_identity.h"
 #include "framework/platform/shell.h"
-#include "framework/window/message_table.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
 
 #include <algorithm>
 
@@ -46,7 +46,10 @@ String reference_page()
 
 } // namespace
 
-void regex_tester_shown_hook_set(RegexTesterShownHook hook) { g_shown_hook = hook; }
+void regex_tester_shown_hook_set(RegexTesterShownHook hook)
+{
+    g_shown_hook = hook;
+}
 
 // ---- The banner ----
 
@@ -54,7 +57,8 @@ ResultBanner::ResultBanner()
 {
     // One centred line: laid out at the control's width, without scroll bars.
     multi_line_set(true);
-    edit_flags |= editbox_flags::READ_ONLY | editbox_flags::NO_HORIZONTAL_BAR | editbox_flags::NO_VERTICAL_BAR;
+    edit_flags
+        |= editbox_flags::READ_ONLY | editbox_flags::NO_HORIZONTAL_BAR | editbox_flags::NO_VERTICAL_BAR;
     text_box.alignment_set(97);
     font_style_add(FONT_BOLD);
     font_scale_set(1.4);
@@ -72,27 +76,27 @@ void ResultBanner::colours_set(Color c1, Color c2, Color c3, Color c4, Color tex
 
 void ResultBanner::neutral_set()
 {
-    colours_set(Color(0xD6, 0xD3, 0x00), Color(0xFE, 0xF6, 0x20), Color(0xD6, 0xD3, 0x00), Color(0x9A, 0x98, 0x00),
-                Color(0, 0, 0));
+    colours_set(Color(0xD6, 0xD3, 0x00), Color(0xFE, 0xF6, 0x20), Color(0xD6, 0xD3, 0x00),
+        Color(0x9A, 0x98, 0x00), Color(0, 0, 0));
 }
 
 void ResultBanner::failure_set()
 {
-    colours_set(Color(0xC8, 0x28, 0x28), Color(0xDA, 0x52, 0x52), Color(0xC8, 0x28, 0x28), Color(0x96, 0x1E, 0x1E),
-                Color(0xFF, 0xFF, 0x00));
+    colours_set(Color(0xC8, 0x28, 0x28), Color(0xDA, 0x52, 0x52), Color(0xC8, 0x28, 0x28),
+        Color(0x96, 0x1E, 0x1E), Color(0xFF, 0xFF, 0x00));
 }
 
 void ResultBanner::success_set()
 {
-    colours_set(Color(0x22, 0x86, 0x22), Color(0x2B, 0xA9, 0x2B), Color(0x22, 0x86, 0x22), Color(0x11, 0x43, 0x11),
-                Color(0xFF, 0xFF, 0xFF));
+    colours_set(Color(0x22, 0x86, 0x22), Color(0x2B, 0xA9, 0x2B), Color(0x22, 0x86, 0x22),
+        Color(0x11, 0x43, 0x11), Color(0xFF, 0xFF, 0xFF));
 }
 
 bool ResultBanner::background_paint(Canvas& canvas)
 {
     const Rect& content = content_rect_get();
-    const Rect area(content.left - padding_left_get(), content.top - padding_top_get(), content.right + padding_right_get(),
-                    content.bottom + padding_bottom_get());
+    const Rect area(content.left - padding_left_get(), content.top - padding_top_get(),
+        content.right + padding_right_get(), content.bottom + padding_bottom_get());
     return surface_fill(canvas, area, m_surface, 1.0, 0);
 }
 
@@ -134,8 +138,8 @@ RegexTesterWindow::RegexTesterWindow()
     m_evaluate = b.button_image_add(0x500080, String("Evaluate"), stock_image_named("Accept"));
     m_evaluate->command_set(BUTTON_CLICK, COMMAND_REGEX_EVALUATE);
     m_evaluate->font_scale_set(1.175);
-    m_evaluate->balloon_help_set("Evaluate", "Determine if the Regular Expression can find a match in the Subject.",
-                                 "Ctrl+Enter", 0);
+    m_evaluate->balloon_help_set(
+        "Evaluate", "Determine if the Regular Expression can find a match in the Subject.", "Ctrl+Enter", 0);
     m_banner = new ResultBanner();
     b.control_add(m_banner, 0x400008 | ROW_FIXED_HEIGHT);
     m_banner->text_set_wide(u"Result");

@@ -1,9 +1,9 @@
 #include "framework/dialogs/rendition_control.h"
 
+#include "framework/controls/window.h"
+#include "framework/core/format.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/search_expression.h"
-#include "framework/core/format.h"
-#include "framework/controls/window.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/font_data.h"
@@ -21,14 +21,18 @@
 
 namespace {
 
-constexpr Color HILITE_COLORS[8] = { 0x6effff, 0xfffac8, 0xfbd399, 0xfcaad6, 0xeabefc, 0xa3c0fb, 0x67f7d7, 0xbefbad };
+constexpr Color HILITE_COLORS[8]
+    = { 0x6effff, 0xfffac8, 0xfbd399, 0xfcaad6, 0xeabefc, 0xa3c0fb, 0x67f7d7, 0xbefbad };
 // The selection band lies under the text, which keeps its own colours: a light blue that black text and
 // the headings' dark colours stay readable on (a saturated red band made blue headings illegible).
 constexpr Color SELECTION_COLOR = 0xF5D6B4;
 constexpr Color BACKGROUND_COLOR = 0xFFFFFF;
 constexpr uint32_t MODS = 0x7;
 
-bool is_text_run(const DrawItem& item) { return item.kind == DRAW_TEXT || item.kind == DRAW_TEXT_JUSTIFIED; }
+bool is_text_run(const DrawItem& item)
+{
+    return item.kind == DRAW_TEXT || item.kind == DRAW_TEXT_JUSTIFIED;
+}
 
 void search_texts_collect(SearchExpression& node, std::vector<String>& out)
 {
@@ -97,7 +101,10 @@ int32_t screen_dpi_get()
 
 } // namespace
 
-Color rendition_hilite_color(int32_t kind) { return HILITE_COLORS[((kind % 8) + 8) % 8]; }
+Color rendition_hilite_color(int32_t kind)
+{
+    return HILITE_COLORS[((kind % 8) + 8) % 8];
+}
 
 std::vector<String> rendition_search_texts(const String& search)
 {
@@ -124,12 +131,15 @@ RenditionControl::RenditionControl()
     subcontrol_add(&m_scrollbar);
 }
 
-RenditionControl::~RenditionControl() { subcontrol_remove(&m_scrollbar); }
+RenditionControl::~RenditionControl()
+{
+    subcontrol_remove(&m_scrollbar);
+}
 
 Point RenditionControl::pane_to_rendition(Point pane) const
 {
     return Point { int32_t(std::lround(pane.x * m_units_x)) - m_offset.x,
-                   int32_t(std::lround((pane.y + scroll_position_get()) * m_units_y)) - m_offset.y };
+        int32_t(std::lround((pane.y + scroll_position_get()) * m_units_y)) - m_offset.y };
 }
 
 void RenditionControl::rendition_set(Rendition* rendition)
@@ -163,7 +173,10 @@ void RenditionControl::selection_mode_set(int32_t mode)
 
 // ---- Units ----
 
-int32_t RenditionControl::content_height_pixels() const { return std::max(0, m_content.height()); }
+int32_t RenditionControl::content_height_pixels() const
+{
+    return std::max(0, m_content.height());
+}
 
 void RenditionControl::scrollbar_update()
 {
@@ -214,8 +227,8 @@ void RenditionControl::paint(Canvas& canvas)
     if (!m_surface->create_for(canvas, Size { c.width(), c.height() }))
         return;
     content_paint(*m_surface, Rect(0, 0, c.width() - 1, c.height() - 1), false);
-    (void)canvas.blit_from(*m_surface, Point { 0, 0 }, Size { c.width(), c.height() }, Point { c.left, c.top },
-                           os::SRCCOPY);
+    (void)canvas.blit_from(
+        *m_surface, Point { 0, 0 }, Size { c.width(), c.height() }, Point { c.left, c.top }, os::SRCCOPY);
 }
 
 void RenditionControl::content_paint(Canvas& canvas, const Rect& area, bool printing)
@@ -234,7 +247,7 @@ void RenditionControl::content_paint(Canvas& canvas, const Rect& area, bool prin
     }
     if (m_rendition) {
         const Point shift { -m_offset.x + int32_t(std::lround(-area.left * m_units_x)),
-                            int32_t(std::lround((scroll_position_get() - area.top) * m_units_y)) - m_offset.y };
+            int32_t(std::lround((scroll_position_get() - area.top) * m_units_y)) - m_offset.y };
         canvas.origin_push(shift);
         for (const RenditionHilite& mark : m_highlights)
             (void)rect_fill(canvas, mark.rect, rendition_hilite_color(mark.kind));
@@ -257,9 +270,10 @@ void RenditionControl::selection_paint(Canvas& canvas)
         return;
     }
     if (m_selection_mode == RENDITION_SELECT_RECTANGLE) {
-        (void)rect_fill(canvas, Rect(std::min(m_anchor.x, m_caret.x), std::min(m_anchor.y, m_caret.y),
-                                     std::max(m_anchor.x, m_caret.x), std::max(m_anchor.y, m_caret.y)),
-                        SELECTION_COLOR);
+        (void)rect_fill(canvas,
+            Rect(std::min(m_anchor.x, m_caret.x), std::min(m_anchor.y, m_caret.y),
+                std::max(m_anchor.x, m_caret.x), std::max(m_anchor.y, m_caret.y)),
+            SELECTION_COLOR);
         return;
     }
     if (!m_anchor_valid || !m_caret_valid)
@@ -279,7 +293,8 @@ void RenditionControl::selection_paint(Canvas& canvas)
     const int32_t right = pane_width - m_offset.x;
     (void)rect_fill(canvas, Rect(x1, first.rect.top, right, first.rect.bottom), SELECTION_COLOR);
     if (last.rect.top > first.rect.bottom + 1)
-        (void)rect_fill(canvas, Rect(-m_offset.x, first.rect.bottom + 1, right, last.rect.top - 1), SELECTION_COLOR);
+        (void)rect_fill(
+            canvas, Rect(-m_offset.x, first.rect.bottom + 1, right, last.rect.top - 1), SELECTION_COLOR);
     (void)rect_fill(canvas, Rect(-m_offset.x, last.rect.top, x2, last.rect.bottom), SELECTION_COLOR);
 }
 
@@ -387,15 +402,16 @@ bool RenditionControl::selection_text_get(String& out) const
         break;
     case RENDITION_SELECT_BLOCK: {
         std::vector<std::string> lines;
-        m_rendition->lines_in_range_get(std::min(m_anchor.y, m_caret.y), std::max(m_anchor.y, m_caret.y), lines);
+        m_rendition->lines_in_range_get(
+            std::min(m_anchor.y, m_caret.y), std::max(m_anchor.y, m_caret.y), lines);
         for (size_t i = 0; i < lines.size(); ++i)
             text += (i ? "\r\n" : "") + lines[i];
         break;
     }
     default:
         m_rendition->text_in_rect_get(Rect(std::min(m_anchor.x, m_caret.x), std::min(m_anchor.y, m_caret.y),
-                                           std::max(m_anchor.x, m_caret.x), std::max(m_anchor.y, m_caret.y)),
-                                      text);
+                                          std::max(m_anchor.x, m_caret.x), std::max(m_anchor.y, m_caret.y)),
+            text);
         break;
     }
     out = string_of(text.data(), text.size());
@@ -433,7 +449,8 @@ void RenditionControl::search_marks_set(const String& search)
                     continue;
                 const int32_t at = find_nocase(item.text, texts[k]);
                 if (at >= 0)
-                    m_highlights.push_back(RenditionHilite { i, at, at + texts[k].length(), Rect(), int32_t(k) });
+                    m_highlights.push_back(
+                        RenditionHilite { i, at, at + texts[k].length(), Rect(), int32_t(k) });
             }
         }
     }
@@ -448,7 +465,7 @@ void RenditionControl::marks_place()
             continue;
         const Rect r = m_rendition->item_get(mark.run).rect;
         mark.rect = Rect(r.left + run_character_offset(mark.run, mark.start), r.top,
-                         r.left + run_character_offset(mark.run, mark.end), r.bottom);
+            r.left + run_character_offset(mark.run, mark.end), r.bottom);
     }
 }
 
@@ -538,7 +555,8 @@ bool RenditionControl::mouse_left_up(int32_t x, int32_t y, uint32_t)
     const Point units = pane_to_rendition(m_last_pixel);
     if (m_selection_mode != RENDITION_SELECT_CHARACTER)
         m_caret = units;
-    const bool short_press = m_press_tick != 0 && os::tick_count_get() - m_press_tick < uint32_t(RENDITION_CLICK_MS);
+    const bool short_press
+        = m_press_tick != 0 && os::tick_count_get() - m_press_tick < uint32_t(RENDITION_CLICK_MS);
     drag_end_apply();
     if (short_press)
         deselect();
@@ -623,11 +641,18 @@ bool RenditionControl::key_down(int32_t key, uint32_t modifiers)
 bool RenditionControl::command_handle(int32_t id)
 {
     switch (id) {
-    case COMMAND_RENDITION_SELECT_ALL: select_all(); return true;
+    case COMMAND_RENDITION_SELECT_ALL:
+        select_all();
+        return true;
     case COMMAND_RENDITION_SELECTION_MODE:
-    case COMMAND_RENDITION_DESELECT: deselect(); return true;
-    case COMMAND_RENDITION_COPY: copy(); return true;
-    default: return Control::command_handle(id);
+    case COMMAND_RENDITION_DESELECT:
+        deselect();
+        return true;
+    case COMMAND_RENDITION_COPY:
+        copy();
+        return true;
+    default:
+        return Control::command_handle(id);
     }
 }
 
@@ -638,12 +663,11 @@ bool RenditionControl::context_menu_options(Menu& menu, Point, int32_t)
         menu.option_add(String("Deselect\tEsc"), COMMAND_RENDITION_DESELECT, nullptr, 0);
     }
     menu.option_add(String("Select &all\tCtrl+A"), COMMAND_RENDITION_SELECT_ALL, nullptr, 0);
-    static const MenuRadioChoice modes[] = { { "Block", RENDITION_SELECT_BLOCK },
-                                             { "Character", RENDITION_SELECT_CHARACTER },
-                                             { "Rectangle", RENDITION_SELECT_RECTANGLE },
-                                             { nullptr, 0 } };
-    menu.radio_submenu_add(String("Selection mode"), &m_selection_mode, COMMAND_RENDITION_SELECTION_MODE, nullptr,
-                           modes);
+    static const MenuRadioChoice modes[]
+        = { { "Block", RENDITION_SELECT_BLOCK }, { "Character", RENDITION_SELECT_CHARACTER },
+              { "Rectangle", RENDITION_SELECT_RECTANGLE }, { nullptr, 0 } };
+    menu.radio_submenu_add(
+        String("Selection mode"), &m_selection_mode, COMMAND_RENDITION_SELECTION_MODE, nullptr, modes);
     return true;
 }
 
@@ -669,6 +693,7 @@ void RenditionControl::window_detached()
 String RenditionControl::diagnostics_lines() const
 {
     String out;
-    out.assign_format("Rendition offset: %d,%d\r\nRendition scroll y: %d\r\n", m_offset.x, m_offset.y, scroll_position_get());
+    out.assign_format("Rendition offset: %d,%d\r\nRendition scroll y: %d\r\n", m_offset.x, m_offset.y,
+        scroll_position_get());
     return out;
 }

@@ -24,8 +24,8 @@ class Menu;
 
 inline constexpr int32_t RENDITION_UNITS_PER_INCH = 1440;
 inline constexpr int32_t RENDITION_NO_POINT = 0x7fffffff;
-inline constexpr int32_t RENDITION_CLICK_MS = 200;   // a shorter press leaves no selection
-inline constexpr int32_t RENDITION_DRAG_PIXELS = 3;  // a drag no longer than this leaves no selection
+inline constexpr int32_t RENDITION_CLICK_MS = 200; // a shorter press leaves no selection
+inline constexpr int32_t RENDITION_DRAG_PIXELS = 3; // a drag no longer than this leaves no selection
 inline constexpr int32_t COMMAND_RENDITION_SELECT_ALL = 11184;
 inline constexpr int32_t COMMAND_RENDITION_SELECTION_MODE = 11202;
 inline constexpr int32_t COMMAND_RENDITION_DESELECT = 11318;
@@ -81,7 +81,11 @@ public:
     // Shows the rendition (borrowed; null empties the pane).
     void rendition_set(Rendition* rendition);
     void zoom_set(double zoom);
-    void offset_set(Point offset) { m_offset = offset; invalidate(); }
+    void offset_set(Point offset)
+    {
+        m_offset = offset;
+        invalidate();
+    }
     void selection_mode_set(int32_t mode);
     void select_all();
     void deselect();
@@ -103,7 +107,7 @@ public:
     // The content width changed: lay the rendition out again (nothing here).
     virtual void content_width_changed(int32_t width) { (void)width; }
     virtual void background_paint(Canvas& canvas, const Rect& area);
-    virtual void selection_changed() {}
+    virtual void selection_changed() { }
 
     // ---- Control ----
     void layout() override;

@@ -20,7 +20,10 @@ RichEditControl::RichEditControl()
     padding_fixed_set(true);
 }
 
-RichEditControl::~RichEditControl() { rendition_set(nullptr); }
+RichEditControl::~RichEditControl()
+{
+    rendition_set(nullptr);
+}
 
 bool RichEditControl::viewer_create()
 {
@@ -60,7 +63,10 @@ bool RichEditControl::rtf_set(const String& rtf)
     return true;
 }
 
-bool RichEditControl::text_set(const char* text) { return rtf_set(String(text)); }
+bool RichEditControl::text_set(const char* text)
+{
+    return rtf_set(String(text));
+}
 
 String RichEditControl::text_range_get(int32_t start, int32_t end) const
 {
@@ -88,11 +94,14 @@ void RichEditControl::relayout_document()
     const int32_t left = int32_t(std::lround(left_margin * font * units));
     const int32_t right = int32_t(std::lround(right_margin * font * units));
     rich_text_layout(m_document, m_rendition, std::max(1, content_width_get()), left, right, *m_measure,
-                     String(VIEWER_FACE));
+        String(VIEWER_FACE));
     rendition_set(&m_rendition);
 }
 
-void RichEditControl::content_width_changed(int32_t) { relayout_document(); }
+void RichEditControl::content_width_changed(int32_t)
+{
+    relayout_document();
+}
 
 String RichEditControl::link_at(int32_t x, int32_t y) const
 {
@@ -103,7 +112,8 @@ String RichEditControl::link_at(int32_t x, int32_t y) const
     (void)c;
     const Point units = pane_to_rendition(Point { x - b.left - padding_get(), y - b.top - padding_get() });
     LayoutHit hit;
-    if (!layout_item_hit_test(m_rendition, units, LAYOUT_HIT_EXACT, true, &hit) || !hit.item || hit.item->link < 2)
+    if (!layout_item_hit_test(m_rendition, units, LAYOUT_HIT_EXACT, true, &hit) || !hit.item
+        || hit.item->link < 2)
         return String();
     const size_t index = size_t(hit.item->link - 2);
     return index < m_document.links.size() ? m_document.links[index] : String();

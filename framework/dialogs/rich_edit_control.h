@@ -21,7 +21,7 @@ public:
 
     bool editable = false;
     double preferred_height = 4.5; // control-font sizes
-    float left_margin = 0.3f;      // control-font sizes
+    float left_margin = 0.3f; // control-font sizes
     float right_margin = 0.3f;
 
     bool has_viewer() const { return m_viewer; }

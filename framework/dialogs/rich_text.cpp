@@ -31,10 +31,9 @@ struct Format {
 };
 
 const char* const SKIPPED_DESTINATIONS[] = { "fonttbl", "stylesheet", "info", "pict", "header", "footer",
-                                             "headerl", "headerr", "footerl", "footerr", "object", "listtable",
-                                             "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl",
-                                             "themedata", "colorschememapping", "latentstyles", "datastore",
-                                             "filetbl", "fldinst", "footnote", "nonshppict", "shp" };
+    "headerl", "headerr", "footerl", "footerr", "object", "listtable", "listoverridetable", "revtbl",
+    "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore",
+    "filetbl", "fldinst", "footnote", "nonshppict", "shp" };
 
 bool is_skipped_destination(const std::string& word)
 {
@@ -104,14 +103,31 @@ private:
         if (!std::isalpha(uint8_t(c))) {
             ++m_at;
             switch (c) {
-            case '\\': case '{': case '}': character_add(format, char16_t(c)); break;
-            case '~': character_add(format, u'\u00A0'); break;
-            case '-': break; // an optional hyphen
-            case '_': character_add(format, u'-'); break;
-            case '*': format.skip = true; break;
-            case '\'': hex_read(format); break;
-            case '\r': case '\n': paragraph_end(format); break;
-            default: break;
+            case '\\':
+            case '{':
+            case '}':
+                character_add(format, char16_t(c));
+                break;
+            case '~':
+                character_add(format, u'\u00A0');
+                break;
+            case '-':
+                break; // an optional hyphen
+            case '_':
+                character_add(format, u'-');
+                break;
+            case '*':
+                format.skip = true;
+                break;
+            case '\'':
+                hex_read(format);
+                break;
+            case '\r':
+            case '\n':
+                paragraph_end(format);
+                break;
+            default:
+                break;
             }
             return;
         }
@@ -130,7 +146,8 @@ private:
     int32_t number_read(bool& has_number)
     {
         bool negative = false;
-        if (m_at < m_length && m_text[m_at] == '-' && m_at + 1 < m_length && std::isdigit(uint8_t(m_text[m_at + 1]))) {
+        if (m_at < m_length && m_text[m_at] == '-' && m_at + 1 < m_length
+            && std::isdigit(uint8_t(m_text[m_at + 1]))) {
             negative = true;
             ++m_at;
         }
@@ -255,9 +272,11 @@ private:
         if (format.skip || format.color_table)
             return;
         RichTextParagraph& paragraph = m_document.paragraphs.back();
-        const Color color = size_t(format.color_index) < m_colors.size() ? m_colors[size_t(format.color_index)] : Color(0);
+        const Color color
+            = size_t(format.color_index) < m_colors.size() ? m_colors[size_t(format.color_index)] : Color(0);
         if (paragraph.runs.empty() || paragraph.runs.back().font_flags != format.flags
-            || paragraph.runs.back().size_points != format.size_points || paragraph.runs.back().color != color) {
+            || paragraph.runs.back().size_points != format.size_points
+            || paragraph.runs.back().color != color) {
             RichTextRun run;
             run.font_flags = format.flags;
             run.size_points = format.size_points;
@@ -386,8 +405,8 @@ bool rtf_read(const String& rtf, RichTextDocument& out)
     return true;
 }
 
-void rich_text_layout(const RichTextDocument& document, Rendition& rendition, int32_t width, int32_t margin_left,
-                      int32_t margin_right, Canvas& measure, const String& face)
+void rich_text_layout(const RichTextDocument& document, Rendition& rendition, int32_t width,
+    int32_t margin_left, int32_t margin_right, Canvas& measure, const String& face)
 {
     rendition.clear();
     const int32_t left = margin_left;
@@ -411,11 +430,13 @@ void rich_text_layout(const RichTextDocument& document, Rendition& rendition, in
                 height = std::max(1, measure.font_height_get(font));
             }
             for (const Placed& p : line) {
-                FontSpec font(face, p.run->size_points, p.run->font_flags | (p.run->link >= 0 ? FONT_UNDERLINE : 0));
+                FontSpec font(
+                    face, p.run->size_points, p.run->font_flags | (p.run->link >= 0 ? FONT_UNDERLINE : 0));
                 rendition.font_add(font);
                 rendition.text_color_add(p.run->link >= 0 ? RICH_TEXT_LINK_COLOR : p.run->color);
-                DrawItem* item = rendition.text_add_wide(Rect(p.x, line_top, p.x + p.width - 1, line_top + height - 1),
-                                                         p.run->wide.data() + p.start, p.length, nullptr, 0);
+                DrawItem* item
+                    = rendition.text_add_wide(Rect(p.x, line_top, p.x + p.width - 1, line_top + height - 1),
+                        p.run->wide.data() + p.start, p.length, nullptr, 0);
                 if (item && p.run->link >= 0)
                     item->link = p.run->link + 2;
             }

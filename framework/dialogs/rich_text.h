@@ -26,9 +26,9 @@ inline constexpr int32_t RICH_TEXT_NO_LINK = -1;
 inline constexpr Color RICH_TEXT_LINK_COLOR = 0xCC0000; // blue (0x00BBGGRR)
 
 struct RichTextRun {
-    String text;               // narrow: `wide` in Windows-1252, '?' for each unit it lacks
-    std::u16string wide;       // the characters shown
-    uint32_t font_flags = 0;   // FONT_BOLD, FONT_ITALIC, FONT_UNDERLINE
+    String text; // narrow: `wide` in Windows-1252, '?' for each unit it lacks
+    std::u16string wide; // the characters shown
+    uint32_t font_flags = 0; // FONT_BOLD, FONT_ITALIC, FONT_UNDERLINE
     double size_points = 12.0;
     Color color = Color(0);
     int32_t link = RICH_TEXT_NO_LINK; // index into RichTextDocument::links
@@ -43,7 +43,11 @@ struct RichTextParagraph {
 struct RichTextDocument {
     std::vector<RichTextParagraph> paragraphs;
     std::vector<String> links; // the addresses, as found in the text
-    void clear() { paragraphs.clear(); links.clear(); }
+    void clear()
+    {
+        paragraphs.clear();
+        links.clear();
+    }
     // The plain text: paragraphs joined by "\r\n"; narrow, and as UTF-16.
     String text_get() const;
     std::u16string text_wide_get() const;
@@ -53,7 +57,7 @@ struct RichTextDocument {
 [[nodiscard]] bool rtf_read(const String& rtf, RichTextDocument& out);
 
 // Lays the document out into the rendition for a width in rendition units (1,440 per inch), words
-// wrapped at blanks, `margin_left` and `margin_right` kept free, as UTF-16 text items. Text runs of a link get the link's
-// index + 2 as their link number (1 is no link). `measure` is a canvas on the twips mapping.
-void rich_text_layout(const RichTextDocument& document, Rendition& rendition, int32_t width, int32_t margin_left,
-                      int32_t margin_right, Canvas& measure, const String& face);
+// wrapped at blanks, `margin_left` and `margin_right` kept free, as UTF-16 text items. Text runs of a link
+// get the link's index + 2 as their link number (1 is no link). `measure` is a canvas on the twips mapping.
+void rich_text_layout(const RichTextDocument& document, Rendition& rendition, int32_t width,
+    int32_t margin_left, int32_t margin_right, Canvas& measure, const String& face);

@@ -117,7 +117,10 @@ SearchReplaceShownHook g_search_replace_window_shown_hook = nullptr;
 
 } // namespace
 
-void search_replace_shown_hook_set(SearchReplaceShownHook hook) { g_search_replace_window_shown_hook = hook; }
+void search_replace_shown_hook_set(SearchReplaceShownHook hook)
+{
+    g_search_replace_window_shown_hook = hook;
+}
 
 void SearchReplaceWindow::before_modal()
 {
@@ -137,8 +140,8 @@ SearchReplaceWindow::SearchReplaceWindow()
 
 SearchReplaceWindow::~SearchReplaceWindow() = default;
 
-CheckboxControl* SearchReplaceWindow::option1_set(const String& label, const String& help_text,
-                                                  const String& help_title)
+CheckboxControl* SearchReplaceWindow::option1_set(
+    const String& label, const String& help_text, const String& help_title)
 {
     m_open_flags |= search_open::OPTION1;
     if (!m_option1)
@@ -153,8 +156,8 @@ bool SearchReplaceWindow::replacing() const
     return m_replace->enabled_get() && m_replace->checked_get();
 }
 
-bool SearchReplaceWindow::open(WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption,
-                               const String& initial)
+bool SearchReplaceWindow::open(
+    WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial)
 {
     using namespace search_open;
     if (has_handle() || m_search)
@@ -183,24 +186,23 @@ bool SearchReplaceWindow::open(WindowBase* owner, SearchSpec& spec, uint32_t ope
     m_search->balloon_help_set("Search Text", "The string to search for.", nullptr, 0);
     m_case = b.checkbox_add(ROW_NEW, String("Case sensitive"));
     m_case->balloon_help_set("Case Sensitive",
-                             "If checked, upper and lower case letters are treated as different characters.", nullptr,
-                             0);
+        "If checked, upper and lower case letters are treated as different characters.", nullptr, 0);
     m_word = b.checkbox_add(0, String("Whole word"));
     m_word->balloon_help_set("Whole Word",
-                             "If checked, matches within a word are ignored.  In other words, a match is ignored if it "
-                             "occurs before or after a letter, number, or underscore.",
-                             nullptr, 0);
+        "If checked, matches within a word are ignored.  In other words, a match is ignored if it "
+        "occurs before or after a letter, number, or underscore.",
+        nullptr, 0);
     if (!no_advanced) {
         m_advanced = b.checkbox_add(ROW_NEW, String("Advanced mode:"));
         m_advanced->name_set("advanced mode");
-        m_advanced->balloon_help_set("Advanced Mode", "If checked, you may choose an advanced method for searching.",
-                                     nullptr, 0);
+        m_advanced->balloon_help_set(
+            "Advanced Mode", "If checked, you may choose an advanced method for searching.", nullptr, 0);
         m_mode = b.combobox_fixed_add(0);
         m_mode->name_set("advanced mode");
         m_mode->balloon_help_set("Advanced Mode",
-                                 "An advanced method for searching.  A question mark (?) matches any one character.  "
-                                 "An asterisk (*) matches any zero or more characters.",
-                                 nullptr, 0);
+            "An advanced method for searching.  A question mark (?) matches any one character.  "
+            "An asterisk (*) matches any zero or more characters.",
+            nullptr, 0);
         for (const Entry& e : MODES)
             if (e.id != SEARCH_REGEX || !no_regex)
                 m_mode->entry_add(String(e.text), e.id, String(), 0);
@@ -208,8 +210,8 @@ bool SearchReplaceWindow::open(WindowBase* owner, SearchSpec& spec, uint32_t ope
     if (!(m_open_flags & NO_DIRECTION)) {
         m_direction = b.combobox_fixed_add(ROW_NEW);
         m_direction->label_set(String("Direction: "));
-        m_direction->balloon_help_set("Direction", "Determines where the search starts and which direction it goes.",
-                                      nullptr, 0);
+        m_direction->balloon_help_set(
+            "Direction", "Determines where the search starts and which direction it goes.", nullptr, 0);
         for (const Entry& e : DIRECTIONS)
             m_direction->entry_add(String(e.text), e.id, String(), 0);
     }
@@ -218,20 +220,21 @@ bool SearchReplaceWindow::open(WindowBase* owner, SearchSpec& spec, uint32_t ope
     b.group_begin(ROW_NEW, String("Replace"));
     m_replace = b.checkbox_add(ROW_NEW, String("Replace occurrences with:"));
     m_replace->balloon_help_set("Replace Occurrences With",
-                                "If checked, this will be a search and replace operation instead of just a search "
-                                "operation.",
-                                nullptr, 0);
+        "If checked, this will be a search and replace operation instead of just a search "
+        "operation.",
+        nullptr, 0);
     m_replacement = b.history_add(ROW_NEW);
-    m_replacement->balloon_help_set("Replace Text", "The string to replace the search string with.", nullptr, 0);
+    m_replacement->balloon_help_set(
+        "Replace Text", "The string to replace the search string with.", nullptr, 0);
     m_prompt = b.checkbox_add(ROW_NEW, String("Prompt on replace"));
     m_prompt->balloon_help_set("Prompt on Replace",
-                               "If checked, the user is prompted before replacing each occurrence of the search string.",
-                               nullptr, 0);
+        "If checked, the user is prompted before replacing each occurrence of the search string.", nullptr,
+        0);
     m_replace_all = b.checkbox_add(0, String("Replace all"));
     m_replace_all->balloon_help_set("Replace All",
-                                    "If checked, all occurrences of the search string are replaced.  If unchecked, only "
-                                    "the first occurrence is replaced.",
-                                    nullptr, 0);
+        "If checked, all occurrences of the search string are replaced.  If unchecked, only "
+        "the first occurrence is replaced.",
+        nullptr, 0);
     b.container_end();
 
     if (m_open_flags & OPTION1) {
@@ -263,8 +266,8 @@ bool SearchReplaceWindow::open(WindowBase* owner, SearchSpec& spec, uint32_t ope
         if (wide)
             field->unicode_set(LIST_TEXT_UTF16);
     }
-    const std::pair<HistoryCombobox*, bool> multiline[] = { { m_search, m_search_multiline },
-                                                            { m_replacement, m_replace_multiline } };
+    const std::pair<HistoryCombobox*, bool> multiline[]
+        = { { m_search, m_search_multiline }, { m_replacement, m_replace_multiline } };
     for (const auto& [field, on] : multiline) {
         if (!on)
             continue;
@@ -317,7 +320,8 @@ void SearchReplaceWindow::interface_fill()
     if (m_option2)
         m_option2->checked_set(spec.option2, 0);
     if (m_advanced) {
-        const bool listed = spec.advanced_mode != SEARCH_PLAIN && m_mode->entry_select_by_id(spec.advanced_mode);
+        const bool listed
+            = spec.advanced_mode != SEARCH_PLAIN && m_mode->entry_select_by_id(spec.advanced_mode);
         m_advanced->checked_set(listed, 0);
         if (!listed)
             m_mode->entry_select_by_id(SEARCH_QUESTION);
@@ -357,7 +361,8 @@ bool SearchReplaceWindow::begin()
     SearchSpec& spec = *m_spec;
     const bool wide = (m_open_flags & WIDE) != 0;
     const int32_t direction = chosen_id(m_direction, spec.direction);
-    const int32_t mode = m_advanced && m_advanced->checked_get() ? chosen_id(m_mode, SEARCH_PLAIN) : SEARCH_PLAIN;
+    const int32_t mode
+        = m_advanced && m_advanced->checked_get() ? chosen_id(m_mode, SEARCH_PLAIN) : SEARCH_PLAIN;
     const bool backward = direction == SEARCH_BACKWARD || direction == SEARCH_FROM_END;
     const String text = field_text(*m_search, wide);
     if (text.is_empty())
@@ -365,22 +370,20 @@ bool SearchReplaceWindow::begin()
     if (mode == SEARCH_ASTERISK || mode == SEARCH_QUESTION_ASTERISK) {
         if (backward && m_direction) {
             control_error_show_default(m_direction,
-                                       String("The asterisk wildcard can only be used in the forward direction."),
-                                       String());
+                String("The asterisk wildcard can only be used in the forward direction."), String());
             return false;
         }
         if ((starts_with(text, wide, "*") && !starts_with(text, wide, "**"))
             || (ends_with(text, wide, "*") && !ends_with(text, wide, "**"))) {
             control_error_show_default(m_search,
-                                       String("The search string cannot begin or end with an asterisk wildcard."),
-                                       String());
+                String("The search string cannot begin or end with an asterisk wildcard."), String());
             return false;
         }
     }
     if (mode == SEARCH_REGEX) {
         if (backward && m_direction) {
-            control_error_show_default(
-                m_direction, String("Regular expressions are only supported in the forward direction."), String());
+            control_error_show_default(m_direction,
+                String("Regular expressions are only supported in the forward direction."), String());
             return false;
         }
         String pattern;
@@ -393,7 +396,8 @@ bool SearchReplaceWindow::begin()
             string_wide_to_multibyte(check.error_text(), error, ansi_code_page_get(), "?", 0);
             message.append(error);
             const std::vector<String> answers { String("OK"), String("Help") };
-            if (message_box_choose(String("Error"), message, answers, 0, this, message_flags::ICON_ERROR) == 1)
+            if (message_box_choose(String("Error"), message, answers, 0, this, message_flags::ICON_ERROR)
+                == 1)
                 shell_open(String(REGEX_SYNTAX_PAGE));
             return false;
         }
@@ -461,8 +465,8 @@ void SearchReplaceWindow::on_close()
     DialogWindow::on_close();
 }
 
-bool SearchReplaceWindow::run(WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption,
-                              const String& initial)
+bool SearchReplaceWindow::run(
+    WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial)
 {
     if (!open(owner, spec, open_flags, caption, initial))
         return false;

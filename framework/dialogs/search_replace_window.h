@@ -17,17 +17,17 @@ class HistoryCombobox;
 class SearchSpec;
 
 namespace search_open {
-inline constexpr uint32_t REPLACE = 0x1;            // starts as a replacement
-inline constexpr uint32_t READ_ONLY = 0x2;          // no replacement: the replace box unchecked and disabled
-inline constexpr uint32_t OPTION1 = 0x4;            // the first option box is shown
-inline constexpr uint32_t OPTION2 = 0x8;            // the second option box is shown
+inline constexpr uint32_t REPLACE = 0x1; // starts as a replacement
+inline constexpr uint32_t READ_ONLY = 0x2; // no replacement: the replace box unchecked and disabled
+inline constexpr uint32_t OPTION1 = 0x4; // the first option box is shown
+inline constexpr uint32_t OPTION2 = 0x8; // the second option box is shown
 inline constexpr uint32_t OPTIONS_SEARCH_ONLY = 0x10;
-inline constexpr uint32_t NO_DIRECTION = 0x20;      // no direction list; the direction stays as stored
-inline constexpr uint32_t NO_PROMPT = 0x40;         // "Prompt on replace" disabled
-inline constexpr uint32_t WIDE = 0x80;              // UTF-16 texts
+inline constexpr uint32_t NO_DIRECTION = 0x20; // no direction list; the direction stays as stored
+inline constexpr uint32_t NO_PROMPT = 0x40; // "Prompt on replace" disabled
+inline constexpr uint32_t WIDE = 0x80; // UTF-16 texts
 inline constexpr uint32_t OPTIONS_REPLACE_ONLY = 0x100;
 inline constexpr uint32_t NO_SPEC_SETTINGS = 0x200; // the request is neither loaded nor stored
-inline constexpr uint32_t DIRECTION_RESET = 0x400;  // "Forward from here" at opening
+inline constexpr uint32_t DIRECTION_RESET = 0x400; // "Forward from here" at opening
 } // namespace search_open
 
 class SearchReplaceWindow : public DialogWindow {
@@ -47,13 +47,15 @@ public:
 
     // Prepares the window for the request and opens it over the owner, captioned as given or "Search and
     // Replace"; a one-line initial text becomes the search text.
-    bool open(WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial);
+    bool open(
+        WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial);
     // Opens and runs the window; true when "Begin" closed it (the SearchSpec then holds the request).
-    bool run(WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial);
+    bool run(
+        WindowBase* owner, SearchSpec& spec, uint32_t open_flags, const char* caption, const String& initial);
 
     uint32_t open_flags_get() const { return m_open_flags; }
     bool no_advanced = false; // no advanced-mode row
-    bool no_regex = false;    // no "Regular Expressions" entry
+    bool no_regex = false; // no "Regular Expressions" entry
     bool no_settings = false; // neither the place nor the histories are loaded or stored
 
     // The controls, for callers that derive from the window and for tests.

@@ -4,10 +4,6 @@
 
 #include "framework/dialogs/search_spec.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/core/code_page.h"
@@ -15,6 +11,10 @@
 #include "framework/core/text_search.h"
 #include "framework/core/wildcard.h"
 #include "framework/persistence/ini_archive.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,13 +63,15 @@ template <typename Ch> void assign_units(String& s, const Ch* text, int32_t n)
 template <typename Ch> using Portions = std::conditional_t<sizeof(Ch) == 1, WildcardA, WildcardW>;
 
 template <typename Ch>
-int32_t text_search(const String& text, const String& pattern, int32_t start, FindFlags flags, Portions<Ch>* portions)
+int32_t text_search(
+    const String& text, const String& pattern, int32_t start, FindFlags flags, Portions<Ch>* portions)
 {
     if constexpr (sizeof(Ch) == 1)
-        return text_find(text.data(), text.length(), pattern.data(), pattern.length(), start, flags, portions);
+        return text_find(
+            text.data(), text.length(), pattern.data(), pattern.length(), start, flags, portions);
     else
-        return text_find_wide(text.data_wide(), text.length_wide(), pattern.data_wide(), pattern.length_wide(), start,
-                              flags, portions);
+        return text_find_wide(text.data_wide(), text.length_wide(), pattern.data_wide(),
+            pattern.length_wide(), start, flags, portions);
 }
 
 template <typename Ch> int32_t job_run(String& text, FindReplaceJob& job)
@@ -91,14 +93,14 @@ bool regex_find(const Regex& regex, const String& text, int32_t& position, int32
 
 template <typename Ch>
 int regex_substitute(const Regex& regex, RegexMatch* match, const String& text, const String& replacement,
-                     String& output, int32_t start, uint32_t options)
+    String& output, int32_t start, uint32_t options)
 {
     if constexpr (sizeof(Ch) == 1)
-        return regex.substitute(match, text.data(), text.length(), replacement.data(), replacement.length(), output,
-                                start, options);
+        return regex.substitute(match, text.data(), text.length(), replacement.data(), replacement.length(),
+            output, start, options);
     else
         return regex.substitute_wide(match, text.data_wide(), text.length_wide(), replacement.data_wide(),
-                                     replacement.length_wide(), output, start, options);
+            replacement.length_wide(), output, start, options);
 }
 
 } // namespace
@@ -106,7 +108,7 @@ int regex_substitute(const Regex& regex, RegexMatch* match, const String& text, 
 // The runs over one width: Ch is char for narrow text, char16_t for UTF-16.
 template <typename Ch> struct SearchRun {
     SearchSpec& spec;
-    String search;      // the search text in the run's width
+    String search; // the search text in the run's width
     String replacement; // the replacement in the run's width
 
     Regex& regex() { return sizeof(Ch) == 1 ? spec.regex : spec.regex_wide; }
@@ -133,7 +135,8 @@ template <typename Ch> struct SearchRun {
             return position;
         }
         Portions<Ch> portions;
-        const int32_t position = text_search<Ch>(text, search, start, flags, spec.asterisk_mode() ? &portions : nullptr);
+        const int32_t position
+            = text_search<Ch>(text, search, start, flags, spec.asterisk_mode() ? &portions : nullptr);
         length = spec.asterisk_mode() && position >= 0 ? portions.match_length() : units<Ch>(search);
         return position;
     }
@@ -143,8 +146,8 @@ template <typename Ch> struct SearchRun {
     {
         if (spec.advanced_mode == SEARCH_REGEX) {
             String output;
-            const int count = regex_substitute<Ch>(regex(), nullptr, text, replacement, output, start,
-                                                   REGEX_SUBSTITUTE_GLOBAL);
+            const int count = regex_substitute<Ch>(
+                regex(), nullptr, text, replacement, output, start, REGEX_SUBSTITUTE_GLOBAL);
             if (count > 0)
                 text = std::move(output);
             return std::max(count, 0);
@@ -162,7 +165,8 @@ template <typename Ch> struct SearchRun {
     {
         String piece = hit;
         FindReplaceJob job;
-        job.flags = (spec.find_flags() & ~FindFlags(FIND_BACKWARD | FIND_WHOLE_WORD)) | FIND_REPLACE_FIRST_ONLY;
+        job.flags
+            = (spec.find_flags() & ~FindFlags(FIND_BACKWARD | FIND_WHOLE_WORD)) | FIND_REPLACE_FIRST_ONLY;
         job.limit = 1;
         job.find = search;
         job.replacement = replacement;
@@ -185,7 +189,7 @@ template <typename Ch> struct SearchRun {
                 String output;
                 const int32_t old_length = units<Ch>(text);
                 const int count = regex_substitute<Ch>(regex(), &match, text, replacement, output, start,
-                                                       spec.replace_all ? REGEX_SUBSTITUTE_GLOBAL : 0);
+                    spec.replace_all ? REGEX_SUBSTITUTE_GLOBAL : 0);
                 if (count > 0) {
                     spec.replaced_count += count;
                     const int32_t match_length = std::max(match.group_length(0), 0);
@@ -411,7 +415,7 @@ int32_t SearchSpec::string_execute(String& text, int32_t* position, int code_pag
         text = to_narrow(copy, code_page);
         return result;
     }
-    SearchRun<char> run{*this, String(), String()};
+    SearchRun<char> run { *this, String(), String() };
     search_text_get(run.search, code_page);
     replacement_get(run.replacement, code_page);
     return run.string_execute(text, position, length_out);
@@ -424,7 +428,7 @@ int32_t SearchSpec::string_wide_execute(String& text, int32_t* position, int cod
         *length_out = 0;
     if (advanced_mode == SEARCH_REGEX && is_backward())
         return SEARCH_INVALID;
-    SearchRun<char16_t> run{*this, String(), String()};
+    SearchRun<char16_t> run { *this, String(), String() };
     search_text_get_wide(run.search, code_page);
     replacement_get_wide(run.replacement, code_page);
     return run.string_execute(text, position, length_out);
@@ -445,7 +449,7 @@ bool not_found_report(EditboxControl& box, bool more, bool offer_revise)
 {
     String message;
     message.assign_format("No %soccurrences have been found.", more ? "more " : "");
-    std::vector<String> answers{String("OK")};
+    std::vector<String> answers { String("OK") };
     if (offer_revise)
         answers.push_back(String("`Revise"));
     return message_box_choose(String("Search"), message, answers, 0x1801010, box.window_get(), 0) == 1;
@@ -481,11 +485,11 @@ template <typename Ch> void line_breaks_rewrite(String& text, bool crlf)
     assign_units<Ch>(text, out.data(), int32_t(out.size()));
 }
 
-template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box, int32_t* hits, bool reverse,
-                                           int32_t* length_out)
+template <typename Ch>
+int32_t editbox_run(SearchSpec& spec, EditboxControl& box, int32_t* hits, bool reverse, int32_t* length_out)
 {
     const int code_page = ansi_code_page_get();
-    SearchRun<Ch> run{spec, String(), String()};
+    SearchRun<Ch> run { spec, String(), String() };
     if constexpr (sizeof(Ch) == 1) {
         spec.search_text_get(run.search, code_page);
         spec.replacement_get(run.replacement, code_page);
@@ -514,7 +518,8 @@ template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box
         return SEARCH_INVALID;
     if (spec.advanced_mode == SEARCH_REGEX && !run.regex_ready())
         return SEARCH_INVALID;
-    const FindFlags flags = FindFlags((spec.find_flags() & ~FindFlags(FIND_BACKWARD)) | (backward ? FIND_BACKWARD : 0));
+    const FindFlags flags
+        = FindFlags((spec.find_flags() & ~FindFlags(FIND_BACKWARD)) | (backward ? FIND_BACKWARD : 0));
 
     String text = box.text_get();
     const String saved = text;
@@ -522,7 +527,8 @@ template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box
     int32_t caret = 0;
     box.selection_get(anchor, caret);
     // Without a selection the anchor is negative: the run starts at the caret.
-    const int32_t origin = anchor < 0 ? caret : (backward ? std::min(anchor, caret) : std::max(anchor, caret));
+    const int32_t origin
+        = anchor < 0 ? caret : (backward ? std::min(anchor, caret) : std::max(anchor, caret));
 
     // Everything at once: one pass over the text, one change, one undo step.
     if (spec.replace && spec.replace_all && !spec.prompt_on_replace) {
@@ -539,7 +545,8 @@ template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box
             assign_units<Ch>(head, chars<Ch>(text), origin);
             count = run.replace_every(head, 0);
             result = std::move(head);
-            result.append_bytes(text.data() + origin * int32_t(sizeof(Ch)), text.length() - origin * int32_t(sizeof(Ch)));
+            result.append_bytes(
+                text.data() + origin * int32_t(sizeof(Ch)), text.length() - origin * int32_t(sizeof(Ch)));
         }
         spec.replaced_count = count;
         if (count == 0) {
@@ -593,15 +600,15 @@ template <typename Ch> int32_t editbox_run(SearchSpec& spec, EditboxControl& box
         if (!spec.replace)
             return SEARCH_FOUND;
         if (spec.prompt_on_replace) {
-            std::vector<String> answers{String("`Yes"), String("`No")};
+            std::vector<String> answers { String("`Yes"), String("`No") };
             if (spec.replace_all)
                 answers.push_back(String("`Stop"));
-            const int32_t undo_answer = spec.offer_undo_all && !same_bytes(box.text_get(), saved)
-                ? int32_t(answers.size()) : -1;
+            const int32_t undo_answer
+                = spec.offer_undo_all && !same_bytes(box.text_get(), saved) ? int32_t(answers.size()) : -1;
             if (undo_answer >= 0)
                 answers.push_back(String("Undo All"));
-            const int32_t answer = message_box_choose(String("Search and Replace"), String("Replace this occurrence?"),
-                                                      answers, 0x2000010, box.window_get(), 0);
+            const int32_t answer = message_box_choose(String("Search and Replace"),
+                String("Replace this occurrence?"), answers, 0x2000010, box.window_get(), 0);
             if (answer == 1) {
                 ++spec.skipped_count;
                 start = backward ? position : position + std::max(hit_length, 1);
@@ -669,13 +676,15 @@ bool editbox_search_continue(EditboxControl& box, bool backward)
         return false;
     const bool reverse_run = spec.is_backward() != backward;
     if (reverse_run && spec.asterisk_mode()) {
-        message_box_show(String("Search"), String("Sorry, an asterisk wildcard cannot be used in the reverse direction."),
-                         0, box.window_get(), 0);
+        message_box_show(String("Search"),
+            String("Sorry, an asterisk wildcard cannot be used in the reverse direction."), 0,
+            box.window_get(), 0);
         return true;
     }
     if (reverse_run && spec.advanced_mode == SEARCH_REGEX) {
-        message_box_show(String("Search"), String("Sorry, regular expressions cannot be used in the reverse direction."),
-                         0, box.window_get(), 0);
+        message_box_show(String("Search"),
+            String("Sorry, regular expressions cannot be used in the reverse direction."), 0,
+            box.window_get(), 0);
         return true;
     }
     spec.report = true;

@@ -3,10 +3,10 @@
 // interface) and over an editbox (select each hit, ask before replacing, wrap around, report). One
 // process-wide instance, editbox_search_spec(), serves the continue-search command of every editbox.
 
-#include <cstdint>
-
 #include "framework/core/string.h"
 #include "framework/dialogs/regex.h"
+
+#include <cstdint>
 
 class EditboxControl;
 class SettingsArchive;
@@ -70,7 +70,10 @@ public:
 
     int32_t find_flags() const;
     int32_t find_replace_flags() const;
-    bool asterisk_mode() const { return advanced_mode == SEARCH_ASTERISK || advanced_mode == SEARCH_QUESTION_ASTERISK; }
+    bool asterisk_mode() const
+    {
+        return advanced_mode == SEARCH_ASTERISK || advanced_mode == SEARCH_QUESTION_ASTERISK;
+    }
     bool is_backward() const { return direction == SEARCH_BACKWARD || direction == SEARCH_FROM_END; }
 
     // One step over a String: 0 found or replaced, 1 invalid request, 2 not found.

@@ -2,9 +2,6 @@
 
 #include "framework/dialogs/small_controls.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/brush.h"
@@ -15,6 +12,9 @@
 #include "framework/drawing/shapes.h"
 #include "framework/skins/skin_colors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int32_t COLOR_HIGHLIGHT_BACKGROUND = 10;
@@ -24,7 +24,10 @@ constexpr int32_t COLOR_METER_FOREGROUND = 80;
 constexpr int32_t SETTING_BLACK_CONTROL_EDGE = 29;
 constexpr uint32_t FONT_STYLE_HEAVY = 0x20;
 
-uint32_t edge_flags() { return interface_setting_bool_get(SETTING_BLACK_CONTROL_EDGE) ? uint32_t(BORDER_BLACK_EDGE) : 0u; }
+uint32_t edge_flags()
+{
+    return interface_setting_bool_get(SETTING_BLACK_CONTROL_EDGE) ? uint32_t(BORDER_BLACK_EDGE) : 0u;
+}
 
 } // namespace
 
@@ -169,7 +172,8 @@ void SurfaceSwatchControl::surface_set(const Surface& surface)
 
 int32_t SurfaceSwatchControl::height_preferred_get(int32_t width)
 {
-    const double height = height_px == HEIGHT_FROM_PANEL ? PanelControl::height_preferred_get(width) : height_px;
+    const double height
+        = height_px == HEIGHT_FROM_PANEL ? PanelControl::height_preferred_get(width) : height_px;
     return static_cast<int32_t>(std::ceil(height * height_factor));
 }
 

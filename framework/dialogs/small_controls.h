@@ -2,12 +2,12 @@
 // Small composite controls over a panel: a line of outlined letters, a bar meter with marks, and a
 // swatch of a skin surface that reports clicks.
 
-#include <cstdint>
-#include <vector>
-
 #include "framework/controls/panel.h"
 #include "framework/core/string.h"
 #include "framework/drawing/surface.h"
+
+#include <cstdint>
+#include <vector>
 
 // A line of text drawn as outlined letters in a heavy face, 1.4 times the control font.
 class FancyTextControl : public PanelControl {

@@ -2,11 +2,11 @@
 // done, pause and sentence skipping, and the stop on every close.
 
 #include "framework/dialogs/speech_window.h"
-#include "framework/dialogs/tool_icons.h"
 
 #include "framework/controls/message_window.h"
 #include "framework/controls/row_layout.h"
 #include "framework/core/code_page.h"
+#include "framework/dialogs/tool_icons.h"
 #include "framework/platform/speech.h"
 #include "framework/window/keyboard.h"
 
@@ -38,16 +38,21 @@ void button_make(ButtonControl& button, int32_t glyph, int32_t id, const char* t
 
 } // namespace
 
-void speech_window_start_hook_set(SpeechWindowStartHook hook) { g_speech_window_start_hook = hook; }
+void speech_window_start_hook_set(SpeechWindowStartHook hook)
+{
+    g_speech_window_start_hook = hook;
+}
 
 SpeechWindow::SpeechWindow()
 {
     icon_set(&tool_icon_get(ToolIcon::Speech));
-    button_make(m_skip_back, GLYPH_SKIP_BACK, speech_command::SKIP_BACK, "Skip back to the previous sentence.");
+    button_make(
+        m_skip_back, GLYPH_SKIP_BACK, speech_command::SKIP_BACK, "Skip back to the previous sentence.");
     button_make(m_pause, GLYPH_PAUSE, speech_command::PAUSE, "Pause/unpause the speech.");
     button_make(m_stop, GLYPH_STOP, speech_command::STOP, "Stop speaking.");
-    button_make(m_skip_ahead, GLYPH_SKIP_AHEAD, speech_command::SKIP_AHEAD, "Skip ahead to the next sentence.");
-    for (ButtonControl* button : {&m_skip_back, &m_pause, &m_stop, &m_skip_ahead})
+    button_make(
+        m_skip_ahead, GLYPH_SKIP_AHEAD, speech_command::SKIP_AHEAD, "Skip ahead to the next sentence.");
+    for (ButtonControl* button : { &m_skip_back, &m_pause, &m_stop, &m_skip_ahead })
         button->font_scale_set(3.0);
     hotkey_add(KEY_ESCAPE, 0, COMMAND_ABORT);
     hotkey_add(KEY_PAUSE, 0, speech_command::PAUSE);
@@ -58,7 +63,7 @@ SpeechWindow::~SpeechWindow() = default;
 void SpeechWindow::build()
 {
     WaitWindow::build();
-    for (ButtonControl* button : {&m_skip_back, &m_pause, &m_stop, &m_skip_ahead})
+    for (ButtonControl* button : { &m_skip_back, &m_pause, &m_stop, &m_skip_ahead })
         button->window_set(this);
     timer_set(SPEECH_POLL_MS, TIMER_SPEECH_POLL);
 }
@@ -70,7 +75,7 @@ void SpeechWindow::after_layout()
     ControlPositionList list;
     entry_add(list, &text_pane(), ROW_NEW | ROW_STRETCH_VERTICAL);
     entry_add(list, &m_skip_back, ROW_NEW | ROW_FIXED_WIDTH | ROW_NO_WRAP);
-    for (ButtonControl* button : {&m_pause, &m_stop, &m_skip_ahead})
+    for (ButtonControl* button : { &m_pause, &m_stop, &m_skip_ahead })
         entry_add(list, button, ROW_FIXED_WIDTH | ROW_NO_WRAP);
     controls_arrange_list(ARRANGE_GROW_WINDOW, list);
 }
@@ -78,7 +83,7 @@ void SpeechWindow::after_layout()
 int32_t SpeechWindow::width_wanted()
 {
     int32_t buttons = 0;
-    for (ButtonControl* button : {&m_skip_back, &m_pause, &m_stop, &m_skip_ahead})
+    for (ButtonControl* button : { &m_skip_back, &m_pause, &m_stop, &m_skip_ahead })
         buttons += button->width_preferred_get();
     return buttons + 6 * gap_get();
 }
@@ -103,7 +108,8 @@ bool SpeechWindow::command(int32_t id, os::LParam argument)
         aborted_set(true);
         (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
         return true;
-    default: return WaitWindow::command(id, argument);
+    default:
+        return WaitWindow::command(id, argument);
     }
 }
 
@@ -120,7 +126,7 @@ void SpeechWindow::timer(uint32_t id)
 
 bool SpeechWindow::button_pressed(Control* control)
 {
-    for (ButtonControl* button : {&m_skip_back, &m_pause, &m_stop, &m_skip_ahead})
+    for (ButtonControl* button : { &m_skip_back, &m_pause, &m_stop, &m_skip_ahead })
         if (control == button) {
             command(button->command_get(BUTTON_CLICK), 0);
             return true;
@@ -148,7 +154,8 @@ void SpeechWindow::on_close()
 bool speech_window_run(WindowBase* caller, const String& text)
 {
     if (!speech_speak(text)) {
-        message_box_show(String("Speak"), String("The operating system is not capable of speaking."), 0, caller, 0);
+        message_box_show(
+            String("Speak"), String("The operating system is not capable of speaking."), 0, caller, 0);
         return false;
     }
     SpeechWindow window;
@@ -157,7 +164,7 @@ bool speech_window_run(WindowBase* caller, const String& text)
     if (window.has_handle()) {
         const Size client = window.client_size_get();
         if (client.width < window.width_wanted())
-            window.client_size_set(Size{window.width_wanted(), client.height});
+            window.client_size_set(Size { window.width_wanted(), client.height });
     }
     if (g_speech_window_start_hook && window.has_handle())
         g_speech_window_start_hook(window);

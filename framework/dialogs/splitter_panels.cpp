@@ -53,7 +53,7 @@ void columns_place(const Rect& b, SplitterControl& splitter, Control* left, Cont
 // would put the right column below the left one); without a window that can arrange, they are placed
 // by hand.
 void columns_arrange(Control& panel, SplitterControl& splitter, const ControlPosition (&columns)[3],
-                     uint32_t arrange_flags, Rect* right_out)
+    uint32_t arrange_flags, Rect* right_out)
 {
     const Rect b = panel.bounds_get();
     if (right_out)
@@ -98,9 +98,9 @@ ListSplitterPanel::ListSplitterPanel()
     state_set(control_state::TRANSPARENT, true);
     state_set(control_state::NOT_TAB_STOP, true);
     splitter_prepare(m_splitter);
-    m_list.options_set(listbox_option::USER_ADDS | listbox_option::USER_DELETES | listbox_option::USER_RENAMES |
-                           listbox_option::USER_INSERTS,
-                       true);
+    m_list.options_set(listbox_option::USER_ADDS | listbox_option::USER_DELETES | listbox_option::USER_RENAMES
+            | listbox_option::USER_INSERTS,
+        true);
     // The list and the editor take the window's keyboard focus themselves: the panel is no tab stop.
     m_list.state_set(control_state::FOCUS_ROOT, true);
     subcontrol_add(&m_list);
@@ -149,7 +149,8 @@ void ListSplitterPanel::editor_load()
 {
     EditboxControl& editor = editor_get();
     const int32_t current = m_list.current_index_get();
-    const String value = (current >= 0 && current < m_list.count_get()) ? m_list.entry_alias_get(current) : String();
+    const String value
+        = (current >= 0 && current < m_list.count_get()) ? m_list.entry_alias_get(current) : String();
     if (editor.wide_is())
         editor.text_set_wide(reinterpret_cast<const char16_t*>(value.data()));
     else
@@ -185,14 +186,15 @@ void ListSplitterPanel::entries_get(NamedTextTable& table)
     const int32_t count = m_list.count_get();
     table.set_bucket_count(int32_t((count + 1) * 1.25));
     for (int32_t i = 0; i < count; ++i)
-        table.set(m_wide_names ? m_list.entry_text_wide_get(i) : m_list.entry_text_get(i), m_list.entry_alias_get(i));
+        table.set(m_wide_names ? m_list.entry_text_wide_get(i) : m_list.entry_text_get(i),
+            m_list.entry_alias_get(i));
 }
 
 void ListSplitterPanel::list_editable_set(bool editable)
 {
-    m_list.options_set(listbox_option::USER_ADDS | listbox_option::USER_DELETES | listbox_option::USER_RENAMES |
-                           listbox_option::USER_INSERTS,
-                       editable);
+    m_list.options_set(listbox_option::USER_ADDS | listbox_option::USER_DELETES | listbox_option::USER_RENAMES
+            | listbox_option::USER_INSERTS,
+        editable);
 }
 
 bool ListSplitterPanel::entry_select(int32_t index)
@@ -221,8 +223,8 @@ bool ListSplitterPanel::splitter_minimize()
     Window* window = window_get();
     if (window == nullptr)
         return false;
-    const int32_t needed =
-        m_list.widest_entry_get(window->measuring_canvas_get()) + m_list.padding_left_get() + m_list.padding_right_get();
+    const int32_t needed = m_list.widest_entry_get(window->measuring_canvas_get()) + m_list.padding_left_get()
+        + m_list.padding_right_get();
     return splitter_fraction_fit(*this, m_splitter, needed);
 }
 
@@ -268,8 +270,8 @@ bool ListSplitterPanel::contents_exchange(SettingsArchive& archive)
         for (int32_t i = 0; i < count; ++i) {
             key.assign_format("N%d", i);
             archive.string_write(key.data(),
-                                 to_stored(m_wide_names ? m_list.entry_text_wide_get(i) : m_list.entry_text_get(i),
-                                           m_wide_names));
+                to_stored(
+                    m_wide_names ? m_list.entry_text_wide_get(i) : m_list.entry_text_get(i), m_wide_names));
             key.assign_format("V%d", i);
             archive.string_write(key.data(), to_stored(m_list.entry_alias_get(i), wide_values));
         }
@@ -370,9 +372,9 @@ void ListSplitterPanel::window_detached()
 
 void ListSplitterPanel::layout()
 {
-    const ControlPosition columns[3] = { { &m_list, m_list_no_gap ? LIST_COLUMN_FLAGS | ROW_NO_GAP_BEFORE : LIST_COLUMN_FLAGS },
-                                         { &m_splitter, 0 },
-                                         { &editor_get(), ROW_NO_ROW_GAP | ROW_NO_GAP_BEFORE_END } };
+    const ControlPosition columns[3]
+        = { { &m_list, m_list_no_gap ? LIST_COLUMN_FLAGS | ROW_NO_GAP_BEFORE : LIST_COLUMN_FLAGS },
+              { &m_splitter, 0 }, { &editor_get(), ROW_NO_ROW_GAP | ROW_NO_GAP_BEFORE_END } };
     columns_arrange(*this, m_splitter, columns, 0, nullptr);
 }
 
@@ -439,8 +441,8 @@ void TreeSplitterPanel::left_column_build()
     if (m_second_tree)
         m_left_group.item_add(m_second_tree, m_left_controls.empty() ? ROW_NEW | ROW_NO_ROW_GAP : ROW_NEW);
     for (size_t i = 0; i < m_left_controls.size(); ++i)
-        m_left_group.item_add(m_left_controls[i],
-                              i + 1 == m_left_controls.size() ? ROW_NEW | ROW_NO_ROW_GAP : ROW_NO_ROW_GAP);
+        m_left_group.item_add(
+            m_left_controls[i], i + 1 == m_left_controls.size() ? ROW_NEW | ROW_NO_ROW_GAP : ROW_NO_ROW_GAP);
     if (state_has(control_state::SHOWN))
         layout();
 }
@@ -452,7 +454,8 @@ void TreeSplitterPanel::column_flags_set(uint32_t left, uint32_t splitter, uint3
     m_column_flags[2] = right;
 }
 
-TreeControlBranch* TreeSplitterPanel::branch_add(const String& name, uint32_t flags, TreeControlBranch* parent)
+TreeControlBranch* TreeSplitterPanel::branch_add(
+    const String& name, uint32_t flags, TreeControlBranch* parent)
 {
     TreeControlBranch* branch = m_tree.branch_add(name, parent, flags | 0x4000);
     if (branch)
@@ -461,7 +464,7 @@ TreeControlBranch* TreeSplitterPanel::branch_add(const String& name, uint32_t fl
 }
 
 TreeControlBranch* TreeSplitterPanel::page_add(TreeControlBranch* parent, const String& caption,
-                                               const String& help_topic, uint32_t flags, Control* focus)
+    const String& help_topic, uint32_t flags, Control* focus)
 {
     TreeControlBranch* branch = m_tree.branch_add_narrow(caption, parent, flags);
     if (branch == nullptr)
@@ -516,15 +519,15 @@ void TreeSplitterPanel::branch_control_add(TreeControlBranch* branch, Control* c
     control->hidden_set(true);
 }
 
-void TreeSplitterPanel::branch_controls_add_list(TreeControlBranch* branch,
-                                                 const std::vector<std::pair<Control*, uint32_t>>& pairs)
+void TreeSplitterPanel::branch_controls_add_list(
+    TreeControlBranch* branch, const std::vector<std::pair<Control*, uint32_t>>& pairs)
 {
     for (const auto& pair : pairs)
         branch_control_add(branch, pair.first, pair.second);
 }
 
-void TreeSplitterPanel::branch_controls_add(TreeControlBranch* branch,
-                                            std::initializer_list<std::pair<Control*, uint32_t>> pairs)
+void TreeSplitterPanel::branch_controls_add(
+    TreeControlBranch* branch, std::initializer_list<std::pair<Control*, uint32_t>> pairs)
 {
     for (const auto& pair : pairs)
         branch_control_add(branch, pair.first, pair.second);
@@ -583,15 +586,16 @@ void TreeSplitterPanel::branch_show(TreeControlBranch* branch)
     SplitterBranchRecord& rec = record(branch);
     if (m_branch_margins) {
         const auto margin = [](double value) { return value == MARGIN_NONE ? 1.0 : value; };
-        m_right_group.margins_set(Margins { margin(rec.margins[0]), margin(rec.margins[1]), margin(rec.margins[2]),
-                                            margin(rec.margins[3]) });
+        m_right_group.margins_set(Margins {
+            margin(rec.margins[0]), margin(rec.margins[1]), margin(rec.margins[2]), margin(rec.margins[3]) });
     }
     const bool hidden = m_right_group.state_has(control_state::HIDDEN);
     for (size_t i = 0; i < rec.controls.size(); ++i) {
         Control* control = rec.controls[i].first;
         if (!Control::is_valid(control))
             continue;
-        const uint32_t flags = rec.controls[i].second | ((m_last_fills && i + 1 == rec.controls.size()) ? 8u : 0u);
+        const uint32_t flags
+            = rec.controls[i].second | ((m_last_fills && i + 1 == rec.controls.size()) ? 8u : 0u);
         m_right_group.item_add(control, flags);
         control->hidden_set(hidden);
     }
@@ -662,9 +666,10 @@ void TreeSplitterPanel::branch_switch(TreeControlBranch* branch, int32_t reason,
         if (other && other->current_get())
             other->selection_clear();
     }
-    const bool animate = m_animation == 2 || (m_animation == 1 && interface_setting_bool_get(SETTING_SLIDE_ANIMATION));
-    const bool slide = animate && !(flags & CHANGE_NO_ANIMATION) && window && window->has_handle() && visible_get()
-                       && m_current != nullptr && branch != nullptr;
+    const bool animate
+        = m_animation == 2 || (m_animation == 1 && interface_setting_bool_get(SETTING_SLIDE_ANIMATION));
+    const bool slide = animate && !(flags & CHANGE_NO_ANIMATION) && window && window->has_handle()
+        && visible_get() && m_current != nullptr && branch != nullptr;
     const int32_t serial = serial_get();
     if (slide) {
         // Up when the new branch comes later in the trees, down otherwise; the old branch's controls
@@ -809,10 +814,9 @@ void TreeSplitterPanel::shown_changed(bool shown)
 void TreeSplitterPanel::layout()
 {
     const ControlPosition columns[3] = { { &m_left_group, m_column_flags[0] },
-                                         { &m_splitter, m_column_flags[1] },
-                                         { &m_right_group, m_column_flags[2] } };
-    columns_arrange(*this, m_splitter, columns, m_plain_arrange ? ARRANGE_NO_GAP_BEFORE | ARRANGE_NO_ROW_GAP : 0,
-                    nullptr);
+        { &m_splitter, m_column_flags[1] }, { &m_right_group, m_column_flags[2] } };
+    columns_arrange(*this, m_splitter, columns,
+        m_plain_arrange ? ARRANGE_NO_GAP_BEFORE | ARRANGE_NO_ROW_GAP : 0, nullptr);
     // Placed by hand (no window to arrange them), the groups still lay out their items.
     m_left_group.layout();
     m_right_group.layout();

@@ -148,8 +148,9 @@ public:
     // Adds a branch with a narrow caption under the parent (top level without one) and keeps its focus
     // control and help topic; null when the tree refused it.
     TreeControlBranch* page_add(TreeControlBranch* parent, const String& caption, const String& help_topic,
-                                uint32_t flags, Control* focus);
-    TreeControlBranch* page_add(const String& caption, const String& help_topic, uint32_t flags, Control* focus)
+        uint32_t flags, Control* focus);
+    TreeControlBranch* page_add(
+        const String& caption, const String& help_topic, uint32_t flags, Control* focus)
     {
         return page_add(nullptr, caption, help_topic, flags, focus);
     }
@@ -159,8 +160,10 @@ public:
     // Appends a pair to the branch's controls; the control is hidden until its branch is shown.
     void branch_control_add(TreeControlBranch* branch, Control* control, uint32_t flags);
     // Appends every pair of the list in order, the last one included.
-    void branch_controls_add_list(TreeControlBranch* branch, const std::vector<std::pair<Control*, uint32_t>>& pairs);
-    void branch_controls_add(TreeControlBranch* branch, std::initializer_list<std::pair<Control*, uint32_t>> pairs);
+    void branch_controls_add_list(
+        TreeControlBranch* branch, const std::vector<std::pair<Control*, uint32_t>>& pairs);
+    void branch_controls_add(
+        TreeControlBranch* branch, std::initializer_list<std::pair<Control*, uint32_t>> pairs);
     // The record of a branch (null for a branch the panel does not know).
     const SplitterBranchRecord* branch_record_get(const TreeControlBranch* branch) const;
     SplitterBranchRecord* branch_record_get(const TreeControlBranch* branch);

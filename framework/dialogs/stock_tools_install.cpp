@@ -54,7 +54,8 @@ bool editbox_character_map(EditboxControl& box, char16_t initial)
         return unicode_character_map_insert_run(box, initial);
     const String before = box.text_get();
     const int32_t serial = box.serial_get();
-    (void)character_map_run(box.window_get(), initial ? int32_t(initial) : -1, 0, box.font_get().face, &box, nullptr);
+    (void)character_map_run(
+        box.window_get(), initial ? int32_t(initial) : -1, 0, box.font_get().face, &box, nullptr);
     return Control::is_same(&box, serial) && !(box.text_get() == before);
 }
 
@@ -72,6 +73,15 @@ void stock_tools_install()
     stock_tool_openers_install();
 }
 
-void calculator_tool_open(WindowBase& window) { calculator_run(&window, calculator_options::OWNED_STYLE, 0); }
-void calendar_tool_open(WindowBase& window) { calendar_run(&window, calendar_options::NO_STORE, Date()); }
-void unicode_character_map_tool_open(WindowBase& window) { unicode_character_map_run(&window, 0); }
+void calculator_tool_open(WindowBase& window)
+{
+    calculator_run(&window, calculator_options::OWNED_STYLE, 0);
+}
+void calendar_tool_open(WindowBase& window)
+{
+    calendar_run(&window, calendar_options::NO_STORE, Date());
+}
+void unicode_character_map_tool_open(WindowBase& window)
+{
+    unicode_character_map_run(&window, 0);
+}

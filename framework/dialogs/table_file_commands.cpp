@@ -36,21 +36,21 @@ String wide_of_utf8(const String& utf8)
 }
 
 // The file dialog, starting from and storing the remembered path; false when cancelled.
-bool path_choose(TableControl& table, uint32_t flags, const char* key, const char* filter, const char* extension,
-                 const char* caption, String& path_wide)
+bool path_choose(TableControl& table, uint32_t flags, const char* key, const char* filter,
+    const char* extension, const char* caption, String& path_wide)
 {
     String stored;
     global_ini_read_string(SECTION, key, stored);
     path_wide = wide_of_utf8(stored);
     if (!file_dialog_show(table.window_get(), flags, path_wide, wide_of_utf8(String(filter)),
-                          wide_of_utf8(String(extension)), wide_of_utf8(String(caption))))
+            wide_of_utf8(String(extension)), wide_of_utf8(String(caption))))
         return false;
     global_ini_write_string(SECTION, key, utf8_of(path_wide));
     return true;
 }
 
 void failure_show(TableControl& table, const char* format, const String& path_wide, const String& error,
-                  const char* caption)
+    const char* caption)
 {
     String message;
     message.assign_format(format, utf8_of(path_wide).data());
@@ -64,8 +64,8 @@ bool export_to(TableControl& table, bool html)
     const char* caption = html ? "Export To HTML File" : "Export To CSV File";
     String path_wide;
     if (!path_choose(table, FILE_DIALOG_SAVE, html ? "ExportHTMLFP" : "ExportFP",
-                     html ? "HTML Files (*.htm;*.html)|*.htm;*.html" : "CSV Files (*.csv)|*.csv", html ? "htm" : "csv",
-                     caption, path_wide))
+            html ? "HTML Files (*.htm;*.html)|*.htm;*.html" : "CSV Files (*.csv)|*.csv", html ? "htm" : "csv",
+            caption, path_wide))
         return true;
     if (!html)
         return table_csv_export_path(table, path_wide, 0x20);
@@ -130,8 +130,9 @@ int32_t table_import_path(TableControl& table, const String& path_wide, int32_t 
     TableControl::CsvImportFormat format;
     Deque<String> names;
     if (!table.csv_import_header_read(in, code_page, format, names) || names.count() == 0) {
-        message_box_show(String(caption), String("The CSV data does not contain column names on the first line."), 0,
-                         table.window_get(), message_flags::ICON_ERROR);
+        message_box_show(String(caption),
+            String("The CSV data does not contain column names on the first line."), 0, table.window_get(),
+            message_flags::ICON_ERROR);
         return -1;
     }
     std::vector<int32_t> mapping;
@@ -145,15 +146,18 @@ int32_t table_import_path(TableControl& table, const String& path_wide, int32_t 
 bool table_file_command(TableControl& table, int32_t command)
 {
     switch (command) {
-    case table_command::CSV_EXPORT: return export_to(table, false);
-    case table_command::HTML_EXPORT: return export_to(table, true);
+    case table_command::CSV_EXPORT:
+        return export_to(table, false);
+    case table_command::HTML_EXPORT:
+        return export_to(table, true);
     case table_command::CSV_IMPORT: {
         String path_wide;
         if (path_choose(table, FILE_DIALOG_MUST_EXIST, "ExportFP", "CSV Files (*.csv)|*.csv", "csv",
-                        "Import From CSV File", path_wide))
+                "Import From CSV File", path_wide))
             table_import_path(table, path_wide);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }

@@ -4,20 +4,20 @@
 
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
-#include "framework/dialogs/dialog_builder.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
-#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/table/table_commands.h"
-#include "framework/dialogs/search_replace_window.h"
-#include "framework/dialogs/search_spec.h"
-#include "framework/dialogs/table_tool_dialog.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
 #include "framework/core/text_search.h"
+#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/search_replace_window.h"
+#include "framework/dialogs/search_spec.h"
+#include "framework/dialogs/table_tool_dialog.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/persistence/framework_folders.h"
@@ -43,7 +43,6 @@ String editbox_text_wide(const EditboxControl& box, const TableControl& table)
     return out;
 }
 
-
 // Ends the set-up every tool dialog shares (OK and Cancel, Escape cancels, no remembered values) and
 // runs it; its result.
 int32_t dialog_run(TableToolDialog& dialog, Control* focus, WindowBase* owner, const char* title)
@@ -56,14 +55,14 @@ int32_t dialog_run(TableToolDialog& dialog, Control* focus, WindowBase* owner, c
 }
 
 // A "Leading:" or "Trailing:" choice of the trim dialog, starting at the stored choice.
-ComboboxControl* trim_choice_add(DialogBuilder& builder, const char* label, const char* name, const char* side,
-                                 int32_t stored)
+ComboboxControl* trim_choice_add(
+    DialogBuilder& builder, const char* label, const char* name, const char* side, int32_t stored)
 {
     builder.label_add(ROW_NEW, label);
     ComboboxControl* choice = builder.combobox_fixed_add(0);
     choice->name_set(name);
     choice->entries_set_array({ "Ignore", string_format("Trim %s whitespace from each cell", side),
-                                string_format("Trim %s whitespace from each line of each cell", side) });
+        string_format("Trim %s whitespace from each line of each cell", side) });
     choice->entry_select(std::clamp(stored, 0, 2));
     return choice;
 }
@@ -103,8 +102,8 @@ void TableControl::row_jump_ask()
         return;
     for (;;) {
         String text;
-        if (!text_prompt("Jump To Row", string_format("Which row do you want to jump to (1-%d)?", rows).data(), "Row:",
-                         text))
+        if (!text_prompt("Jump To Row",
+                string_format("Which row do you want to jump to (1-%d)?", rows).data(), "Row:", text))
             return;
         const int32_t value = text.to_int_wide();
         if (value >= 1 && value <= rows) {
@@ -112,7 +111,7 @@ void TableControl::row_jump_ask()
             return;
         }
         tool_message_show("Jump To Row", string_format_wide(u"The row must be between 1 and %d.", rows),
-                          message_flags::ICON_ERROR);
+            message_flags::ICON_ERROR);
     }
 }
 
@@ -151,7 +150,7 @@ int32_t TableControl::table_search_ask(bool new_search)
                 continue;
             for (int32_t c = step == 0 ? column : 0; c < column_count_get(); ++c) {
                 const bool looked_at = (m_search_flags & 0x2) ? m_columns.at(c)->type == TABLE_COLUMN_TEXT
-                                                                  : column_is_editable(c);
+                                                              : column_is_editable(c);
                 if (!looked_at)
                     continue;
                 if (!cell_text_get_wide(row, c).contains_wide_nocase(search))
@@ -164,7 +163,8 @@ int32_t TableControl::table_search_ask(bool new_search)
             }
         }
         const std::vector<String> answers { "`Revise~!~Change the search text and try again.", "OK" };
-        const String message = string_format_wide(u"No occurrences of \"%s\" were found.", search.data_wide());
+        const String message
+            = string_format_wide(u"No occurrences of \"%s\" were found.", search.data_wide());
         if (tool_message_show("Search", message, message_flags::ICON_INFORMATION, answers) != 0)
             return -1;
     }
@@ -180,7 +180,8 @@ int32_t TableControl::column_search_ask(int32_t column, bool continue_search)
     const TableColumn* record = column_get(column);
     if (!visible_get() || !record || row_count_get() == 0)
         return -1;
-    const bool read_only = (record->type == TABLE_COLUMN_TEXT && (record->flags & table_column_flag::READ_ONLY_TEXT))
+    const bool read_only
+        = (record->type == TABLE_COLUMN_TEXT && (record->flags & table_column_flag::READ_ONLY_TEXT))
         || record->type == TABLE_COLUMN_NUMBER;
     const bool wide_column = record->all_wide_is() || column_has_wide(column);
     SearchSpec& spec = editbox_search_spec();
@@ -244,7 +245,8 @@ int32_t TableControl::column_search_ask(int32_t column, bool continue_search)
     if (continuing && m_focus_column == column && m_search_match_row == m_focus_row && m_focus_row >= 0) {
         start = row_display_position(m_focus_row);
         offset = m_search_offset;
-    } else if (m_focus_column == column && m_focus_row >= 0 && !(replacing && spec.replace_all && !spec.prompt_on_replace)) {
+    } else if (m_focus_column == column && m_focus_row >= 0
+        && !(replacing && spec.replace_all && !spec.prompt_on_replace)) {
         if (auto* editbox = dynamic_cast<EditboxControl*>(editor_get())) {
             int32_t anchor = 0;
             int32_t caret = 0;
@@ -338,7 +340,8 @@ int32_t TableControl::column_search_ask(int32_t column, bool continue_search)
         m_search_match_row = row;
         m_search_offset = std::max(anchor, caret);
         cell_edit_end(false); // commits what was replaced
-        if (result == SEARCH_STOPPED_AFTER_REPLACING || result == SEARCH_STOPPED || result == SEARCH_UNDONE_ALL)
+        if (result == SEARCH_STOPPED_AFTER_REPLACING || result == SEARCH_STOPPED
+            || result == SEARCH_UNDONE_ALL)
             return changes;
         if (!spec.replace_all && (result == SEARCH_ALL_DECLINED || spec.replaced_count > 0))
             return changes;
@@ -348,7 +351,7 @@ int32_t TableControl::column_search_ask(int32_t column, bool continue_search)
     String message;
     if (replacing && skipped > 0)
         message = string_format_wide(u"%d changes in %d cells, %hs occurrences skipped.", changes, cells,
-                                     string_from_int64_grouped(skipped).data());
+            string_from_int64_grouped(skipped).data());
     else if (changes == 0)
         message = String(u"No occurrences found.");
     else
@@ -364,8 +367,9 @@ void TableControl::column_trim_ask(int32_t column)
     const String& ini = settings_ini_path();
     TableToolDialogPtr dialog = tool_dialog_get(*this);
     DialogBuilder& builder = dialog->builder_get();
-    builder.text_add(ROW_NEW, "This tool will remove spaces, tabs, and newlines from the beginning and end of the "
-                              "column's cells.");
+    builder.text_add(ROW_NEW,
+        "This tool will remove spaces, tabs, and newlines from the beginning and end of the "
+        "column's cells.");
     builder.label_add(ROW_NEW, "Column:");
     ComboboxControl* columns = builder.combobox_fixed_add(0);
     columns->name_set("column");
@@ -380,14 +384,14 @@ void TableControl::column_trim_ask(int32_t column)
         choices.push_back(c);
     }
     builder.group_begin(ROW_NEW, "Options");
-    ComboboxControl* leading = trim_choice_add(builder, "Leading:", "leading", "leading",
-                                               ini_read_int("Table", "TrimColumnLeading", 1, ini));
-    ComboboxControl* trailing = trim_choice_add(builder, "Trailing:", "trailing", "trailing",
-                                                ini_read_int("Table", "TrimColumnTrailing", 1, ini));
+    ComboboxControl* leading = trim_choice_add(
+        builder, "Leading:", "leading", "leading", ini_read_int("Table", "TrimColumnLeading", 1, ini));
+    ComboboxControl* trailing = trim_choice_add(
+        builder, "Trailing:", "trailing", "trailing", ini_read_int("Table", "TrimColumnTrailing", 1, ini));
     CheckboxControl* reduce = builder.checkbox_add(ROW_NEW, "Reduce spaces");
     reduce->name_set("reduce");
-    reduce->balloon_help_set("Reduce Spaces", "If checked, runs of multiple spaces will be reduced to a single space.",
-                             nullptr, 0);
+    reduce->balloon_help_set("Reduce Spaces",
+        "If checked, runs of multiple spaces will be reduced to a single space.", nullptr, 0);
     reduce->checked_set(ini_read_int("Table", "TrimColumnReduce", 0, ini) != 0, 0);
     builder.container_end();
     dialog->ok_check = [&]() {
@@ -416,8 +420,8 @@ void TableControl::column_trim_ask(int32_t column)
     int32_t removed = 0;
     const int32_t cells = column_trim(choices[size_t(index)], removed, flags);
     const String message = cells > 0
-        ? string_format_wide(u"%hs characters were trimmed from %hs cells.", string_from_int64_grouped(removed).data(),
-                             string_from_int64_grouped(cells).data())
+        ? string_format_wide(u"%hs characters were trimmed from %hs cells.",
+            string_from_int64_grouped(removed).data(), string_from_int64_grouped(cells).data())
         : String(u"No cells were trimmed.");
     tool_message_show("Trim Column Whitespace", message, message_flags::ICON_INFORMATION);
 }
@@ -432,7 +436,8 @@ void TableControl::column_fill_ask(int32_t column)
     TableToolDialogPtr dialog = tool_dialog_get(*this);
     DialogBuilder& builder = dialog->builder_get();
     builder.text_add(ROW_NEW, "Choose how the column will be filled.");
-    builder.text_add(ROW_NEW, "Warning:  the contents of the column will be overwritten, and there is no undo feature.");
+    builder.text_add(
+        ROW_NEW, "Warning:  the contents of the column will be overwritten, and there is no undo feature.");
     builder.group_begin(ROW_NEW, "Content");
     RadioControl* fill_text = builder.radio_add(ROW_NEW, "Fill with text");
     fill_text->name_set("fill_text");
@@ -475,7 +480,7 @@ void TableControl::column_fill_ask(int32_t column)
     if (command_before(table_command::COLUMN_FILL, column, "Set Entire Column"))
         return;
     const int32_t content = fill_numbers->checked_get() ? 1 : (fill_guids->checked_get() ? 2 : 0);
-    const int32_t changed = column_fill_apply(column, content, editbox_text_wide(*text, *this), first->integer_get(0),
-                                              std::max(0, scope->current_index_get()));
+    const int32_t changed = column_fill_apply(column, content, editbox_text_wide(*text, *this),
+        first->integer_get(0), std::max(0, scope->current_index_get()));
     command_after(table_command::COLUMN_FILL, column, changed);
 }

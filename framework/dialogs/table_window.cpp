@@ -26,8 +26,8 @@ TableWindow::TableWindow()
 TableWindow::~TableWindow()
 {
     for (Control* c : { static_cast<Control*>(&m_table), m_header.get(), m_footer.get(),
-                        static_cast<Control*>(m_checkbox.get()), static_cast<Control*>(m_divider.get()),
-                        static_cast<Control*>(m_button_box.get()) })
+             static_cast<Control*>(m_checkbox.get()), static_cast<Control*>(m_divider.get()),
+             static_cast<Control*>(m_button_box.get()) })
         if (c != nullptr)
             c->window_set(nullptr);
     for (auto& button : m_buttons)
@@ -48,8 +48,8 @@ bool TableWindow::open(WindowBase* owner, const String& title)
     if (!open_stored())
         return false;
     for (Control* c : { static_cast<Control*>(&m_table), m_header.get(), m_footer.get(),
-                        static_cast<Control*>(m_checkbox.get()), static_cast<Control*>(m_divider.get()),
-                        static_cast<Control*>(m_button_box.get()) })
+             static_cast<Control*>(m_checkbox.get()), static_cast<Control*>(m_divider.get()),
+             static_cast<Control*>(m_button_box.get()) })
         control_attach(c);
     for (auto& button : m_buttons)
         control_attach(button.get());
@@ -75,7 +75,8 @@ int32_t TableWindow::run(int32_t autosize, uint32_t flags)
     return modal_result_get();
 }
 
-ButtonControl* TableWindow::button_add(const String& caption, int32_t command, const String& balloon, CommandImage* image)
+ButtonControl* TableWindow::button_add(
+    const String& caption, int32_t command, const String& balloon, CommandImage* image)
 {
     auto button = std::make_unique<ButtonControl>();
     button->setup(caption.data(), image, command, nullptr);
@@ -87,9 +88,15 @@ ButtonControl* TableWindow::button_add(const String& caption, int32_t command, c
     return m_buttons.back().get();
 }
 
-ButtonControl* TableWindow::ok_button_add() { return button_add(String("OK"), COMMAND_OK, String(), nullptr); }
+ButtonControl* TableWindow::ok_button_add()
+{
+    return button_add(String("OK"), COMMAND_OK, String(), nullptr);
+}
 
-ButtonControl* TableWindow::cancel_button_add() { return button_add(String("Cancel"), COMMAND_CANCEL_, String(), nullptr); }
+ButtonControl* TableWindow::cancel_button_add()
+{
+    return button_add(String("Cancel"), COMMAND_CANCEL_, String(), nullptr);
+}
 
 ButtonControl* TableWindow::help_button_add(const String& help_file, const String& topic)
 {
@@ -118,7 +125,10 @@ void TableWindow::button_mode_set(int32_t mode)
         relayout();
 }
 
-void TableWindow::enter_is_ok() { hotkey_add(13, 0, COMMAND_OK); }
+void TableWindow::enter_is_ok()
+{
+    hotkey_add(13, 0, COMMAND_OK);
+}
 
 void TableWindow::checkbox_set(const String& caption, bool checked)
 {

@@ -3,13 +3,13 @@
 // and a check box below it and a row of buttons, laid out in that order with hooks for derived
 // windows. It runs modally and keeps the table's column layout and its position in a settings section.
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "framework/controls/row_layout.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class ButtonControl;
 class CheckboxControl;
@@ -31,7 +31,8 @@ public:
     // stored cell.
     int32_t run(int32_t autosize, uint32_t flags);
 
-    ButtonControl* button_add(const String& caption, int32_t command, const String& balloon, CommandImage* image);
+    ButtonControl* button_add(
+        const String& caption, int32_t command, const String& balloon, CommandImage* image);
     ButtonControl* ok_button_add();
     ButtonControl* cancel_button_add();
     ButtonControl* help_button_add(const String& help_file, const String& topic);
@@ -66,12 +67,12 @@ public:
 
 protected:
     // Called by run once the window is shown, before its modal loop.
-    virtual void shown() {}
-    virtual void layout_hook_before_header(ControlPositionList&) {}
-    virtual void layout_hook_before_table(ControlPositionList&) {}
-    virtual void layout_hook_after_table(ControlPositionList&) {}
-    virtual void layout_hook_before_buttons(ControlPositionList&) {}
-    virtual void layout_hook_after_buttons(ControlPositionList&) {}
+    virtual void shown() { }
+    virtual void layout_hook_before_header(ControlPositionList&) { }
+    virtual void layout_hook_before_table(ControlPositionList&) { }
+    virtual void layout_hook_after_table(ControlPositionList&) { }
+    virtual void layout_hook_before_buttons(ControlPositionList&) { }
+    virtual void layout_hook_after_buttons(ControlPositionList&) { }
 
 private:
     void control_attach(Control* control);

@@ -2,9 +2,9 @@
 
 #include "framework/dialogs/text_input_window.h"
 
-#include "framework/dialogs/dialog_builder.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/row_layout.h"
+#include "framework/dialogs/dialog_builder.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ void TextInputWindow::before_modal()
         s_shown_hook(*this);
 }
 
-bool text_input_ask(WindowBase* owner, const String& caption, const String& prompt, int32_t max_length,
-                    String& text)
+bool text_input_ask(
+    WindowBase* owner, const String& caption, const String& prompt, int32_t max_length, String& text)
 {
     TextInputWindow window(prompt, max_length, text);
     if (window.run_modal(owner, caption) != DIALOG_RESULT_OK || !window.editbox_get())
@@ -41,4 +41,7 @@ bool text_input_ask(WindowBase* owner, const String& caption, const String& prom
     return true;
 }
 
-void text_input_shown_hook_set(TextInputShownHook hook) { s_shown_hook = hook; }
+void text_input_shown_hook_set(TextInputShownHook hook)
+{
+    s_shown_hook = hook;
+}

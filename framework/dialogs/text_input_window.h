@@ -21,8 +21,8 @@ private:
     EditboxControl* m_editbox = nullptr;
 };
 
-bool text_input_ask(WindowBase* owner, const String& caption, const String& prompt, int32_t max_length,
-                    String& text);
+bool text_input_ask(
+    WindowBase* owner, const String& caption, const String& prompt, int32_t max_length, String& text);
 
 // A hook tests use to answer the question: called once the window is shown, before its modal loop
 // starts (null: none).

@@ -12,8 +12,8 @@ namespace {
 
 ToolFrameWindow::OpenedHook g_opened_hook;
 
-constexpr uint32_t FRAME_STYLE =
-    OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MINIMIZE_BOX | OPEN_MAXIMIZE_BOX | OPEN_SIZABLE | OPEN_ACTIVATE;
+constexpr uint32_t FRAME_STYLE
+    = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MINIMIZE_BOX | OPEN_MAXIMIZE_BOX | OPEN_SIZABLE | OPEN_ACTIVATE;
 
 void settings_exchange(ToolFrameWindow& frame, const char* group, bool store)
 {
@@ -40,9 +40,15 @@ void ToolFrameWindow::client_size_changed(int32_t width, int32_t height)
     layout();
 }
 
-ToolFrameWindow::~ToolFrameWindow() { controls_release_and_close(); }
+ToolFrameWindow::~ToolFrameWindow()
+{
+    controls_release_and_close();
+}
 
-void ToolFrameWindow::opened_hook_set(OpenedHook hook) { g_opened_hook = std::move(hook); }
+void ToolFrameWindow::opened_hook_set(OpenedHook hook)
+{
+    g_opened_hook = std::move(hook);
+}
 
 int32_t ToolFrameWindow::frame_run(WindowBase* owner, const String& title, const char* settings_group)
 {

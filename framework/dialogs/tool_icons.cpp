@@ -42,8 +42,8 @@ DibBitmap speech_picture()
         constexpr int32_t STEPS = 8;
         for (int32_t i = 0; i < STEPS; ++i) {
             const double a0 = PI * (-0.3 + 0.6 * i / STEPS), a1 = PI * (-0.3 + 0.6 * (i + 1) / STEPS);
-            arc.push_back({ 18 + radius * std::cos(a0), 16 + radius * std::sin(a0), 18 + radius * std::cos(a1),
-                            16 + radius * std::sin(a1) });
+            arc.push_back({ 18 + radius * std::cos(a0), 16 + radius * std::sin(a0),
+                18 + radius * std::cos(a1), 16 + radius * std::sin(a1) });
         }
         p.strokes(arc, 2.4, BLUE);
     }

@@ -8,7 +8,7 @@ class CommandImage;
 
 enum class ToolIcon : int32_t {
     UnitConverter, // a ruler under a two-headed arrow
-    Speech,        // a loudspeaker with sound waves
+    Speech, // a loudspeaker with sound waves
 };
 
 inline constexpr int32_t TOOL_ICON_SIZE = 32;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "framework/controls/control.h"
 #include "framework/core/geometry.h"
 #include "framework/core/memory.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class CheckboxControl;
 class Menu;
@@ -49,11 +49,11 @@ struct ToolItem {
     int32_t kind = KIND_BUTTON;
     int32_t command = 0;
     int32_t group = 0;
-    Rect rect{0x7fffffff, 0x7fffffff, static_cast<int32_t>(0x80000000), static_cast<int32_t>(0x80000000)};
+    Rect rect { 0x7fffffff, 0x7fffffff, static_cast<int32_t>(0x80000000), static_cast<int32_t>(0x80000000) };
     std::shared_ptr<CommandImage> image;
     String text;
     std::unique_ptr<Control> control; // kinds 2, 4 and 5
-    std::shared_ptr<Menu> menu;       // opened under a plain button when it is pressed
+    std::shared_ptr<Menu> menu; // opened under a plain button when it is pressed
     double width_factor = 1.0;
     int32_t glyph = 0;
     double level = 0.0;
@@ -71,14 +71,19 @@ struct ToolbarStatusLine {
     std::vector<std::pair<int32_t, String>> texts;
     std::vector<String> panes = std::vector<String>(1);
     int32_t repaints = 0;
-    const String* text_find(int32_t command) const {
+    const String* text_find(int32_t command) const
+    {
         for (const auto& [id, text] : texts)
-            if (id == command) return &text;
+            if (id == command)
+                return &text;
         return nullptr;
     }
-    void pane_set(size_t pane, const String& text) {
-        if (pane >= panes.size()) panes.resize(pane + 1);
-        if (panes[pane] == text) return;
+    void pane_set(size_t pane, const String& text)
+    {
+        if (pane >= panes.size())
+            panes.resize(pane + 1);
+        if (panes[pane] == text)
+            return;
         panes[pane] = text;
         ++repaints;
     }
@@ -87,11 +92,11 @@ struct ToolbarStatusLine {
 // The metrics a layout works with, in pixels; the host measures them from its fonts and settings
 // (toolbar_metrics_measure).
 struct ToolbarMetrics {
-    double base_height = 24;      // the item height at scale 1.0, before the 2 pixels of edge
-    int32_t gap = 2;              // padding
+    double base_height = 24; // the item height at scale 1.0, before the 2 pixels of edge
+    int32_t gap = 2; // padding
     int32_t border = 1;
-    int32_t interface_gap = 2;    // the window's interface gap, for separators without labels
-    int32_t control_height = 20;  // the host's standard control height (drop-down lists, sliders)
+    int32_t interface_gap = 2; // the window's interface gap, for separators without labels
+    int32_t control_height = 20; // the host's standard control height (drop-down lists, sliders)
 };
 
 // The metrics of a horizontal toolbar with or without labels at the screen's resolution: the item
@@ -122,19 +127,21 @@ public:
     virtual ~Toolbar() = default;
 
     // Memory is short: the next paint lays the toolbar out afresh; nothing is freed here.
-    bool release_memory() override {
+    bool release_memory() override
+    {
         m_layout_dirty = true;
         return false;
     }
 
     // ---- Host operations ----
-    virtual void timer_start() {}
-    virtual void timer_stop() {}
-    virtual void relayout_request() {}
+    virtual void timer_start() { }
+    virtual void timer_stop() { }
+    virtual void relayout_request() { }
     virtual void command_execute(int32_t command) { (void)command; }
     // Width of a static text (label false) or of a label under an image (label true); the base knows no
     // fonts.
-    virtual int32_t text_width_measure(const String& text, bool label) {
+    virtual int32_t text_width_measure(const String& text, bool label)
+    {
         (void)text;
         (void)label;
         return 0;
@@ -142,38 +149,45 @@ public:
     // Repaints an item (index -1: nothing).
     virtual void item_repaint(int32_t index) { (void)index; }
     // Shows balloon help for the item; true when a balloon was shown.
-    virtual bool balloon_show(int32_t index, const String& title, const String& caption, const String& help) {
-        (void)index; (void)title; (void)caption; (void)help;
+    virtual bool balloon_show(int32_t index, const String& title, const String& caption, const String& help)
+    {
+        (void)index;
+        (void)title;
+        (void)caption;
+        (void)help;
         return false;
     }
     virtual bool balloon_showing() { return false; }
     // Opens the item's drop-down menu under it; the chosen command, 0 for none.
-    virtual int32_t menu_open(int32_t index) { (void)index; return 0; }
+    virtual int32_t menu_open(int32_t index)
+    {
+        (void)index;
+        return 0;
+    }
     // Whether the pointer is over the host and the host is active; the hover ends otherwise.
     virtual bool pointer_inside() { return true; }
     // The window embedded controls live on; none in the base.
     virtual Window* control_host() { return nullptr; }
 
     // ---- Adding items (each appended; the result is owned by the toolbar) ----
-    ToolItem* item_add(int32_t kind, int32_t command, int32_t group, const String& title, const String& caption,
-                       uint32_t flags, const String& label = String(), const String& help = String());
+    ToolItem* item_add(int32_t kind, int32_t command, int32_t group, const String& title,
+        const String& caption, uint32_t flags, const String& label = String(), const String& help = String());
     // Null, adding nothing, for a missing or empty image.
-    ToolItem* button_add(std::shared_ptr<CommandImage> image, int32_t command, int32_t group, const String& title,
-                         const String& caption, uint32_t flags, const String& label = String(),
-                         const String& help = String());
+    ToolItem* button_add(std::shared_ptr<CommandImage> image, int32_t command, int32_t group,
+        const String& title, const String& caption, uint32_t flags, const String& label = String(),
+        const String& help = String());
     ToolItem* button_add_glyph(int32_t glyph, int32_t command, int32_t group, const String& title,
-                               const String& caption, uint32_t flags, const String& label = String(),
-                               const String& help = String());
+        const String& caption, uint32_t flags, const String& label = String(), const String& help = String());
     ToolItem* text_add(const String& text, uint32_t flags);
     // A button with the given image and command 11377; an empty title gives the standard one.
     ToolItem* help_button_add(std::shared_ptr<CommandImage> image, const String& title = String());
     void gap_after_last();
     // Embedded controls, attached to the host's window and hidden until laid out; a command other
     // than 11000 is what the item runs when the control changes.
-    ToolItem* checkbox_add(const String& name, int32_t command, const String& title, const String& caption,
-                           uint32_t flags);
-    ToolItem* combobox_add(double width_factor, int32_t command, const String& title, const String& caption,
-                           uint32_t flags);
+    ToolItem* checkbox_add(
+        const String& name, int32_t command, const String& title, const String& caption, uint32_t flags);
+    ToolItem* combobox_add(
+        double width_factor, int32_t command, const String& title, const String& caption, uint32_t flags);
     ToolItem* slider_add(double width_factor, const String& title, const String& caption, uint32_t flags);
     // The check box of the kind-4 item with the command; null without one.
     CheckboxControl* checkbox_item_get(int32_t command) const;
@@ -198,7 +212,11 @@ public:
     // ---- Display order ----
     const std::vector<int32_t>& order() const { return m_order; }
     void order_set(const std::vector<int32_t>& order);
-    void order_clear() { m_order.clear(); layout_dirty_set(); }
+    void order_clear()
+    {
+        m_order.clear();
+        layout_dirty_set();
+    }
     bool is_customized() const { return !m_order.empty(); }
     // The item indexes in display order.
     std::vector<int32_t> display_order() const;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/controls/window.h"
+#include "framework/dialogs/toolbar.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "framework/dialogs/toolbar.h"
-#include "framework/controls/window.h"
 
 inline constexpr const char* TOOLBAR_WINDOW_CLASS = "Corvane Toolbar";
 
@@ -38,7 +38,7 @@ public:
     // ---- Overrides ----
     bool command(int32_t id, os::LParam argument) override;
     void timer(uint32_t id) override;
-    void paint(Canvas& canvas, Rect const& area) override;
+    void paint(Canvas& canvas, const Rect& area) override;
     void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags) override;
     void mouse_move(int32_t x, int32_t y, uint32_t flags) override;
     void mouse_leave() override;

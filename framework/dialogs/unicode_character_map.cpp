@@ -107,7 +107,10 @@ std::vector<char16_t> unicode_character_list(const FontCoverage* coverage)
     return list;
 }
 
-void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook) { g_unicode_character_map_start_hook = hook; }
+void unicode_character_map_start_hook_set(UnicodeCharacterMapStartHook hook)
+{
+    g_unicode_character_map_start_hook = hook;
+}
 
 // ---- The grid ----
 
@@ -115,7 +118,7 @@ UnicodeCharGrid::UnicodeCharGrid()
 {
     // The faces that cover most of the plane when they are installed; otherwise the user's own control
     // font, which fontconfig completes with its fallbacks.
-    for (const char* face : {"Arial Unicode MS", "Lucida Sans Unicode"})
+    for (const char* face : { "Arial Unicode MS", "Lucida Sans Unicode" })
         if (m_face.is_empty() && font_installed(String(face)))
             m_face = String(face);
     if (m_face.is_empty())
@@ -126,7 +129,10 @@ UnicodeCharGrid::UnicodeCharGrid()
     subcontrol_add(&m_scrollbar);
 }
 
-UnicodeCharGrid::~UnicodeCharGrid() { subcontrol_remove(&m_scrollbar); }
+UnicodeCharGrid::~UnicodeCharGrid()
+{
+    subcontrol_remove(&m_scrollbar);
+}
 
 FontSpec UnicodeCharGrid::character_font_get() const
 {
@@ -190,7 +196,10 @@ char16_t UnicodeCharGrid::selected_get() const
     return m_selected >= 0 && m_selected < visible_count() ? visible_at(m_selected) : char16_t(0);
 }
 
-int32_t UnicodeCharGrid::rows_get() const { return (visible_count() + m_columns - 1) / std::max(1, m_columns); }
+int32_t UnicodeCharGrid::rows_get() const
+{
+    return (visible_count() + m_columns - 1) / std::max(1, m_columns);
+}
 
 int32_t UnicodeCharGrid::page_get() const
 {
@@ -248,7 +257,8 @@ int32_t UnicodeCharGrid::character_at(int32_t x, int32_t y) const
 {
     if (x < m_area.left || x > m_area.right || y < m_area.top || y > m_area.bottom)
         return -1;
-    const int32_t column = (x - m_area.left) / m_cell_width, row = (y - m_area.top) / m_row_height + m_first_row;
+    const int32_t column = (x - m_area.left) / m_cell_width,
+                  row = (y - m_area.top) / m_row_height + m_first_row;
     if (column >= m_columns)
         return -1;
     const int32_t index = row * m_columns + column;
@@ -299,12 +309,14 @@ void UnicodeCharGrid::paint(Canvas& canvas)
             int32_t y = cell.top + 1;
             if (show_hex) {
                 std::snprintf(text, sizeof text, "%04X", unsigned(code));
-                canvas.text_draw(Rect(cell.left + 1, y, cell.left + m_label_room, y + m_row_height / 2), text, 0, -1, nullptr);
+                canvas.text_draw(Rect(cell.left + 1, y, cell.left + m_label_room, y + m_row_height / 2), text,
+                    0, -1, nullptr);
                 y += m_row_height / 3;
             }
             if (show_decimal) {
                 std::snprintf(text, sizeof text, "%d", int(code));
-                canvas.text_draw(Rect(cell.left + 1, y, cell.left + m_label_room, y + m_row_height / 2), text, 0, -1, nullptr);
+                canvas.text_draw(Rect(cell.left + 1, y, cell.left + m_label_room, y + m_row_height / 2), text,
+                    0, -1, nullptr);
             }
         }
         canvas.font_pop();
@@ -322,7 +334,7 @@ void UnicodeCharGrid::paint(Canvas& canvas)
             const char16_t code = visible_at(i);
             // A combining mark sits on a figure space (two for the double marks); others are moved right
             // by a negative left bearing so they are not clipped.
-            char16_t text[3] = {code, 0, 0};
+            char16_t text[3] = { code, 0, 0 };
             int32_t length = 1;
             if (is_combining(code)) {
                 const bool wide = code == 0x0360 || code == 0x0361;
@@ -345,7 +357,10 @@ int32_t UnicodeCharGrid::height_preferred_get(int32_t)
     return 8 * std::max(1, 2 * line_height_get());
 }
 
-int32_t UnicodeCharGrid::width_preferred_get() { return 16 * std::max(1, 2 * line_height_get()); }
+int32_t UnicodeCharGrid::width_preferred_get()
+{
+    return 16 * std::max(1, 2 * line_height_get());
+}
 
 bool UnicodeCharGrid::key_down(int32_t key, uint32_t modifiers)
 {
@@ -353,13 +368,26 @@ bool UnicodeCharGrid::key_down(int32_t key, uint32_t modifiers)
         return false;
     const int32_t at = m_selected < 0 ? 0 : m_selected;
     switch (key) {
-    case KEY_LEFT: selection_move(at - 1); return true;
-    case KEY_RIGHT: selection_move(m_selected < 0 ? 0 : at + 1); return true;
-    case KEY_UP: selection_move(at - m_columns); return true;
-    case KEY_DOWN: selection_move(at + m_columns); return true;
-    case KEY_PAGE_UP: selection_move(at - m_columns * page_get()); return true;
-    case KEY_PAGE_DOWN: selection_move(at + m_columns * page_get()); return true;
-    default: return false;
+    case KEY_LEFT:
+        selection_move(at - 1);
+        return true;
+    case KEY_RIGHT:
+        selection_move(m_selected < 0 ? 0 : at + 1);
+        return true;
+    case KEY_UP:
+        selection_move(at - m_columns);
+        return true;
+    case KEY_DOWN:
+        selection_move(at + m_columns);
+        return true;
+    case KEY_PAGE_UP:
+        selection_move(at - m_columns * page_get());
+        return true;
+    case KEY_PAGE_DOWN:
+        selection_move(at + m_columns * page_get());
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -407,7 +435,10 @@ bool UnicodeCharGrid::context_menu_options(Menu& menu, Point point, int32_t)
     return true;
 }
 
-bool UnicodeCharGrid::wheel(int32_t x, int32_t y, double delta) { return m_scrollbar.wheel(x, y, delta); }
+bool UnicodeCharGrid::wheel(int32_t x, int32_t y, double delta)
+{
+    return m_scrollbar.wheel(x, y, delta);
+}
 
 void UnicodeCharGrid::child_scrolled(ScrollbarControl* bar, int32_t value)
 {
@@ -483,8 +514,8 @@ UnicodeCharacterMapWindow::UnicodeCharacterMapWindow(bool insert)
     m_characters_text = text_add();
     b.folder_begin(String("Favorites"));
     m_favorites_grid = new UnicodeCharGrid();
-    m_favorites_grid->empty_text_set(
-        String("To designate a character as a favorite, right\r\nclick on it and check the \"Favorite\" box."));
+    m_favorites_grid->empty_text_set(String(
+        "To designate a character as a favorite, right\r\nclick on it and check the \"Favorite\" box."));
     b.control_add(m_favorites_grid, ROW_NEW | ROW_STRETCH_VERTICAL);
     m_favorites_text = text_add();
     b.folder_begin(String("Filter"));
@@ -500,24 +531,24 @@ UnicodeCharacterMapWindow::UnicodeCharacterMapWindow(bool insert)
     m_go_to->balloon_help_set(nullptr, "Jump to the first character in the selected range.", nullptr, 0);
     b.folder_begin(String("Options"));
     m_show_hex = b.checkbox_add(ROW_NEW, String("Show hex value"));
-    m_show_hex->balloon_help_set("Show Hex Value", "If checked, the hexadecimal code for each character is displayed.",
-                                 nullptr, 0);
+    m_show_hex->balloon_help_set(
+        "Show Hex Value", "If checked, the hexadecimal code for each character is displayed.", nullptr, 0);
     m_show_decimal = b.checkbox_add(ROW_NEW, String("Show decimal value"));
-    m_show_decimal->balloon_help_set("Show Decimal Value", "If checked, the decimal code for each character is displayed.",
-                                     nullptr, 0);
+    m_show_decimal->balloon_help_set(
+        "Show Decimal Value", "If checked, the decimal code for each character is displayed.", nullptr, 0);
     m_show_present = b.checkbox_add(ROW_NEW, String("Show only present characters"));
     m_show_present->balloon_help_set("Show Only Present Characters",
-                                     "If checked, only characters that exist in the font are displayed.", nullptr, 0);
+        "If checked, only characters that exist in the font are displayed.", nullptr, 0);
     b.bar_end();
     if (m_insert_shown) {
         m_insert = b.ok_button_add(ROW_NEW);
         m_insert->text_set("Insert");
-        m_insert->balloon_help_set(nullptr, "Insert the chosen characters into the document, and close the Character Map.",
-                                   nullptr, 0);
+        m_insert->balloon_help_set(nullptr,
+            "Insert the chosen characters into the document, and close the Character Map.", nullptr, 0);
     }
     m_exit = b.exit_button_add(m_insert_shown ? 0 : ROW_NEW);
     m_exit->balloon_help_set(nullptr, "Close the character map.", nullptr, 0);
-    for (UnicodeCharGrid* grid : {m_characters, m_favorites_grid}) {
+    for (UnicodeCharGrid* grid : { m_characters, m_favorites_grid }) {
         grid->on_double_click = grid_double_clicked;
         grid->on_context = grid_context;
         grid->callback_data = this;
@@ -561,7 +592,7 @@ void UnicodeCharacterMapWindow::characters_build()
 void UnicodeCharacterMapWindow::options_apply()
 {
     const bool present = m_show_present->checked_get();
-    for (UnicodeCharGrid* grid : {m_characters, m_favorites_grid}) {
+    for (UnicodeCharGrid* grid : { m_characters, m_favorites_grid }) {
         grid->show_hex = m_show_hex->checked_get();
         grid->show_decimal = m_show_decimal->checked_get();
         grid->layout();
@@ -659,7 +690,8 @@ bool UnicodeCharacterMapWindow::command(int32_t id, os::LParam argument)
         if (m_ranges->current_index_get() >= 0)
             range_go_to(m_ranges->current_index_get());
         return true;
-    default: return DialogWindow::command(id, argument);
+    default:
+        return DialogWindow::command(id, argument);
     }
 }
 
@@ -769,7 +801,8 @@ void UnicodeCharacterMapWindow::settings_exchange(bool loading)
             std::string text;
             for (int32_t i = 0; i < m_ranges->count_get(); ++i)
                 if (!m_ranges->entry_selected_get(i))
-                    text += (text.empty() ? "" : ",") + std::to_string(int(unicode_block_get(m_ranges->entry_id_get(i))->first));
+                    text += (text.empty() ? "" : ",")
+                        + std::to_string(int(unicode_block_get(m_ranges->entry_id_get(i))->first));
             filter = String(text.c_str());
         }
         archive.string_exchange("Filter", filter);

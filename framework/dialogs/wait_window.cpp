@@ -26,7 +26,10 @@ constexpr const char* ABORT_BALLOON = "Abort the operation.";
 WaitWindow* g_wait = nullptr;
 ProgressWindow* g_progress = nullptr;
 
-int32_t tick_difference(uint32_t now, uint32_t then) { return std::abs(int32_t(now - then)); }
+int32_t tick_difference(uint32_t now, uint32_t then)
+{
+    return std::abs(int32_t(now - then));
+}
 
 // "Elapsed time: ", "Remaining: " and the like with a duration in milliseconds. One second is said in
 // the singular here (the shared duration text keeps "1 seconds" for its other readers).
@@ -73,7 +76,10 @@ void main_window_claim_drop(WindowBase* window)
         main_framework_window_set(nullptr);
 }
 
-bool chain_minimized(WindowBase* owner) { return owner && owner->is_minimized(); }
+bool chain_minimized(WindowBase* owner)
+{
+    return owner && owner->is_minimized();
+}
 
 } // namespace
 
@@ -125,13 +131,14 @@ bool abort_confirm(WindowBase* owner, const char* question)
     if (session_ending_get())
         return true;
     MessageWindow window;
-    window.answer_add(MessageAnswer { String("`Resume"), String("Continue the operation without aborting.") });
-    window.answer_add(MessageAnswer { String("`Abort"), String(ABORT_BALLOON), String(),
-                                      &stock_image_get(StockImage::AnswerAbort) });
+    window.answer_add(
+        MessageAnswer { String("`Resume"), String("Continue the operation without aborting.") });
+    window.answer_add(MessageAnswer {
+        String("`Abort"), String(ABORT_BALLOON), String(), &stock_image_get(StockImage::AnswerAbort) });
     const String text(question && *question ? question : "Abort the operation?");
-    const int32_t answer = window.run(owner && WindowBase::is_valid(owner) ? owner->modal_child_get() : nullptr,
-                                      String("Abort?"), text,
-                                      message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE | message_flags::ICON_QUESTION);
+    const int32_t answer = window.run(
+        owner && WindowBase::is_valid(owner) ? owner->modal_child_get() : nullptr, String("Abort?"), text,
+        message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE | message_flags::ICON_QUESTION);
     return answer == 1;
 }
 
@@ -195,7 +202,8 @@ void WaitWindow::open(WindowBase* owner, const String& caption, const String& te
         m_wait_cursor = std::make_unique<wnd::WaitCursor>();
         m_wait_cursor->start();
         timer_set(1000, TIMER_WAIT_WINDOW_DELAY);
-    } else if (!(flags & wait_flags::HIDDEN) || (flags & (wait_flags::ACTIVATE_MODE_1 | wait_flags::MINIMIZED))) {
+    } else if (!(flags & wait_flags::HIDDEN)
+        || (flags & (wait_flags::ACTIVATE_MODE_1 | wait_flags::MINIMIZED))) {
         show_now();
     }
     if (!(flags & wait_flags::NO_PUMP))
@@ -346,8 +354,8 @@ bool WaitWindow::close_query(uint32_t flags)
 
 // ---- The current wait window ----
 
-WaitWindow* wait_window_open(WindowBase* owner, const String& caption, const String& text, int32_t flags,
-                             CommandImage* icon)
+WaitWindow* wait_window_open(
+    WindowBase* owner, const String& caption, const String& text, int32_t flags, CommandImage* icon)
 {
     wait_window_close();
     g_wait = new WaitWindow;
@@ -368,7 +376,10 @@ void wait_window_close()
     delete window;
 }
 
-WaitWindow* wait_window_get() { return g_wait; }
+WaitWindow* wait_window_get()
+{
+    return g_wait;
+}
 
 bool wait_window_aborted(int32_t flags)
 {
@@ -418,10 +429,13 @@ void ProgressWindow::aborted_set(bool aborted)
         m_flags.fetch_and(~progress_flags::ABORTED);
 }
 
-uint32_t ProgressWindow::elapsed_get() const { return os::tick_count_get() - m_start_tick; }
+uint32_t ProgressWindow::elapsed_get() const
+{
+    return os::tick_count_get() - m_start_tick;
+}
 
-void ProgressWindow::open(WindowBase* owner, const String& caption, const String& text, int32_t flags,
-                          const String& subtext)
+void ProgressWindow::open(
+    WindowBase* owner, const String& caption, const String& text, int32_t flags, const String& subtext)
 {
     m_flags.fetch_or(flags);
     owner = owner_top(owner);
@@ -473,8 +487,8 @@ void ProgressWindow::build()
     m_abort->wide_margins_set();
     if (m_abort_font_factor != 1.0)
         m_abort->font_scale_set(m_abort_font_factor);
-    for (Control* control : std::initializer_list<Control*> { &m_main, &m_bar, &m_elapsed, &m_remaining, &m_sub,
-                                                              &m_further, &m_spacer, m_abort.get() })
+    for (Control* control : std::initializer_list<Control*> {
+             &m_main, &m_bar, &m_elapsed, &m_remaining, &m_sub, &m_further, &m_spacer, m_abort.get() })
         control->window_set(this);
 }
 
@@ -494,7 +508,10 @@ void ProgressWindow::after_layout()
     controls_arrange_list(ARRANGE_FIT_WINDOW, list);
 }
 
-void ProgressWindow::range_push(double scale, double offset) { m_ranges.push_back(Range { scale, offset }); }
+void ProgressWindow::range_push(double scale, double offset)
+{
+    m_ranges.push_back(Range { scale, offset });
+}
 
 void ProgressWindow::range_pop()
 {
@@ -567,7 +584,8 @@ void ProgressWindow::remaining_update(double fraction, uint32_t elapsed)
         return;
     const double total = std::ceil(double(elapsed) / fraction);
     const int32_t estimate = int32_t(std::max(1000.0, std::min(total - double(elapsed), 2.0e9)));
-    if (m_remaining_shown && estimate >= m_shown_remaining && int64_t(estimate) < int64_t(m_shown_remaining) + 10000)
+    if (m_remaining_shown && estimate >= m_shown_remaining
+        && int64_t(estimate) < int64_t(m_shown_remaining) + 10000)
         return;
     m_shown_remaining = estimate;
     m_remaining.text_set(duration_line("Remaining: ", int64_t(std::ceil(estimate / 1000.0)) * 1000).data());
@@ -582,7 +600,8 @@ bool ProgressWindow::time_update()
     const uint32_t now = os::tick_count_get();
     if (!has_handle() || m_busy)
         return aborted_get();
-    if (!(m_flags.load() & progress_flags::NO_THROTTLE) && tick_difference(now, m_last_update) < int32_t(PROGRESS_THROTTLE_MS))
+    if (!(m_flags.load() & progress_flags::NO_THROTTLE)
+        && tick_difference(now, m_last_update) < int32_t(PROGRESS_THROTTLE_MS))
         return aborted_get();
     m_busy = true;
     m_last_update = now;
@@ -651,9 +670,15 @@ void ProgressWindow::subtext_apply(const String& text, bool wide)
         m_flags.fetch_or(progress_flags::REDRAW_NEXT);
 }
 
-void ProgressWindow::subtext_set(const String& text) { subtext_apply(text, false); }
+void ProgressWindow::subtext_set(const String& text)
+{
+    subtext_apply(text, false);
+}
 
-void ProgressWindow::subtext_set_wide(const String& text_wide) { subtext_apply(text_wide, true); }
+void ProgressWindow::subtext_set_wide(const String& text_wide)
+{
+    subtext_apply(text_wide, true);
+}
 
 void ProgressWindow::subtext_format(const char* format, ...)
 {
@@ -693,11 +718,20 @@ void ProgressWindow::queue_drain()
     GenericCommand command;
     while (is_valid(this) && m_queue.take(command)) {
         switch (command.code) {
-        case 1: text_set(command.text); break;
-        case 2: text_set_wide(command.text); break;
-        case 8: progress_set(command.value * 0.01); break;
-        case 9: subtext_apply(command.text, command.value != 0); break;
-        default: break;
+        case 1:
+            text_set(command.text);
+            break;
+        case 2:
+            text_set_wide(command.text);
+            break;
+        case 8:
+            progress_set(command.value * 0.01);
+            break;
+        case 9:
+            subtext_apply(command.text, command.value != 0);
+            break;
+        default:
+            break;
         }
     }
     if (is_valid(this))
@@ -708,14 +742,20 @@ bool ProgressWindow::command(int32_t id, os::LParam argument)
 {
     switch (id) {
     case COMMAND_ABORT:
-        if ((m_flags.load() & progress_flags::CONFIRM_ABORT) && !abort_confirm(owner_get() ? owner_get() : this, nullptr))
+        if ((m_flags.load() & progress_flags::CONFIRM_ABORT)
+            && !abort_confirm(owner_get() ? owner_get() : this, nullptr))
             return true;
         aborted_set(true);
         return true;
-    case COMMAND_PROGRESS_SET: progress_set(double(uint32_t(argument)) / 4294967296.0); return true;
+    case COMMAND_PROGRESS_SET:
+        progress_set(double(uint32_t(argument)) / 4294967296.0);
+        return true;
     case COMMAND_PROGRESS_SUBTEXT:
-    case COMMAND_PROGRESS_SUBTEXT_WIDE: queue_drain(); return true;
-    default: break;
+    case COMMAND_PROGRESS_SUBTEXT_WIDE:
+        queue_drain();
+        return true;
+    default:
+        break;
     }
     return Window::command(id, argument);
 }
@@ -750,8 +790,8 @@ void ProgressWindow::on_close()
 
 // ---- The current progress window ----
 
-ProgressWindow* progress_window_open(WindowBase* owner, const String& caption, const String& text,
-                                     CommandImage* icon, int32_t flags)
+ProgressWindow* progress_window_open(
+    WindowBase* owner, const String& caption, const String& text, CommandImage* icon, int32_t flags)
 {
     progress_window_close();
     g_progress = new ProgressWindow;
@@ -774,9 +814,15 @@ uint32_t progress_window_close()
     return elapsed;
 }
 
-ProgressWindow* progress_window_get() { return g_progress; }
+ProgressWindow* progress_window_get()
+{
+    return g_progress;
+}
 
-bool progress_window_update(double fraction) { return g_progress ? g_progress->progress_set(fraction) : false; }
+bool progress_window_update(double fraction)
+{
+    return g_progress ? g_progress->progress_set(fraction) : false;
+}
 
 bool progress_window_fraction(int64_t done, int64_t total)
 {
@@ -800,7 +846,10 @@ bool progress_window_update_confirm(double fraction, const char* question)
     return false;
 }
 
-bool progress_window_aborted_get() { return g_progress && g_progress->aborted_get(); }
+bool progress_window_aborted_get()
+{
+    return g_progress && g_progress->aborted_get();
+}
 
 void progress_window_aborted_set(bool aborted)
 {

@@ -7,8 +7,8 @@
 // because their updates pump the thread's messages. Only the progress window takes work from other
 // threads: progress and sub-texts arrive as window commands, and its command queue is drained by a timer.
 
-#include "framework/controls/panel.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/panel.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/platform/command_queue.h"
@@ -22,8 +22,8 @@
 class ButtonControl;
 
 inline constexpr int32_t COMMAND_ABORT = 17000;
-inline constexpr int32_t COMMAND_PROGRESS_SET = 11427;        // argument: the fraction x 2^32
-inline constexpr int32_t COMMAND_PROGRESS_SUBTEXT = 11428;    // argument: a String* (narrow), taken
+inline constexpr int32_t COMMAND_PROGRESS_SET = 11427; // argument: the fraction x 2^32
+inline constexpr int32_t COMMAND_PROGRESS_SUBTEXT = 11428; // argument: a String* (narrow), taken
 inline constexpr int32_t COMMAND_PROGRESS_SUBTEXT_WIDE = 11507;
 inline constexpr uint32_t TIMER_WAIT_WINDOW_DELAY = 17001;
 inline constexpr uint32_t TIMER_PROGRESS_QUEUE = 17002;
@@ -32,7 +32,7 @@ inline constexpr uint32_t PROGRESS_THROTTLE_MS = 200;
 // Wait window flags.
 namespace wait_flags {
 inline constexpr int32_t ABORT_BUTTON = 0x1;
-inline constexpr int32_t ABORT_AT_ONCE = 0x2;    // no confirmation question
+inline constexpr int32_t ABORT_AT_ONCE = 0x2; // no confirmation question
 inline constexpr int32_t ABORTED = 0x4;
 inline constexpr int32_t KEEP_BALLOON = 0x8;
 inline constexpr int32_t NO_PUMP = 0x10;
@@ -41,7 +41,7 @@ inline constexpr int32_t ESCAPE_ABORTS = 0x100;
 inline constexpr int32_t HIDDEN = 0x400;
 inline constexpr int32_t NOT_CENTERED = 0x800;
 inline constexpr int32_t ACTIVATE_MODE_1 = 0x1000;
-inline constexpr int32_t DELAYED = 0x2000;       // shown after one second; a wait cursor meanwhile
+inline constexpr int32_t DELAYED = 0x2000; // shown after one second; a wait cursor meanwhile
 inline constexpr int32_t OWN_CLOSE = 0x4000;
 inline constexpr int32_t FIXED_SIZE = 0x8000;
 } // namespace wait_flags
@@ -128,7 +128,8 @@ public:
     ProgressWindow();
     ~ProgressWindow() override;
 
-    void open(WindowBase* owner, const String& caption, const String& text, int32_t flags, const String& subtext);
+    void open(
+        WindowBase* owner, const String& caption, const String& text, int32_t flags, const String& subtext);
     // Sets the progress (0..1, through the pushed ranges); the aborted state. From another thread the
     // value is posted to the window.
     bool progress_set(double fraction);
@@ -211,8 +212,8 @@ private:
 bool abort_confirm(WindowBase* owner, const char* question);
 
 // ---- The current wait window ----
-WaitWindow* wait_window_open(WindowBase* owner, const String& caption, const String& text, int32_t flags,
-                             CommandImage* icon);
+WaitWindow* wait_window_open(
+    WindowBase* owner, const String& caption, const String& text, int32_t flags, CommandImage* icon);
 void wait_window_close();
 WaitWindow* wait_window_get();
 bool wait_window_aborted(int32_t flags);
@@ -220,8 +221,8 @@ bool wait_window_text_set(int32_t flags, const String& text);
 bool wait_window_text_format(int32_t flags, const char* format, ...);
 
 // ---- The current progress window ----
-ProgressWindow* progress_window_open(WindowBase* owner, const String& caption, const String& text,
-                                     CommandImage* icon, int32_t flags);
+ProgressWindow* progress_window_open(
+    WindowBase* owner, const String& caption, const String& text, CommandImage* icon, int32_t flags);
 // Destroys the current window; the milliseconds since it opened (0 without one).
 uint32_t progress_window_close();
 ProgressWindow* progress_window_get();

@@ -1,15 +1,14 @@
 #include "framework/drawing/bevels.h"
 
 #include "framework/core/numeric.h"
-
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/drawing_internal.h"
 #include "framework/drawing/drawing_region.h"
+#include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/pen.h"
 #include "framework/drawing/shapes.h"
 #include "framework/drawing/surface.h"
-#include "framework/drawing/gdi_wrappers.h"
 #include "framework/os/drawing/gdi.h"
 
 #include <algorithm>
@@ -18,7 +17,10 @@
 
 namespace {
 
-Color shaded(Color c, double factor) { return c.shade_get(factor); }
+Color shaded(Color c, double factor)
+{
+    return c.shade_get(factor);
+}
 
 bool usable(const Canvas& canvas, const Rect& rect, int32_t thickness)
 {
@@ -43,14 +45,18 @@ bool band_gradient(Canvas& canvas, const Rect& r, const Color* c, int32_t count,
     case 2:
         return gradient_fill(canvas, r, c[0], c[1], horizontal);
     case 3:
-        return horizontal ? gradient_two_h_fill(canvas, r, c[0], c[1], c[2]) : gradient_two_v_fill(canvas, r, c[0], c[1], c[2]);
+        return horizontal ? gradient_two_h_fill(canvas, r, c[0], c[1], c[2])
+                          : gradient_two_v_fill(canvas, r, c[0], c[1], c[2]);
     default:
         return horizontal ? gradient_thirds_h_fill(canvas, r, c[0], c[1], c[2], c[3])
                           : gradient_thirds_v_fill(canvas, r, c[0], c[1], c[2], c[3]);
     }
 }
 
-bool solid(Canvas& canvas, const Rect& r, Color c) { return !r.is_valid() || rect_fill(canvas, r, c); }
+bool solid(Canvas& canvas, const Rect& r, Color c)
+{
+    return !r.is_valid() || rect_fill(canvas, r, c);
+}
 
 // The framework setting that adds inner edges, mitred corners and corner diagonals to thick bevels.
 constexpr int32_t SETTING_ENHANCED_BORDERS = 30;
@@ -63,7 +69,7 @@ void mitre_fill(Canvas& canvas, Point a, Point b, Point c, Color color)
     Pen none;
     none.create(os::PS_NULL, Color(0u), 0);
     canvas.object_select(os::object_of(none.handle_get()));
-    const Point points[3] = {a, b, c};
+    const Point points[3] = { a, b, c };
     Color fill = color;
     {
         os::BrushHandle brush = gdi::solid_brush_create(fill);
@@ -86,10 +92,10 @@ void square_bevel_detail(Canvas& canvas, const Rect& r, Color L, Color D, Color 
     solid(canvas, Rect(r.right - t + 1, r.top + t, r.right - t + 1, r.bottom - t + 1), dark);
     solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom - t + 1), dark);
     // The shaded bands run diagonally into the bottom-left and top-right corners.
-    mitre_fill(canvas, Point{r.left + t, r.bottom - t - (sunken ? 0 : 1)}, Point{r.left + t, r.bottom + 1},
-               Point{r.left - (sunken ? 0 : 1), r.bottom + 1}, D);
-    mitre_fill(canvas, Point{r.right + 1, r.top - (sunken ? 0 : 1)}, Point{r.right + 1, r.top + t},
-               Point{r.right - t + (sunken ? 1 : 0), r.top + t}, D);
+    mitre_fill(canvas, Point { r.left + t, r.bottom - t - (sunken ? 0 : 1) },
+        Point { r.left + t, r.bottom + 1 }, Point { r.left - (sunken ? 0 : 1), r.bottom + 1 }, D);
+    mitre_fill(canvas, Point { r.right + 1, r.top - (sunken ? 0 : 1) }, Point { r.right + 1, r.top + t },
+        Point { r.right - t + (sunken ? 1 : 0), r.top + t }, D);
     const Color K = L.shade_get(DIAGONAL_SHADE), M = D.shade_get(DIAGONAL_SHADE);
     corner_diagonal_draw(canvas, r.left, r.top, 1, 1, K, L, L, t - 1);
     corner_diagonal_draw(canvas, r.right, r.top, -1, 1, sunken ? K : M, L, D, t - 1);
@@ -97,7 +103,8 @@ void square_bevel_detail(Canvas& canvas, const Rect& r, Color L, Color D, Color 
     corner_diagonal_draw(canvas, r.right, r.bottom, -1, -1, M, D, D, t - 1);
 }
 
-bool square_bevel(Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, int32_t thickness, Color base)
+bool square_bevel(
+    Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, int32_t thickness, Color base)
 {
     const int32_t t = std::min(thickness, (std::min(r.width(), r.height()) - 1) / 2);
     if (t <= 0 || os::is_null(canvas.hdc_get()))
@@ -125,7 +132,7 @@ bool region_paint(Canvas& canvas, const Region& region, Color fill, Color frame)
     }
     if (!frame.is_none()) {
         const os::BrushHandle brush = gdi::solid_brush_create(frame);
-        ok = gdi::frame_region(canvas.hdc_get(), region.handle_get(), brush, Size{1, 1}) && ok;
+        ok = gdi::frame_region(canvas.hdc_get(), region.handle_get(), brush, Size { 1, 1 }) && ok;
         gdi::gdi_delete(os::object_of(brush));
     }
     return ok;
@@ -133,7 +140,8 @@ bool region_paint(Canvas& canvas, const Region& region, Color fill, Color frame)
 
 // The rounded two-colour bevel: the pill of the rectangle painted in two passes, each clipped to its
 // half of the border (less the inner pill), and the inner outline in each colour shaded by -0.07.
-bool rounded_bevel(Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, uint32_t flags, int32_t thickness)
+bool rounded_bevel(
+    Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, uint32_t flags, int32_t thickness)
 {
     const int32_t t = std::min(thickness, (std::min(r.width(), r.height()) - 1) / 2);
     if (t <= 0)
@@ -150,23 +158,26 @@ bool rounded_bevel(Canvas& canvas, const Rect& r, Color top_left, Color bottom_r
     const double sy = canvas.scaling_get() ? canvas.scale_y_get() : 1.0;
     const auto device = [&](const Rect& a) {
         return Rect(round_to_int(a.left / sx), round_to_int(a.top / sy), round_to_int(a.right / sx),
-                    round_to_int(a.bottom / sy));
+            round_to_int(a.bottom / sy));
     };
     Region device_hole;
     if (!device_hole.pill_set(device(inner), 0.25))
         return false;
-    const Rect passes[2][2] = {{Rect(r.left, r.top, r.right - w, m), Rect(r.left, r.top, r.left + w, r.bottom)},
-                               {Rect(r.left + w + 1, m, r.right, r.bottom), Rect(r.right - w, r.top, r.right, m)}};
-    const Color colors[2] = {top_left, bottom_right};
+    const Rect passes[2][2]
+        = { { Rect(r.left, r.top, r.right - w, m), Rect(r.left, r.top, r.left + w, r.bottom) },
+              { Rect(r.left + w + 1, m, r.right, r.bottom), Rect(r.right - w, r.top, r.right, m) } };
+    const Color colors[2] = { top_left, bottom_right };
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
         Region clip, second;
-        if (!clip.rect_set_inclusive(device(passes[i][0])) || !second.rect_set_inclusive(device(passes[i][1])))
+        if (!clip.rect_set_inclusive(device(passes[i][0]))
+            || !second.rect_set_inclusive(device(passes[i][1])))
             return false;
         os::region_combine(clip.handle_get(), clip.handle_get(), second.handle_get(), os::RGN_OR);
         os::region_combine(clip.handle_get(), clip.handle_get(), device_hole.handle_get(), os::RGN_DIFF);
         canvas.clip_push_region_raw(clip.handle_get());
-        ok = region_paint(canvas, pill, colors[i], (flags & BORDER_BLACK_EDGE) ? Color(0u) : COLOR_NONE) && ok;
+        ok = region_paint(canvas, pill, colors[i], (flags & BORDER_BLACK_EDGE) ? Color(0u) : COLOR_NONE)
+            && ok;
         ok = region_paint(canvas, edge, COLOR_NONE, colors[i].shade_get(EDGE_SHADE)) && ok;
         canvas.clip_pop();
     }
@@ -174,7 +185,7 @@ bool rounded_bevel(Canvas& canvas, const Rect& r, Color top_left, Color bottom_r
 }
 
 bool two_colour_bevel(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
-                      int32_t thickness, Color base)
+    int32_t thickness, Color base)
 {
     if (!usable(canvas, rect, thickness))
         return false;
@@ -192,7 +203,6 @@ bool two_colour_bevel(Canvas& canvas, const Rect& rect, Color top_left, Color bo
     return square_bevel(canvas, r, top_left, bottom_right, thickness, base);
 }
 
-
 enum class BorderKind { Gradient, Corner, SolidBand };
 
 // One band's fill: solid (count 1) or a gradient of 2 to 4 colours (or the halves form) along it.
@@ -205,12 +215,14 @@ struct BandFill {
 
 bool band_fill(Canvas& canvas, const Rect& r, const BandFill& f)
 {
-    return f.count == 1 ? solid(canvas, r, f.colors[0]) : band_gradient(canvas, r, f.colors, f.count, f.halves, f.horizontal);
+    return f.count == 1 ? solid(canvas, r, f.colors[0])
+                        : band_gradient(canvas, r, f.colors, f.count, f.halves, f.horizontal);
 }
 
 // The fills of the four bands (top, left, right, bottom) of a border of the kind, in the colours given
 // (for a corner border: top-left, top-right, bottom-left, bottom-right).
-void band_fills_get(BorderKind kind, bool vertical, bool halves, int32_t count, const Color* c, BandFill out[4])
+void band_fills_get(
+    BorderKind kind, bool vertical, bool halves, int32_t count, const Color* c, BandFill out[4])
 {
     const auto solid_of = [](Color colour) {
         BandFill f;
@@ -258,14 +270,20 @@ void band_fills_get(BorderKind kind, bool vertical, bool halves, int32_t count, 
 }
 
 // The first and last colour of a band's fill.
-Color fill_start(const BandFill& f) { return f.colors[0]; }
-Color fill_end(const BandFill& f) { return f.colors[f.count - 1]; }
+Color fill_start(const BandFill& f)
+{
+    return f.colors[0];
+}
+Color fill_end(const BandFill& f)
+{
+    return f.colors[f.count - 1];
+}
 
 // Inner edge lines, mitred corners and corner diagonals of a gradient, corner or solid-band border
 // thicker than 2 while EnhancedBorders is on. `base`, `light` and `dark` hold the border's colours as
 // given, lit and shaded.
-void border_detail(Canvas& canvas, const Rect& r, int32_t t, bool sunken, BorderKind kind, bool vertical, bool halves,
-                   int32_t count, const Color* base, const Color* light, const Color* dark)
+void border_detail(Canvas& canvas, const Rect& r, int32_t t, bool sunken, BorderKind kind, bool vertical,
+    bool halves, int32_t count, const Color* base, const Color* light, const Color* dark)
 {
     const int32_t e = t - 1;
     BandFill lit_fills[4], dark_fills[4], base_fills[4];
@@ -273,28 +291,32 @@ void border_detail(Canvas& canvas, const Rect& r, int32_t t, bool sunken, Border
     band_fills_get(kind, vertical, halves, count, dark, dark_fills);
     band_fills_get(kind, vertical, halves, count, base, base_fills);
     // The fills as drawn: top and left lit, right and bottom dark.
-    const BandFill drawn[4] = {lit_fills[0], lit_fills[1], dark_fills[2], dark_fills[3]};
+    const BandFill drawn[4] = { lit_fills[0], lit_fills[1], dark_fills[2], dark_fills[3] };
 
     // Mitred corners.
     const Color first_lit = kind == BorderKind::SolidBand ? light[0] : fill_start(drawn[vertical ? 1 : 0]);
     const Color last_dark = kind == BorderKind::SolidBand ? dark[2] : fill_end(drawn[vertical ? 2 : 3]);
     const auto tri = [&](Point a, Point b, Point c, Color colour) { mitre_fill(canvas, a, b, c, colour); };
     if (kind == BorderKind::Corner) {
-        tri({r.left, r.top}, {r.left + t, r.top + t}, {r.left, r.top + t}, fill_start(drawn[0]));
-        tri({r.left + t, r.bottom - t}, {r.left + t, r.bottom + 1}, {r.left, r.bottom + 1}, fill_start(drawn[3]));
-        tri({r.right + 1, r.top}, {r.right + 1, r.top + t}, {r.right - t + 1, r.top + t}, fill_start(drawn[2]));
-        tri({r.right - t + 1, r.bottom - t}, {r.right + 1, r.bottom + 1}, {r.right - t + 1, r.bottom + 1},
-            fill_end(drawn[3]));
+        tri({ r.left, r.top }, { r.left + t, r.top + t }, { r.left, r.top + t }, fill_start(drawn[0]));
+        tri({ r.left + t, r.bottom - t }, { r.left + t, r.bottom + 1 }, { r.left, r.bottom + 1 },
+            fill_start(drawn[3]));
+        tri({ r.right + 1, r.top }, { r.right + 1, r.top + t }, { r.right - t + 1, r.top + t },
+            fill_start(drawn[2]));
+        tri({ r.right - t + 1, r.bottom - t }, { r.right + 1, r.bottom + 1 },
+            { r.right - t + 1, r.bottom + 1 }, fill_end(drawn[3]));
     } else if (!vertical || kind == BorderKind::SolidBand) {
-        tri({r.left, r.top}, {r.left + t, r.top + t}, {r.left, r.top + t}, first_lit);
-        tri({r.left, r.bottom - e}, {r.left + e, r.bottom - e}, {r.left, r.bottom}, first_lit);
-        tri({r.right - e, r.top + t}, {r.right + 1, r.top}, {r.right + 1, r.top + t}, last_dark);
-        tri({r.right - e + 1, r.bottom - e}, {r.right + 1, r.bottom - e}, {r.right + 1, r.bottom}, last_dark);
+        tri({ r.left, r.top }, { r.left + t, r.top + t }, { r.left, r.top + t }, first_lit);
+        tri({ r.left, r.bottom - e }, { r.left + e, r.bottom - e }, { r.left, r.bottom }, first_lit);
+        tri({ r.right - e, r.top + t }, { r.right + 1, r.top }, { r.right + 1, r.top + t }, last_dark);
+        tri({ r.right - e + 1, r.bottom - e }, { r.right + 1, r.bottom - e }, { r.right + 1, r.bottom },
+            last_dark);
     } else {
-        tri({r.left + 1, r.top}, {r.left + t, r.top}, {r.left + t, r.top + e}, first_lit);
-        tri({r.right - e, r.top}, {r.right, r.top}, {r.right - e, r.top + e}, first_lit);
-        tri({r.left + t, r.bottom - e}, {r.left + t, r.bottom + 1}, {r.left, r.bottom + 1}, last_dark);
-        tri({r.right - e, r.bottom - e}, {r.right, r.bottom + 1}, {r.right - e, r.bottom + 1}, last_dark);
+        tri({ r.left + 1, r.top }, { r.left + t, r.top }, { r.left + t, r.top + e }, first_lit);
+        tri({ r.right - e, r.top }, { r.right, r.top }, { r.right - e, r.top + e }, first_lit);
+        tri({ r.left + t, r.bottom - e }, { r.left + t, r.bottom + 1 }, { r.left, r.bottom + 1 }, last_dark);
+        tri({ r.right - e, r.bottom - e }, { r.right, r.bottom + 1 }, { r.right - e, r.bottom + 1 },
+            last_dark);
     }
 
     // Corner diagonals: the horizontal band's and the vertical band's colours at each corner.
@@ -304,10 +326,14 @@ void border_detail(Canvas& canvas, const Rect& r, int32_t t, bool sunken, Border
     const Color br_h = fill_end(drawn[3]), br_v = fill_end(drawn[2]);
     const auto diagonal = [](Color c) { return c.shade_get(DIAGONAL_SHADE); };
     if (kind == BorderKind::SolidBand) {
-        corner_diagonal_draw(canvas, r.left, r.top, 1, 1, diagonal(Color::midpoint_of(tl_h, tl_v)), tl_h, tl_v, e);
-        corner_diagonal_draw(canvas, r.right, r.top, -1, 1, diagonal(Color::midpoint_of(tr_h, tr_v)), tr_h, tr_v, e);
-        corner_diagonal_draw(canvas, r.left, r.bottom, 1, -1, diagonal(Color::midpoint_of(bl_h, bl_v)), bl_h, bl_v, e);
-        corner_diagonal_draw(canvas, r.right, r.bottom, -1, -1, diagonal(Color::midpoint_of(br_h, br_v)), br_h, br_v, e);
+        corner_diagonal_draw(
+            canvas, r.left, r.top, 1, 1, diagonal(Color::midpoint_of(tl_h, tl_v)), tl_h, tl_v, e);
+        corner_diagonal_draw(
+            canvas, r.right, r.top, -1, 1, diagonal(Color::midpoint_of(tr_h, tr_v)), tr_h, tr_v, e);
+        corner_diagonal_draw(
+            canvas, r.left, r.bottom, 1, -1, diagonal(Color::midpoint_of(bl_h, bl_v)), bl_h, bl_v, e);
+        corner_diagonal_draw(
+            canvas, r.right, r.bottom, -1, -1, diagonal(Color::midpoint_of(br_h, br_v)), br_h, br_v, e);
     } else {
         corner_diagonal_draw(canvas, r.left, r.top, 1, 1, diagonal(tl_h), tl_h, tl_v, e);
         corner_diagonal_draw(canvas, r.right, r.top, -1, 1, diagonal(sunken ? tr_h : tr_v), tr_h, tr_v, e);
@@ -316,9 +342,10 @@ void border_detail(Canvas& canvas, const Rect& r, int32_t t, bool sunken, Border
     }
 
     // Inner edge lines: each repeats its band's fill in other colours, shaded by -0.07.
-    Rect lines[4] = {Rect(r.left + e, r.top + e, r.right - e, r.top + e), Rect(r.left + e, r.top + t, r.left + e, r.bottom - t),
-                     Rect(r.right - e, r.top + t, r.right - e, r.bottom - t),
-                     Rect(r.left + e, r.bottom - e, r.right - e, r.bottom - e)};
+    Rect lines[4] = { Rect(r.left + e, r.top + e, r.right - e, r.top + e),
+        Rect(r.left + e, r.top + t, r.left + e, r.bottom - t),
+        Rect(r.right - e, r.top + t, r.right - e, r.bottom - t),
+        Rect(r.left + e, r.bottom - e, r.right - e, r.bottom - e) };
     if (!halves && kind != BorderKind::SolidBand) {
         if (!sunken) {
             lines[0].right = r.right - t;
@@ -330,19 +357,23 @@ void border_detail(Canvas& canvas, const Rect& r, int32_t t, bool sunken, Border
     }
     for (int i = 0; i < 4; ++i) {
         const bool lit_side = i < 2;
-        BandFill f = lit_side ? (sunken ? lit_fills[i] : base_fills[i]) : (sunken ? base_fills[i] : dark_fills[i]);
+        BandFill f
+            = lit_side ? (sunken ? lit_fills[i] : base_fills[i]) : (sunken ? base_fills[i] : dark_fills[i]);
         for (Color& c : f.colors)
             c = c.shade_get(EDGE_SHADE);
         band_fill(canvas, lines[i], f);
     }
 }
 
-bool enhanced_on(int32_t t) { return t > 2 && interface_setting_bool_get(SETTING_ENHANCED_BORDERS); }
+bool enhanced_on(int32_t t)
+{
+    return t > 2 && interface_setting_bool_get(SETTING_ENHANCED_BORDERS);
+}
 
 } // namespace
 
-bool corner_diagonal_draw(Canvas& canvas, int32_t x, int32_t y, int32_t dx, int32_t dy, Color corner, Color first,
-                          Color second, int32_t length)
+bool corner_diagonal_draw(Canvas& canvas, int32_t x, int32_t y, int32_t dx, int32_t dy, Color corner,
+    Color first, Color second, int32_t length)
 {
     if (os::is_null(canvas.hdc_get()) || corner.is_none() || length < 1)
         return false;
@@ -352,7 +383,8 @@ bool corner_diagonal_draw(Canvas& canvas, int32_t x, int32_t y, int32_t dx, int3
     towards_first.mix_set(corner, first, 0.7f);
     towards_second.mix_set(corner, second, 0.7f);
     ok = line_colored_draw(canvas, x + dx, y, ex + dx, ey, towards_first) && ok;
-    return line_colored_draw(canvas, x, y + dy, ex, ey + dy, first == second ? towards_first : towards_second) && ok;
+    return line_colored_draw(canvas, x, y + dy, ex, ey + dy, first == second ? towards_first : towards_second)
+        && ok;
 }
 
 bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, int32_t thickness)
@@ -361,16 +393,17 @@ bool bevel_draw(Canvas& canvas, const Rect& rect, Color color, uint32_t flags, i
     return two_colour_bevel(canvas, rect, shaded(color, s), shaded(color, -s), flags, thickness, color);
 }
 
-bool bevel_two_colour_draw(Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags,
-                           int32_t thickness)
+bool bevel_two_colour_draw(
+    Canvas& canvas, const Rect& rect, Color top_left, Color bottom_right, uint32_t flags, int32_t thickness)
 {
-    return two_colour_bevel(canvas, rect, top_left, bottom_right, flags, thickness,
-                            Color::midpoint_of(top_left, bottom_right));
+    return two_colour_bevel(
+        canvas, rect, top_left, bottom_right, flags, thickness, Color::midpoint_of(top_left, bottom_right));
 }
 
 bool bevel_square_draw(Canvas& canvas, const Rect& r, Color top_left, Color bottom_right, int32_t thickness)
 {
-    return square_bevel(canvas, r, top_left, bottom_right, thickness, Color::midpoint_of(top_left, bottom_right));
+    return square_bevel(
+        canvas, r, top_left, bottom_right, thickness, Color::midpoint_of(top_left, bottom_right));
 }
 
 bool frame_draw(Canvas& canvas, const Rect& rect, int32_t style, Color color, int32_t t, uint32_t flags)
@@ -391,7 +424,9 @@ bool frame_draw(Canvas& canvas, const Rect& rect, int32_t style, Color color, in
             return ok;
         Rect r = rect;
         r.inset(outer);
-        return bevel_draw(canvas, r, color, (outer_flags & ~uint32_t{BORDER_BLACK_EDGE}) ^ BORDER_SUNKEN, inner) && ok;
+        return bevel_draw(
+                   canvas, r, color, (outer_flags & ~uint32_t { BORDER_BLACK_EDGE }) ^ BORDER_SUNKEN, inner)
+            && ok;
     }
     case 5:
     case 6: {
@@ -427,7 +462,7 @@ bool frame_draw(Canvas& canvas, const Rect& rect, int32_t style, Color color, in
 }
 
 bool gradient_border_draw(Canvas& canvas, const Rect& rect, const Color* colors, int32_t count, bool halves,
-                          int32_t t, uint32_t flags)
+    int32_t t, uint32_t flags)
 {
     if (!usable(canvas, rect, t) || !colors || count < 2 || count > 4 || (halves && count != 4))
         return false;
@@ -443,12 +478,17 @@ bool gradient_border_draw(Canvas& canvas, const Rect& rect, const Color* colors,
     bool ok = true;
     if (!(flags & BORDER_VERTICAL)) {
         ok = band_gradient(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), light, count, halves, true);
-        ok = band_gradient(canvas, Rect(r.left, r.bottom - t + 1, r.right, r.bottom), dark, count, halves, true) && ok;
+        ok = band_gradient(
+                 canvas, Rect(r.left, r.bottom - t + 1, r.right, r.bottom), dark, count, halves, true)
+            && ok;
         ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom - t), light[0]) && ok;
         ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom - t), dark[count - 1]) && ok;
     } else {
-        ok = band_gradient(canvas, Rect(r.left, r.top, r.left + t - 1, r.bottom), light, count, halves, false);
-        ok = band_gradient(canvas, Rect(r.right - t + 1, r.top, r.right, r.bottom), dark, count, halves, false) && ok;
+        ok = band_gradient(
+            canvas, Rect(r.left, r.top, r.left + t - 1, r.bottom), light, count, halves, false);
+        ok = band_gradient(
+                 canvas, Rect(r.right - t + 1, r.top, r.right, r.bottom), dark, count, halves, false)
+            && ok;
         ok = solid(canvas, Rect(r.left + t, r.top, r.right - t, r.top + t - 1), light[0]) && ok;
         ok = solid(canvas, Rect(r.left + t, r.bottom - t + 1, r.right - t, r.bottom), dark[count - 1]) && ok;
     }
@@ -456,16 +496,16 @@ bool gradient_border_draw(Canvas& canvas, const Rect& rect, const Color* colors,
         Color base[4];
         for (int32_t i = 0; i < 4; ++i)
             base[i] = colors[std::min(i, count - 1)];
-        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::Gradient, (flags & BORDER_VERTICAL) != 0,
-                      halves, count, base, light, dark);
+        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::Gradient,
+            (flags & BORDER_VERTICAL) != 0, halves, count, base, light, dark);
     }
     if (flags & BORDER_BLACK_EDGE)
         black_edge(canvas, rect);
     return ok;
 }
 
-bool corner_border_draw(Canvas& canvas, const Rect& r, Color tl, Color tr, Color bl, Color br, int32_t t,
-                        uint32_t flags)
+bool corner_border_draw(
+    Canvas& canvas, const Rect& r, Color tl, Color tr, Color bl, Color br, int32_t t, uint32_t flags)
 {
     if (!usable(canvas, r, t))
         return false;
@@ -473,16 +513,19 @@ bool corner_border_draw(Canvas& canvas, const Rect& r, Color tl, Color tr, Color
     if (flags & BORDER_ROUNDED) {
         // The lightest and darkest of the four corners, whether sunken or not.
         Color lightest = tl, darkest = tl;
-        for (const Color c : {tr, bl, br}) {
+        for (const Color c : { tr, bl, br }) {
             if (c.channel_sum_get() > lightest.channel_sum_get())
                 lightest = c;
             if (c.channel_sum_get() < darkest.channel_sum_get())
                 darkest = c;
         }
-        return rounded_bevel(canvas, r, shaded(lightest, BEVEL_SHADE), shaded(darkest, -BEVEL_SHADE), flags, t);
+        return rounded_bevel(
+            canvas, r, shaded(lightest, BEVEL_SHADE), shaded(darkest, -BEVEL_SHADE), flags, t);
     }
-    bool ok = gradient_fill(canvas, Rect(r.left, r.top, r.right, r.top + t - 1), shaded(tl, s), shaded(tr, s), true);
-    const Rect left(r.left, r.top + t, r.left + t - 1, r.bottom), right(r.right - t + 1, r.top + t, r.right, r.bottom);
+    bool ok = gradient_fill(
+        canvas, Rect(r.left, r.top, r.right, r.top + t - 1), shaded(tl, s), shaded(tr, s), true);
+    const Rect left(r.left, r.top + t, r.left + t - 1, r.bottom),
+        right(r.right - t + 1, r.top + t, r.right, r.bottom);
     if (left.is_valid())
         ok = gradient_fill(canvas, left, shaded(tl, s), shaded(bl, s), false) && ok;
     if (right.is_valid())
@@ -491,10 +534,11 @@ bool corner_border_draw(Canvas& canvas, const Rect& r, Color tl, Color tr, Color
     if (bottom.is_valid())
         ok = gradient_fill(canvas, bottom, shaded(bl, -s), shaded(br, -s), true) && ok;
     if (enhanced_on(t)) {
-        const Color base[4] = {tl, tr, bl, br};
-        const Color light[4] = {shaded(tl, s), shaded(tr, s), shaded(bl, s), shaded(br, s)};
-        const Color dark[4] = {shaded(tl, -s), shaded(tr, -s), shaded(bl, -s), shaded(br, -s)};
-        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::Corner, false, false, 4, base, light, dark);
+        const Color base[4] = { tl, tr, bl, br };
+        const Color light[4] = { shaded(tl, s), shaded(tr, s), shaded(bl, s), shaded(br, s) };
+        const Color dark[4] = { shaded(tl, -s), shaded(tr, -s), shaded(bl, -s), shaded(br, -s) };
+        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::Corner, false, false, 4, base,
+            light, dark);
     }
     if (flags & BORDER_BLACK_EDGE)
         black_edge(canvas, r);
@@ -513,23 +557,26 @@ bool solid_band_border_draw(Canvas& canvas, const Rect& r, const Color c[4], int
     ok = solid(canvas, Rect(r.left, r.top + t, r.left + t - 1, r.bottom - t), shaded(c[0], s)) && ok;
     ok = solid(canvas, Rect(r.right - t + 1, r.top + t, r.right, r.bottom - t), shaded(c[2], -s)) && ok;
     if (enhanced_on(t)) {
-        const Color light[4] = {shaded(c[0], s), shaded(c[1], s), shaded(c[2], s), shaded(c[3], s)};
-        const Color dark[4] = {shaded(c[0], -s), shaded(c[1], -s), shaded(c[2], -s), shaded(c[3], -s)};
-        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::SolidBand, false, false, 4, c, light, dark);
+        const Color light[4] = { shaded(c[0], s), shaded(c[1], s), shaded(c[2], s), shaded(c[3], s) };
+        const Color dark[4] = { shaded(c[0], -s), shaded(c[1], -s), shaded(c[2], -s), shaded(c[3], -s) };
+        border_detail(canvas, r, t, (flags & BORDER_SUNKEN) != 0, BorderKind::SolidBand, false, false, 4, c,
+            light, dark);
     }
     if (flags & BORDER_BLACK_EDGE)
         black_edge(canvas, r);
     return ok;
 }
 
-bool surface_border_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t t, uint32_t flags,
-                         double brightness)
+bool surface_border_draw(
+    Canvas& canvas, const Rect& rect, const Surface& surface, int32_t t, uint32_t flags, double brightness)
 {
     if (t < 1)
         return false;
-    const Color c1 = surface.color1.lightness_scaled(brightness), c2 = surface.color2.lightness_scaled(brightness);
-    const Color c3 = surface.color3.lightness_scaled(brightness), c4 = surface.color4.lightness_scaled(brightness);
-    const Color all[4] = {c1, c2, c3, c4};
+    const Color c1 = surface.color1.lightness_scaled(brightness),
+                c2 = surface.color2.lightness_scaled(brightness);
+    const Color c3 = surface.color3.lightness_scaled(brightness),
+                c4 = surface.color4.lightness_scaled(brightness);
+    const Color all[4] = { c1, c2, c3, c4 };
     const uint32_t vertical = flags | BORDER_VERTICAL;
     Color m;
     m.average4_set(c1, c2, c2, c3);
@@ -563,8 +610,8 @@ bool surface_border_draw(Canvas& canvas, const Rect& rect, const Surface& surfac
     }
 }
 
-bool surface_box_draw(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t border, uint32_t flags,
-                      double factor)
+bool surface_box_draw(
+    Canvas& canvas, const Rect& rect, const Surface& surface, int32_t border, uint32_t flags, double factor)
 {
     if (os::is_null(canvas.hdc_get()))
         return false;
@@ -573,9 +620,9 @@ bool surface_box_draw(Canvas& canvas, const Rect& rect, const Surface& surface, 
         const double sx = canvas.scaling_get() ? canvas.scale_x_get() : 1.0;
         const double sy = canvas.scaling_get() ? canvas.scale_y_get() : 1.0;
         Region ends;
-        if (!ends.pill_set(Rect(round_to_int(rect.left / sx), round_to_int(rect.top / sy), round_to_int(rect.right / sx),
-                                round_to_int(rect.bottom / sy)),
-                           0.25))
+        if (!ends.pill_set(Rect(round_to_int(rect.left / sx), round_to_int(rect.top / sy),
+                               round_to_int(rect.right / sx), round_to_int(rect.bottom / sy)),
+                0.25))
             return false;
         canvas.clip_push_region_raw(ends.handle_get());
         Rect inner = rect;
@@ -642,14 +689,16 @@ bool bevel_fill(Canvas& canvas, const Rect& r, int32_t kind, Color c, uint32_t f
             const double half = h / 2.0;
             const int32_t mid = r.top + h / 2;
             for (int32_t y = r.top; y <= r.bottom; ++y)
-                ok = rect_fill(canvas, Rect(r.left, y, r.right, y), color_interpolate(std::fabs(y - mid) / half, a, b)) &&
-                     ok;
+                ok = rect_fill(canvas, Rect(r.left, y, r.right, y),
+                         color_interpolate(std::fabs(y - mid) / half, a, b))
+                    && ok;
         } else {
             const double half = w / 2.0;
             const int32_t mid = r.left + w / 2;
             for (int32_t x = r.left; x <= r.right; ++x)
-                ok = rect_fill(canvas, Rect(x, r.top, x, r.bottom), color_interpolate(std::fabs(x - mid) / half, a, b)) &&
-                     ok;
+                ok = rect_fill(canvas, Rect(x, r.top, x, r.bottom),
+                         color_interpolate(std::fabs(x - mid) / half, a, b))
+                    && ok;
         }
     } else {
         ok = rect_fill(canvas, r, c);
@@ -661,11 +710,13 @@ bool bevel_fill(Canvas& canvas, const Rect& r, int32_t kind, Color c, uint32_t f
 
 bool surface_strip_draw(Canvas& canvas, const Rect& rect, const Surface& surface, double p)
 {
-    if (!drawing_internal::rect_is_drawable(rect) || os::is_null(canvas.hdc_get()) || surface.ctype > Surface::TYPE_MAX)
+    if (!drawing_internal::rect_is_drawable(rect) || os::is_null(canvas.hdc_get())
+        || surface.ctype > Surface::TYPE_MAX)
         return false;
     const int32_t mid = rect.top + (rect.height() + 1) / 2;
-    const Rect parts[2] = {Rect(rect.left, rect.top, rect.right, mid - 1), Rect(rect.left, mid, rect.right, rect.bottom)};
-    const double shades[2] = {-0.1, 0.15};
+    const Rect parts[2]
+        = { Rect(rect.left, rect.top, rect.right, mid - 1), Rect(rect.left, mid, rect.right, rect.bottom) };
+    const double shades[2] = { -0.1, 0.15 };
     const Color c1 = surface.color1, c2 = surface.color2, c3 = surface.color3, c4 = surface.color4;
     bool ok = true;
     for (int i = 0; i < 2; ++i) {
@@ -702,8 +753,9 @@ bool surface_strip_draw(Canvas& canvas, const Rect& rect, const Surface& surface
             break;
         case 7:
             ok = rect_fill(canvas, r,
-                           sh(p <= 0.33 ? at(3 * p, c1, c2) : (p <= 0.66 ? at(3 * (p - 0.33), c2, c3) : at(3 * (p - 0.66), c3, c4)))) &&
-                 ok;
+                     sh(p <= 0.33 ? at(3 * p, c1, c2)
+                                  : (p <= 0.66 ? at(3 * (p - 0.33), c2, c3) : at(3 * (p - 0.66), c3, c4))))
+                && ok;
             break;
         case 9:
             ok = rect_fill(canvas, r, sh(p <= 0.5 ? at(2 * p, c1, c2) : at(2 * p - 1, c3, c4))) && ok;
@@ -754,13 +806,14 @@ bool surface_strip_draw(Canvas& canvas, const Rect& rect, const Surface& surface
 }
 
 bool surface_frame_fill(Canvas& canvas, const Rect& rect, const Surface& surface, Color light, Color dark,
-                        int32_t width, uint32_t frame_flags)
+    int32_t width, uint32_t frame_flags)
 {
     Rect r = rect;
     if (width > 0) {
         const int32_t style = int32_t(frame_flags & 0xFF);
         if (style == 1 || style == 2)
-            bevel_two_colour_draw(canvas, r, style == 1 ? light : dark, style == 1 ? dark : light, frame_flags >> 8, width);
+            bevel_two_colour_draw(
+                canvas, r, style == 1 ? light : dark, style == 1 ? dark : light, frame_flags >> 8, width);
         else
             frame_draw(canvas, r, style, Color::midpoint_of(light, dark), width, frame_flags >> 8);
         r.inset(width);
@@ -768,7 +821,8 @@ bool surface_frame_fill(Canvas& canvas, const Rect& rect, const Surface& surface
     return surface_fill(canvas, r, surface, 1.0, 0);
 }
 
-bool surface_round_fill(Canvas& canvas, const Rect& rect, const Surface& surface, int32_t outline, double corner_factor)
+bool surface_round_fill(
+    Canvas& canvas, const Rect& rect, const Surface& surface, int32_t outline, double corner_factor)
 {
     if (os::is_null(canvas.hdc_get()) || !drawing_internal::rect_is_drawable(rect))
         return false;
@@ -783,14 +837,15 @@ bool surface_round_fill(Canvas& canvas, const Rect& rect, const Surface& surface
         const Color average = surface.average_color_get();
         const Color frame = average.shade_get(average.lightness_get() < 86 ? 0.15 : -0.15);
         const os::BrushHandle brush = gdi::solid_brush_create(frame);
-        ok = gdi::frame_region(canvas.hdc_get(), rounded.handle_get(), brush, Size{outline, outline}) && ok;
+        ok = gdi::frame_region(canvas.hdc_get(), rounded.handle_get(), brush, Size { outline, outline })
+            && ok;
         gdi::gdi_delete(os::object_of(brush));
     }
     return ok;
 }
 
-bool ring_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion, int32_t growth,
-               int32_t outer_corner, int32_t inner_corner)
+bool ring_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion,
+    int32_t growth, int32_t outer_corner, int32_t inner_corner)
 {
     if (thickness <= 0 || os::is_null(canvas.hdc_get()) || color.is_none())
         return false;
@@ -811,13 +866,13 @@ bool ring_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thickness,
     return region_paint(canvas, ring, color, COLOR_NONE);
 }
 
-bool raised_ring_draw(Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion,
-                      int32_t growth)
+bool raised_ring_draw(
+    Canvas& canvas, const Rect& rect, Color color, int32_t thickness, const Rect* exclusion, int32_t growth)
 {
     const int32_t d = thickness / 2, o = thickness - d;
     const int32_t outer = 3 * thickness, inner = 2 * thickness;
-    bool ok = ring_fill(canvas, rect, color.shade_get(0.1), o > 0 ? d + std::max(1, round_to_int(o * 0.38)) : d, exclusion,
-                        growth, outer, inner);
+    bool ok = ring_fill(canvas, rect, color.shade_get(0.1),
+        o > 0 ? d + std::max(1, round_to_int(o * 0.38)) : d, exclusion, growth, outer, inner);
     Rect r = rect;
     r.inset(d);
     if (o > 0)

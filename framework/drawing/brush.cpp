@@ -15,9 +15,15 @@ os::BrushHandle warn_if_none(os::BrushHandle brush)
 
 } // namespace
 
-Brush::~Brush() { release(); }
+Brush::~Brush()
+{
+    release();
+}
 
-void Brush::release() { gdi_object_delete(m_handle); }
+void Brush::release()
+{
+    gdi_object_delete(m_handle);
+}
 
 void brush_solid_create(Brush& brush, Color color)
 {

@@ -13,7 +13,7 @@ inline constexpr int32_t BRUSH_KIND_NULL = 0;
 inline constexpr int32_t BRUSH_KIND_SOLID = 1;
 inline constexpr int32_t BRUSH_KIND_PATTERN = 2;
 inline constexpr int32_t BRUSH_KIND_HATCH_FIRST = 3; // hatch style kind - 3, up to ...
-inline constexpr int32_t BRUSH_KIND_HATCH_LAST = 8;  // ... the diagonal cross
+inline constexpr int32_t BRUSH_KIND_HATCH_LAST = 8; // ... the diagonal cross
 
 // A brush description; `pattern` is a packed DIB (header, palette, pixels) for the pattern kind, borrowed.
 struct BrushSpec {
@@ -43,7 +43,7 @@ public:
     friend void brush_solid_create(Brush& brush, Color color);
 
 private:
-    os::BrushHandle m_handle{};
+    os::BrushHandle m_handle {};
 };
 
 void brush_solid_create(Brush& brush, Color color);

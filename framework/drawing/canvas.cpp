@@ -27,7 +27,10 @@ int32_t round_half_away(double v)
 
 } // namespace
 
-Canvas::Canvas() { reset(); }
+Canvas::Canvas()
+{
+    reset();
+}
 
 Canvas::~Canvas()
 {
@@ -38,7 +41,7 @@ Canvas::~Canvas()
 void Canvas::reset()
 {
     m_live_tag = LIVE_TAG;
-    m_hdc = os::DeviceContextHandle{};
+    m_hdc = os::DeviceContextHandle {};
     m_dc_kind = DC_KIND_NOT_OWNED;
     m_font_quality = 3;
     m_scaling = m_window_dc = m_keep_fonts = false;
@@ -62,7 +65,10 @@ void Canvas::scale_set(Size viewport, Size window)
     m_pixel_height = scale_pixels(m_scale_y);
 }
 
-void Canvas::point_scale_set(double scale) { m_point_scale = std::max(scale, POINT_SCALE_MIN); }
+void Canvas::point_scale_set(double scale)
+{
+    m_point_scale = std::max(scale, POINT_SCALE_MIN);
+}
 
 // ---- Attaching a context -----------------------------------------------------------------------------
 
@@ -71,8 +77,8 @@ void Canvas::page_read()
     m_page_width = gdi::page_width_get(m_hdc);
     m_page_height = gdi::page_height_get(m_hdc);
     const int32_t left = gdi::physical_offset_x_get(m_hdc), top = gdi::physical_offset_y_get(m_hdc);
-    m_printable_rect = Rect(left, top, saturate(int64_t{left} + gdi::dc_width_get(m_hdc) - 1),
-                            saturate(int64_t{top} + gdi::dc_height_get(m_hdc) - 1));
+    m_printable_rect = Rect(left, top, saturate(int64_t { left } + gdi::dc_width_get(m_hdc) - 1),
+        saturate(int64_t { top } + gdi::dc_height_get(m_hdc) - 1));
 }
 
 void Canvas::hdc_set(os::DeviceContextHandle dc)
@@ -109,7 +115,7 @@ void Canvas::hdc_adopt(os::DeviceContextHandle dc)
 
 bool Canvas::screen_dc_get()
 {
-    hdc_set(gdi::dc_get(os::WindowHandle{}));
+    hdc_set(gdi::dc_get(os::WindowHandle {}));
     m_dc_kind = DC_KIND_SCREEN;
     return !os::is_null(m_hdc);
 }
@@ -145,7 +151,7 @@ void Canvas::window_dc_release(os::WindowHandle window)
     if (!m_keep_fonts)
         font_tables_clear();
     gdi::dc_release(window, m_hdc);
-    m_hdc = os::DeviceContextHandle{};
+    m_hdc = os::DeviceContextHandle {};
     m_dc_kind = DC_KIND_NOT_OWNED;
 }
 
@@ -158,8 +164,8 @@ void Canvas::release()
     if (m_dc_kind == DC_KIND_CREATED)
         gdi::dc_delete(m_hdc);
     else if (m_dc_kind == DC_KIND_SCREEN)
-        gdi::dc_release(os::WindowHandle{}, m_hdc);
-    m_hdc = os::DeviceContextHandle{};
+        gdi::dc_release(os::WindowHandle {}, m_hdc);
+    m_hdc = os::DeviceContextHandle {};
     m_dc_kind = DC_KIND_NOT_OWNED;
 }
 
@@ -179,7 +185,10 @@ bool Canvas::dc_create_compatible(os::DeviceContextHandle reference)
     return true;
 }
 
-bool Canvas::dc_create_screen_compatible() { return dc_create_compatible(screen_canvas_get().hdc_get()); }
+bool Canvas::dc_create_screen_compatible()
+{
+    return dc_create_compatible(screen_canvas_get().hdc_get());
+}
 
 os::BitmapHandle Canvas::bitmap_compatible_create(os::DeviceContextHandle reference, Size size)
 {
@@ -194,12 +203,13 @@ os::BitmapHandle Canvas::bitmap_compatible_create(os::DeviceContextHandle refere
 
 os::BitmapHandle Canvas::dib_canvas_create(Size size, int32_t bits_per_pixel, const void* initial_bits)
 {
-    const os::BitmapHandle bitmap = gdi::dib_section_create(size.width, size.height, bits_per_pixel, initial_bits);
+    const os::BitmapHandle bitmap
+        = gdi::dib_section_create(size.width, size.height, bits_per_pixel, initial_bits);
     if (os::is_null(bitmap))
         return bitmap;
     if (!dc_create_screen_compatible()) {
         gdi::gdi_delete(os::object_of(bitmap));
-        return os::BitmapHandle{};
+        return os::BitmapHandle {};
     }
     gdi::gdi_delete(gdi::object_select(m_hdc, os::object_of(bitmap)));
     page_read();
@@ -211,7 +221,7 @@ os::BitmapHandle Canvas::dib_canvas_create(Size size, int32_t bits_per_pixel, co
 void Canvas::object_select(os::ObjectHandle object)
 {
     // Without a context the push still happens, so that the pairs stay balanced.
-    m_pen_stack.add(os::is_null(m_hdc) ? os::ObjectHandle{} : os::object_select(m_hdc, object));
+    m_pen_stack.add(os::is_null(m_hdc) ? os::ObjectHandle {} : os::object_select(m_hdc, object));
 }
 
 void Canvas::object_restore()
@@ -226,7 +236,7 @@ void Canvas::object_restore()
 
 void Canvas::brush_select(os::BrushHandle brush)
 {
-    os::BrushHandle previous{};
+    os::BrushHandle previous {};
     if (!os::is_null(m_hdc))
         previous = os::BrushHandle(os::handle_value(os::object_select(m_hdc, os::object_of(brush))));
     m_brush_stack.add(previous);
@@ -256,7 +266,10 @@ std::unique_ptr<FontTable> Canvas::font_table_detach()
     return top;
 }
 
-void Canvas::font_tables_swap(Canvas& other) { m_font_tables.swap(other.m_font_tables); }
+void Canvas::font_tables_swap(Canvas& other)
+{
+    m_font_tables.swap(other.m_font_tables);
+}
 
 void Canvas::font_table_pop()
 {
@@ -275,17 +288,17 @@ void Canvas::font_tables_clear()
 Size Canvas::window_extent_get() const
 {
     if (!m_scaling || os::is_null(m_hdc))
-        return Size{};
+        return Size {};
     const os::Size s = os::window_extent_get(m_hdc);
-    return Size{s.width, s.height};
+    return Size { s.width, s.height };
 }
 
 Size Canvas::viewport_extent_get() const
 {
     if (!m_scaling || os::is_null(m_hdc))
-        return Size{};
+        return Size {};
     const os::Size s = os::viewport_extent_get(m_hdc);
-    return Size{s.width, s.height};
+    return Size { s.width, s.height };
 }
 
 void Canvas::mapping_push()
@@ -294,8 +307,8 @@ void Canvas::mapping_push()
     saved.mode = gdi::map_mode_get(m_hdc);
     if (saved.mode == os::MM_ANISOTROPIC && !os::is_null(m_hdc)) {
         const os::Size w = os::window_extent_get(m_hdc), v = os::viewport_extent_get(m_hdc);
-        saved.window_extent = Size{w.width, w.height};
-        saved.viewport_extent = Size{v.width, v.height};
+        saved.window_extent = Size { w.width, w.height };
+        saved.viewport_extent = Size { v.width, v.height };
     }
     saved.point_scale = m_point_scale;
     m_mapping_stack.add(saved);
@@ -345,8 +358,8 @@ void Canvas::extents_set(Size viewport, Size window)
     if (!m_scaling)
         return;
     if (!os::is_null(m_hdc)) {
-        os::window_extent_set(m_hdc, os::Size{window.width, window.height});
-        os::viewport_extent_set(m_hdc, os::Size{viewport.width, viewport.height});
+        os::window_extent_set(m_hdc, os::Size { window.width, window.height });
+        os::viewport_extent_set(m_hdc, os::Size { viewport.width, viewport.height });
     }
     scale_set(viewport, window);
 }
@@ -354,7 +367,7 @@ void Canvas::extents_set(Size viewport, Size window)
 void Canvas::mapping_twips_set()
 {
     mapping_anisotropic_set();
-    extents_set(gdi::dpi_get(m_hdc), Size{1440, 1440});
+    extents_set(gdi::dpi_get(m_hdc), Size { 1440, 1440 });
     point_scale_set(20);
 }
 
@@ -384,38 +397,50 @@ void Canvas::scales_get(double* scale_x, double* scale_y) const
         *scale_y = m_scale_y;
 }
 
-double Canvas::dpi_x_scaled_get() const { return gdi::dpi_x_get(m_hdc) * m_scale_x; }
+double Canvas::dpi_x_scaled_get() const
+{
+    return gdi::dpi_x_get(m_hdc) * m_scale_x;
+}
 
-double Canvas::dpi_y_scaled_get() const { return gdi::dpi_y_get(m_hdc) * m_scale_y; }
+double Canvas::dpi_y_scaled_get() const
+{
+    return gdi::dpi_y_get(m_hdc) * m_scale_y;
+}
 
-int32_t Canvas::logical_to_device_x(int32_t x) const { return m_scaling ? round_half_away(x / m_scale_x) : x; }
+int32_t Canvas::logical_to_device_x(int32_t x) const
+{
+    return m_scaling ? round_half_away(x / m_scale_x) : x;
+}
 
-int32_t Canvas::logical_to_device_y(int32_t y) const { return m_scaling ? round_half_away(y / m_scale_y) : y; }
+int32_t Canvas::logical_to_device_y(int32_t y) const
+{
+    return m_scaling ? round_half_away(y / m_scale_y) : y;
+}
 
 Point Canvas::window_origin_get() const
 {
     if (os::is_null(m_hdc))
-        return Point{};
+        return Point {};
     const os::Point origin = os::window_origin_get(m_hdc);
-    return Point{logical_to_device_x(origin.x), logical_to_device_y(origin.y)};
+    return Point { logical_to_device_x(origin.x), logical_to_device_y(origin.y) };
 }
 
 Point Canvas::window_origin_set(Point origin)
 {
     if (os::is_null(m_hdc))
-        return Point{};
-    os::Point previous{};
-    if (!os::window_origin_set(m_hdc, os::Point{origin.x, origin.y}, &previous))
-        return Point{};
-    return Point{previous.x, previous.y};
+        return Point {};
+    os::Point previous {};
+    if (!os::window_origin_set(m_hdc, os::Point { origin.x, origin.y }, &previous))
+        return Point {};
+    return Point { previous.x, previous.y };
 }
 
 Point Canvas::window_origin_device_get() const
 {
     if (os::is_null(m_hdc))
-        return Point{};
+        return Point {};
     const os::Point origin = os::window_origin_get(m_hdc);
-    return Point{origin.x, origin.y};
+    return Point { origin.x, origin.y };
 }
 
 Point Canvas::origin_push(Point origin)
@@ -425,7 +450,10 @@ Point Canvas::origin_push(Point origin)
     return previous;
 }
 
-void Canvas::origin_save() { m_origin_stack.add(window_origin_device_get()); }
+void Canvas::origin_save()
+{
+    m_origin_stack.add(window_origin_device_get());
+}
 
 Point Canvas::origin_push_scaled(Point origin)
 {
@@ -446,14 +474,16 @@ Point scale_point_apply(const Canvas& canvas, Point point)
 {
     if (!canvas.scaling_get())
         return point;
-    return Point{round_half_away(point.x * canvas.scale_x_get()), round_half_away(point.y * canvas.scale_y_get())};
+    return Point { round_half_away(point.x * canvas.scale_x_get()),
+        round_half_away(point.y * canvas.scale_y_get()) };
 }
 
 Point scale_point_unapply(const Canvas& canvas, Point point)
 {
     if (!canvas.scaling_get() || canvas.scale_x_get() == 0 || canvas.scale_y_get() == 0)
         return point;
-    return Point{round_half_away(point.x / canvas.scale_x_get()), round_half_away(point.y / canvas.scale_y_get())};
+    return Point { round_half_away(point.x / canvas.scale_x_get()),
+        round_half_away(point.y / canvas.scale_y_get()) };
 }
 
 // ---- Clipping ----------------------------------------------------------------------------------------
@@ -464,8 +494,9 @@ bool Canvas::clip_rect_intersect(const Rect& rect)
         return false;
     // The inclusive right and bottom edges stay inside: one device pixel further.
     const int32_t e = m_scaling ? m_pixel_width : 1, f = m_scaling ? m_pixel_height : 1;
-    return os::clip_rect_intersect(m_hdc, rect.left, rect.top, saturate(int64_t{rect.right} + e),
-                                   saturate(int64_t{rect.bottom} + f)) != os::REGION_ERROR;
+    return os::clip_rect_intersect(m_hdc, rect.left, rect.top, saturate(int64_t { rect.right } + e),
+               saturate(int64_t { rect.bottom } + f))
+        != os::REGION_ERROR;
 }
 
 bool Canvas::clip_rect_exclude(const Rect& rect)
@@ -473,8 +504,9 @@ bool Canvas::clip_rect_exclude(const Rect& rect)
     if (os::is_null(m_hdc))
         return false;
     const int32_t e = m_scaling ? m_pixel_width : 1, f = m_scaling ? m_pixel_height : 1;
-    return os::clip_rect_exclude(m_hdc, rect.left, rect.top, saturate(int64_t{rect.right} + e),
-                                 saturate(int64_t{rect.bottom} + f)) != os::REGION_ERROR;
+    return os::clip_rect_exclude(m_hdc, rect.left, rect.top, saturate(int64_t { rect.right } + e),
+               saturate(int64_t { rect.bottom } + f))
+        != os::REGION_ERROR;
 }
 
 bool Canvas::clip_region_and(os::RegionHandle region)
@@ -490,8 +522,8 @@ bool Canvas::clip_region_intersect(os::RegionHandle region)
     if (origin.x == 0 && origin.y == 0)
         return clip_region_and(region);
     const os::RegionHandle copy = os::region_rect_create(0, 0, 0, 0);
-    bool ok = os::region_combine(copy, region, os::RegionHandle{}, os::RGN_COPY) != os::REGION_ERROR &&
-              gdi::region_offset(copy, Point{-origin.x, -origin.y}) && clip_region_and(copy);
+    bool ok = os::region_combine(copy, region, os::RegionHandle {}, os::RGN_COPY) != os::REGION_ERROR
+        && gdi::region_offset(copy, Point { -origin.x, -origin.y }) && clip_region_and(copy);
     gdi::gdi_delete(os::object_of(copy));
     return ok;
 }
@@ -501,7 +533,10 @@ bool Canvas::clip_set(os::RegionHandle region)
     return !os::is_null(m_hdc) && gdi::clip_region_select(m_hdc, region);
 }
 
-bool Canvas::clip_box_get(Rect& out) const { return gdi::clip_box_get(m_hdc, out); }
+bool Canvas::clip_box_get(Rect& out) const
+{
+    return gdi::clip_box_get(m_hdc, out);
+}
 
 bool Canvas::rect_invisible(const Rect& rect) const
 {
@@ -529,26 +564,47 @@ bool Canvas::clip_pop()
     return ok;
 }
 
-bool Canvas::clip_push_rect(const Rect& rect) { return clip_push() && clip_rect_intersect(rect); }
+bool Canvas::clip_push_rect(const Rect& rect)
+{
+    return clip_push() && clip_rect_intersect(rect);
+}
 
-bool Canvas::clip_push_region(os::RegionHandle region) { return clip_push() && clip_region_intersect(region); }
+bool Canvas::clip_push_region(os::RegionHandle region)
+{
+    return clip_push() && clip_region_intersect(region);
+}
 
-bool Canvas::clip_push_region_raw(os::RegionHandle region) { return clip_push() && clip_region_and(region); }
+bool Canvas::clip_push_region_raw(os::RegionHandle region)
+{
+    return clip_push() && clip_region_and(region);
+}
 
-bool Canvas::clip_push_clear() { return clip_push() && clip_clear(); }
+bool Canvas::clip_push_clear()
+{
+    return clip_push() && clip_clear();
+}
 
 // ---- Paths -------------------------------------------------------------------------------------------
 
-bool Canvas::path_begin() { return !os::is_null(m_hdc) && os::path_begin(m_hdc); }
-bool Canvas::path_end() { return !os::is_null(m_hdc) && os::path_end(m_hdc); }
-bool Canvas::path_stroke_fill() { return !os::is_null(m_hdc) && os::path_stroke_fill(m_hdc); }
+bool Canvas::path_begin()
+{
+    return !os::is_null(m_hdc) && os::path_begin(m_hdc);
+}
+bool Canvas::path_end()
+{
+    return !os::is_null(m_hdc) && os::path_end(m_hdc);
+}
+bool Canvas::path_stroke_fill()
+{
+    return !os::is_null(m_hdc) && os::path_stroke_fill(m_hdc);
+}
 
 // ---- Printer canvas ----------------------------------------------------------------------------------
 
 void PrinterCanvas::origin_reapply()
 {
     if (!os::is_null(hdc_get()))
-        os::window_origin_set(hdc_get(), os::Point{printable_rect_get().left, printable_rect_get().top});
+        os::window_origin_set(hdc_get(), os::Point { printable_rect_get().left, printable_rect_get().top });
 }
 
 // ---- Bitmap canvas -----------------------------------------------------------------------------------
@@ -557,7 +613,7 @@ void BitmapCanvas::free()
 {
     release();
     gdi::gdi_delete(os::object_of(m_bitmap));
-    m_bitmap = os::BitmapHandle{};
+    m_bitmap = os::BitmapHandle {};
 }
 
 // ---- The screen canvas -------------------------------------------------------------------------------

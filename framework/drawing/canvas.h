@@ -35,7 +35,8 @@ inline constexpr uint32_t TEXT_CENTER_VERTICAL = 0x4;
 inline constexpr uint32_t TEXT_CENTER = 0x8;
 inline constexpr uint32_t TEXT_RIGHT = 0x10;
 inline constexpr uint32_t TEXT_KERNING = 0x20;
-inline constexpr uint32_t TEXT_BASELINE_CORRECTION = 0x40; // narrow text: with TEXT_CENTER_VERTICAL, up by leading / 3
+inline constexpr uint32_t TEXT_BASELINE_CORRECTION
+    = 0x40; // narrow text: with TEXT_CENTER_VERTICAL, up by leading / 3
 inline constexpr int32_t TEXT_LENGTH_TO_TERMINATOR = 0x7FFFFFFF;
 // The most characters one run of text output sends to the context.
 inline constexpr int32_t TEXT_RUN_MAX = 512;
@@ -60,8 +61,8 @@ CONTAINER_ELEMENT_NAME(os::RegionHandle, "RegionHandle");
 enum DcKind : int32_t {
     DC_KIND_NOT_OWNED = 0,
     DC_KIND_CREATED = 1, // deleted by the canvas
-    DC_KIND_SCREEN = 2,  // the screen context, released
-    DC_KIND_WINDOW = 3,  // given back by the window itself
+    DC_KIND_SCREEN = 2, // the screen context, released
+    DC_KIND_WINDOW = 3, // given back by the window itself
 };
 
 // One saved mapping.
@@ -97,9 +98,9 @@ public:
     int32_t pixel_width_get() const { return m_pixel_width; }
     int32_t pixel_height_get() const { return m_pixel_height; }
     double point_scale_get() const { return m_point_scale; }
-    Size page_size_get() const { return Size{m_page_width, m_page_height}; }
+    Size page_size_get() const { return Size { m_page_width, m_page_height }; }
     Rect printable_rect_get() const { return m_printable_rect; }
-    Point printable_origin_get() const { return Point{m_printable_rect.left, m_printable_rect.top}; }
+    Point printable_origin_get() const { return Point { m_printable_rect.left, m_printable_rect.top }; }
     bool scaling_get() const { return m_scaling; }
     bool is_window_dc() const { return m_window_dc; }
     bool keep_fonts_get() const { return m_keep_fonts; }
@@ -122,14 +123,14 @@ public:
     // 0.16 em in whole pixels.
     int32_t small_gap_get() const;
     int32_t color_depth_get() const; // 1 without a context
-    Color text_color_get() const;    // 0 without a context
+    Color text_color_get() const; // 0 without a context
 
     // ---- Virtual operations ----
     // Sets the scales from the extents when both viewport sides are positive.
     virtual void scale_set(Size viewport, Size window);
     virtual int32_t font_quality_get() const { return m_font_quality; }
     virtual bool is_printer() const { return false; }
-    virtual void origin_reapply() {}
+    virtual void origin_reapply() { }
 
     // ---- State ----
     void reset();
@@ -202,7 +203,10 @@ public:
     // context or text. A length of FONT_TEXT_TO_TERMINATOR measures up to the terminating zero.
     Size text_size_gdi_get(const char* text, int32_t length);
     Size text_size_gdi_wide_get(const char16_t* text, int32_t length);
-    int32_t text_width_gdi_get(const char* text, int32_t length) { return text_size_gdi_get(text, length).width; }
+    int32_t text_width_gdi_get(const char* text, int32_t length)
+    {
+        return text_size_gdi_get(text, length).width;
+    }
     int32_t text_width_gdi_wide_get(const char16_t* text, int32_t length)
     {
         return text_size_gdi_wide_get(text, length).width;
@@ -216,13 +220,14 @@ public:
     // distance from each character (UTF-16 unit) to the next. Text of more than TEXT_RUN_MAX characters
     // is drawn in several runs, one after the other along the baseline.
     bool text_out(int32_t x, int32_t y, const char* text, const Rect& clip, uint32_t flags, int32_t length,
-                  const int32_t* advances);
+        const int32_t* advances);
     bool text_out_wide(int32_t x, int32_t y, const char16_t* text, const Rect& clip, uint32_t flags,
-                       int32_t length, const int32_t* advances);
+        int32_t length, const int32_t* advances);
     // Aligned in the rectangle by TEXT_CENTER_VERTICAL, TEXT_CENTER and TEXT_RIGHT and clipped to it.
-    bool text_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length, const int32_t* advances);
-    bool text_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length,
-                        const int32_t* advances);
+    bool text_draw(
+        const Rect& rect, const char* text, uint32_t flags, int32_t length, const int32_t* advances);
+    bool text_draw_wide(
+        const Rect& rect, const char16_t* text, uint32_t flags, int32_t length, const int32_t* advances);
     // As text_draw_wide, but a text wider than the rectangle is cut after its longest start that fits
     // with an ellipsis ("\u2026") behind it, drawn from the rectangle's left edge.
     bool text_draw_ellipsis_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length);
@@ -231,10 +236,10 @@ public:
     // the text itself fits.
     int32_t text_ellipsis_length_wide(const char16_t* text, int32_t length, int32_t width);
     // By an alignment letter: 'a' centred, 'b' right, anything else left; always centred vertically.
-    bool text_draw_aligned(const Rect& rect, const char* text, char alignment, int32_t length,
-                           const int32_t* advances);
-    bool text_draw_aligned_wide(const Rect& rect, const char16_t* text, char alignment, int32_t length,
-                                const int32_t* advances);
+    bool text_draw_aligned(
+        const Rect& rect, const char* text, char alignment, int32_t length, const int32_t* advances);
+    bool text_draw_aligned_wide(
+        const Rect& rect, const char16_t* text, char alignment, int32_t length, const int32_t* advances);
     // Unclipped, kerned.
     bool text_out_at(int32_t x, int32_t y, const char* text, int32_t length);
     // Plain text output of at most 8,192 characters.
@@ -265,7 +270,7 @@ public:
     Point window_origin_set(Point origin);
     // The window origin as the context holds it; (0, 0) without a context.
     Point window_origin_device_get() const;
-    Point origin_reset() { return window_origin_set(Point{}); }
+    Point origin_reset() { return window_origin_set(Point {}); }
     // Sets the window origin and saves the previous one ((0, 0) without a context) on the origin stack;
     // returns the previous origin.
     Point origin_push(Point origin);
@@ -290,7 +295,7 @@ public:
     // The region is in logical units; it is shifted by the window origin first.
     bool clip_region_intersect(os::RegionHandle region);
     bool clip_set(os::RegionHandle region);
-    bool clip_clear() { return clip_set(os::RegionHandle{}); }
+    bool clip_clear() { return clip_set(os::RegionHandle {}); }
     // The unbounded rectangle and false without a context or with an empty clip.
     bool clip_box_get(Rect& out) const;
     bool rect_invisible(const Rect& rect) const;
@@ -319,7 +324,7 @@ public:
     int32_t dpi_x_get() const;
     int32_t dpi_y_get() const;
     // The logical units one device pixel covers (the ceilings of the scales, at least 1).
-    Size pixel_size_get() const { return Size{m_pixel_width, m_pixel_height}; }
+    Size pixel_size_get() const { return Size { m_pixel_width, m_pixel_height }; }
     int32_t pixel_size_x_get() const { return m_pixel_width; }
     int32_t pixel_size_y_get() const { return m_pixel_height; }
     // Whether the background mode is not OPAQUE; false without a context.
@@ -364,7 +369,7 @@ protected:
 
 private:
     uint32_t m_live_tag = LIVE_TAG;
-    os::DeviceContextHandle m_hdc{};
+    os::DeviceContextHandle m_hdc {};
     double m_scale_x = 1.0;
     double m_scale_y = 1.0;
     int32_t m_pixel_width = 1;
@@ -380,7 +385,7 @@ private:
     bool m_keep_fonts = false;
     std::vector<std::unique_ptr<FontTable>> m_font_tables;
     struct FontStackEntry {
-        os::ObjectHandle previous_font{};
+        os::ObjectHandle previous_font {};
         uint32_t previous_align = 0;
         String recent_key; // the table's most recently used font at push time
         bool had_recent = false;
@@ -405,7 +410,7 @@ public:
     MemoryCanvas() = default;
     ~MemoryCanvas() override;
 
-    Size size_get() const { return Size{m_width, m_height}; }
+    Size size_get() const { return Size { m_width, m_height }; }
     os::BitmapHandle bitmap_get() const { return m_bitmap; }
 
     // A context compatible with the reference and a bitmap of the size at its depth. Kept when the
@@ -422,8 +427,8 @@ public:
 private:
     int32_t m_width = 0;
     int32_t m_height = 0;
-    os::BitmapHandle m_bitmap{};
-    os::ObjectHandle m_previous_bitmap{};
+    os::BitmapHandle m_bitmap {};
+    os::ObjectHandle m_previous_bitmap {};
 };
 
 // A canvas that owns one bitmap, deleted after the context is given back.
@@ -437,7 +442,7 @@ public:
     void free();
 
 private:
-    os::BitmapHandle m_bitmap{};
+    os::BitmapHandle m_bitmap {};
 };
 
 // The canvas of a print job: page coordinates start at the physical page's corner.
@@ -450,7 +455,7 @@ public:
     os::WindowHandle owner_get() const { return m_owner; }
 
 private:
-    os::WindowHandle m_owner{};
+    os::WindowHandle m_owner {};
 };
 
 // Selects the object into the canvas's context and returns the object it displaced; none when no

@@ -2,7 +2,6 @@
 // the context's own text measures.
 
 #include "framework/drawing/canvas.h"
-
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/interface_scaling.h"
@@ -20,7 +19,7 @@ constexpr double POINTS_PER_INCH_INVERSE = 0.01388888888889;
 
 void descriptor_fill(FontDescriptor& d, const FontSpec& spec, double point_scale, int32_t quality)
 {
-    d = FontDescriptor{};
+    d = FontDescriptor {};
     d.height = static_cast<int32_t>(std::clamp(spec.size * point_scale, -1.0e9, 1.0e9));
     d.escapement = spec.escapement_get();
     d.orientation = spec.orientation_get();
@@ -37,10 +36,14 @@ void descriptor_fill(FontDescriptor& d, const FontSpec& spec, double point_scale
 uint32_t text_align_of(uint32_t flags)
 {
     switch (flags & FONT_ROTATION_MASK) {
-    case FONT_ROTATION_270: return os::TA_BOTTOM;
-    case FONT_ROTATION_180: return os::TA_BOTTOM | os::TA_RIGHT;
-    case FONT_ROTATION_90: return os::TA_RIGHT;
-    default: return os::TA_LEFT | os::TA_TOP;
+    case FONT_ROTATION_270:
+        return os::TA_BOTTOM;
+    case FONT_ROTATION_180:
+        return os::TA_BOTTOM | os::TA_RIGHT;
+    case FONT_ROTATION_90:
+        return os::TA_RIGHT;
+    default:
+        return os::TA_LEFT | os::TA_TOP;
     }
 }
 
@@ -50,7 +53,7 @@ String FontSpec::key_get(bool scaling, int32_t quality) const
 {
     String key;
     key.assign_format("%s~%.2f~%d%c%d", face.data(), size, int32_t(flags | (scaling ? FONT_SCALED_KEY : 0)),
-                      char('A' + quality), charset);
+        char('A' + quality), charset);
     return key;
 }
 
@@ -74,7 +77,8 @@ FontData* Canvas::font_push(const FontSpec& spec, bool fill_metrics)
         descriptor_fill(d, spec, m_point_scale, quality);
         font->resource_set(font_resource_acquire(d));
         if (os::is_null(font->font_get())) {
-            // Out of fonts: give back this table's oldest fonts and the process's unused ones, then once more.
+            // Out of fonts: give back this table's oldest fonts and the process's unused ones, then once
+            // more.
             font->clear();
             table.trim_to(FONT_TABLE_KEEP_ON_FAILURE);
             font_resources_trim();
@@ -129,11 +133,12 @@ namespace {
 
 // A frame font from its face, bold, italic and size settings; the size setting scales the bar's height.
 FontSpec frame_font_spec(const Canvas& canvas, int32_t face, int32_t bold, int32_t italic, int32_t size,
-                         int32_t bar_height, double factor)
+    int32_t bar_height, double factor)
 {
     FontSpec spec;
     spec.face = interface_setting_text_get(face);
-    spec.flags = (interface_setting_bool_get(bold) ? FONT_BOLD : 0) | (interface_setting_bool_get(italic) ? FONT_ITALIC : 0);
+    spec.flags = (interface_setting_bool_get(bold) ? FONT_BOLD : 0)
+        | (interface_setting_bool_get(italic) ? FONT_ITALIC : 0);
     spec.size = canvas.pixels_to_points((interface_setting_number_get(size) + 0.5) * bar_height * factor);
     return spec;
 }
@@ -142,18 +147,18 @@ FontSpec frame_font_spec(const Canvas& canvas, int32_t face, int32_t bold, int32
 
 FontData* Canvas::caption_font_push()
 {
-    return font_push(frame_font_spec(*this, SETTING_CAPTION_FONT_FACE, SETTING_CAPTION_FONT_BOLD,
-                                     SETTING_CAPTION_FONT_ITALICS, SETTING_CAPTION_FONT_SIZE,
-                                     frame_caption_height_get(), 0.77),
-                     true);
+    return font_push(
+        frame_font_spec(*this, SETTING_CAPTION_FONT_FACE, SETTING_CAPTION_FONT_BOLD,
+            SETTING_CAPTION_FONT_ITALICS, SETTING_CAPTION_FONT_SIZE, frame_caption_height_get(), 0.77),
+        true);
 }
 
 FontData* Canvas::menubar_font_push()
 {
-    return font_push(frame_font_spec(*this, SETTING_MENUBAR_FONT_FACE, SETTING_MENUBAR_FONT_BOLD,
-                                     SETTING_MENUBAR_FONT_ITALICS, SETTING_MENUBAR_FONT_SIZE,
-                                     frame_menubar_height_get(), 0.75),
-                     true);
+    return font_push(
+        frame_font_spec(*this, SETTING_MENUBAR_FONT_FACE, SETTING_MENUBAR_FONT_BOLD,
+            SETTING_MENUBAR_FONT_ITALICS, SETTING_MENUBAR_FONT_SIZE, frame_menubar_height_get(), 0.75),
+        true);
 }
 
 FontData* Canvas::menu_font_push(double factor)
@@ -179,13 +184,13 @@ void Canvas::text_justification_reset()
 
 bool Canvas::unicode_ranges_get(FontCoverage& coverage)
 {
-    coverage = FontCoverage{};
+    coverage = FontCoverage {};
     std::vector<os::UnicodeRange> ranges;
     int glyphs = 0;
     if (os::is_null(m_hdc) || !os::unicode_ranges_get(m_hdc, ranges, glyphs))
         return false;
     for (const os::UnicodeRange& r : ranges) {
-        coverage.ranges.push_back(FontCoverage::Range{r.first, r.count});
+        coverage.ranges.push_back(FontCoverage::Range { r.first, r.count });
         coverage.glyphs += r.count;
     }
     return true;
@@ -194,7 +199,7 @@ bool Canvas::unicode_ranges_get(FontCoverage& coverage)
 Size Canvas::text_size_gdi_get(const char* text, int32_t length)
 {
     if (os::is_null(m_hdc) || !text)
-        return Size{};
+        return Size {};
     text_justification_reset();
     return gdi::text_extent_get(m_hdc, text, length, false);
 }
@@ -202,7 +207,7 @@ Size Canvas::text_size_gdi_get(const char* text, int32_t length)
 Size Canvas::text_size_gdi_wide_get(const char16_t* text, int32_t length)
 {
     if (os::is_null(m_hdc) || !text)
-        return Size{};
+        return Size {};
     text_justification_reset();
     return gdi::text_extent_get_wide(m_hdc, text, length, false);
 }

@@ -4,9 +4,8 @@
 // A failure of the printer is always shown when a report is asked for, even when the platform left no
 // error text behind: a job must never end without a word.
 
-#include "framework/drawing/canvas.h"
-
 #include "framework/core/code_page.h"
+#include "framework/drawing/canvas.h"
 #include "framework/drawing/printing.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/printer.h"
@@ -18,7 +17,8 @@
 namespace {
 
 // One call of the printer; a failure is reported when asked and ends the job when asked.
-bool printer_call(Canvas& canvas, int (*call)(os::DeviceContextHandle), const char* message, bool report, bool abort)
+bool printer_call(
+    Canvas& canvas, int (*call)(os::DeviceContextHandle), const char* message, bool report, bool abort)
 {
     const os::DeviceContextHandle dc = canvas.hdc_get();
     if (os::is_null(dc))
@@ -77,14 +77,17 @@ bool Canvas::document_end(bool report)
     return printer_call(*this, os::print_doc_end, "Error ending printer job.\r\n\r\n", report, false);
 }
 
-bool Canvas::print_abort() { return !os::is_null(m_hdc) && os::print_doc_abort(m_hdc) > 0; }
+bool Canvas::print_abort()
+{
+    return !os::is_null(m_hdc) && os::print_doc_abort(m_hdc) > 0;
+}
 
 void Canvas::printer_error_report(const char* message) const
 {
-    os::WindowHandle owner{};
+    os::WindowHandle owner {};
     if (const auto* printer = dynamic_cast<const PrinterCanvas*>(this))
         owner = printer->owner_get();
     if (!os::is_null(owner) && !os::window_is_valid(owner))
-        owner = os::WindowHandle{};
+        owner = os::WindowHandle {};
     printer_error_show(owner, message, true);
 }

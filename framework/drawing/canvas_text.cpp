@@ -4,9 +4,8 @@
 // One run sends at most TEXT_RUN_MAX characters to the context; longer text goes out as several runs
 // placed one after the other along the baseline, so nothing is cut.
 
-#include "framework/drawing/canvas.h"
-
 #include "framework/core/c_string.h"
+#include "framework/drawing/canvas.h"
 #include "framework/drawing/drawing_internal.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/os/drawing/font.h"
@@ -63,7 +62,7 @@ void mnemonic_walk(const char* text, int32_t length, Run run, Mark mark)
 // advances when given, else by the context) and placed from the start of the whole text as the
 // context's horizontal alignment asks, along the font's baseline direction.
 bool runs_out(os::DeviceContextHandle dc, int32_t x, int32_t y, unsigned options, const os::Rect* clip,
-              const char16_t* text, int32_t length, const int32_t* advances)
+    const char16_t* text, int32_t length, const int32_t* advances)
 {
     if (length <= TEXT_RUN_MAX)
         return os::ext_text_out(dc, x, y, options, clip, text, length, advances);
@@ -101,14 +100,14 @@ bool runs_out(os::DeviceContextHandle dc, int32_t x, int32_t y, unsigned options
         // Only the first run fills the opaque rectangle: later ones would paint over the earlier runs.
         const unsigned run_options = r == 0 ? options : (options & ~os::ETO_OPAQUE);
         ok = os::ext_text_out(dc, rx, ry, run_options, clip, text + at, std::min(TEXT_RUN_MAX, length - at),
-                              advances ? advances + at : nullptr) && ok;
+                 advances ? advances + at : nullptr)
+            && ok;
     }
     os::text_align_set(dc, align);
     return ok;
 }
 
-template <typename Char>
-int32_t lines_count(const Char* text, int32_t length)
+template <typename Char> int32_t lines_count(const Char* text, int32_t length)
 {
     if (!text)
         return 0;
@@ -131,8 +130,7 @@ int32_t lines_count(const Char* text, int32_t length)
 }
 
 // Calls draw(line start, line length, line index) for every line.
-template <typename Char, typename Draw>
-void lines_walk(const Char* text, int32_t length, Draw draw)
+template <typename Char, typename Draw> void lines_walk(const Char* text, int32_t length, Draw draw)
 {
     int32_t i = 0, line = 0;
     while (i < length) {
@@ -149,11 +147,17 @@ void lines_walk(const Char* text, int32_t length, Draw draw)
 
 } // namespace
 
-int32_t text_lines_count(const char* text, int32_t length) { return lines_count(text, length); }
-int32_t text_lines_count_wide(const char16_t* text, int32_t length) { return lines_count(text, length); }
+int32_t text_lines_count(const char* text, int32_t length)
+{
+    return lines_count(text, length);
+}
+int32_t text_lines_count_wide(const char16_t* text, int32_t length)
+{
+    return lines_count(text, length);
+}
 
 bool Canvas::text_out_wide(int32_t x, int32_t y, const char16_t* text, const Rect& clip, uint32_t flags,
-                           int32_t length, const int32_t* advances)
+    int32_t length, const int32_t* advances)
 {
     if (os::is_null(m_hdc) || !text)
         return false;
@@ -161,7 +165,7 @@ bool Canvas::text_out_wide(int32_t x, int32_t y, const char16_t* text, const Rec
     if (length <= 0)
         return false;
     unsigned options = 0;
-    os::Rect device_clip{};
+    os::Rect device_clip {};
     if (!(flags & TEXT_NO_CLIP)) {
         if (clip.right < clip.left || clip.bottom < clip.top)
             return false;
@@ -177,13 +181,13 @@ bool Canvas::text_out_wide(int32_t x, int32_t y, const char16_t* text, const Rec
         int32_t overhang = 0;
         font->advances_wide_get(text, length, kerned.data(), &overhang, m_hdc);
         advances = kerned.data();
-        x = saturate(int64_t{x} + overhang);
+        x = saturate(int64_t { x } + overhang);
     }
     return runs_out(m_hdc, x, y, options, options ? &device_clip : nullptr, text, length, advances);
 }
 
-bool Canvas::text_out(int32_t x, int32_t y, const char* text, const Rect& clip, uint32_t flags, int32_t length,
-                      const int32_t* advances)
+bool Canvas::text_out(int32_t x, int32_t y, const char* text, const Rect& clip, uint32_t flags,
+    int32_t length, const int32_t* advances)
 {
     if (os::is_null(m_hdc) || !text)
         return false;
@@ -197,7 +201,7 @@ bool Canvas::text_out(int32_t x, int32_t y, const char* text, const Rect& clip, 
         int32_t overhang = 0;
         font->advances_get(text, length, kerned.data(), &overhang);
         advances = kerned.data();
-        x = saturate(int64_t{x} + overhang);
+        x = saturate(int64_t { x } + overhang);
     }
     const std::u16string wide = widened(text, length);
     return text_out_wide(x, y, wide.data(), clip, flags & ~TEXT_KERNING, length, advances);
@@ -208,13 +212,14 @@ namespace {
 // The start of a text of the given size in the rectangle by the alignment flags.
 Point aligned_origin(const Rect& rect, Size size, uint32_t flags, int32_t baseline_raise)
 {
-    Point p{rect.left, rect.top};
+    Point p { rect.left, rect.top };
     if (flags & TEXT_CENTER)
-        p.x = std::max(rect.left, int32_t(std::floor((int64_t{rect.left} + rect.right - size.width) / 2.0)));
+        p.x = std::max(
+            rect.left, int32_t(std::floor((int64_t { rect.left } + rect.right - size.width) / 2.0)));
     else if (flags & TEXT_RIGHT)
-        p.x = std::max(rect.left, saturate(int64_t{rect.right} - size.width));
+        p.x = std::max(rect.left, saturate(int64_t { rect.right } - size.width));
     if (flags & TEXT_CENTER_VERTICAL) {
-        p.y = int32_t(std::floor((int64_t{rect.top} + rect.bottom - size.height) / 2.0)) - baseline_raise;
+        p.y = int32_t(std::floor((int64_t { rect.top } + rect.bottom - size.height) / 2.0)) - baseline_raise;
         p.y = std::max(p.y, rect.top);
     }
     return p;
@@ -222,7 +227,8 @@ Point aligned_origin(const Rect& rect, Size size, uint32_t flags, int32_t baseli
 
 } // namespace
 
-bool Canvas::text_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length, const int32_t* advances)
+bool Canvas::text_draw(
+    const Rect& rect, const char* text, uint32_t flags, int32_t length, const int32_t* advances)
 {
     if (!text || rect.right < rect.left || rect.bottom < rect.top)
         return false;
@@ -241,8 +247,8 @@ bool Canvas::text_draw(const Rect& rect, const char* text, uint32_t flags, int32
     return text_out(p.x, p.y, text, rect, flags, length, advances);
 }
 
-bool Canvas::text_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length,
-                            const int32_t* advances)
+bool Canvas::text_draw_wide(
+    const Rect& rect, const char16_t* text, uint32_t flags, int32_t length, const int32_t* advances)
 {
     if (!text || rect.right < rect.left || rect.bottom < rect.top)
         return false;
@@ -292,7 +298,8 @@ bool Canvas::text_draw_ellipsis_wide(const Rect& rect, const char16_t* text, uin
         return text_draw_wide(rect, text, flags, length, nullptr);
     std::u16string cut(text, size_t(kept));
     cut += u'\u2026';
-    return text_draw_wide(rect, cut.data(), flags & ~(TEXT_CENTER | TEXT_RIGHT), int32_t(cut.size()), nullptr);
+    return text_draw_wide(
+        rect, cut.data(), flags & ~(TEXT_CENTER | TEXT_RIGHT), int32_t(cut.size()), nullptr);
 }
 
 namespace {
@@ -308,14 +315,14 @@ uint32_t alignment_flags(char alignment)
 
 } // namespace
 
-bool Canvas::text_draw_aligned(const Rect& rect, const char* text, char alignment, int32_t length,
-                               const int32_t* advances)
+bool Canvas::text_draw_aligned(
+    const Rect& rect, const char* text, char alignment, int32_t length, const int32_t* advances)
 {
     return text_draw(rect, text, alignment_flags(alignment), length, advances);
 }
 
-bool Canvas::text_draw_aligned_wide(const Rect& rect, const char16_t* text, char alignment, int32_t length,
-                                    const int32_t* advances)
+bool Canvas::text_draw_aligned_wide(
+    const Rect& rect, const char16_t* text, char alignment, int32_t length, const int32_t* advances)
 {
     return text_draw_wide(rect, text, alignment_flags(alignment), length, advances);
 }
@@ -354,12 +361,12 @@ bool lines_draw(Canvas& canvas, const Rect& rect, const Char* text, uint32_t fla
     const int32_t height = line_height_of(canvas);
     int64_t top = rect.top;
     if (flags & TEXT_CENTER_VERTICAL) {
-        const int64_t block = int64_t{height} * lines_count(text, length);
-        top = std::max<int64_t>(rect.top, (int64_t{rect.top} + rect.bottom - block) / 2);
+        const int64_t block = int64_t { height } * lines_count(text, length);
+        top = std::max<int64_t>(rect.top, (int64_t { rect.top } + rect.bottom - block) / 2);
         flags &= ~TEXT_CENTER_VERTICAL;
     }
     lines_walk(text, length, [&](int32_t start, int32_t n, int32_t line) {
-        const int64_t y = top + int64_t{height} * line;
+        const int64_t y = top + int64_t { height } * line;
         if (y > rect.bottom || n <= 0)
             return;
         draw(Rect(rect.left, saturate(y), rect.right, rect.bottom), text + start, flags, n);
@@ -371,15 +378,16 @@ bool lines_draw(Canvas& canvas, const Rect& rect, const Char* text, uint32_t fla
 
 bool Canvas::text_lines_draw(const Rect& rect, const char* text, uint32_t flags, int32_t length)
 {
-    return lines_draw(*this, rect, text, flags, length, [&](const Rect& r, const char* t, uint32_t f, int32_t n) {
-        text_draw(r, t, f, n, nullptr);
-    });
+    return lines_draw(*this, rect, text, flags, length,
+        [&](const Rect& r, const char* t, uint32_t f, int32_t n) { text_draw(r, t, f, n, nullptr); });
 }
 
 bool Canvas::text_lines_draw_wide(const Rect& rect, const char16_t* text, uint32_t flags, int32_t length)
 {
-    return lines_draw(*this, rect, text, flags, length,
-                      [&](const Rect& r, const char16_t* t, uint32_t f, int32_t n) { text_draw_wide(r, t, f, n, nullptr); });
+    return lines_draw(
+        *this, rect, text, flags, length, [&](const Rect& r, const char16_t* t, uint32_t f, int32_t n) {
+            text_draw_wide(r, t, f, n, nullptr);
+        });
 }
 
 bool Canvas::text_out_accelerated(int32_t x, int32_t y, const char* text)
@@ -395,16 +403,16 @@ bool Canvas::text_out_accelerated(int32_t x, int32_t y, const char* text)
         text, cstr_length(text),
         [&](const char* run, int32_t n) {
             text_out_at(x, y, run, n);
-            x = saturate(int64_t{x} + width_of(run, n));
+            x = saturate(int64_t { x } + width_of(run, n));
         },
         [&](char c, char next) {
             text_out_plain(x, y, &c, 1);
             const int32_t w = width_of(&c, 1);
             if (w > 0)
                 gdi::fill_rect_color(m_hdc, Rect(x, y + height - 2, x + w - 1, y + height - 2),
-                                     Color(os::text_color_get(m_hdc)));
+                    Color(os::text_color_get(m_hdc)));
             const int32_t kern = font && next ? font->kerning_get(uint8_t(c), uint8_t(next)) : 0;
-            x = saturate(int64_t{x} + w + kern);
+            x = saturate(int64_t { x } + w + kern);
         });
     return true;
 }
@@ -416,7 +424,10 @@ int32_t Canvas::mnemonic_text_width_get(const String& text)
         return 0;
     int64_t total = 0;
     mnemonic_walk(
-        text.data(), text.length(), [&](const char* run, int32_t n) { total += font->text_width_get(run, n); },
-        [&](char c, char next) { total += font->widths[uint8_t(c)] + font->kerning_get(uint8_t(c), uint8_t(next)); });
+        text.data(), text.length(),
+        [&](const char* run, int32_t n) { total += font->text_width_get(run, n); },
+        [&](char c, char next) {
+            total += font->widths[uint8_t(c)] + font->kerning_get(uint8_t(c), uint8_t(next));
+        });
     return saturate(total);
 }

@@ -1,8 +1,7 @@
 #include "framework/drawing/clipboard.h"
 
-#include "framework/drawing/color.h"
-
 #include "framework/core/code_page.h"
+#include "framework/drawing/color.h"
 #include "framework/drawing/message_pumps.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/drop.h"
@@ -19,46 +18,51 @@ namespace wnd {
 
 namespace {
 
-int32_t g_open_count = 0;
+    int32_t g_open_count = 0;
 
-const char* const STANDARD_NAMES[] = { "CF_TEXT",        "CF_BITMAP", "CF_METAFILEPICT", "CF_SYLK",   "CF_DIF",
-                                       "CF_TIFF",        "CF_OEMTEXT", "CF_DIB",         "CF_PALETTE", "CF_PENDATA",
-                                       "CF_RIFF",        "CF_WAVE",   "CF_UNICODETEXT",  "CF_ENHMETAFILE",
-                                       "CF_HDROP",       "CF_LOCALE", "CF_DIBV5" };
+    const char* const STANDARD_NAMES[] = { "CF_TEXT", "CF_BITMAP", "CF_METAFILEPICT", "CF_SYLK", "CF_DIF",
+        "CF_TIFF", "CF_OEMTEXT", "CF_DIB", "CF_PALETTE", "CF_PENDATA", "CF_RIFF", "CF_WAVE", "CF_UNICODETEXT",
+        "CF_ENHMETAFILE", "CF_HDROP", "CF_LOCALE", "CF_DIBV5" };
 
-void string_assign(String& out, const char* data, size_t length)
-{
-    out.empty();
-    if (length == 0)
-        return;
-    char* p = out.set_length(static_cast<int32_t>(length));
-    if (p != nullptr)
-        std::memcpy(p, data, length);
-}
+    void string_assign(String& out, const char* data, size_t length)
+    {
+        out.empty();
+        if (length == 0)
+            return;
+        char* p = out.set_length(static_cast<int32_t>(length));
+        if (p != nullptr)
+            std::memcpy(p, data, length);
+    }
 
-std::string bytes_of(const String& s) { return std::string(s.data(), size_t(s.length())); }
+    std::string bytes_of(const String& s)
+    {
+        return std::string(s.data(), size_t(s.length()));
+    }
 
-String wide_of(const std::u16string& text)
-{
-    String out;
-    string_assign(out, reinterpret_cast<const char*>(text.data()), text.size() * 2);
-    return out;
-}
+    String wide_of(const std::u16string& text)
+    {
+        String out;
+        string_assign(out, reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        return out;
+    }
 
-uint32_t read_u32(const char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+    uint32_t read_u32(const char* p)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
 
-int32_t read_i32(const char* p) { return static_cast<int32_t>(read_u32(p)); }
-uint16_t read_u16(const char* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+    int32_t read_i32(const char* p)
+    {
+        return static_cast<int32_t>(read_u32(p));
+    }
+    uint16_t read_u16(const char* p)
+    {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
 
 } // namespace
 
@@ -77,9 +81,18 @@ void clipboard_close()
         --g_open_count;
 }
 
-bool clipboard_format_available(uint32_t format) { return format != 0 && os::window_system_is_running() && os::clipboard_has(format); }
-bool clipboard_files_available() { return clipboard_format_available(CLIPBOARD_HDROP); }
-bool clipboard_text_available() { return clipboard_format_available(CLIPBOARD_TEXT); }
+bool clipboard_format_available(uint32_t format)
+{
+    return format != 0 && os::window_system_is_running() && os::clipboard_has(format);
+}
+bool clipboard_files_available()
+{
+    return clipboard_format_available(CLIPBOARD_HDROP);
+}
+bool clipboard_text_available()
+{
+    return clipboard_format_available(CLIPBOARD_TEXT);
+}
 
 bool clipboard_get(String& out, uint32_t format)
 {
@@ -140,7 +153,8 @@ bool packed_dib_is_sane(const char* data, int32_t length)
         return false;
     if (colours > 256 || (bits > 8 && colours > 0 && compression != 0 && compression != 3 && colours > 256))
         return false;
-    const int64_t palette = bits <= 8 ? (colours != 0 ? colours : (1u << bits)) * (header == 12 ? 3 : 4) : colours * 4;
+    const int64_t palette
+        = bits <= 8 ? (colours != 0 ? colours : (1u << bits)) * (header == 12 ? 3 : 4) : colours * 4;
     const int64_t masks = header == 40 && compression == 3 ? 12 : 0;
     const int64_t offset = int64_t(header) + masks + palette;
     if (compression == 1 || compression == 2) // run-length encoded: the pixels need only be there
@@ -179,8 +193,14 @@ uint32_t clipboard_locale_get()
     return read_u32(data.data());
 }
 
-void clipboard_text_get(String& out) { clipboard_get(out, CLIPBOARD_TEXT); }
-void clipboard_unicode_text_get(String& out) { clipboard_get(out, CLIPBOARD_UNICODETEXT); }
+void clipboard_text_get(String& out)
+{
+    clipboard_get(out, CLIPBOARD_TEXT);
+}
+void clipboard_unicode_text_get(String& out)
+{
+    clipboard_get(out, CLIPBOARD_UNICODETEXT);
+}
 
 } // namespace wnd
 
@@ -197,8 +217,8 @@ bool drop_files_expand(const String& block, Deque<String>& list, uint32_t flags)
 {
     if (block.is_empty())
         return false;
-    const std::optional<std::vector<std::u16string>> names =
-        os::drop_files_to_file_list(std::string_view(block.data(), size_t(block.length())));
+    const std::optional<std::vector<std::u16string>> names
+        = os::drop_files_to_file_list(std::string_view(block.data(), size_t(block.length())));
     if (!names)
         return false;
     const int32_t first_new = list.count();
@@ -250,10 +270,22 @@ uint32_t clipboard_format_register(const String& name)
     return os::clipboard_format_register(std::string_view(name.data(), size_t(name.length())));
 }
 
-uint32_t clipboard_csv_format() { return clipboard_format_register(String("Csv")); }
-uint32_t clipboard_html_format() { return clipboard_format_register(String("HTML Format")); }
-uint32_t clipboard_rtf_format() { return clipboard_format_register(String("Rich Text Format")); }
-uint32_t clipboard_xml_spreadsheet_format() { return clipboard_format_register(String("XML Spreadsheet")); }
+uint32_t clipboard_csv_format()
+{
+    return clipboard_format_register(String("Csv"));
+}
+uint32_t clipboard_html_format()
+{
+    return clipboard_format_register(String("HTML Format"));
+}
+uint32_t clipboard_rtf_format()
+{
+    return clipboard_format_register(String("Rich Text Format"));
+}
+uint32_t clipboard_xml_spreadsheet_format()
+{
+    return clipboard_format_register(String("XML Spreadsheet"));
+}
 
 void clipboard_format_name(String& out, uint32_t format)
 {
@@ -296,13 +328,17 @@ bool clipboard_set(const String& data, uint32_t format, uint32_t flags)
     else if (format == CLIPBOARD_UNICODETEXT)
         bytes.append(2, '\0');
     const os::ClipboardItem item { format, std::move(bytes) };
-    const bool done = (flags & CLIPBOARD_KEEP) != 0 ? os::clipboard_item_add(item) : os::clipboard_set({ item });
+    const bool done
+        = (flags & CLIPBOARD_KEEP) != 0 ? os::clipboard_item_add(item) : os::clipboard_set({ item });
     if (open_here)
         clipboard_close();
     return done;
 }
 
-bool clipboard_dib_set(const String& dib) { return !dib.is_empty() && clipboard_set(dib, CLIPBOARD_DIB, 0); }
+bool clipboard_dib_set(const String& dib)
+{
+    return !dib.is_empty() && clipboard_set(dib, CLIPBOARD_DIB, 0);
+}
 
 bool clipboard_text_set(const String& text, uint32_t flags, uint32_t locale)
 {
@@ -325,7 +361,10 @@ bool clipboard_locale_set(uint32_t locale, uint32_t flags)
     return clipboard_set(data, CLIPBOARD_LOCALE, flags);
 }
 
-bool clipboard_unicode_text_set(const String& text, uint32_t flags) { return clipboard_set(text, CLIPBOARD_UNICODETEXT, flags); }
+bool clipboard_unicode_text_set(const String& text, uint32_t flags)
+{
+    return clipboard_set(text, CLIPBOARD_UNICODETEXT, flags);
+}
 
 bool clipboard_files_set(const Deque<String>& names)
 {
@@ -353,7 +392,10 @@ bool clipboard_file_set(const String& path)
     return clipboard_files_set(names);
 }
 
-bool clipboard_listener_add(os::WindowHandle window) { return os::clipboard_listener_add(window); }
+bool clipboard_listener_add(os::WindowHandle window)
+{
+    return os::clipboard_listener_add(window);
+}
 
 bool clipboard_text_clean_set(const String& text)
 {

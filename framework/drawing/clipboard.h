@@ -30,7 +30,7 @@ inline constexpr uint32_t CLIPBOARD_LOCALE = 16;
 inline constexpr uint32_t CLIPBOARD_DIBV5 = 17;
 
 // Write flags.
-inline constexpr uint32_t CLIPBOARD_KEEP = 0x1;         // add to what is there
+inline constexpr uint32_t CLIPBOARD_KEEP = 0x1; // add to what is there
 inline constexpr uint32_t CLIPBOARD_ALREADY_OPEN = 0x2; // between clipboard_open and clipboard_close
 
 // How long the clipboard's owner may take to answer before an operation gives up.

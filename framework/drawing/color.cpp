@@ -12,7 +12,10 @@ namespace {
 
 constexpr double INVERSE_255 = 0.00392156862745098;
 
-int32_t clamp_channel(int32_t v) { return std::clamp(v, 0, 255); }
+int32_t clamp_channel(int32_t v)
+{
+    return std::clamp(v, 0, 255);
+}
 
 int32_t channel_from_real(double v)
 {
@@ -59,13 +62,20 @@ bool channel_parse(const char*& cursor, ParseFlags flags, int32_t& out)
 
 } // namespace
 
-int32_t int_max3(int32_t a, int32_t b, int32_t c) { return std::max(a, std::max(b, c)); }
-int32_t int_min3(int32_t a, int32_t b, int32_t c) { return std::min(a, std::min(b, c)); }
+int32_t int_max3(int32_t a, int32_t b, int32_t c)
+{
+    return std::max(a, std::max(b, c));
+}
+int32_t int_min3(int32_t a, int32_t b, int32_t c)
+{
+    return std::min(a, std::min(b, c));
+}
 
 Color color_pack(int32_t red, int32_t green, int32_t blue)
 {
-    return Color(static_cast<uint32_t>(clamp_channel(red)) | (static_cast<uint32_t>(clamp_channel(green)) << 8) |
-                 (static_cast<uint32_t>(clamp_channel(blue)) << 16));
+    return Color(static_cast<uint32_t>(clamp_channel(red))
+        | (static_cast<uint32_t>(clamp_channel(green)) << 8)
+        | (static_cast<uint32_t>(clamp_channel(blue)) << 16));
 }
 
 Color color_pack4(int32_t red, int32_t green, int32_t blue, int32_t fourth)
@@ -79,7 +89,10 @@ Color color_from_rgb555(uint32_t value)
     return color_pack(expand(value >> 10), expand(value >> 5), expand(value));
 }
 
-int32_t color_channel_sum(Color color) { return color.red() + color.green() + color.blue(); }
+int32_t color_channel_sum(Color color)
+{
+    return color.red() + color.green() + color.blue();
+}
 
 int32_t color_distance(Color a, Color b)
 {
@@ -116,7 +129,10 @@ Color color_readable_text(Color background, Color preferred, Color other)
     return mine >= READABLE || color_contrast(background, other) <= mine ? preferred : other;
 }
 
-Color::Color(int32_t red, int32_t green, int32_t blue) : m_value(color_pack(red, green, blue).value()) {}
+Color::Color(int32_t red, int32_t green, int32_t blue)
+    : m_value(color_pack(red, green, blue).value())
+{
+}
 
 Color Color::average_of(const Color* colors, int32_t count)
 {
@@ -132,14 +148,20 @@ Color Color::midpoint_of(Color a, Color b)
     return c;
 }
 
-void Color::rgb_set(int32_t red, int32_t green, int32_t blue) { *this = color_pack(red, green, blue); }
+void Color::rgb_set(int32_t red, int32_t green, int32_t blue)
+{
+    *this = color_pack(red, green, blue);
+}
 
 void Color::rgba_set(int32_t red, int32_t green, int32_t blue, int32_t fourth)
 {
     *this = color_pack4(red, green, blue, fourth);
 }
 
-void Color::rgb555_set(uint32_t value) { *this = color_from_rgb555(value); }
+void Color::rgb555_set(uint32_t value)
+{
+    *this = color_from_rgb555(value);
+}
 
 void Color::average_set(const Color* colors, int32_t count)
 {
@@ -153,7 +175,8 @@ void Color::average_set(const Color* colors, int32_t count)
         g += colors[i].green();
         b += colors[i].blue();
     }
-    *this = color_pack(static_cast<int32_t>(r / count), static_cast<int32_t>(g / count), static_cast<int32_t>(b / count));
+    *this = color_pack(
+        static_cast<int32_t>(r / count), static_cast<int32_t>(g / count), static_cast<int32_t>(b / count));
 }
 
 void Color::average2_set(Color a, Color b)
@@ -163,8 +186,9 @@ void Color::average2_set(Color a, Color b)
 
 void Color::average4_set(Color a, Color b, Color c, Color d)
 {
-    *this = color_pack((a.red() + b.red() + c.red() + d.red()) >> 2, (a.green() + b.green() + c.green() + d.green()) >> 2,
-                       (a.blue() + b.blue() + c.blue() + d.blue()) >> 2);
+    *this = color_pack((a.red() + b.red() + c.red() + d.red()) >> 2,
+        (a.green() + b.green() + c.green() + d.green()) >> 2,
+        (a.blue() + b.blue() + c.blue() + d.blue()) >> 2);
 }
 
 int32_t Color::lightness_get() const
@@ -213,9 +237,15 @@ int32_t Color::brightness_get() const
     return round_to_int(std::sqrt(0.587 * g * g + 0.299 * r * r + 0.114 * b * b));
 }
 
-int32_t Color::channel_sum_get() const { return color_channel_sum(*this); }
+int32_t Color::channel_sum_get() const
+{
+    return color_channel_sum(*this);
+}
 
-int32_t Color::distance(Color other) const { return color_distance(*this, other); }
+int32_t Color::distance(Color other) const
+{
+    return color_distance(*this, other);
+}
 
 Color Color::opposite_get() const
 {
@@ -236,8 +266,9 @@ void Color::hsl_set_real(double h, double s, double l)
     }
     const double q = l <= 0.5 ? l * (1 + s) : l + s - l * s;
     const double p = 2 * l - q;
-    *this = color_pack(channel_from_real(hsl_hue_to_channel(p, q, h + 0.3333)), channel_from_real(hsl_hue_to_channel(p, q, h)),
-                       channel_from_real(hsl_hue_to_channel(p, q, h - 0.3333)));
+    *this = color_pack(channel_from_real(hsl_hue_to_channel(p, q, h + 0.3333)),
+        channel_from_real(hsl_hue_to_channel(p, q, h)),
+        channel_from_real(hsl_hue_to_channel(p, q, h - 0.3333)));
 }
 
 void Color::lightness_set(int32_t lightness)
@@ -250,7 +281,8 @@ void Color::mix(Color other, double fraction)
     const auto channel = [fraction](int32_t c, int32_t o) {
         return c + round_to_int(std::clamp((o - c) * fraction, -1.0e6, 1.0e6));
     };
-    *this = color_pack(channel(red(), other.red()), channel(green(), other.green()), channel(blue(), other.blue()));
+    *this = color_pack(
+        channel(red(), other.red()), channel(green(), other.green()), channel(blue(), other.blue()));
 }
 
 void Color::mix_set(Color a, Color b, float fraction)
@@ -267,8 +299,8 @@ void Color::alpha_blend(uint32_t argb)
     const int32_t alpha = source.fourth();
     const double t = alpha * INVERSE_255;
     const auto channel = [t](int32_t c, int32_t s) { return round_to_int(c * (1 - t) + s * t); };
-    *this = color_pack4(channel(red(), source.red()), channel(green(), source.green()), channel(blue(), source.blue()),
-                        round_to_int(fourth() * (1 - t) + alpha));
+    *this = color_pack4(channel(red(), source.red()), channel(green(), source.green()),
+        channel(blue(), source.blue()), round_to_int(fourth() * (1 - t) + alpha));
 }
 
 Color Color::shade_get(double factor) const
@@ -301,16 +333,25 @@ Color Color::saturation_scaled(double factor) const
     if (factor == 1)
         return *this;
     Color result;
-    result.hsl_set(hue_get(), clamp_channel(round_to_int(std::clamp(saturation_get() * factor, -1.0e6, 1.0e6))),
-                   lightness_get());
+    result.hsl_set(hue_get(),
+        clamp_channel(round_to_int(std::clamp(saturation_get() * factor, -1.0e6, 1.0e6))), lightness_get());
     return result;
 }
 
-String Color::html_get() const { return string_format("#%02X%02X%02X", red(), green(), blue()); }
+String Color::html_get() const
+{
+    return string_format("#%02X%02X%02X", red(), green(), blue());
+}
 
-String Color::hex_get() const { return string_format("%02X%02X%02X", red(), green(), blue()); }
+String Color::hex_get() const
+{
+    return string_format("%02X%02X%02X", red(), green(), blue());
+}
 
-String Color::decimal_get() const { return string_format("%d,%d,%d", red(), green(), blue()); }
+String Color::decimal_get() const
+{
+    return string_format("%d,%d,%d", red(), green(), blue());
+}
 
 bool Color::parse(const char* text)
 {
@@ -330,9 +371,10 @@ bool Color::decimal_parse(const char* text)
         return false;
     const char* cursor = text;
     int32_t r = 0, g = 0, b = 0;
-    const ParseFlags first = PARSE_SKIP_LEADING_BLANKS | PARSE_SKIP_TRAILING_BLANKS | PARSE_NO_SIGN | PARSE_SKIP_COMMA_AFTER;
-    if (!channel_parse(cursor, first, r) || !channel_parse(cursor, first, g) ||
-        !channel_parse(cursor, PARSE_SKIP_LEADING_BLANKS | PARSE_NO_SIGN, b))
+    const ParseFlags first
+        = PARSE_SKIP_LEADING_BLANKS | PARSE_SKIP_TRAILING_BLANKS | PARSE_NO_SIGN | PARSE_SKIP_COMMA_AFTER;
+    if (!channel_parse(cursor, first, r) || !channel_parse(cursor, first, g)
+        || !channel_parse(cursor, PARSE_SKIP_LEADING_BLANKS | PARSE_NO_SIGN, b))
         return false;
     rgb_set(r, g, b);
     return true;
@@ -362,8 +404,9 @@ bool Color::hex_parse(const char* text)
     const uint32_t v = cstr_parse_hex(cursor, 0);
     if (count == 3)
         rgb_set(static_cast<int32_t>(v >> 8) * 17, static_cast<int32_t>((v >> 4) & 0xF) * 17,
-                static_cast<int32_t>(v & 0xF) * 17);
+            static_cast<int32_t>(v & 0xF) * 17);
     else
-        rgb_set(static_cast<int32_t>(v >> 16), static_cast<int32_t>((v >> 8) & 0xFF), static_cast<int32_t>(v & 0xFF));
+        rgb_set(static_cast<int32_t>(v >> 16), static_cast<int32_t>((v >> 8) & 0xFF),
+            static_cast<int32_t>(v & 0xFF));
     return true;
 }

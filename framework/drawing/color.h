@@ -14,7 +14,10 @@ public:
 
     constexpr Color() = default;
     // A colour from its word; a cheap conversion so that words pass where colours are asked for.
-    constexpr Color(uint32_t value) : m_value(value) {} // NOLINT(google-explicit-constructor)
+    constexpr Color(uint32_t value)
+        : m_value(value)
+    {
+    } // NOLINT(google-explicit-constructor)
     Color(int32_t red, int32_t green, int32_t blue);
 
     static Color average_of(const Color* colors, int32_t count);
@@ -42,8 +45,8 @@ public:
     Color lightness_scaled(double factor) const;
     Color saturation_scaled(double factor) const;
 
-    String html_get() const;    // "#RRGGBB"
-    String hex_get() const;     // "RRGGBB"
+    String html_get() const; // "#RRGGBB"
+    String hex_get() const; // "RRGGBB"
     String decimal_get() const; // "r,g,b"
 
     // Commands.
@@ -77,7 +80,7 @@ private:
     uint32_t m_value = 0;
 };
 
-inline constexpr Color COLOR_NONE{Color::NONE};
+inline constexpr Color COLOR_NONE { Color::NONE };
 
 Color color_pack(int32_t red, int32_t green, int32_t blue);
 Color color_pack4(int32_t red, int32_t green, int32_t blue, int32_t fourth);

@@ -20,7 +20,10 @@ constexpr int32_t SIZE_UNSET = INT32_MIN;
 constexpr uint32_t ICON_ALPHA_TRANSPARENT = 0x5A; // an ARGB pixel under this alpha is masked
 constexpr int32_t ICON_KEY_DISTANCE = 8;
 
-uint64_t key_part(int64_t v) { return static_cast<uint64_t>(v) & 0xFFFF; }
+uint64_t key_part(int64_t v)
+{
+    return static_cast<uint64_t>(v) & 0xFFFF;
+}
 
 // The rows of a bitmap read back top-down at a depth, repacked to rows padded to 16 bits.
 bool icon_rows_read(os::BitmapHandle bitmap, Size size, int32_t depth, std::vector<uint8_t>& out)
@@ -39,7 +42,7 @@ bool icon_rows_read(os::BitmapHandle bitmap, Size size, int32_t depth, std::vect
     if (os::dib_bits_get(bitmap, 0, size.height, rows.data(), rows.size(), info, sizeof info) != size.height)
         return false;
     const size_t row_bytes = (size_t(size.width) * size_t(depth) + 7) / 8;
-    const size_t padded = (row_bytes + 1) & ~size_t{1};
+    const size_t padded = (row_bytes + 1) & ~size_t { 1 };
     out.assign(padded * size_t(size.height), 0);
     for (int32_t y = 0; y < size.height; ++y)
         std::memcpy(out.data() + padded * size_t(y), rows.data() + size_t(stride) * size_t(y), row_bytes);
@@ -63,8 +66,8 @@ bool argb_of(const DibBitmap& source, DibBitmap& out)
 {
     if (!out.create(source.width(), source.height(), 32))
         return false;
-    const bool by_color = source.transparent_index_get() < 0 && !source.has_mask() &&
-                          !source.transparent_color_get().is_none();
+    const bool by_color = source.transparent_index_get() < 0 && !source.has_mask()
+        && !source.transparent_color_get().is_none();
     for (int32_t y = 0; y < source.height(); ++y)
         for (int32_t x = 0; x < source.width(); ++x) {
             uint32_t argb = source.pixel_argb_get(x, y);
@@ -88,9 +91,11 @@ double gain_of(uint32_t flags, double brightness)
 
 // ---- IconResource --------------------------------------------------------------------------------
 
-IconResource::IconResource(IconResource&& other) noexcept : handle(other.handle), owned(other.owned)
+IconResource::IconResource(IconResource&& other) noexcept
+    : handle(other.handle)
+    , owned(other.owned)
 {
-    other.handle = os::IconHandle{};
+    other.handle = os::IconHandle {};
     other.owned = false;
 }
 
@@ -100,14 +105,14 @@ IconResource& IconResource::operator=(IconResource&& other) noexcept
         release();
         handle = other.handle;
         owned = other.owned;
-        other.handle = os::IconHandle{};
+        other.handle = os::IconHandle {};
         other.owned = false;
     }
     return *this;
 }
 
 bool IconResource::create(Size size, int32_t depth, const uint8_t* and_bits, size_t and_length,
-                          const uint8_t* xor_bits, size_t xor_length)
+    const uint8_t* xor_bits, size_t xor_length)
 {
     release();
     handle = os::icon_create(size.width, size.height, depth, and_bits, and_length, xor_bits, xor_length);
@@ -139,7 +144,7 @@ os::IconHandle icon_from_argb(const DibBitmap& bitmap)
 {
     const int32_t width = bitmap.width(), height = bitmap.height();
     if (bitmap.bits() != 32 || width <= 0 || height <= 0)
-        return os::IconHandle{};
+        return os::IconHandle {};
     const size_t mask_stride = size_t((width + 15) / 16 * 2), color_stride = size_t(width) * 4;
     std::vector<uint8_t> mask(mask_stride * size_t(height), 0), colors(color_stride * size_t(height), 0);
     for (int32_t y = 0; y < height; ++y)
@@ -165,7 +170,8 @@ bool IconResource::load(int32_t id)
         return false;
     auto& icons = loaded_icons();
     for (const LoadedIcon& icon : icons)
-        if (icon.id == id && icon.bytes.size() == length && std::memcmp(icon.bytes.data(), bytes, length) == 0) {
+        if (icon.id == id && icon.bytes.size() == length
+            && std::memcmp(icon.bytes.data(), bytes, length) == 0) {
             handle = icon.handle;
             return true;
         }
@@ -175,7 +181,7 @@ bool IconResource::load(int32_t id)
     const os::IconHandle made = icon_from_argb(bitmap);
     if (os::is_null(made))
         return false;
-    icons.push_back(LoadedIcon{id, std::vector<uint8_t>(bytes, bytes + length), made});
+    icons.push_back(LoadedIcon { id, std::vector<uint8_t>(bytes, bytes + length), made });
     handle = made;
     return true;
 }
@@ -184,13 +190,17 @@ void IconResource::release()
 {
     if (owned && !os::is_null(handle))
         os::icon_destroy(handle);
-    handle = os::IconHandle{};
+    handle = os::IconHandle {};
     owned = false;
 }
 
 // ---- CommandImage --------------------------------------------------------------------------------
 
-CommandImage::CommandImage(const CommandImage& other) : MemoryReleaseListener() { *this = other; }
+CommandImage::CommandImage(const CommandImage& other)
+    : MemoryReleaseListener()
+{
+    *this = other;
+}
 
 CommandImage& CommandImage::operator=(const CommandImage& other)
 {
@@ -205,14 +215,14 @@ CommandImage& CommandImage::operator=(const CommandImage& other)
 
 uint64_t CommandImage::rendering_key(Size size, int32_t depth, double brightness)
 {
-    return key_part(static_cast<int64_t>(brightness * 256)) << 48 | key_part(std::max(0, size.width)) << 32 |
-           key_part(std::max(0, size.height)) << 16 | key_part(std::max(1, depth));
+    return key_part(static_cast<int64_t>(brightness * 256)) << 48 | key_part(std::max(0, size.width)) << 32
+        | key_part(std::max(0, size.height)) << 16 | key_part(std::max(1, depth));
 }
 
 uint64_t CommandImage::rendering_key_argb(Size size, double brightness)
 {
-    return key_part(static_cast<int64_t>(brightness * 256)) << 48 | key_part(std::max(0, size.width)) << 32 |
-           key_part(std::max(0, size.height)) << 16 | (32 | 0x8000);
+    return key_part(static_cast<int64_t>(brightness * 256)) << 48 | key_part(std::max(0, size.width)) << 32
+        | key_part(std::max(0, size.height)) << 16 | (32 | 0x8000);
 }
 
 void CommandImage::source_reset()
@@ -263,7 +273,8 @@ bool CommandImage::is_empty()
 
 bool CommandImage::has_rendering(uint64_t key) const
 {
-    return std::any_of(m_renderings.begin(), m_renderings.end(), [key](const auto& e) { return e.first == key; });
+    return std::any_of(
+        m_renderings.begin(), m_renderings.end(), [key](const auto& e) { return e.first == key; });
 }
 
 DDBitmap* CommandImage::rendering_find(uint64_t key)
@@ -284,16 +295,16 @@ DDBitmap& CommandImage::rendering_add(uint64_t key)
         m_renderings.erase(m_renderings.begin(), m_renderings.end() - std::ptrdiff_t(limit));
     DDBitmap& entry = *m_renderings.back().second;
     const int32_t index = bitmap.transparent_index_get();
-    entry.transparent_color_set(index >= 0 && bitmap.bits() <= 8 ? bitmap.value_color_get(index)
-                                                                  : bitmap.transparent_color_get());
+    entry.transparent_color_set(
+        index >= 0 && bitmap.bits() <= 8 ? bitmap.value_color_get(index) : bitmap.transparent_color_get());
     return entry;
 }
 
 void CommandImage::rendering_remove(uint64_t key)
 {
     m_renderings.erase(std::remove_if(m_renderings.begin(), m_renderings.end(),
-                                      [key](const auto& e) { return e.first == key; }),
-                       m_renderings.end());
+                           [key](const auto& e) { return e.first == key; }),
+        m_renderings.end());
 }
 
 DDBitmap* CommandImage::render(const Canvas& canvas, Size size, double brightness)
@@ -339,8 +350,8 @@ DDBitmap* CommandImage::render_argb(Size size, double brightness)
         source = &converted;
     }
     DibBitmap resampled;
-    if (!source->resample_argb(size.width, size.height, brightness, &resampled, true) ||
-        !entry.create_dib_section(size, 32, resampled.pixels())) {
+    if (!source->resample_argb(size.width, size.height, brightness, &resampled, true)
+        || !entry.create_dib_section(size, 32, resampled.pixels())) {
         rendering_remove(key);
         return nullptr;
     }
@@ -350,7 +361,7 @@ DDBitmap* CommandImage::render_argb(Size size, double brightness)
 os::IconHandle CommandImage::icon_get(const Canvas& canvas, Size size, double brightness)
 {
     if (is_empty() || size.width <= 0 || size.height <= 0)
-        return os::IconHandle{};
+        return os::IconHandle {};
     const int32_t d = canvas.color_depth_get(), b = bitmap.bits();
     const bool argb = d == 32 && b == 32;
     const int32_t depth = argb ? 32 : std::max(16, d);
@@ -361,12 +372,12 @@ os::IconHandle CommandImage::icon_get(const Canvas& canvas, Size size, double br
     DDBitmap* rendering = argb ? render_argb(size, brightness) : render(canvas, size, brightness);
     DDBitmap* alpha = !argb && b == 32 ? render_argb(size, brightness) : nullptr;
     if (!rendering || (b == 32 && !argb && !alpha))
-        return os::IconHandle{};
+        return os::IconHandle {};
     std::vector<uint8_t> colors, alpha_rows;
-    if (!icon_rows_read(rendering->bitmap_get(), size, depth, colors) ||
-        (alpha && !icon_rows_read(alpha->bitmap_get(), size, 32, alpha_rows)))
-        return os::IconHandle{};
-    const size_t mask_stride = size_t(((size.width + 7) >> 3) + 1) & ~size_t{1};
+    if (!icon_rows_read(rendering->bitmap_get(), size, depth, colors)
+        || (alpha && !icon_rows_read(alpha->bitmap_get(), size, 32, alpha_rows)))
+        return os::IconHandle {};
+    const size_t mask_stride = size_t(((size.width + 7) >> 3) + 1) & ~size_t { 1 };
     std::vector<uint8_t> mask(mask_stride * size_t(size.height), 0);
     const Color key_color = rendering->transparent_color_get();
     if (!argb && (b == 32 || !key_color.is_none())) {
@@ -376,7 +387,8 @@ os::IconHandle CommandImage::icon_get(const Canvas& canvas, Size size, double br
             for (int32_t x = 0; x < size.width; ++x) {
                 bool transparent = false;
                 if (alpha) {
-                    const size_t at = (alpha_rows.size() / size_t(size.height)) * size_t(y) + 4 * size_t(x) + 3;
+                    const size_t at
+                        = (alpha_rows.size() / size_t(size.height)) * size_t(y) + 4 * size_t(x) + 3;
                     transparent = alpha_rows[at] < ICON_ALPHA_TRANSPARENT;
                 } else {
                     const Color c = os::pixel_get(rendering->hdc_get(), x, y);
@@ -385,12 +397,13 @@ os::IconHandle CommandImage::icon_get(const Canvas& canvas, Size size, double br
                 if (!transparent)
                     continue;
                 mask[mask_stride * size_t(y) + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
-                std::memset(colors.data() + color_stride * size_t(y) + pixel_bytes * size_t(x), 0, pixel_bytes);
+                std::memset(
+                    colors.data() + color_stride * size_t(y) + pixel_bytes * size_t(x), 0, pixel_bytes);
             }
     }
     auto icon = std::make_unique<IconResource>();
     if (!icon->create(size, depth, mask.data(), mask.size(), colors.data(), colors.size()))
-        return os::IconHandle{};
+        return os::IconHandle {};
     m_icons.emplace_back(key, std::move(icon));
     return m_icons.back().second->handle;
 }
@@ -405,14 +418,15 @@ bool CommandImage::release_memory()
 
 // ---- Drawing -------------------------------------------------------------------------------------
 
-bool image_alpha_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness)
+bool image_alpha_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness)
 {
     if (os::is_null(canvas.hdc_get()) || image.is_empty() || !dest.is_valid())
         return false;
     const double gain = gain_of(flags, brightness);
     const Size size = canvas.scaling_get() || (flags & IMAGE_DRAW_OWN_SIZE)
-                          ? Size{image.bitmap.width(), image.bitmap.height()}
-                          : Size{dest.width(), dest.height()};
+        ? Size { image.bitmap.width(), image.bitmap.height() }
+        : Size { dest.width(), dest.height() };
     DDBitmap* rendering = image.render_argb(size, gain);
     if (!rendering)
         return false;
@@ -420,23 +434,24 @@ bool image_alpha_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uin
     blend.operation = os::AC_SRC_OVER;
     blend.constant_alpha = 255;
     blend.alpha_format = os::AC_SRC_ALPHA;
-    return os::alpha_blend(canvas.hdc_get(), dest.left, dest.top, dest.width(), dest.height(), rendering->hdc_get(), 0,
-                           0, size.width, size.height, blend);
+    return os::alpha_blend(canvas.hdc_get(), dest.left, dest.top, dest.width(), dest.height(),
+        rendering->hdc_get(), 0, 0, size.width, size.height, blend);
 }
 
-bool image_opaque_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness)
+bool image_opaque_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness)
 {
     if (os::is_null(canvas.hdc_get()) || image.is_empty() || !dest.is_valid())
         return false;
     if ((flags & IMAGE_DRAW_TRANSPARENT) && image.bitmap.bits() == 32)
         return image_alpha_draw(canvas, image, dest, flags, brightness);
-    Size size{dest.width(), dest.height()};
-    Point corner{dest.left, dest.top};
+    Size size { dest.width(), dest.height() };
+    Point corner { dest.left, dest.top };
     const bool scaling = canvas.scaling_get();
     if (scaling) {
-        size = Size{canvas.logical_to_device_x(dest.right + 1) - canvas.logical_to_device_x(dest.left),
-                    canvas.logical_to_device_y(dest.bottom + 1) - canvas.logical_to_device_y(dest.top)};
-        corner = Point{canvas.logical_to_device_x(dest.left), canvas.logical_to_device_y(dest.top)};
+        size = Size { canvas.logical_to_device_x(dest.right + 1) - canvas.logical_to_device_x(dest.left),
+            canvas.logical_to_device_y(dest.bottom + 1) - canvas.logical_to_device_y(dest.top) };
+        corner = Point { canvas.logical_to_device_x(dest.left), canvas.logical_to_device_y(dest.top) };
     }
     DDBitmap* rendering = image.render(canvas, size, gain_of(flags, brightness));
     if (!rendering)
@@ -444,31 +459,32 @@ bool image_opaque_draw(Canvas& canvas, CommandImage& image, const Rect& dest, ui
     if (scaling)
         canvas.mapping_push_text();
     bool ok = false;
-    const os::DeviceContextHandle mask =
-        (flags & IMAGE_DRAW_TRANSPARENT) ? rendering->mask_get(canvas) : os::DeviceContextHandle{};
+    const os::DeviceContextHandle mask
+        = (flags & IMAGE_DRAW_TRANSPARENT) ? rendering->mask_get(canvas) : os::DeviceContextHandle {};
     if (!os::is_null(mask)) {
-        const bool masked =
-            os::bit_blt(canvas.hdc_get(), corner.x, corner.y, size.width, size.height, mask, 0, 0, ROP_SRCAND);
-        ok = os::bit_blt(canvas.hdc_get(), corner.x, corner.y, size.width, size.height, rendering->hdc_get(), 0, 0,
-                         ROP_SRCPAINT) &&
-             masked;
+        const bool masked = os::bit_blt(
+            canvas.hdc_get(), corner.x, corner.y, size.width, size.height, mask, 0, 0, ROP_SRCAND);
+        ok = os::bit_blt(canvas.hdc_get(), corner.x, corner.y, size.width, size.height, rendering->hdc_get(),
+                 0, 0, ROP_SRCPAINT)
+            && masked;
     } else {
-        ok = os::bit_blt(canvas.hdc_get(), corner.x, corner.y, size.width, size.height, rendering->hdc_get(), 0, 0,
-                         ROP_SRCCOPY);
+        ok = os::bit_blt(canvas.hdc_get(), corner.x, corner.y, size.width, size.height, rendering->hdc_get(),
+            0, 0, ROP_SRCCOPY);
     }
     if (scaling)
         canvas.mapping_pop();
     return ok;
 }
 
-bool image_transparent_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness)
+bool image_transparent_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness)
 {
     if (os::is_null(canvas.hdc_get()) || image.is_empty())
         return false;
-    const bool has_transparency = image.bitmap.transparent_index_get() >= 0 ||
-                                  !image.bitmap.transparent_color_get().is_none() || image.bitmap.has_mask();
+    const bool has_transparency = image.bitmap.transparent_index_get() >= 0
+        || !image.bitmap.transparent_color_get().is_none() || image.bitmap.has_mask();
     if (image.bitmap.bits() != 32 && !has_transparency)
-        flags &= ~uint32_t{IMAGE_DRAW_TRANSPARENT};
+        flags &= ~uint32_t { IMAGE_DRAW_TRANSPARENT };
     if (!(flags & IMAGE_DRAW_TRANSPARENT))
         return image_opaque_draw(canvas, image, dest, flags, 1.0);
     if (!(flags & IMAGE_DRAW_NO_ALPHA) && (image.bitmap.bits() == 32 || canvas.color_depth_get() == 32))
@@ -477,9 +493,10 @@ bool image_transparent_draw(Canvas& canvas, CommandImage& image, const Rect& des
         return dib_draw(canvas, image.bitmap, dest, flags);
     if (canvas.rect_invisible(dest))
         return true;
-    const Size own{image.bitmap.width(), image.bitmap.height()};
+    const Size own { image.bitmap.width(), image.bitmap.height() };
     const int32_t depth = canvas.color_depth_get();
-    const uint64_t key = uint64_t(uint32_t(own.height)) << 32 | uint64_t(uint32_t(own.width)) << 16 | uint32_t(depth);
+    const uint64_t key
+        = uint64_t(uint32_t(own.height)) << 32 | uint64_t(uint32_t(own.width)) << 16 | uint32_t(depth);
     auto& cache = composition_cache();
     DDBitmap* buffer = nullptr;
     for (auto& e : cache)
@@ -487,25 +504,26 @@ bool image_transparent_draw(Canvas& canvas, CommandImage& image, const Rect& des
             buffer = e.buffer.get();
     if (!buffer) {
         if (cache.size() >= COMPOSITION_CACHE_MAX)
-            cache.erase(cache.begin(), cache.begin() + std::ptrdiff_t(cache.size() - COMPOSITION_CACHE_MAX + 1));
+            cache.erase(
+                cache.begin(), cache.begin() + std::ptrdiff_t(cache.size() - COMPOSITION_CACHE_MAX + 1));
         auto made = std::make_unique<DDBitmap>();
         if (!made->create_dib_section(own, depth))
             return image_opaque_draw(canvas, image, dest, flags, 1.0);
         os::stretch_mode_set(made->hdc_get(), os::COLORONCOLOR);
         buffer = made.get();
-        cache.push_back(CompositionEntry{key, std::move(made)});
+        cache.push_back(CompositionEntry { key, std::move(made) });
     }
     const Rect whole(0, 0, own.width - 1, own.height - 1);
     stretch_from(buffer->canvas(), canvas.hdc_get(), dest, whole);
     image_opaque_draw(buffer->canvas(), image, whole, flags, brightness);
     DibBitmap composed;
-    if (!composed.hbitmap_load(buffer->bitmap_get(), os::DeviceContextHandle{}, 24))
+    if (!composed.hbitmap_load(buffer->bitmap_get(), os::DeviceContextHandle {}, 24))
         return image_opaque_draw(canvas, image, dest, flags, brightness);
     return dib_draw_scaled(canvas, composed, dest, 0, 1.0);
 }
 
-bool image_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, int32_t mode,
-                double brightness)
+bool image_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, int32_t mode, double brightness)
 {
     image.load();
     if (mode == 2)
@@ -519,6 +537,12 @@ bool image_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t 
     return image_opaque_draw(canvas, image, dest, flags, brightness);
 }
 
-void image_composition_cache_clear() { composition_cache().clear(); }
+void image_composition_cache_clear()
+{
+    composition_cache().clear();
+}
 
-int32_t image_composition_cache_count() { return static_cast<int32_t>(composition_cache().size()); }
+int32_t image_composition_cache_count()
+{
+    return static_cast<int32_t>(composition_cache().size());
+}

@@ -34,14 +34,14 @@ public:
     // An icon of the size and depth from a one-bit mask and colour rows (both top-down, rows padded to
     // 16 bits); owned.
     bool create(Size size, int32_t depth, const uint8_t* and_bits, size_t and_length, const uint8_t* xor_bits,
-                size_t xor_length);
+        size_t xor_length);
     // The program's icon resource `id` at the system's icon size. Such an icon is shared by every
     // load of the same resource and lives for the whole run: it is not owned. False, leaving the
     // entry empty, for an id without an icon or one that does not decode.
     bool load(int32_t id);
     void release();
 
-    os::IconHandle handle{};
+    os::IconHandle handle {};
     bool owned = false;
 };
 
@@ -59,8 +59,14 @@ public:
     static uint64_t rendering_key(Size size, int32_t depth, double brightness);
     static uint64_t rendering_key_argb(Size size, double brightness);
     // The same keys under the names the window code uses.
-    static uint64_t rendering_key_get(Size size, int32_t depth, double scale) { return rendering_key(size, depth, scale); }
-    static uint64_t alpha_rendering_key_get(Size size, double scale) { return rendering_key_argb(size, scale); }
+    static uint64_t rendering_key_get(Size size, int32_t depth, double scale)
+    {
+        return rendering_key(size, depth, scale);
+    }
+    static uint64_t alpha_rendering_key_get(Size size, double scale)
+    {
+        return rendering_key_argb(size, scale);
+    }
 
     // ---- Queries ----
     // Loads on first use; true when there is no picture.
@@ -85,7 +91,10 @@ public:
     // A 32-bit premultiplied rendering; null when there is none.
     DDBitmap* render_argb(Size size, double brightness);
     // The same two under the names the window code uses.
-    DDBitmap* rendering_get(const Canvas& canvas, Size size, double scale) { return render(canvas, size, scale); }
+    DDBitmap* rendering_get(const Canvas& canvas, Size size, double scale)
+    {
+        return render(canvas, size, scale);
+    }
     DDBitmap* alpha_rendering_get(Size size, double scale) { return render_argb(size, scale); }
     // A new empty rendering under the key, the newest; the oldest beyond `cache_limit` are destroyed.
     DDBitmap& rendering_add(uint64_t key);
@@ -109,12 +118,14 @@ private:
 // ---- Drawing command images on a canvas (image draw flags of image_drawing.h) ----
 // Mode 0: the pixels directly when nothing changes them, else opaque; mode 2: transparent over the
 // background; others: opaque.
-bool image_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, int32_t mode,
-                double brightness);
-bool image_opaque_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness);
-bool image_alpha_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness);
-bool image_transparent_draw(Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags,
-                            double brightness);
+bool image_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, int32_t mode, double brightness);
+bool image_opaque_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness);
+bool image_alpha_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness);
+bool image_transparent_draw(
+    Canvas& canvas, CommandImage& image, const Rect& dest, uint32_t flags, double brightness);
 // Empties the process-wide composition buffers of image_transparent_draw.
 void image_composition_cache_clear();
 int32_t image_composition_cache_count();

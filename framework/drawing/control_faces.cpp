@@ -3,9 +3,9 @@
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/command_image.h"
-#include "framework/drawing/image_drawing.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/drawing_internal.h"
+#include "framework/drawing/image_drawing.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/program_resources.h"
 #include "framework/drawing/shapes.h"
@@ -38,7 +38,8 @@ DibBitmap check_mark_make()
     for (int32_t y = 0; y < 36; ++y)
         for (int32_t x = 0; x < 36; ++x) {
             const double cx = x + 0.5, cy = y + 0.5;
-            const double d = std::min(segment_distance(cx, cy, 7, 18, 14, 26), segment_distance(cx, cy, 14, 26, 29, 9));
+            const double d
+                = std::min(segment_distance(cx, cy, 7, 18, 14, 26), segment_distance(cx, cy, 14, 26, 29, 9));
             if (d < 3.0)
                 b.pixel_set(x, y, 1);
             else if (d < 4.2)
@@ -58,11 +59,12 @@ DibBitmap caption_face_make()
     constexpr double radius = 7;
     for (int32_t y = 0; y < 36; ++y)
         for (int32_t x = 0; x < 36; ++x) {
-            const double cx = std::clamp(x + 0.5, radius, 36 - radius), cy = std::clamp(y + 0.5, radius, 36 - radius);
+            const double cx = std::clamp(x + 0.5, radius, 36 - radius),
+                         cy = std::clamp(y + 0.5, radius, 36 - radius);
             const double d = radius - std::hypot(x + 0.5 - cx, y + 0.5 - cy); // depth inside the outline
             if (d < 0)
                 continue;
-            const int32_t edge = std::min({x, y, 35 - x, 35 - y});
+            const int32_t edge = std::min({ x, y, 35 - x, 35 - y });
             if (d >= 2.5 && edge >= 2)
                 b.pixel_set(x, y, 1);
             else
@@ -116,8 +118,7 @@ struct FaceCache {
     };
     std::vector<Entry> entries;
 
-    template <typename Recolour>
-    CommandImage* get(int32_t id, Color a, Color b, Recolour recolour)
+    template <typename Recolour> CommandImage* get(int32_t id, Color a, Color b, Recolour recolour)
     {
         for (auto& e : entries)
             if (e.a == a && e.b == b)
@@ -132,7 +133,7 @@ struct FaceCache {
             entries.erase(entries.begin());
         auto image = std::make_unique<CommandImage>();
         image->bitmap_set(bitmap);
-        entries.push_back(Entry{a, b, std::move(image)});
+        entries.push_back(Entry { a, b, std::move(image) });
         return entries.back().image.get();
     }
     // Keeps the newest entry; true when any went.
@@ -162,7 +163,8 @@ FaceCache g_radio_unchecked_cache;
 bool drawing_internal::face_caches_trim()
 {
     bool released = false;
-    for (FaceCache* cache : {&g_check_mark_cache, &g_caption_face_cache, &g_radio_checked_cache, &g_radio_unchecked_cache})
+    for (FaceCache* cache :
+        { &g_check_mark_cache, &g_caption_face_cache, &g_radio_checked_cache, &g_radio_unchecked_cache })
         released = cache->trim() || released;
     return released;
 }
@@ -174,14 +176,14 @@ void stock_images_register()
         return;
     registered = true;
     static std::array<String, 3> files;
-    const DibBitmap pictures[3] = {check_mark_make(), caption_face_make(), radio_make()};
-    const int32_t ids[3] = {STOCK_IMAGE_CHECK_MARK, STOCK_IMAGE_CAPTION_FACE, STOCK_IMAGE_RADIO};
+    const DibBitmap pictures[3] = { check_mark_make(), caption_face_make(), radio_make() };
+    const int32_t ids[3] = { STOCK_IMAGE_CHECK_MARK, STOCK_IMAGE_CAPTION_FACE, STOCK_IMAGE_RADIO };
     for (size_t i = 0; i < 3; ++i) {
         files[i] = pictures[i].dib();
         if (!dib_to_bmp_file(files[i]))
             files[i].clear();
-        stock_table()[i] = ProgramResource{RESOURCE_TYPE_BINARY, ids[i], reinterpret_cast<const uint8_t*>(files[i].data()),
-                                           size_t(files[i].length())};
+        stock_table()[i] = ProgramResource { RESOURCE_TYPE_BINARY, ids[i],
+            reinterpret_cast<const uint8_t*>(files[i].data()), size_t(files[i].length()) };
     }
     program_resources_register(stock_table().data(), stock_table().size());
 }
@@ -250,7 +252,7 @@ Rect meter_bar_rect(const Rect& inner, double fraction, uint32_t flags)
 }
 
 bool meter_draw(Canvas& canvas, const Rect& rect, double fraction, int32_t border, const Surface& background,
-                const Surface& bar, uint32_t flags)
+    const Surface& bar, uint32_t flags)
 {
     const double brightness = (flags & METER_DIMMED) ? 0.8 : 1.0;
     if (!surface_box_draw(canvas, rect, background, border, flags, brightness))
@@ -274,12 +276,11 @@ bool crosshair_draw(Canvas& canvas, int32_t x, int32_t y, Color color)
     return rect_fill(canvas, Rect(x + g, y, x + a, y + t - 1), color) && ok;
 }
 
-bool glyph_box_draw(Canvas& canvas, const Rect& rect, GlyphId glyph, Color glyph_color, const Surface& surface,
-                    int32_t border, uint32_t flags, double size_factor, double brightness)
+bool glyph_box_draw(Canvas& canvas, const Rect& rect, GlyphId glyph, Color glyph_color,
+    const Surface& surface, int32_t border, uint32_t flags, double size_factor, double brightness)
 {
-    if (!surface_box_draw(canvas, rect, surface, border, flags & ~(GLYPH_BOX_PRESSED | GLYPH_BOX_SQUARE |
-                                                                  GLYPH_BOX_NO_INSET),
-                          1.0))
+    if (!surface_box_draw(canvas, rect, surface, border,
+            flags & ~(GLYPH_BOX_PRESSED | GLYPH_BOX_SQUARE | GLYPH_BOX_NO_INSET), 1.0))
         return false;
     Rect r = rect;
     if (!(flags & GLYPH_BOX_NO_INSET))

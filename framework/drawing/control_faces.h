@@ -31,9 +31,9 @@ bool radio_face_draw(Canvas& canvas, const Rect& rect, Color ring, Color dot, ui
 // The inner rectangle the meter's bar fills for a fraction (`fraction` above 0), for callers and tests.
 Rect meter_bar_rect(const Rect& inner, double fraction, uint32_t flags);
 bool meter_draw(Canvas& canvas, const Rect& rect, double fraction, int32_t border, const Surface& background,
-                const Surface& bar, uint32_t flags);
+    const Surface& bar, uint32_t flags);
 bool crosshair_draw(Canvas& canvas, int32_t x, int32_t y, Color color);
-bool glyph_box_draw(Canvas& canvas, const Rect& rect, GlyphId glyph, Color glyph_color, const Surface& surface,
-                    int32_t border, uint32_t flags, double size_factor, double brightness);
+bool glyph_box_draw(Canvas& canvas, const Rect& rect, GlyphId glyph, Color glyph_color,
+    const Surface& surface, int32_t border, uint32_t flags, double size_factor, double brightness);
 // Registers the stock images as the program's BINARY resources (done on first use).
 void stock_images_register();

@@ -37,39 +37,40 @@ bool DDBitmap::create_dib_section(Size size, int32_t bits_per_pixel, const void*
 
 bool DDBitmap::render_dib(const Canvas& reference, const DibBitmap& bitmap, Size size, double brightness)
 {
-    return create_compatible(reference, size) &&
-           dib_draw_scaled(m_canvas, bitmap, Rect(0, 0, size.width - 1, size.height - 1), IMAGE_DRAW_FILL_KEYED,
-                           brightness);
+    return create_compatible(reference, size)
+        && dib_draw_scaled(
+            m_canvas, bitmap, Rect(0, 0, size.width - 1, size.height - 1), IMAGE_DRAW_FILL_KEYED, brightness);
 }
 
-bool DDBitmap::render_dib_section(const Canvas& reference, const DibBitmap& bitmap, Size size, double brightness)
+bool DDBitmap::render_dib_section(
+    const Canvas& reference, const DibBitmap& bitmap, Size size, double brightness)
 {
-    return create_dib_section(size, reference.color_depth_get()) &&
-           dib_draw_scaled(m_canvas, bitmap, Rect(0, 0, size.width - 1, size.height - 1), IMAGE_DRAW_FILL_KEYED,
-                           brightness);
+    return create_dib_section(size, reference.color_depth_get())
+        && dib_draw_scaled(
+            m_canvas, bitmap, Rect(0, 0, size.width - 1, size.height - 1), IMAGE_DRAW_FILL_KEYED, brightness);
 }
 
 void DDBitmap::release()
 {
     m_canvas.free();
     m_mask.reset();
-    m_size = Size{};
+    m_size = Size {};
 }
 
 os::DeviceContextHandle DDBitmap::mask_get(const Canvas& canvas)
 {
     if (m_transparent_color.is_none() || is_empty())
-        return os::DeviceContextHandle{};
+        return os::DeviceContextHandle {};
     if (m_mask)
         return m_mask->hdc_get();
     const os::PixelBuffer picture = os::bitmap_pixels_get(bitmap_get());
     auto mask = std::make_unique<MemoryCanvas>();
-    if (!picture.pixels || picture.width < m_size.width || picture.height < m_size.height ||
-        !mask->create_for(canvas, m_size))
-        return os::DeviceContextHandle{};
+    if (!picture.pixels || picture.width < m_size.width || picture.height < m_size.height
+        || !mask->create_for(canvas, m_size))
+        return os::DeviceContextHandle {};
     const os::PixelBuffer bits = os::bitmap_pixels_get(mask->bitmap_get());
     if (!bits.pixels || bits.width < m_size.width || bits.height < m_size.height)
-        return os::DeviceContextHandle{};
+        return os::DeviceContextHandle {};
     for (int32_t y = 0; y < m_size.height; ++y) {
         uint32_t* row = picture.pixels + size_t(y) * size_t(picture.stride_bytes / 4);
         uint32_t* mask_row = bits.pixels + size_t(y) * size_t(bits.stride_bytes / 4);
@@ -77,7 +78,7 @@ os::DeviceContextHandle DDBitmap::mask_get(const Canvas& canvas)
             // Pixels are 0xAARRGGBB; colours compare as red, green and blue.
             const uint32_t p = row[x];
             const Color c(static_cast<int32_t>((p >> 16) & 0xFF), static_cast<int32_t>((p >> 8) & 0xFF),
-                          static_cast<int32_t>(p & 0xFF));
+                static_cast<int32_t>(p & 0xFF));
             const bool clear = c.distance(m_transparent_color) < 8;
             mask_row[x] = clear ? 0x00FFFFFFu : 0u;
             if (clear)

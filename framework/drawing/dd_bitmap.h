@@ -38,11 +38,13 @@ public:
     // A bitmap compatible with the reference; false for a non-positive size or no reference context.
     [[nodiscard]] bool create_compatible(const Canvas& reference, Size size);
     // A DIB section of the depth on a screen-compatible context, the initial bits copied in when given.
-    [[nodiscard]] bool create_dib_section(Size size, int32_t bits_per_pixel, const void* initial_bits = nullptr);
+    [[nodiscard]] bool create_dib_section(
+        Size size, int32_t bits_per_pixel, const void* initial_bits = nullptr);
     // Creates the bitmap and draws the picture scaled over all of it through the area-averaging scaler.
-    [[nodiscard]] bool render_dib(const Canvas& reference, const DibBitmap& bitmap, Size size, double brightness);
-    [[nodiscard]] bool render_dib_section(const Canvas& reference, const DibBitmap& bitmap, Size size,
-                                          double brightness);
+    [[nodiscard]] bool render_dib(
+        const Canvas& reference, const DibBitmap& bitmap, Size size, double brightness);
+    [[nodiscard]] bool render_dib_section(
+        const Canvas& reference, const DibBitmap& bitmap, Size size, double brightness);
     // A DIB section the size of the inclusive rectangle at the canvas's depth, holding the canvas's pixels
     // from the rectangle's corner; false when the bitmap cannot be made (canvas_device.cpp).
     [[nodiscard]] bool canvas_copy(const Canvas& canvas, const Rect& rect);
@@ -51,6 +53,6 @@ public:
 private:
     BitmapCanvas m_canvas;
     Size m_size;
-    Color m_transparent_color{Color::NONE};
+    Color m_transparent_color { Color::NONE };
     std::unique_ptr<MemoryCanvas> m_mask;
 };

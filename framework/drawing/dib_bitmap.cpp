@@ -31,7 +31,7 @@ bool DibHeader::parse(const void* bytes, size_t length)
         h.height = read16(p + 6);
         h.bits_per_pixel = read16(p + 10);
         h.palette_entry_size = 3;
-        palette = h.bits_per_pixel <= 15 ? int64_t{1} << h.bits_per_pixel : 0;
+        palette = h.bits_per_pixel <= 15 ? int64_t { 1 } << h.bits_per_pixel : 0;
         h.palette_count = static_cast<int32_t>(palette);
         h.pixel_offset = static_cast<int32_t>(CORE_HEADER_SIZE + 3 * palette);
         *this = h;
@@ -47,8 +47,8 @@ bool DibHeader::parse(const void* bytes, size_t length)
     h.palette_entry_size = 4;
     palette = read32(p + 32);
     if (palette == 0 && h.bits_per_pixel < 16)
-        palette = int64_t{1} << h.bits_per_pixel;
-    const int64_t offset = int64_t{size} + (read32(p + 16) == BI_BITFIELDS_CODE ? 12 : 0) + 4 * palette;
+        palette = int64_t { 1 } << h.bits_per_pixel;
+    const int64_t offset = int64_t { size } + (read32(p + 16) == BI_BITFIELDS_CODE ? 12 : 0) + 4 * palette;
     // A colour count that pushes the pixels beyond any buffer cannot be addressed.
     if (offset > INT32_MAX)
         return false;
@@ -60,13 +60,13 @@ bool DibHeader::parse(const void* bytes, size_t length)
 
 int32_t dib_stride(int32_t width, int32_t bits)
 {
-    const int64_t stride = ((((int64_t{width} * bits + 7) >> 3) + 3) & ~int64_t{3});
+    const int64_t stride = ((((int64_t { width } * bits + 7) >> 3) + 3) & ~int64_t { 3 });
     return stride > INT32_MAX || stride < 0 ? 0 : static_cast<int32_t>(stride);
 }
 
 int32_t dib_image_size(int32_t width, int32_t height, int32_t bits)
 {
-    const int64_t size = int64_t{dib_stride(width, bits)} * (height < 0 ? -int64_t{height} : height);
+    const int64_t size = int64_t { dib_stride(width, bits) } * (height < 0 ? -int64_t { height } : height);
     return size > INT32_MAX ? 0 : static_cast<int32_t>(size);
 }
 
@@ -91,22 +91,22 @@ int32_t dib_pixel_offset(const void* bytes, size_t length)
 Size dib_size_get(const void* bytes, size_t length)
 {
     if (!bytes)
-        return Size{};
+        return Size {};
     const auto* p = static_cast<const uint8_t*>(bytes);
     if (length >= 2 && p[0] == 'B' && p[1] == 'M') {
         if (length < BMP_FILE_HEADER_SIZE)
-            return Size{};
+            return Size {};
         p += BMP_FILE_HEADER_SIZE;
         length -= BMP_FILE_HEADER_SIZE;
     }
     if (length < 4)
-        return Size{};
+        return Size {};
     const uint32_t size = read32(p);
     if (size == CORE_HEADER_SIZE && length >= CORE_HEADER_SIZE)
-        return Size{read16(p + 4), read16(p + 6)};
+        return Size { read16(p + 4), read16(p + 6) };
     if (size == INFO_HEADER_SIZE && length >= INFO_HEADER_SIZE)
-        return Size{static_cast<int32_t>(read32(p + 4)), static_cast<int32_t>(read32(p + 8))};
-    return Size{};
+        return Size { static_cast<int32_t>(read32(p + 4)), static_cast<int32_t>(read32(p + 8)) };
+    return Size {};
 }
 
 bool dib_to_bmp_file(String& buffer)
@@ -116,7 +116,7 @@ bool dib_to_bmp_file(String& buffer)
     const int32_t offset = dib_pixel_offset(buffer.data(), static_cast<size_t>(buffer.length()));
     if (buffer.length() > INT32_MAX - BMP_FILE_HEADER_SIZE - 2)
         return false;
-    uint8_t head[BMP_FILE_HEADER_SIZE] = {'B', 'M'};
+    uint8_t head[BMP_FILE_HEADER_SIZE] = { 'B', 'M' };
     write32(head + 2, static_cast<uint32_t>(buffer.length() + BMP_FILE_HEADER_SIZE));
     write32(head + 10, static_cast<uint32_t>(offset + BMP_FILE_HEADER_SIZE));
     return buffer.replace_bytes(0, 0, head, BMP_FILE_HEADER_SIZE);
@@ -124,9 +124,15 @@ bool dib_to_bmp_file(String& buffer)
 
 // ---- Construction --------------------------------------------------------------------------------
 
-DibBitmap::DibBitmap(const DibBitmap& other) { *this = other; }
+DibBitmap::DibBitmap(const DibBitmap& other)
+{
+    *this = other;
+}
 
-DibBitmap::DibBitmap(DibBitmap&& other) noexcept { *this = std::move(other); }
+DibBitmap::DibBitmap(DibBitmap&& other) noexcept
+{
+    *this = std::move(other);
+}
 
 DibBitmap& DibBitmap::operator=(const DibBitmap& other)
 {
@@ -187,7 +193,8 @@ bool DibBitmap::create(int32_t width, int32_t height, int32_t bits)
     if (width <= 0 || height <= 0 || !bits_valid(bits))
         return false;
     const int32_t image = dib_image_size(width, height, bits);
-    const int64_t total = int64_t{image} + INFO_HEADER_SIZE + (bits <= 8 ? 4 * (int64_t{1} << bits) : 0);
+    const int64_t total
+        = int64_t { image } + INFO_HEADER_SIZE + (bits <= 8 ? 4 * (int64_t { 1 } << bits) : 0);
     if (image == 0 || total > INT32_MAX)
         return false;
     if (!m_dib.try_set_length(static_cast<int32_t>(total)))
@@ -199,8 +206,8 @@ bool DibBitmap::create(int32_t width, int32_t height, int32_t bits)
 
 bool DibBitmap::parse()
 {
-    if (m_dib.length() <= static_cast<int32_t>(CORE_HEADER_SIZE) ||
-        !m_header.parse(m_dib.data(), static_cast<size_t>(m_dib.length()))) {
+    if (m_dib.length() <= static_cast<int32_t>(CORE_HEADER_SIZE)
+        || !m_header.parse(m_dib.data(), static_cast<size_t>(m_dib.length()))) {
         clear();
         return false;
     }
@@ -257,7 +264,8 @@ bool DibBitmap::bitmap_resource_load(int32_t id)
 
 int32_t DibBitmap::header_size() const
 {
-    return m_dib.length() >= 4 ? static_cast<int32_t>(read32(reinterpret_cast<const uint8_t*>(m_dib.data()))) : 0;
+    return m_dib.length() >= 4 ? static_cast<int32_t>(read32(reinterpret_cast<const uint8_t*>(m_dib.data())))
+                               : 0;
 }
 
 int32_t DibBitmap::pixels_length() const
@@ -269,7 +277,8 @@ int32_t DibBitmap::pixels_length() const
 
 const uint8_t* DibBitmap::pixels() const
 {
-    return pixels_length() > 0 ? reinterpret_cast<const uint8_t*>(m_dib.data()) + m_header.pixel_offset : nullptr;
+    return pixels_length() > 0 ? reinterpret_cast<const uint8_t*>(m_dib.data()) + m_header.pixel_offset
+                               : nullptr;
 }
 
 uint8_t* DibBitmap::pixels()
@@ -279,8 +288,8 @@ uint8_t* DibBitmap::pixels()
 
 bool DibBitmap::is_complete() const
 {
-    return !is_empty() && bits_valid(bits()) &&
-           int64_t{m_header.pixel_offset} + int64_t{stride()} * height() <= m_dib.length();
+    return !is_empty() && bits_valid(bits())
+        && int64_t { m_header.pixel_offset } + int64_t { stride() } * height() <= m_dib.length();
 }
 
 // ---- Pixels --------------------------------------------------------------------------------------
@@ -291,7 +300,7 @@ int64_t DibBitmap::row_offset(int32_t y) const
     if (y < 0 || y >= rows || is_empty())
         return -1;
     const int32_t stored = m_header.height > 0 ? rows - y - 1 : y;
-    const int64_t offset = m_header.pixel_offset + int64_t{stored} * stride();
+    const int64_t offset = m_header.pixel_offset + int64_t { stored } * stride();
     return offset + stride() <= m_dib.length() ? offset : -1;
 }
 
@@ -322,8 +331,9 @@ Color DibBitmap::value_color_get(int64_t value) const
         return Color(static_cast<uint32_t>(value));
     if (value < 0 || value >= m_header.palette_count)
         return COLOR_NONE;
-    const int64_t at = int64_t{m_header.pixel_offset} - int64_t{m_header.palette_count} * m_header.palette_entry_size +
-                       value * m_header.palette_entry_size;
+    const int64_t at = int64_t { m_header.pixel_offset }
+        - int64_t { m_header.palette_count } * m_header.palette_entry_size
+        + value * m_header.palette_entry_size;
     if (at < 0 || at + 3 > m_dib.length())
         return COLOR_NONE;
     const auto* p = reinterpret_cast<const uint8_t*>(m_dib.data()) + at;
@@ -340,19 +350,19 @@ bool DibBitmap::row_decode(int32_t y, uint32_t* raw, uint32_t* colors) const
     switch (bits()) {
     case 32:
         for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* p = row + 4 * int64_t{x};
+            const uint8_t* p = row + 4 * int64_t { x };
             raw[x] = colors[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         }
         return true;
     case 24:
         for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* p = row + 3 * int64_t{x};
+            const uint8_t* p = row + 3 * int64_t { x };
             raw[x] = colors[x] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         }
         return true;
     case 16:
         for (int32_t x = 0; x < w; ++x) {
-            raw[x] = read16(row + 2 * int64_t{x});
+            raw[x] = read16(row + 2 * int64_t { x });
             colors[x] = color_from_rgb555(raw[x]).value();
         }
         return true;
@@ -370,7 +380,10 @@ bool DibBitmap::row_decode(int32_t y, uint32_t* raw, uint32_t* colors) const
     }
 }
 
-Color DibBitmap::pixel_color_get(int32_t x, int32_t y) const { return value_color_get(pixel_get(x, y)); }
+Color DibBitmap::pixel_color_get(int32_t x, int32_t y) const
+{
+    return value_color_get(pixel_get(x, y));
+}
 
 uint32_t DibBitmap::pixel_argb_get(int32_t x, int32_t y) const
 {
@@ -387,9 +400,11 @@ const uint8_t* DibBitmap::palette_get() const
 {
     if (m_header.palette_count <= 0)
         return nullptr;
-    const int64_t at = int64_t{m_header.pixel_offset} - int64_t{m_header.palette_count} * m_header.palette_entry_size;
-    return at >= 0 && m_header.pixel_offset <= m_dib.length() ? reinterpret_cast<const uint8_t*>(m_dib.data()) + at
-                                                               : nullptr;
+    const int64_t at = int64_t { m_header.pixel_offset }
+        - int64_t { m_header.palette_count } * m_header.palette_entry_size;
+    return at >= 0 && m_header.pixel_offset <= m_dib.length()
+        ? reinterpret_cast<const uint8_t*>(m_dib.data()) + at
+        : nullptr;
 }
 
 Color DibBitmap::palette_transparent_get() const
@@ -423,8 +438,9 @@ bool DibBitmap::palette_set(int32_t index, Color color)
 {
     if (bits() > 8 || index < 0 || index > 255 || !palette_grow(index + 1))
         return false;
-    auto* p = reinterpret_cast<uint8_t*>(m_dib.buffer()) + m_header.pixel_offset -
-              int64_t{m_header.palette_count} * m_header.palette_entry_size + int64_t{index} * m_header.palette_entry_size;
+    auto* p = reinterpret_cast<uint8_t*>(m_dib.buffer()) + m_header.pixel_offset
+        - int64_t { m_header.palette_count } * m_header.palette_entry_size
+        + int64_t { index } * m_header.palette_entry_size;
     p[0] = static_cast<uint8_t>(color.blue());
     p[1] = static_cast<uint8_t>(color.green());
     p[2] = static_cast<uint8_t>(color.red());
@@ -519,7 +535,7 @@ Color DibBitmap::average_color_get()
     if (weight <= 0)
         return COLOR_NONE;
     m_average_color = color_pack(static_cast<int32_t>(red / weight), static_cast<int32_t>(green / weight),
-                                 static_cast<int32_t>(blue / weight));
+        static_cast<int32_t>(blue / weight));
     return m_average_color;
 }
 
@@ -536,14 +552,14 @@ bool DibBitmap::hbitmap_load(os::BitmapHandle bitmap, os::DeviceContextHandle dc
     uint8_t info[DIB_MASK_OFFSET] = {};
     dib_info_header_write(size.width, size.height, own_bits, info);
     write32(info + 20, 0);
-    if (os::dib_bits_get(bitmap, 0, size.height, nullptr, 0, info, sizeof info) == 0 ||
-        read32(info + 20) != static_cast<uint32_t>(dib_image_size(size.width, size.height, own_bits)))
+    if (os::dib_bits_get(bitmap, 0, size.height, nullptr, 0, info, sizeof info) == 0
+        || read32(info + 20) != static_cast<uint32_t>(dib_image_size(size.width, size.height, own_bits)))
         return false;
     if (!create(size.width, size.height, wanted_bits))
         return false;
     dib_info_header_write(size.width, size.height, wanted_bits, info);
-    const int32_t rows =
-        os::dib_bits_get(bitmap, 0, size.height, pixels(), static_cast<size_t>(pixels_length()), info, sizeof info);
+    const int32_t rows = os::dib_bits_get(
+        bitmap, 0, size.height, pixels(), static_cast<size_t>(pixels_length()), info, sizeof info);
     if (rows != size.height) {
         clear();
         return false;
@@ -554,7 +570,7 @@ bool DibBitmap::hbitmap_load(os::BitmapHandle bitmap, os::DeviceContextHandle dc
 os::BitmapHandle DibBitmap::hbitmap_create() const
 {
     if (!is_complete() || bits() < 16)
-        return os::BitmapHandle{};
+        return os::BitmapHandle {};
     return gdi::dib_section_create(width(), m_header.height, bits(), pixels());
 }
 
@@ -565,7 +581,8 @@ bool DibBitmap::clipboard_copy()
     const Color saved = palette_transparent_get();
     if (!saved.is_none())
         palette_set(m_transparent_index, Color(0xFFFFFFu));
-    const bool ok = os::clipboard_set({os::ClipboardItem{os::CF_DIB, std::string(m_dib.data(), size_t(m_dib.length()))}});
+    const bool ok = os::clipboard_set(
+        { os::ClipboardItem { os::CF_DIB, std::string(m_dib.data(), size_t(m_dib.length())) } });
     if (!saved.is_none())
         palette_set(m_transparent_index, saved);
     return ok;
@@ -620,7 +637,7 @@ bool DibBitmap::mask_bit_get(int32_t x, int32_t y) const
     if (!has_mask() || x < 0 || x >= width() || y < 0 || y >= height())
         return false;
     const int32_t stored = m_header.height > 0 ? height() - y - 1 : y;
-    const int64_t at = m_mask_offset + int64_t{stored} * dib_stride(width(), 1) + x / 8;
+    const int64_t at = m_mask_offset + int64_t { stored } * dib_stride(width(), 1) + x / 8;
     return at < m_mask.length() && (m_mask.byte_at(static_cast<int32_t>(at)) & (0x80 >> (x % 8))) != 0;
 }
 
@@ -629,7 +646,7 @@ bool DibBitmap::mask_bit_set(int32_t x, int32_t y, bool transparent)
     if (!has_mask() || x < 0 || x >= width() || y < 0 || y >= height())
         return false;
     const int32_t stored = m_header.height > 0 ? height() - y - 1 : y;
-    const int64_t at = m_mask_offset + int64_t{stored} * dib_stride(width(), 1) + x / 8;
+    const int64_t at = m_mask_offset + int64_t { stored } * dib_stride(width(), 1) + x / 8;
     if (at >= m_mask.length())
         return false;
     const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
@@ -658,9 +675,10 @@ bool DibBitmap::mask_build()
         const int32_t stored = m_header.height > 0 ? height() - y - 1 : y;
         for (int32_t x = 0; x < width(); ++x) {
             const int64_t raw = pixel_get(x, y);
-            const bool transparent = by_index ? raw == m_transparent_index : value_color_get(raw) == m_transparent_color;
+            const bool transparent
+                = by_index ? raw == m_transparent_index : value_color_get(raw) == m_transparent_color;
             if (transparent)
-                rows[int64_t{stored} * mask_stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                rows[int64_t { stored } * mask_stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
     }
     return true;
@@ -693,7 +711,8 @@ bool DibBitmap::stretch(os::DeviceContextHandle dc, const Rect& dest, uint32_t r
 {
     if (!is_complete() || header_size() < static_cast<int32_t>(INFO_HEADER_SIZE))
         return false;
-    return gdi::dib_stretch_draw(dc, pixels(), m_dib.data(), dest, Rect(0, 0, width() - 1, height() - 1), rop);
+    return gdi::dib_stretch_draw(
+        dc, pixels(), m_dib.data(), dest, Rect(0, 0, width() - 1, height() - 1), rop);
 }
 
 bool DibBitmap::draw_all(os::DeviceContextHandle dc, const Rect& dest)
@@ -703,7 +722,8 @@ bool DibBitmap::draw_all(os::DeviceContextHandle dc, const Rect& dest)
 
 bool DibBitmap::draw(os::DeviceContextHandle dc, const Rect& dest, const Rect& source)
 {
-    if (os::is_null(dc) || !is_complete() || !dest.is_valid() || header_size() < static_cast<int32_t>(INFO_HEADER_SIZE))
+    if (os::is_null(dc) || !is_complete() || !dest.is_valid()
+        || header_size() < static_cast<int32_t>(INFO_HEADER_SIZE))
         return false;
     if (bits() == 32) {
         const os::DeviceContextHandle memory = gdi::dc_create_compatible(dc);
@@ -727,7 +747,8 @@ bool DibBitmap::draw(os::DeviceContextHandle dc, const Rect& dest, const Rect& s
     }
     if (!mask_build())
         return gdi::dib_stretch_draw(dc, pixels(), m_dib.data(), dest, from, ROP_SRCCOPY);
-    const Color saved = m_transparent_index >= 0 && bits() <= 8 ? value_color_get(m_transparent_index) : COLOR_NONE;
+    const Color saved
+        = m_transparent_index >= 0 && bits() <= 8 ? value_color_get(m_transparent_index) : COLOR_NONE;
     transparency_apply();
     const auto* mask_rows = reinterpret_cast<const uint8_t*>(m_mask.data()) + DIB_MASK_OFFSET;
     bool ok = gdi::dib_stretch_draw(dc, mask_rows, m_mask.data(), dest, from, ROP_SRCAND);

@@ -32,7 +32,7 @@ struct DibHeader {
     // Understands the 12-byte core header and the 40- and 124-byte info headers; anything else, too
     // few bytes or a null pointer clears the header and fails.
     bool parse(const void* bytes, size_t length);
-    void clear() { *this = DibHeader{}; }
+    void clear() { *this = DibHeader {}; }
     int32_t rows() const { return height < 0 ? -height : height; }
 };
 
@@ -142,8 +142,8 @@ public:
     bool checkerboard(int32_t square);
 
     // ---- Pasting and cropping ----
-    bool blit(const DibBitmap& source, int32_t source_x, int32_t source_y, int32_t x, int32_t y, int32_t width,
-              int32_t height, bool transparent);
+    bool blit(const DibBitmap& source, int32_t source_x, int32_t source_y, int32_t x, int32_t y,
+        int32_t width, int32_t height, bool transparent);
     bool crop_to(const Rect& rect, DibBitmap& target) const;
     bool crop(const Rect& rect);
 
@@ -172,7 +172,7 @@ private:
     int32_t m_transparent_index = -1;
     String m_dib;
     String m_mask;
-    Color m_average_color{Color::NONE};
-    Color m_transparent_color{Color::NONE};
+    Color m_average_color { Color::NONE };
+    Color m_transparent_color { Color::NONE };
     bool m_transparency_applied = false;
 };

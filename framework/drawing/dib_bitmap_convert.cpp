@@ -1,6 +1,5 @@
 // Pasting, cropping, resampling and the depth conversions of DibBitmap.
 #include "framework/drawing/dib_bitmap.h"
-
 #include "framework/drawing/dib_bitmap_internal.h"
 
 #include <algorithm>
@@ -42,7 +41,10 @@ std::vector<Span> spans_make(int32_t source, int32_t target)
     return spans;
 }
 
-int32_t clamp_channel(double v) { return static_cast<int32_t>(std::clamp(v, 0.0, 255.0)); }
+int32_t clamp_channel(double v)
+{
+    return static_cast<int32_t>(std::clamp(v, 0.0, 255.0));
+}
 
 // 0xAABBGGRR of a colour and an alpha.
 uint32_t argb_pack(int32_t red, int32_t green, int32_t blue, int32_t alpha)
@@ -61,15 +63,16 @@ uint32_t raw_of_argb(const DibBitmap& target, uint32_t argb)
     case 24:
         return color.value();
     case 16:
-        return uint32_t(color.red() >> 3) << 10 | uint32_t(color.green() >> 3) << 5 | uint32_t(color.blue() >> 3);
+        return uint32_t(color.red() >> 3) << 10 | uint32_t(color.green() >> 3) << 5
+            | uint32_t(color.blue() >> 3);
     default: {
         int32_t best = 0, best_distance = INT32_MAX;
         for (int32_t i = 0; i < target.header().palette_count; ++i) {
             const Color entry = target.value_color_get(i);
             if (entry.is_none())
                 continue;
-            const int32_t d = std::abs(entry.red() - color.red()) + std::abs(entry.green() - color.green()) +
-                              std::abs(entry.blue() - color.blue());
+            const int32_t d = std::abs(entry.red() - color.red()) + std::abs(entry.green() - color.green())
+                + std::abs(entry.blue() - color.blue());
             if (d < best_distance) {
                 best_distance = d;
                 best = i;
@@ -120,7 +123,8 @@ inline void pixel_add(Contribution& a, double w, uint32_t raw, uint32_t c, uint3
 // The sum of one target column's span in a decoded row. Plain boxes add the whole pixels between the
 // two ends as integers.
 template <BoxMode M>
-inline Contribution span_sum(const Span& cs, const uint32_t* raw, const uint32_t* colors, uint32_t key, bool wide)
+inline Contribution span_sum(
+    const Span& cs, const uint32_t* raw, const uint32_t* colors, uint32_t key, bool wide)
 {
     Contribution a;
     pixel_add<M>(a, cs.first_weight, raw[cs.first], colors[cs.first], key, wide);
@@ -163,7 +167,7 @@ void box_filter(const DibBitmap& source, int32_t width, int32_t height, uint32_t
     std::vector<Contribution> sums(static_cast<size_t>(width));
     int32_t decoded = -1;
     for (int32_t j = 0; j < height; ++j) {
-        std::fill(sums.begin(), sums.end(), Contribution{});
+        std::fill(sums.begin(), sums.end(), Contribution {});
         const Span& rs = rows[size_t(j)];
         for (int32_t y = rs.first; y <= rs.last; ++y) {
             const double wy = y == rs.first ? rs.first_weight : (y == rs.last ? rs.last_weight : 1.0);
@@ -195,8 +199,8 @@ void box_filter(const DibBitmap& source, int32_t width, int32_t height, uint32_t
 
 // ---- Pasting and cropping ------------------------------------------------------------------------
 
-bool DibBitmap::blit(const DibBitmap& source, int32_t source_x, int32_t source_y, int32_t x, int32_t y, int32_t width_,
-                     int32_t height_, bool transparent)
+bool DibBitmap::blit(const DibBitmap& source, int32_t source_x, int32_t source_y, int32_t x, int32_t y,
+    int32_t width_, int32_t height_, bool transparent)
 {
     if (source.is_empty() || is_empty())
         return false;
@@ -212,8 +216,8 @@ bool DibBitmap::blit(const DibBitmap& source, int32_t source_x, int32_t source_y
     clip_negative(source_y, y, height_);
     clip_negative(x, source_x, width_);
     clip_negative(y, source_y, height_);
-    width_ = std::min({width_, source.width() - source_x, width() - x});
-    height_ = std::min({height_, source.height() - source_y, height() - y});
+    width_ = std::min({ width_, source.width() - source_x, width() - x });
+    height_ = std::min({ height_, source.height() - source_y, height() - y });
     if (width_ <= 0 || height_ <= 0)
         return false;
     const bool same_depth = source.bits() == bits();
@@ -233,11 +237,16 @@ bool DibBitmap::blit(const DibBitmap& source, int32_t source_x, int32_t source_y
             if (keyed && bits() == 32) {
                 const uint32_t existing = static_cast<uint32_t>(pixel_get(tx, ty));
                 const double a = (argb >> 24) / 255.0;
-                const auto mix = [a](uint32_t e, uint32_t s) { return int32_t(std::lround(e * (1 - a) + s * a)); };
-                const int32_t alpha = std::min(255, int32_t(std::lround((existing >> 24) * (1 - a))) + int32_t(argb >> 24));
-                value = argb_pack(mix(existing & 0xFF, argb & 0xFF), mix(existing >> 8 & 0xFF, argb >> 8 & 0xFF),
-                                  mix(existing >> 16 & 0xFF, argb >> 16 & 0xFF), alpha);
-            } else if (keyed && (value == static_cast<uint32_t>(m_transparent_index) || (!same_depth && argb >> 24 == 0))) {
+                const auto mix
+                    = [a](uint32_t e, uint32_t s) { return int32_t(std::lround(e * (1 - a) + s * a)); };
+                const int32_t alpha
+                    = std::min(255, int32_t(std::lround((existing >> 24) * (1 - a))) + int32_t(argb >> 24));
+                value = argb_pack(mix(existing & 0xFF, argb & 0xFF),
+                    mix(existing >> 8 & 0xFF, argb >> 8 & 0xFF),
+                    mix(existing >> 16 & 0xFF, argb >> 16 & 0xFF), alpha);
+            } else if (keyed
+                && (value == static_cast<uint32_t>(m_transparent_index)
+                    || (!same_depth && argb >> 24 == 0))) {
                 continue;
             }
             pixel_set(tx, ty, value);
@@ -249,7 +258,7 @@ bool DibBitmap::blit(const DibBitmap& source, int32_t source_x, int32_t source_y
 bool DibBitmap::crop_to(const Rect& rect, DibBitmap& target) const
 {
     const Rect r(std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width() - 1),
-                 std::min(rect.bottom, height() - 1));
+        std::min(rect.bottom, height() - 1));
     if (is_empty() || !r.is_valid() || &target == this)
         return false;
     if (!target.create(r.width(), r.height(), bits()))
@@ -314,8 +323,9 @@ bool DibBitmap::resample(int32_t width_, int32_t height_, int32_t bits_, double 
     const auto write = [&](int32_t i, int32_t j, const Contribution& s, double area) {
         if (mode == BoxMode::Plain) {
             const double g = gain / area;
-            result.pixel_set(i, j, argb_pack(clamp_channel(g * s.red), clamp_channel(g * s.green),
-                                             clamp_channel(g * s.blue), 255));
+            result.pixel_set(i, j,
+                argb_pack(
+                    clamp_channel(g * s.red), clamp_channel(g * s.green), clamp_channel(g * s.blue), 255));
             return;
         }
         if (s.weight < 0.45 * area) {
@@ -323,8 +333,9 @@ bool DibBitmap::resample(int32_t width_, int32_t height_, int32_t bits_, double 
             return;
         }
         const double g = gain / s.weight;
-        result.pixel_set(i, j, argb_pack(clamp_channel(g * s.red), clamp_channel(g * s.green), clamp_channel(g * s.blue),
-                                         clamp_channel(s.weight * 255 / area)));
+        result.pixel_set(i, j,
+            argb_pack(clamp_channel(g * s.red), clamp_channel(g * s.green), clamp_channel(g * s.blue),
+                clamp_channel(s.weight * 255 / area)));
     };
     if (mode == BoxMode::KeyIndex)
         box_filter<BoxMode::KeyIndex>(*this, width_, height_, key, write);
@@ -337,7 +348,8 @@ bool DibBitmap::resample(int32_t width_, int32_t height_, int32_t bits_, double 
     return true;
 }
 
-bool DibBitmap::resample_argb(int32_t width_, int32_t height_, double gain, DibBitmap* target, bool premultiply)
+bool DibBitmap::resample_argb(
+    int32_t width_, int32_t height_, double gain, DibBitmap* target, bool premultiply)
 {
     if (is_empty() || bits() != 32 || width_ <= 0 || height_ <= 0)
         return false;
@@ -350,18 +362,20 @@ bool DibBitmap::resample_argb(int32_t width_, int32_t height_, double gain, DibB
     DibBitmap result;
     if (!result.create(width_, height_, 32))
         return false;
-    box_filter<BoxMode::Argb>(*this, width_, height_, 0, [&](int32_t i, int32_t j, const Contribution& s, double area) {
-        if (s.weight <= 0) {
-            result.pixel_set(i, j, 0);
-            return;
-        }
-        const int32_t alpha = clamp_channel(s.alpha / area);
-        double g = gain / s.weight;
-        if (premultiply)
-            g *= alpha / 255.0;
-        result.pixel_set(i, j, argb_pack(clamp_channel(g * s.red), clamp_channel(g * s.green), clamp_channel(g * s.blue),
-                                         alpha));
-    });
+    box_filter<BoxMode::Argb>(
+        *this, width_, height_, 0, [&](int32_t i, int32_t j, const Contribution& s, double area) {
+            if (s.weight <= 0) {
+                result.pixel_set(i, j, 0);
+                return;
+            }
+            const int32_t alpha = clamp_channel(s.alpha / area);
+            double g = gain / s.weight;
+            if (premultiply)
+                g *= alpha / 255.0;
+            result.pixel_set(i, j,
+                argb_pack(
+                    clamp_channel(g * s.red), clamp_channel(g * s.green), clamp_channel(g * s.blue), alpha));
+        });
     out = std::move(result);
     return true;
 }
@@ -423,8 +437,10 @@ bool DibBitmap::checkerboard(int32_t square)
                 if (alpha == 0) {
                     pixel_set(x, y, light(x, y) ? 0xFFFFFFFFu : 0xFFE0E0E0u);
                 } else if (alpha < 255) {
-                    const auto over = [&](uint32_t c) { return int32_t((g * (255 - alpha) + c * alpha) >> 8); };
-                    pixel_set(x, y, argb_pack(over(v & 0xFF), over(v >> 8 & 0xFF), over(v >> 16 & 0xFF), 255));
+                    const auto over
+                        = [&](uint32_t c) { return int32_t((g * (255 - alpha) + c * alpha) >> 8); };
+                    pixel_set(
+                        x, y, argb_pack(over(v & 0xFF), over(v >> 8 & 0xFF), over(v >> 16 & 0xFF), 255));
                 }
             }
     } else {

@@ -19,7 +19,10 @@ inline uint32_t read32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-inline uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint16_t read16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 inline void write32(uint8_t* p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -41,19 +44,19 @@ inline uint32_t raw_read(const uint8_t* row, int32_t x, int32_t bits)
 {
     switch (bits) {
     case 32: {
-        const uint8_t* p = row + 4 * int64_t{x};
+        const uint8_t* p = row + 4 * int64_t { x };
         return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     case 24: {
-        const uint8_t* p = row + 3 * int64_t{x};
+        const uint8_t* p = row + 3 * int64_t { x };
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     case 16:
-        return read16(row + 2 * int64_t{x});
+        return read16(row + 2 * int64_t { x });
     case 8:
         return row[x];
     default: {
-        const int64_t bit = int64_t{x} * bits;
+        const int64_t bit = int64_t { x } * bits;
         const int shift = 8 - int(bit % 8) - bits;
         return (row[bit / 8] >> shift) & ((1u << bits) - 1);
     }
@@ -64,7 +67,7 @@ inline void raw_write(uint8_t* row, int32_t x, int32_t bits, uint32_t value)
 {
     switch (bits) {
     case 32: {
-        uint8_t* p = row + 4 * int64_t{x};
+        uint8_t* p = row + 4 * int64_t { x };
         p[0] = uint8_t(value >> 16);
         p[1] = uint8_t(value >> 8);
         p[2] = uint8_t(value);
@@ -72,20 +75,20 @@ inline void raw_write(uint8_t* row, int32_t x, int32_t bits, uint32_t value)
         return;
     }
     case 24: {
-        uint8_t* p = row + 3 * int64_t{x};
+        uint8_t* p = row + 3 * int64_t { x };
         p[0] = uint8_t(value >> 16);
         p[1] = uint8_t(value >> 8);
         p[2] = uint8_t(value);
         return;
     }
     case 16:
-        write16(row + 2 * int64_t{x}, uint16_t(value));
+        write16(row + 2 * int64_t { x }, uint16_t(value));
         return;
     case 8:
         row[x] = uint8_t(value);
         return;
     default: {
-        const int64_t bit = int64_t{x} * bits;
+        const int64_t bit = int64_t { x } * bits;
         const int shift = 8 - int(bit % 8) - bits;
         const uint8_t mask = uint8_t(((1u << bits) - 1) << shift);
         row[bit / 8] = uint8_t((row[bit / 8] & ~mask) | ((value << shift) & mask));

@@ -26,7 +26,10 @@ Rect primary_screen_rect()
     return Rect(0, 0, size.width - 1, size.height - 1);
 }
 
-bool size_below_one(Size s) { return s.width < 1 || s.height < 1; }
+bool size_below_one(Size s)
+{
+    return s.width < 1 || s.height < 1;
+}
 
 int64_t overlap_area(const Rect& a, const Rect& b)
 {
@@ -94,7 +97,7 @@ void monitors_refresh()
         for (int32_t i = 1; i < g_monitors.count(); ++i) {
             const Rect& r = g_monitors.at(i)->monitor_rect;
             u = Rect(std::min(u.left, r.left), std::min(u.top, r.top), std::max(u.right, r.right),
-                     std::max(u.bottom, r.bottom));
+                std::max(u.bottom, r.bottom));
         }
         g_virtual_screen = u;
         return;
@@ -108,10 +111,22 @@ void monitors_refresh()
     g_virtual_screen = single.monitor_rect;
 }
 
-Rect work_area_get() { return g_work_area; }
-int32_t work_area_height_get() { return g_work_area.bottom - g_work_area.top + 1; }
-Rect virtual_screen_rect_get() { return g_virtual_screen; }
-int32_t monitor_count() { return g_monitors.count(); }
+Rect work_area_get()
+{
+    return g_work_area;
+}
+int32_t work_area_height_get()
+{
+    return g_work_area.bottom - g_work_area.top + 1;
+}
+Rect virtual_screen_rect_get()
+{
+    return g_virtual_screen;
+}
+int32_t monitor_count()
+{
+    return g_monitors.count();
+}
 
 bool monitor_get(int32_t index, DisplayMonitor& out)
 {
@@ -149,7 +164,10 @@ int32_t monitor_index_for_rect(const Rect& rect)
     return best < 0 ? 0 : best;
 }
 
-bool monitor_for_rect(const Rect& rect, DisplayMonitor& out) { return monitor_get(monitor_index_for_rect(rect), out); }
+bool monitor_for_rect(const Rect& rect, DisplayMonitor& out)
+{
+    return monitor_get(monitor_index_for_rect(rect), out);
+}
 
 Rect monitor_rect_for(const Rect& rect)
 {
@@ -187,7 +205,10 @@ Rect primary_monitor_rect()
     return primary_screen_rect();
 }
 
-int32_t primary_monitor_width() { return primary_monitor_rect().width(); }
+int32_t primary_monitor_width()
+{
+    return primary_monitor_rect().width();
+}
 
 Rect monitor_rect_get(int32_t index)
 {

@@ -10,13 +10,15 @@ namespace {
 constexpr uint32_t FORMAT_TEXT = 1;
 constexpr uint32_t FORMAT_UNICODETEXT = 13;
 constexpr uint32_t FORMAT_HDROP = 15;
-constexpr uint32_t DRAG_DATA_OBJECT_EFFECT_BITS = os::DROPEFFECT_COPY | os::DROPEFFECT_MOVE | os::DROPEFFECT_LINK;
+constexpr uint32_t DRAG_DATA_OBJECT_EFFECT_BITS
+    = os::DROPEFFECT_COPY | os::DROPEFFECT_MOVE | os::DROPEFFECT_LINK;
 
 bool g_drag_permitted = true;
 
 void append32(String& out, uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const uint8_t bytes[4]
+        = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
     out.append_bytes(bytes, 4);
 }
 
@@ -48,7 +50,7 @@ DragFormat* DragDataObject::format_add(uint32_t format, const String& bytes, boo
 
 DragFormat* DragDataObject::format_new()
 {
-    return formats.add(DragFormat{});
+    return formats.add(DragFormat {});
 }
 
 bool DragDataObject::data_get(uint32_t format, String& out) const
@@ -60,7 +62,7 @@ bool DragDataObject::data_get(uint32_t format, String& out) const
     switch (format) {
     case FORMAT_HDROP:
         append32(out, uint32_t(DRAG_FILE_LIST_HEADER)); // where the names start
-        append32(out, 0);                               // the drop point
+        append32(out, 0); // the drop point
         append32(out, 0);
         append32(out, 1); // non-client point
         append32(out, entry->wide ? 1 : 0);
@@ -95,7 +97,10 @@ int32_t DragDropSource::query_continue(bool escape_pressed, uint32_t key_state)
     return os::DRAG_CONTINUE;
 }
 
-int32_t DragDropSource::give_feedback(uint32_t) const { return DRAGDROP_S_USEDEFAULTCURSORS; }
+int32_t DragDropSource::give_feedback(uint32_t) const
+{
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+}
 
 DragDropSource& drag_drop_source_get()
 {
@@ -103,9 +108,15 @@ DragDropSource& drag_drop_source_get()
     return source;
 }
 
-bool drag_permission_get() { return g_drag_permitted; }
+bool drag_permission_get()
+{
+    return g_drag_permitted;
+}
 
-void drag_permission_set(bool allowed) { g_drag_permitted = allowed; }
+void drag_permission_set(bool allowed)
+{
+    g_drag_permitted = allowed;
+}
 
 bool drag_run(DragDataObject& object)
 {
@@ -121,25 +132,26 @@ bool drag_run(DragDataObject& object)
                 continue; // a later entry of a format is never read
             String bytes;
             object.data_get(format, bytes);
-            items.push_back(os::ClipboardItem{format, std::string(bytes.data(), size_t(bytes.length()))});
+            items.push_back(os::ClipboardItem { format, std::string(bytes.data(), size_t(bytes.length())) });
         }
         os::DragImage image;
-        const bool has_image = object.image_size.width > 0 && object.image_size.height > 0 &&
-                               object.image_pixels.size() ==
-                                   size_t(object.image_size.width) * size_t(object.image_size.height);
+        const bool has_image = object.image_size.width > 0 && object.image_size.height > 0
+            && object.image_pixels.size()
+                == size_t(object.image_size.width) * size_t(object.image_size.height);
         if (has_image) {
-            image.size = os::Size{object.image_size.width, object.image_size.height};
+            image.size = os::Size { object.image_size.width, object.image_size.height };
             image.pixels = object.image_pixels;
             const Point& spot = object.image_hot_spot;
             image.hot_spot = spot.x == DRAG_HOT_SPOT_UNSET && spot.y == DRAG_HOT_SPOT_UNSET
-                                 ? os::Point{int32_t(float(image.size.width) * object.hot_spot_fraction_x),
-                                             int32_t(float(image.size.height) * object.hot_spot_fraction_y)}
-                                 : os::Point{spot.x, spot.y};
+                ? os::Point { int32_t(float(image.size.width) * object.hot_spot_fraction_x),
+                      int32_t(float(image.size.height) * object.hot_spot_fraction_y) }
+                : os::Point { spot.x, spot.y };
         }
         DragDropSource& source = drag_drop_source_get();
         source.cancelled = false;
         uint32_t effect = os::DROPEFFECT_NONE;
-        const int32_t result = os::drag_source_run(items, allowed, effect, has_image ? &image : nullptr, &source);
+        const int32_t result
+            = os::drag_source_run(items, allowed, effect, has_image ? &image : nullptr, &source);
         object.allowed_effects = effect;
         return result == os::DRAGDROP_S_DROP;
     } catch (...) {

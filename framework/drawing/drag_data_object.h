@@ -60,7 +60,7 @@ public:
     // The image under the pointer: 0x00RRGGBB pixels, top-down rows; none when empty.
     Size image_size;
     std::vector<uint32_t> image_pixels;
-    Point image_hot_spot{DRAG_HOT_SPOT_UNSET, DRAG_HOT_SPOT_UNSET};
+    Point image_hot_spot { DRAG_HOT_SPOT_UNSET, DRAG_HOT_SPOT_UNSET };
     float hot_spot_fraction_x = 0.5f;
     float hot_spot_fraction_y = 0.5f;
 };

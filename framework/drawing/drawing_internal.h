@@ -18,24 +18,30 @@ inline int32_t saturate(int64_t v)
 // Inclusive to exclusive: right and bottom one further.
 inline os::Rect os_rect_of(const Rect& r)
 {
-    return os::Rect{r.left, r.top, saturate(int64_t{r.right} + 1), saturate(int64_t{r.bottom} + 1)};
+    return os::Rect { r.left, r.top, saturate(int64_t { r.right } + 1), saturate(int64_t { r.bottom } + 1) };
 }
 
 // Exclusive to inclusive.
 inline Rect rect_of(const os::Rect& r)
 {
-    return Rect(r.left, r.top, saturate(int64_t{r.right} - 1), saturate(int64_t{r.bottom} - 1));
+    return Rect(r.left, r.top, saturate(int64_t { r.right } - 1), saturate(int64_t { r.bottom } - 1));
 }
 
 // A rectangle the drawing layer draws: not inverted, and a width and height that fit in 32 bits.
 inline bool rect_is_drawable(const Rect& r)
 {
-    return r.right >= r.left && r.bottom >= r.top && int64_t{r.right} - r.left < INT32_MAX &&
-           int64_t{r.bottom} - r.top < INT32_MAX;
+    return r.right >= r.left && r.bottom >= r.top && int64_t { r.right } - r.left < INT32_MAX
+        && int64_t { r.bottom } - r.top < INT32_MAX;
 }
 
-inline os::Point os_point_of(Point p) { return os::Point{p.x, p.y}; }
-inline os::Size os_size_of(Size s) { return os::Size{s.width, s.height}; }
+inline os::Point os_point_of(Point p)
+{
+    return os::Point { p.x, p.y };
+}
+inline os::Size os_size_of(Size s)
+{
+    return os::Size { s.width, s.height };
+}
 
 } // namespace drawing_internal
 
@@ -44,7 +50,10 @@ inline os::Size os_size_of(Size s) { return os::Size{s.width, s.height}; }
 namespace drawing_internal {
 
 // The screen's vertical resolution in dots per inch.
-inline int32_t screen_dpi_y() { return os::screen_dpi_get(); }
+inline int32_t screen_dpi_y()
+{
+    return os::screen_dpi_get();
+}
 
 } // namespace drawing_internal
 

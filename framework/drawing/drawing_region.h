@@ -59,5 +59,5 @@ public:
 private:
     bool take(os::RegionHandle made);
 
-    os::RegionHandle m_handle{};
+    os::RegionHandle m_handle {};
 };

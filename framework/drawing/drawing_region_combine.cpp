@@ -1,5 +1,4 @@
 #include "framework/drawing/drawing_region.h"
-
 #include "framework/os/drawing/gdi.h"
 
 bool Region::region_add(const Region& other)

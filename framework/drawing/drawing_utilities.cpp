@@ -38,7 +38,7 @@ bool wide_run_move(char16_t* buffer, int32_t count, int32_t from, int32_t to, in
     const int32_t end = std::min(to, count - 1);
     if (end < from)
         return false;
-    const int64_t run = int64_t{end} - from + 1;
+    const int64_t run = int64_t { end } - from + 1;
     if (destination + run > count)
         return false;
     std::memmove(buffer + destination, buffer + from, size_t(run) * sizeof(char16_t));

@@ -36,7 +36,10 @@ bool DropInfo::format_available(uint32_t format) const
     return false;
 }
 
-bool DropInfo::data_get(uint32_t format, String& out) const { return data_object_get(data_object, format, out); }
+bool DropInfo::data_get(uint32_t format, String& out) const
+{
+    return data_object_get(data_object, format, out);
+}
 
 void DropInfo::set(uint32_t effect_value, const Rect& rect, const os::DropData* data)
 {
@@ -66,7 +69,8 @@ bool medium_to_string(const StorageMedium& medium, String& out)
         return false;
     out.empty();
     if (medium.bytes.length() > 0)
-        std::memcpy(out.set_length(medium.bytes.length()), medium.bytes.data(), size_t(medium.bytes.length()));
+        std::memcpy(
+            out.set_length(medium.bytes.length()), medium.bytes.data(), size_t(medium.bytes.length()));
     return true;
 }
 
@@ -92,7 +96,8 @@ constexpr uint32_t WS_EX_CONTEXTHELP = 0x400; // the caption's help button
 
 } // namespace
 
-intptr_t folder_browse_callback(os::WindowHandle dialog, uint32_t message, intptr_t, const FolderBrowseRequest* request)
+intptr_t folder_browse_callback(
+    os::WindowHandle dialog, uint32_t message, intptr_t, const FolderBrowseRequest* request)
 {
     if (message != FOLDER_BROWSE_INITIALIZED || !request || !os::window_is_valid(dialog))
         return 0;
@@ -114,7 +119,8 @@ intptr_t folder_browse_callback(os::WindowHandle dialog, uint32_t message, intpt
     wnd::window_exstyle_change(dialog, 0, WS_EX_CONTEXTHELP);
     // The path travels as a zero-terminated copy: the receiver reads up to the terminator.
     if (wide) {
-        const std::u16string path(request->initial_folder.data_wide(), size_t(request->initial_folder.length_wide()));
+        const std::u16string path(
+            request->initial_folder.data_wide(), size_t(request->initial_folder.length_wide()));
         os::message_send(dialog, FOLDER_BROWSE_SELECT_WIDE, 1, os::LParam(path.c_str()));
     } else {
         const std::string path(request->initial_folder.data(), size_t(request->initial_folder.length()));

@@ -59,18 +59,18 @@ bool medium_from_string(StorageMedium& medium, const String& data);
 // What the folder chooser hands its set-up callback.
 inline constexpr uint32_t FOLDER_BROWSE_WIDE = 0x100000; // the dialog and the texts are UTF-16
 inline constexpr uint32_t FOLDER_BROWSE_INITIALIZED = 1; // the dialog is ready
-inline constexpr uint32_t FOLDER_BROWSE_SELECT = 0x466;  // wParam TRUE, lParam the narrow path
+inline constexpr uint32_t FOLDER_BROWSE_SELECT = 0x466; // wParam TRUE, lParam the narrow path
 inline constexpr uint32_t FOLDER_BROWSE_SELECT_WIDE = 0x467; // wParam TRUE, lParam the UTF-16 path
 inline constexpr int32_t FOLDER_BROWSE_INSTRUCTION_ID = 14146;
 
 struct FolderBrowseRequest {
     uint32_t code_page = 0; // of `instruction`; 0 leaves the dialog's text as it is
-    String instruction;     // narrow
+    String instruction; // narrow
     uint32_t flags = 0;
-    String initial_folder;  // narrow, or UTF-16 with FOLDER_BROWSE_WIDE
+    String initial_folder; // narrow, or UTF-16 with FOLDER_BROWSE_WIDE
 };
 
 // Acts only when the dialog is ready: shows the instruction in its own code page, takes away the
 // context-help button and selects the initial folder. Always 0.
-intptr_t folder_browse_callback(os::WindowHandle dialog, uint32_t message, intptr_t parameter,
-                                const FolderBrowseRequest* request);
+intptr_t folder_browse_callback(
+    os::WindowHandle dialog, uint32_t message, intptr_t parameter, const FolderBrowseRequest* request);

@@ -27,7 +27,8 @@ bool same_file(const String& a, const String& b)
     if (a.length() != b.length())
         return false;
     for (int32_t i = 0; i < a.length(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a.data()[i])) != std::tolower(static_cast<unsigned char>(b.data()[i])))
+        if (std::tolower(static_cast<unsigned char>(a.data()[i]))
+            != std::tolower(static_cast<unsigned char>(b.data()[i])))
             return false;
     return true;
 }
@@ -81,9 +82,15 @@ bool FileHistory::remove_path(const String& path)
     return false;
 }
 
-void FileHistory::clear() { m_entries.clear(); }
+void FileHistory::clear()
+{
+    m_entries.clear();
+}
 
-const String* FileHistory::entry_get(int32_t index) { return m_entries.get_or_null(index); }
+const String* FileHistory::entry_get(int32_t index)
+{
+    return m_entries.get_or_null(index);
+}
 
 void FileHistory::wide_get(Deque<String>& list)
 {
@@ -148,8 +155,8 @@ String product_description_get()
     String ie;
     ie_version_get(ie);
     const auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
-    std::string out = text(identity.product_name) + " " + text(identity.version) + " " + text(identity.edition_text) + " (" +
-                      std::string(system.data(), size_t(system.length()));
+    std::string out = text(identity.product_name) + " " + text(identity.version) + " "
+        + text(identity.edition_text) + " (" + std::string(system.data(), size_t(system.length()));
     if (!ie.is_empty())
         out += ", IE " + std::string(ie.data(), size_t(ie.length()));
     out += ")";
@@ -158,11 +165,14 @@ String product_description_get()
 
 String feedback_link_make(const String& address)
 {
-    std::string to = is_blank(address) ? std::string(product_identity().support_mail != nullptr ? product_identity().support_mail : "")
-                                       : std::string(address.data(), size_t(address.length()));
+    std::string to = is_blank(address)
+        ? std::string(product_identity().support_mail != nullptr ? product_identity().support_mail : "")
+        : std::string(address.data(), size_t(address.length()));
     const String description = product_description_get();
-    const String subject = url_encode(String(("Feedback - " + std::string(description.data(), size_t(description.length()))).c_str()), 0);
-    return String(("mailto:" + to + "?subject=" + std::string(subject.data(), size_t(subject.length()))).c_str());
+    const String subject = url_encode(
+        String(("Feedback - " + std::string(description.data(), size_t(description.length()))).c_str()), 0);
+    return String(
+        ("mailto:" + to + "?subject=" + std::string(subject.data(), size_t(subject.length()))).c_str());
 }
 
 bool feedback_mail_open(const String& address)

@@ -20,7 +20,7 @@ inline constexpr int32_t COMMAND_FILE_HISTORY_FIRST = 11023; // entry i is this 
 inline constexpr int32_t COMMAND_FILE_HISTORY_LAST = 11031;
 // Flags of FileHistory::add.
 inline constexpr uint32_t FILE_HISTORY_NO_NOTICE = 0x1; // the other instances are not told
-inline constexpr uint32_t FILE_HISTORY_APPEND = 0x2;    // at the end instead of the front
+inline constexpr uint32_t FILE_HISTORY_APPEND = 0x2; // at the end instead of the front
 
 // An option of a menu as the history builds it: a separator has command 0 and no text. Option flags
 // 0x1000 mark UTF-16 text.

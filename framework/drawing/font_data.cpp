@@ -23,11 +23,23 @@ constexpr double FONT_DATA_TABLE_LOAD = 4;
 constexpr double FONT_DATA_TABLE_GROWTH = 2.5;
 constexpr int32_t KERNING_PAIRS_MAX = 32768;
 
-int32_t narrow_length(const char* text, int32_t max_length) { return cstr_length_max(text, max_length); }
-int32_t wide_length(const char16_t* text, int32_t max_length) { return wcstr_length_max(text, max_length); }
+int32_t narrow_length(const char* text, int32_t max_length)
+{
+    return cstr_length_max(text, max_length);
+}
+int32_t wide_length(const char16_t* text, int32_t max_length)
+{
+    return wcstr_length_max(text, max_length);
+}
 
-bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool is_high_surrogate(uint32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low_surrogate(uint32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // The kerning pairs buffer shared by every metrics fill.
 struct KerningBuffer {
@@ -40,7 +52,10 @@ KerningBuffer& kerning_buffer()
     return buffer;
 }
 
-void table_start(HashTable<int32_t, int32_t>& table) { table.ensure_bucket_count(FONT_DATA_TABLE_START_ENTRIES); }
+void table_start(HashTable<int32_t, int32_t>& table)
+{
+    table.ensure_bucket_count(FONT_DATA_TABLE_START_ENTRIES);
+}
 
 } // namespace
 
@@ -73,7 +88,10 @@ bool kerning_buffer_resize(int32_t count)
     return b.pairs != nullptr;
 }
 
-int32_t kerning_buffer_capacity() { return kerning_buffer().capacity; }
+int32_t kerning_buffer_capacity()
+{
+    return kerning_buffer().capacity;
+}
 
 // ---- Lifetime ------------------------------------------------------------------------------------------
 
@@ -86,7 +104,7 @@ void FontData::clear()
     wide_widths.clear();
     m_kerning_firsts.reset();
     m_positioning_kerning = false;
-    m_positioning_dc = os::DeviceContextHandle{};
+    m_positioning_dc = os::DeviceContextHandle {};
     m_positioning_pairs.clear();
 }
 
@@ -98,7 +116,7 @@ void FontData::reset()
     fixed_width = max_char_width = ave_char_width = height = 0;
     internal_leading = external_leading = descent = ascent = 0;
     for (int i = 0; i < 256; ++i) {
-        abc[i] = AbcWidth{};
+        abc[i] = AbcWidth {};
         widths[i] = 0;
     }
 }
@@ -115,7 +133,7 @@ void FontData::fixed_widths_fill()
 {
     fixed_width = ave_char_width;
     for (int i = 0; i < 256; ++i) {
-        abc[i] = AbcWidth{0, fixed_width, 0};
+        abc[i] = AbcWidth { 0, fixed_width, 0 };
         widths[i] = fixed_width;
     }
 }
@@ -149,7 +167,8 @@ int32_t FontData::kerning_positioning_find(uint32_t first, uint32_t second) cons
     if (const int32_t* known = m_positioning_pairs.find(key))
         return *known;
     int amount = 0;
-    if (!os::kerning_pair_positioning_get(m_positioning_dc, font_get(), char16_t(first), char16_t(second), amount))
+    if (!os::kerning_pair_positioning_get(
+            m_positioning_dc, font_get(), char16_t(first), char16_t(second), amount))
         return 0; // not cached: the context may come back
     m_positioning_pairs.set(key, amount);
     m_positioning_pairs.grow_if_needed(FONT_DATA_TABLE_LOAD, FONT_DATA_TABLE_GROWTH);
@@ -158,7 +177,8 @@ int32_t FontData::kerning_positioning_find(uint32_t first, uint32_t second) cons
 
 int32_t FontData::kerning_find(uint32_t first, uint32_t second) const
 {
-    const int32_t* amount = const_cast<HashTable<int32_t, int32_t>&>(kerning).find(int32_t(first << 16 | second));
+    const int32_t* amount
+        = const_cast<HashTable<int32_t, int32_t>&>(kerning).find(int32_t(first << 16 | second));
     return amount ? *amount : 0;
 }
 
@@ -190,7 +210,7 @@ void FontData::metrics_fill(os::DeviceContextHandle hdc)
     for (int i = 0; i < 256 && measured; ++i) {
         os::AbcWidths w;
         measured = os::char_abc_widths_get(hdc, units[i], units[i], &w);
-        abc[i] = AbcWidth{w.a, w.b, w.c};
+        abc[i] = AbcWidth { w.a, w.b, w.c };
         widths[i] = w.a + w.b + w.c;
     }
     if (!measured) {
@@ -198,7 +218,7 @@ void FontData::metrics_fill(os::DeviceContextHandle hdc)
         for (int i = 0; i < 256 && measured; ++i) {
             int w = 0;
             measured = os::char_widths_get(hdc, units[i], units[i], &w);
-            abc[i] = AbcWidth{0, w, 0};
+            abc[i] = AbcWidth { 0, w, 0 };
             widths[i] = w;
         }
         if (!measured) {
@@ -292,7 +312,8 @@ int32_t FontData::text_width_wide_get(const char16_t* text, int32_t max_length, 
     return width;
 }
 
-int32_t FontData::advances_get(const char* text, int32_t count, int32_t* advances, int32_t* leading_overhang) const
+int32_t FontData::advances_get(
+    const char* text, int32_t count, int32_t* advances, int32_t* leading_overhang) const
 {
     if (leading_overhang)
         *leading_overhang = 0;
@@ -317,8 +338,8 @@ int32_t FontData::advances_get(const char* text, int32_t count, int32_t* advance
     return sum;
 }
 
-int32_t FontData::advances_wide_get(const char16_t* text, int32_t count, int32_t* advances, int32_t* leading_overhang,
-                                    os::DeviceContextHandle hdc)
+int32_t FontData::advances_wide_get(const char16_t* text, int32_t count, int32_t* advances,
+    int32_t* leading_overhang, os::DeviceContextHandle hdc)
 {
     if (leading_overhang)
         *leading_overhang = 0;
@@ -327,7 +348,8 @@ int32_t FontData::advances_wide_get(const char16_t* text, int32_t count, int32_t
     int32_t sum = 0;
     for (int32_t i = 0; i < count; ++i) {
         const bool pair = is_high_surrogate(text[i]) && i + 1 < count && is_low_surrogate(text[i + 1]);
-        const AbcWidth w = pair ? pair_abc_wide_get(text[i], text[i + 1], hdc) : char_abc_wide_get(text[i], hdc);
+        const AbcWidth w
+            = pair ? pair_abc_wide_get(text[i], text[i + 1], hdc) : char_abc_wide_get(text[i], hdc);
         const int32_t next = i + (pair ? 2 : 1);
         const bool last = next >= count;
         int32_t advance = w.a + w.b;
@@ -362,7 +384,8 @@ int32_t FontData::widths_list_fill(FlatVector<int32_t>& list, const char* text, 
     return sum;
 }
 
-void FontData::widths_list_stretch(FlatVector<int32_t>& list, int32_t target, const char* text, int32_t length) const
+void FontData::widths_list_stretch(
+    FlatVector<int32_t>& list, int32_t target, const char* text, int32_t length) const
 {
     const int32_t sum = widths_list_fill(list, text, length);
     if (list.count() == 0 || sum == target)
@@ -388,13 +411,13 @@ int32_t FontData::max_char_width_get()
 float FontData::typical_char_width_get() const
 {
     int32_t sum = ave_char_width;
-    for (char c : {'a', 'c', 'e', 'n', 'r', 's', 't', 'D'})
+    for (char c : { 'a', 'c', 'e', 'n', 'r', 's', 't', 'D' })
         sum += abc[uint8_t(c)].total();
     return float(sum * 0.111111);
 }
 
-int32_t FontData::wide_width_measure(int32_t code_point, const char16_t* units, int32_t count,
-                                     os::DeviceContextHandle hdc)
+int32_t FontData::wide_width_measure(
+    int32_t code_point, const char16_t* units, int32_t count, os::DeviceContextHandle hdc)
 {
     table_start(wide_widths);
     if (const int32_t* known = wide_widths.find(code_point))
@@ -415,7 +438,7 @@ AbcWidth FontData::char_abc_wide_get(char16_t unit, os::DeviceContextHandle hdc)
 {
     if (unit < 128)
         return abc[unit];
-    return AbcWidth{0, wide_width_measure(unit, &unit, 1, hdc), 0};
+    return AbcWidth { 0, wide_width_measure(unit, &unit, 1, hdc), 0 };
 }
 
 AbcWidth FontData::pair_abc_wide_get(char16_t high, char16_t low, os::DeviceContextHandle hdc)
@@ -423,6 +446,6 @@ AbcWidth FontData::pair_abc_wide_get(char16_t high, char16_t low, os::DeviceCont
     if (!is_high_surrogate(high) || !is_low_surrogate(low))
         return char_abc_wide_get(high, hdc);
     const int32_t code_point = int32_t(((uint32_t(high) & 0x3FF) << 10 | (uint32_t(low) & 0x3FF)) + 0x10000);
-    const char16_t units[2] = {high, low};
-    return AbcWidth{0, wide_width_measure(code_point, units, 2, hdc), 0};
+    const char16_t units[2] = { high, low };
+    return AbcWidth { 0, wide_width_measure(code_point, units, 2, hdc), 0 };
 }

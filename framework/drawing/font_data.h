@@ -16,8 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-template <typename T>
-class FlatVector;
+template <typename T> class FlatVector;
 
 struct AbcWidth {
     int32_t a = 0;
@@ -42,7 +41,7 @@ public:
     // Gives the shared font back and empties the kerning and wide-width tables.
     void clear();
     void resource_set(FontResource* shared);
-    os::FontHandle font_get() const { return resource ? resource->font : os::FontHandle{}; }
+    os::FontHandle font_get() const { return resource ? resource->font : os::FontHandle {}; }
 
     // ---- Metrics ----
     // Reads metrics, widths and kerning pairs of the font selected in the context; once per FontData.
@@ -77,17 +76,21 @@ public:
     // with the next); `leading_overhang` gets -A of the first character when negative. Returns the sum.
     int32_t advances_get(const char* text, int32_t count, int32_t* advances, int32_t* leading_overhang) const;
     // The same per UTF-16 unit: a surrogate pair's advance is at its high unit and 0 at its low unit.
-    int32_t advances_wide_get(const char16_t* text, int32_t count, int32_t* advances, int32_t* leading_overhang,
-                              os::DeviceContextHandle hdc);
+    int32_t advances_wide_get(const char16_t* text, int32_t count, int32_t* advances,
+        int32_t* leading_overhang, os::DeviceContextHandle hdc);
     int32_t widths_list_fill(FlatVector<int32_t>& list, const char* text, int32_t length) const;
     // Fills the list and spreads the difference between its sum and the target over the entries.
-    void widths_list_stretch(FlatVector<int32_t>& list, int32_t target, const char* text, int32_t length) const;
+    void widths_list_stretch(
+        FlatVector<int32_t>& list, int32_t target, const char* text, int32_t length) const;
     int32_t max_char_width_get();
     float typical_char_width_get() const;
     AbcWidth char_abc_wide_get(char16_t unit, os::DeviceContextHandle hdc);
     // The widths of a surrogate pair as one character; any other pair measures the first unit.
     AbcWidth pair_abc_wide_get(char16_t high, char16_t low, os::DeviceContextHandle hdc);
-    int32_t char_width_wide_get(char16_t unit, os::DeviceContextHandle hdc) { return char_abc_wide_get(unit, hdc).total(); }
+    int32_t char_width_wide_get(char16_t unit, os::DeviceContextHandle hdc)
+    {
+        return char_abc_wide_get(unit, hdc).total();
+    }
 
     // ---- Data ----
     FontSpec spec;
@@ -104,18 +107,19 @@ public:
     int32_t ascent = 0;
     AbcWidth abc[256];
     int32_t widths[256] = {};
-    HashTable<int32_t, int32_t> kerning;     // first << 16 | second -> amount
+    HashTable<int32_t, int32_t> kerning; // first << 16 | second -> amount
     HashTable<int32_t, int32_t> wide_widths; // code point -> width
 
 private:
     int32_t kerning_find(uint32_t first, uint32_t second) const;
     int32_t kerning_positioning_find(uint32_t first, uint32_t second) const;
-    int32_t wide_width_measure(int32_t code_point, const char16_t* units, int32_t count, os::DeviceContextHandle hdc);
+    int32_t wide_width_measure(
+        int32_t code_point, const char16_t* units, int32_t count, os::DeviceContextHandle hdc);
 
     // One bit per first unit that starts a kerning pair, so most lookups end without the table.
     std::unique_ptr<uint64_t[]> m_kerning_firsts;
     bool m_positioning_kerning = false;
-    os::DeviceContextHandle m_positioning_dc{};
+    os::DeviceContextHandle m_positioning_dc {};
     mutable HashTable<int32_t, int32_t> m_positioning_pairs; // every answer so far, zeros included
 };
 CONTAINER_ELEMENT_NAME(FontData, "class FontData");

@@ -88,7 +88,10 @@ InstalledFaces& installed_faces()
     return *faces;
 }
 
-bool is_face_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_face_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 } // namespace
 
@@ -149,12 +152,18 @@ bool font_resources_trim()
     return removed;
 }
 
-int32_t font_resources_count() { return resources().count(); }
-int32_t font_resources_bucket_count() { return resources().bucket_count(); }
+int32_t font_resources_count()
+{
+    return resources().count();
+}
+int32_t font_resources_bucket_count()
+{
+    return resources().bucket_count();
+}
 
-os::FontHandle font_create(const String& face, int32_t height, uint32_t style, int32_t charset, int32_t weight,
-                           int32_t escapement, int32_t orientation, int32_t quality, int32_t pitch_and_family,
-                           int32_t clip_precision, int32_t out_precision)
+os::FontHandle font_create(const String& face, int32_t height, uint32_t style, int32_t charset,
+    int32_t weight, int32_t escapement, int32_t orientation, int32_t quality, int32_t pitch_and_family,
+    int32_t clip_precision, int32_t out_precision)
 {
     FontDescriptor d;
     d.height = height;
@@ -236,7 +245,8 @@ void font_families_list(Deque<String>& list, uint32_t filter)
         if ((filter & FONT_FAMILIES_VARIABLE) && family.pitch != os::VARIABLE_PITCH)
             continue;
         String name;
-        wide_to_multibyte(family.name.data(), int(family.name.size()), name, ansi_code_page_get(), nullptr, 0);
+        wide_to_multibyte(
+            family.name.data(), int(family.name.size()), name, ansi_code_page_get(), nullptr, 0);
         list.add(name);
     }
 }
@@ -261,8 +271,7 @@ bool dialog_item_fixed_font_set(os::WindowHandle dialog, int32_t item, double po
         }
         // Made once and kept for the rest of the run: every dialog shares it.
         g_dialog_fixed_font = font_create("Courier New", height, 0, os::DEFAULT_CHARSET, os::FW_NORMAL, 0, 0,
-                                          os::ANTIALIASED_QUALITY, os::FIXED_PITCH, os::CLIP_DEFAULT_PRECIS,
-                                          os::OUT_TT_PRECIS);
+            os::ANTIALIASED_QUALITY, os::FIXED_PITCH, os::CLIP_DEFAULT_PRECIS, os::OUT_TT_PRECIS);
         if (os::is_null(g_dialog_fixed_font))
             return false;
     }

@@ -41,8 +41,7 @@ struct FontDescriptor {
 static_assert(sizeof(FontDescriptor) == 60, "the descriptor is the 60-byte font description");
 CONTAINER_ELEMENT_NAME(FontDescriptor, "struct FontDescriptor");
 
-template <>
-struct HashKey<FontDescriptor> {
+template <> struct HashKey<FontDescriptor> {
     // The hash of the 28 bytes before the face and the face's characters up to its terminator.
     static uint32_t hash(const FontDescriptor& d);
     static bool equal(const FontDescriptor& a, const FontDescriptor& b)
@@ -53,7 +52,7 @@ struct HashKey<FontDescriptor> {
 
 // One shared font. `font` is none when creation failed.
 struct FontResource {
-    os::FontHandle font{};
+    os::FontHandle font {};
     int32_t users = 0;
     uint32_t released_at = 0; // tick count of the last release
 };
@@ -74,9 +73,9 @@ int32_t font_resources_bucket_count();
 
 // A font from its parts with width 0. A weight below 0 is taken from the style (0x01 bold, else
 // normal); style 0x02 italic, 0x04 underline, 0x10 strike-out. The caller owns the font.
-os::FontHandle font_create(const String& face, int32_t height, uint32_t style, int32_t charset, int32_t weight,
-                           int32_t escapement, int32_t orientation, int32_t quality, int32_t pitch_and_family,
-                           int32_t clip_precision, int32_t out_precision);
+os::FontHandle font_create(const String& face, int32_t height, uint32_t style, int32_t charset,
+    int32_t weight, int32_t escapement, int32_t orientation, int32_t quality, int32_t pitch_and_family,
+    int32_t clip_precision, int32_t out_precision);
 
 // Whether a family of exactly that name is installed (letter case aside). The answer is cached for the
 // run, so a font installed later is seen after a restart. False for an empty face.

@@ -19,9 +19,15 @@ FontData* FontTable::find(const String& key)
     return found ? *found : nullptr;
 }
 
-FontData* FontTable::most_recent() const { return m_fonts.last_bucket() ? m_fonts.last_bucket()->value : nullptr; }
+FontData* FontTable::most_recent() const
+{
+    return m_fonts.last_bucket() ? m_fonts.last_bucket()->value : nullptr;
+}
 
-String FontTable::most_recent_key() const { return m_fonts.last_bucket() ? m_fonts.last_bucket()->key : String(); }
+String FontTable::most_recent_key() const
+{
+    return m_fonts.last_bucket() ? m_fonts.last_bucket()->key : String();
+}
 
 FontData* FontTable::add(const String& key)
 {

@@ -5,26 +5,22 @@
 #include "framework/os/drawing/gdi_handles.h"
 
 // Deletes the held object, if any, and empties the holder's handle.
-template <typename Handle>
-void gdi_object_delete(Handle& handle);
+template <typename Handle> void gdi_object_delete(Handle& handle);
 // As gdi_object_delete, returning whether the object was deleted (false for an empty handle).
-template <typename Handle>
-bool gdi_object_release(Handle& handle);
+template <typename Handle> bool gdi_object_release(Handle& handle);
 
 bool gdi_object_delete_raw(os::ObjectHandle object);
 
-template <typename Handle>
-bool gdi_object_release(Handle& handle)
+template <typename Handle> bool gdi_object_release(Handle& handle)
 {
     if (os::is_null(handle))
         return false;
     const bool deleted = gdi_object_delete_raw(os::object_of(handle));
-    handle = Handle{};
+    handle = Handle {};
     return deleted;
 }
 
-template <typename Handle>
-void gdi_object_delete(Handle& handle)
+template <typename Handle> void gdi_object_delete(Handle& handle)
 {
     gdi_object_release(handle);
 }

@@ -1,7 +1,6 @@
 // The drawing layer's one binding to window contexts: every context of a window is taken and given
 // back here.
 #include "framework/drawing/gdi_wrappers.h"
-
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/region.h"
 #include "framework/os/window/window_dc.h"

@@ -16,53 +16,62 @@ namespace gdi {
 
 namespace {
 
-constexpr int32_t BITMAP_SIDE_MAX = 32768;
-constexpr size_t HEADER_SIZE = 40;
-constexpr size_t HEADER_ROOM = 48; // header and two palette entries, as dib_bits_get wants
+    constexpr int32_t BITMAP_SIDE_MAX = 32768;
+    constexpr size_t HEADER_SIZE = 40;
+    constexpr size_t HEADER_ROOM = 48; // header and two palette entries, as dib_bits_get wants
 
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void write32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-void write16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+    uint32_t read32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    uint16_t read16(const uint8_t* p)
+    {
+        return uint16_t(p[0] | p[1] << 8);
+    }
+    void write32(uint8_t* p, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = uint8_t(v >> (8 * i));
+    }
+    void write16(uint8_t* p, uint16_t v)
+    {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+    }
 
-int64_t dib_stride(int64_t width, int64_t bits) { return ((width * bits + 31) / 32) * 4; }
+    int64_t dib_stride(int64_t width, int64_t bits)
+    {
+        return ((width * bits + 31) / 32) * 4;
+    }
 
-void header_write(uint8_t* h, int32_t width, int32_t height, int32_t bits, int64_t image_size)
-{
-    std::memset(h, 0, HEADER_SIZE);
-    write32(h, HEADER_SIZE);
-    write32(h + 4, uint32_t(width));
-    write32(h + 8, uint32_t(height));
-    write16(h + 12, 1);
-    write16(h + 14, uint16_t(bits));
-    write32(h + 16, os::BI_RGB);
-    write32(h + 20, uint32_t(image_size));
-}
+    void header_write(uint8_t* h, int32_t width, int32_t height, int32_t bits, int64_t image_size)
+    {
+        std::memset(h, 0, HEADER_SIZE);
+        write32(h, HEADER_SIZE);
+        write32(h + 4, uint32_t(width));
+        write32(h + 8, uint32_t(height));
+        write16(h + 12, 1);
+        write16(h + 14, uint16_t(bits));
+        write32(h + 16, os::BI_RGB);
+        write32(h + 20, uint32_t(image_size));
+    }
 
-// Both widths and heights of a stretch, or false when a rectangle is inverted or too large.
-bool stretch_sizes(const Rect& dest, const Rect& source)
-{
-    return rect_is_drawable(dest) && rect_is_drawable(source);
-}
+    // Both widths and heights of a stretch, or false when a rectangle is inverted or too large.
+    bool stretch_sizes(const Rect& dest, const Rect& source)
+    {
+        return rect_is_drawable(dest) && rect_is_drawable(source);
+    }
 
-// Splits a total into n steps that add up exactly.
-std::vector<int32_t> even_steps(int32_t total, int32_t n)
-{
-    EvenDivider divider;
-    divider.start(total, n);
-    std::vector<int32_t> steps(static_cast<size_t>(n));
-    for (int32_t& step : steps)
-        step = divider.next();
-    return steps;
-}
+    // Splits a total into n steps that add up exactly.
+    std::vector<int32_t> even_steps(int32_t total, int32_t n)
+    {
+        EvenDivider divider;
+        divider.start(total, n);
+        std::vector<int32_t> steps(static_cast<size_t>(n));
+        for (int32_t& step : steps)
+            step = divider.next();
+        return steps;
+    }
 
 } // namespace
 
@@ -70,10 +79,10 @@ std::vector<int32_t> even_steps(int32_t total, int32_t n)
 
 os::BitmapHandle dib_section_create(int32_t width, int32_t height, int32_t bits, const void* pixels)
 {
-    if (width <= 0 || width > BITMAP_SIDE_MAX || height == 0 || height > BITMAP_SIDE_MAX || height < -BITMAP_SIDE_MAX ||
-        (bits != 16 && bits != 24 && bits != 32))
-        return os::BitmapHandle{};
-    const int64_t image_size = dib_stride(width, bits) * (height < 0 ? -int64_t{height} : height);
+    if (width <= 0 || width > BITMAP_SIDE_MAX || height == 0 || height > BITMAP_SIDE_MAX
+        || height < -BITMAP_SIDE_MAX || (bits != 16 && bits != 24 && bits != 32))
+        return os::BitmapHandle {};
+    const int64_t image_size = dib_stride(width, bits) * (height < 0 ? -int64_t { height } : height);
     uint8_t header[HEADER_SIZE];
     header_write(header, width, height, bits, image_size);
     return os::dib_section_create(header, sizeof header, pixels, pixels ? size_t(image_size) : 0);
@@ -81,14 +90,14 @@ os::BitmapHandle dib_section_create(int32_t width, int32_t height, int32_t bits,
 
 os::BitmapHandle bitmap_copy_dib(os::BitmapHandle bitmap)
 {
-    return os::is_null(bitmap) ? os::BitmapHandle{} : os::bitmap_copy(bitmap);
+    return os::is_null(bitmap) ? os::BitmapHandle {} : os::bitmap_copy(bitmap);
 }
 
 os::BitmapHandle compatible_bitmap_create(DeviceContextHandle dc, Size size)
 {
-    if (os::is_null(dc) || size.width < 1 || size.height < 1 || size.width > BITMAP_SIDE_MAX ||
-        size.height > BITMAP_SIDE_MAX)
-        return os::BitmapHandle{};
+    if (os::is_null(dc) || size.width < 1 || size.height < 1 || size.width > BITMAP_SIDE_MAX
+        || size.height > BITMAP_SIDE_MAX)
+        return os::BitmapHandle {};
     return os::bitmap_create(size.width, size.height, bits_per_pixel_get(dc));
 }
 
@@ -99,7 +108,7 @@ Size bitmap_size_get(os::BitmapHandle bitmap, int32_t* bits)
         d = {};
     if (bits)
         *bits = d.bits_per_pixel;
-    return Size{d.width, d.height};
+    return Size { d.width, d.height };
 }
 
 void gdi_delete(ObjectHandle object)
@@ -112,15 +121,18 @@ void BitmapHandle::release()
 {
     if (owned)
         gdi_delete(os::object_of(handle));
-    handle = os::BitmapHandle{};
+    handle = os::BitmapHandle {};
     owned = true;
 }
 
-BrushHandle solid_brush_create(Color color) { return os::brush_solid_create(color.value()); }
+BrushHandle solid_brush_create(Color color)
+{
+    return os::brush_solid_create(color.value());
+}
 
 ObjectHandle object_select(DeviceContextHandle dc, ObjectHandle object)
 {
-    return os::is_null(dc) ? ObjectHandle{} : os::object_select(dc, object);
+    return os::is_null(dc) ? ObjectHandle {} : os::object_select(dc, object);
 }
 
 bool dc_object_replace(DeviceContextHandle dc, ObjectHandle object)
@@ -132,18 +144,25 @@ bool dc_object_replace(DeviceContextHandle dc, ObjectHandle object)
     return true;
 }
 
-DeviceContextHandle dc_create_compatible(DeviceContextHandle dc) { return os::dc_create_compatible(dc); }
+DeviceContextHandle dc_create_compatible(DeviceContextHandle dc)
+{
+    return os::dc_create_compatible(dc);
+}
 
-bool dc_delete(DeviceContextHandle dc) { return !os::is_null(dc) && os::dc_delete(dc); }
+bool dc_delete(DeviceContextHandle dc)
+{
+    return !os::is_null(dc) && os::dc_delete(dc);
+}
 
 bool bitmap_edges_fade(os::BitmapHandle bitmap, const Rect& edges, DeviceContextHandle)
 {
     const Size size = bitmap_size_get(bitmap);
-    if (size.width <= 0 || size.height <= 0 || edges.left < 0 || edges.top < 0 || edges.right < 0 || edges.bottom < 0)
+    if (size.width <= 0 || size.height <= 0 || edges.left < 0 || edges.top < 0 || edges.right < 0
+        || edges.bottom < 0)
         return false;
     const int32_t w = size.width, h = size.height;
     uint8_t info[HEADER_ROOM] = {};
-    header_write(info, w, h, 32, int64_t{w} * h * 4);
+    header_write(info, w, h, 32, int64_t { w } * h * 4);
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     if (os::dib_bits_get(bitmap, 0, h, pixels.data(), pixels.size() * 4, info, sizeof info) != h)
         return false;
@@ -152,9 +171,8 @@ bool bitmap_edges_fade(os::BitmapHandle bitmap, const Rect& edges, DeviceContext
         uint32_t& p = pixels[size_t(h - 1 - y_from_top) * size_t(w) + size_t(x)];
         p = (p & 0x00FFFFFF) | (uint32_t(alpha) << 24);
     };
-    const auto band_alpha = [](int32_t band, int32_t e) {
-        return std::clamp(static_cast<int32_t>(255.0 / band * e), 1, 255);
-    };
+    const auto band_alpha
+        = [](int32_t band, int32_t e) { return std::clamp(static_cast<int32_t>(255.0 / band * e), 1, 255); };
     for (int32_t e = 0; e < std::min(edges.left, w); ++e)
         for (int32_t y = 0; y < h; ++y)
             alpha_set(e, y, band_alpha(edges.left, e));
@@ -172,11 +190,11 @@ bool bitmap_edges_fade(os::BitmapHandle bitmap, const Rect& edges, DeviceContext
 
 // ---- Drawing ---------------------------------------------------------------------------------------
 
-bool dib_stretch_draw(DeviceContextHandle dc, const void* bits, const void* info, const Rect& dest, const Rect& source,
-                      uint32_t rop)
+bool dib_stretch_draw(DeviceContextHandle dc, const void* bits, const void* info, const Rect& dest,
+    const Rect& source, uint32_t rop)
 {
-    return gdi_internal::dib_stretch_draw_using(gdi_internal::platform_stretch, nullptr, dc, bits, info, dest, source,
-                                                rop);
+    return gdi_internal::dib_stretch_draw_using(
+        gdi_internal::platform_stretch, nullptr, dc, bits, info, dest, source, rop);
 }
 
 bool alpha_blend(DeviceContextHandle dc, const Rect& dest, DeviceContextHandle source_dc, const Rect& source)
@@ -187,8 +205,8 @@ bool alpha_blend(DeviceContextHandle dc, const Rect& dest, DeviceContextHandle s
     blend.operation = os::AC_SRC_OVER;
     blend.constant_alpha = 255;
     blend.alpha_format = os::AC_SRC_ALPHA;
-    return os::alpha_blend(dc, dest.left, dest.top, dest.width(), dest.height(), source_dc, source.left, source.top,
-                           source.width(), source.height(), blend);
+    return os::alpha_blend(dc, dest.left, dest.top, dest.width(), dest.height(), source_dc, source.left,
+        source.top, source.width(), source.height(), blend);
 }
 
 void stretch_mode_set(DeviceContextHandle dc, bool fast)
@@ -200,7 +218,7 @@ void stretch_mode_set(DeviceContextHandle dc, bool fast)
         return;
     }
     os::stretch_mode_set(dc, os::HALFTONE);
-    os::brush_origin_set(dc, os::Point{0, 0});
+    os::brush_origin_set(dc, os::Point { 0, 0 });
 }
 
 bool fill_rect_color(DeviceContextHandle dc, const Rect& rect, Color color)
@@ -251,12 +269,13 @@ bool pat_blt(DeviceContextHandle dc, const Rect& rect, uint32_t rop)
     return os::pat_blt(dc, rect.left, rect.top, rect.width(), rect.height(), rop);
 }
 
-bool bit_blt(DeviceContextHandle dc, Point point, Size size, DeviceContextHandle source_dc, Point source_point,
-             uint32_t rop)
+bool bit_blt(DeviceContextHandle dc, Point point, Size size, DeviceContextHandle source_dc,
+    Point source_point, uint32_t rop)
 {
     if (os::is_null(dc) || os::is_null(source_dc))
         return false;
-    return os::bit_blt(dc, point.x, point.y, size.width, size.height, source_dc, source_point.x, source_point.y, rop);
+    return os::bit_blt(
+        dc, point.x, point.y, size.width, size.height, source_dc, source_point.x, source_point.y, rop);
 }
 
 bool frame_region(DeviceContextHandle dc, RegionHandle region, BrushHandle brush, Size size)
@@ -271,36 +290,36 @@ bool frame_region(DeviceContextHandle dc, RegionHandle region, BrushHandle brush
 
 namespace {
 
-int32_t wide_length(const char16_t* text, int32_t length)
-{
-    if (length != TEXT_TO_TERMINATOR)
-        return length;
-    int32_t n = 0;
-    while (text[n] && n < TEXT_TO_TERMINATOR - 1)
-        ++n;
-    return n;
-}
+    int32_t wide_length(const char16_t* text, int32_t length)
+    {
+        if (length != TEXT_TO_TERMINATOR)
+            return length;
+        int32_t n = 0;
+        while (text[n] && n < TEXT_TO_TERMINATOR - 1)
+            ++n;
+        return n;
+    }
 
-int32_t narrow_length(const char* text, int32_t length)
-{
-    return length == TEXT_TO_TERMINATOR ? static_cast<int32_t>(std::strlen(text)) : length;
-}
+    int32_t narrow_length(const char* text, int32_t length)
+    {
+        return length == TEXT_TO_TERMINATOR ? static_cast<int32_t>(std::strlen(text)) : length;
+    }
 
-String narrow_to_wide(const char* text, int32_t length)
-{
-    String wide;
-    if (!multibyte_to_wide(text, length, wide, ansi_code_page_get()))
-        wide.clear();
-    return wide;
-}
+    String narrow_to_wide(const char* text, int32_t length)
+    {
+        String wide;
+        if (!multibyte_to_wide(text, length, wide, ansi_code_page_get()))
+            wide.clear();
+        return wide;
+    }
 
-Size line_extent(DeviceContextHandle dc, const char16_t* text, int32_t length)
-{
-    os::Size s;
-    if (!os::text_extent_get(dc, text, length, s))
-        return Size{};
-    return Size{s.width, s.height};
-}
+    Size line_extent(DeviceContextHandle dc, const char16_t* text, int32_t length)
+    {
+        os::Size s;
+        if (!os::text_extent_get(dc, text, length, s))
+            return Size {};
+        return Size { s.width, s.height };
+    }
 
 } // namespace
 
@@ -322,17 +341,17 @@ bool text_out(DeviceContextHandle dc, int32_t x, int32_t y, const char* text, in
     if (length <= 0)
         return false;
     const String wide = narrow_to_wide(text, std::min(length, TEXT_OUT_MAX));
-    return wide.length_wide() > 0 &&
-           os::text_out(dc, x, y, wide.data_wide(), std::min(wide.length_wide(), TEXT_OUT_MAX));
+    return wide.length_wide() > 0
+        && os::text_out(dc, x, y, wide.data_wide(), std::min(wide.length_wide(), TEXT_OUT_MAX));
 }
 
 Size text_extent_get_wide(DeviceContextHandle dc, const char16_t* text, int32_t length, bool multi_line)
 {
     if (os::is_null(dc) || !text)
-        return Size{};
+        return Size {};
     length = wide_length(text, length);
     if (length <= 0)
-        return Size{};
+        return Size {};
     os::text_justification_set(dc, 0, 0);
     if (!multi_line)
         return line_extent(dc, text, length);
@@ -360,10 +379,10 @@ Size text_extent_get_wide(DeviceContextHandle dc, const char16_t* text, int32_t 
 Size text_extent_get(DeviceContextHandle dc, const char* text, int32_t length, bool multi_line)
 {
     if (os::is_null(dc) || !text)
-        return Size{};
+        return Size {};
     length = narrow_length(text, length);
     if (length <= 0)
-        return Size{};
+        return Size {};
     const String wide = narrow_to_wide(text, length);
     return text_extent_get_wide(dc, wide.data_wide(), wide.length_wide(), multi_line);
 }
@@ -380,7 +399,10 @@ int32_t char_width_get(DeviceContextHandle dc, char16_t first, char16_t second)
     return os::char_widths_get(dc, code, code, &width) ? width : 0;
 }
 
-int32_t char_width_get_single(DeviceContextHandle dc, char16_t unit) { return char_width_get(dc, unit, 0); }
+int32_t char_width_get_single(DeviceContextHandle dc, char16_t unit)
+{
+    return char_width_get(dc, unit, 0);
+}
 
 void text_justification_set(DeviceContextHandle dc, int32_t extra, int32_t count)
 {
@@ -412,7 +434,10 @@ bool bk_transparent_set(DeviceContextHandle dc, bool transparent)
     return os::bk_mode_set(dc, transparent ? os::TRANSPARENT : os::OPAQUE) != os::OPAQUE;
 }
 
-int32_t map_mode_get(DeviceContextHandle dc) { return os::is_null(dc) ? os::MM_TEXT : os::map_mode_get(dc); }
+int32_t map_mode_get(DeviceContextHandle dc)
+{
+    return os::is_null(dc) ? os::MM_TEXT : os::map_mode_get(dc);
+}
 
 void map_mode_set(DeviceContextHandle dc, int32_t mode)
 {
@@ -449,7 +474,7 @@ RegionHandle clip_region_get(DeviceContextHandle dc)
 {
     os::Region clip;
     if (os::is_null(dc) || !os::clip_region_get(dc, clip))
-        return RegionHandle{};
+        return RegionHandle {};
     return os::region_create(clip);
 }
 
@@ -487,13 +512,13 @@ RegionHandle region_rect_create_indirect(const Rect& rect)
 
 RegionHandle region_ellipse_create(const Rect& rect)
 {
-    return os::region_create(os::Region::ellipse(os::Rect{rect.left, rect.top, rect.right, rect.bottom}));
+    return os::region_create(os::Region::ellipse(os::Rect { rect.left, rect.top, rect.right, rect.bottom }));
 }
 
 RegionHandle region_round_rect_create(const Rect& rect, Size corner)
 {
-    return os::region_create(
-        os::Region::round_rect(os::Rect{rect.left, rect.top, rect.right, rect.bottom}, corner.width, corner.height));
+    return os::region_create(os::Region::round_rect(
+        os::Rect { rect.left, rect.top, rect.right, rect.bottom }, corner.width, corner.height));
 }
 
 bool region_offset(RegionHandle region, Point offset)
@@ -524,18 +549,33 @@ bool region_subtract(RegionHandle out, RegionHandle a, RegionHandle b)
 
 namespace {
 
-int32_t caps(DeviceContextHandle dc, int index, int32_t missing)
-{
-    return os::is_null(dc) || !os::dc_is_valid(dc) ? missing : os::device_caps_get(dc, index);
-}
+    int32_t caps(DeviceContextHandle dc, int index, int32_t missing)
+    {
+        return os::is_null(dc) || !os::dc_is_valid(dc) ? missing : os::device_caps_get(dc, index);
+    }
 
 } // namespace
 
-int32_t bits_per_pixel_get(DeviceContextHandle dc) { return caps(dc, os::BITSPIXEL, 1); }
-int32_t dc_width_get(DeviceContextHandle dc) { return caps(dc, os::HORZRES, 0); }
-int32_t dc_height_get(DeviceContextHandle dc) { return caps(dc, os::VERTRES, 0); }
-int32_t physical_offset_x_get(DeviceContextHandle dc) { return caps(dc, os::PHYSICALOFFSETX, 0); }
-int32_t physical_offset_y_get(DeviceContextHandle dc) { return caps(dc, os::PHYSICALOFFSETY, 0); }
+int32_t bits_per_pixel_get(DeviceContextHandle dc)
+{
+    return caps(dc, os::BITSPIXEL, 1);
+}
+int32_t dc_width_get(DeviceContextHandle dc)
+{
+    return caps(dc, os::HORZRES, 0);
+}
+int32_t dc_height_get(DeviceContextHandle dc)
+{
+    return caps(dc, os::VERTRES, 0);
+}
+int32_t physical_offset_x_get(DeviceContextHandle dc)
+{
+    return caps(dc, os::PHYSICALOFFSETX, 0);
+}
+int32_t physical_offset_y_get(DeviceContextHandle dc)
+{
+    return caps(dc, os::PHYSICALOFFSETY, 0);
+}
 
 int32_t page_width_get(DeviceContextHandle dc)
 {
@@ -549,9 +589,18 @@ int32_t page_height_get(DeviceContextHandle dc)
     return physical > 0 ? physical : caps(dc, os::VERTRES, 1);
 }
 
-int32_t dpi_x_get(DeviceContextHandle dc) { return caps(dc, os::LOGPIXELSX, 1); }
-int32_t dpi_y_get(DeviceContextHandle dc) { return caps(dc, os::LOGPIXELSY, 1); }
-Size dpi_get(DeviceContextHandle dc) { return Size{dpi_x_get(dc), dpi_y_get(dc)}; }
+int32_t dpi_x_get(DeviceContextHandle dc)
+{
+    return caps(dc, os::LOGPIXELSX, 1);
+}
+int32_t dpi_y_get(DeviceContextHandle dc)
+{
+    return caps(dc, os::LOGPIXELSY, 1);
+}
+Size dpi_get(DeviceContextHandle dc)
+{
+    return Size { dpi_x_get(dc), dpi_y_get(dc) };
+}
 
 } // namespace gdi
 
@@ -571,8 +620,8 @@ bool dib_lengths_get(const void* info, size_t& info_length, size_t& pixels_lengt
     const int32_t bits = gdi::read16(h + 14);
     const uint32_t compression = gdi::read32(h + 16);
     const uint32_t colors_used = gdi::read32(h + 32);
-    if (width <= 0 || width > gdi::BITMAP_SIDE_MAX || height == 0 || height < -gdi::BITMAP_SIDE_MAX || height > gdi::BITMAP_SIDE_MAX ||
-        bits <= 0 || bits > 32 || colors_used > 256)
+    if (width <= 0 || width > gdi::BITMAP_SIDE_MAX || height == 0 || height < -gdi::BITMAP_SIDE_MAX
+        || height > gdi::BITMAP_SIDE_MAX || bits <= 0 || bits > 32 || colors_used > 256)
         return false;
     int64_t length = header_size;
     if (header_size == gdi::HEADER_SIZE && compression == os::BI_BITFIELDS)
@@ -582,37 +631,38 @@ bool dib_lengths_get(const void* info, size_t& info_length, size_t& pixels_lengt
     length += 4 * int64_t(colors_used ? colors_used : (bits <= 8 ? 1u << bits : 0u));
     info_length = size_t(length);
     const bool run_length = compression == os::BI_RLE8 || compression == os::BI_RLE4;
-    pixels_length = run_length ? gdi::read32(h + 20) : size_t(gdi::dib_stride(width, bits) * (height < 0 ? -height : height));
+    pixels_length = run_length ? gdi::read32(h + 20)
+                               : size_t(gdi::dib_stride(width, bits) * (height < 0 ? -height : height));
     return true;
 }
 
-
-StretchResult platform_stretch(void*, os::DeviceContextHandle dc, const StretchCall& c, const void* bits,
-                               const void* info, uint32_t rop)
+StretchResult platform_stretch(
+    void*, os::DeviceContextHandle dc, const StretchCall& c, const void* bits, const void* info, uint32_t rop)
 {
     size_t info_length = 0, pixels_length = 0;
     if (!dib_lengths_get(info, info_length, pixels_length))
         return StretchResult::Failed;
     const int rows = os::dib_stretch(dc, c.x, c.y, c.width, c.height, c.source_x, c.source_y, c.source_width,
-                                     c.source_height, bits, pixels_length, info, info_length, rop);
+        c.source_height, bits, pixels_length, info, info_length, rop);
     // The platform layer reports no shortage of memory of its own: a failure is final.
     return rows > 0 ? StretchResult::Drawn : StretchResult::Failed;
 }
 
-bool dib_stretch_draw_using(StretchPrimitive primitive, void* context, os::DeviceContextHandle dc, const void* bits,
-                            const void* info, const Rect& dest, const Rect& source, uint32_t rop)
+bool dib_stretch_draw_using(StretchPrimitive primitive, void* context, os::DeviceContextHandle dc,
+    const void* bits, const void* info, const Rect& dest, const Rect& source, uint32_t rop)
 {
     if (os::is_null(dc) || !bits || !info || !gdi::stretch_sizes(dest, source))
         return false;
-    const StretchCall whole{dest.left, dest.top, dest.width(), dest.height(), source.left, source.top, source.width(),
-                            source.height()};
+    const StretchCall whole { dest.left, dest.top, dest.width(), dest.height(), source.left, source.top,
+        source.width(), source.height() };
     const StretchResult first = primitive(context, dc, whole, bits, info, rop);
     if (first != StretchResult::OutOfMemory)
         return first == StretchResult::Drawn;
     // Out of memory: draw in ever finer grids. Tile rows go down the destination while the source rows
     // are taken upward from the source's bottom edge, as DIB rows count from the bottom.
-    for (const int32_t n : {2, 4, 6}) {
-        const std::vector<int32_t> dest_w = gdi::even_steps(whole.width, n), dest_h = gdi::even_steps(whole.height, n);
+    for (const int32_t n : { 2, 4, 6 }) {
+        const std::vector<int32_t> dest_w = gdi::even_steps(whole.width, n),
+                                   dest_h = gdi::even_steps(whole.height, n);
         const std::vector<int32_t> source_w = gdi::even_steps(whole.source_width, n);
         const std::vector<int32_t> source_h = gdi::even_steps(whole.source_height, n);
         bool all_drawn = true;
@@ -621,8 +671,8 @@ bool dib_stretch_draw_using(StretchPrimitive primitive, void* context, os::Devic
             int32_t x = whole.x, source_x = whole.source_x;
             const int32_t source_y = source_y_end - source_h[size_t(row)];
             for (int32_t column = 0; column < n && all_drawn; ++column) {
-                const StretchCall tile{x, y, dest_w[size_t(column)], dest_h[size_t(row)], source_x, source_y,
-                                       source_w[size_t(column)], source_h[size_t(row)]};
+                const StretchCall tile { x, y, dest_w[size_t(column)], dest_h[size_t(row)], source_x,
+                    source_y, source_w[size_t(column)], source_h[size_t(row)] };
                 all_drawn = primitive(context, dc, tile, bits, info, rop) == StretchResult::Drawn;
                 x += dest_w[size_t(column)];
                 source_x += source_w[size_t(column)];

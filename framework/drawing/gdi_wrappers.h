@@ -43,7 +43,11 @@ bool dc_delete(DeviceContextHandle dc);
 class BitmapHandle {
 public:
     BitmapHandle() = default;
-    BitmapHandle(os::BitmapHandle bitmap, bool is_owned) : handle(bitmap), owned(is_owned) {}
+    BitmapHandle(os::BitmapHandle bitmap, bool is_owned)
+        : handle(bitmap)
+        , owned(is_owned)
+    {
+    }
     ~BitmapHandle() { release(); }
     BitmapHandle(const BitmapHandle&) = delete;
     BitmapHandle& operator=(const BitmapHandle&) = delete;
@@ -51,7 +55,7 @@ public:
     // Deletes the bitmap when owned; afterwards the holder is empty and owned.
     void release();
 
-    os::BitmapHandle handle{};
+    os::BitmapHandle handle {};
     bool owned = true;
 };
 
@@ -70,8 +74,8 @@ bool bitmap_edges_fade(os::BitmapHandle bitmap, const Rect& edges, DeviceContext
 
 // Draws the source rectangle of a packed DIB (its header `info`, its pixel bytes `bits`) into the
 // destination. When the platform runs out of memory the picture is drawn in tiles.
-bool dib_stretch_draw(DeviceContextHandle dc, const void* bits, const void* info, const Rect& dest, const Rect& source,
-                      uint32_t rop);
+bool dib_stretch_draw(DeviceContextHandle dc, const void* bits, const void* info, const Rect& dest,
+    const Rect& source, uint32_t rop);
 bool alpha_blend(DeviceContextHandle dc, const Rect& dest, DeviceContextHandle source_dc, const Rect& source);
 void stretch_mode_set(DeviceContextHandle dc, bool fast);
 bool fill_rect_color(DeviceContextHandle dc, const Rect& rect, Color color);
@@ -80,8 +84,8 @@ bool rectangle_draw(DeviceContextHandle dc, const Rect& rect);
 void cross_draw(DeviceContextHandle dc, const Rect& rect);
 void move_to(DeviceContextHandle dc, Point point);
 bool pat_blt(DeviceContextHandle dc, const Rect& rect, uint32_t rop);
-bool bit_blt(DeviceContextHandle dc, Point point, Size size, DeviceContextHandle source_dc, Point source_point,
-             uint32_t rop);
+bool bit_blt(DeviceContextHandle dc, Point point, Size size, DeviceContextHandle source_dc,
+    Point source_point, uint32_t rop);
 bool frame_region(DeviceContextHandle dc, RegionHandle region, BrushHandle brush, Size size);
 
 // Text. A length of TEXT_TO_TERMINATOR means up to the terminating zero; narrow text is in the ANSI
@@ -129,15 +133,15 @@ bool region_subtract(RegionHandle out, RegionHandle a, RegionHandle b);
 
 // ---- Device capabilities (the value for a missing context in brackets) ----------------------------
 
-int32_t bits_per_pixel_get(DeviceContextHandle dc);   // [1]
-int32_t dc_width_get(DeviceContextHandle dc);         // [0]
-int32_t dc_height_get(DeviceContextHandle dc);        // [0]
+int32_t bits_per_pixel_get(DeviceContextHandle dc); // [1]
+int32_t dc_width_get(DeviceContextHandle dc); // [0]
+int32_t dc_height_get(DeviceContextHandle dc); // [0]
 int32_t physical_offset_x_get(DeviceContextHandle dc); // [0]
 int32_t physical_offset_y_get(DeviceContextHandle dc); // [0]
-int32_t page_width_get(DeviceContextHandle dc);       // [1]; the resolution when the physical size is 0
-int32_t page_height_get(DeviceContextHandle dc);      // [1]
-int32_t dpi_x_get(DeviceContextHandle dc);            // [1]
-int32_t dpi_y_get(DeviceContextHandle dc);            // [1]
+int32_t page_width_get(DeviceContextHandle dc); // [1]; the resolution when the physical size is 0
+int32_t page_height_get(DeviceContextHandle dc); // [1]
+int32_t dpi_x_get(DeviceContextHandle dc); // [1]
+int32_t dpi_y_get(DeviceContextHandle dc); // [1]
 Size dpi_get(DeviceContextHandle dc);
 
 } // namespace gdi

@@ -18,17 +18,17 @@ struct StretchCall {
 };
 
 using StretchPrimitive = StretchResult (*)(void* context, os::DeviceContextHandle dc, const StretchCall& call,
-                                           const void* bits, const void* info, uint32_t rop);
+    const void* bits, const void* info, uint32_t rop);
 
-bool dib_stretch_draw_using(StretchPrimitive primitive, void* context, os::DeviceContextHandle dc, const void* bits,
-                            const void* info, const Rect& dest, const Rect& source, uint32_t rop);
+bool dib_stretch_draw_using(StretchPrimitive primitive, void* context, os::DeviceContextHandle dc,
+    const void* bits, const void* info, const Rect& dest, const Rect& source, uint32_t rop);
 
 // The lengths of a packed DIB's header block (header, masks, palette) and of its pixel bytes, read
 // from its header; false for a header that is not one.
 bool dib_lengths_get(const void* info, std::size_t& info_length, std::size_t& pixels_length);
 
 // The platform layer's stretch.
-StretchResult platform_stretch(void* context, os::DeviceContextHandle dc, const StretchCall& call, const void* bits,
-                               const void* info, uint32_t rop);
+StretchResult platform_stretch(void* context, os::DeviceContextHandle dc, const StretchCall& call,
+    const void* bits, const void* info, uint32_t rop);
 
 } // namespace gdi_internal

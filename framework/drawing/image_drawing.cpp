@@ -54,7 +54,10 @@ void runs_make(int32_t source, int32_t dest, double step, std::vector<Run>& runs
     }
 }
 
-uint32_t channel_of(double v) { return uint32_t(std::clamp(v, 0.0, 255.0)); }
+uint32_t channel_of(double v)
+{
+    return uint32_t(std::clamp(v, 0.0, 255.0));
+}
 
 } // namespace
 
@@ -98,18 +101,18 @@ bool dib_draw(Canvas& canvas, DibBitmap& bitmap, const Rect& dest, uint32_t flag
 bool packed_dib_draw(Canvas& canvas, const void* bytes, size_t length, const Rect& dest)
 {
     DibHeader header;
-    if (os::is_null(canvas.hdc_get()) || !header.parse(bytes, length) || header.width <= 0 ||
-        header.palette_entry_size != 4)
+    if (os::is_null(canvas.hdc_get()) || !header.parse(bytes, length) || header.width <= 0
+        || header.palette_entry_size != 4)
         return false;
     const int64_t image = dib_image_size(header.width, header.height, int32_t(header.bits_per_pixel));
     if (image <= 0 || header.pixel_offset + image > int64_t(length))
         return false;
-    return gdi::dib_stretch_draw(canvas.hdc_get(), static_cast<const uint8_t*>(bytes) + header.pixel_offset, bytes,
-                                 dest, Rect(0, 0, header.width - 1, header.rows() - 1), ROP_SRCCOPY);
+    return gdi::dib_stretch_draw(canvas.hdc_get(), static_cast<const uint8_t*>(bytes) + header.pixel_offset,
+        bytes, dest, Rect(0, 0, header.width - 1, header.rows() - 1), ROP_SRCCOPY);
 }
 
-bool dib_scale_into(const DibBitmap& bitmap, int32_t width, int32_t height, uint32_t flags, double brightness,
-                    DibBitmap& out)
+bool dib_scale_into(
+    const DibBitmap& bitmap, int32_t width, int32_t height, uint32_t flags, double brightness, DibBitmap& out)
 {
     if (bitmap.is_empty() || width <= 0 || height <= 0 || !out.create(width, height, 24))
         return false;
@@ -185,8 +188,8 @@ bool dib_scale_into(const DibBitmap& bitmap, int32_t width, int32_t height, uint
             const double* s = &sums[size_t(x) * 4];
             if (!keyed) {
                 out.pixel_set(x, y,
-                              channel_of(plain_gain * s[2]) << 16 | channel_of(plain_gain * s[1]) << 8 |
-                                  channel_of(plain_gain * s[0]));
+                    channel_of(plain_gain * s[2]) << 16 | channel_of(plain_gain * s[1]) << 8
+                        | channel_of(plain_gain * s[0]));
                 continue;
             }
             if (s[3] < threshold) {
@@ -195,26 +198,28 @@ bool dib_scale_into(const DibBitmap& bitmap, int32_t width, int32_t height, uint
                 continue;
             }
             const double g = brightness / s[3];
-            out.pixel_set(x, y, channel_of(g * s[2]) << 16 | channel_of(g * s[1]) << 8 | channel_of(g * s[0]));
+            out.pixel_set(
+                x, y, channel_of(g * s[2]) << 16 | channel_of(g * s[1]) << 8 | channel_of(g * s[0]));
             out.mask_bit_set(x, y, false);
         }
     }
     return true;
 }
 
-bool dib_draw_scaled(Canvas& canvas, const DibBitmap& bitmap, const Rect& dest, uint32_t flags, double brightness)
+bool dib_draw_scaled(
+    Canvas& canvas, const DibBitmap& bitmap, const Rect& dest, uint32_t flags, double brightness)
 {
     if (os::is_null(canvas.hdc_get()) || !drawing_internal::rect_is_drawable(dest))
         return false;
-    if (brightness == 1.0 && dest.width() == bitmap.width() && dest.height() == bitmap.height() &&
-        !(flags & (IMAGE_DRAW_BRIGHTENED | IMAGE_DRAW_DIMMED))) {
+    if (brightness == 1.0 && dest.width() == bitmap.width() && dest.height() == bitmap.height()
+        && !(flags & (IMAGE_DRAW_BRIGHTENED | IMAGE_DRAW_DIMMED))) {
         DibBitmap& direct = const_cast<DibBitmap&>(bitmap);
         return dib_draw(canvas, direct, dest, flags);
     }
     DibBitmap scaled;
     if (!dib_scale_into(bitmap, dest.width(), dest.height(), flags, brightness, scaled))
         return false;
-    return dib_draw(canvas, scaled, dest, scaled.has_mask() ? uint32_t{IMAGE_DRAW_TRANSPARENT} : 0u);
+    return dib_draw(canvas, scaled, dest, scaled.has_mask() ? uint32_t { IMAGE_DRAW_TRANSPARENT } : 0u);
 }
 
 bool ddb_draw(Canvas& canvas, DDBitmap& bitmap, const Rect& dest, uint32_t flags)
@@ -224,8 +229,8 @@ bool ddb_draw(Canvas& canvas, DDBitmap& bitmap, const Rect& dest, uint32_t flags
         return false;
     const Size size = bitmap.size_get();
     const auto blit = [&](os::DeviceContextHandle source, uint32_t rop) {
-        return os::stretch_blt(dc, dest.left, dest.top, dest.width(), dest.height(), source, 0, 0, size.width,
-                               size.height, rop);
+        return os::stretch_blt(
+            dc, dest.left, dest.top, dest.width(), dest.height(), source, 0, 0, size.width, size.height, rop);
     };
     if (flags & IMAGE_DRAW_TRANSPARENT) {
         const os::DeviceContextHandle mask = bitmap.mask_get(canvas);
@@ -239,11 +244,11 @@ bool ddb_draw(Canvas& canvas, DDBitmap& bitmap, const Rect& dest, uint32_t flags
 
 bool stretch_from(Canvas& canvas, os::DeviceContextHandle source, const Rect& source_rect, const Rect& dest)
 {
-    if (os::is_null(canvas.hdc_get()) || os::is_null(source) || !drawing_internal::rect_is_drawable(dest) ||
-        !drawing_internal::rect_is_drawable(source_rect))
+    if (os::is_null(canvas.hdc_get()) || os::is_null(source) || !drawing_internal::rect_is_drawable(dest)
+        || !drawing_internal::rect_is_drawable(source_rect))
         return false;
     return os::stretch_blt(canvas.hdc_get(), dest.left, dest.top, dest.width(), dest.height(), source,
-                           source_rect.left, source_rect.top, source_rect.width(), source_rect.height(), ROP_SRCCOPY);
+        source_rect.left, source_rect.top, source_rect.width(), source_rect.height(), ROP_SRCCOPY);
 }
 
 bool memory_canvas_blit_to(MemoryCanvas& canvas, os::DeviceContextHandle dest, Point point, Size size)
@@ -262,13 +267,13 @@ bool memory_canvas_blit_to(MemoryCanvas& canvas, os::DeviceContextHandle dest, P
     const os::Point dest_origin = os::window_origin_get(dest);
     const os::Point source_origin = os::window_origin_get(canvas.hdc_get());
     return os::bit_blt(dest, point.x + dest_origin.x, point.y + dest_origin.y, size.width, size.height,
-                       canvas.hdc_get(), source_origin.x, source_origin.y, ROP_SRCCOPY);
+        canvas.hdc_get(), source_origin.x, source_origin.y, ROP_SRCCOPY);
 }
 
 bool icon_draw(Canvas& canvas, const Rect& rect, os::IconHandle icon, os::BrushHandle background)
 {
     if (os::is_null(canvas.hdc_get()) || os::is_null(icon) || !drawing_internal::rect_is_drawable(rect))
         return false;
-    return os::icon_draw(canvas.hdc_get(), rect.left, rect.top, icon, rect.width(), rect.height(), 0, background,
-                         os::DI_NORMAL);
+    return os::icon_draw(canvas.hdc_get(), rect.left, rect.top, icon, rect.width(), rect.height(), 0,
+        background, os::DI_NORMAL);
 }

@@ -18,12 +18,12 @@ class MemoryCanvas;
 
 // Image draw flags.
 enum ImageDrawFlags : uint32_t {
-    IMAGE_DRAW_TRANSPARENT = 0x1,  // colour key or mask
-    IMAGE_DRAW_BRIGHTENED = 0x2,   // brightness x 1.2 on scaled paths
-    IMAGE_DRAW_DIMMED = 0x4,       // brightness x 0.7 on scaled paths
-    IMAGE_DRAW_FILL_KEYED = 0x8,   // scaler: uncovered parts in the transparent index's colour
-    IMAGE_DRAW_OWN_SIZE = 0x10,    // drawn at the image's own size through the alpha path
-    IMAGE_DRAW_NO_ALPHA = 0x20,    // never the alpha path
+    IMAGE_DRAW_TRANSPARENT = 0x1, // colour key or mask
+    IMAGE_DRAW_BRIGHTENED = 0x2, // brightness x 1.2 on scaled paths
+    IMAGE_DRAW_DIMMED = 0x4, // brightness x 0.7 on scaled paths
+    IMAGE_DRAW_FILL_KEYED = 0x8, // scaler: uncovered parts in the transparent index's colour
+    IMAGE_DRAW_OWN_SIZE = 0x10, // drawn at the image's own size through the alpha path
+    IMAGE_DRAW_NO_ALPHA = 0x20, // never the alpha path
 };
 
 inline constexpr double IMAGE_DIMMED_GAIN = 0.7;
@@ -37,11 +37,12 @@ bool dib_draw_rect(Canvas& canvas, DibBitmap& bitmap, const Rect& dest, const Re
 bool dib_draw(Canvas& canvas, DibBitmap& bitmap, const Rect& dest, uint32_t flags);
 bool packed_dib_draw(Canvas& canvas, const void* bytes, size_t length, const Rect& dest);
 // The area-averaging scaler; the bitmap is drawn directly when nothing needs scaling or brightening.
-bool dib_draw_scaled(Canvas& canvas, const DibBitmap& bitmap, const Rect& dest, uint32_t flags, double brightness);
+bool dib_draw_scaled(
+    Canvas& canvas, const DibBitmap& bitmap, const Rect& dest, uint32_t flags, double brightness);
 // The scaler's picture alone: a 24-bit bitmap of the destination size (with a mask when the source has
 // a transparent index). False for a size that is not positive.
 bool dib_scale_into(const DibBitmap& bitmap, int32_t width, int32_t height, uint32_t flags, double brightness,
-                    DibBitmap& out);
+    DibBitmap& out);
 bool ddb_draw(Canvas& canvas, DDBitmap& bitmap, const Rect& dest, uint32_t flags);
 bool stretch_from(Canvas& canvas, os::DeviceContextHandle source, const Rect& source_rect, const Rect& dest);
 // Copies the top-left `size` of the memory canvas to `point` of the destination context.

@@ -10,7 +10,6 @@
 #include "framework/platform/path.h"
 
 #include <FreeImage.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -45,8 +44,9 @@ using Memory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
 Memory memory_open(const void* bytes, size_t length)
 {
     if (!bytes || length == 0 || length > 0x7FFFFFFF)
-        return Memory{};
-    return Memory(FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), static_cast<DWORD>(length)));
+        return Memory {};
+    return Memory(
+        FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), static_cast<DWORD>(length)));
 }
 
 // Replaces the held image by a converted one; false (and the image kept) when the conversion failed.
@@ -71,20 +71,20 @@ Image memory_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int flags)
 {
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
     Image header(FreeImage_LoadFromMemory(format, memory, flags | FIF_LOAD_NOPIXELS));
-    if (header && !FreeImage_HasPixels(header.get()) &&
-        !size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())))
-        return Image{};
+    if (header && !FreeImage_HasPixels(header.get())
+        && !size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())))
+        return Image {};
     if (header && FreeImage_HasPixels(header.get())) {
         // The format reads everything at once: the size is checked afterwards.
         if (!size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())))
-            return Image{};
+            return Image {};
         if (!(flags & FIF_LOAD_NOPIXELS))
             return header;
     }
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
     Image image(FreeImage_LoadFromMemory(format, memory, flags));
     if (image && !size_allowed(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get())))
-        return Image{};
+        return Image {};
     return image;
 }
 
@@ -126,7 +126,7 @@ String ascii_of_wide(const String& wide)
 // the entry announces. The library trusts these fields, so nothing else is handed on.
 bool icon_image_valid(const IconDirectoryEntry& entry, const uint8_t* image)
 {
-    static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const uint8_t png_signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     if (entry.byte_size >= 8 && std::memcmp(image, png_signature, 8) == 0)
         return true;
     if (entry.byte_size < INFO_HEADER_SIZE || read32(image) != INFO_HEADER_SIZE)
@@ -135,13 +135,15 @@ bool icon_image_valid(const IconDirectoryEntry& entry, const uint8_t* image)
     const auto height = static_cast<int32_t>(read32(image + 8));
     const int32_t bits = read16(image + 14);
     const uint32_t colors_used = read32(image + 32);
-    const int32_t entry_width = entry.width ? entry.width : 256, entry_height = entry.height ? entry.height : 256;
-    if (read16(image + 12) != 1 || read32(image + 16) != 0 || !bits_valid(bits) || colors_used > 256 ||
-        width != entry_width || height != 2 * entry_height || (entry.bit_count != 0 && entry.bit_count != bits))
+    const int32_t entry_width = entry.width ? entry.width : 256,
+                  entry_height = entry.height ? entry.height : 256;
+    if (read16(image + 12) != 1 || read32(image + 16) != 0 || !bits_valid(bits) || colors_used > 256
+        || width != entry_width || height != 2 * entry_height
+        || (entry.bit_count != 0 && entry.bit_count != bits))
         return false;
-    const int64_t palette = bits <= 8 ? (colors_used ? colors_used : (int64_t{1} << bits)) : 0;
-    const int64_t needed = int64_t{INFO_HEADER_SIZE} + 4 * palette + dib_image_size(width, entry_height, bits) +
-                           dib_image_size(width, entry_height, 1);
+    const int64_t palette = bits <= 8 ? (colors_used ? colors_used : (int64_t { 1 } << bits)) : 0;
+    const int64_t needed = int64_t { INFO_HEADER_SIZE } + 4 * palette
+        + dib_image_size(width, entry_height, bits) + dib_image_size(width, entry_height, 1);
     return needed <= entry.byte_size;
 }
 
@@ -156,7 +158,7 @@ Image page_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int32_t page, int 
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
     FIMULTIBITMAP* multi = FreeImage_LoadMultiBitmapFromMemory(format, memory, flags);
     if (!multi)
-        return Image{};
+        return Image {};
     Image copy;
     if (page >= 0 && page < FreeImage_GetPageCount(multi)) {
         if (FIBITMAP* locked = FreeImage_LockPage(multi, page)) {
@@ -177,32 +179,34 @@ Image file_read(const String& path_wide, int flags)
     library_start();
     String bytes;
     if (file_read_all_wide(path_wide, bytes) != 0 || bytes.is_empty())
-        return Image{};
+        return Image {};
     const int32_t dot = extension_index_wide(path_wide);
     const String extension = dot >= 0 ? ascii_of_wide(path_wide.mid_wide(dot, 0x7FFFFFFF)) : String();
     FREE_IMAGE_FORMAT format = format_of_name(extension.is_empty() ? "" : extension.data() + 1);
     const Memory memory = memory_open(bytes.data(), static_cast<size_t>(bytes.length()));
     if (!memory)
-        return Image{};
+        return Image {};
     if (format == FIF_UNKNOWN)
         format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
-        return Image{};
+        return Image {};
     if (format != FIF_ICO)
         return data_decode(format, bytes.data(), size_t(bytes.length()), format_flags(format, flags), false);
     IconDirectory directory;
     if (!directory.read(bytes.data(), static_cast<size_t>(bytes.length())))
-        return Image{};
+        return Image {};
     const int32_t best = directory.best_entry_get();
     if (best < 0)
-        return Image{};
+        return Image {};
     return page_decode(format, memory.get(), best, flags);
 }
 
 // A palette's transparent index, or -1.
 int32_t library_transparent_index(FIBITMAP* image)
 {
-    return FreeImage_GetBPP(image) <= 8 && FreeImage_IsTransparent(image) ? FreeImage_GetTransparentIndex(image) : -1;
+    return FreeImage_GetBPP(image) <= 8 && FreeImage_IsTransparent(image)
+        ? FreeImage_GetTransparentIndex(image)
+        : -1;
 }
 
 // The average colour of the pixels that are not of the transparent index, written into that entry.
@@ -257,7 +261,7 @@ bool depth_convert(Image& image, int32_t depth)
     case 8: {
         if (own == 8)
             return true;
-        for (const FREE_IMAGE_QUANTIZE q : {FIQ_LFPQUANT, FIQ_NNQUANT, FIQ_WUQUANT})
+        for (const FREE_IMAGE_QUANTIZE q : { FIQ_LFPQUANT, FIQ_NNQUANT, FIQ_WUQUANT })
             if (own == 24 || own == 32)
                 if (image_replace(image, FreeImage_ColorQuantize(image.get(), q)))
                     return true;
@@ -297,7 +301,8 @@ String mask_rows_make(FIBITMAP* image, bool from_alpha, int32_t index)
         for (int32_t x = 0; x < width; ++x) {
             const bool transparent = from_alpha ? row[4 * x + FI_RGBA_ALPHA] < 128 : row[x] == index;
             if (transparent)
-                out[int64_t{y} * stride + x / 8] = char(uint8_t(out[int64_t{y} * stride + x / 8]) | (0x80 >> (x % 8)));
+                out[int64_t { y } * stride + x / 8]
+                    = char(uint8_t(out[int64_t { y } * stride + x / 8]) | (0x80 >> (x % 8)));
         }
     }
     return rows;
@@ -326,7 +331,7 @@ bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height,
         const RGBQUAD& q = FreeImage_GetPalette(image.get())[index];
         transparent = color_pack(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
-    const Size own{int32_t(FreeImage_GetWidth(image.get())), int32_t(FreeImage_GetHeight(image.get()))};
+    const Size own { int32_t(FreeImage_GetWidth(image.get())), int32_t(FreeImage_GetHeight(image.get())) };
     const bool same_size = image_size_resolve(own, width, height);
     if (!size_allowed(width, height))
         return false;
@@ -346,13 +351,13 @@ bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height,
     DibBitmap result;
     if (!result.create(width, height, depth))
         return false;
-    const int64_t library_size = int64_t{FreeImage_GetPitch(image.get())} * height;
+    const int64_t library_size = int64_t { FreeImage_GetPitch(image.get()) } * height;
     if (library_size != result.pixels_length() || int32_t(FreeImage_GetWidth(image.get())) != width)
         return false;
     std::memcpy(result.pixels(), FreeImage_GetBits(image.get()), size_t(library_size));
     if (const RGBQUAD* palette = FreeImage_GetPalette(image.get())) {
-        const int32_t entries = std::min<int32_t>(int32_t(FreeImage_GetColorsUsed(image.get())),
-                                                  result.header().palette_count);
+        const int32_t entries
+            = std::min<int32_t>(int32_t(FreeImage_GetColorsUsed(image.get())), result.header().palette_count);
         for (int32_t i = 0; i < entries; ++i)
             result.palette_set(i, color_pack(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
     }
@@ -367,14 +372,14 @@ bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height,
 Image image_from_dib(const DibBitmap& bitmap)
 {
     if (bitmap.is_empty() || !bitmap.is_complete())
-        return Image{};
+        return Image {};
     library_start();
     String file = bitmap.dib();
     if (!dib_to_bmp_file(file))
-        return Image{};
+        return Image {};
     const Memory memory = memory_open(file.data(), size_t(file.length()));
     if (!memory)
-        return Image{};
+        return Image {};
     Image image(FreeImage_LoadFromMemory(FIF_BMP, memory.get(), 0));
     if (image && bitmap.transparent_index_get() >= 0 && bitmap.bits() <= 8)
         FreeImage_SetTransparentIndex(image.get(), bitmap.transparent_index_get());
@@ -475,11 +480,12 @@ Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, in
     if (format == FIF_ICO) {
         IconDirectory directory;
         if (!directory.read(bytes, length) || directory.entries.empty())
-            return Image{};
+            return Image {};
     }
-    if (format == FIF_GIF &&
-        image_file_internal::gif_largest_frame(static_cast<const uint8_t*>(bytes), length) > g_pixels_limit)
-        return Image{};
+    if (format == FIF_GIF
+        && image_file_internal::gif_largest_frame(static_cast<const uint8_t*>(bytes), length)
+            > g_pixels_limit)
+        return Image {};
     if (format == FIF_BMP || format == FIF_PNG) {
         // Checked here, before the library allocates the pixels these formats decode in one go.
         const auto* data = static_cast<const uint8_t*>(bytes);
@@ -487,25 +493,26 @@ Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, in
             ? image_file_internal::bmp_declared_size(data, length)
             : image_file_internal::png_declared_size(data, length);
         if (declared.is_known && (!declared.is_present || !size_allowed(declared.width, declared.height)))
-            return Image{};
+            return Image {};
     }
     String stripped;
     int32_t orientation = 0;
     if (format == FIF_JPEG) {
-        if (!image_file_internal::jpeg_metadata_strip(static_cast<const uint8_t*>(bytes), length, stripped,
-                                                      orientation))
-            return Image{};
+        if (!image_file_internal::jpeg_metadata_strip(
+                static_cast<const uint8_t*>(bytes), length, stripped, orientation))
+            return Image {};
         bytes = stripped.data();
         length = size_t(stripped.length());
     }
     if (format == FIF_BMP
-        && image_file_internal::bmp_bitfields_to_plain(static_cast<const uint8_t*>(bytes), length, stripped)) {
+        && image_file_internal::bmp_bitfields_to_plain(
+            static_cast<const uint8_t*>(bytes), length, stripped)) {
         bytes = stripped.data();
         length = size_t(stripped.length());
     }
     const Memory memory = memory_open(bytes, length);
     if (!memory)
-        return Image{};
+        return Image {};
     Image image = memory_decode(format, memory.get(), flags);
     if (image && orient && orientation != 0)
         image_orientation_apply(image, orientation);
@@ -517,12 +524,12 @@ Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT
     library_start();
     const Memory memory = memory_open(bytes, length);
     if (!memory)
-        return Image{};
+        return Image {};
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
     if (found)
         *found = format;
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
-        return Image{};
+        return Image {};
     return data_decode(format, bytes, length, flags, true);
 }
 
@@ -604,10 +611,10 @@ bool IconDirectory::read(const void* bytes, size_t length)
         return false;
     type = read16(p + 2);
     const uint16_t count = read16(p + 4);
-    if (read16(p) != 0 || (type != 1 && type != 2) || count > COUNT_MAX || 6 + size_t{count} * 16 > length)
+    if (read16(p) != 0 || (type != 1 && type != 2) || count > COUNT_MAX || 6 + size_t { count } * 16 > length)
         return false;
     for (uint16_t i = 0; i < count; ++i) {
-        const uint8_t* e = p + 6 + size_t{i} * 16;
+        const uint8_t* e = p + 6 + size_t { i } * 16;
         IconDirectoryEntry entry;
         entry.width = e[0];
         entry.height = e[1];
@@ -616,8 +623,8 @@ bool IconDirectory::read(const void* bytes, size_t length)
         entry.bit_count = read16(e + 6);
         entry.byte_size = read32(e + 8);
         entry.file_offset = read32(e + 12);
-        if (entry.byte_size == 0 || entry.file_offset > length || entry.byte_size > length - entry.file_offset ||
-            entry.byte_size > 0x7FFFFFFF || !icon_image_valid(entry, p + entry.file_offset)) {
+        if (entry.byte_size == 0 || entry.file_offset > length || entry.byte_size > length - entry.file_offset
+            || entry.byte_size > 0x7FFFFFFF || !icon_image_valid(entry, p + entry.file_offset)) {
             entries.clear();
             images.clear();
             return false;
@@ -665,8 +672,8 @@ bool image_load_file_wide(const String& path, DibBitmap& bitmap, int32_t width, 
     return image && image_to_dib(std::move(image), bitmap, width, height, depth);
 }
 
-bool image_load_page(const String& path_wide, int32_t page, DibBitmap& bitmap, int32_t width, int32_t height,
-                     int32_t depth)
+bool image_load_page(
+    const String& path_wide, int32_t page, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth)
 {
     library_start();
     String bytes;
@@ -688,7 +695,7 @@ bool image_load_page(const String& path_wide, int32_t page, DibBitmap& bitmap, i
 }
 
 bool image_load_memory(const void* bytes, size_t length, DibBitmap& bitmap, int32_t width, int32_t height,
-                       int32_t depth, int32_t* format)
+    int32_t depth, int32_t* format)
 {
     FREE_IMAGE_FORMAT found = FIF_UNKNOWN;
     Image image = memory_read(bytes, length, 0, &found);
@@ -706,8 +713,8 @@ bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibB
     int32_t chosen = -1;
     for (size_t i = 0; i < directory.entries.size(); ++i) {
         const IconDirectoryEntry& e = directory.entries[i];
-        if ((e.width ? e.width : 256) == size && (e.height ? e.height : 256) == size &&
-            (chosen < 0 || icon_score(e) > icon_score(directory.entries[size_t(chosen)])))
+        if ((e.width ? e.width : 256) == size && (e.height ? e.height : 256) == size
+            && (chosen < 0 || icon_score(e) > icon_score(directory.entries[size_t(chosen)])))
             chosen = int32_t(i);
     }
     if (chosen < 0)
@@ -721,8 +728,8 @@ bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibB
     return image && image_to_dib(std::move(image), bitmap, size, size, 32);
 }
 
-bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth,
-                       int32_t* format)
+bool image_load_memory(
+    const String& bytes, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth, int32_t* format)
 {
     return image_load_memory(bytes.data(), size_t(bytes.length()), bitmap, width, height, depth, format);
 }
@@ -731,8 +738,8 @@ bool image_resource_load(int32_t id, DibBitmap& bitmap, int32_t width, int32_t h
 {
     const uint8_t* bytes = nullptr;
     size_t length = 0;
-    return program_resource_find(RESOURCE_TYPE_BINARY, id, &bytes, &length) &&
-           image_load_memory(bytes, length, bitmap, width, height, depth);
+    return program_resource_find(RESOURCE_TYPE_BINARY, id, &bytes, &length)
+        && image_load_memory(bytes, length, bitmap, width, height, depth);
 }
 
 int32_t image_page_count(const void* bytes, size_t length)
@@ -831,8 +838,8 @@ bool image_data_uri(const DibBitmap& bitmap, String& out, int32_t code, int32_t 
     return true;
 }
 
-bool image_html_tag(const DibBitmap& bitmap, String& out, int32_t code, int32_t flags, int32_t width, int32_t height,
-                    const char* attributes)
+bool image_html_tag(const DibBitmap& bitmap, String& out, int32_t code, int32_t flags, int32_t width,
+    int32_t height, const char* attributes)
 {
     String uri;
     if (!image_data_uri(bitmap, uri, code, flags)) {
@@ -860,7 +867,8 @@ bool image_is_extension(const char* extension)
         ++extension;
     String lower(extension);
     lower.lowercase_ascii();
-    for (const char* known : {"jpg", "jpeg", "gif", "bmp", "png", "ico", "tif", "tiff", "pcx", "tga", "pcc", "mng"})
+    for (const char* known :
+        { "jpg", "jpeg", "gif", "bmp", "png", "ico", "tif", "tiff", "pcx", "tga", "pcc", "mng" })
         if (std::strcmp(lower.data(), known) == 0)
             return true;
     return false;

@@ -27,14 +27,14 @@ enum ImageFormat : int32_t {
 };
 
 // 256 megapixels: the largest picture decoded.
-inline constexpr int64_t IMAGE_PIXELS_MAX = int64_t{256} * 1024 * 1024;
+inline constexpr int64_t IMAGE_PIXELS_MAX = int64_t { 256 } * 1024 * 1024;
 // Lowers (or restores) the largest picture decoded, for a process that must stay small; values at or
 // below 0, or above IMAGE_PIXELS_MAX, mean IMAGE_PIXELS_MAX.
 void image_pixels_limit_set(int64_t pixels);
 // The caller's flag value that has a PNG quantised to 8 bits before it is written.
 inline constexpr int32_t IMAGE_PNG_QUANTIZE = -101;
 
-int32_t image_format_to_library(int32_t code);   // -1 for an unknown code
+int32_t image_format_to_library(int32_t code); // -1 for an unknown code
 int32_t image_format_from_library(int32_t format); // 0 for a format without a code
 
 // The width and height a load produces from the image's own size and the wanted one; true when that
@@ -44,7 +44,7 @@ bool image_size_resolve(Size image, int32_t& width, int32_t& height);
 // The directory of an icon or cursor file, with the bytes of each image. Each entry's bytes must lie
 // inside the data.
 struct IconDirectoryEntry {
-    uint8_t width = 0;  // 0 = 256
+    uint8_t width = 0; // 0 = 256
     uint8_t height = 0; // 0 = 256
     uint8_t color_count = 0;
     uint16_t planes = 0;
@@ -59,25 +59,26 @@ struct IconDirectory {
     std::vector<String> images;
 
     [[nodiscard]] bool read(const void* bytes, size_t length);
-    // The entry with the largest (bit count or 32) + width x height; the first of equal scores. -1 when empty.
+    // The entry with the largest (bit count or 32) + width x height; the first of equal scores. -1 when
+    // empty.
     int32_t best_entry_get() const;
 };
 
 // ---- Loading ----
-[[nodiscard]] bool image_load_file(const String& path, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0,
-                                   int32_t depth = 0);
-[[nodiscard]] bool image_load_file_wide(const String& path, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0,
-                                        int32_t depth = 0);
-[[nodiscard]] bool image_load_page(const String& path_wide, int32_t page, DibBitmap& bitmap, int32_t width = 0,
-                                   int32_t height = 0, int32_t depth = 0);
+[[nodiscard]] bool image_load_file(
+    const String& path, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0, int32_t depth = 0);
+[[nodiscard]] bool image_load_file_wide(
+    const String& path, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0, int32_t depth = 0);
+[[nodiscard]] bool image_load_page(const String& path_wide, int32_t page, DibBitmap& bitmap,
+    int32_t width = 0, int32_t height = 0, int32_t depth = 0);
 // `format`, when given, receives the program's code of the format found.
 [[nodiscard]] bool image_load_memory(const void* bytes, size_t length, DibBitmap& bitmap, int32_t width = 0,
-                                     int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr);
-[[nodiscard]] bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0,
-                                     int32_t depth = 0, int32_t* format = nullptr);
+    int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr);
+[[nodiscard]] bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width = 0,
+    int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr);
 // An image file among the program's "BINARY" resources.
-[[nodiscard]] bool image_resource_load(int32_t id, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0,
-                                       int32_t depth = 0);
+[[nodiscard]] bool image_resource_load(
+    int32_t id, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0, int32_t depth = 0);
 // An icon file's image of the given square size at 32 bits, the icon's mask turned into alpha: the
 // entry of exactly that size with the most colours, else the best entry rescaled.
 [[nodiscard]] bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibBitmap& bitmap);
@@ -90,15 +91,15 @@ String image_library_version();
 // Encodes in the format of `name`'s extension (or of `name` itself); "html" gives an image tag with a
 // PNG data: URI. `flags` is the JPEG quality, or IMAGE_PNG_QUANTIZE for PNG.
 [[nodiscard]] bool image_encode(String& out, const DibBitmap& bitmap, const char* name, int32_t flags = 0);
-[[nodiscard]] bool image_encode_wide(String& out, const DibBitmap& bitmap, const String& name_wide,
-                                     int32_t flags = 0);
+[[nodiscard]] bool image_encode_wide(
+    String& out, const DibBitmap& bitmap, const String& name_wide, int32_t flags = 0);
 [[nodiscard]] bool image_save(const String& path, const DibBitmap& bitmap, int32_t flags = 0);
 [[nodiscard]] bool image_save_wide(const String& path_wide, const DibBitmap& bitmap, int32_t flags = 0);
 // "data:image/<subtype>;base64,..." in format `code` (0 = PNG); formats without a subtype fail.
 [[nodiscard]] bool image_data_uri(const DibBitmap& bitmap, String& out, int32_t code = 0, int32_t flags = 0);
 // <img src="data:..." border=0 width=%d height=%d attributes>; a negative width or height is left out.
 [[nodiscard]] bool image_html_tag(const DibBitmap& bitmap, String& out, int32_t code = 0, int32_t flags = 0,
-                                  int32_t width = -1, int32_t height = -1, const char* attributes = nullptr);
+    int32_t width = -1, int32_t height = -1, const char* attributes = nullptr);
 
 bool image_is_extension(const char* extension);
 bool image_is_extension_wide(const String& extension_wide);

@@ -9,40 +9,46 @@ namespace image_file_internal {
 
 namespace {
 
-constexpr size_t FILE_HEADER_SIZE = 14;
-constexpr uint32_t INFO_HEADER_SIZE = 40;
-constexpr uint32_t V4_HEADER_SIZE = 108;
-constexpr uint32_t V5_HEADER_SIZE = 124;
-constexpr uint32_t COMPRESSION_BITFIELDS = 3;
-constexpr uint32_t COMPRESSION_ALPHABITFIELDS = 6;
+    constexpr size_t FILE_HEADER_SIZE = 14;
+    constexpr uint32_t INFO_HEADER_SIZE = 40;
+    constexpr uint32_t V4_HEADER_SIZE = 108;
+    constexpr uint32_t V5_HEADER_SIZE = 124;
+    constexpr uint32_t COMPRESSION_BITFIELDS = 3;
+    constexpr uint32_t COMPRESSION_ALPHABITFIELDS = 6;
 
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+    uint32_t read32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    uint16_t read16(const uint8_t* p)
+    {
+        return uint16_t(p[0] | p[1] << 8);
+    }
 
-void put32(std::string& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(char(value >> (8 * i)));
-}
+    void put32(std::string& out, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char(value >> (8 * i)));
+    }
 
-void put16(std::string& out, uint16_t value)
-{
-    out.push_back(char(value));
-    out.push_back(char(value >> 8));
-}
+    void put16(std::string& out, uint16_t value)
+    {
+        out.push_back(char(value));
+        out.push_back(char(value >> 8));
+    }
 
-// One channel of a pixel by its mask, scaled to eight bits; `missing` when the mask is empty.
-uint8_t channel(uint32_t pixel, uint32_t mask, uint8_t missing)
-{
-    if (mask == 0)
-        return missing;
-    int shift = 0;
-    while (!(mask & (1u << shift)))
-        ++shift;
-    const uint32_t top = mask >> shift;
-    const uint32_t value = (pixel & mask) >> shift;
-    return top == 0xFF ? uint8_t(value) : uint8_t((uint64_t(value) * 255 + top / 2) / top);
-}
+    // One channel of a pixel by its mask, scaled to eight bits; `missing` when the mask is empty.
+    uint8_t channel(uint32_t pixel, uint32_t mask, uint8_t missing)
+    {
+        if (mask == 0)
+            return missing;
+        int shift = 0;
+        while (!(mask & (1u << shift)))
+            ++shift;
+        const uint32_t top = mask >> shift;
+        const uint32_t value = (pixel & mask) >> shift;
+        return top == 0xFF ? uint8_t(value) : uint8_t((uint64_t(value) * 255 + top / 2) / top);
+    }
 
 } // namespace
 
@@ -65,7 +71,8 @@ bool bmp_bitfields_to_plain(const uint8_t* bytes, size_t length, String& out)
     const uint64_t pixel_bytes = uint64_t(width) * rows * 4;
     if (pixel_bytes > length - offset)
         return false; // the sizes promise more pixels than the file holds
-    const uint32_t red = read32(info + 40), green = read32(info + 44), blue = read32(info + 48), alpha = read32(info + 52);
+    const uint32_t red = read32(info + 40), green = read32(info + 44), blue = read32(info + 48),
+                   alpha = read32(info + 52);
 
     std::string plain;
     plain.reserve(FILE_HEADER_SIZE + INFO_HEADER_SIZE + size_t(pixel_bytes));

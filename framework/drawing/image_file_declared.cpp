@@ -4,23 +4,23 @@ namespace image_file_internal {
 
 namespace {
 
-uint32_t little32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+    uint32_t little32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
 
-uint16_t little16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
+    uint16_t little16(const uint8_t* p)
+    {
+        return uint16_t(p[0] | p[1] << 8);
+    }
 
-uint32_t big32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
+    uint32_t big32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    }
 
-// Deflate turns at most 1,032 bytes out of each byte it reads (runs of 258 bytes in two bits).
-constexpr int64_t DEFLATE_RATIO_MOST = 1032;
+    // Deflate turns at most 1,032 bytes out of each byte it reads (runs of 258 bytes in two bits).
+    constexpr int64_t DEFLATE_RATIO_MOST = 1032;
 
 } // namespace
 
@@ -65,7 +65,7 @@ DeclaredSize bmp_declared_size(const uint8_t* p, size_t length)
 
 DeclaredSize png_declared_size(const uint8_t* p, size_t length)
 {
-    static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const uint8_t SIGNATURE[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     DeclaredSize size;
     if (!p || length < 8 + 8 + 13 || std::memcmp(p, SIGNATURE, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
         return size;
@@ -79,7 +79,7 @@ DeclaredSize png_declared_size(const uint8_t* p, size_t length)
         return size;
     // Each row is a filter byte and its samples; however well compressed, they need this many bytes.
     const int64_t row = 1 + (size.width * channels * depth + 7) / 8;
-    size.is_present = row <= (int64_t{1} << 40) / size.height
+    size.is_present = row <= (int64_t { 1 } << 40) / size.height
         && row * size.height <= int64_t(length) * DEFLATE_RATIO_MOST;
     return size;
 }

@@ -4,20 +4,20 @@ namespace image_file_internal {
 
 namespace {
 
-// Skips a chain of data sub-blocks from `at`; the position after the terminator, or 0 when cut short.
-size_t sub_blocks_skip(const uint8_t* p, size_t length, size_t at)
-{
-    while (at < length) {
-        const size_t n = p[at];
-        ++at;
-        if (n == 0)
-            return at;
-        if (n > length - at)
-            return 0;
-        at += n;
+    // Skips a chain of data sub-blocks from `at`; the position after the terminator, or 0 when cut short.
+    size_t sub_blocks_skip(const uint8_t* p, size_t length, size_t at)
+    {
+        while (at < length) {
+            const size_t n = p[at];
+            ++at;
+            if (n == 0)
+                return at;
+            if (n > length - at)
+                return 0;
+            at += n;
+        }
+        return 0;
     }
-    return 0;
-}
 
 } // namespace
 

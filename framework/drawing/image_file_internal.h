@@ -5,8 +5,8 @@
 
 #include "framework/core/string.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -32,7 +32,7 @@ bool bmp_bitfields_to_plain(const uint8_t* bytes, size_t length, String& out);
 
 // The size a BMP or PNG header declares, read before the library allocates anything for it.
 struct DeclaredSize {
-    bool is_known = false;   // the header was there and of this format
+    bool is_known = false; // the header was there and of this format
     bool is_present = false; // the data is long enough to hold (or, compressed, to make) that many pixels
     int64_t width = 0;
     int64_t height = 0;

@@ -6,18 +6,21 @@ namespace image_file_internal {
 
 namespace {
 
-constexpr uint8_t MARKER_SOI = 0xD8;
-constexpr uint8_t MARKER_SOS = 0xDA;
-constexpr uint8_t MARKER_EOI = 0xD9;
-constexpr uint8_t MARKER_APP1 = 0xE1;
-constexpr uint8_t MARKER_APP2 = 0xE2;
-constexpr uint8_t MARKER_APP13 = 0xED;
-constexpr uint8_t MARKER_COM = 0xFE;
-constexpr uint16_t TAG_ORIENTATION = 0x0112;
-constexpr uint16_t TYPE_SHORT = 3;
-constexpr uint16_t IFD_ENTRIES_MAX = 1000;
+    constexpr uint8_t MARKER_SOI = 0xD8;
+    constexpr uint8_t MARKER_SOS = 0xDA;
+    constexpr uint8_t MARKER_EOI = 0xD9;
+    constexpr uint8_t MARKER_APP1 = 0xE1;
+    constexpr uint8_t MARKER_APP2 = 0xE2;
+    constexpr uint8_t MARKER_APP13 = 0xED;
+    constexpr uint8_t MARKER_COM = 0xFE;
+    constexpr uint16_t TAG_ORIENTATION = 0x0112;
+    constexpr uint16_t TYPE_SHORT = 3;
+    constexpr uint16_t IFD_ENTRIES_MAX = 1000;
 
-bool is_standalone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+    bool is_standalone(uint8_t marker)
+    {
+        return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+    }
 
 } // namespace
 
@@ -47,7 +50,7 @@ int32_t exif_orientation_read(const uint8_t* p, size_t length)
     if (count > IFD_ENTRIES_MAX || (size - ifd - 2) / 12 < count)
         return 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const size_t entry = ifd + 2 + 12 * size_t{i};
+        const size_t entry = ifd + 2 + 12 * size_t { i };
         if (u16(entry) == TAG_ORIENTATION && u16(entry + 2) == TYPE_SHORT && u32(entry + 4) >= 1)
             return int32_t(u16(entry + 8));
     }
@@ -91,8 +94,8 @@ bool jpeg_metadata_strip(const uint8_t* bytes, size_t length, String& out, int32
         const uint8_t* payload = bytes + at + 2;
         if (marker == MARKER_APP1 && orientation == 0)
             orientation = exif_orientation_read(payload, segment - 2);
-        const bool dropped =
-            marker == MARKER_APP1 || marker == MARKER_APP2 || marker == MARKER_APP13 || marker == MARKER_COM;
+        const bool dropped = marker == MARKER_APP1 || marker == MARKER_APP2 || marker == MARKER_APP13
+            || marker == MARKER_COM;
         if (!dropped)
             out.append_bytes(bytes + at - 2, int32_t(segment + 2));
         at += segment;

@@ -121,7 +121,10 @@ InterfaceColorStore& store()
     return g_store ? *g_store : built_in;
 }
 
-bool is_index(int32_t index) { return index >= 0 && index < INTERFACE_COLOR_COUNT; }
+bool is_index(int32_t index)
+{
+    return index >= 0 && index < INTERFACE_COLOR_COUNT;
+}
 
 } // namespace
 
@@ -138,7 +141,10 @@ bool interface_color_is_offered(int32_t index)
     return entry->required_setting < 0 || interface_setting_bool_get(entry->required_setting);
 }
 
-void interface_color_store_install(InterfaceColorStore* s) { g_store = s; }
+void interface_color_store_install(InterfaceColorStore* s)
+{
+    g_store = s;
+}
 
 Color interface_color_get(int32_t index)
 {

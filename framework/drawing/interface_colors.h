@@ -15,12 +15,12 @@
 inline constexpr int32_t INTERFACE_COLOR_COUNT = 88;
 
 // Entry flags.
-inline constexpr uint32_t INTERFACE_COLOR_BACKGROUND = 0x1;     // a full surface; otherwise a plain colour
-inline constexpr uint32_t INTERFACE_COLOR_MATCH_WINDOW = 0x8;   // "Match window background" / "text"
-inline constexpr uint32_t INTERFACE_COLOR_MATCH_BUTTON = 0x20;  // "Match button background" / "text"
+inline constexpr uint32_t INTERFACE_COLOR_BACKGROUND = 0x1; // a full surface; otherwise a plain colour
+inline constexpr uint32_t INTERFACE_COLOR_MATCH_WINDOW = 0x8; // "Match window background" / "text"
+inline constexpr uint32_t INTERFACE_COLOR_MATCH_BUTTON = 0x20; // "Match button background" / "text"
 inline constexpr uint32_t INTERFACE_COLOR_MATCH_DISABLED = 0x40; // "Match disabled background" / "text"
-inline constexpr uint32_t INTERFACE_COLOR_DRAWER = 0x80;        // the drawer/tabbed pair
-inline constexpr uint32_t INTERFACE_COLOR_FIXED = 0x100;        // not skinned, not listed
+inline constexpr uint32_t INTERFACE_COLOR_DRAWER = 0x80; // the drawer/tabbed pair
+inline constexpr uint32_t INTERFACE_COLOR_FIXED = 0x100; // not skinned, not listed
 
 // Entries the drawing code names.
 inline constexpr int32_t INTERFACE_COLOR_WINDOW_BACKGROUND = 0;
@@ -30,10 +30,10 @@ inline constexpr int32_t INTERFACE_COLOR_FIXED_WHITE = 59;
 
 struct InterfaceColorEntry {
     Color default_color;
-    int32_t system_color = -1;          // the system colour index it matches, or -1
+    int32_t system_color = -1; // the system colour index it matches, or -1
     const char* display_name = nullptr; // null for the fixed entries
-    const char* key = nullptr;          // key in a skin's [Colors] section; null for the fixed entries
-    int32_t required_setting = -1;      // boolean setting that must be on to offer the entry, or -1
+    const char* key = nullptr; // key in a skin's [Colors] section; null for the fixed entries
+    int32_t required_setting = -1; // boolean setting that must be on to offer the entry, or -1
     uint32_t flags = 0;
 };
 

@@ -18,7 +18,7 @@ int32_t screen_gap_square_pixels_get();
 
 // Flags of popup_rect_place.
 inline constexpr uint32_t POPUP_PREFER_ABOVE = 0x1; // above the anchor (or to its left beside it) first
-inline constexpr uint32_t POPUP_BESIDE = 0x4;       // to the right or left of the anchor, not below or above
+inline constexpr uint32_t POPUP_BESIDE = 0x4; // to the right or left of the anchor, not below or above
 inline constexpr uint32_t POPUP_CLIP_HORIZONTAL = 0x8;
 inline constexpr uint32_t POPUP_CLIP_VERTICAL = 0x10;
 inline constexpr uint32_t POPUP_ALIGN_RIGHT = 0x20;

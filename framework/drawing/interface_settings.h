@@ -41,6 +41,15 @@ enum InterfaceSetting : int32_t {
 };
 
 // Numbers carry integers, rationals and booleans (0 or 1).
-inline double interface_setting_number_get(int32_t setting) { return setting_get_double(setting); }
-inline bool interface_setting_bool_get(int32_t setting) { return setting_get_bool(setting); }
-inline String interface_setting_text_get(int32_t setting) { return setting_text_get(setting); }
+inline double interface_setting_number_get(int32_t setting)
+{
+    return setting_get_double(setting);
+}
+inline bool interface_setting_bool_get(int32_t setting)
+{
+    return setting_get_bool(setting);
+}
+inline String interface_setting_text_get(int32_t setting)
+{
+    return setting_text_get(setting);
+}

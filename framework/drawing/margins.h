@@ -15,24 +15,24 @@ struct Margins {
     double bottom = 0;
 
     void clear() { left = top = right = bottom = 0; }
-    bool operator==(Margins const&) const = default;
+    bool operator==(const Margins&) const = default;
 
     // In control-font sizes.
-    int32_t left_get(Canvas const* canvas = nullptr) const;
-    int32_t top_get(Canvas const* canvas = nullptr) const;
-    int32_t right_get(Canvas const* canvas = nullptr) const;
-    int32_t bottom_get(Canvas const* canvas = nullptr) const;
-    int32_t horizontal_get(Canvas const* canvas = nullptr) const;
-    int32_t vertical_get(Canvas const* canvas = nullptr) const;
-    Rect rect_get(Canvas const* canvas = nullptr) const;
-    Size size_get(Canvas const* canvas = nullptr) const;
+    int32_t left_get(const Canvas* canvas = nullptr) const;
+    int32_t top_get(const Canvas* canvas = nullptr) const;
+    int32_t right_get(const Canvas* canvas = nullptr) const;
+    int32_t bottom_get(const Canvas* canvas = nullptr) const;
+    int32_t horizontal_get(const Canvas* canvas = nullptr) const;
+    int32_t vertical_get(const Canvas* canvas = nullptr) const;
+    Rect rect_get(const Canvas* canvas = nullptr) const;
+    Size size_get(const Canvas* canvas = nullptr) const;
 
     // In gap units of a window's canvas.
-    int32_t left_gap_get(Canvas const& window) const;
-    int32_t top_gap_get(Canvas const& window) const;
-    int32_t right_gap_get(Canvas const& window) const;
-    int32_t bottom_gap_get(Canvas const& window) const;
-    int32_t horizontal_gap_get(Canvas const& window) const;
-    int32_t vertical_gap_get(Canvas const& window) const;
-    Rect rect_gap_get(Canvas const& window) const;
+    int32_t left_gap_get(const Canvas& window) const;
+    int32_t top_gap_get(const Canvas& window) const;
+    int32_t right_gap_get(const Canvas& window) const;
+    int32_t bottom_gap_get(const Canvas& window) const;
+    int32_t horizontal_gap_get(const Canvas& window) const;
+    int32_t vertical_gap_get(const Canvas& window) const;
+    Rect rect_gap_get(const Canvas& window) const;
 };

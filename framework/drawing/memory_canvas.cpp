@@ -1,18 +1,20 @@
 #include "framework/drawing/canvas.h"
-
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/os/drawing/gdi.h"
 
 #include <algorithm>
 
-MemoryCanvas::~MemoryCanvas() { free(); }
+MemoryCanvas::~MemoryCanvas()
+{
+    free();
+}
 
 bool MemoryCanvas::create_for(const Canvas& reference, Size size)
 {
     if (os::is_null(reference.hdc_get()) || size.width < 1 || size.height < 1)
         return false;
-    if (!os::is_null(hdc_get()) && size.width == m_width && size.height == m_height &&
-        gdi::bits_per_pixel_get(hdc_get()) == gdi::bits_per_pixel_get(reference.hdc_get()))
+    if (!os::is_null(hdc_get()) && size.width == m_width && size.height == m_height
+        && gdi::bits_per_pixel_get(hdc_get()) == gdi::bits_per_pixel_get(reference.hdc_get()))
         return true;
     free();
     if (!dc_create_compatible(reference.hdc_get()))
@@ -58,8 +60,8 @@ void MemoryCanvas::free()
             gdi::object_select(hdc_get(), m_previous_bitmap);
         gdi::gdi_delete(os::object_of(m_bitmap));
     }
-    m_bitmap = os::BitmapHandle{};
-    m_previous_bitmap = os::ObjectHandle{};
+    m_bitmap = os::BitmapHandle {};
+    m_previous_bitmap = os::ObjectHandle {};
     release();
     m_width = m_height = 0;
 }
@@ -67,7 +69,7 @@ void MemoryCanvas::free()
 os::BitmapHandle MemoryCanvas::bitmap_create(int32_t bits_per_pixel) const
 {
     if (m_width < 1 || m_height < 1 || bits_per_pixel > 32)
-        return os::BitmapHandle{};
+        return os::BitmapHandle {};
     return gdi::dib_section_create(m_width, m_height, bits_per_pixel, nullptr);
 }
 

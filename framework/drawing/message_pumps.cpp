@@ -11,84 +11,84 @@ namespace wnd {
 
 namespace {
 
-int32_t g_wait_count = 0;
-int32_t g_hold_count = 0;
-os::CursorHandle g_current_cursor {};
-os::WindowHandle g_main_window {};
-bool g_pump_quit = false;
-uint32_t g_key_up_message = 0;
-uint32_t g_key_down_message = 0;
+    int32_t g_wait_count = 0;
+    int32_t g_hold_count = 0;
+    os::CursorHandle g_current_cursor {};
+    os::WindowHandle g_main_window {};
+    bool g_pump_quit = false;
+    uint32_t g_key_up_message = 0;
+    uint32_t g_key_down_message = 0;
 
-constexpr int32_t PUMP_ROUND_LIMIT = 100;
+    constexpr int32_t PUMP_ROUND_LIMIT = 100;
 
-void cursor_show()
-{
-    if (!os::window_system_is_running())
-        return;
-    if (g_wait_count > 0 && g_hold_count <= 0)
-        os::cursor_set(os::cursor_load(os::IDC_WAIT));
-    else
-        os::cursor_set(g_current_cursor);
-}
-
-// Takes the next message; a WM_QUIT goes back for the loop that owns it and ends the round.
-bool take(os::Message& message, os::WindowHandle window, bool& quit)
-{
-    quit = false;
-    if (!os::window_system_is_running() || !os::message_peek(message, window, 0, 0, os::PM_REMOVE))
-        return false;
-    if (message.message == os::WM_QUIT) {
-        os::quit_post(static_cast<int>(message.wparam));
-        quit = true;
-        return false;
+    void cursor_show()
+    {
+        if (!os::window_system_is_running())
+            return;
+        if (g_wait_count > 0 && g_hold_count <= 0)
+            os::cursor_set(os::cursor_load(os::IDC_WAIT));
+        else
+            os::cursor_set(g_current_cursor);
     }
-    return true;
-}
 
-int32_t pump_round(bool drop_input, bool& quit)
-{
-    int32_t dispatched = 0;
-    quit = false;
-    while (dispatched < PUMP_ROUND_LIMIT && !g_pump_quit) {
-        os::Message message;
-        bool found = false;
-        while (take(message, {}, quit)) {
-            if (drop_input && message_is_input(message.message))
-                continue;
-            found = true;
-            break;
+    // Takes the next message; a WM_QUIT goes back for the loop that owns it and ends the round.
+    bool take(os::Message& message, os::WindowHandle window, bool& quit)
+    {
+        quit = false;
+        if (!os::window_system_is_running() || !os::message_peek(message, window, 0, 0, os::PM_REMOVE))
+            return false;
+        if (message.message == os::WM_QUIT) {
+            os::quit_post(static_cast<int>(message.wparam));
+            quit = true;
+            return false;
         }
-        if (!found)
-            break;
-        os::message_translate(message);
-        os::message_dispatch(message);
-        ++dispatched;
+        return true;
     }
-    return dispatched;
-}
 
-int32_t pump_for(uint32_t ms, bool drop_input)
-{
-    bool quit = false;
-    if (ms == 0)
-        return pump_round(drop_input, quit);
-    const uint32_t start = tick_count_get();
-    uint32_t pause = 25;
-    int32_t total = 0;
-    while (!g_pump_quit) {
-        const int32_t n = pump_round(drop_input, quit);
-        if (n == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-            pause = std::min<uint32_t>(pause + 2, 100);
-        } else {
-            pause = 25;
-            total += n;
+    int32_t pump_round(bool drop_input, bool& quit)
+    {
+        int32_t dispatched = 0;
+        quit = false;
+        while (dispatched < PUMP_ROUND_LIMIT && !g_pump_quit) {
+            os::Message message;
+            bool found = false;
+            while (take(message, {}, quit)) {
+                if (drop_input && message_is_input(message.message))
+                    continue;
+                found = true;
+                break;
+            }
+            if (!found)
+                break;
+            os::message_translate(message);
+            os::message_dispatch(message);
+            ++dispatched;
         }
-        if (quit || ticks_elapsed(start) >= ms)
-            break;
+        return dispatched;
     }
-    return total;
-}
+
+    int32_t pump_for(uint32_t ms, bool drop_input)
+    {
+        bool quit = false;
+        if (ms == 0)
+            return pump_round(drop_input, quit);
+        const uint32_t start = tick_count_get();
+        uint32_t pause = 25;
+        int32_t total = 0;
+        while (!g_pump_quit) {
+            const int32_t n = pump_round(drop_input, quit);
+            if (n == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                pause = std::min<uint32_t>(pause + 2, 100);
+            } else {
+                pause = 25;
+                total += n;
+            }
+            if (quit || ticks_elapsed(start) >= ms)
+                break;
+        }
+        return total;
+    }
 
 } // namespace
 
@@ -109,8 +109,14 @@ void wait_cursor_end()
         wnd::cursor_set(os::CursorHandle {});
 }
 
-bool wait_cursor_active() { return g_wait_count > 0; }
-int32_t wait_cursor_count() { return g_wait_count; }
+bool wait_cursor_active()
+{
+    return g_wait_count > 0;
+}
+int32_t wait_cursor_count()
+{
+    return g_wait_count;
+}
 
 void cursor_hold_begin()
 {
@@ -124,7 +130,10 @@ void cursor_hold_end()
         cursor_show();
 }
 
-bool cursor_held() { return g_hold_count > 0; }
+bool cursor_held()
+{
+    return g_hold_count > 0;
+}
 
 void cursor_set(os::CursorHandle cursor)
 {
@@ -133,9 +142,18 @@ void cursor_set(os::CursorHandle cursor)
     cursor_show();
 }
 
-void current_cursor_set(os::CursorHandle cursor) { g_current_cursor = cursor; }
-os::CursorHandle current_cursor_get() { return g_current_cursor; }
-os::CursorHandle cursor_load(int standard_cursor) { return os::cursor_load(standard_cursor); }
+void current_cursor_set(os::CursorHandle cursor)
+{
+    g_current_cursor = cursor;
+}
+os::CursorHandle current_cursor_get()
+{
+    return g_current_cursor;
+}
+os::CursorHandle cursor_load(int standard_cursor)
+{
+    return os::cursor_load(standard_cursor);
+}
 
 void WaitCursor::start()
 {
@@ -175,9 +193,18 @@ void BusyIndicator::stop()
 
 // ---- The taskbar ------------------------------------------------------------------------------------------
 
-bool taskbar_init() { return false; }
-bool taskbar_progress_state_set(int32_t) { return false; }
-bool taskbar_progress_value_set(uint64_t, uint64_t) { return false; }
+bool taskbar_init()
+{
+    return false;
+}
+bool taskbar_progress_state_set(int32_t)
+{
+    return false;
+}
+bool taskbar_progress_value_set(uint64_t, uint64_t)
+{
+    return false;
+}
 uint64_t taskbar_progress_thousandths(double fraction)
 {
     const double scaled = fraction * 1000;
@@ -192,12 +219,25 @@ bool taskbar_progress_fraction_set(double fraction)
 
 // ---- The main window and the quit flag --------------------------------------------------------------------
 
-void main_window_handle_set(os::WindowHandle window) { g_main_window = window; }
-os::WindowHandle main_window_handle_get() { return g_main_window; }
-void pump_quit_set(bool quit) { g_pump_quit = quit; }
-bool pump_quit_get() { return g_pump_quit; }
+void main_window_handle_set(os::WindowHandle window)
+{
+    g_main_window = window;
+}
+os::WindowHandle main_window_handle_get()
+{
+    return g_main_window;
+}
+void pump_quit_set(bool quit)
+{
+    g_pump_quit = quit;
+}
+bool pump_quit_get()
+{
+    return g_pump_quit;
+}
 
-// ---- Message pumps ------------------------------------------------------------------------------------------
+// ---- Message pumps
+// ------------------------------------------------------------------------------------------
 
 void key_messages_register()
 {
@@ -207,10 +247,11 @@ void key_messages_register()
 
 bool message_is_input(uint32_t message)
 {
-    return (message >= os::WM_MOUSEFIRST && message <= os::WM_MOUSELAST) ||
-           (message >= os::WM_KEYFIRST && message <= os::WM_KEYLAST) || (message >= os::WM_NCMOUSEMOVE && message <= 0xAD) ||
-           (g_key_up_message != 0 && message == g_key_up_message) ||
-           (g_key_down_message != 0 && message == g_key_down_message);
+    return (message >= os::WM_MOUSEFIRST && message <= os::WM_MOUSELAST)
+        || (message >= os::WM_KEYFIRST && message <= os::WM_KEYLAST)
+        || (message >= os::WM_NCMOUSEMOVE && message <= 0xAD)
+        || (g_key_up_message != 0 && message == g_key_up_message)
+        || (g_key_down_message != 0 && message == g_key_down_message);
 }
 
 bool message_pump_one(os::WindowHandle window)
@@ -250,8 +291,14 @@ int32_t messages_pump_noninput()
     return pump_round(true, quit);
 }
 
-int32_t messages_pump_for(uint32_t ms) { return pump_for(ms, false); }
-int32_t messages_pump_noninput_for(uint32_t ms) { return pump_for(ms, true); }
+int32_t messages_pump_for(uint32_t ms)
+{
+    return pump_for(ms, false);
+}
+int32_t messages_pump_noninput_for(uint32_t ms)
+{
+    return pump_for(ms, true);
+}
 
 int32_t messages_discard(os::WindowHandle window, uint32_t first, uint32_t last)
 {
@@ -269,7 +316,10 @@ int32_t messages_discard(os::WindowHandle window, uint32_t first, uint32_t last)
     return count;
 }
 
-void command_messages_discard() { messages_discard({}, os::WM_COMMAND, os::WM_COMMAND); }
+void command_messages_discard()
+{
+    messages_discard({}, os::WM_COMMAND, os::WM_COMMAND);
+}
 
 int32_t key_messages_discard()
 {
@@ -283,15 +333,19 @@ int32_t key_messages_discard()
 
 int32_t mouse_messages_discard()
 {
-    return messages_discard({}, os::WM_MOUSEFIRST, os::WM_MOUSELAST) +
-           messages_discard({}, os::WM_NCMOUSEMOVE, os::WM_NCMBUTTONDBLCLK);
+    return messages_discard({}, os::WM_MOUSEFIRST, os::WM_MOUSELAST)
+        + messages_discard({}, os::WM_NCMOUSEMOVE, os::WM_NCMBUTTONDBLCLK);
 }
 
-int32_t input_messages_discard() { return key_messages_discard() + mouse_messages_discard(); }
+int32_t input_messages_discard()
+{
+    return key_messages_discard() + mouse_messages_discard();
+}
 
 bool message_post(os::WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    return window != os::WindowHandle {} && os::window_system_is_running() && os::message_post(window, message, wparam, lparam);
+    return window != os::WindowHandle {} && os::window_system_is_running()
+        && os::message_post(window, message, wparam, lparam);
 }
 
 bool message_broadcast(uint32_t message, uintptr_t wparam, intptr_t lparam)
@@ -301,9 +355,14 @@ bool message_broadcast(uint32_t message, uintptr_t wparam, intptr_t lparam)
 
 intptr_t message_send(os::WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    return window != os::WindowHandle {} && os::window_system_is_running() ? os::message_send(window, message, wparam, lparam) : 0;
+    return window != os::WindowHandle {} && os::window_system_is_running()
+        ? os::message_send(window, message, wparam, lparam)
+        : 0;
 }
 
-uint32_t window_message_register(const char* name) { return name != nullptr ? os::message_register(name) : 0; }
+uint32_t window_message_register(const char* name)
+{
+    return name != nullptr ? os::message_register(name) : 0;
+}
 
 } // namespace wnd

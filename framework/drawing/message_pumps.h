@@ -68,7 +68,8 @@ os::WindowHandle main_window_handle_get();
 void pump_quit_set(bool quit);
 bool pump_quit_get();
 
-// ---- Message pumps ------------------------------------------------------------------------------------------
+// ---- Message pumps
+// ------------------------------------------------------------------------------------------
 
 // Registers "Corvane KeyUp" and "Corvane KeyDown", which count as input.
 void key_messages_register();

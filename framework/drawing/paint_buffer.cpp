@@ -9,7 +9,7 @@ namespace {
 struct PaintBuffer {
     MemoryCanvas canvas;
     uint32_t last_use = 0;
-    os::WindowHandle timer_window{};
+    os::WindowHandle timer_window {};
     bool timer_running = false;
     MainWindowGetter main_window = nullptr;
 };
@@ -26,7 +26,7 @@ void timer_ensure(os::WindowHandle window)
     // A timer dies with its window: one whose window is gone is started again on a live one.
     if (b.timer_running && os::window_is_valid(b.timer_window))
         return;
-    const os::WindowHandle main = b.main_window ? b.main_window() : os::WindowHandle{};
+    const os::WindowHandle main = b.main_window ? b.main_window() : os::WindowHandle {};
     const os::WindowHandle target = os::is_null(main) ? window : main;
     if (!os::is_null(target) && os::timer_set(target, PAINT_BUFFER_TIMER_ID, PAINT_BUFFER_IDLE_MS)) {
         b.timer_window = target;
@@ -42,7 +42,7 @@ bool paint_buffer_prepare(os::WindowHandle window, uint64_t window_flags, Size s
         return false;
     PaintBuffer& b = buffer();
     const bool ok = os::is_null(b.canvas.hdc_get()) ? b.canvas.create_for(screen_canvas_get(), size)
-                                                      : b.canvas.ensure_size(size);
+                                                    : b.canvas.ensure_size(size);
     if (!ok)
         return false;
     b.last_use = os::tick_count_get();
@@ -50,7 +50,10 @@ bool paint_buffer_prepare(os::WindowHandle window, uint64_t window_flags, Size s
     return true;
 }
 
-MemoryCanvas& paint_buffer_get() { return buffer().canvas; }
+MemoryCanvas& paint_buffer_get()
+{
+    return buffer().canvas;
+}
 
 void paint_buffer_timer_fired()
 {
@@ -67,8 +70,11 @@ void paint_buffer_free()
     if (b.timer_running && os::window_is_valid(b.timer_window))
         os::timer_kill(b.timer_window, PAINT_BUFFER_TIMER_ID);
     b.timer_running = false;
-    b.timer_window = os::WindowHandle{};
+    b.timer_window = os::WindowHandle {};
     b.canvas.free();
 }
 
-void paint_buffer_main_window_hook_install(MainWindowGetter getter) { buffer().main_window = getter; }
+void paint_buffer_main_window_hook_install(MainWindowGetter getter)
+{
+    buffer().main_window = getter;
+}

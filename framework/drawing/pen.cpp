@@ -15,7 +15,14 @@ namespace {
 
 // Four units on and four off, shifted by one unit per phase.
 constexpr uint32_t DASH_BASE[DASH_PHASES][DASH_RUNS] = {
-    {1, 4, 3, 0}, {2, 4, 2, 0}, {3, 4, 1, 0}, {4, 4, 4, 4}, {0, 1, 4, 3}, {0, 2, 4, 2}, {0, 3, 4, 1}, {0, 4, 4, 0},
+    { 1, 4, 3, 0 },
+    { 2, 4, 2, 0 },
+    { 3, 4, 1, 0 },
+    { 4, 4, 4, 4 },
+    { 0, 1, 4, 3 },
+    { 0, 2, 4, 2 },
+    { 0, 3, 4, 1 },
+    { 0, 4, 4, 0 },
 };
 
 struct DashTable {
@@ -36,7 +43,7 @@ constexpr int32_t PS_MARCHING_ANTS = os::PS_GEOMETRIC | os::PS_ENDCAP_FLAT | os:
 
 bool step_due(uint32_t now)
 {
-    return std::llabs(int64_t{now} - int64_t{g_ants.last_step}) >= MARCHING_ANTS_STEP_MS;
+    return std::llabs(int64_t { now } - int64_t { g_ants.last_step }) >= MARCHING_ANTS_STEP_MS;
 }
 
 } // namespace
@@ -55,7 +62,8 @@ const uint32_t* dash_table_get(int32_t width)
     if (multiplier != g_dashes.multiplier) {
         for (int32_t phase = 0; phase < DASH_PHASES; ++phase)
             for (int32_t run = 0; run < DASH_RUNS; ++run)
-                g_dashes.runs[phase * DASH_RUNS + run] = DASH_BASE[phase][run] * static_cast<uint32_t>(multiplier);
+                g_dashes.runs[phase * DASH_RUNS + run]
+                    = DASH_BASE[phase][run] * static_cast<uint32_t>(multiplier);
         g_dashes.multiplier = multiplier;
     }
     return g_dashes.runs;
@@ -70,13 +78,25 @@ void marching_ants_advance()
     g_ants.phase = (g_ants.phase + 1) % DASH_PHASES;
 }
 
-int32_t marching_ants_phase_get() { return g_ants.phase; }
+int32_t marching_ants_phase_get()
+{
+    return g_ants.phase;
+}
 
-bool marching_ants_step_due() { return step_due(os::tick_count_get()); }
+bool marching_ants_step_due()
+{
+    return step_due(os::tick_count_get());
+}
 
-void marching_ants_reset() { g_ants = MarchingAnts{}; }
+void marching_ants_reset()
+{
+    g_ants = MarchingAnts {};
+}
 
-Pen::~Pen() { release(); }
+Pen::~Pen()
+{
+    release();
+}
 
 void Pen::release()
 {
@@ -132,7 +152,8 @@ void Pen::geometric_create(Color color, int32_t width)
         m_width = width;
 }
 
-bool Pen::user_style_create(Color color, const uint32_t* runs, int32_t run_count, int32_t width, int32_t style)
+bool Pen::user_style_create(
+    Color color, const uint32_t* runs, int32_t run_count, int32_t width, int32_t style)
 {
     release();
     if (color.is_none())
@@ -141,7 +162,8 @@ bool Pen::user_style_create(Color color, const uint32_t* runs, int32_t run_count
         style = width <= 0 ? os::PS_USERSTYLE : PS_MARCHING_ANTS;
     os::LogBrush brush;
     brush.color = color.value();
-    m_handle = os::pen_create_ext(style, width > 0 ? width : 1, brush, runs, run_count > 0 ? size_t(run_count) : 0);
+    m_handle = os::pen_create_ext(
+        style, width > 0 ? width : 1, brush, runs, run_count > 0 ? size_t(run_count) : 0);
     if (is_empty()) {
         // The platform refuses only what it is given wrongly (a style, or runs that are missing or all
         // zero); the caller falls back without a warning.

@@ -40,7 +40,8 @@ public:
     // A pen of dash runs; style -1 picks a cosmetic style for widths up to 0 and a geometric one with
     // flat ends above. False when the platform refuses it (an invalid style or all runs zero are
     // silent, so that the caller can fall back).
-    bool user_style_create(Color color, const uint32_t* runs, int32_t run_count, int32_t width, int32_t style);
+    bool user_style_create(
+        Color color, const uint32_t* runs, int32_t run_count, int32_t width, int32_t style);
     // The dotted line of the interface: dashes by the interface line width, or a cosmetic dotted pen
     // when dashes cannot be made. The canvas (may be null) gives the scale.
     void dotted_create(Color color, const Canvas* canvas);
@@ -50,7 +51,7 @@ public:
     void release();
 
 private:
-    os::PenHandle m_handle{};
+    os::PenHandle m_handle {};
     int32_t m_width = 0;
 };
 

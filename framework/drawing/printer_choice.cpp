@@ -45,10 +45,13 @@ os::DeviceContextHandle printer_device_create(const String& queue, bool landscap
 
 } // namespace
 
-void printer_dialog_install(PrinterDialog dialog) { g_dialog = std::move(dialog); }
+void printer_dialog_install(PrinterDialog dialog)
+{
+    g_dialog = std::move(dialog);
+}
 
 bool printer_choose(os::WindowHandle owner, uint32_t flags, int32_t* page_from, int32_t* page_to,
-                    os::DeviceContextHandle* dc, String* settings)
+    os::DeviceContextHandle* dc, String* settings)
 {
     if (settings != nullptr)
         settings->empty();
@@ -77,10 +80,10 @@ bool printer_choose(os::WindowHandle owner, uint32_t flags, int32_t* page_from, 
     return true;
 }
 
-bool printer_canvas_open(Canvas& canvas, os::WindowHandle owner, uint32_t flags, int32_t* page_from,
-                         int32_t* page_to)
+bool printer_canvas_open(
+    Canvas& canvas, os::WindowHandle owner, uint32_t flags, int32_t* page_from, int32_t* page_to)
 {
-    os::DeviceContextHandle dc{};
+    os::DeviceContextHandle dc {};
     if (!printer_choose(owner, flags, page_from, page_to, &dc, nullptr))
         return false;
     canvas.hdc_adopt(dc);

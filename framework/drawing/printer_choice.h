@@ -17,7 +17,7 @@
 class Canvas;
 
 // printer_choose flags.
-inline constexpr uint32_t PRINTER_CHOOSE_DEFAULT = 0x1;   // the default printer, without a dialog
+inline constexpr uint32_t PRINTER_CHOOSE_DEFAULT = 0x1; // the default printer, without a dialog
 inline constexpr uint32_t PRINTER_CHOOSE_LANDSCAPE = 0x4; // the returned context prints across
 
 // What the dialog is asked to offer, as bits of PrinterDialogRequest::flags.
@@ -30,7 +30,7 @@ inline constexpr uint32_t PRINT_DIALOG_HIDE_PRINT_TO_FILE = 0x100000;
 inline constexpr uint32_t PRINT_DIALOG_COPIES_AND_COLLATE = 0x40000;
 
 struct PrinterDialogRequest {
-    os::WindowHandle owner{};
+    os::WindowHandle owner {};
     uint32_t flags = 0;
     // The page range offered (unless PRINT_DIALOG_NO_PAGE_NUMBERS) and chosen.
     int32_t page_from = 0;
@@ -47,7 +47,7 @@ void printer_dialog_install(PrinterDialog dialog);
 // (may be null) gets the chosen queue's name, empty for the default. False when the dialog is
 // cancelled or missing, or no context can be made.
 bool printer_choose(os::WindowHandle owner, uint32_t flags, int32_t* page_from, int32_t* page_to,
-                    os::DeviceContextHandle* dc, String* settings);
+    os::DeviceContextHandle* dc, String* settings);
 // printer_choose with a context, which the canvas takes over and deletes when it lets it go.
-bool printer_canvas_open(Canvas& canvas, os::WindowHandle owner, uint32_t flags, int32_t* page_from,
-                         int32_t* page_to);
+bool printer_canvas_open(
+    Canvas& canvas, os::WindowHandle owner, uint32_t flags, int32_t* page_from, int32_t* page_to);

@@ -15,15 +15,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <stdlib.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 PrinterErrorDisplay g_error_display;
 
-std::u16string u16_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+std::u16string u16_of(const String& wide)
+{
+    return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
+}
 
 String wide_string_of(const std::u16string& text)
 {
@@ -41,7 +44,10 @@ std::u16string printing_wide_of(const String& text)
     return u16_of(wide);
 }
 
-std::u16string ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string ascii16(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 void replace_all(std::u16string& text, const std::u16string& field, const std::u16string& value)
 {
@@ -54,11 +60,12 @@ void preview_begin(PrintJobBase& job)
     Canvas& preview = *job.preview_canvas;
     const os::DeviceContextHandle dc = preview.hdc_get();
     const os::DeviceContextHandle printer_dc = job.printer_canvas.hdc_get();
-    const Size printer_dpi { os::device_caps_get(printer_dc, os::LOGPIXELSX), os::device_caps_get(printer_dc, os::LOGPIXELSY) };
+    const Size printer_dpi { os::device_caps_get(printer_dc, os::LOGPIXELSX),
+        os::device_caps_get(printer_dc, os::LOGPIXELSY) };
     const Size viewport { int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSX) * job.preview_scale)),
-                          int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSY) * job.preview_scale)) };
+        int32_t(std::lround(os::device_caps_get(dc, os::LOGPIXELSY) * job.preview_scale)) };
     const Point origin { int32_t(job.preview_origin.x * preview.scale_x_get()),
-                         int32_t(job.preview_origin.y * preview.scale_y_get()) };
+        int32_t(job.preview_origin.y * preview.scale_y_get()) };
     preview.mapping_push();
     preview.mapping_anisotropic_set();
     preview.extents_set(viewport, printer_dpi);
@@ -115,9 +122,13 @@ bool spool_submit(PrintJobBase& job)
 
 } // namespace
 
-// ---- The printer error report ------------------------------------------------------------------------------
+// ---- The printer error report
+// ------------------------------------------------------------------------------
 
-void printer_error_display_set(PrinterErrorDisplay display) { g_error_display = std::move(display); }
+void printer_error_display_set(PrinterErrorDisplay display)
+{
+    g_error_display = std::move(display);
+}
 
 bool printer_error_show(os::WindowHandle owner, const char* message, bool always)
 {
@@ -135,12 +146,13 @@ bool printer_error_show(os::WindowHandle owner, const char* message, bool always
     return true;
 }
 
-// ---- The modelled device -------------------------------------------------------------------------------------
+// ---- The modelled device
+// -------------------------------------------------------------------------------------
 
 PaperSize paper_for_locale(const char* locale_name)
 {
     static const char* const LETTER_TERRITORIES[] = { "_US", "_CA", "_MX", "_CL", "_CO", "_VE", "_PH", "_PR",
-                                                      "_GT", "_SV", "_CR", "_PA", "_NI", "_DO", "_BZ" };
+        "_GT", "_SV", "_CR", "_PA", "_NI", "_DO", "_BZ" };
     const std::string name = locale_name != nullptr ? locale_name : "";
     for (const char* territory : LETTER_TERRITORIES) {
         const size_t at = name.find(territory);
@@ -213,9 +225,9 @@ Rect print_area_get(const PrintJobBase& job)
     const Rect printable = canvas.printable_rect_get();
     const Size page = canvas.page_size_get();
     return Rect(std::max(printable.left, int32_t(std::lround(dx * job.margin_left))),
-                std::max(printable.top, int32_t(std::lround(dy * job.margin_top))),
-                std::min(printable.right, page.width - int32_t(std::lround(dx * job.margin_right))),
-                std::min(printable.bottom, page.height - int32_t(std::lround(dy * job.margin_bottom))));
+        std::max(printable.top, int32_t(std::lround(dy * job.margin_top))),
+        std::min(printable.right, page.width - int32_t(std::lround(dx * job.margin_right))),
+        std::min(printable.bottom, page.height - int32_t(std::lround(dy * job.margin_bottom))));
 }
 
 namespace {
@@ -268,7 +280,8 @@ void print_job_abandon(PrintJobBase& job)
     job_abandon(job);
 }
 
-// ---- Text jobs ----------------------------------------------------------------------------------------------
+// ---- Text jobs
+// ----------------------------------------------------------------------------------------------
 
 TextPrintJob::TextPrintJob()
 {
@@ -292,7 +305,8 @@ String TextPrintJob::fields_replace(const String& text) const
     String date_time_text;
     date_text_format(date_text, d.year, d.month, d.day, nullptr, 0);
     time_text_format(time_text, t.hour, t.minute, t.second, nullptr, 0);
-    date_time_text_format(date_time_text, d.year, d.month, d.day, t.hour, t.minute, t.second, nullptr, nullptr, 0);
+    date_time_text_format(
+        date_time_text, d.year, d.month, d.day, t.hour, t.minute, t.second, nullptr, nullptr, 0);
     replace_all(out, u"{filename}", u16_of(name_wide));
     replace_all(out, u"{filepath}", u16_of(path_wide));
     replace_all(out, u"{page}", ascii16(std::to_string(current_page)));
@@ -346,7 +360,10 @@ void TextPrintJob::header_footer_layout(Rect& area, const FontSpec& font, int32_
         area.bottom -= 2 * c;
 }
 
-int32_t print_lines_per_page(int32_t area_height, int32_t line_height) { return std::max(1, area_height / std::max(1, line_height)); }
+int32_t print_lines_per_page(int32_t area_height, int32_t line_height)
+{
+    return std::max(1, area_height / std::max(1, line_height));
+}
 
 int32_t print_page_count(int32_t line_count, int32_t lines_per_page)
 {
@@ -367,7 +384,8 @@ void TextPrintJob::header_draw(Canvas& canvas) const
         header.resize(127);
     if (canvas.font_push(header_footer_font, false) == nullptr)
         return;
-    canvas.text_draw(header_rect, header.c_str(), uint32_t(header_flags) | TEXT_NO_CLIP, int32_t(header.size()), nullptr);
+    canvas.text_draw(
+        header_rect, header.c_str(), uint32_t(header_flags) | TEXT_NO_CLIP, int32_t(header.size()), nullptr);
     canvas.font_pop();
 }
 
@@ -378,7 +396,8 @@ void TextPrintJob::footer_draw(Canvas& canvas) const
     const String footer = fields_replace(footer_template);
     if (canvas.font_push(header_footer_font, false) == nullptr)
         return;
-    canvas.text_draw_wide(footer_rect, footer.data_wide(), uint32_t(footer_flags) | TEXT_NO_CLIP, footer.length_wide(), nullptr);
+    canvas.text_draw_wide(footer_rect, footer.data_wide(), uint32_t(footer_flags) | TEXT_NO_CLIP,
+        footer.length_wide(), nullptr);
     canvas.font_pop();
 }
 
@@ -437,7 +456,7 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
         }
         const int32_t first_line = (page - 1) * per_page;
         box.visible_lines_draw(canvas, area.left, area.top, first_line,
-                               std::min(first_line + per_page, line_count) - 1, Color(0), false);
+            std::min(first_line + per_page, line_count) - 1, Color(0), false);
         job.header_draw(canvas);
         job.footer_draw(canvas);
         if (!preview && !job.printer_canvas.page_end(true, true)) {
@@ -478,7 +497,8 @@ bool text_print(const String& text, TextPrintJob& job)
     return text_box_print(box, job);
 }
 
-// ---- Image jobs ----------------------------------------------------------------------------------------------
+// ---- Image jobs
+// ----------------------------------------------------------------------------------------------
 
 Rect image_fit_rect(const Rect& area, int32_t width, int32_t height)
 {
@@ -514,7 +534,8 @@ bool image_print(ImagePrintJob& job)
     }
     if (preview && job.draw_margins)
         margins_draw(job, canvas.hdc_get());
-    const Rect fitted = image_fit_rect(print_area_get(job), job.image.bitmap.width(), job.image.bitmap.height());
+    const Rect fitted
+        = image_fit_rect(print_area_get(job), job.image.bitmap.width(), job.image.bitmap.height());
     image_draw(canvas, job.image, fitted, 0, 0, 1.0);
     if (preview) {
         job.preview_canvas->mapping_pop();

@@ -23,17 +23,20 @@
 
 class TextBox;
 
-// ---- The printer error report ------------------------------------------------------------------------------
+// ---- The printer error report
+// ------------------------------------------------------------------------------
 
 // Shows a message box (caption "Printer Error") over `owner`; the window system installs it. Without
 // one the report is written to the standard error stream.
-using PrinterErrorDisplay = std::function<void(os::WindowHandle owner, const String& caption, const String& text)>;
+using PrinterErrorDisplay
+    = std::function<void(os::WindowHandle owner, const String& caption, const String& text)>;
 void printer_error_display_set(PrinterErrorDisplay display);
 // The message followed by the system's text of the last error. Without such a text nothing is shown,
 // unless `always`; true when something was shown.
 bool printer_error_show(os::WindowHandle owner, const char* message, bool always = false);
 
-// ---- The modelled device -------------------------------------------------------------------------------------
+// ---- The modelled device
+// -------------------------------------------------------------------------------------
 
 inline constexpr int32_t PRINTER_DPI = 600;
 inline constexpr double PRINTER_UNPRINTABLE_INCHES = 0.25;
@@ -48,7 +51,8 @@ PaperSize paper_for_locale(const char* locale_name);
 // From LC_ALL, LC_PAPER or LANG.
 PaperSize paper_default();
 
-// ---- Jobs ----------------------------------------------------------------------------------------------------
+// ---- Jobs
+// ----------------------------------------------------------------------------------------------------
 
 // Header and footer positions.
 enum PrintPosition : int32_t {
@@ -100,17 +104,17 @@ void print_job_abandon(PrintJobBase& job);
 struct TextPrintJob : PrintJobBase {
     TextPrintJob();
 
-    double font_size = 10.0;         // points; 0 keeps the text's own
-    int32_t first_page = INT32_MIN;  // from the first
+    double font_size = 10.0; // points; 0 keeps the text's own
+    int32_t first_page = INT32_MIN; // from the first
     int32_t last_page = INT_MAX;
-    int32_t page_count = 0;          // output
+    int32_t page_count = 0; // output
     int32_t header_position = PRINT_NONE;
     int32_t footer_position = PRINT_NONE;
-    String header_template;          // narrow; the first '?' stands for the page number
-    String font_face;                // empty keeps the text's own
-    String document_name;            // UTF-16
-    String footer_template;          // UTF-16, with {filename} {filepath} {page} {datetime} {date} {time}
-    int32_t text_encoding = 1;       // 1 narrow (ANSI), 2 UTF-16
+    String header_template; // narrow; the first '?' stands for the page number
+    String font_face; // empty keeps the text's own
+    String document_name; // UTF-16
+    String footer_template; // UTF-16, with {filename} {filepath} {page} {datetime} {date} {time}
+    int32_t text_encoding = 1; // 1 narrow (ANSI), 2 UTF-16
     DateTime job_time;
     double line_spacing = 1.0;
     String file_name;

@@ -23,13 +23,14 @@ std::vector<Table>& tables()
 void program_resources_register(const ProgramResource* table, size_t count)
 {
     if (table && count)
-        tables().push_back(Table{table, count});
+        tables().push_back(Table { table, count });
 }
 
 void program_resources_unregister(const ProgramResource* table)
 {
     auto& all = tables();
-    all.erase(std::remove_if(all.begin(), all.end(), [table](const Table& t) { return t.entries == table; }), all.end());
+    all.erase(std::remove_if(all.begin(), all.end(), [table](const Table& t) { return t.entries == table; }),
+        all.end());
 }
 
 bool program_resource_find(const char* type, int32_t id, const uint8_t** bytes, size_t* length)

@@ -1,7 +1,7 @@
 #include "framework/drawing/recorded_drawing.h"
 
-#include "framework/drawing/canvas.h"
 #include "framework/containers/flat_vector.h"
+#include "framework/drawing/canvas.h"
 #include "framework/drawing/font_data.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
@@ -15,20 +15,30 @@ namespace {
 
 const char BULLET_TEXT[] = "\xB7 ";
 
-bool same_pen(const PenSpec& a, const PenSpec& b) { return a.style == b.style && a.width == b.width && a.color == b.color; }
+bool same_pen(const PenSpec& a, const PenSpec& b)
+{
+    return a.style == b.style && a.width == b.width && a.color == b.color;
+}
 
 void text_item_draw(Canvas& canvas, const Rect& r, const DrawItem& item, const int32_t* advances)
 {
     if (item.is_wide())
-        canvas.text_draw_wide(r, item.wide.data(), uint32_t(item.text_flags), int32_t(item.wide.size()), advances);
+        canvas.text_draw_wide(
+            r, item.wide.data(), uint32_t(item.text_flags), int32_t(item.wide.size()), advances);
     else
         canvas.text_draw(r, item.text.data(), uint32_t(item.text_flags), item.text.length(), advances);
 }
 
 // How many characters of an item's text its widths cover, with their left edges.
-int32_t laid_out_count(const DrawItem& item) { return int32_t(std::min(item.widths.size(), size_t(item.text.length()))); }
+int32_t laid_out_count(const DrawItem& item)
+{
+    return int32_t(std::min(item.widths.size(), size_t(item.text.length())));
+}
 
-bool is_text(int32_t kind) { return kind == DRAW_TEXT || kind == DRAW_TEXT_JUSTIFIED; }
+bool is_text(int32_t kind)
+{
+    return kind == DRAW_TEXT || kind == DRAW_TEXT_JUSTIFIED;
+}
 
 bool rects_meet(const Rect& a, const Rect& b)
 {
@@ -65,7 +75,8 @@ int32_t RecordedDrawing::right_edge_get(int32_t index) const
     return is_item(index) ? item_get(index).rect.right : DRAW_NO_RIGHT_EDGE;
 }
 
-bool brush_specs_differ(const BrushSpec& a, const String& pattern_a, const BrushSpec& b, const String& pattern_b)
+bool brush_specs_differ(
+    const BrushSpec& a, const String& pattern_a, const BrushSpec& b, const String& pattern_b)
 {
     if (a.kind != b.kind)
         return true;
@@ -174,7 +185,8 @@ void RecordedDrawing::play(Canvas* canvas)
         case DRAW_BRUSH:
             brush_requested = item.brush;
             pattern_requested = item.brush_pattern;
-            brush_requested.pattern = item.brush.kind == BRUSH_KIND_PATTERN ? pattern_requested.data() : nullptr;
+            brush_requested.pattern
+                = item.brush.kind == BRUSH_KIND_PATTERN ? pattern_requested.data() : nullptr;
             continue;
         default:
             break;
@@ -190,7 +202,8 @@ void RecordedDrawing::play(Canvas* canvas)
         switch (item.kind) {
         case DRAW_TEXT:
             font_apply();
-            text_item_draw(*canvas, r, item, item.widths.size() >= size_t(item.text.length()) ? item.widths.data() : nullptr);
+            text_item_draw(*canvas, r, item,
+                item.widths.size() >= size_t(item.text.length()) ? item.widths.data() : nullptr);
             break;
         case DRAW_TEXT_JUSTIFIED: {
             font_apply();
@@ -224,8 +237,8 @@ void RecordedDrawing::play(Canvas* canvas)
             const size_t palette = bits <= 8 ? size_t(colours != 0 ? colours : (1u << bits)) * 4 : 0;
             const size_t info_length = std::min(size_t(item.dib.length()), header + palette);
             os::dib_stretch(dc, r.left, r.top, r.width(), r.height(), 0, 0, w, h < 0 ? -h : h,
-                            item.dib.data() + info_length, size_t(item.dib.length()) - info_length, item.dib.data(),
-                            info_length, os::SRCCOPY);
+                item.dib.data() + info_length, size_t(item.dib.length()) - info_length, item.dib.data(),
+                info_length, os::SRCCOPY);
             break;
         }
         case DRAW_LINE:
@@ -333,8 +346,9 @@ void RecordedDrawing::text_in_rect_get(const Rect& rect, std::string& text) cons
                 continue;
         }
         if (!text.empty() && item.rect.top != previous_top) {
-            const int32_t breaks =
-                std::max(1, int32_t(std::trunc((item.rect.top - previous_top) * 1.02)) / std::max(10, item.rect.height()));
+            const int32_t breaks = std::max(1,
+                int32_t(std::trunc((item.rect.top - previous_top) * 1.02))
+                    / std::max(10, item.rect.height()));
             for (int32_t i = 0; i < breaks; ++i)
                 text += "\r\n";
         }

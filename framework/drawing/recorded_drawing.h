@@ -33,10 +33,10 @@ enum DrawItemKind : int32_t {
     DRAW_TEXT_COLOR = 3,
     DRAW_PEN = 4,
     DRAW_BRUSH = 5,
-    DRAW_KEEP_ON = 6,    // keep together from here (a marker, not drawn)
+    DRAW_KEEP_ON = 6, // keep together from here (a marker, not drawn)
     DRAW_KEEP_OFF = 7,
     DRAW_LINE_BREAK = 8, // end of a paragraph, or of the last cell of a table row
-    DRAW_TAB = 9,        // end of a table cell that is not the last of its row
+    DRAW_TAB = 9, // end of a table cell that is not the last of its row
     DRAW_TEXT = 100,
     DRAW_BITMAP = 101,
     DRAW_LINE = 102,
@@ -59,8 +59,8 @@ inline constexpr uint8_t DRAW_ITEM_RECORDED_TEXT = 0x1;
 inline constexpr int32_t DRAW_NO_RIGHT_EDGE = 0x7FFFFFFF;
 
 struct DrawItem {
-    String text;   // narrow; for a UTF-16 item the same characters unit for unit, '?' where the ANSI code
-                   // page has none, so that selections, searches and positions read it as before
+    String text; // narrow; for a UTF-16 item the same characters unit for unit, '?' where the ANSI code
+                 // page has none, so that selections, searches and positions read it as before
     std::u16string wide; // a UTF-16 item's text, which is what is drawn; empty for a narrow item
     FontSpec font; // font items
     int32_t kind = 0;
@@ -68,12 +68,12 @@ struct DrawItem {
     int32_t text_flags = 0;
     PenSpec pen;
     Color color;
-    BrushSpec brush;       // brush items; a pattern brush's packed DIB is `brush_pattern`
+    BrushSpec brush; // brush items; a pattern brush's packed DIB is `brush_pattern`
     String brush_pattern;
-    String dib;                  // bitmap items: a packed DIB
+    String dib; // bitmap items: a packed DIB
     std::vector<int32_t> widths; // per-character advances, empty unless laid out explicitly
-    int32_t link = 1;            // the hyperlink a text run belongs to; 1 when none
-    uint8_t flags = 0;           // DRAW_ITEM_ flags
+    int32_t link = 1; // the hyperlink a text run belongs to; 1 when none
+    uint8_t flags = 0; // DRAW_ITEM_ flags
 
     // One advance per byte of the text (per unit of a UTF-16 item), copied from `advances`; none
     // (empty) without advances or text.
@@ -99,7 +99,10 @@ public:
     DrawItem* item_add(const DrawItem& item) { return m_items.add(item); }
     // The most recent item of the kind, or null.
     DrawItem* last_of_kind(int32_t kind);
-    const DrawItem* last_of_kind(int32_t kind) const { return const_cast<RecordedDrawing*>(this)->last_of_kind(kind); }
+    const DrawItem* last_of_kind(int32_t kind) const
+    {
+        return const_cast<RecordedDrawing*>(this)->last_of_kind(kind);
+    }
     int32_t item_count() const { return m_items.count(); }
     // A bad index is a fatal error.
     const DrawItem& item_get(int32_t index) const { return *const_cast<Deque<DrawItem>&>(m_items).at(index); }
@@ -114,12 +117,13 @@ public:
     DrawItem* shape_add(int32_t kind, const Rect& rect);
     // A text run of `length` bytes (TEXT_LENGTH_TO_TERMINATOR: up to the terminating zero) with its
     // advances (may be null) and text_draw flags; null, recording nothing, for an empty text.
-    DrawItem* text_add(const Rect& rect, const char* text, int32_t length, const int32_t* advances, int32_t text_flags);
+    DrawItem* text_add(
+        const Rect& rect, const char* text, int32_t length, const int32_t* advances, int32_t text_flags);
     // A text run of `length` UTF-16 units (TEXT_LENGTH_TO_TERMINATOR: up to the terminating zero), drawn
     // as UTF-16; its narrow text is the ANSI code page's counterpart of each unit. Null, recording
     // nothing, for an empty text.
-    DrawItem* text_add_wide(const Rect& rect, const char16_t* text, int32_t length, const int32_t* advances,
-                            int32_t text_flags);
+    DrawItem* text_add_wide(
+        const Rect& rect, const char16_t* text, int32_t length, const int32_t* advances, int32_t text_flags);
     // A packed DIB stretched into the rectangle.
     DrawItem* image_add(const Rect& rect, const String& packed_dib);
     DrawItem* line_add(const Rect& rect) { return shape_add(DRAW_LINE, rect); }
@@ -179,13 +183,14 @@ using Rendition = RecordedDrawing;
 
 // Brush descriptions of kind 0 never differ; of the pattern kind they differ by their pattern bytes;
 // of the other kinds by their colours.
-bool brush_specs_differ(const BrushSpec& a, const String& pattern_a, const BrushSpec& b, const String& pattern_b);
+bool brush_specs_differ(
+    const BrushSpec& a, const String& pattern_a, const BrushSpec& b, const String& pattern_b);
 
 // ---- Hit testing laid-out items (recorded_drawing_hit.cpp) ----
 
 enum LayoutHitDirection : int32_t {
-    LAYOUT_HIT_EXACT = 0,    // only an item under the point
-    LAYOUT_HIT_FORWARD = 1,  // else the nearest item after the point
+    LAYOUT_HIT_EXACT = 0, // only an item under the point
+    LAYOUT_HIT_FORWARD = 1, // else the nearest item after the point
     LAYOUT_HIT_BACKWARD = 2, // else the nearest item before it
 };
 
@@ -193,7 +198,7 @@ struct LayoutHit {
     int32_t index = -1;
     const DrawItem* item = nullptr;
     int32_t character = 0; // within a text run
-    int32_t offset = 0;    // of that character from the item's left edge
+    int32_t offset = 0; // of that character from the item's left edge
 };
 
 // The drawn item (kind 100 or above; with text_only, kinds 100 and 109) under the point, else the
@@ -201,5 +206,5 @@ struct LayoutHit {
 // distance times 256. Forward keeps the first of equally near items, backward the last. A point in
 // a text run gives the character under it (backward: the place after it), or the run's end past its
 // advances; an item reached backward from outside gives its end. False when none is found.
-bool layout_item_hit_test(const RecordedDrawing& items, Point point, int32_t direction, bool text_only,
-                          LayoutHit* hit);
+bool layout_item_hit_test(
+    const RecordedDrawing& items, Point point, int32_t direction, bool text_only, LayoutHit* hit);

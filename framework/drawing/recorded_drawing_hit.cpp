@@ -21,14 +21,14 @@ int64_t distance_get(const Rect& r, Point p, int32_t direction)
 {
     const bool on_rows = r.top <= p.y && p.y <= r.bottom;
     if (direction == LAYOUT_HIT_FORWARD)
-        return on_rows ? int64_t{r.left} - p.x : (int64_t{r.top} - p.y) * 256;
-    return on_rows ? int64_t{p.x} - r.right : (int64_t{p.y} - r.bottom) * 256;
+        return on_rows ? int64_t { r.left } - p.x : (int64_t { r.top } - p.y) * 256;
+    return on_rows ? int64_t { p.x } - r.right : (int64_t { p.y } - r.bottom) * 256;
 }
 
 } // namespace
 
-bool layout_item_hit_test(const RecordedDrawing& items, Point point, int32_t direction, bool text_only,
-                          LayoutHit* hit)
+bool layout_item_hit_test(
+    const RecordedDrawing& items, Point point, int32_t direction, bool text_only, LayoutHit* hit)
 {
     int32_t found = -1;
     bool inside = false;
@@ -58,7 +58,7 @@ bool layout_item_hit_test(const RecordedDrawing& items, Point point, int32_t dir
     if (hit == nullptr)
         return true;
     const DrawItem& item = items.item_get(found);
-    *hit = LayoutHit{found, &item, 0, 0};
+    *hit = LayoutHit { found, &item, 0, 0 };
     if (inside && item.kind == DRAW_TEXT) {
         // A point past the run's advances (a rectangle wider than its text) lies after its last
         // character.

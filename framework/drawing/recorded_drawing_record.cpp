@@ -1,9 +1,8 @@
 // Recording a drawing list: every operation appends one item and hands it back.
 
-#include "framework/drawing/recorded_drawing.h"
-
 #include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/recorded_drawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,8 +32,8 @@ DrawItem* RecordedDrawing::shape_add(int32_t kind, const Rect& rect)
     return item;
 }
 
-DrawItem* RecordedDrawing::text_add(const Rect& rect, const char* text, int32_t length, const int32_t* advances,
-                                    int32_t text_flags)
+DrawItem* RecordedDrawing::text_add(
+    const Rect& rect, const char* text, int32_t length, const int32_t* advances, int32_t text_flags)
 {
     if (length == TEXT_LENGTH_TO_TERMINATOR)
         length = text != nullptr ? int32_t(std::min(std::strlen(text), size_t(INT32_MAX - 1))) : 0;
@@ -48,8 +47,8 @@ DrawItem* RecordedDrawing::text_add(const Rect& rect, const char* text, int32_t 
     return item;
 }
 
-DrawItem* RecordedDrawing::text_add_wide(const Rect& rect, const char16_t* text, int32_t length,
-                                         const int32_t* advances, int32_t text_flags)
+DrawItem* RecordedDrawing::text_add_wide(
+    const Rect& rect, const char16_t* text, int32_t length, const int32_t* advances, int32_t text_flags)
 {
     if (length == TEXT_LENGTH_TO_TERMINATOR && text != nullptr)
         length = int32_t(std::min(std::char_traits<char16_t>::length(text), size_t(INT32_MAX - 1)));
@@ -124,7 +123,7 @@ DrawItem* RecordedDrawing::text_color_add(Color color)
 DrawItem* RecordedDrawing::pen_add(int32_t style, Color color, int32_t width)
 {
     DrawItem* item = artifact_add(DRAW_PEN);
-    item->pen = PenSpec{style, color, width};
+    item->pen = PenSpec { style, color, width };
     return item;
 }
 

@@ -26,12 +26,18 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-bool has_context(const Canvas& canvas) { return !os::is_null(canvas.hdc_get()); }
+bool has_context(const Canvas& canvas)
+{
+    return !os::is_null(canvas.hdc_get());
+}
 
 // A temporary pen and brush selected for one call and given back afterwards.
 class ScopedPenBrush {
 public:
-    ScopedPenBrush(Canvas& canvas, const Pen* pen, const Brush* brush) : m_canvas(canvas), m_pen(pen), m_brush(brush)
+    ScopedPenBrush(Canvas& canvas, const Pen* pen, const Brush* brush)
+        : m_canvas(canvas)
+        , m_pen(pen)
+        , m_brush(brush)
     {
         if (m_pen)
             m_canvas.object_select(os::object_of(m_pen->handle_get()));
@@ -55,8 +61,7 @@ private:
 };
 
 // Draws with a cosmetic pen and a solid brush of the colour selected for the call.
-template <typename Draw>
-bool filled_draw(Canvas& canvas, Color color, Draw draw)
+template <typename Draw> bool filled_draw(Canvas& canvas, Color color, Draw draw)
 {
     if (os::is_null(canvas.hdc_get()) || color.is_none())
         return false;
@@ -74,7 +79,10 @@ Point moved(Point p, double angle, double distance)
     return p;
 }
 
-os::Point os_point(Point p) { return os::Point{p.x, p.y}; }
+os::Point os_point(Point p)
+{
+    return os::Point { p.x, p.y };
+}
 
 } // namespace
 
@@ -82,10 +90,14 @@ os::Point os_point(Point p) { return os::Point{p.x, p.y}; }
 
 bool line_draw(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    return has_context(canvas) && os::move_to(canvas.hdc_get(), x0, y0) && os::line_to(canvas.hdc_get(), x1, y1);
+    return has_context(canvas) && os::move_to(canvas.hdc_get(), x0, y0)
+        && os::line_to(canvas.hdc_get(), x1, y1);
 }
 
-bool line_to(Canvas& canvas, int32_t x, int32_t y) { return has_context(canvas) && os::line_to(canvas.hdc_get(), x, y); }
+bool line_to(Canvas& canvas, int32_t x, int32_t y)
+{
+    return has_context(canvas) && os::line_to(canvas.hdc_get(), x, y);
+}
 
 bool line_colored_draw(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Color color)
 {
@@ -97,8 +109,8 @@ bool line_colored_draw(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32
     return line_draw(canvas, x0, y0, x1, y1);
 }
 
-bool polyline_relative_draw(Canvas& canvas, const Rect& rect, Color color, int32_t width, const float* points,
-                            int32_t count)
+bool polyline_relative_draw(
+    Canvas& canvas, const Rect& rect, Color color, int32_t width, const float* points, int32_t count)
 {
     if (!has_context(canvas) || width <= 0 || color.is_none() || !points || count < 1)
         return false;
@@ -107,7 +119,7 @@ bool polyline_relative_draw(Canvas& canvas, const Rect& rect, Color color, int32
     ScopedPenBrush use(canvas, &pen, nullptr);
     const int32_t w = rect.width(), h = rect.height();
     const auto point = [&](int32_t i) {
-        return Point{rect.left + int32_t(points[2 * i] * w), rect.top + int32_t(points[2 * i + 1] * h)};
+        return Point { rect.left + int32_t(points[2 * i] * w), rect.top + int32_t(points[2 * i + 1] * h) };
     };
     bool ok = os::move_to(canvas.hdc_get(), point(0).x, point(0).y);
     for (int32_t i = 1; i < count; ++i)
@@ -138,19 +150,21 @@ bool rect_outline_pen_draw(Canvas& canvas, const Rect& rect, const Pen& pen)
 bool rect_outline_draw(Canvas& canvas, const Rect& rect, const Pen& pen)
 {
     const int32_t w = std::max(1, pen.width_get());
-    const Rect inner(rect.left + w / 2, rect.top + w / 2, rect.right - (w - 1) / 2, rect.bottom - (w - 1) / 2);
+    const Rect inner(
+        rect.left + w / 2, rect.top + w / 2, rect.right - (w - 1) / 2, rect.bottom - (w - 1) / 2);
     return rect_outline_pen_draw(canvas, inner, pen);
 }
 
 bool rectangle_draw(Canvas& canvas, const Rect& rect)
 {
-    return has_context(canvas) && rect_is_drawable(rect) &&
-           os::rectangle(canvas.hdc_get(), rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+    return has_context(canvas) && rect_is_drawable(rect)
+        && os::rectangle(canvas.hdc_get(), rect.left, rect.top, rect.right + 1, rect.bottom + 1);
 }
 
 bool rect_fill(Canvas& canvas, const Rect& rect, Color color)
 {
-    return has_context(canvas) && rect_is_drawable(rect) && gdi::fill_rect_color(canvas.hdc_get(), rect, color);
+    return has_context(canvas) && rect_is_drawable(rect)
+        && gdi::fill_rect_color(canvas.hdc_get(), rect, color);
 }
 
 bool border_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thickness)
@@ -165,10 +179,11 @@ bool border_fill(Canvas& canvas, const Rect& rect, Color color, int32_t thicknes
     bool ok = os::pat_blt(dc, rect.left, rect.top, w, thickness, os::PATCOPY);
     ok = os::pat_blt(dc, rect.left, rect.bottom + 1 - thickness, w, thickness, os::PATCOPY) && ok;
     if (h - 2 * thickness > 0) {
-        ok = os::pat_blt(dc, rect.left, rect.top + thickness, thickness, h - 2 * thickness, os::PATCOPY) && ok;
+        ok = os::pat_blt(dc, rect.left, rect.top + thickness, thickness, h - 2 * thickness, os::PATCOPY)
+            && ok;
         ok = os::pat_blt(dc, rect.right + 1 - thickness, rect.top + thickness, thickness, h - 2 * thickness,
-                         os::PATCOPY) &&
-             ok;
+                 os::PATCOPY)
+            && ok;
     }
     return ok;
 }
@@ -178,7 +193,8 @@ bool rect_pattern_fill(Canvas& canvas, const Rect& rect, os::BrushHandle brush)
     if (!has_context(canvas) || os::is_null(brush) || !rect_is_drawable(rect))
         return false;
     canvas.brush_select(brush);
-    const bool ok = os::pat_blt(canvas.hdc_get(), rect.left, rect.top, rect.width(), rect.height(), os::PATCOPY);
+    const bool ok
+        = os::pat_blt(canvas.hdc_get(), rect.left, rect.top, rect.width(), rect.height(), os::PATCOPY);
     canvas.brush_restore();
     return ok;
 }
@@ -188,7 +204,8 @@ bool rect_pattern_fill(Canvas& canvas, const Rect& rect, os::BrushHandle brush)
 bool region_fill_brush(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush)
 {
     const os::Region* shape = os::is_null(region) ? nullptr : os::region_get(region);
-    return has_context(canvas) && shape && !os::is_null(brush) && os::region_fill(canvas.hdc_get(), *shape, brush);
+    return has_context(canvas) && shape && !os::is_null(brush)
+        && os::region_fill(canvas.hdc_get(), *shape, brush);
 }
 
 bool region_fill(Canvas& canvas, os::RegionHandle region, Color color)
@@ -202,11 +219,12 @@ bool region_fill(Canvas& canvas, os::RegionHandle region, Color color)
 
 bool region_frame(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush, Size size)
 {
-    return has_context(canvas) && !os::is_null(region) && !os::is_null(brush) &&
-           gdi::frame_region(canvas.hdc_get(), region, brush, size);
+    return has_context(canvas) && !os::is_null(region) && !os::is_null(brush)
+        && gdi::frame_region(canvas.hdc_get(), region, brush, size);
 }
 
-bool region_fill_framed(Canvas& canvas, os::RegionHandle region, os::BrushHandle fill, os::BrushHandle frame, Size size)
+bool region_fill_framed(
+    Canvas& canvas, os::RegionHandle region, os::BrushHandle fill, os::BrushHandle frame, Size size)
 {
     const bool filled = region_fill_brush(canvas, region, fill);
     return region_frame(canvas, region, frame, size) && filled;
@@ -216,8 +234,8 @@ bool region_fill_framed(Canvas& canvas, os::RegionHandle region, os::BrushHandle
 
 bool ellipse_draw(Canvas& canvas, const Rect& rect)
 {
-    return has_context(canvas) && rect_is_drawable(rect) &&
-           os::ellipse(canvas.hdc_get(), rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+    return has_context(canvas) && rect_is_drawable(rect)
+        && os::ellipse(canvas.hdc_get(), rect.left, rect.top, rect.right + 1, rect.bottom + 1);
 }
 
 bool ellipse_pen_brush_draw(Canvas& canvas, const Rect& rect, const Pen& pen, const Brush& brush)
@@ -261,8 +279,8 @@ bool circle_fill(Canvas& canvas, Point centre, int32_t diameter, Color color)
 
 bool ellipse_outline_draw(Canvas& canvas, const Rect& rect)
 {
-    return has_context(canvas) && rect_is_drawable(rect) &&
-           os::arc(canvas.hdc_get(), rect.left, rect.top, rect.right, rect.bottom, 0, 0, 0, 0);
+    return has_context(canvas) && rect_is_drawable(rect)
+        && os::arc(canvas.hdc_get(), rect.left, rect.top, rect.right, rect.bottom, 0, 0, 0, 0);
 }
 
 bool ellipse_outline_pen_draw(Canvas& canvas, const Rect& rect, const Pen& pen)
@@ -307,8 +325,8 @@ bool text_outline_draw(Canvas& canvas, const Rect& rect, const char* text, char 
     return out && canvas.path_stroke_fill();
 }
 
-bool text_outline_pen_brush_draw(Canvas& canvas, const Rect& rect, const char* text, const Brush& brush,
-                                 const Pen& pen, char alignment)
+bool text_outline_pen_brush_draw(
+    Canvas& canvas, const Rect& rect, const char* text, const Brush& brush, const Pen& pen, char alignment)
 {
     if (!has_context(canvas))
         return false;
@@ -316,8 +334,8 @@ bool text_outline_pen_brush_draw(Canvas& canvas, const Rect& rect, const char* t
     return text_outline_draw(canvas, rect, text, alignment);
 }
 
-bool text_outline_colored_draw(Canvas& canvas, const Rect& rect, const char* text, Color fill, Color outline,
-                               char alignment)
+bool text_outline_colored_draw(
+    Canvas& canvas, const Rect& rect, const char* text, Color fill, Color outline, char alignment)
 {
     if (!has_context(canvas))
         return false;
@@ -344,7 +362,7 @@ bool polygon_draw(Canvas& canvas, const Point* points, int32_t count)
 
 bool triangle_draw(Canvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3)
 {
-    const Point points[3] = {Point{x1, y1}, Point{x2, y2}, Point{x3, y3}};
+    const Point points[3] = { Point { x1, y1 }, Point { x2, y2 }, Point { x3, y3 } };
     return polygon_draw(canvas, points, 3);
 }
 
@@ -357,7 +375,8 @@ bool arrowhead_draw(Canvas& canvas, int32_t x, int32_t y, int32_t length, int32_
     const double e = std::atan(double(width) / (2.0 * length)) * 180 / PI;
     const double s = round_to_int(width / (2 * std::sin(e * PI / 180)));
     const auto corner = [&](double a) {
-        return Point{x + round_to_int(s * std::cos(a * PI / 180)), y + round_to_int(s * std::sin(a * PI / 180))};
+        return Point { x + round_to_int(s * std::cos(a * PI / 180)),
+            y + round_to_int(s * std::sin(a * PI / 180)) };
     };
     const Point a = corner(angle + 90 - e), b = corner(angle + 90 + e);
     return triangle_draw(canvas, x, y, a.x, a.y, b.x, b.y);
@@ -391,7 +410,7 @@ bool arrow_draw_line(Canvas& canvas, Point from, Point to, int32_t size, Color c
 
 void dart_points_get(int32_t x, int32_t y, double angle, int32_t width, int32_t length, Point out[4])
 {
-    const Point tip{x, y};
+    const Point tip { x, y };
     const Point q = moved(tip, angle + 180, length);
     out[0] = tip;
     out[1] = moved(q, angle + 90, width / 2.0);
@@ -401,7 +420,7 @@ void dart_points_get(int32_t x, int32_t y, double angle, int32_t width, int32_t 
 
 void triangle_head_points_get(int32_t x, int32_t y, double angle, int32_t width, int32_t length, Point out[3])
 {
-    const Point tip{x, y};
+    const Point tip { x, y };
     const Point q = moved(tip, angle + 180, length);
     out[0] = tip;
     out[1] = moved(q, angle + 90, width / 2.0);
@@ -417,7 +436,8 @@ bool dart_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width
     return polygon_draw(canvas, points, 4);
 }
 
-bool dart_fill_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color)
+bool dart_fill_draw(
+    Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color)
 {
     return filled_draw(canvas, color, [&] { return dart_draw(canvas, x, y, angle, width, length); });
 }
@@ -429,23 +449,23 @@ bool triangle_head_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int3
     return polygon_draw(canvas, points, 3);
 }
 
-bool triangle_head_fill_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length,
-                             Color color)
+bool triangle_head_fill_draw(
+    Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color)
 {
     return filled_draw(canvas, color, [&] { return triangle_head_draw(canvas, x, y, angle, width, length); });
 }
 
 bool arrow_open_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length)
 {
-    const Point tip{x, y};
+    const Point tip { x, y };
     const Point q = moved(tip, angle + 180, length);
     const Point a = moved(q, angle + 90, width / 2.0), b = moved(q, angle - 90, width / 2.0);
     const bool first = line_draw(canvas, tip.x, tip.y, a.x, a.y);
     return line_draw(canvas, tip.x, tip.y, b.x, b.y) && first;
 }
 
-bool arrow_open_colored_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length,
-                             Color color)
+bool arrow_open_colored_draw(
+    Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color)
 {
     if (!has_context(canvas) || color.is_none())
         return false;
@@ -482,7 +502,8 @@ String arrow_image_make(int32_t direction)
     b.palette_set(0, Color(0xFFFFFFu));
     b.palette_set(1, Color(0u));
     b.pixels_clear();
-    const int32_t mid = ARROW_IMAGE_SIDE / 2, rows = (ARROW_IMAGE_SIDE + 1) / 2, first = (ARROW_IMAGE_SIDE - rows) / 2;
+    const int32_t mid = ARROW_IMAGE_SIDE / 2, rows = (ARROW_IMAGE_SIDE + 1) / 2,
+                  first = (ARROW_IMAGE_SIDE - rows) / 2;
     for (int32_t k = 0; k < rows; ++k)
         for (int32_t s = mid - k; s <= mid + k; ++s) {
             const int32_t along = first + k;
@@ -533,7 +554,7 @@ CommandImage* arrow_image_get(int32_t direction, Color color)
         cache.erase(cache.begin(), cache.begin() + std::ptrdiff_t(cache.size() - ARROW_CACHE_MAX + 1));
     auto image = std::make_unique<CommandImage>();
     image->bitmap_set(bitmap);
-    cache.push_back(ArrowCacheEntry{color, std::move(image)});
+    cache.push_back(ArrowCacheEntry { color, std::move(image) });
     return cache.back().image.get();
 }
 
@@ -548,9 +569,8 @@ void arrow_resources_register()
     for (int32_t d = ARROW_UP; d <= ARROW_LEFT; ++d) {
         String& file = arrow_files()[size_t(d - 1)];
         file = arrow_image_make(d);
-        arrow_table()[size_t(d - 1)] = ProgramResource{RESOURCE_TYPE_BINARY, ARROW_RESOURCE_FIRST + d - 1,
-                                                        reinterpret_cast<const uint8_t*>(file.data()),
-                                                        size_t(file.length())};
+        arrow_table()[size_t(d - 1)] = ProgramResource { RESOURCE_TYPE_BINARY, ARROW_RESOURCE_FIRST + d - 1,
+            reinterpret_cast<const uint8_t*>(file.data()), size_t(file.length()) };
     }
     program_resources_register(arrow_table().data(), arrow_table().size());
 }
@@ -577,7 +597,8 @@ bool arrow_cache_has(int32_t direction, Color color)
     if (direction < 1 || direction > 4)
         return false;
     const auto& cache = arrow_caches()[size_t(direction - 1)];
-    return std::any_of(cache.begin(), cache.end(), [color](const ArrowCacheEntry& e) { return e.color == color; });
+    return std::any_of(
+        cache.begin(), cache.end(), [color](const ArrowCacheEntry& e) { return e.color == color; });
 }
 
 bool arrow_triangle_draw(Canvas& canvas, const Rect& r, int32_t direction)
@@ -652,12 +673,13 @@ bool arrow_shape_draw(Canvas& canvas, const Rect& rect, int32_t direction, uint3
     return ok;
 }
 
-bool arrow_draw(Canvas& canvas, const Rect& rect, int32_t direction, uint32_t flags, Color fill, Color outline)
+bool arrow_draw(
+    Canvas& canvas, const Rect& rect, int32_t direction, uint32_t flags, Color fill, Color outline)
 {
     if (!has_context(canvas) || !rect_is_drawable(rect) || direction < ARROW_UP || direction > ARROW_LEFT)
         return false;
-    if (flags == 0 && fill == outline && !fill.is_none() && rect.width() == rect.height() &&
-        rect.width() <= ARROW_IMAGE_SIDE_MAX) {
+    if (flags == 0 && fill == outline && !fill.is_none() && rect.width() == rect.height()
+        && rect.width() <= ARROW_IMAGE_SIDE_MAX) {
         if (CommandImage* image = arrow_image_get(direction, fill))
             if (image_transparent_draw(canvas, *image, rect, IMAGE_DRAW_TRANSPARENT, 1.0))
                 return true;

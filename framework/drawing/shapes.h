@@ -23,8 +23,8 @@ bool line_draw(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 bool line_to(Canvas& canvas, int32_t x, int32_t y);
 bool line_colored_draw(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Color color);
 // Points are pairs of fractions of the rectangle; a solid pen of the colour and width.
-bool polyline_relative_draw(Canvas& canvas, const Rect& rect, Color color, int32_t width, const float* points,
-                            int32_t count);
+bool polyline_relative_draw(
+    Canvas& canvas, const Rect& rect, Color color, int32_t width, const float* points, int32_t count);
 
 // ---- Rectangles ----
 bool rect_outline_only(Canvas& canvas, const Rect& rect);
@@ -43,15 +43,16 @@ bool rect_pattern_fill(Canvas& canvas, const Rect& rect, os::BrushHandle brush);
 bool region_fill_brush(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush);
 bool region_fill(Canvas& canvas, os::RegionHandle region, Color color);
 bool region_frame(Canvas& canvas, os::RegionHandle region, os::BrushHandle brush, Size size);
-bool region_fill_framed(Canvas& canvas, os::RegionHandle region, os::BrushHandle fill, os::BrushHandle frame,
-                        Size size);
+bool region_fill_framed(
+    Canvas& canvas, os::RegionHandle region, os::BrushHandle fill, os::BrushHandle frame, Size size);
 
 // ---- Ellipses ----
 bool ellipse_draw(Canvas& canvas, const Rect& rect);
 bool ellipse_pen_brush_draw(Canvas& canvas, const Rect& rect, const Pen& pen, const Brush& brush);
 bool ellipse_fill(Canvas& canvas, const Rect& rect, Color color);
 bool circle_draw(Canvas& canvas, Point centre, int32_t diameter);
-bool circle_pen_brush_draw(Canvas& canvas, Point centre, int32_t diameter, const Pen& pen, const Brush& brush);
+bool circle_pen_brush_draw(
+    Canvas& canvas, Point centre, int32_t diameter, const Pen& pen, const Brush& brush);
 bool circle_fill(Canvas& canvas, Point centre, int32_t diameter, Color color);
 bool ellipse_outline_draw(Canvas& canvas, const Rect& rect);
 bool ellipse_outline_pen_draw(Canvas& canvas, const Rect& rect, const Pen& pen);
@@ -73,27 +74,29 @@ ArrowLineSizes arrow_line_sizes(double distance, int32_t size);
 // A shaft from `to` to `from` with a filled head at `from`.
 bool arrow_draw_line(Canvas& canvas, Point from, Point to, int32_t size, Color color);
 bool dart_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length);
-bool dart_fill_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color);
+bool dart_fill_draw(
+    Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color);
 bool triangle_head_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length);
-bool triangle_head_fill_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length,
-                             Color color);
+bool triangle_head_fill_draw(
+    Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color);
 bool arrow_open_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length);
-bool arrow_open_colored_draw(Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length,
-                             Color color);
+bool arrow_open_colored_draw(
+    Canvas& canvas, int32_t x, int32_t y, double angle, int32_t width, int32_t length, Color color);
 // The polygon corners of the shapes above, for callers and tests: 4 for a dart, 3 for a triangle head.
 void dart_points_get(int32_t x, int32_t y, double angle, int32_t width, int32_t length, Point out[4]);
-void triangle_head_points_get(int32_t x, int32_t y, double angle, int32_t width, int32_t length, Point out[3]);
+void triangle_head_points_get(
+    int32_t x, int32_t y, double angle, int32_t width, int32_t length, Point out[3]);
 
 // ---- Outlined text ----
 // The text as a path, filled with the selected brush and stroked with the selected pen. Narrower than
 // the rectangle it is placed by the alignment letter ('a' centred, 'b' right, anything else left);
 // lower than the rectangle it is centred vertically. False for empty text or an empty rectangle.
 bool text_outline_draw(Canvas& canvas, const Rect& rect, const char* text, char alignment);
-bool text_outline_pen_brush_draw(Canvas& canvas, const Rect& rect, const char* text, const Brush& brush,
-                                 const Pen& pen, char alignment);
+bool text_outline_pen_brush_draw(
+    Canvas& canvas, const Rect& rect, const char* text, const Brush& brush, const Pen& pen, char alignment);
 // A solid fill and a solid outline as wide as the canvas's horizontal scale, rounded up.
-bool text_outline_colored_draw(Canvas& canvas, const Rect& rect, const char* text, Color fill, Color outline,
-                               char alignment);
+bool text_outline_colored_draw(
+    Canvas& canvas, const Rect& rect, const char* text, Color fill, Color outline, char alignment);
 
 // ---- Block arrows ----
 enum ArrowDirection : int32_t {
@@ -116,7 +119,8 @@ bool arrow_triangle_draw(Canvas& canvas, const Rect& rect, int32_t direction);
 // The arrowhead rectangles arrow_shape_draw fills (two for a double arrow); the count, 0 for none.
 int32_t arrow_shape_rects_get(const Rect& rect, int32_t direction, uint32_t flags, Rect out[2]);
 bool arrow_shape_draw(Canvas& canvas, const Rect& rect, int32_t direction, uint32_t flags);
-bool arrow_draw(Canvas& canvas, const Rect& rect, int32_t direction, uint32_t flags, Color fill, Color outline);
+bool arrow_draw(
+    Canvas& canvas, const Rect& rect, int32_t direction, uint32_t flags, Color fill, Color outline);
 // The colours cached for a direction's arrow image, oldest first (at most 5), for tests.
 int32_t arrow_cache_count(int32_t direction);
 bool arrow_cache_has(int32_t direction, Color color);

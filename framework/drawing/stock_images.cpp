@@ -23,7 +23,10 @@ using Segment = PictureSegment;
 // The stock pictures are all of one size.
 class Picture : public VectorPicture {
 public:
-    Picture() : VectorPicture(S) {}
+    Picture()
+        : VectorPicture(S)
+    {
+    }
 };
 
 constexpr uint32_t RED = 0xD0302A, BLUE = 0x2F6FD0, YELLOW = 0xF2C31E, GREEN = 0x2A9A3A, WHITE = 0xFFFFFF,
@@ -60,13 +63,16 @@ DibBitmap picture_make(StockImage image)
         break;
     case StockImage::MessageQuestion:
         p.disc(16, 16, 14.5, BLUE);
-        p.strokes({ { 11, 12, 12.5, 8.5 }, { 12.5, 8.5, 16, 7 }, { 16, 7, 19.5, 8.5 }, { 19.5, 8.5, 21, 11.5 },
-                    { 21, 11.5, 19.5, 14.5 }, { 19.5, 14.5, 16, 16.5 }, { 16, 16.5, 16, 19.5 } },
-                  3, WHITE);
+        p.strokes(
+            { { 11, 12, 12.5, 8.5 }, { 12.5, 8.5, 16, 7 }, { 16, 7, 19.5, 8.5 }, { 19.5, 8.5, 21, 11.5 },
+                { 21, 11.5, 19.5, 14.5 }, { 19.5, 14.5, 16, 16.5 }, { 16, 16.5, 16, 19.5 } },
+            3, WHITE);
         p.disc(16, 24, 2, WHITE);
         break;
     case StockImage::MessageStop:
-        p.polygon({ { 10, 2 }, { 22, 2 }, { 30, 10 }, { 30, 22 }, { 22, 30 }, { 10, 30 }, { 2, 22 }, { 2, 10 } }, RED);
+        p.polygon(
+            { { 10, 2 }, { 22, 2 }, { 30, 10 }, { 30, 22 }, { 22, 30 }, { 10, 30 }, { 2, 22 }, { 2, 10 } },
+            RED);
         p.strokes({ { 9, 16, 23, 16 } }, 4, WHITE);
         break;
     case StockImage::AnswerOk:
@@ -83,7 +89,8 @@ DibBitmap picture_make(StockImage image)
         constexpr double PI = 3.14159265358979;
         for (int i = 0; i < 10; ++i) {
             const double a0 = PI * (0.25 + 1.5 * i / 10), a1 = PI * (0.25 + 1.5 * (i + 1) / 10);
-            ring.push_back({ 16 + 9 * std::cos(a0), 16 - 9 * std::sin(a0), 16 + 9 * std::cos(a1), 16 - 9 * std::sin(a1) });
+            ring.push_back({ 16 + 9 * std::cos(a0), 16 - 9 * std::sin(a0), 16 + 9 * std::cos(a1),
+                16 - 9 * std::sin(a1) });
         }
         p.strokes(ring, 3.2, BLUE);
         p.polygon({ { 17, 5 }, { 27, 8 }, { 20, 15 } }, BLUE);
@@ -119,8 +126,8 @@ void stock_images_load()
         for (int32_t i = 0; i < COUNT; ++i) {
             pictures[size_t(i)] = picture_make(StockImage(i));
             table[size_t(i)] = ProgramResource { RESOURCE_TYPE_BITMAP, STOCK_IMAGE_RESOURCE_FIRST + i,
-                                                 reinterpret_cast<const uint8_t*>(pictures[size_t(i)].dib().data()),
-                                                 size_t(pictures[size_t(i)].dib().length()) };
+                reinterpret_cast<const uint8_t*>(pictures[size_t(i)].dib().data()),
+                size_t(pictures[size_t(i)].dib().length()) };
         }
         program_resources_register(table.data(), table.size());
     }
@@ -150,9 +157,12 @@ CommandImage* stock_image_named(const char* name)
     };
     // Exit shows the stop sign and Help the question mark: the pictures the set already has for them.
     static constexpr Named NAMES[] = {
-        { "Accept", StockImage::AnswerOk },    { "Cancel", StockImage::AnswerCancel },
-        { "No", StockImage::AnswerNo },        { "Abort", StockImage::AnswerAbort },
-        { "Exit", StockImage::MessageStop },   { "Help", StockImage::MessageQuestion },
+        { "Accept", StockImage::AnswerOk },
+        { "Cancel", StockImage::AnswerCancel },
+        { "No", StockImage::AnswerNo },
+        { "Abort", StockImage::AnswerAbort },
+        { "Exit", StockImage::MessageStop },
+        { "Help", StockImage::MessageQuestion },
     };
     if (!name)
         return nullptr;

@@ -12,7 +12,10 @@
 
 namespace {
 
-String color_text(Color c) { return string_format("%d,%d,%d", c.red(), c.green(), c.blue()); }
+String color_text(Color c)
+{
+    return string_format("%d,%d,%d", c.red(), c.green(), c.blue());
+}
 
 Color color_of_text(const String& text)
 {
@@ -34,26 +37,26 @@ Color Surface::average_color_get() const
     case 1:
     case 2:
     case 10: {
-        const Color c[] = {color1, color2};
+        const Color c[] = { color1, color2 };
         return Color::average_of(c, 2);
     }
     case 3:
     case 8:
     case 9:
     case 11: {
-        const Color c[] = {color1, color2, color3, color4};
+        const Color c[] = { color1, color2, color3, color4 };
         return Color::average_of(c, 4);
     }
     case 6:
     case 7: {
-        const Color c[] = {color1, color2, color2, color3, color3, color4};
+        const Color c[] = { color1, color2, color2, color3, color3, color4 };
         return Color::average_of(c, 6);
     }
     case 4:
     case 5:
     case 12:
     case 13: {
-        const Color c[] = {color1, color2, color2, color3};
+        const Color c[] = { color1, color2, color2, color3 };
         return Color::average_of(c, 4);
     }
     default:
@@ -63,11 +66,11 @@ Color Surface::average_color_get() const
 
 Size Surface::image_size_get(Size area) const
 {
-    Size size{width, height};
+    Size size { width, height };
     if (size.width < 0 && size.width != SURFACE_SIZE_UNSET)
-        size.width = int32_t(int64_t{size.width} * area.width / -100);
+        size.width = int32_t(int64_t { size.width } * area.width / -100);
     if (size.height < 0 && size.height != SURFACE_SIZE_UNSET)
-        size.height = int32_t(int64_t{size.height} * area.height / -100);
+        size.height = int32_t(int64_t { size.height } * area.height / -100);
     if (CommandImage* own = image.get(); own && !own->is_empty()) {
         const int32_t iw = own->bitmap.width(), ih = own->bitmap.height();
         if (width_is_fraction)
@@ -96,9 +99,15 @@ CommandImage* Surface::image_create()
     return image.reset_new();
 }
 
-void Surface::image_release() { image.release(); }
+void Surface::image_release()
+{
+    image.release();
+}
 
-void Surface::image_borrow(CommandImage* borrowed) { image.borrow(borrowed); }
+void Surface::image_borrow(CommandImage* borrowed)
+{
+    image.borrow(borrowed);
+}
 
 void Surface::image_pixels_set(const DibBitmap* pixels)
 {

@@ -78,10 +78,10 @@ struct Surface {
 
     int32_t ctype = 0;
     int32_t itype = 0;
-    Color color1{0u};
-    Color color2{0u};
-    Color color3{0u};
-    Color color4{0u};
+    Color color1 { 0u };
+    Color color2 { 0u };
+    Color color3 { 0u };
+    Color color4 { 0u };
     int32_t width = SURFACE_SIZE_UNSET;
     int32_t height = SURFACE_SIZE_UNSET;
     int32_t offsetx = 0;
@@ -107,12 +107,12 @@ bool gradient_thirds_v_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2
 bool gradient_halves_h_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2, Color c3, Color c4);
 bool gradient_halves_v_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2, Color c3, Color c4);
 bool gradient_mesh_fill(Canvas& canvas, const Rect& rect, Color top_left, Color top_right, Color bottom_left,
-                        Color bottom_right, Color centre);
-bool gradient_corners_fill(Canvas& canvas, const Rect& rect, Color top_left, Color top_right, Color bottom_left,
-                           Color bottom_right);
+    Color bottom_right, Color centre);
+bool gradient_corners_fill(
+    Canvas& canvas, const Rect& rect, Color top_left, Color top_right, Color bottom_left, Color bottom_right);
 bool gradient_center_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2);
-bool gradient_edges_mesh_fill(Canvas& canvas, const Rect& rect, Color left, Color top, Color right, Color bottom,
-                              Color centre);
+bool gradient_edges_mesh_fill(
+    Canvas& canvas, const Rect& rect, Color left, Color top, Color right, Color bottom, Color centre);
 bool gradient_edges_fill(Canvas& canvas, const Rect& rect, Color left, Color top, Color right, Color bottom);
 bool gradient_diagonal_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2, Color c3);
 bool gradient_antidiagonal_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2, Color c3);
@@ -122,9 +122,9 @@ void gradient_primitive_enable(bool enabled);
 
 // ---- Surfaces and tiles ----
 bool surface_fill(Canvas& canvas, const Rect& rect, const Surface& surface, double factor, uint32_t flags);
-bool image_tile(Canvas& canvas, const Rect& rect, CommandImage& image, Size size, Point offset, int32_t row_shift,
-                double factor, uint32_t flags);
+bool image_tile(Canvas& canvas, const Rect& rect, CommandImage& image, Size size, Point offset,
+    int32_t row_shift, double factor, uint32_t flags);
 bool bitmap_tile(Canvas& canvas, const Rect& rect, DDBitmap& bitmap, int32_t offset_x, int32_t offset_y,
-                 int32_t row_shift, uint32_t flags);
+    int32_t row_shift, uint32_t flags);
 // The blits the last bitmap_tile made (for tests).
 int32_t bitmap_tile_blit_count();

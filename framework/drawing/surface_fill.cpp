@@ -1,6 +1,4 @@
 // Painting gradients, surfaces and tiled images on a canvas.
-#include "framework/drawing/surface.h"
-
 #include "framework/core/numeric.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/command_image.h"
@@ -8,6 +6,7 @@
 #include "framework/drawing/drawing_internal.h"
 #include "framework/drawing/gdi_wrappers.h"
 #include "framework/drawing/image_drawing.h"
+#include "framework/drawing/surface.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/platform/screen_metrics.h"
 
@@ -41,8 +40,9 @@ os::TriVertex vertex(int32_t x, int32_t y, Color c)
 
 Color average4(Color a, Color b, Color c, Color d)
 {
-    return color_pack((a.red() + b.red() + c.red() + d.red()) >> 2, (a.green() + b.green() + c.green() + d.green()) >> 2,
-                      (a.blue() + b.blue() + c.blue() + d.blue()) >> 2);
+    return color_pack((a.red() + b.red() + c.red() + d.red()) >> 2,
+        (a.green() + b.green() + c.green() + d.green()) >> 2,
+        (a.blue() + b.blue() + c.blue() + d.blue()) >> 2);
 }
 
 // The rectangle cut to the clip box; false when nothing is left.
@@ -53,7 +53,7 @@ bool clip_cut(Canvas& canvas, const Rect& rect, Rect& out)
     if (!canvas.clip_box_get(clip))
         return false;
     out = Rect(std::max(rect.left, clip.left), std::max(rect.top, clip.top), std::min(rect.right, clip.right),
-               std::min(rect.bottom, clip.bottom));
+        std::min(rect.bottom, clip.bottom));
     return out.is_valid();
 }
 
@@ -128,22 +128,28 @@ bool blocks_fill(Canvas& canvas, const Rect& rect, Color tl, Color tr, Color bl,
                 return int32_t(a * (1 - fx) * (1 - fy) + b * fx * (1 - fy) + c * (1 - fx) * fy + d * fx * fy);
             };
             const Color c = color_pack(channel(tl.red(), tr.red(), bl.red(), br.red()),
-                                       channel(tl.green(), tr.green(), bl.green(), br.green()),
-                                       channel(tl.blue(), tr.blue(), bl.blue(), br.blue()));
+                channel(tl.green(), tr.green(), bl.green(), br.green()),
+                channel(tl.blue(), tr.blue(), bl.blue(), br.blue()));
             ok = gdi::fill_rect_color(canvas.hdc_get(),
-                                      Rect(x, y, std::min(x + s - 1, r.right), std::min(y + s - 1, r.bottom)), c) &&
-                 ok;
+                     Rect(x, y, std::min(x + s - 1, r.right), std::min(y + s - 1, r.bottom)), c)
+                && ok;
         }
     }
     return ok;
 }
 
 // The split points of the halves and thirds forms.
-int32_t mid_of(int32_t a, int32_t b) { return (a + b) / 2; }
+int32_t mid_of(int32_t a, int32_t b)
+{
+    return (a + b) / 2;
+}
 
 } // namespace
 
-void gradient_primitive_enable(bool enabled) { g_primitive_enabled = enabled; }
+void gradient_primitive_enable(bool enabled)
+{
+    g_primitive_enabled = enabled;
+}
 
 bool gradient_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2, bool horizontal)
 {
@@ -151,54 +157,57 @@ bool gradient_fill(Canvas& canvas, const Rect& rect, Color c1, Color c2, bool ho
         return false;
     if (!g_primitive_enabled)
         return bands_fill(canvas, rect, c1, c2, horizontal);
-    const os::TriVertex v[2] = {vertex(rect.left, rect.top, c1), vertex(rect.right + 1, rect.bottom + 1, c2)};
-    const os::GradientRect mesh{0, 1};
-    return os::gradient_fill(canvas.hdc_get(), v, 2, &mesh, 1,
-                             horizontal ? os::GRADIENT_FILL_RECT_H : os::GRADIENT_FILL_RECT_V);
+    const os::TriVertex v[2]
+        = { vertex(rect.left, rect.top, c1), vertex(rect.right + 1, rect.bottom + 1, c2) };
+    const os::GradientRect mesh { 0, 1 };
+    return os::gradient_fill(
+        canvas.hdc_get(), v, 2, &mesh, 1, horizontal ? os::GRADIENT_FILL_RECT_H : os::GRADIENT_FILL_RECT_V);
 }
 
 bool gradient_two_h_fill(Canvas& canvas, const Rect& r, Color c1, Color c2, Color c3)
 {
     const int32_t m = mid_of(r.left, r.right);
-    return gradient_fill(canvas, Rect(r.left, r.top, m, r.bottom), c1, c2, true) &&
-           (m + 1 > r.right || gradient_fill(canvas, Rect(m + 1, r.top, r.right, r.bottom), c2, c3, true));
+    return gradient_fill(canvas, Rect(r.left, r.top, m, r.bottom), c1, c2, true)
+        && (m + 1 > r.right || gradient_fill(canvas, Rect(m + 1, r.top, r.right, r.bottom), c2, c3, true));
 }
 
 bool gradient_two_v_fill(Canvas& canvas, const Rect& r, Color c1, Color c2, Color c3)
 {
     const int32_t m = mid_of(r.top, r.bottom);
-    return gradient_fill(canvas, Rect(r.left, r.top, r.right, m), c1, c2, false) &&
-           (m + 1 > r.bottom || gradient_fill(canvas, Rect(r.left, m + 1, r.right, r.bottom), c2, c3, false));
+    return gradient_fill(canvas, Rect(r.left, r.top, r.right, m), c1, c2, false)
+        && (m + 1 > r.bottom || gradient_fill(canvas, Rect(r.left, m + 1, r.right, r.bottom), c2, c3, false));
 }
 
 bool gradient_thirds_h_fill(Canvas& canvas, const Rect& r, Color c1, Color c2, Color c3, Color c4)
 {
-    const int32_t a = r.left + round_to_int((r.right - r.left) * 0.333), b = r.left + round_to_int((r.right - r.left) * 0.667);
-    return gradient_fill(canvas, Rect(r.left, r.top, a, r.bottom), c1, c2, true) &&
-           (a + 1 > b || gradient_fill(canvas, Rect(a + 1, r.top, b, r.bottom), c2, c3, true)) &&
-           (b + 1 > r.right || gradient_fill(canvas, Rect(b + 1, r.top, r.right, r.bottom), c3, c4, true));
+    const int32_t a = r.left + round_to_int((r.right - r.left) * 0.333),
+                  b = r.left + round_to_int((r.right - r.left) * 0.667);
+    return gradient_fill(canvas, Rect(r.left, r.top, a, r.bottom), c1, c2, true)
+        && (a + 1 > b || gradient_fill(canvas, Rect(a + 1, r.top, b, r.bottom), c2, c3, true))
+        && (b + 1 > r.right || gradient_fill(canvas, Rect(b + 1, r.top, r.right, r.bottom), c3, c4, true));
 }
 
 bool gradient_thirds_v_fill(Canvas& canvas, const Rect& r, Color c1, Color c2, Color c3, Color c4)
 {
-    const int32_t a = r.top + round_to_int((r.bottom - r.top) * 0.333), b = r.top + round_to_int((r.bottom - r.top) * 0.667);
-    return gradient_fill(canvas, Rect(r.left, r.top, r.right, a), c1, c2, false) &&
-           (a + 1 > b || gradient_fill(canvas, Rect(r.left, a + 1, r.right, b), c2, c3, false)) &&
-           (b + 1 > r.bottom || gradient_fill(canvas, Rect(r.left, b + 1, r.right, r.bottom), c3, c4, false));
+    const int32_t a = r.top + round_to_int((r.bottom - r.top) * 0.333),
+                  b = r.top + round_to_int((r.bottom - r.top) * 0.667);
+    return gradient_fill(canvas, Rect(r.left, r.top, r.right, a), c1, c2, false)
+        && (a + 1 > b || gradient_fill(canvas, Rect(r.left, a + 1, r.right, b), c2, c3, false))
+        && (b + 1 > r.bottom || gradient_fill(canvas, Rect(r.left, b + 1, r.right, r.bottom), c3, c4, false));
 }
 
 bool gradient_halves_h_fill(Canvas& canvas, const Rect& r, Color c1, Color c2, Color c3, Color c4)
 {
     const int32_t m = mid_of(r.left, r.right);
-    return gradient_fill(canvas, Rect(r.left, r.top, m, r.bottom), c1, c2, true) &&
-           (m + 1 > r.right || gradient_fill(canvas, Rect(m + 1, r.top, r.right, r.bottom), c3, c4, true));
+    return gradient_fill(canvas, Rect(r.left, r.top, m, r.bottom), c1, c2, true)
+        && (m + 1 > r.right || gradient_fill(canvas, Rect(m + 1, r.top, r.right, r.bottom), c3, c4, true));
 }
 
 bool gradient_halves_v_fill(Canvas& canvas, const Rect& r, Color c1, Color c2, Color c3, Color c4)
 {
     const int32_t m = mid_of(r.top, r.bottom);
-    return gradient_fill(canvas, Rect(r.left, r.top, r.right, m), c1, c2, false) &&
-           (m + 1 > r.bottom || gradient_fill(canvas, Rect(r.left, m + 1, r.right, r.bottom), c3, c4, false));
+    return gradient_fill(canvas, Rect(r.left, r.top, r.right, m), c1, c2, false)
+        && (m + 1 > r.bottom || gradient_fill(canvas, Rect(r.left, m + 1, r.right, r.bottom), c3, c4, false));
 }
 
 bool gradient_mesh_fill(Canvas& canvas, const Rect& r, Color tl, Color tr, Color bl, Color br, Color centre)
@@ -207,10 +216,10 @@ bool gradient_mesh_fill(Canvas& canvas, const Rect& r, Color tl, Color tr, Color
         return false;
     if (!g_primitive_enabled)
         return blocks_fill(canvas, r, tl, tr, bl, br);
-    const os::TriVertex v[5] = {vertex(r.left, r.top, tl), vertex(r.right + 1, r.top, tr),
-                                vertex(r.right + 1, r.bottom + 1, br), vertex(r.left, r.bottom + 1, bl),
-                                vertex(mid_of(r.left, r.right), mid_of(r.top, r.bottom), centre)};
-    const os::GradientTriangle mesh[4] = {{0, 1, 4}, {0, 3, 4}, {1, 2, 4}, {2, 3, 4}};
+    const os::TriVertex v[5] = { vertex(r.left, r.top, tl), vertex(r.right + 1, r.top, tr),
+        vertex(r.right + 1, r.bottom + 1, br), vertex(r.left, r.bottom + 1, bl),
+        vertex(mid_of(r.left, r.right), mid_of(r.top, r.bottom), centre) };
+    const os::GradientTriangle mesh[4] = { { 0, 1, 4 }, { 0, 3, 4 }, { 1, 2, 4 }, { 2, 3, 4 } };
     return os::gradient_fill(canvas.hdc_get(), v, 5, mesh, 4, os::GRADIENT_FILL_TRIANGLE);
 }
 
@@ -222,24 +231,24 @@ bool gradient_corners_fill(Canvas& canvas, const Rect& r, Color tl, Color tr, Co
 bool gradient_center_fill(Canvas& canvas, const Rect& r, Color c1, Color c2)
 {
     const int32_t mx = mid_of(r.left, r.right), my = mid_of(r.top, r.bottom);
-    return gradient_corners_fill(canvas, Rect(r.left, r.top, mx, my), c1, c1, c1, c2) &&
-           gradient_corners_fill(canvas, Rect(mx, r.top, r.right, my), c1, c1, c2, c1) &&
-           gradient_corners_fill(canvas, Rect(r.left, my, mx, r.bottom), c1, c2, c1, c1) &&
-           gradient_corners_fill(canvas, Rect(mx, my, r.right, r.bottom), c2, c1, c1, c1);
+    return gradient_corners_fill(canvas, Rect(r.left, r.top, mx, my), c1, c1, c1, c2)
+        && gradient_corners_fill(canvas, Rect(mx, r.top, r.right, my), c1, c1, c2, c1)
+        && gradient_corners_fill(canvas, Rect(r.left, my, mx, r.bottom), c1, c2, c1, c1)
+        && gradient_corners_fill(canvas, Rect(mx, my, r.right, r.bottom), c2, c1, c1, c1);
 }
 
-bool gradient_edges_mesh_fill(Canvas& canvas, const Rect& r, Color left, Color top, Color right, Color bottom,
-                              Color centre)
+bool gradient_edges_mesh_fill(
+    Canvas& canvas, const Rect& r, Color left, Color top, Color right, Color bottom, Color centre)
 {
     if (!drawable(canvas, r))
         return false;
     if (!g_primitive_enabled)
         return gdi::fill_rect_color(canvas.hdc_get(), r, centre);
     const int32_t l = r.left, t = r.top, rr = r.right + 1, b = r.bottom + 1;
-    const os::TriVertex v[9] = {vertex(mid_of(r.left, r.right), mid_of(r.top, r.bottom), centre),
-                                vertex(l, t, left),  vertex(l, b, left),   vertex(l, t, top),     vertex(rr, t, top),
-                                vertex(rr, t, right), vertex(rr, b, right), vertex(l, b, bottom), vertex(rr, b, bottom)};
-    const os::GradientTriangle mesh[4] = {{0, 1, 2}, {0, 3, 4}, {0, 5, 6}, {0, 7, 8}};
+    const os::TriVertex v[9] = { vertex(mid_of(r.left, r.right), mid_of(r.top, r.bottom), centre),
+        vertex(l, t, left), vertex(l, b, left), vertex(l, t, top), vertex(rr, t, top), vertex(rr, t, right),
+        vertex(rr, b, right), vertex(l, b, bottom), vertex(rr, b, bottom) };
+    const os::GradientTriangle mesh[4] = { { 0, 1, 2 }, { 0, 3, 4 }, { 0, 5, 6 }, { 0, 7, 8 } };
     return os::gradient_fill(canvas.hdc_get(), v, 9, mesh, 4, os::GRADIENT_FILL_TRIANGLE);
 }
 
@@ -307,7 +316,8 @@ bool surface_fill(Canvas& canvas, const Rect& rect, const Surface& s, double fac
     if (!drawable(canvas, rect))
         return false;
     const double k = s.bright * factor;
-    if ((s.itype == Surface::IMAGE_NONE || s.itype == Surface::IMAGE_CENTRE) && !colors_paint(canvas, rect, s, k))
+    if ((s.itype == Surface::IMAGE_NONE || s.itype == Surface::IMAGE_CENTRE)
+        && !colors_paint(canvas, rect, s, k))
         return false;
     if (s.itype == Surface::IMAGE_NONE)
         return true;
@@ -316,10 +326,11 @@ bool surface_fill(Canvas& canvas, const Rect& rect, const Surface& s, double fac
         return false;
     }
     CommandImage& image = *s.image.get();
-    const Size area{rect.width(), rect.height()};
+    const Size area { rect.width(), rect.height() };
     switch (s.itype) {
     case Surface::IMAGE_STRETCH:
-        return k == 1.0 ? dib_draw(canvas, image.bitmap, rect, 0) : image_opaque_draw(canvas, image, rect, 0, k);
+        return k == 1.0 ? dib_draw(canvas, image.bitmap, rect, 0)
+                        : image_opaque_draw(canvas, image, rect, 0, k);
     case Surface::IMAGE_CENTRE: {
         const Size size = s.image_size_get(area);
         Rect target = rect;
@@ -329,26 +340,30 @@ bool surface_fill(Canvas& canvas, const Rect& rect, const Surface& s, double fac
             target.right = target.left + size.width - 1;
             target.bottom = target.top + size.height - 1;
             target = Rect(std::max(target.left, rect.left), std::max(target.top, rect.top),
-                          std::min(target.right, rect.right), std::min(target.bottom, rect.bottom));
+                std::min(target.right, rect.right), std::min(target.bottom, rect.bottom));
         }
         return image_opaque_draw(canvas, image, target, 0, k);
     }
     default:
-        return image_tile(canvas, rect, image, s.image_size_get(area), Point{s.offsetx, s.offsety}, s.offsetd, k,
-                          flags);
+        return image_tile(
+            canvas, rect, image, s.image_size_get(area), Point { s.offsetx, s.offsety }, s.offsetd, k, flags);
     }
 }
 
-bool image_tile(Canvas& canvas, const Rect& rect, CommandImage& image, Size size, Point offset, int32_t row_shift,
-                double factor, uint32_t flags)
+bool image_tile(Canvas& canvas, const Rect& rect, CommandImage& image, Size size, Point offset,
+    int32_t row_shift, double factor, uint32_t flags)
 {
     DDBitmap* rendering = image.render(canvas, size, factor);
     return rendering && bitmap_tile(canvas, rect, *rendering, offset.x, offset.y, row_shift, flags);
 }
 
-int32_t bitmap_tile_blit_count() { return g_tile_blits; }
+int32_t bitmap_tile_blit_count()
+{
+    return g_tile_blits;
+}
 
-bool bitmap_tile(Canvas& canvas, const Rect& rect, DDBitmap& bitmap, int32_t ox, int32_t oy, int32_t d, uint32_t flags)
+bool bitmap_tile(
+    Canvas& canvas, const Rect& rect, DDBitmap& bitmap, int32_t ox, int32_t oy, int32_t d, uint32_t flags)
 {
     g_tile_blits = 0;
     const int32_t tw = bitmap.width(), th = bitmap.height();
@@ -371,7 +386,7 @@ bool bitmap_tile(Canvas& canvas, const Rect& rect, DDBitmap& bitmap, int32_t ox,
     const bool scaling = canvas.scaling_get();
     if (scaling) {
         r = Rect(canvas.logical_to_device_x(r.left), canvas.logical_to_device_y(r.top),
-                 canvas.logical_to_device_x(r.right), canvas.logical_to_device_y(r.bottom));
+            canvas.logical_to_device_x(r.right), canvas.logical_to_device_y(r.bottom));
         canvas.mapping_push_text();
     }
     if (d != 0) {
@@ -390,7 +405,8 @@ bool bitmap_tile(Canvas& canvas, const Rect& rect, DDBitmap& bitmap, int32_t ox,
         int32_t source_column = row_column;
         for (int32_t x = r.left; x <= r.right;) {
             const int32_t w = std::min(tw - source_column, r.right - x + 1);
-            os::bit_blt(canvas.hdc_get(), x, y, w, h, bitmap.hdc_get(), source_column, source_row, ROP_SRCCOPY);
+            os::bit_blt(
+                canvas.hdc_get(), x, y, w, h, bitmap.hdc_get(), source_column, source_row, ROP_SRCCOPY);
             ++g_tile_blits;
             x += w;
             source_column = 0;

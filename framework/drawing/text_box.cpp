@@ -18,8 +18,14 @@ namespace {
 
 constexpr const char* BREAK_AFTER_DEFAULT = " -;>\t/\\";
 
-bool text_box_is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool text_box_is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool text_box_is_high_surrogate(uint32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool text_box_is_low_surrogate(uint32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // A negative length (or INT32_MAX) means up to the terminating zero.
 int32_t text_box_length_of(const char* text, int32_t length)
@@ -38,7 +44,10 @@ int32_t text_box_length_of(const char16_t* text, int32_t length)
 
 } // namespace
 
-TextBox::TextBox() { reset(); }
+TextBox::TextBox()
+{
+    reset();
+}
 
 void TextBox::reset()
 {
@@ -58,7 +67,8 @@ void TextBox::reset()
     m_first_line = 0;
     m_word_wrap = true;
     m_scrollable = false;
-    break_after = [](int32_t c) { return c > 0 && c < 256 && std::strchr(BREAK_AFTER_DEFAULT, c) != nullptr; };
+    break_after
+        = [](int32_t c) { return c > 0 && c < 256 && std::strchr(BREAK_AFTER_DEFAULT, c) != nullptr; };
     colors[0] = Color(0);
     colors[1] = COLOR_NONE;
     colors[2] = Color(0);
@@ -76,7 +86,10 @@ void TextBox::reset()
 
 // ---- Settings --------------------------------------------------------------------------------------------
 
-void TextBox::caches_clear() { m_natural_width = m_font_height = m_line_height = m_half_leading = -1; }
+void TextBox::caches_clear()
+{
+    m_natural_width = m_font_height = m_line_height = m_half_leading = -1;
+}
 
 void TextBox::layout_clear()
 {
@@ -96,7 +109,10 @@ void TextBox::canvas_set(Canvas* canvas)
     m_last_line = -1;
 }
 
-void TextBox::width_set(int32_t wrap_width) { layout_setting_change(m_wrap_width, wrap_width); }
+void TextBox::width_set(int32_t wrap_width)
+{
+    layout_setting_change(m_wrap_width, wrap_width);
+}
 
 void TextBox::height_limit_set(int32_t height)
 {
@@ -107,7 +123,10 @@ void TextBox::height_limit_set(int32_t height)
         layout_clear();
 }
 
-void TextBox::max_lines_set(int32_t lines) { m_max_lines = lines; }
+void TextBox::max_lines_set(int32_t lines)
+{
+    m_max_lines = lines;
+}
 
 void TextBox::line_spacing_set(double spacing)
 {
@@ -117,7 +136,10 @@ void TextBox::line_spacing_set(double spacing)
     m_line_height = m_half_leading = -1;
 }
 
-void TextBox::alignment_set(int32_t alignment) { layout_setting_change(m_alignment, alignment); }
+void TextBox::alignment_set(int32_t alignment)
+{
+    layout_setting_change(m_alignment, alignment);
+}
 
 void TextBox::face_set(const String& face)
 {
@@ -142,7 +164,10 @@ void TextBox::font_size_set(double points)
     layout_clear();
 }
 
-void TextBox::font_flags_set(uint32_t flags) { layout_setting_change(m_font.flags, flags); }
+void TextBox::font_flags_set(uint32_t flags)
+{
+    layout_setting_change(m_font.flags, flags);
+}
 
 void TextBox::tab_set(double value, int32_t kind)
 {
@@ -153,13 +178,25 @@ void TextBox::tab_set(double value, int32_t kind)
     layout_clear();
 }
 
-void TextBox::password_set(bool on) { layout_setting_change(m_password, on); }
+void TextBox::password_set(bool on)
+{
+    layout_setting_change(m_password, on);
+}
 
-void TextBox::single_line_set(bool on) { layout_setting_change(m_single_line, on); }
+void TextBox::single_line_set(bool on)
+{
+    layout_setting_change(m_single_line, on);
+}
 
-void TextBox::word_wrap_set(bool on) { layout_setting_change(m_word_wrap, on); }
+void TextBox::word_wrap_set(bool on)
+{
+    layout_setting_change(m_word_wrap, on);
+}
 
-void TextBox::escape_char_set(char escape) { layout_setting_change(m_escape_char, escape); }
+void TextBox::escape_char_set(char escape)
+{
+    layout_setting_change(m_escape_char, escape);
+}
 
 void TextBox::encoding_set(int32_t encoding)
 {
@@ -333,8 +370,8 @@ bool TextBox::erase(int32_t position, int32_t n)
     return units_replace(position, n, String(), 0);
 }
 
-bool TextBox::units_replace_cut(int32_t position, int32_t n, const String& units, int32_t length,
-                                int32_t max_length)
+bool TextBox::units_replace_cut(
+    int32_t position, int32_t n, const String& units, int32_t length, int32_t max_length)
 {
     const int32_t total = text_length_get();
     if (position < 0 || position > total)
@@ -436,11 +473,14 @@ int32_t TextBox::line_of_char(int32_t position)
         return 0;
     // The last line whose start is at or before the position.
     auto it = std::upper_bound(m_lines.begin(), m_lines.begin() + m_last_line + 1, position,
-                               [](int32_t p, const TextBoxLine& l) { return p < l.start; });
+        [](int32_t p, const TextBoxLine& l) { return p < l.start; });
     return it == m_lines.begin() ? 0 : int32_t(it - m_lines.begin()) - 1;
 }
 
-int32_t TextBox::column_of_char(int32_t position) { return position - line_start_get(line_of_char(position)); }
+int32_t TextBox::column_of_char(int32_t position)
+{
+    return position - line_start_get(line_of_char(position));
+}
 
 const TextBoxLine* TextBox::line_get(int32_t line)
 {
@@ -492,7 +532,10 @@ int32_t TextBox::last_laid_out_char() const
     return l.start + l.count - 1;
 }
 
-FontData* TextBox::font_push(Canvas& canvas) const { return canvas.font_push(m_font, true); }
+FontData* TextBox::font_push(Canvas& canvas) const
+{
+    return canvas.font_push(m_font, true);
+}
 
 int32_t TextBox::font_height_get()
 {
@@ -524,10 +567,13 @@ int32_t TextBox::lines_height(int32_t n)
 {
     if (n <= 0)
         return 0;
-    return int32_t(std::min<int64_t>(int64_t{n} * std::max(line_height_get(), 0), INT32_MAX));
+    return int32_t(std::min<int64_t>(int64_t { n } * std::max(line_height_get(), 0), INT32_MAX));
 }
 
-int32_t TextBox::line_y_get(int32_t line) { return line_height_get() * (line - m_first_line); }
+int32_t TextBox::line_y_get(int32_t line)
+{
+    return line_height_get() * (line - m_first_line);
+}
 
 int32_t TextBox::page_lines_get()
 {
@@ -540,11 +586,14 @@ int32_t TextBox::page_lines_get()
 int32_t TextBox::visible_count_get()
 {
     const int32_t page = page_lines_get();
-    layout_to(int32_t(std::min<int64_t>(int64_t{m_first_line} + page - 1, INT32_MAX)), INT32_MAX);
+    layout_to(int32_t(std::min<int64_t>(int64_t { m_first_line } + page - 1, INT32_MAX)), INT32_MAX);
     return std::min(page, m_last_line + 1);
 }
 
-int32_t TextBox::lines_below_get() { return lines_count() - visible_count_get(); }
+int32_t TextBox::lines_below_get()
+{
+    return lines_count() - visible_count_get();
+}
 
 int32_t TextBox::visible_height_get()
 {
@@ -603,7 +652,10 @@ int32_t TextBox::text_height_get()
     return lines_height(lines_count());
 }
 
-int32_t TextBox::box_height_get() { return m_font.is_turned() ? natural_width_get() : text_height_get(); }
+int32_t TextBox::box_height_get()
+{
+    return m_font.is_turned() ? natural_width_get() : text_height_get();
+}
 
 namespace {
 
@@ -614,24 +666,36 @@ int32_t vertical_margins(const Canvas* canvas, const Margins& margins)
 
 } // namespace
 
-int32_t TextBox::text_height_with_margins() { return text_height_get() + vertical_margins(m_canvas, margins); }
+int32_t TextBox::text_height_with_margins()
+{
+    return text_height_get() + vertical_margins(m_canvas, margins);
+}
 
-int32_t TextBox::box_height_with_margins() { return box_height_get() + vertical_margins(m_canvas, margins); }
+int32_t TextBox::box_height_with_margins()
+{
+    return box_height_get() + vertical_margins(m_canvas, margins);
+}
 
 int32_t TextBox::tab_width_get(const FontData* font) const
 {
     double width = 0;
     switch (m_tab_kind) {
-    case 0: width = std::round(m_tab_value); break;
-    case 1: width = std::round(m_tab_value / (m_canvas ? m_canvas->scale_x_get() : 1)); break;
+    case 0:
+        width = std::round(m_tab_value);
+        break;
+    case 1:
+        width = std::round(m_tab_value / (m_canvas ? m_canvas->scale_x_get() : 1));
+        break;
     case 2:
-        width = std::round(m_tab_value * (m_canvas ? gdi::dpi_x_get(m_canvas->hdc_get()) * m_canvas->scale_x_get() : 100));
+        width = std::round(
+            m_tab_value * (m_canvas ? gdi::dpi_x_get(m_canvas->hdc_get()) * m_canvas->scale_x_get() : 100));
         break;
     case 3:
         width = std::round(m_canvas && font ? font->typical_char_width_get() * m_tab_value
                                             : (font ? font->ave_char_width : 0));
         break;
-    default: break;
+    default:
+        break;
     }
     int64_t w = int64_t(std::clamp(width, -1.0e9, 1.0e9));
     if (m_word_wrap)
@@ -643,14 +707,16 @@ int32_t TextBox::selection_start_line()
 {
     if (selection_start == TEXT_BOX_UNSET)
         return -1;
-    return selection_start_line_given != TEXT_BOX_UNSET ? selection_start_line_given : line_of_char(selection_start);
+    return selection_start_line_given != TEXT_BOX_UNSET ? selection_start_line_given
+                                                        : line_of_char(selection_start);
 }
 
 int32_t TextBox::selection_end_line()
 {
     if (selection_end == TEXT_BOX_UNSET)
         return -1;
-    return selection_end_line_given != TEXT_BOX_UNSET ? selection_end_line_given : line_of_char(selection_end);
+    return selection_end_line_given != TEXT_BOX_UNSET ? selection_end_line_given
+                                                      : line_of_char(selection_end);
 }
 
 // ---- The iterator ----------------------------------------------------------------------------------------
@@ -693,8 +759,8 @@ int32_t TextBox::char_next()
     }
     m_it_pos += 1;
     m_it_left -= 1;
-    if (m_encoding == TEXT_BOX_WIDE && !m_password && text_box_is_high_surrogate(c) && m_it_left > 0 &&
-        text_box_is_low_surrogate(unit_at(m_it_pos))) {
+    if (m_encoding == TEXT_BOX_WIDE && !m_password && text_box_is_high_surrogate(c) && m_it_left > 0
+        && text_box_is_low_surrogate(unit_at(m_it_pos))) {
         m_it_pos += 1;
         m_it_left -= 1;
         m_it_extra = 1;

@@ -11,11 +11,11 @@
 //
 // The canvas is borrowed and must outlive its use; drawing is in text_box_paint.cpp.
 
-#include "framework/core/string.h"
 #include "framework/core/geometry.h"
-#include "framework/drawing/margins.h"
+#include "framework/core/string.h"
 #include "framework/drawing/color.h"
 #include "framework/drawing/font_spec.h"
+#include "framework/drawing/margins.h"
 
 #include <climits>
 #include <cstdint>
@@ -27,14 +27,14 @@ class FontData;
 
 // One laid-out line.
 struct TextBoxLine {
-    int32_t start = 0;       // the first text unit
-    int32_t count = 0;       // units shown (escape codes included; the line break and wrap spaces not)
-    int32_t length = 0;      // units up to the next line's start
-    int32_t width = 0;       // pixels
-    int16_t lead = 0;        // pixels the first character is moved right (its negative A)
+    int32_t start = 0; // the first text unit
+    int32_t count = 0; // units shown (escape codes included; the line break and wrap spaces not)
+    int32_t length = 0; // units up to the next line's start
+    int32_t width = 0; // pixels
+    int16_t lead = 0; // pixels the first character is moved right (its negative A)
     uint32_t start_flags = 0; // font flags at the start; 0x100 centred, 0x200 right
-    uint32_t end_flags = 0;   // font flags after the line's escape codes
-    int32_t reach = 0;        // the end of the units the breaking looked at (it may look past the line)
+    uint32_t end_flags = 0; // font flags after the line's escape codes
+    int32_t reach = 0; // the end of the units the breaking looked at (it may look past the line)
     bool operator==(const TextBoxLine&) const = default;
 };
 
@@ -55,7 +55,7 @@ enum TextBoxAlignment : int32_t {
 inline constexpr int32_t TEXT_BOX_END_OF_LINE = -2;
 inline constexpr int32_t TEXT_BOX_END_OF_TEXT = -1;
 inline constexpr int32_t TEXT_BOX_ESCAPE_BASE = 0x10000; // an escape code comes as its letter plus this
-inline constexpr int32_t TEXT_BOX_UNSET = INT32_MIN;     // 0x80000000: unset positions and rectangles
+inline constexpr int32_t TEXT_BOX_UNSET = INT32_MIN; // 0x80000000: unset positions and rectangles
 // Below this length an edit simply drops the layout.
 inline constexpr int32_t TEXT_BOX_INCREMENTAL_MIN = 400;
 
@@ -192,8 +192,8 @@ public:
     // Applies a formatting code to the run font and selects the result on the canvas (B/b bold, I/i
     // italic, U/u underline, F smaller, f larger, each on the box's own font); L, C and R give their
     // alignment through `alignment` (may be null) and change no font. Returns the canvas's font now.
-    FontData* format_code_apply(Canvas& canvas, uint32_t code, FontSpec& run_font, int32_t* alignment,
-                                bool fill_metrics);
+    FontData* format_code_apply(
+        Canvas& canvas, uint32_t code, FontSpec& run_font, int32_t* alignment, bool fill_metrics);
     void selection_clear();
     // The editor's selection: its first and last unit and their lines; no block selection then.
     void stream_selection_set(int32_t start, int32_t end, int32_t start_line, int32_t end_line);
@@ -216,8 +216,8 @@ public:
     // ---- Painting (text_box_paint.cpp) ----
     void paint(Canvas& canvas, int32_t x, int32_t y);
     void lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color, bool text_only);
-    void visible_lines_draw(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last, Color text_color,
-                            bool selection_colouring);
+    void visible_lines_draw(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last,
+        Color text_color, bool selection_colouring);
     // The runs last sent to the canvas (character count and advance sum), for tests and diagnostics.
     struct RunRecord {
         int32_t characters = 0;
@@ -226,15 +226,15 @@ public:
     const std::vector<RunRecord>& runs_drawn() const { return m_runs; }
 
     // Colours: text, background, a value kept for the control, selected text, highlight.
-    Color colors[5] = {Color(0), COLOR_NONE, Color(0), Color(0x00D2D2), Color(0x0000FF)};
+    Color colors[5] = { Color(0), COLOR_NONE, Color(0), Color(0x00D2D2), Color(0x0000FF) };
     int32_t selection_start = TEXT_BOX_UNSET; // first selected unit
-    int32_t selection_end = TEXT_BOX_UNSET;   // last selected unit (inclusive)
+    int32_t selection_end = TEXT_BOX_UNSET; // last selected unit (inclusive)
     // The lines of the first and last selected unit as the editor gave them; unset: found from the layout.
     int32_t selection_start_line_given = TEXT_BOX_UNSET;
     int32_t selection_end_line_given = TEXT_BOX_UNSET;
-    Rect block_selection{TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET};
+    Rect block_selection { TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET };
     // Where the block selection was last painted.
-    Rect block_highlight_rect{TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET};
+    Rect block_highlight_rect { TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET };
     int32_t scroll_x = 0;
     bool vertical_centre = false;
     bool fill_background = false;
@@ -267,11 +267,11 @@ private:
     int32_t first_line_units(int32_t position) const;
     int32_t wrap_limit_get() const;
     bool units_replace(int32_t position, int32_t removed, const String& units, int32_t inserted);
-    bool units_replace_cut(int32_t position, int32_t n, const String& units, int32_t length, int32_t max_length);
+    bool units_replace_cut(
+        int32_t position, int32_t n, const String& units, int32_t length, int32_t max_length);
     void units_append(const String& units);
     // Stores a setting the layout depends on; a changed value drops the layout.
-    template <typename T>
-    void layout_setting_change(T& member, T value)
+    template <typename T> void layout_setting_change(T& member, T value)
     {
         if (member == value)
             return;
@@ -282,7 +282,7 @@ private:
     String units_of_wide(const char16_t* text, int32_t length) const;
     void caches_clear();
     void paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last, Color text_color,
-                         bool selection_colouring);
+        bool selection_colouring);
 
     String m_text;
     bool m_layout_busy = false;
@@ -310,11 +310,12 @@ private:
     std::vector<int16_t> m_positions;
     std::vector<TextBoxLine> m_lines;
     // The iterator.
-    int32_t m_it_pos = INT32_MAX;  // the next unit to read
+    int32_t m_it_pos = INT32_MAX; // the next unit to read
     int32_t m_it_char = INT32_MAX; // the unit whose advance belongs to the character just returned
     int32_t m_it_line = INT32_MAX;
     int32_t m_it_left = 0;
     int32_t m_it_extra = 0;
     std::vector<RunRecord> m_runs;
-    Rect m_paint_clip{TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET}; // the box's clip while painting
+    Rect m_paint_clip { TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET,
+        TEXT_BOX_UNSET }; // the box's clip while painting
 };

@@ -7,10 +7,9 @@
 // lines. relayout_after_edit re-breaks the lines around an edit until a new line start meets an old one
 // (shifted by the edit) with the same font state, and keeps the rest.
 
-#include "framework/drawing/text_box.h"
-
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/font_data.h"
+#include "framework/drawing/text_box.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,32 +17,67 @@
 
 namespace {
 
-bool text_box_layout_is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool text_box_layout_is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool text_box_layout_is_high_surrogate(uint32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool text_box_layout_is_low_surrogate(uint32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
-int16_t advance16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
+int16_t advance16(int64_t v)
+{
+    return int16_t(std::clamp<int64_t>(v, -32768, 32767));
+}
 
 } // namespace
 
-int32_t TextBox::wrap_limit_get() const { return m_font.is_turned() ? m_height_limit : m_wrap_width; }
+int32_t TextBox::wrap_limit_get() const
+{
+    return m_font.is_turned() ? m_height_limit : m_wrap_width;
+}
 
 bool TextBox::escape_apply(uint32_t code, FontState& state) const
 {
     const uint32_t before = state.flags & ~FONT_ALIGN_MASK;
     const double size_before = state.size_factor;
     switch (code) {
-    case 'B': state.flags |= FONT_BOLD; break;
-    case 'b': state.flags &= ~FONT_BOLD; break;
-    case 'I': state.flags |= FONT_ITALIC; break;
-    case 'i': state.flags &= ~FONT_ITALIC; break;
-    case 'U': state.flags |= FONT_UNDERLINE; break;
-    case 'u': state.flags &= ~FONT_UNDERLINE; break;
-    case 'F': state.size_factor = 0.75; break;
-    case 'f': state.size_factor = 1.25; break;
-    case 'L': state.flags &= ~FONT_ALIGN_MASK; break;
-    case 'C': state.flags = (state.flags & ~FONT_ALIGN_MASK) | FONT_ALIGN_CENTER; break;
-    case 'R': state.flags = (state.flags & ~FONT_ALIGN_MASK) | FONT_ALIGN_RIGHT; break;
-    default: break;
+    case 'B':
+        state.flags |= FONT_BOLD;
+        break;
+    case 'b':
+        state.flags &= ~FONT_BOLD;
+        break;
+    case 'I':
+        state.flags |= FONT_ITALIC;
+        break;
+    case 'i':
+        state.flags &= ~FONT_ITALIC;
+        break;
+    case 'U':
+        state.flags |= FONT_UNDERLINE;
+        break;
+    case 'u':
+        state.flags &= ~FONT_UNDERLINE;
+        break;
+    case 'F':
+        state.size_factor = 0.75;
+        break;
+    case 'f':
+        state.size_factor = 1.25;
+        break;
+    case 'L':
+        state.flags &= ~FONT_ALIGN_MASK;
+        break;
+    case 'C':
+        state.flags = (state.flags & ~FONT_ALIGN_MASK) | FONT_ALIGN_CENTER;
+        break;
+    case 'R':
+        state.flags = (state.flags & ~FONT_ALIGN_MASK) | FONT_ALIGN_RIGHT;
+        break;
+    default:
+        break;
     }
     return (state.flags & ~FONT_ALIGN_MASK) != before || state.size_factor != size_before;
 }
@@ -146,7 +180,8 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
             continue;
         }
         int32_t units = 1;
-        const bool pair = wide && text_box_layout_is_high_surrogate(c) && p + 1 < n && text_box_layout_is_low_surrogate(unit_at(p + 1));
+        const bool pair = wide && text_box_layout_is_high_surrogate(c) && p + 1 < n
+            && text_box_layout_is_low_surrogate(unit_at(p + 1));
         if (pair)
             units = 2;
         if (c == ' ' && !previous_space) {
@@ -156,7 +191,7 @@ bool TextBox::line_break(TextBoxLine& line, int32_t p, FontData*& font, FontStat
         }
         AbcWidth w;
         if (font->fixed_width > 0)
-            w = AbcWidth{0, font->fixed_width, 0};
+            w = AbcWidth { 0, font->fixed_width, 0 };
         else if (!wide)
             w = font->abc[c & 0xFF];
         else if (pair)
@@ -303,8 +338,8 @@ void TextBox::positions_compute(int32_t first, int32_t last)
             refont();
         }
         const int32_t end = std::min(line.start + line.count, n);
-        std::fill(m_positions.begin() + std::min(line.start, n), m_positions.begin() + std::min(line.start + line.length, n),
-                  int16_t(0));
+        std::fill(m_positions.begin() + std::min(line.start, n),
+            m_positions.begin() + std::min(line.start + line.length, n), int16_t(0));
         int32_t q = line.start;
         while (escape_kind(q, end) == ESCAPE_CODE) {
             if (escape_apply(unit_at(q + 1), state))
@@ -336,13 +371,15 @@ void TextBox::positions_compute(int32_t first, int32_t last)
                 ++q;
                 continue;
             }
-            const bool pair = wide && !m_password && text_box_layout_is_high_surrogate(c) && q + 1 < end && text_box_layout_is_low_surrogate(unit_at(q + 1));
+            const bool pair = wide && !m_password && text_box_layout_is_high_surrogate(c) && q + 1 < end
+                && text_box_layout_is_low_surrogate(unit_at(q + 1));
             const int32_t units = pair ? 2 : 1;
             AbcWidth w;
             if (m_password)
-                w = AbcWidth{0, font->fixed_width > 0 ? font->fixed_width : font->abc[uint8_t('*')].total(), 0};
+                w = AbcWidth { 0, font->fixed_width > 0 ? font->fixed_width : font->abc[uint8_t('*')].total(),
+                    0 };
             else if (font->fixed_width > 0)
-                w = AbcWidth{0, font->fixed_width, 0};
+                w = AbcWidth { 0, font->fixed_width, 0 };
             else if (!wide)
                 w = font->abc[c & 0xFF];
             else if (pair)
@@ -376,7 +413,8 @@ void TextBox::positions_compute(int32_t first, int32_t last)
 
 void TextBox::lines_justify(int32_t first, int32_t last)
 {
-    if (m_wrap_width == INT32_MAX || (m_alignment != TEXT_BOX_JUSTIFY_CHARS && m_alignment != TEXT_BOX_JUSTIFY_WORDS))
+    if (m_wrap_width == INT32_MAX
+        || (m_alignment != TEXT_BOX_JUSTIFY_CHARS && m_alignment != TEXT_BOX_JUSTIFY_WORDS))
         return;
     for (int32_t i = std::max(first, 0); i <= last && i < int32_t(m_lines.size()); ++i)
         justify_line(m_lines[size_t(i)], m_wrap_width, m_alignment == TEXT_BOX_JUSTIFY_WORDS);
@@ -384,7 +422,7 @@ void TextBox::lines_justify(int32_t first, int32_t last)
 
 void TextBox::justify_line(TextBoxLine& line, int32_t target, bool words)
 {
-    const int64_t d = int64_t{target} - line.width;
+    const int64_t d = int64_t { target } - line.width;
     if (d == 0 || line.count <= 0)
         return;
     const bool wide = m_encoding == TEXT_BOX_WIDE;
@@ -402,7 +440,10 @@ void TextBox::justify_line(TextBoxLine& line, int32_t target, bool words)
         characters.push_back(q);
         if (c == ' ')
             spaces.push_back(q);
-        q += (wide && text_box_layout_is_high_surrogate(c) && q + 1 < end && text_box_layout_is_low_surrogate(unit_at(q + 1))) ? 2 : 1;
+        q += (wide && text_box_layout_is_high_surrogate(c) && q + 1 < end
+                 && text_box_layout_is_low_surrogate(unit_at(q + 1)))
+            ? 2
+            : 1;
     }
     const bool by_words = words && d >= 0 && !spaces.empty();
     const std::vector<int32_t>& targets = by_words ? spaces : characters;
@@ -437,7 +478,8 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
 {
     const int32_t len = inserted - removed;
     m_natural_width = -1;
-    if (m_single_line || !m_canvas || os::is_null(m_canvas->hdc_get()) || text_length_get() < TEXT_BOX_INCREMENTAL_MIN) {
+    if (m_single_line || !m_canvas || os::is_null(m_canvas->hdc_get())
+        || text_length_get() < TEXT_BOX_INCREMENTAL_MIN) {
         m_lines.clear();
         m_last_line = -1;
         return;
@@ -450,7 +492,7 @@ void TextBox::relayout_after_edit(int32_t position, int32_t removed, int32_t ins
         return;
     }
     auto it = std::upper_bound(m_lines.begin(), m_lines.begin() + m_last_line + 1, position,
-                               [](int32_t p, const TextBoxLine& l) { return p < l.start; });
+        [](int32_t p, const TextBoxLine& l) { return p < l.start; });
     const int32_t holder = it == m_lines.begin() ? 0 : int32_t(it - m_lines.begin()) - 1;
     if (holder >= m_last_line - 1) {
         lines_drop_from(std::max(holder - 1, 0), position);

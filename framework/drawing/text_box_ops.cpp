@@ -1,16 +1,18 @@
 // TextBox: what an editor asks of a laid-out box: the x of a position, the position under an x, a
 // character's width, in-line formatting codes and the selection it paints and hit-tests.
 
-#include "framework/drawing/text_box.h"
-
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/font_data.h"
+#include "framework/drawing/text_box.h"
 
 #include <algorithm>
 
 namespace {
 
-bool text_box_ops_is_unset(const Rect& r) { return r.left == TEXT_BOX_UNSET; }
+bool text_box_ops_is_unset(const Rect& r)
+{
+    return r.left == TEXT_BOX_UNSET;
+}
 
 } // namespace
 
@@ -44,7 +46,7 @@ int32_t TextBox::x_in_line_get(int32_t position, int32_t line)
     if (line < 0 || !layout_to(line, INT32_MAX) || line > m_last_line)
         return -1;
     const TextBoxLine& l = m_lines[size_t(line)];
-    const int64_t count = std::min<int64_t>(int64_t{position} - l.start, l.count);
+    const int64_t count = std::min<int64_t>(int64_t { position } - l.start, l.count);
     const int64_t end = std::min<int64_t>(l.start + count, int64_t(m_positions.size()));
     int64_t x = 0;
     for (int64_t q = l.start; q < end; ++q)
@@ -57,7 +59,7 @@ int32_t TextBox::x_get(int32_t position, int32_t line)
     const int32_t x = x_in_line_get(position, line);
     if (x == -1)
         return -1;
-    return int32_t(std::clamp<int64_t>(int64_t{x} + line_offset_get(line), INT32_MIN, INT32_MAX));
+    return int32_t(std::clamp<int64_t>(int64_t { x } + line_offset_get(line), INT32_MIN, INT32_MAX));
 }
 
 int32_t TextBox::line_offset_get(int32_t line)
@@ -71,7 +73,7 @@ int32_t TextBox::line_record_offset_get(const TextBoxLine* line) const
 {
     if (!line || m_wrap_width == INT32_MAX)
         return 0;
-    const int64_t slack = int64_t{m_wrap_width} - line->width;
+    const int64_t slack = int64_t { m_wrap_width } - line->width;
     int64_t offset = 0;
     if (line->start_flags & FONT_ALIGN_CENTER)
         offset = slack >> 1;
@@ -106,12 +108,12 @@ void TextBox::widths_invalidate_from(int32_t position)
 {
     const int32_t n = text_length_get();
     m_positions.resize(size_t(n), 0);
-    const int32_t from = int32_t(std::clamp<int64_t>(int64_t{position} + 1, 0, n));
+    const int32_t from = int32_t(std::clamp<int64_t>(int64_t { position } + 1, 0, n));
     std::fill(m_positions.begin() + from, m_positions.end(), int16_t(0));
 }
 
-FontData* TextBox::format_code_apply(Canvas& canvas, uint32_t code, FontSpec& run_font, int32_t* alignment,
-                                     bool fill_metrics)
+FontData* TextBox::format_code_apply(
+    Canvas& canvas, uint32_t code, FontSpec& run_font, int32_t* alignment, bool fill_metrics)
 {
     switch (code) {
     case 'L':
@@ -127,8 +129,10 @@ FontData* TextBox::format_code_apply(Canvas& canvas, uint32_t code, FontSpec& ru
     case 'U':
     case 'u':
     case 'F':
-    case 'f': break;
-    default: return canvas.font_current_get();
+    case 'f':
+        break;
+    default:
+        return canvas.font_current_get();
     }
     // The layout's own rules, on this run font: sizes always from the box's font, so that two F codes in
     // a row make the same size as one.
@@ -171,5 +175,5 @@ bool TextBox::selection_hit(Point point) const
     if (index_invalid(selection_start))
         return false;
     return std::any_of(std::begin(highlight_rects), std::end(highlight_rects),
-                       [&](const Rect& r) { return !text_box_ops_is_unset(r) && r.contains(point); });
+        [&](const Rect& r) { return !text_box_ops_is_unset(r) && r.contains(point); });
 }

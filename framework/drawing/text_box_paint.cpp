@@ -1,11 +1,10 @@
 // Painting a TextBox: the selection highlight, the background and the text of the visible lines, sent
 // to the canvas in runs with the box's own advances.
 
-#include "framework/drawing/text_box.h"
-
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/font_data.h"
 #include "framework/drawing/gdi_wrappers.h"
+#include "framework/drawing/text_box.h"
 
 #include <algorithm>
 
@@ -13,10 +12,13 @@ namespace {
 
 constexpr int32_t CLIP_MAX = 32700;
 constexpr int32_t RUN_CHARACTERS_MAX = 500; // narrow text
-constexpr int32_t RUN_UNITS_MAX = 510;      // UTF-16 text
+constexpr int32_t RUN_UNITS_MAX = 510; // UTF-16 text
 constexpr int32_t RUN_PIXELS_MAX = 30000;
 
-bool is_unset(const Rect& r) { return r.left == TEXT_BOX_UNSET; }
+bool is_unset(const Rect& r)
+{
+    return r.left == TEXT_BOX_UNSET;
+}
 
 } // namespace
 
@@ -25,7 +27,7 @@ void TextBox::paint(Canvas& canvas, int32_t x, int32_t y)
     for (Rect& r : highlight_rects)
         r = Rect(TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET);
     block_highlight_rect = Rect(TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET, TEXT_BOX_UNSET);
-    const int64_t last = int64_t{m_first_line} + visible_count_get() - 1;
+    const int64_t last = int64_t { m_first_line } + visible_count_get() - 1;
     layout_to(int32_t(std::clamp<int64_t>(last, 0, INT32_MAX)), INT32_MAX);
     lines_paint(canvas, x, y, colors[0], false);
 }
@@ -36,13 +38,15 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
         return;
     const int32_t line_height = std::max(line_height_get(), 0);
     if (vertical_centre && !m_font.is_turned() && m_height_limit != INT32_MAX) {
-        const int64_t d = int64_t{m_height_limit} - text_height_with_margins();
+        const int64_t d = int64_t { m_height_limit } - text_height_with_margins();
         if (d > 0)
             y = int32_t(std::min<int64_t>(y + d / 2, INT32_MAX));
     }
     const int64_t height = max_height_get() == INT32_MAX ? visible_height_get() : max_height_get();
-    const int32_t right = m_wrap_width == INT32_MAX ? CLIP_MAX : int32_t(std::min<int64_t>(CLIP_MAX, int64_t{x} + m_wrap_width - 1));
-    const int32_t bottom = int32_t(std::min<int64_t>(CLIP_MAX, int64_t{y} + height - 1));
+    const int32_t right = m_wrap_width == INT32_MAX
+        ? CLIP_MAX
+        : int32_t(std::min<int64_t>(CLIP_MAX, int64_t { x } + m_wrap_width - 1));
+    const int32_t bottom = int32_t(std::min<int64_t>(CLIP_MAX, int64_t { y } + height - 1));
     const Rect clip(x, y, right, bottom);
     canvas.clip_push_rect(clip);
     m_paint_clip = clip;
@@ -54,25 +58,27 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
 
     if (!text_only && fill_background && colors[1] != COLOR_NONE)
         gdi::fill_rect_color(dc, clip, colors[1]);
-    const bool has_selection = selection_start != TEXT_BOX_UNSET && selection_end != TEXT_BOX_UNSET &&
-                               selection_end >= selection_start;
+    const bool has_selection = selection_start != TEXT_BOX_UNSET && selection_end != TEXT_BOX_UNSET
+        && selection_end >= selection_start;
     if (!text_only && has_selection && visible > 0) {
         const int32_t start_line = selection_start_line();
         const int32_t end_line = selection_end_line();
         // The left edge of a unit on its line, and the right edge of a unit.
         auto unit_left = [&](int32_t line, int32_t unit) {
             const TextBoxLine* l = line_get(line);
-            int64_t pen = int64_t{x} + l->lead - scroll_x;
+            int64_t pen = int64_t { x } + l->lead - scroll_x;
             for (int32_t q = l->start; q < unit && q < int32_t(m_positions.size()); ++q)
                 pen += m_positions[size_t(q)];
             return int32_t(std::clamp<int64_t>(pen, INT32_MIN, INT32_MAX));
         };
         auto unit_right = [&](int32_t line, int32_t unit) {
-            const int32_t advance = unit >= 0 && unit < int32_t(m_positions.size()) ? m_positions[size_t(unit)] : 0;
+            const int32_t advance
+                = unit >= 0 && unit < int32_t(m_positions.size()) ? m_positions[size_t(unit)] : 0;
             return unit_left(line, unit) + advance - 1;
         };
         // Lines the editor gives may lie past the laid-out ones; those have nothing to highlight.
-        for (int32_t line = std::max(start_line, first); line <= std::min({end_line, last, m_last_line}); ++line) {
+        for (int32_t line = std::max(start_line, first); line <= std::min({ end_line, last, m_last_line });
+             ++line) {
             const int32_t top = y + line_height * (line - first);
             Rect r(x, top, right, top + line_height - 1);
             int32_t slot = 1;
@@ -90,8 +96,8 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
             if (is_unset(kept))
                 kept = r;
             else
-                kept = Rect(std::min(kept.left, r.left), std::min(kept.top, r.top), std::max(kept.right, r.right),
-                            std::max(kept.bottom, r.bottom));
+                kept = Rect(std::min(kept.left, r.left), std::min(kept.top, r.top),
+                    std::max(kept.right, r.right), std::max(kept.bottom, r.bottom));
         }
     }
     Rect block = block_selection;
@@ -120,8 +126,8 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
     canvas.clip_pop();
 }
 
-void TextBox::visible_lines_draw(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last, Color text_color,
-                                 bool selection_colouring)
+void TextBox::visible_lines_draw(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last,
+    Color text_color, bool selection_colouring)
 {
     m_runs.clear();
     if (os::is_null(canvas.hdc_get()) || last < first || !layout_to(std::max(last, 0), INT32_MAX))
@@ -132,8 +138,8 @@ void TextBox::visible_lines_draw(Canvas& canvas, int32_t x, int32_t y, int32_t f
     m_canvas = measuring;
 }
 
-void TextBox::paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last, Color text_color,
-                              bool selection_colouring)
+void TextBox::paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last,
+    Color text_color, bool selection_colouring)
 {
     const bool wide = m_encoding == TEXT_BOX_WIDE;
     const int32_t line_height = std::max(line_height_get(), 0);
@@ -142,8 +148,8 @@ void TextBox::paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t firs
     if (is_unset(clip))
         canvas.clip_box_get(clip);
     const int32_t box_width = m_wrap_width == INT32_MAX ? natural_width_get() : m_wrap_width;
-    const bool has_selection = selection_colouring && selection_start != TEXT_BOX_UNSET &&
-                               selection_end != TEXT_BOX_UNSET && selection_end >= selection_start;
+    const bool has_selection = selection_colouring && selection_start != TEXT_BOX_UNSET
+        && selection_end != TEXT_BOX_UNSET && selection_end >= selection_start;
     if (first > last || first > m_last_line)
         return;
     FontState state;
@@ -164,7 +170,7 @@ void TextBox::paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t firs
                 canvas.text_out_wide(at, line_y, units.data(), Rect(), TEXT_NO_CLIP, n, advances.data());
             else
                 canvas.text_out(at, line_y, narrow.data(), Rect(), TEXT_NO_CLIP, n, advances.data());
-            m_runs.push_back(RunRecord{n, int32_t(std::min<int64_t>(run_pixels, INT32_MAX))});
+            m_runs.push_back(RunRecord { n, int32_t(std::min<int64_t>(run_pixels, INT32_MAX)) });
         }
         narrow.clear();
         units.clear();
@@ -175,17 +181,18 @@ void TextBox::paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t firs
     for (int32_t line = std::max(first, 0); line <= last; ++line) {
         const TextBoxLine& l = m_lines[size_t(line)];
         line_y = y + line_height * (line - first);
-        if ((state.flags & ~FONT_ALIGN_MASK) != (l.start_flags & ~FONT_ALIGN_MASK) || state.size_factor != 1) {
+        if ((state.flags & ~FONT_ALIGN_MASK) != (l.start_flags & ~FONT_ALIGN_MASK)
+            || state.size_factor != 1) {
             state.flags = l.start_flags;
             state.size_factor = 1;
             canvas.font_pop();
             state_push(state);
         }
-        int64_t pen = int64_t{x} + l.lead - scroll_x;
+        int64_t pen = int64_t { x } + l.lead - scroll_x;
         if (l.start_flags & FONT_ALIGN_CENTER)
-            pen += (int64_t{box_width} - l.width) / 2;
+            pen += (int64_t { box_width } - l.width) / 2;
         else if (l.start_flags & FONT_ALIGN_RIGHT)
-            pen += int64_t{box_width} - l.width;
+            pen += int64_t { box_width } - l.width;
         run_x = pen;
         bool started = false, selected = false;
         if (!iterator_line_set(line))

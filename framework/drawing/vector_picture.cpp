@@ -9,17 +9,23 @@ double segment_distance(double px, double py, const PictureSegment& s)
 {
     const double dx = s.bx - s.ax, dy = s.by - s.ay;
     const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((px - s.ax) * dx + (py - s.ay) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double t
+        = length2 > 0 ? std::clamp(((px - s.ax) * dx + (py - s.ay) * dy) / length2, 0.0, 1.0) : 0.0;
     return std::hypot(px - (s.ax + t * dx), py - (s.ay + t * dy));
 }
 
 // Coverage of a pixel centre by a shape whose signed distance (negative inside) is d: one pixel of
 // smoothing across the edge.
-double coverage(double d) { return std::clamp(0.5 - d, 0.0, 1.0); }
+double coverage(double d)
+{
+    return std::clamp(0.5 - d, 0.0, 1.0);
+}
 
 } // namespace
 
-VectorPicture::VectorPicture(int32_t side) : m_side(std::max(1, side)), m_pixels(size_t(m_side) * size_t(m_side), 0u)
+VectorPicture::VectorPicture(int32_t side)
+    : m_side(std::max(1, side))
+    , m_pixels(size_t(m_side) * size_t(m_side), 0u)
 {
 }
 
@@ -37,8 +43,7 @@ void VectorPicture::blend(int32_t x, int32_t y, uint32_t rgb, double alpha)
     p = (uint32_t(std::lround(out * 255)) << 24) | channel(16) | channel(8) | channel(0);
 }
 
-template <typename Distance>
-void VectorPicture::fill(uint32_t rgb, Distance distance)
+template <typename Distance> void VectorPicture::fill(uint32_t rgb, Distance distance)
 {
     for (int32_t y = 0; y < m_side; ++y)
         for (int32_t x = 0; x < m_side; ++x)

@@ -31,8 +31,7 @@ public:
     DibBitmap bitmap() const;
 
 private:
-    template <typename Distance>
-    void fill(uint32_t rgb, Distance distance);
+    template <typename Distance> void fill(uint32_t rgb, Distance distance);
     void blend(int32_t x, int32_t y, uint32_t rgb, double alpha);
 
     int32_t m_side = 0;

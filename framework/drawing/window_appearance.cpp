@@ -89,13 +89,21 @@ void WindowFade::end()
     m_kind = FadeKind::None;
 }
 
-bool visual_effects_allowed() { return wnd::dwm_composition_enabled(); }
+bool visual_effects_allowed()
+{
+    return wnd::dwm_composition_enabled();
+}
 
-// ---- Instances ----------------------------------------------------------------------------------------------
+// ---- Instances
+// ----------------------------------------------------------------------------------------------
 
-uint32_t own_message_register(const char* name) { return wnd::window_message_register(name); }
+uint32_t own_message_register(const char* name)
+{
+    return wnd::window_message_register(name);
+}
 
-bool peer_instances_notify(os::WindowHandle window, uint32_t own_message, const std::function<void()>& options_store)
+bool peer_instances_notify(
+    os::WindowHandle window, uint32_t own_message, const std::function<void()>& options_store)
 {
     if (own_message == 0 || window == os::WindowHandle {})
         return false;
@@ -113,11 +121,18 @@ bool peer_message_receive(uint32_t wparam, const std::function<void()>& options_
     return true;
 }
 
-void framework_shutting_down_set(bool shutting_down) { g_shutting_down = shutting_down; }
+void framework_shutting_down_set(bool shutting_down)
+{
+    g_shutting_down = shutting_down;
+}
 
-bool quit_pending() { return wnd::pump_quit_get() || g_shutting_down || system_shutting_down(); }
+bool quit_pending()
+{
+    return wnd::pump_quit_get() || g_shutting_down || system_shutting_down();
+}
 
-// ---- Menu texts ---------------------------------------------------------------------------------------------
+// ---- Menu texts
+// ---------------------------------------------------------------------------------------------
 
 char menu_mnemonic_get(const String& title)
 {
@@ -146,7 +161,8 @@ int32_t menu_mnemonic_find(const std::vector<String>& titles, char character)
     return -1;
 }
 
-// ---- Records --------------------------------------------------------------------------------------------------
+// ---- Records
+// --------------------------------------------------------------------------------------------------
 
 bool WindowIconSpec::set_file(const String& icon_path)
 {

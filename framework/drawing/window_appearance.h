@@ -32,7 +32,8 @@ class WindowFade {
 public:
     // `transparency_percent` is the window's configured transparency.
     explicit WindowFade(os::WindowHandle window, int32_t transparency_percent = 0)
-        : m_window(window), m_transparency(transparency_percent)
+        : m_window(window)
+        , m_transparency(transparency_percent)
     {
     }
 
@@ -57,13 +58,15 @@ private:
 // Whether fades and the like should be shown: a compositing manager runs.
 bool visual_effects_allowed();
 
-// ---- Instances ----------------------------------------------------------------------------------------------
+// ---- Instances
+// ----------------------------------------------------------------------------------------------
 
 // Registers a window's own message (shared by every process); 0 on failure.
 uint32_t own_message_register(const char* name);
 // Runs `options_store` and posts the message to every top-level framework window of every process,
 // with this process's id as wParam. False without a message or a window.
-bool peer_instances_notify(os::WindowHandle window, uint32_t own_message, const std::function<void()>& options_store);
+bool peer_instances_notify(
+    os::WindowHandle window, uint32_t own_message, const std::function<void()>& options_store);
 // The receiving side: true (after running `options_reload`) for the message of another process; a
 // message from this process is ignored.
 bool peer_message_receive(uint32_t wparam, const std::function<void()>& options_reload);
@@ -73,7 +76,8 @@ void framework_shutting_down_set(bool shutting_down);
 // The pumps' quit flag, the framework's shutting-down flag or the system shutting down.
 bool quit_pending();
 
-// ---- Menu texts ---------------------------------------------------------------------------------------------
+// ---- Menu texts
+// ---------------------------------------------------------------------------------------------
 
 // The character after the first '&' that is not followed by another ("&&" is a literal ampersand),
 // upper-cased (ASCII); 0 when none.
@@ -86,7 +90,7 @@ int32_t menu_mnemonic_find(const std::vector<String>& titles, char character);
 struct WindowPositionSpec {
     int32_t kind = 0;
     Point point; // kind 1
-    Rect rect;   // kind 4
+    Rect rect; // kind 4
     void set_point(Point p)
     {
         kind = 1;

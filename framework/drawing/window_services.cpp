@@ -40,9 +40,15 @@ constexpr uint32_t EFFECT_BITS = 0x7;
 
 // ---- Commands and hotkeys -------------------------------------------------------------------------------
 
-bool command_id_valid(int32_t id) { return id >= 1 && id <= COMMAND_ID_MAX; }
+bool command_id_valid(int32_t id)
+{
+    return id >= 1 && id <= COMMAND_ID_MAX;
+}
 
-uint64_t hotkey_key(uint32_t key, uint32_t modifiers) { return (uint64_t { key } << 32) | modifiers; }
+uint64_t hotkey_key(uint32_t key, uint32_t modifiers)
+{
+    return (uint64_t { key } << 32) | modifiers;
+}
 
 bool HotkeyTable::add(uint32_t key, uint32_t modifiers, int32_t command)
 {
@@ -82,19 +88,28 @@ bool global_hotkey_dispatch(os::WindowHandle window, uint32_t key, uint32_t modi
     return true;
 }
 
-void global_hotkeys_clear() { g_global_hotkeys.clear(); }
+void global_hotkeys_clear()
+{
+    g_global_hotkeys.clear();
+}
 
 bool command_post(os::WindowHandle window, int32_t id, intptr_t lparam)
 {
-    return window != os::WindowHandle {} && os::message_post(window, os::WM_COMMAND, os::WParam(uint32_t(id)), lparam);
+    return window != os::WindowHandle {}
+    && os::message_post(window, os::WM_COMMAND, os::WParam(uint32_t(id)), lparam);
 }
 
 intptr_t command_send(os::WindowHandle window, int32_t id, intptr_t lparam)
 {
-    return window != os::WindowHandle {} ? os::message_send(window, os::WM_COMMAND, os::WParam(uint32_t(id)), lparam) : 0;
+    return window != os::WindowHandle {}
+        ? os::message_send(window, os::WM_COMMAND, os::WParam(uint32_t(id)), lparam)
+        : 0;
 }
 
-void command_hook_add(CommandHook hook) { g_command_hooks.push_back(std::move(hook)); }
+void command_hook_add(CommandHook hook)
+{
+    g_command_hooks.push_back(std::move(hook));
+}
 
 bool command_hooks_run(int32_t id, intptr_t lparam)
 {
@@ -104,11 +119,17 @@ bool command_hooks_run(int32_t id, intptr_t lparam)
     return false;
 }
 
-void command_hooks_clear() { g_command_hooks.clear(); }
+void command_hooks_clear()
+{
+    g_command_hooks.clear();
+}
 
 // ---- Drag and drop ------------------------------------------------------------------------------------
 
-void popup_menu_hook_set(PopupMenuHook hook) { g_popup_menu = std::move(hook); }
+void popup_menu_hook_set(PopupMenuHook hook)
+{
+    g_popup_menu = std::move(hook);
+}
 
 bool drop_menu_show(os::WindowHandle window, Point screen, uint32_t& effect, bool shortcut_allowed)
 {
@@ -149,8 +170,8 @@ bool drag_image_make(DragDataObject& object, const DibBitmap& bitmap, double siz
     if (height <= 0 || width <= 0)
         return false;
     DibBitmap resampled;
-    if (!DibBitmap(bitmap).resample_argb(width, height, 1.0, &resampled, false) ||
-        !resampled.low_alpha_fill(Color(DRAG_IMAGE_KEY_COLOR), 0))
+    if (!DibBitmap(bitmap).resample_argb(width, height, 1.0, &resampled, false)
+        || !resampled.low_alpha_fill(Color(DRAG_IMAGE_KEY_COLOR), 0))
         return false;
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (int32_t y = 0; y < height; ++y)
@@ -208,9 +229,9 @@ const DragDataObject& drag_image_default_get()
         made = true;
         static const DibBitmap picture = default_drag_picture_make();
         if (!picture.is_empty() && default_drag_resource().empty()) {
-            default_drag_resource().push_back(ProgramResource { RESOURCE_TYPE_BITMAP, DRAG_IMAGE_DEFAULT_RESOURCE,
-                                                                reinterpret_cast<const uint8_t*>(picture.dib().data()),
-                                                                size_t(picture.dib().length()) });
+            default_drag_resource().push_back(
+                ProgramResource { RESOURCE_TYPE_BITMAP, DRAG_IMAGE_DEFAULT_RESOURCE,
+                    reinterpret_cast<const uint8_t*>(picture.dib().data()), size_t(picture.dib().length()) });
             program_resources_register(default_drag_resource().data(), default_drag_resource().size());
         }
         drag_image_from_resource(object, DRAG_IMAGE_DEFAULT_RESOURCE, 2);
@@ -229,7 +250,8 @@ void DragState::press(int32_t pressed_button, Point point, uint32_t time, uint32
     drag_permission_set(true);
 }
 
-bool drag_start_check(DragState& state, Point point, uint32_t now, bool button_down, bool allowed, const DragBegin& begin)
+bool drag_start_check(
+    DragState& state, Point point, uint32_t now, bool button_down, bool allowed, const DragBegin& begin)
 {
     if (!allowed || state.button < 0 || state.button > 2)
         return false;
@@ -256,7 +278,9 @@ bool drag_start_check(DragState& state, Point point, uint32_t now, bool button_d
 int32_t border_thickness_compute(const Canvas& canvas)
 {
     const double pixels = canvas.points_to_pixels(control_font_size_get());
-    return std::max(1, static_cast<int32_t>(std::floor(pixels * interface_setting_number_get(SETTING_BORDER_THICKNESS) * 0.41)));
+    return std::max(1,
+        static_cast<int32_t>(
+            std::floor(pixels * interface_setting_number_get(SETTING_BORDER_THICKNESS) * 0.41)));
 }
 
 int32_t control_height_compute(int32_t font_height, int32_t border, const Canvas* canvas)
@@ -270,7 +294,10 @@ int32_t g_small_interface_unit = 96 / 4;
 
 } // namespace
 
-int32_t small_interface_unit_get() { return g_small_interface_unit; }
+int32_t small_interface_unit_get()
+{
+    return g_small_interface_unit;
+}
 
 void interface_metrics_refresh()
 {
@@ -294,7 +321,10 @@ void shutdown_delete_add_wide(const String& path)
         g_shutdown_deletes_wide.push_back(path);
 }
 
-int32_t shutdown_delete_count() { return int32_t(g_shutdown_deletes.size() + g_shutdown_deletes_wide.size()); }
+int32_t shutdown_delete_count()
+{
+    return int32_t(g_shutdown_deletes.size() + g_shutdown_deletes_wide.size());
+}
 
 void shutdown_deletes_run()
 {

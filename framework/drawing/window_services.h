@@ -1,8 +1,8 @@
 #pragma once
 // Small window-system services that sit beside the drawing code: window and global hotkeys, command
 // posting and command hooks, the drop menu, drag images (the drag itself: drag_data_object.h), the
-// start-of-drag test and files deleted at shutdown. The window classes hold the per-window parts (a HotkeyTable, a DragState) and call
-// these.
+// start-of-drag test and files deleted at shutdown. The window classes hold the per-window parts (a
+// HotkeyTable, a DragState) and call these.
 
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
@@ -70,12 +70,13 @@ inline constexpr int32_t COMMAND_DROP_SHORTCUT = 11232;
 inline constexpr int32_t COMMAND_CANCEL = 11022;
 
 struct PopupOption {
-    String text;     // empty for a separator
+    String text; // empty for a separator
     int32_t command = 0;
 };
 // Shows a popup menu at a screen point and answers the chosen command, 0 when it was closed without a
 // choice. The window system installs it; without one every popup closes without a choice.
-using PopupMenuHook = std::function<int32_t(os::WindowHandle window, Point screen, const std::vector<PopupOption>& options)>;
+using PopupMenuHook
+    = std::function<int32_t(os::WindowHandle window, Point screen, const std::vector<PopupOption>& options)>;
 void popup_menu_hook_set(PopupMenuHook hook);
 
 // The menu after a drop with the right button: "&Copy here", "&Move here", "Create &shortcut" (when
@@ -120,7 +121,8 @@ using DragBegin = std::function<void(Point press_point, int32_t button, uint32_t
 // `button_down` tells whether the recorded button is still down, `now` is the message time. Calls
 // `begin` with the press point and answers true when the drag starts. `allowed` false (the window does
 // not drag) answers false.
-bool drag_start_check(DragState& state, Point point, uint32_t now, bool button_down, bool allowed, const DragBegin& begin);
+bool drag_start_check(
+    DragState& state, Point point, uint32_t now, bool button_down, bool allowed, const DragBegin& begin);
 
 // ---- Interface measures of a window -----------------------------------------------------------------------
 

@@ -7,8 +7,8 @@
 #include "framework/os/drawing/font.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
-#include "framework/os/drawing/system_colors.h"
 #include "framework/os/drawing/icon.h"
+#include "framework/os/drawing/system_colors.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/notify_icon.h"
 #include "framework/os/window/system_metrics.h"
@@ -24,55 +24,64 @@ namespace wnd {
 
 namespace {
 
-using drawing_internal::os_rect_of;
-using drawing_internal::rect_of;
+    using drawing_internal::os_rect_of;
+    using drawing_internal::rect_of;
 
-bool is_window(WindowHandle window) { return window != WindowHandle {} && os::window_is_valid(window); }
+    bool is_window(WindowHandle window)
+    {
+        return window != WindowHandle {} && os::window_is_valid(window);
+    }
 
-std::u16string u16_of_wide(const String& text) { return std::u16string(text.data_wide(), size_t(text.length_wide())); }
+    std::u16string u16_of_wide(const String& text)
+    {
+        return std::u16string(text.data_wide(), size_t(text.length_wide()));
+    }
 
-// A narrow text in a code page (0 for ANSI) as UTF-16; false when it does not convert.
-bool u16_of_narrow(const String& text, int code_page, std::u16string& out)
-{
-    String wide;
-    if (!multibyte_to_wide(text.data(), text.length(), wide, code_page))
+    // A narrow text in a code page (0 for ANSI) as UTF-16; false when it does not convert.
+    bool u16_of_narrow(const String& text, int code_page, std::u16string& out)
+    {
+        String wide;
+        if (!multibyte_to_wide(text.data(), text.length(), wide, code_page))
+            return false;
+        out = u16_of_wide(wide);
+        return true;
+    }
+
+    void narrow_of(const std::u16string& text, String& out)
+    {
+        out.empty();
+        if (!text.empty())
+            wide_to_multibyte(text.data(), int(text.size()), out, 0, nullptr, 0);
+    }
+
+    bool text_set(WindowHandle window, const String& narrow, int code_page)
+    {
+        if (!is_window(window))
+            return false;
+        std::u16string text;
+        if (!u16_of_narrow(narrow, code_page, text))
+            return false;
+        return os::window_text_set(window, text);
+    }
+
+    uint16_t packed_state(int16_t state)
+    {
+        return uint16_t(((uint16_t(state) >> 8) << 8) | ((state & 0x8000) ? 1 : 0));
+    }
+
+    std::string lower(const String& text)
+    {
+        std::string s(text.data(), size_t(text.length()));
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+
+    bool not_implemented()
+    {
+        last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
         return false;
-    out = u16_of_wide(wide);
-    return true;
-}
-
-void narrow_of(const std::u16string& text, String& out)
-{
-    out.empty();
-    if (!text.empty())
-        wide_to_multibyte(text.data(), int(text.size()), out, 0, nullptr, 0);
-}
-
-bool text_set(WindowHandle window, const String& narrow, int code_page)
-{
-    if (!is_window(window))
-        return false;
-    std::u16string text;
-    if (!u16_of_narrow(narrow, code_page, text))
-        return false;
-    return os::window_text_set(window, text);
-}
-
-uint16_t packed_state(int16_t state) { return uint16_t(((uint16_t(state) >> 8) << 8) | ((state & 0x8000) ? 1 : 0)); }
-
-std::string lower(const String& text)
-{
-    std::string s(text.data(), size_t(text.length()));
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool not_implemented()
-{
-    last_error_set(ERROR_CALL_NOT_IMPLEMENTED);
-    return false;
-}
+    }
 
 } // namespace
 
@@ -108,10 +117,22 @@ void window_exstyle_change(WindowHandle window, uint32_t value, uint32_t mask)
     if ((style & mask) != value)
         wnd::window_exstyle_set(window, (style & ~mask) + value);
 }
-bool window_style_has(WindowHandle window, uint32_t bits) { return (wnd::window_style_get(window) & bits) != 0; }
-bool window_is_child(WindowHandle window) { return wnd::window_style_has(window, os::WS_CHILD); }
-bool window_is_disabled(WindowHandle window) { return wnd::window_style_has(window, os::WS_DISABLED); }
-bool window_has_caption(WindowHandle window) { return (wnd::window_style_get(window) & os::WS_CAPTION) == os::WS_CAPTION; }
+bool window_style_has(WindowHandle window, uint32_t bits)
+{
+    return (wnd::window_style_get(window) & bits) != 0;
+}
+bool window_is_child(WindowHandle window)
+{
+    return wnd::window_style_has(window, os::WS_CHILD);
+}
+bool window_is_disabled(WindowHandle window)
+{
+    return wnd::window_style_has(window, os::WS_DISABLED);
+}
+bool window_has_caption(WindowHandle window)
+{
+    return (wnd::window_style_get(window) & os::WS_CAPTION) == os::WS_CAPTION;
+}
 int32_t window_id_get(WindowHandle window)
 {
     return is_window(window) ? int32_t(os::window_long_get(window, os::GWL_ID)) : 0;
@@ -125,7 +146,10 @@ void window_user_data_set(WindowHandle window, intptr_t data)
     if (is_window(window))
         os::window_long_set(window, os::GWL_USERDATA, data);
 }
-bool window_is_unicode(WindowHandle window) { return is_window(window) && os::window_is_unicode(window); }
+bool window_is_unicode(WindowHandle window)
+{
+    return is_window(window) && os::window_is_unicode(window);
+}
 
 // ---- Text and class ----------------------------------------------------------------------------------
 
@@ -135,7 +159,10 @@ void window_text_get(String& out, WindowHandle window)
     if (is_window(window))
         narrow_of(os::window_text_get(window), out);
 }
-bool window_text_set(WindowHandle window, const String& text) { return text_set(window, text, 0); }
+bool window_text_set(WindowHandle window, const String& text)
+{
+    return text_set(window, text, 0);
+}
 bool window_text_set_wide(WindowHandle window, const String& text)
 {
     return is_window(window) && os::window_text_set(window, u16_of_wide(text));
@@ -245,14 +272,26 @@ bool client_origin_get(WindowHandle window, Point& point)
     return true;
 }
 
-bool window_show(WindowHandle window, int command) { return is_window(window) && os::window_show(window, command); }
-void window_restore(WindowHandle window) { wnd::window_show(window, os::SW_RESTORE); }
+bool window_show(WindowHandle window, int command)
+{
+    return is_window(window) && os::window_show(window, command);
+}
+void window_restore(WindowHandle window)
+{
+    wnd::window_show(window, os::SW_RESTORE);
+}
 void window_show_keeping_zoom(WindowHandle window)
 {
     wnd::window_show(window, wnd::window_is_maximized(window) ? os::SW_SHOWMAXIMIZED : os::SW_SHOW);
 }
-bool window_is_maximized(WindowHandle window) { return is_window(window) && os::window_is_maximized(window); }
-bool window_is_minimized(WindowHandle window) { return is_window(window) && os::window_is_minimized(window); }
+bool window_is_maximized(WindowHandle window)
+{
+    return is_window(window) && os::window_is_maximized(window);
+}
+bool window_is_minimized(WindowHandle window)
+{
+    return is_window(window) && os::window_is_minimized(window);
+}
 
 bool window_maximize(WindowHandle window, bool maximize)
 {
@@ -317,7 +356,8 @@ WindowHandle window_find(const String& class_name, const String& title)
     std::u16string t;
     if (!u16_of_narrow(class_name, 0, c) || !u16_of_narrow(title, 0, t))
         return WindowHandle {};
-    return os::window_find(class_name.is_empty() ? nullptr : c.c_str(), title.is_empty() ? nullptr : t.c_str());
+    return os::window_find(
+        class_name.is_empty() ? nullptr : c.c_str(), title.is_empty() ? nullptr : t.c_str());
 }
 
 WindowHandle window_find_and_raise(const String& class_name, const String& title, uint32_t flags)
@@ -338,7 +378,8 @@ WindowHandle window_find_loose(const String& class_name, const String& title)
         String name;
         wnd::window_text_get(text, window);
         wnd::window_class_get(name, window);
-        if (lower(text).find(wanted_title) != std::string::npos && (wanted_class.empty() || lower(name) == wanted_class))
+        if (lower(text).find(wanted_title) != std::string::npos
+            && (wanted_class.empty() || lower(name) == wanted_class))
             return window;
     }
     return WindowHandle {};
@@ -349,8 +390,14 @@ void window_active_set(WindowHandle window)
     if (is_window(window))
         os::window_active_set(window);
 }
-bool window_is_active(WindowHandle window) { return window != WindowHandle {} && os::window_active_get() == window; }
-void window_focus_set(WindowHandle window) { os::window_focus_set(window); }
+bool window_is_active(WindowHandle window)
+{
+    return window != WindowHandle {} && os::window_active_get() == window;
+}
+void window_focus_set(WindowHandle window)
+{
+    os::window_focus_set(window);
+}
 void window_capture_set(WindowHandle window)
 {
     if (is_window(window))
@@ -372,7 +419,10 @@ WindowHandle window_last_popup_get(WindowHandle window)
     const WindowHandle popup = os::window_last_active_popup_get(window);
     return popup != window ? popup : WindowHandle {};
 }
-bool window_destroy(WindowHandle window) { return is_window(window) && os::window_destroy(window); }
+bool window_destroy(WindowHandle window)
+{
+    return is_window(window) && os::window_destroy(window);
+}
 
 bool window_disable(WindowHandle window, bool disable)
 {
@@ -382,8 +432,14 @@ bool window_disable(WindowHandle window, bool disable)
     return !os::window_enable(window, !disable);
 }
 
-bool window_visible_get(WindowHandle window) { return is_window(window) && os::window_is_visible(window); }
-int32_t window_process_id_get(WindowHandle window) { return is_window(window) ? os::window_process_id_get(window) : 0; }
+bool window_visible_get(WindowHandle window)
+{
+    return is_window(window) && os::window_is_visible(window);
+}
+int32_t window_process_id_get(WindowHandle window)
+{
+    return is_window(window) ? os::window_process_id_get(window) : 0;
+}
 
 void window_process_path_get(String& out, WindowHandle window)
 {
@@ -392,28 +448,29 @@ void window_process_path_get(String& out, WindowHandle window)
     if (pid <= 0)
         return;
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    const std::filesystem::path path
+        = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
     if (!error)
         out = String(path.string().c_str());
 }
 
 namespace {
 
-// An icon's pixels as a window or tray image (alpha from the mask when the icon has none).
-os::IconImage icon_image_of(os::IconHandle icon)
-{
-    os::IconImage image;
-    os::IconPixels pixels;
-    if (os::is_null(icon) || !os::icon_pixels_get(icon, pixels))
+    // An icon's pixels as a window or tray image (alpha from the mask when the icon has none).
+    os::IconImage icon_image_of(os::IconHandle icon)
+    {
+        os::IconImage image;
+        os::IconPixels pixels;
+        if (os::is_null(icon) || !os::icon_pixels_get(icon, pixels))
+            return image;
+        image.width = pixels.width;
+        image.height = pixels.height;
+        image.pixels = pixels.image;
+        if (!pixels.has_alpha)
+            for (size_t i = 0; i < image.pixels.size() && i < pixels.mask.size(); ++i)
+                image.pixels[i] = (image.pixels[i] & 0xFFFFFF) | (pixels.mask[i] != 0 ? 0 : 0xFF000000u);
         return image;
-    image.width = pixels.width;
-    image.height = pixels.height;
-    image.pixels = pixels.image;
-    if (!pixels.has_alpha)
-        for (size_t i = 0; i < image.pixels.size() && i < pixels.mask.size(); ++i)
-            image.pixels[i] = (image.pixels[i] & 0xFFFFFF) | (pixels.mask[i] != 0 ? 0 : 0xFF000000u);
-    return image;
-}
+    }
 
 } // namespace
 
@@ -423,7 +480,10 @@ bool drop_target_register(WindowHandle window, os::DropTarget* target)
     return result == os::DROP_S_OK || result == os::DRAGDROP_E_ALREADYREGISTERED;
 }
 
-bool drop_target_revoke(WindowHandle window) { return os::drop_target_revoke(window) == os::DROP_S_OK; }
+bool drop_target_revoke(WindowHandle window)
+{
+    return os::drop_target_revoke(window) == os::DROP_S_OK;
+}
 
 void window_icon_set(WindowHandle window, os::IconHandle icon)
 {
@@ -455,7 +515,8 @@ os::IconHandle icon_create(Size size, int32_t bits_per_pixel, const void* and_bi
         return os::IconHandle {};
     const size_t and_length = size_t((size.width + 15) / 16 * 2) * size_t(size.height);
     const size_t xor_length = size_t((size.width * bits_per_pixel + 15) / 16 * 2) * size_t(size.height);
-    return os::icon_create(size.width, size.height, bits_per_pixel, and_bits, and_length, xor_bits, xor_length);
+    return os::icon_create(
+        size.width, size.height, bits_per_pixel, and_bits, and_length, xor_bits, xor_length);
 }
 
 os::IconHandle icon_load(int32_t id)
@@ -477,11 +538,26 @@ intptr_t default_window_procedure(WindowHandle window, uint32_t message, uintptr
 
 // ---- Desktop facilities --------------------------------------------------------------------------------
 
-bool dwm_composition_enabled() { return os::system_metrics_get().drop_shadow; }
-bool dwm_flush() { return not_implemented(); }
-bool window_nc_rendering_set(WindowHandle, bool) { return not_implemented(); }
-bool input_block(bool) { return not_implemented(); }
-void monitor_power_set(int) { not_implemented(); }
+bool dwm_composition_enabled()
+{
+    return os::system_metrics_get().drop_shadow;
+}
+bool dwm_flush()
+{
+    return not_implemented();
+}
+bool window_nc_rendering_set(WindowHandle, bool)
+{
+    return not_implemented();
+}
+bool input_block(bool)
+{
+    return not_implemented();
+}
+void monitor_power_set(int)
+{
+    not_implemented();
+}
 
 // ---- Dialog items ---------------------------------------------------------------------------------------
 
@@ -500,7 +576,8 @@ bool dialog_item_enable(WindowHandle dialog, int32_t id, bool enable)
     return wnd::window_disable(wnd::dialog_item_get(dialog, id), !enable);
 }
 
-intptr_t dialog_item_message_send(WindowHandle dialog, int32_t id, uint32_t message, uintptr_t wparam, intptr_t lparam)
+intptr_t dialog_item_message_send(
+    WindowHandle dialog, int32_t id, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     const WindowHandle item = wnd::dialog_item_get(dialog, id);
     return item != WindowHandle {} ? os::message_send(item, message, wparam, lparam) : 0;
@@ -515,38 +592,39 @@ void dialog_item_font_set(WindowHandle dialog, int32_t id, os::FontHandle font)
 
 namespace {
 
-// a * b / c rounded half away from zero, as dialog units are mapped.
-int32_t scale_rounded(int32_t a, int32_t b, int32_t c)
-{
-    const int64_t product = int64_t(a) * b;
-    const int64_t half = c / 2;
-    return int32_t(product >= 0 ? (product + half) / c : (product - half) / c);
-}
+    // a * b / c rounded half away from zero, as dialog units are mapped.
+    int32_t scale_rounded(int32_t a, int32_t b, int32_t c)
+    {
+        const int64_t product = int64_t(a) * b;
+        const int64_t half = c / 2;
+        return int32_t(product >= 0 ? (product + half) / c : (product - half) / c);
+    }
 
-// The dialog's base units: the average width of the letters A-Z and a-z and the cell height of the
-// font the dialog was given (WM_SETFONT), or of the default interface font when it has none.
-bool dialog_font_units_get(WindowHandle dialog, int32_t& x, int32_t& y)
-{
-    os::FontHandle font = os::FontHandle(os::message_send(dialog, os::WM_GETFONT, 0, 0));
-    if (os::is_null(font))
-        font = os::FontHandle(os::handle_value(os::stock_object_get(os::DEFAULT_GUI_FONT)));
-    const os::DeviceContextHandle dc = os::dc_create_screen();
-    if (os::is_null(dc))
-        return false;
-    const os::ObjectHandle previous = os::object_select(dc, os::object_of(font));
-    static constexpr char16_t LETTERS[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    os::TextMetrics metrics;
-    os::Size extent;
-    const bool measured = os::text_metrics_get(dc, metrics) && os::text_extent_get(dc, LETTERS, 52, extent);
-    if (!os::is_null(previous))
-        os::object_select(dc, previous);
-    os::dc_delete(dc);
-    if (!measured || metrics.height <= 0)
-        return false;
-    x = (extent.width / 26 + 1) / 2;
-    y = metrics.height;
-    return x > 0;
-}
+    // The dialog's base units: the average width of the letters A-Z and a-z and the cell height of the
+    // font the dialog was given (WM_SETFONT), or of the default interface font when it has none.
+    bool dialog_font_units_get(WindowHandle dialog, int32_t& x, int32_t& y)
+    {
+        os::FontHandle font = os::FontHandle(os::message_send(dialog, os::WM_GETFONT, 0, 0));
+        if (os::is_null(font))
+            font = os::FontHandle(os::handle_value(os::stock_object_get(os::DEFAULT_GUI_FONT)));
+        const os::DeviceContextHandle dc = os::dc_create_screen();
+        if (os::is_null(dc))
+            return false;
+        const os::ObjectHandle previous = os::object_select(dc, os::object_of(font));
+        static constexpr char16_t LETTERS[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        os::TextMetrics metrics;
+        os::Size extent;
+        const bool measured
+            = os::text_metrics_get(dc, metrics) && os::text_extent_get(dc, LETTERS, 52, extent);
+        if (!os::is_null(previous))
+            os::object_select(dc, previous);
+        os::dc_delete(dc);
+        if (!measured || metrics.height <= 0)
+            return false;
+        x = (extent.width / 26 + 1) / 2;
+        y = metrics.height;
+        return x > 0;
+    }
 
 } // namespace
 
@@ -572,7 +650,10 @@ bool dialog_base_units_get(WindowHandle dialog, Size& units)
     return true;
 }
 
-void dialog_item_text_get(String& out, WindowHandle dialog, int32_t id) { wnd::window_text_get(out, wnd::dialog_item_get(dialog, id)); }
+void dialog_item_text_get(String& out, WindowHandle dialog, int32_t id)
+{
+    wnd::window_text_get(out, wnd::dialog_item_get(dialog, id));
+}
 bool dialog_item_text_set(WindowHandle dialog, int32_t id, const String& text)
 {
     return wnd::window_text_set(wnd::dialog_item_get(dialog, id), text);
@@ -595,9 +676,18 @@ bool caret_create(WindowHandle window, int32_t width, int32_t height)
 {
     return is_window(window) && os::caret_create(window, width, height);
 }
-bool caret_destroy() { return os::caret_destroy(); }
-bool caret_hide(WindowHandle window) { return os::caret_hide(window); }
-bool caret_show(WindowHandle window) { return os::caret_show(window); }
+bool caret_destroy()
+{
+    return os::caret_destroy();
+}
+bool caret_hide(WindowHandle window)
+{
+    return os::caret_hide(window);
+}
+bool caret_show(WindowHandle window)
+{
+    return os::caret_show(window);
+}
 bool caret_position_get(int32_t& x, int32_t& y)
 {
     const os::Point p = os::caret_position_get();
@@ -605,19 +695,55 @@ bool caret_position_get(int32_t& x, int32_t& y)
     y = p.y;
     return true;
 }
-bool caret_position_set(int32_t x, int32_t y) { return os::caret_position_set(os::Point { x, y }); }
+bool caret_position_set(int32_t x, int32_t y)
+{
+    return os::caret_position_set(os::Point { x, y });
+}
 
-uint16_t key_async_state(uint32_t key) { return packed_state(os::key_async_state_get(key)); }
-bool alt_down_async() { return (wnd::key_async_state(os::VK_MENU) & 1) != 0; }
-bool ctrl_down_async() { return (wnd::key_async_state(os::VK_CONTROL) & 1) != 0; }
-bool shift_down_async() { return (wnd::key_async_state(os::VK_SHIFT) & 1) != 0; }
-bool modifier_down_async() { return shift_down_async() || ctrl_down_async() || alt_down_async(); }
-uint16_t key_state(uint32_t key) { return packed_state(os::key_state_get(key)); }
-bool alt_down() { return (wnd::key_state(os::VK_MENU) & 1) != 0; }
-bool ctrl_down() { return (wnd::key_state(os::VK_CONTROL) & 1) != 0; }
-bool shift_down() { return (wnd::key_state(os::VK_SHIFT) & 1) != 0; }
-bool num_lock_on() { return (os::key_state_get(os::VK_NUMLOCK) & 1) != 0; }
-void key_press(uint32_t key, bool down) { os::input_key_send(key, !down); }
+uint16_t key_async_state(uint32_t key)
+{
+    return packed_state(os::key_async_state_get(key));
+}
+bool alt_down_async()
+{
+    return (wnd::key_async_state(os::VK_MENU) & 1) != 0;
+}
+bool ctrl_down_async()
+{
+    return (wnd::key_async_state(os::VK_CONTROL) & 1) != 0;
+}
+bool shift_down_async()
+{
+    return (wnd::key_async_state(os::VK_SHIFT) & 1) != 0;
+}
+bool modifier_down_async()
+{
+    return shift_down_async() || ctrl_down_async() || alt_down_async();
+}
+uint16_t key_state(uint32_t key)
+{
+    return packed_state(os::key_state_get(key));
+}
+bool alt_down()
+{
+    return (wnd::key_state(os::VK_MENU) & 1) != 0;
+}
+bool ctrl_down()
+{
+    return (wnd::key_state(os::VK_CONTROL) & 1) != 0;
+}
+bool shift_down()
+{
+    return (wnd::key_state(os::VK_SHIFT) & 1) != 0;
+}
+bool num_lock_on()
+{
+    return (os::key_state_get(os::VK_NUMLOCK) & 1) != 0;
+}
+void key_press(uint32_t key, bool down)
+{
+    os::input_key_send(key, !down);
+}
 void key_tap(uint32_t key)
 {
     wnd::key_press(key, true);
@@ -638,8 +764,14 @@ uint16_t mouse_button_state_get(int button)
         return 0;
     }
 }
-uint16_t mouse_primary_button_state_get() { return mouse_button_state_get(0); }
-uint16_t mouse_secondary_button_state_get() { return mouse_button_state_get(1); }
+uint16_t mouse_primary_button_state_get()
+{
+    return mouse_button_state_get(0);
+}
+uint16_t mouse_secondary_button_state_get()
+{
+    return mouse_button_state_get(1);
+}
 Point mouse_position_get()
 {
     const os::Point p = os::cursor_position_get();
@@ -662,7 +794,13 @@ int32_t font_smoothing_get()
         return 0;
     return m.font_smoothing_subpixel ? 3 : 2;
 }
-Color system_color_get(int index) { return Color(os::sys_color_get(index)); }
-bool system_colors_set(int32_t, const int32_t*, const Color*) { return not_implemented(); }
+Color system_color_get(int index)
+{
+    return Color(os::sys_color_get(index));
+}
+bool system_colors_set(int32_t, const int32_t*, const Color*)
+{
+    return not_implemented();
+}
 
 } // namespace wnd

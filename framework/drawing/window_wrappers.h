@@ -119,8 +119,8 @@ void monitor_power_set(int state);
 // ---- Dialog items (child windows by id) ---------------------------------------------------------------
 WindowHandle dialog_item_get(WindowHandle dialog, int32_t id);
 bool dialog_item_enable(WindowHandle dialog, int32_t id, bool enable);
-intptr_t dialog_item_message_send(WindowHandle dialog, int32_t id, uint32_t message, uintptr_t wparam,
-                                  intptr_t lparam);
+intptr_t dialog_item_message_send(
+    WindowHandle dialog, int32_t id, uint32_t message, uintptr_t wparam, intptr_t lparam);
 // WM_SETFONT without redraw, when a font is given.
 void dialog_item_font_set(WindowHandle dialog, int32_t id, os::FontHandle font);
 void dialog_item_text_get(String& out, WindowHandle dialog, int32_t id);

@@ -37,8 +37,8 @@ int main(int argc, char** argv)
     document.set_source(&source);
     const bool compiled = document.compile();
     for (const YRFCompilerWarning& warning : document.warnings()) {
-        std::fprintf(stderr, "%s: topic %d, offset %d: warning %d: %s\n", argv[1], warning.topic, warning.position,
-                     warning.code, warning.message.data());
+        std::fprintf(stderr, "%s: topic %d, offset %d: warning %d: %s\n", argv[1], warning.topic,
+            warning.position, warning.code, warning.message.data());
     }
     if (!compiled || !document.warnings().empty())
         return 1;

@@ -6,9 +6,9 @@
 #include "framework/core/text_search.h"
 #include "framework/core/var.h"
 #include "framework/help/yrf_codec_internal.h"
-#include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/help/yrf_document.h"
 #include "framework/help/yrf_stream.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
 

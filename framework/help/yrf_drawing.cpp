@@ -2,9 +2,9 @@
 // of them are suppressed with output. A shape or picture placed at the cursor counts as one character.
 
 #include "framework/help/yrf_codec_internal.h"
-#include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/help/yrf_document.h"
 #include "framework/help/yrf_handlers_internal.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 
 #include <cmath>
 

@@ -335,14 +335,16 @@ bool yrf_handle_link(YRFDocument& document, YRFCommand& command)
             link.first_element = open.first_element;
             link.last_element = (page ? page->element_count() : 0) - 1;
             links->push_back(std::move(link));
-            if (printing && page && is_internal_target(open.target) && !document.link_target_text().is_empty()) {
+            if (printing && page && is_internal_target(open.target)
+                && !document.link_target_text().is_empty()) {
                 // The page number of the target follows the link on paper; printing fills it in later.
                 const int32_t before = page->element_count();
                 document.pending_text().append(" ");
                 document.pending_text().append(document.link_target_text());
                 document.flush();
                 links = document.topic_links_get(document.current_topic());
-                links->back().target_element = page->element_count() > before ? page->element_count() - 1 : -1;
+                links->back().target_element
+                    = page->element_count() > before ? page->element_count() - 1 : -1;
             }
         }
     }

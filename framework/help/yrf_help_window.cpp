@@ -1,6 +1,9 @@
 #include "framework/help/yrf_help_window.h"
 
 #include "framework/controls/error_box.h"
+#include "framework/controls/row_layout.h"
+#include "framework/core/c_string.h"
+#include "framework/core/code_page.h"
 #include "framework/dialogs/about_window.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/print_options.h"
@@ -8,17 +11,14 @@
 #include "framework/dialogs/wait_window.h"
 #include "framework/drawing/printing.h"
 #include "framework/interface_editor/interface_menu.h"
+#include "framework/os/window/messages.h"
+#include "framework/os/window/window_system.h"
 #include "framework/persistence/ini_archive.h"
+#include "framework/platform/file_dialog.h"
+#include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "framework/platform/shell.h"
 #include "framework/window/framework_worker.h"
-#include "framework/core/c_string.h"
-#include "framework/core/code_page.h"
-#include "framework/os/window/messages.h"
-#include "framework/os/window/window_system.h"
-#include "framework/controls/row_layout.h"
-#include "framework/platform/file_dialog.h"
-#include "framework/platform/path.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "framework/window/window_class.h"
@@ -32,12 +32,17 @@ enum DrawerPage : int32_t { PAGE_CONTENTS = 0, PAGE_INDEX = 1, PAGE_SEARCH = 2, 
 
 constexpr int32_t DIALOG_OK = 11021;
 
-void system_hand_play() { (void)sound_system_hand_play(); }
+void system_hand_play()
+{
+    (void)sound_system_hand_play();
+}
 
 // The print dialog of a help document: the print options with the topics to print.
 class YRFPrintDialog : public PrintOptionsWindow {
 public:
-    YRFPrintDialog(YRFDocument& document, int32_t current) : m_document(document), m_current(current)
+    YRFPrintDialog(YRFDocument& document, int32_t current)
+        : m_document(document)
+        , m_current(current)
     {
         show_font_size = true;
         show_number_format = true;
@@ -129,7 +134,8 @@ String yrf_help_window_narrow_of_wide(const String& wide)
 void YRFHelpWindow::window_class_register()
 {
     if (!window_class_is_registered(YRF_HELP_WINDOW_CLASS))
-        window_class_register_wide(window_procedure, YRF_HELP_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
+        window_class_register_wide(
+            window_procedure, YRF_HELP_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
 }
 
 YRFHelpWindow::YRFHelpWindow()
@@ -168,7 +174,7 @@ YRFHelpWindow::YRFHelpWindow()
     m_back.setup("Back", nullptr, yrf_command::BACK, "Go back to the previous topic that was visited.");
     m_back.name_set(String("Back"));
     m_forward.setup("Forward", nullptr, yrf_command::FORWARD,
-                    "Go forward to the next topic that was visited (after pressing the Back button).");
+        "Go forward to the next topic that was visited (after pressing the Back button).");
     m_forward.name_set(String("Forward"));
     m_previous.setup("Previous", nullptr, yrf_command::PREVIOUS, "Go back to the previous sequential topic.");
     m_previous.name_set(String("Previous"));
@@ -188,22 +194,25 @@ YRFHelpWindow::YRFHelpWindow()
     m_toc.name_set(String("TOC"));
     m_toc.separator_set(u'\\');
     m_toc.alphabetize_main_set(false);
-    m_drawer.controls_add(PAGE_CONTENTS, { { &m_toc_caption, ROW_CENTER }, { &m_toc, ROW_NEW | ROW_STRETCH_VERTICAL } });
+    m_drawer.controls_add(
+        PAGE_CONTENTS, { { &m_toc_caption, ROW_CENTER }, { &m_toc, ROW_NEW | ROW_STRETCH_VERTICAL } });
 
     m_index_field.name_set(String("IndexSearch"));
     m_index_field.limits_set(1024, 40);
     m_index_field.text_set("");
     m_index_list.name_set(String("IndexList"));
     m_index_list.options_set(listbox_option::SORTED, true);
-    m_drawer.controls_add(PAGE_INDEX, { { &m_index_field, 0 }, { &m_index_list, ROW_NEW | ROW_STRETCH_VERTICAL } });
+    m_drawer.controls_add(
+        PAGE_INDEX, { { &m_index_field, 0 }, { &m_index_list, ROW_NEW | ROW_STRETCH_VERTICAL } });
 
     m_search_field.name_set(String("Search"));
     m_search_field.limits_set(1024, 40);
     m_search_field.text_set("");
-    m_search_field.balloon_help_set(
-        "Search Expression",
-        "Enter a search expression.  This supports quoted phrases, the \"or\" and \"and\" keywords, sub-expressions "
-        "within parenthesis, and the \"-\" operator for exclusions.  Example:\r\nkeyword1 \"keyword phrase\" and "
+    m_search_field.balloon_help_set("Search Expression",
+        "Enter a search expression.  This supports quoted phrases, the \"or\" and \"and\" keywords, "
+        "sub-expressions "
+        "within parenthesis, and the \"-\" operator for exclusions.  Example:\r\nkeyword1 \"keyword phrase\" "
+        "and "
         "(-keyword2 or keyword3)",
         nullptr, 0);
     m_search_button.setup(" Search ", nullptr, yrf_command::SEARCH, "Perform the search.");
@@ -214,11 +223,10 @@ YRFHelpWindow::YRFHelpWindow()
     m_highlight.text_set("Highlight occurrences");
     m_highlight.checked_set(true, 0);
     m_highlight.balloon_help_set("Highlight Occurrences",
-                                 "If checked, all occurrences of the search keyword are highlighted.", nullptr, 0);
-    m_drawer.controls_add(PAGE_SEARCH, { { &m_search_field, 0 },
-                                         { &m_search_button, ROW_FIXED_WIDTH },
-                                         { &m_search_results, ROW_NEW | ROW_STRETCH_VERTICAL },
-                                         { &m_highlight, ROW_NEW } });
+        "If checked, all occurrences of the search keyword are highlighted.", nullptr, 0);
+    m_drawer.controls_add(PAGE_SEARCH,
+        { { &m_search_field, 0 }, { &m_search_button, ROW_FIXED_WIDTH },
+            { &m_search_results, ROW_NEW | ROW_STRETCH_VERTICAL }, { &m_highlight, ROW_NEW } });
 
     m_favorites.name_set(String("Favorites"));
     m_favorites.options_set(listbox_option::SORTED, true);
@@ -227,11 +235,15 @@ YRFHelpWindow::YRFHelpWindow()
     m_fav_topic.edit_flags |= editbox_flags::READ_ONLY;
     m_fav_topic.text_set("");
     m_fav_topic.feature_button_add(String("+"), yrf_command::FAVORITE_ADD,
-                                   String("Add the current topic to the list of favorites."), 0, nullptr, String());
-    m_drawer.controls_add(PAGE_FAVORITES, { { &m_favorites, ROW_STRETCH_VERTICAL }, { &m_fav_topic, ROW_NEW } });
+        String("Add the current topic to the list of favorites."), 0, nullptr, String());
+    m_drawer.controls_add(
+        PAGE_FAVORITES, { { &m_favorites, ROW_STRETCH_VERTICAL }, { &m_fav_topic, ROW_NEW } });
 }
 
-YRFHelpWindow::~YRFHelpWindow() { controls_release_and_close(); }
+YRFHelpWindow::~YRFHelpWindow()
+{
+    controls_release_and_close();
+}
 
 void YRFHelpWindow::menus_build()
 {
@@ -244,29 +256,30 @@ void YRFHelpWindow::menus_build()
         for (const Entry& entry : entries)
             menu->option_add(String(entry.text), entry.id, nullptr, 0);
     };
-    menu_fill("&File", { { "&Open\tCtrl+O", yrf_command::OPEN },
-                         { "&Print", yrf_command::PRINT },
-                         { "E&xit\tCtrl+F4", yrf_command::EXIT } });
-    menu_fill("&Clipboard", { { "Copy\tCtrl+C", yrf_command::COPY },
-                              { "Deselect", yrf_command::DESELECT },
-                              { "Select all\tCtrl+A", yrf_command::SELECT_ALL } });
-    menu_fill("&History", { { "&Back\tAlt+Left", yrf_command::BACK }, { "&Forward\tAlt+Right", yrf_command::FORWARD } });
-    menu_fill("&Topic", { { "Add to favorites", yrf_command::FAVORITE_ADD },
-                          { "&Locate in Table Of Contents\tCtrl+L", yrf_command::TOC_LOCATE },
-                          { "Locate selection in &Index\tCtrl+I", yrf_command::INDEX_LOCATE },
-                          { "&Previous topic\tAlt+Up", yrf_command::PREVIOUS },
-                          { "&Next topic\tAlt+Down", yrf_command::NEXT },
-                          { "&Speak\tAlt+Shift+S", yrf_command::SPEAK } });
+    menu_fill("&File",
+        { { "&Open\tCtrl+O", yrf_command::OPEN }, { "&Print", yrf_command::PRINT },
+            { "E&xit\tCtrl+F4", yrf_command::EXIT } });
+    menu_fill("&Clipboard",
+        { { "Copy\tCtrl+C", yrf_command::COPY }, { "Deselect", yrf_command::DESELECT },
+            { "Select all\tCtrl+A", yrf_command::SELECT_ALL } });
+    menu_fill("&History",
+        { { "&Back\tAlt+Left", yrf_command::BACK }, { "&Forward\tAlt+Right", yrf_command::FORWARD } });
+    menu_fill("&Topic",
+        { { "Add to favorites", yrf_command::FAVORITE_ADD },
+            { "&Locate in Table Of Contents\tCtrl+L", yrf_command::TOC_LOCATE },
+            { "Locate selection in &Index\tCtrl+I", yrf_command::INDEX_LOCATE },
+            { "&Previous topic\tAlt+Up", yrf_command::PREVIOUS },
+            { "&Next topic\tAlt+Down", yrf_command::NEXT }, { "&Speak\tAlt+Shift+S", yrf_command::SPEAK } });
     Menu* options = m_menu_bar.menu_add(String("&Options"), nullptr);
-    static const MenuRadioChoice modes[] = { { "Block", RENDITION_SELECT_BLOCK },
-                                             { "Character", RENDITION_SELECT_CHARACTER },
-                                             { "Rectangle", RENDITION_SELECT_RECTANGLE },
-                                             { nullptr, 0 } };
-    options->radio_submenu_add(String("Selection mode"), &m_selection_mode_choice, yrf_command::SELECTION_MODE,
-                               nullptr, modes);
-    static const MenuRadioChoice sizes[] = { { "Huge", 3 },   { "Large", 2 }, { "Big", 1 },   { "Normal", 0 },
-                                             { "Small", -1 }, { "Tiny", -2 }, { nullptr, 0 } };
-    options->radio_submenu_add(String("Font size"), &m_font_step_choice, yrf_command::FONT_SIZE, nullptr, sizes);
+    static const MenuRadioChoice modes[]
+        = { { "Block", RENDITION_SELECT_BLOCK }, { "Character", RENDITION_SELECT_CHARACTER },
+              { "Rectangle", RENDITION_SELECT_RECTANGLE }, { nullptr, 0 } };
+    options->radio_submenu_add(
+        String("Selection mode"), &m_selection_mode_choice, yrf_command::SELECTION_MODE, nullptr, modes);
+    static const MenuRadioChoice sizes[] = { { "Huge", 3 }, { "Large", 2 }, { "Big", 1 }, { "Normal", 0 },
+        { "Small", -1 }, { "Tiny", -2 }, { nullptr, 0 } };
+    options->radio_submenu_add(
+        String("Font size"), &m_font_step_choice, yrf_command::FONT_SIZE, nullptr, sizes);
     (void)interface_menu_add(m_menu_bar);
     m_menu_bar.window_menu_add();
     String website;
@@ -322,8 +335,8 @@ bool YRFHelpWindow::create()
 void YRFHelpWindow::build()
 {
     Window::build();
-    for (Control* control : std::initializer_list<Control*> { &m_drawer, &m_back, &m_forward, &m_previous, &m_next,
-                                                                &m_menu_button, &m_viewer })
+    for (Control* control : std::initializer_list<Control*> {
+             &m_drawer, &m_back, &m_forward, &m_previous, &m_next, &m_menu_button, &m_viewer })
         control->window_set(this);
 }
 
@@ -368,7 +381,7 @@ void YRFHelpWindow::panes_fill()
     for (auto* bucket = document.toc_keywords().first_bucket(); bucket; bucket = bucket->next)
         entries.push_back(&bucket->value);
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const YRFTOCKeyword* a, const YRFTOCKeyword* b) { return a->topic < b->topic; });
+        [](const YRFTOCKeyword* a, const YRFTOCKeyword* b) { return a->topic < b->topic; });
     for (const YRFTOCKeyword* entry : entries) {
         TreeControlBranch* parent = nullptr;
         const String& path = entry->keyword;
@@ -416,7 +429,7 @@ void YRFHelpWindow::index_search()
         const String entry = m_index_list.entry_text_get(i);
         int32_t shared = 0;
         while (shared < typed.length() && shared < entry.length()
-               && std::tolower(uint8_t(typed.data()[shared])) == std::tolower(uint8_t(entry.data()[shared])))
+            && std::tolower(uint8_t(typed.data()[shared])) == std::tolower(uint8_t(entry.data()[shared])))
             ++shared;
         if (shared > best_length) {
             best = i;
@@ -473,8 +486,8 @@ void YRFHelpWindow::command_states_update()
     m_menu_bar.option_enable(yrf_command::BACK, navigable && m_viewer.is_back_possible());
     m_menu_bar.option_enable(yrf_command::FORWARD, navigable && m_viewer.is_forward_possible());
     m_menu_bar.option_enable(yrf_command::PREVIOUS, navigable && topic > 1);
-    m_menu_bar.option_enable(yrf_command::NEXT,
-                             navigable && topic >= 0 && topic < m_viewer.document().topic_count() - 1);
+    m_menu_bar.option_enable(
+        yrf_command::NEXT, navigable && topic >= 0 && topic < m_viewer.document().topic_count() - 1);
 }
 
 void YRFHelpWindow::document_open_dialog()
@@ -483,7 +496,7 @@ void YRFHelpWindow::document_open_dialog()
     if (path.is_empty() && m_viewer.document_path().length_wide() > 0)
         path = path_directory_get_wide(m_viewer.document_path());
     if (!file_dialog_run(handle_get(), 0, path, String("YRF Documents (*.yrf;*.yrfc)"), String("yrfc"),
-                         String("Open Document")))
+            String("Open Document")))
         return;
     m_open_path = path;
     m_viewer.history_push();
@@ -566,13 +579,11 @@ bool YRFHelpWindow::command(int32_t id, os::LParam argument)
             (void)shell_address_open(String(site));
         break;
     }
-    case yrf_command::CONTEXT_MENU:
-    {
+    case yrf_command::CONTEXT_MENU: {
         // Opened under the Context Menu button.
         const Rect& b = m_menu_button.bounds_get();
         (void)m_viewer.context_menu_show(Point { b.left, b.bottom + 1 }, Point { b.left, b.bottom + 1 }, 0);
-    }
-        break;
+    } break;
     default:
         return Window::command(id, argument);
     }
@@ -744,8 +755,8 @@ void YRFHelpWindow::about_show()
     if (title)
         title->font_scale_set(1.4);
     DialogBuilder& builder = box.builder_get();
-    builder.description_add(
-        String("Help documents written in YRF markup: laid out for the window, searched, printed and read aloud."));
+    builder.description_add(String(
+        "Help documents written in YRF markup: laid out for the window, searched, printed and read aloud."));
     builder.divider_add(ROW_NEW);
     ButtonControl* ok = builder.ok_button_add(ROW_COLLECT_BUTTONS | ROW_NEW);
     ok->default_set(true);

@@ -8,10 +8,9 @@
 // its tallest element, justifies it horizontally and aligns its elements vertically, then moves the
 // cursor down by that height times the line spacing.
 
-#include "framework/help/yrf_layout_internal.h"
-
 #include "framework/core/numeric.h"
 #include "framework/drawing/font_data.h"
+#include "framework/help/yrf_layout_internal.h"
 #include "framework/help/yrf_properties.h"
 
 #include <algorithm>
@@ -167,10 +166,11 @@ void YRFLayout::item_moved(const DrawItem& item)
 }
 
 void YRFLayout::text_element_add(const char* text, int32_t length, const int32_t* advances, int32_t left,
-                                 int32_t right, int32_t line_height)
+    int32_t right, int32_t line_height)
 {
     const int32_t top = var(YRF_VAR_CY);
-    m_page->text_add(Rect(left, top, right, saturate(int64_t(top) + line_height - 1)), text, length, advances, 0);
+    m_page->text_add(
+        Rect(left, top, right, saturate(int64_t(top) + line_height - 1)), text, length, advances, 0);
     m_line_started = true;
     characters_count(length);
 }
@@ -234,8 +234,8 @@ void YRFLayout::text_lay_out(const String& text)
                 break_point = i;
             if (break_point > run_start) {
                 const int64_t right = cx + width_of(run_start, break_point);
-                text_element_add(bytes + run_start, break_point - run_start, advances.data() + run_start, cx, saturate(right),
-                                 line_height);
+                text_element_add(bytes + run_start, break_point - run_start, advances.data() + run_start, cx,
+                    saturate(right), line_height);
                 line_finish(true);
                 line_start();
                 cx = var(YRF_VAR_CX);
@@ -274,7 +274,8 @@ void YRFLayout::text_lay_out(const String& text)
         ++i;
     }
     if (run_start < n) {
-        text_element_add(bytes + run_start, n - run_start, advances.data() + run_start, cx, saturate(x), line_height);
+        text_element_add(
+            bytes + run_start, n - run_start, advances.data() + run_start, cx, saturate(x), line_height);
         cx = saturate(x);
         if (is_break_character(bytes[n - 1]))
             m_break_between = m_page->item_count();
@@ -304,18 +305,18 @@ void YRFLayout::bullet_draw()
     font_item_write();
     const int32_t top = var(YRF_VAR_CY);
     const Rect box(list.left_margin, top, saturate(int64_t(list.left_margin) + list.bullet_width - 1),
-                   saturate(int64_t(top) + list.font_height - 1));
+        saturate(int64_t(top) + list.font_height - 1));
     if (list.type == 1) {
         const int32_t width = box.width();
         const int32_t height = box.height();
         Rect inner(box.left + int32_t(std::lround(width * 0.3)), box.top + int32_t(std::lround(height * 0.3)),
-                   box.right - int32_t(std::lround(width * 0.3)), box.bottom - int32_t(std::lround(height * 0.3)));
+            box.right - int32_t(std::lround(width * 0.3)), box.bottom - int32_t(std::lround(height * 0.3)));
         const int32_t side = std::min(inner.width(), inner.height());
         if (side > 0) {
             const int32_t left = inner.left + (inner.width() - side) / 2;
             const int32_t square_top = inner.top + (inner.height() - side) / 2;
             m_page->bullet_add(Rect(left, square_top, left + side - 1, square_top + side - 1),
-                               Color(uint32_t(var(YRF_VAR_COLORF))));
+                Color(uint32_t(var(YRF_VAR_COLORF))));
         }
     } else if (list.type == 2) {
         String number;

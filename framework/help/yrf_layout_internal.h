@@ -82,8 +82,8 @@ private:
     void paragraph_end_if_content();
     int32_t text_width(const FontData& font, const char* text, int32_t length);
     void advances_measure(const FontData& font, const char* text, int32_t length);
-    void text_element_add(const char* text, int32_t length, const int32_t* advances, int32_t left, int32_t right,
-                          int32_t line_height);
+    void text_element_add(const char* text, int32_t length, const int32_t* advances, int32_t left,
+        int32_t right, int32_t line_height);
     void item_moved(const DrawItem& item);
 
     // Tables (yrf_table.cpp).

@@ -39,7 +39,8 @@ public:
             return true;
         const auto now = std::chrono::steady_clock::now();
         if (!always && m_shown
-            && std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last).count() < STATUS_INTERVAL_MS)
+            && std::chrono::duration_cast<std::chrono::milliseconds>(now - m_last).count()
+                < STATUS_INTERVAL_MS)
             return true;
         m_shown = true;
         m_last = now;
@@ -171,13 +172,16 @@ public:
         m_canvas.text_draw(text_rect, text.data(), TEXT_CENTER_VERTICAL, text.length(), nullptr);
         if (!number.is_empty()) {
             const Rect number_rect(left, m_y, right, m_y + m_line_height - 1);
-            m_canvas.text_draw(number_rect, number.data(), TEXT_RIGHT | TEXT_CENTER_VERTICAL, number.length(),
-                               nullptr);
-            const int32_t text_end = left + indent + m_canvas.text_size_gdi_get(text.data(), text.length()).width;
-            const int32_t number_start = right - m_canvas.text_size_gdi_get(number.data(), number.length()).width;
+            m_canvas.text_draw(
+                number_rect, number.data(), TEXT_RIGHT | TEXT_CENTER_VERTICAL, number.length(), nullptr);
+            const int32_t text_end
+                = left + indent + m_canvas.text_size_gdi_get(text.data(), text.length()).width;
+            const int32_t number_start
+                = right - m_canvas.text_size_gdi_get(number.data(), number.length()).width;
             const int32_t step = dot_step();
             const int32_t dot_width = m_canvas.text_size_gdi_get(".", 1).width;
-            for (int32_t x = (text_end / step + 1) * step; x + dot_width < number_start - m_average; x += step) {
+            for (int32_t x = (text_end / step + 1) * step; x + dot_width < number_start - m_average;
+                 x += step) {
                 const Rect dot(x, m_y, x + dot_width, m_y + m_line_height - 1);
                 m_canvas.text_draw(dot, ".", TEXT_CENTER_VERTICAL, 1, nullptr);
             }
@@ -269,8 +273,8 @@ String yrf_print_format(const String& format, const char* number)
     return out;
 }
 
-std::vector<int32_t> yrf_topic_paginate(const RecordedDrawing& page, int32_t height, int32_t page_height,
-                                        int32_t pixel)
+std::vector<int32_t> yrf_topic_paginate(
+    const RecordedDrawing& page, int32_t height, int32_t page_height, int32_t pixel)
 {
     std::vector<int32_t> pages;
     if (page_height <= 0)
@@ -306,7 +310,8 @@ std::vector<int32_t> yrf_topic_paginate(const RecordedDrawing& page, int32_t hei
                 // goes to the next page, with its kept-together block when that began below the page top.
                 if (item.rect.top <= candidate && candidate < item.rect.bottom
                     && (candidate + page_top) / 2 < item.rect.top) {
-                    const int64_t top = in_block && block_started && block_top > page_top ? block_top : item.rect.top;
+                    const int64_t top
+                        = in_block && block_started && block_top > page_top ? block_top : item.rect.top;
                     bottom = std::min(bottom, top - pixel);
                 }
             }
@@ -321,7 +326,7 @@ std::vector<int32_t> yrf_topic_paginate(const RecordedDrawing& page, int32_t hei
 }
 
 bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings, PrintJobBase& job,
-                        const std::function<bool(int32_t topic)>& selected, const YRFPrintProgress& progress)
+    const std::function<bool(int32_t topic)>& selected, const YRFPrintProgress& progress)
 {
     const int32_t topic_count = document.topic_count();
     if (topic_count == 0)
@@ -343,7 +348,8 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
             document.pages_clear();
         }
     } restore { document };
-    if (!status.show(String("Initializing printer"), 0.0, true) || !status.show(String("Starting print job..."), 0.0, true))
+    if (!status.show(String("Initializing printer"), 0.0, true)
+        || !status.show(String("Starting print job..."), 0.0, true))
         return false;
 
     // 1. The job.
@@ -372,7 +378,8 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
     area.left = std::max(printable.left, int32_t(dpi_x * settings.margin_left));
     area.top = std::max(printable.top, int32_t(dpi_y * settings.margin_top));
     area.right = std::min(printable.right, int32_t(paper.width - dpi_x * settings.margin_right));
-    area.bottom = std::min(printable.bottom, int32_t(paper.height - dpi_y * std::max(settings.margin_bottom, 0.5)));
+    area.bottom
+        = std::min(printable.bottom, int32_t(paper.height - dpi_y * std::max(settings.margin_bottom, 0.5)));
     if (area.right < area.left || area.bottom < area.top) {
         printer_error_show(job.owner, "Error: invalid print area", true);
         return fail();
@@ -405,12 +412,13 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
     // 5. The area in layout units; the document measures on the printer.
     auto to_layout = [](int32_t pixels, double scale) { return int32_t(std::lround(pixels * scale)); };
     const Rect area_layout(to_layout(area.left, scale_x), to_layout(area.top, scale_y),
-                           to_layout(area.right + 1, scale_x) - 1, to_layout(area.bottom + 1, scale_y) - 1);
+        to_layout(area.right + 1, scale_x) - 1, to_layout(area.bottom + 1, scale_y) - 1);
     const int32_t page_height = area_layout.height();
     // The page number of a link's target goes with the link: its blanks do not break.
     String hardlink;
     for (int32_t i = 0; i < settings.hardlink_format.length(); ++i) {
-        const char c = settings.hardlink_format.data()[i] == ' ' ? char(0xA0) : settings.hardlink_format.data()[i];
+        const char c
+            = settings.hardlink_format.data()[i] == ' ' ? char(0xA0) : settings.hardlink_format.data()[i];
         hardlink.append_bytes(&c, 1);
     }
     const String reserved = yrf_print_format(hardlink, "99");
@@ -456,7 +464,8 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
         YRFTopic& topic = *document.topic_get(n);
         if (topic.noprint)
             continue;
-        if (!status.show(status_text("Building anchor hash table for topic %d", n), 0.54 + 0.02 * n / topic_count))
+        if (!status.show(
+                status_text("Building anchor hash table for topic %d", n), 0.54 + 0.02 * n / topic_count))
             return fail();
         String key;
         key.assign_format("topic:%d", n);
@@ -507,8 +516,7 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
     // 10. The pages, each with its own number.
     FontSpec number_font(document.default_font().face, font_size, 0);
     const Rect number_layout(to_layout(number_rect.left, scale_x), to_layout(number_rect.top, scale_y),
-                             to_layout(number_rect.right + 1, scale_x) - 1,
-                             to_layout(number_rect.bottom + 1, scale_y) - 1);
+        to_layout(number_rect.right + 1, scale_x) - 1, to_layout(number_rect.bottom + 1, scale_y) - 1);
     int32_t pages_done = 0;
     for (int32_t step = 0; step < topic_count; ++step) {
         const int32_t n = settings.reverse ? topic_count - 1 - step : step;
@@ -526,14 +534,15 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
             const int32_t number = topic.first_page + p + 1;
             if (height <= 0)
                 continue;
-            if (!status.show(status_text("Printing page #%d of %d (topic #%d page #%d of %d)", number, total_pages,
-                                         n + 1, p + 1, topic_pages),
-                             0.58 + 0.39 * pages_done / std::max(total_pages, 1)))
+            if (!status.show(status_text("Printing page #%d of %d (topic #%d page #%d of %d)", number,
+                                 total_pages, n + 1, p + 1, topic_pages),
+                    0.58 + 0.39 * pages_done / std::max(total_pages, 1)))
                 return fail();
             if (!canvas.page_start(true, true))
                 return fail();
             canvas.mapping_twips_set();
-            const Rect clip(area_layout.left, area_layout.top, area_layout.right, area_layout.top + height - 1);
+            const Rect clip(
+                area_layout.left, area_layout.top, area_layout.right, area_layout.top + height - 1);
             canvas.clip_push_rect(clip);
             const int32_t offset = topic.printed_height > page_height
                 ? 0
@@ -597,9 +606,10 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
             }
             keywords.push_back(std::move(keyword));
         }
-        std::stable_sort(keywords.begin(), keywords.end(), [](const YRFIndexKeyword& a, const YRFIndexKeyword& b) {
-            return a.sort_key.compare(b.sort_key) < 0;
-        });
+        std::stable_sort(
+            keywords.begin(), keywords.end(), [](const YRFIndexKeyword& a, const YRFIndexKeyword& b) {
+                return a.sort_key.compare(b.sort_key) < 0;
+            });
         if (!list.begin("Index"))
             return fail();
         std::vector<String> previous;

@@ -31,8 +31,8 @@ using YRFPrintProgress = std::function<bool(const String& status, double fractio
 // Cuts a laid-out topic into pages of the height (layout units): a page ends above a line, picture or
 // kept-together block that its bottom would cut in the lower half of the page; `pixel` is one device
 // pixel in layout units. The heights of the pages, in order.
-std::vector<int32_t> yrf_topic_paginate(const RecordedDrawing& page, int32_t height, int32_t page_height,
-                                        int32_t pixel);
+std::vector<int32_t> yrf_topic_paginate(
+    const RecordedDrawing& page, int32_t height, int32_t page_height, int32_t pixel);
 
 // A format text with '%' doubled and its first '?' replaced by the number, ready for a printf-style
 // formatter; empty when the format holds no '?'.
@@ -46,4 +46,4 @@ String yrf_print_format(const String& format, const char* number);
 // canvas, layout width and base font size, which printing changes). False when the user aborted,
 // the printer failed, the margins leave no print area or the document has no topics.
 bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings, PrintJobBase& job,
-                        const std::function<bool(int32_t topic)>& selected, const YRFPrintProgress& progress);
+    const std::function<bool(int32_t topic)>& selected, const YRFPrintProgress& progress);

@@ -41,7 +41,7 @@ void yrf_width_parse(YRFWidthSpec& spec, MemoryStream& text);
 // smallest and largest width it allows into the out-values that are given. Percentages of the available
 // width truncate; limits in characters override those in layout units.
 int32_t yrf_width_apply(const YRFWidthSpec& spec, int32_t available, float character_width,
-                        int32_t* minimum = nullptr, int32_t* maximum = nullptr);
+    int32_t* minimum = nullptr, int32_t* maximum = nullptr);
 
 // One column of a table, as far as the table's properties set it.
 struct YRFColumn {

@@ -110,8 +110,7 @@ std::vector<YRFSearchEntry> yrf_search_entries(const std::vector<String>& result
         entry.link = link;
         entries.push_back(std::move(entry));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const YRFSearchEntry& a, const YRFSearchEntry& b) {
-        return a.shown.compare_nocase(b.shown) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const YRFSearchEntry& a, const YRFSearchEntry& b) { return a.shown.compare_nocase(b.shown) < 0; });
     return entries;
 }

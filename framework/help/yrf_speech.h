@@ -8,8 +8,8 @@ class YRFDocument;
 // Reading help aloud through the system's voice. The viewer shows its speech window while the voice is
 // speaking, or tells the user that the system cannot speak.
 enum class YRFSpeakResult {
-    Nothing,     // the text holds nothing but blanks, line breaks and tabs: nothing was spoken
-    Speaking,    // the voice has started
+    Nothing, // the text holds nothing but blanks, line breaks and tabs: nothing was spoken
+    Speaking, // the voice has started
     Unavailable, // the system has no voice
 };
 

@@ -14,5 +14,5 @@ class MemoryStream;
 // The get command with one literal text that starts at the position of a command stream of `size`
 // bytes (the compiled form of text): where the text's bytes start and how many there are. False for
 // any other record, or one that the stream cannot hold.
-[[nodiscard]] bool yrf_text_token_at(const uint8_t* bytes, int32_t size, int32_t position, int32_t& start,
-                                     int32_t& length);
+[[nodiscard]] bool yrf_text_token_at(
+    const uint8_t* bytes, int32_t size, int32_t position, int32_t& start, int32_t& length);

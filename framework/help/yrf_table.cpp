@@ -110,8 +110,8 @@ bool cells_collect(MemoryStream& stream, CollectedTable& table)
         return false;
     // A row that ends the table with no cell of its own (markup that closes every row with \tr) is none.
     table.rows.erase(std::remove_if(table.rows.begin(), table.rows.end(),
-                                    [](const std::vector<String>& row) { return row.empty(); }),
-                     table.rows.end());
+                         [](const std::vector<String>& row) { return row.empty(); }),
+        table.rows.end());
     return true;
 }
 
@@ -166,8 +166,8 @@ void widths_compute(std::vector<ColumnWidth>& columns, int32_t table_width, floa
 
 } // namespace
 
-int32_t yrf_width_apply(const YRFWidthSpec& spec, int32_t available, float character_width, int32_t* minimum,
-                        int32_t* maximum)
+int32_t yrf_width_apply(
+    const YRFWidthSpec& spec, int32_t available, float character_width, int32_t* minimum, int32_t* maximum)
 {
     int32_t percent = std::max(spec.percent, spec.minimum_percent);
     percent = std::min(percent, spec.maximum_percent);
@@ -264,8 +264,9 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
         inner_width += column.width;
     const int32_t right = yrf_table_saturate(inner_left + inner_width + table.border[YRF_SIDE_RIGHT] - 1);
     if (table.border[YRF_SIDE_TOP] > 0)
-        m_page->fill_add(Rect(left, top, right, yrf_table_saturate(int64_t(top) + table.border[YRF_SIDE_TOP] - 1)),
-                         Color(uint32_t(table.border_color[YRF_SIDE_TOP])));
+        m_page->fill_add(
+            Rect(left, top, right, yrf_table_saturate(int64_t(top) + table.border[YRF_SIDE_TOP] - 1)),
+            Color(uint32_t(table.border_color[YRF_SIDE_TOP])));
     int32_t y = yrf_table_saturate(int64_t(top) + table.border[YRF_SIDE_TOP]);
     const int32_t rows_top = y;
     const int32_t pad_top = table.padding[YRF_SIDE_TOP] + table.spacing[YRF_SIDE_TOP];
@@ -288,8 +289,8 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
             m_list_indent
                 = yrf_table_saturate(x + table.padding[YRF_SIDE_LEFT] + table.spacing[YRF_SIDE_LEFT]);
             // The right limit is the layout width less one: the cell's right edge less its padding.
-            m_document.set_layout_width(yrf_table_saturate(int64_t(cell_right) + 1 - table.padding[YRF_SIDE_RIGHT]
-                                                 - table.spacing[YRF_SIDE_RIGHT]));
+            m_document.set_layout_width(yrf_table_saturate(
+                int64_t(cell_right) + 1 - table.padding[YRF_SIDE_RIGHT] - table.spacing[YRF_SIDE_RIGHT]));
             const int32_t cell_top = yrf_table_saturate(int64_t(row_top) + pad_top);
             var_set(YRF_VAR_CY, cell_top);
             var_set(YRF_VAR_PARALINE, 0);
@@ -330,7 +331,8 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
             m_list_indent = saved_indent;
             x += column_width;
         }
-        const int32_t row_height = yrf_table_saturate(int64_t(tallest) + pad_top + pad_bottom + table.divider_y);
+        const int32_t row_height
+            = yrf_table_saturate(int64_t(tallest) + pad_top + pad_bottom + table.divider_y);
         const int32_t row_bottom = yrf_table_saturate(int64_t(row_top) + row_height - 1);
         for (int32_t band : bands) {
             DrawItem& item = m_page->item_get(band);
@@ -374,14 +376,16 @@ bool YRFLayout::table_lay_out(YRFCommand& command)
         }
     }
     if (table.border[YRF_SIDE_LEFT] > 0)
-        m_page->fill_add(Rect(left, top, inner_left - 1, rows_bottom),
-                         Color(uint32_t(table.border_color[YRF_SIDE_LEFT])));
+        m_page->fill_add(
+            Rect(left, top, inner_left - 1, rows_bottom), Color(uint32_t(table.border_color[YRF_SIDE_LEFT])));
     if (table.border[YRF_SIDE_RIGHT] > 0)
-        m_page->fill_add(Rect(yrf_table_saturate(int64_t(right) - table.border[YRF_SIDE_RIGHT] + 1), top, right, rows_bottom),
-                         Color(uint32_t(table.border_color[YRF_SIDE_RIGHT])));
+        m_page->fill_add(Rect(yrf_table_saturate(int64_t(right) - table.border[YRF_SIDE_RIGHT] + 1), top,
+                             right, rows_bottom),
+            Color(uint32_t(table.border_color[YRF_SIDE_RIGHT])));
     if (table.border[YRF_SIDE_BOTTOM] > 0) {
-        m_page->fill_add(Rect(left, y, right, yrf_table_saturate(int64_t(y) + table.border[YRF_SIDE_BOTTOM] - 1)),
-                         Color(uint32_t(table.border_color[YRF_SIDE_BOTTOM])));
+        m_page->fill_add(
+            Rect(left, y, right, yrf_table_saturate(int64_t(y) + table.border[YRF_SIDE_BOTTOM] - 1)),
+            Color(uint32_t(table.border_color[YRF_SIDE_BOTTOM])));
         y = yrf_table_saturate(int64_t(y) + table.border[YRF_SIDE_BOTTOM]);
     }
 

@@ -51,8 +51,8 @@ bool YRFDocument::topic_layout(int32_t n, bool printing)
     if (!m_saved_positions.empty())
         runtime_error("The \"%s\" command was called more times than the \"%s\" command.", "pushxy", "popxy");
     if (!m_conditionals.empty())
-        runtime_error("Error: unclosed \\%s command.  There must be one \\%s tag for every \\%s tag.", "if", "endif",
-                      "if");
+        runtime_error("Error: unclosed \\%s command.  There must be one \\%s tag for every \\%s tag.", "if",
+            "endif", "if");
     if (!m_open_links.empty())
         runtime_error("Unclosed \\%s command.", "link");
     if (m_layout->list_open())
@@ -129,9 +129,14 @@ YRFLinkKind yrf_link_kind(const String& target, String& rest)
         const char* prefix;
         YRFLinkKind kind;
     } prefixes[] = {
-        { "i:", YRFLinkKind::Keyword },     { "s:", YRFLinkKind::Section },     { "toc:", YRFLinkKind::Toc },
-        { "topic:", YRFLinkKind::Topic },   { "file:", YRFLinkKind::Document }, { "mailto:", YRFLinkKind::External },
-        { "http:", YRFLinkKind::External }, { "https:", YRFLinkKind::External },
+        { "i:", YRFLinkKind::Keyword },
+        { "s:", YRFLinkKind::Section },
+        { "toc:", YRFLinkKind::Toc },
+        { "topic:", YRFLinkKind::Topic },
+        { "file:", YRFLinkKind::Document },
+        { "mailto:", YRFLinkKind::External },
+        { "http:", YRFLinkKind::External },
+        { "https:", YRFLinkKind::External },
     };
     for (const auto& entry : prefixes) {
         if (!target.starts_with(entry.prefix))

@@ -1,18 +1,18 @@
 #include "framework/help/yrf_viewer.h"
 
 #include "framework/controls/error_box.h"
-#include "framework/core/c_string.h"
 #include "framework/controls/window.h"
+#include "framework/core/c_string.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
 #include "framework/help/yrf_drawing_canvas.h"
 #include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/window/messages.h"
+#include "framework/persistence/ini_archive.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
-#include "framework/platform/folders.h"
-#include "framework/persistence/ini_archive.h"
 #include "framework/platform/file_result.h"
+#include "framework/platform/folders.h"
 #include "framework/platform/path.h"
 #include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
@@ -76,7 +76,10 @@ void YRFViewer::measuring_canvas_set(YRFCanvas* canvas, double units_per_pixel)
     m_document.pages_clear();
 }
 
-void YRFViewer::view_size_set(int32_t width, int32_t height) { m_view_size = Size { width, height }; }
+void YRFViewer::view_size_set(int32_t width, int32_t height)
+{
+    m_view_size = Size { width, height };
+}
 
 int32_t YRFViewer::view_width() const
 {
@@ -125,7 +128,10 @@ String YRFViewer::path_resolve(const String& path_wide) const
     return path;
 }
 
-bool YRFViewer::document_open_narrow(const String& path) { return document_open(wide_of_narrow_path(path)); }
+bool YRFViewer::document_open_narrow(const String& path)
+{
+    return document_open(wide_of_narrow_path(path));
+}
 
 bool YRFViewer::document_open(const String& path_wide)
 {
@@ -137,8 +143,8 @@ bool YRFViewer::document_open(const String& path_wide)
     const int32_t result = file_read_all(narrow, bytes);
     if (result != FILE_OK) {
         String message;
-        message.assign_format("Error:  failed to open document \"%s\".\r\n\r\n%s", narrow.data(),
-                              file_error_text(result));
+        message.assign_format(
+            "Error:  failed to open document \"%s\".\r\n\r\n%s", narrow.data(), file_error_text(result));
         if (on_error)
             on_error(message, "Open Failed");
         return false;
@@ -253,8 +259,8 @@ bool YRFViewer::topic_layout()
     }
     const RecordedDrawing& page = *m_document.topic_page_get(m_topic);
     m_topic_height = page.content_bottom + 1;
-    m_justify = yrf_justify_offset(m_document.topic_get(m_topic)->jy, m_topic_height,
-                                   int32_t(view_height() * units()));
+    m_justify = yrf_justify_offset(
+        m_document.topic_get(m_topic)->jy, m_topic_height, int32_t(view_height() * units()));
     rendition_refresh(laid_out);
     return true;
 }
@@ -297,7 +303,10 @@ bool YRFViewer::topic_show(int32_t index, int32_t flags)
     return true;
 }
 
-void YRFViewer::topic_step(int32_t distance) { topic_show(m_topic + distance, 0); }
+void YRFViewer::topic_step(int32_t distance)
+{
+    topic_show(m_topic + distance, 0);
+}
 
 String YRFViewer::topic_title_get()
 {
@@ -392,7 +401,10 @@ bool YRFViewer::history_item_show(const YRFHistoryItem& item)
     return position_show(item.position, item.topic, YRF_JUMP_NO_HISTORY);
 }
 
-bool YRFViewer::is_navigable() { return m_document.topic_count() > 0 && m_document.toc_keywords().count() > 0; }
+bool YRFViewer::is_navigable()
+{
+    return m_document.topic_count() > 0 && m_document.toc_keywords().count() > 0;
+}
 
 // ---- Links and jumps ----
 
@@ -450,7 +462,8 @@ namespace {
 
 // The vertical position of an anchor in the laid-out topic: the keyword records carry the position of
 // the topic's last layout, which the jump has just made.
-int32_t anchor_position(YRFDocument& document, int32_t topic, const char* prefix, const String& key, int32_t fallback)
+int32_t anchor_position(
+    YRFDocument& document, int32_t topic, const char* prefix, const String& key, int32_t fallback)
 {
     YRFTopic* record = document.topic_get(topic);
     if (!record || !record->layout)
@@ -463,8 +476,8 @@ int32_t anchor_position(YRFDocument& document, int32_t topic, const char* prefix
 
 } // namespace
 
-bool YRFViewer::anchor_jump(const String& name, int32_t flags, const char* prefix, int32_t topic, int32_t fallback,
-                            const char* missing)
+bool YRFViewer::anchor_jump(const String& name, int32_t flags, const char* prefix, int32_t topic,
+    int32_t fallback, const char* missing)
 {
     if (topic == YRF_TOPIC_NONE) {
         if (flags & YRF_JUMP_REPORT)
@@ -475,8 +488,8 @@ bool YRFViewer::anchor_jump(const String& name, int32_t flags, const char* prefi
         history_push();
     if (!topic_show(topic, YRF_JUMP_NO_HISTORY))
         return false;
-    return position_show(anchor_position(m_document, topic, prefix, lowered(name), fallback), topic,
-                         YRF_JUMP_NO_HISTORY);
+    return position_show(
+        anchor_position(m_document, topic, prefix, lowered(name), fallback), topic, YRF_JUMP_NO_HISTORY);
 }
 
 bool YRFViewer::keyword_jump(const String& keyword, int32_t flags)
@@ -485,7 +498,7 @@ bool YRFViewer::keyword_jump(const String& keyword, int32_t flags)
         return false;
     const YRFIndexKeyword* found = m_document.index_keyword_find(lowered(keyword));
     return anchor_jump(keyword, flags, "i:", found ? found->topic : YRF_TOPIC_NONE, 0,
-                       "The keyword \"%s\" does not appear in the index.");
+        "The keyword \"%s\" does not appear in the index.");
 }
 
 bool YRFViewer::section_jump(const String& name, int32_t flags)
@@ -493,8 +506,8 @@ bool YRFViewer::section_jump(const String& name, int32_t flags)
     if (cstr_is_blank(name.data()))
         return false;
     const YRFSection* found = m_document.section_find(lowered(name));
-    return anchor_jump(name, flags, "s:", found ? found->first_topic : YRF_TOPIC_NONE, found ? found->start_y : 0,
-                       "There is no section named \"%s\".");
+    return anchor_jump(name, flags, "s:", found ? found->first_topic : YRF_TOPIC_NONE,
+        found ? found->start_y : 0, "There is no section named \"%s\".");
 }
 
 bool YRFViewer::toc_jump(const String& entry, int32_t flags)
@@ -503,7 +516,7 @@ bool YRFViewer::toc_jump(const String& entry, int32_t flags)
         return false;
     const YRFTOCKeyword* found = m_document.toc_keyword_find(lowered(entry));
     return anchor_jump(entry, flags, "toc:", found ? found->topic : YRF_TOPIC_NONE, 0,
-                       "There is no Table of Contents entry for \"%s\".");
+        "There is no Table of Contents entry for \"%s\".");
 }
 
 bool YRFViewer::document_link_follow(const String& text, int32_t flags)
@@ -792,7 +805,8 @@ void YRFViewer::document_font_step_set(int32_t step)
         return;
     m_document_font_step = step;
     if (m_document_font_size > 0)
-        m_document.set_default_font(m_document.default_font().face, m_document_font_size * font_step_factor(step));
+        m_document.set_default_font(
+            m_document.default_font().face, m_document_font_size * font_step_factor(step));
     relayout();
 }
 
@@ -800,8 +814,8 @@ void YRFViewer::document_font_apply()
 {
     m_document_font_size = m_document.default_font().size;
     if (m_document_font_step != 0 && m_document_font_size > 0)
-        m_document.set_default_font(m_document.default_font().face,
-                                    m_document_font_size * font_step_factor(m_document_font_step));
+        m_document.set_default_font(
+            m_document.default_font().face, m_document_font_size * font_step_factor(m_document_font_step));
 }
 
 void YRFViewer::font_step_changed()

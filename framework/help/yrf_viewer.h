@@ -9,11 +9,11 @@
 // Layout units are 1,440 per inch at magnification 1; the viewer measures on a private memory canvas of
 // the screen mapped to them, so a topic can be laid out before the first paint. Main thread only.
 
-#include "framework/dialogs/rendition_control.h"
-#include "framework/help/yrf_print.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/string.h"
+#include "framework/dialogs/rendition_control.h"
 #include "framework/help/yrf_document.h"
+#include "framework/help/yrf_print.h"
 
 #include <deque>
 #include <functional>
@@ -204,7 +204,7 @@ private:
     // Shows the anchor (prefix and lower-cased name) in the topic, or the fallback position when the
     // layout has none; a topic of YRF_TOPIC_NONE is the name not found, reported by the missing format.
     bool anchor_jump(const String& name, int32_t flags, const char* prefix, int32_t topic, int32_t fallback,
-                     const char* missing);
+        const char* missing);
     void error_report(const char* caption, const char* format, const String& argument);
     String path_resolve(const String& path_wide) const;
     int32_t view_width() const;

@@ -1,14 +1,14 @@
 #include "framework/help/yrf_viewer_mode.h"
 
-#include "framework/core/code_page.h"
-#include "framework/core/fatal_error.h"
 #include "framework/controls/error_box.h"
 #include "framework/core/c_string.h"
+#include "framework/core/code_page.h"
+#include "framework/core/fatal_error.h"
 #include "framework/help/yrf_help_window.h"
 #include "framework/os/window/messages.h"
 #include "framework/os/window/private_file.h"
-#include "framework/platform/file_result.h"
 #include "framework/os/window/window_system.h"
+#include "framework/platform/file_result.h"
 #include "framework/platform/path.h"
 #include "framework/window/registered_messages.h"
 
@@ -29,7 +29,7 @@ bool equals_nocase(const std::string& a, const char* b)
 
 bool file_exists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0;
 }
 
@@ -68,8 +68,8 @@ bool help_viewer_switch_present(const std::vector<std::string>& arguments)
     return false;
 }
 
-YRFViewerArguments help_viewer_arguments_parse(const std::vector<std::string>& arguments,
-                                               const std::string& working_folder)
+YRFViewerArguments help_viewer_arguments_parse(
+    const std::vector<std::string>& arguments, const std::string& working_folder)
 {
     YRFViewerArguments out;
     bool document_seen = false;
@@ -172,7 +172,7 @@ void keyword_test_run(YRFHelpWindow& window, const YRFViewerArguments& arguments
     if (!lines) {
         String message;
         message.assign_format("Failed to open \"%s\"\r\n%s", arguments.test_file.c_str(),
-                              file_error_text(FILE_ERROR_ACCESS_DENIED));
+            file_error_text(FILE_ERROR_ACCESS_DENIED));
         error_box_show(&window, 0, message, nullptr);
         return;
     }
@@ -217,8 +217,9 @@ void help_viewer_run(const YRFViewerArguments& arguments)
         std::string failure;
         window.viewer().on_error = [&failure, &arguments](const String& message, const char* caption) {
             const bool corrupt = caption && String(caption).equals_cstr("File Error");
-            failure = corrupt ? "The document \"" + arguments.document + "\" cannot be opened:  it is corrupt."
-                              : std::string(message.data(), size_t(message.length()));
+            failure = corrupt
+                ? "The document \"" + arguments.document + "\" cannot be opened:  it is corrupt."
+                : std::string(message.data(), size_t(message.length()));
         };
         if (!path_to_wide(path, wide) || !window.viewer().document_open(wide)) {
             if (failure.empty())

@@ -37,8 +37,8 @@ struct YRFViewerArguments {
 
 // Whether an argument is the switch "help" (ignoring case) after '-' or '/'.
 bool help_viewer_switch_present(const std::vector<std::string>& arguments);
-YRFViewerArguments help_viewer_arguments_parse(const std::vector<std::string>& arguments,
-                                               const std::string& working_folder);
+YRFViewerArguments help_viewer_arguments_parse(
+    const std::vector<std::string>& arguments, const std::string& working_folder);
 // The viewer mode: false (nothing done) without the help switch; otherwise it runs the viewer until its
 // window closes and returns true. The framework must be started.
 bool help_viewer_mode_run(const std::vector<std::string>& arguments, const std::string& working_folder);

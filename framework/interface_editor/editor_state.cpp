@@ -81,7 +81,8 @@ bool EditorSnapshot::settings_changed() const
 bool EditorSnapshot::colours_changed() const
 {
     for (size_t i = 0; i < m_colours.size(); ++i)
-        if (const Surface* surface = colour_surface_get(int32_t(i)); surface && !(surface_text(*surface) == m_colours[i]))
+        if (const Surface* surface = colour_surface_get(int32_t(i));
+            surface && !(surface_text(*surface) == m_colours[i]))
             return true;
     return false;
 }
@@ -95,7 +96,8 @@ void EditorSnapshot::restore() const
 {
     for (size_t number = 0; number < m_values.size(); ++number) {
         const Corvane_Setting* setting = setting_get(int32_t(number));
-        if (setting && setting->key && *setting->key && !(setting_value_get(int32_t(number)) == m_values[number]))
+        if (setting && setting->key && *setting->key
+            && !(setting_value_get(int32_t(number)) == m_values[number]))
             setting_write(int32_t(number), m_values[number], 0);
     }
     for (size_t i = 0; i < m_colours.size(); ++i) {
@@ -143,12 +145,14 @@ std::vector<int32_t> colour_match_commands(int32_t index)
         commands.push_back(EDITOR_COMMAND_MATCH_SYSTEM);
     const bool background = (entry.flags & INTERFACE_COLOR_BACKGROUND) != 0;
     if (entry.flags & INTERFACE_COLOR_MATCH_WINDOW)
-        commands.push_back(background ? EDITOR_COMMAND_MATCH_WINDOW_BACKGROUND : EDITOR_COMMAND_MATCH_WINDOW_TEXT);
+        commands.push_back(
+            background ? EDITOR_COMMAND_MATCH_WINDOW_BACKGROUND : EDITOR_COMMAND_MATCH_WINDOW_TEXT);
     if (entry.flags & INTERFACE_COLOR_MATCH_BUTTON)
-        commands.push_back(background ? EDITOR_COMMAND_MATCH_BUTTON_BACKGROUND : EDITOR_COMMAND_MATCH_BUTTON_TEXT);
+        commands.push_back(
+            background ? EDITOR_COMMAND_MATCH_BUTTON_BACKGROUND : EDITOR_COMMAND_MATCH_BUTTON_TEXT);
     if (entry.flags & INTERFACE_COLOR_MATCH_DISABLED)
-        commands.push_back(background ? EDITOR_COMMAND_MATCH_DISABLED_BACKGROUND
-                                      : EDITOR_COMMAND_MATCH_DISABLED_TEXT);
+        commands.push_back(
+            background ? EDITOR_COMMAND_MATCH_DISABLED_BACKGROUND : EDITOR_COMMAND_MATCH_DISABLED_TEXT);
     commands.push_back(EDITOR_COMMAND_RELOAD_ELEMENT);
     return commands;
 }
@@ -156,13 +160,20 @@ std::vector<int32_t> colour_match_commands(int32_t index)
 int32_t colour_match_source(int32_t command)
 {
     switch (command) {
-    case EDITOR_COMMAND_MATCH_WINDOW_BACKGROUND: return 0;
-    case EDITOR_COMMAND_MATCH_WINDOW_TEXT: return 1;
-    case EDITOR_COMMAND_MATCH_BUTTON_BACKGROUND: return 23;
-    case EDITOR_COMMAND_MATCH_BUTTON_TEXT: return 24;
-    case EDITOR_COMMAND_MATCH_DISABLED_BACKGROUND: return 8;
-    case EDITOR_COMMAND_MATCH_DISABLED_TEXT: return 9;
-    default: return -1;
+    case EDITOR_COMMAND_MATCH_WINDOW_BACKGROUND:
+        return 0;
+    case EDITOR_COMMAND_MATCH_WINDOW_TEXT:
+        return 1;
+    case EDITOR_COMMAND_MATCH_BUTTON_BACKGROUND:
+        return 23;
+    case EDITOR_COMMAND_MATCH_BUTTON_TEXT:
+        return 24;
+    case EDITOR_COMMAND_MATCH_DISABLED_BACKGROUND:
+        return 8;
+    case EDITOR_COMMAND_MATCH_DISABLED_TEXT:
+        return 9;
+    default:
+        return -1;
     }
 }
 
@@ -265,17 +276,17 @@ std::vector<PresetValue> editor_preset_get(int32_t command)
         int32_t glyphs[6];
     };
     static const CaptionScheme CAPTIONS[] = {
-        {1003, true, {1, 31, 32, 25, 21, 25}},
-        {1002, false, {1, 20, 18, 19, 21, 25}},
-        {1004, false, {3, 25, 21, 19, 8, 10}},
-        {1005, false, {3, 10, 9, 19, 21, 25}},
+        { 1003, true, { 1, 31, 32, 25, 21, 25 } },
+        { 1002, false, { 1, 20, 18, 19, 21, 25 } },
+        { 1004, false, { 3, 25, 21, 19, 8, 10 } },
+        { 1005, false, { 3, 10, 9, 19, 21, 25 } },
     };
     for (const CaptionScheme& scheme : CAPTIONS) {
         if (scheme.command != command)
             continue;
-        std::vector<PresetValue> values{{23, K::Boolean, scheme.size_buttons ? 1 : 0}};
+        std::vector<PresetValue> values { { 23, K::Boolean, scheme.size_buttons ? 1 : 0 } };
         for (int32_t i = 0; i < 6; ++i)
-            values.push_back({64 + i, K::Glyph, scheme.glyphs[i]});
+            values.push_back({ 64 + i, K::Glyph, scheme.glyphs[i] });
         return values;
     }
     struct ScrollScheme {
@@ -283,15 +294,18 @@ std::vector<PresetValue> editor_preset_get(int32_t command)
         int32_t glyphs[4]; // left, right, up, down
     };
     static const ScrollScheme SCROLLS[] = {
-        {1006, {41, 37, 35, 39}}, {1007, {51, 47, 45, 49}}, {1008, {27, 23, 21, 25}},
-        {1009, {73, 69, 67, 71}}, {1919, {59, 55, 53, 57}},
+        { 1006, { 41, 37, 35, 39 } },
+        { 1007, { 51, 47, 45, 49 } },
+        { 1008, { 27, 23, 21, 25 } },
+        { 1009, { 73, 69, 67, 71 } },
+        { 1919, { 59, 55, 53, 57 } },
     };
     for (const ScrollScheme& scheme : SCROLLS) {
         if (scheme.command != command)
             continue;
         std::vector<PresetValue> values;
         for (int32_t i = 0; i < 4; ++i)
-            values.push_back({70 + i, K::Glyph, scheme.glyphs[i]});
+            values.push_back({ 70 + i, K::Glyph, scheme.glyphs[i] });
         return values;
     }
     struct Quality {
@@ -299,16 +313,16 @@ std::vector<PresetValue> editor_preset_get(int32_t command)
         int32_t enhanced, no_menu_icons, no_button_icons, menu_slide, icon_quality, antialias;
     };
     static const Quality QUALITIES[] = {
-        {1924, 1, 0, 0, 1, 2, 255},
-        {1925, 1, 0, 0, 1, 1, 255},
-        {1926, 0, 1, 1, 0, 0, 4},
+        { 1924, 1, 0, 0, 1, 2, 255 },
+        { 1925, 1, 0, 0, 1, 1, 255 },
+        { 1926, 0, 1, 1, 0, 0, 4 },
     };
     for (const Quality& q : QUALITIES) {
         if (q.command != command)
             continue;
-        return {{30, K::Boolean, q.enhanced},      {83, K::Boolean, q.no_menu_icons},
-                {86, K::Boolean, q.no_button_icons}, {111, K::Boolean, q.menu_slide},
-                {102, K::Choice, q.icon_quality},  {100, K::Choice, q.antialias}};
+        return { { 30, K::Boolean, q.enhanced }, { 83, K::Boolean, q.no_menu_icons },
+            { 86, K::Boolean, q.no_button_icons }, { 111, K::Boolean, q.menu_slide },
+            { 102, K::Choice, q.icon_quality }, { 100, K::Choice, q.antialias } };
     }
     return {};
 }

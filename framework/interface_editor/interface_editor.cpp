@@ -9,6 +9,7 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/glyph_combobox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/list/tree.h"
@@ -18,7 +19,7 @@
 #include "framework/controls/vorlex_library.h"
 #include "framework/core/memory_stream.h"
 #include "framework/dialogs/color_picker.h"
-#include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/dialogs/file_prompts.h"
 #include "framework/dialogs/splitter_panels.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/interface_colors.h"
@@ -26,14 +27,13 @@
 #include "framework/interface_editor/settings_transfer.h"
 #include "framework/interface_editor/surface_editor.h"
 #include "framework/interface_editor/surface_swatch.h"
+#include "framework/os/window/window_system.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
-#include "framework/dialogs/file_prompts.h"
-#include "framework/platform/product_identity.h"
-#include "framework/os/window/window_system.h"
 #include "framework/platform/path.h"
+#include "framework/platform/product_identity.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
 #include "framework/skins/skin_host.h"
@@ -64,35 +64,34 @@ const char* const SPELL_PAGE = "Spell Checker";
 constexpr double SIZE_FRACTION = 0.85;
 constexpr int32_t EDITOR_FONT_SIZE_SETTING = 1;
 constexpr int32_t EDITOR_SEPARATE_FOCUS_SETTING = 58;
-constexpr int32_t FONT_FACE_SETTINGS[] = {0, 8, 56, 13};
+constexpr int32_t FONT_FACE_SETTINGS[] = { 0, 8, 56, 13 };
 constexpr int32_t EDITOR_FIXED_FACE_SETTING = 5;
 constexpr int32_t EDITOR_ANTIALIAS_SETTING = 100;
 constexpr uint32_t LAYOUT_FILL = 8;
 
-const char* const NODE_ORDER[] = {
-    "Skin", "Controls", "Controls\\Buttons", "Controls\\Comboboxes", "Controls\\Editboxes", "Controls\\Font",
-    "Controls\\Groupboxes", "Controls\\Scrollbars", "Controls\\Tables", "Windows\\Caption", "Windows\\Menu Bar",
-    "Windows\\Toolbar", "Menus", "Balloon Help", "Sound", "Spell Checker"};
+const char* const NODE_ORDER[] = { "Skin", "Controls", "Controls\\Buttons", "Controls\\Comboboxes",
+    "Controls\\Editboxes", "Controls\\Font", "Controls\\Groupboxes", "Controls\\Scrollbars",
+    "Controls\\Tables", "Windows\\Caption", "Windows\\Menu Bar", "Windows\\Toolbar", "Menus", "Balloon Help",
+    "Sound", "Spell Checker" };
 
-const int32_t PREFERRED_ORDER[] = {
-    108, 57, 119, 28, 26, 102, 60, 29, 30, 58, 121, 24, 1, 4, 100, 36, 34, 35, 95, 96, 56, 55, 111, 83, 97, 8, 9, 10,
-    11, 12, 51, 52, 61, 62, 27, 74, 75, 49, 50, 38, 37, 41, 86, 22, 120, 112, 79, 80, 117, 118, 115, 88, 106, 110,
-    109, 113, 18, 20, 21, 19, 105};
+const int32_t PREFERRED_ORDER[] = { 108, 57, 119, 28, 26, 102, 60, 29, 30, 58, 121, 24, 1, 4, 100, 36, 34, 35,
+    95, 96, 56, 55, 111, 83, 97, 8, 9, 10, 11, 12, 51, 52, 61, 62, 27, 74, 75, 49, 50, 38, 37, 41, 86, 22,
+    120, 112, 79, 80, 117, 118, 115, 88, 106, 110, 109, 113, 18, 20, 21, 19, 105 };
 
 struct PageTopic {
     const char* path;
     const char* topic;
 };
-const PageTopic PAGE_TOPICS[] = {
-    {"Controls", "control settings"}, {"Windows", "window settings"}, {"Controls\\Font", "control font settings"},
-    {"Windows\\Caption", "caption settings"}, {"Windows\\Menu Bar", "menu bar settings"},
-    {"Balloon Help", "balloon help"}, {"Sound", "sound settings"}, {"Controls\\Comboboxes", "combobox settings"},
-    {"Controls\\Editboxes", "editbox settings"}, {"Controls\\Groupboxes", "groupbox settings"},
-    {"Controls\\Scrollbars", "scrollbar settings"}, {"Controls\\Tables", "table settings"},
-    {"Menus", "menu settings"}, {"Windows\\Toolbar", "toolbar settings"},
-    {"Windows\\Caption\\Buttons", "caption button settings"}, {"Skin", "skin settings"},
-    {"Skin\\Options", "skin options"}, {"Spell Checker", "spell checker"}, {"Networking\\DNS", "dns settings"},
-    {"Networking\\SMTP", "smtp settings"}};
+const PageTopic PAGE_TOPICS[] = { { "Controls", "control settings" }, { "Windows", "window settings" },
+    { "Controls\\Font", "control font settings" }, { "Windows\\Caption", "caption settings" },
+    { "Windows\\Menu Bar", "menu bar settings" }, { "Balloon Help", "balloon help" },
+    { "Sound", "sound settings" }, { "Controls\\Comboboxes", "combobox settings" },
+    { "Controls\\Editboxes", "editbox settings" }, { "Controls\\Groupboxes", "groupbox settings" },
+    { "Controls\\Scrollbars", "scrollbar settings" }, { "Controls\\Tables", "table settings" },
+    { "Menus", "menu settings" }, { "Windows\\Toolbar", "toolbar settings" },
+    { "Windows\\Caption\\Buttons", "caption button settings" }, { "Skin", "skin settings" },
+    { "Skin\\Options", "skin options" }, { "Spell Checker", "spell checker" },
+    { "Networking\\DNS", "dns settings" }, { "Networking\\SMTP", "smtp settings" } };
 
 const char* const SKIN_FILTER = "Corvane Skins (*.SKIN)|*.skin";
 
@@ -114,12 +113,30 @@ String file_title(const String& path)
 
 } // namespace
 
-void interface_preview_maker_set(InterfacePreviewMaker maker) { g_preview_maker = maker; }
-InterfacePreviewMaker interface_preview_maker_get() { return g_preview_maker; }
-void texture_browser_runner_set(TextureBrowserRunner runner) { g_texture_browser = runner; }
-TextureBrowserRunner texture_browser_runner_get() { return g_texture_browser; }
-void settings_transfer_command_set(SettingsTransferCommand command) { g_settings_transfer = command; }
-SettingsTransferCommand settings_transfer_command_get() { return g_settings_transfer; }
+void interface_preview_maker_set(InterfacePreviewMaker maker)
+{
+    g_preview_maker = maker;
+}
+InterfacePreviewMaker interface_preview_maker_get()
+{
+    return g_preview_maker;
+}
+void texture_browser_runner_set(TextureBrowserRunner runner)
+{
+    g_texture_browser = runner;
+}
+TextureBrowserRunner texture_browser_runner_get()
+{
+    return g_texture_browser;
+}
+void settings_transfer_command_set(SettingsTransferCommand command)
+{
+    g_settings_transfer = command;
+}
+SettingsTransferCommand settings_transfer_command_get()
+{
+    return g_settings_transfer;
+}
 
 String interface_editor_title_get()
 {
@@ -198,11 +215,11 @@ void InterfaceEditor::editor_build()
     }
     builder.container_push(CONTAINER_GROUPBOX, spell.group);
     builder.text_add(ROW_NEW, String("Window position: "));
-    for (const char* caption : {"Remember last position", "Adjacent to misspelled word"}) {
+    for (const char* caption : { "Remember last position", "Adjacent to misspelled word" }) {
         RadioControl* radio = builder.radio_add(ROW_NEW, String(caption));
         radio->group_set(1);
-        radio->balloon_help_set("Window Position", "Determines where the spell checker's window is positioned.",
-                                nullptr, 0);
+        radio->balloon_help_set(
+            "Window Position", "Determines where the spell checker's window is positioned.", nullptr, 0);
         m_spell_radios.push_back(radio);
     }
     builder.container_end();
@@ -262,10 +279,10 @@ void InterfaceEditor::skin_page_build()
         int32_t command;
         const char* tip;
     };
-    const Action actions[] = {
-        {"Edit", EDITOR_COMMAND_EDIT_ELEMENT, "Edit the currently selected element's surface or color."},
-        {"Copy", EDITOR_COMMAND_COPY_ELEMENT, "Copy the current element to the clipboard."},
-        {"Paste", EDITOR_COMMAND_PASTE_ELEMENT, "Paste the clipboard over the current element."}};
+    const Action actions[] = { { "Edit", EDITOR_COMMAND_EDIT_ELEMENT,
+                                   "Edit the currently selected element's surface or color." },
+        { "Copy", EDITOR_COMMAND_COPY_ELEMENT, "Copy the current element to the clipboard." },
+        { "Paste", EDITOR_COMMAND_PASTE_ELEMENT, "Paste the clipboard over the current element." } };
     bool first = true;
     for (const Action& action : actions) {
         ButtonControl* button = builder.button_add(first ? ROW_NEW : 0, String(action.caption));
@@ -281,7 +298,8 @@ void InterfaceEditor::skin_page_build()
     if (g_preview_maker) {
         m_preview = g_preview_maker(*this);
         if (m_preview && m_preview->control_get())
-            builder.control_add(m_preview->control_get(), ROW_NEW | ROW_STRETCH_VERTICAL | BUILDER_NOT_ARRANGED);
+            builder.control_add(
+                m_preview->control_get(), ROW_NEW | ROW_STRETCH_VERTICAL | BUILDER_NOT_ARRANGED);
     }
     builder.container_end();
     page.group->help_topic_set(String(), String("skin settings"));
@@ -322,7 +340,10 @@ void InterfaceEditor::menus_build()
     Menu* skins = file->submenu_add(String("Load skin"), nullptr, SKIN_COMMAND_SUBMENU);
     struct Filler : SkinsMenu {
         Menu* menu;
-        void item_append(const String& text, int32_t command) override { menu->option_add(text, command, nullptr, 0); }
+        void item_append(const String& text, int32_t command) override
+        {
+            menu->option_add(text, command, nullptr, 0);
+        }
         void separator_append() override { menu->separator_add(); }
         SkinsMenu* submenu_append(const String&, int32_t) override { return this; }
     } filler;
@@ -576,11 +597,11 @@ bool InterfaceEditor::sample_select(const std::vector<int32_t>& candidates, uint
     if (candidates.size() >= 3) {
         const int32_t a = candidates[0], b = candidates[1], c = candidates[2];
         if (current == a)
-            order = {b, c, a};
+            order = { b, c, a };
         else if (current == b)
-            order = {c, a, b};
+            order = { c, a, b };
         else
-            order = {a, b, c};
+            order = { a, b, c };
     } else {
         order = candidates;
     }
@@ -671,15 +692,15 @@ void InterfaceEditor::match_items_add(Menu& menu)
     static const struct {
         int32_t command;
         const char* text;
-    } TEXTS[] = {{EDITOR_COMMAND_MATCH_DEFAULT, "Match default color"},
-                 {EDITOR_COMMAND_MATCH_SYSTEM, "Match O.S. color"},
-                 {EDITOR_COMMAND_MATCH_WINDOW_BACKGROUND, "Match window background"},
-                 {EDITOR_COMMAND_MATCH_WINDOW_TEXT, "Match window text"},
-                 {EDITOR_COMMAND_MATCH_BUTTON_BACKGROUND, "Match button background"},
-                 {EDITOR_COMMAND_MATCH_BUTTON_TEXT, "Match button text"},
-                 {EDITOR_COMMAND_MATCH_DISABLED_BACKGROUND, "Match disabled background"},
-                 {EDITOR_COMMAND_MATCH_DISABLED_TEXT, "Match disabled text"},
-                 {EDITOR_COMMAND_RELOAD_ELEMENT, "Reload element from skin"}};
+    } TEXTS[] = { { EDITOR_COMMAND_MATCH_DEFAULT, "Match default color" },
+        { EDITOR_COMMAND_MATCH_SYSTEM, "Match O.S. color" },
+        { EDITOR_COMMAND_MATCH_WINDOW_BACKGROUND, "Match window background" },
+        { EDITOR_COMMAND_MATCH_WINDOW_TEXT, "Match window text" },
+        { EDITOR_COMMAND_MATCH_BUTTON_BACKGROUND, "Match button background" },
+        { EDITOR_COMMAND_MATCH_BUTTON_TEXT, "Match button text" },
+        { EDITOR_COMMAND_MATCH_DISABLED_BACKGROUND, "Match disabled background" },
+        { EDITOR_COMMAND_MATCH_DISABLED_TEXT, "Match disabled text" },
+        { EDITOR_COMMAND_RELOAD_ELEMENT, "Reload element from skin" } };
     for (const int32_t command : colour_match_commands(element_selected_get()))
         for (const auto& item : TEXTS)
             if (item.command == command)
@@ -717,7 +738,8 @@ bool InterfaceEditor::button_pressed(Control* control)
 {
     auto* button = dynamic_cast<ButtonControl*>(control);
     const int32_t id = button ? button->command_get(BUTTON_CLICK) : 0;
-    if (id == EDITOR_COMMAND_EDIT_ELEMENT || id == EDITOR_COMMAND_COPY_ELEMENT || id == EDITOR_COMMAND_PASTE_ELEMENT)
+    if (id == EDITOR_COMMAND_EDIT_ELEMENT || id == EDITOR_COMMAND_COPY_ELEMENT
+        || id == EDITOR_COMMAND_PASTE_ELEMENT)
         return command(id, 0);
     return Window::button_pressed(control);
 }
@@ -731,8 +753,8 @@ void InterfaceEditor::broadcast(os::WParam code, os::LParam argument)
             element_list_fill();
             if (m_preview)
                 m_preview->refresh_request(true);
-        } else if (code == SETTINGS_BROADCAST_CHANGED && m_preview &&
-                   (setting_flags_get(int32_t(argument)) & 0xC004) != 0) {
+        } else if (code == SETTINGS_BROADCAST_CHANGED && m_preview
+            && (setting_flags_get(int32_t(argument)) & 0xC004) != 0) {
             m_preview->refresh_request(true);
         }
     }
@@ -855,7 +877,7 @@ void InterfaceEditor::skin_save_as(bool export_only)
     proposal.append(file_title(skin_name_get()));
     String path = proposal;
     if (!editor_file_choose(this, FILE_DIALOG_SHOW_SAVE, path, SKIN_FILTER, "skin",
-                            export_only ? "Export Skin" : "Save Skin As"))
+            export_only ? "Export Skin" : "Save Skin As"))
         return;
     ::skin_save(path, true);
     skin_version_bump(path);
@@ -896,12 +918,22 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
     }
     const int32_t match_source = colour_match_source(id);
     switch (id) {
-    case EDITOR_COMMAND_EDIT_ELEMENT: element_edit(); return true;
-    case EDITOR_COMMAND_COPY_ELEMENT: element_copy(); return true;
-    case EDITOR_COMMAND_PASTE_ELEMENT: element_paste(); return true;
-    case EDITOR_COMMAND_RELOAD_ELEMENT: (void)m_changes.reload(element_selected_get(), m_snapshot); return true;
+    case EDITOR_COMMAND_EDIT_ELEMENT:
+        element_edit();
+        return true;
+    case EDITOR_COMMAND_COPY_ELEMENT:
+        element_copy();
+        return true;
+    case EDITOR_COMMAND_PASTE_ELEMENT:
+        element_paste();
+        return true;
+    case EDITOR_COMMAND_RELOAD_ELEMENT:
+        (void)m_changes.reload(element_selected_get(), m_snapshot);
+        return true;
     case EDITOR_COMMAND_MATCH_DEFAULT:
-    case EDITOR_COMMAND_MATCH_SYSTEM: (void)m_changes.match(element_selected_get(), id); return true;
+    case EDITOR_COMMAND_MATCH_SYSTEM:
+        (void)m_changes.match(element_selected_get(), id);
+        return true;
     case UNDO_ELEMENT:
         if (!m_changes.undo())
             error_beep();
@@ -912,19 +944,27 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
             return true;
         }
         if (::message_box_yes_no(String("Undo All"),
-                               String("This will restore all settings to the time when the Interface Editor was "
-                                      "launched."),
-                               0, this, 0)) {
+                String("This will restore all settings to the time when the Interface Editor was "
+                       "launched."),
+                0, this, 0)) {
             m_snapshot.restore();
             spell_position_set(spell_position_stored_get());
             setting_controls_load();
             everything_refresh();
         }
         return true;
-    case SAVE_SKIN: skin_save(); return true;
-    case SAVE_SKIN_AS: skin_save_as(false); return true;
-    case EXPORT_SKIN: skin_save_as(true); return true;
-    case IMPORT_SKIN: skin_import(); return true;
+    case SAVE_SKIN:
+        skin_save();
+        return true;
+    case SAVE_SKIN_AS:
+        skin_save_as(false);
+        return true;
+    case EXPORT_SKIN:
+        skin_save_as(true);
+        return true;
+    case IMPORT_SKIN:
+        skin_import();
+        return true;
     case EXPLORE_GLOBAL:
     case EXPLORE_USER: {
         const String folder = id == EXPLORE_GLOBAL ? skin_host().shared_folder() : skin_host().user_folder();
@@ -935,9 +975,9 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
     }
     case LOAD_ALL_DEFAULTS:
         if (!::message_box_yes_no(String("Load All Defaults"),
-                                String("This will overwrite all Corvane settings with their default values.\r\n\r\n"
-                                       "Do you wish to proceed?"),
-                                0, this, 0))
+                String("This will overwrite all Corvane settings with their default values.\r\n\r\n"
+                       "Do you wish to proceed?"),
+                0, this, 0))
             return true;
         settings_reset_all_to_defaults();
         (void)colours_from_resource(false);
@@ -948,9 +988,9 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
         return true;
     case LOAD_FAMILIAR:
         if (!::message_box_yes_no(String("Load Familiar Skin"),
-                                String("This will load a Skin that is designed to present a familiar user experience.  "
-                                       "This will not alter the operating system's settings.\r\n\r\nProceed?"),
-                                0, this, 0))
+                String("This will load a Skin that is designed to present a familiar user experience.  "
+                       "This will not alter the operating system's settings.\r\n\r\nProceed?"),
+                0, this, 0))
             return true;
         if (!skin_apply_by_name(String(familiar_skin_name())))
             (void)colours_from_resource(false);
@@ -960,10 +1000,10 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
         return true;
     case LOAD_SYSTEM_COLORS:
         if (!::message_box_yes_no(String("Load Operating System Colors"),
-                                String("This will copy the operating system's color settings to Corvane.  It will not "
-                                       "alter the operating system's settings.  However, please note that many "
-                                       "Corvane skin elements have no operating system equivalent.\r\n\r\nProceed?"),
-                                0, this, 0))
+                String("This will copy the operating system's color settings to Corvane.  It will not "
+                       "alter the operating system's settings.  However, please note that many "
+                       "Corvane skin elements have no operating system equivalent.\r\n\r\nProceed?"),
+                0, this, 0))
             return true;
         colours_from_system();
         everything_refresh();
@@ -1005,7 +1045,8 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
         colours_commit();
         everything_refresh();
         return true;
-    case NOTHING: return true;
+    case NOTHING:
+        return true;
     case COMMAND_SETTINGS_EXPORT:
     case COMMAND_SETTINGS_IMPORT:
         if (g_settings_transfer && g_settings_transfer(*this, id)) {
@@ -1021,7 +1062,9 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
         if (!ProductIdentity::web_site_open())
             error_beep();
         return true;
-    case REVISION_HISTORY: (void)framework_help_show(this, String("revision history")); return true;
+    case REVISION_HISTORY:
+        (void)framework_help_show(this, String("revision history"));
+        return true;
     case HELP_TOPICS_CHECK: {
         const String lines = setting_help_topics_get();
         const String list = temp_file_with_content(lines.data(), lines.length(), "txt");
@@ -1029,7 +1072,8 @@ bool InterfaceEditor::command(int32_t id, os::LParam argument)
             error_beep();
         return true;
     }
-    default: break;
+    default:
+        break;
     }
     if (match_source >= 0) {
         (void)m_changes.match(element_selected_get(), id);
@@ -1071,7 +1115,10 @@ void InterfaceEditor::on_close()
 
 // ---- Running ----
 
-InterfaceEditor* interface_editor_current() { return g_editor; }
+InterfaceEditor* interface_editor_current()
+{
+    return g_editor;
+}
 
 bool interface_editor_run(WindowBase* owner, const String& page, int32_t setting)
 {
@@ -1100,4 +1147,3 @@ bool interface_editor_run(WindowBase* owner, const String& page, int32_t setting
     g_editor = nullptr;
     return true;
 }
-

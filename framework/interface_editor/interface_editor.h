@@ -61,8 +61,14 @@ inline constexpr int32_t HELP_TOPICS_CHECK = 1937;
 } // namespace editor_command
 
 // The control id of a setting, and the setting of a control id.
-constexpr int32_t setting_control_id(int32_t setting) { return setting + SETTING_CONTROL_ID_BASE; }
-constexpr int32_t setting_of_control_id(int32_t id) { return id - SETTING_CONTROL_ID_BASE; }
+constexpr int32_t setting_control_id(int32_t setting)
+{
+    return setting + SETTING_CONTROL_ID_BASE;
+}
+constexpr int32_t setting_of_control_id(int32_t id)
+{
+    return id - SETTING_CONTROL_ID_BASE;
+}
 
 // The window title: "Corvane Configuration", with " - " and the current skin's file title when a skin
 // is current.

@@ -15,6 +15,6 @@ void interface_editor_links_install();
 void interface_editor_install()
 {
     interface_tool_opener_set(COMMAND_INTERFACE_EDITOR,
-                              [](WindowBase& window) { (void)interface_editor_run(&window, String(), -1); });
+        [](WindowBase& window) { (void)interface_editor_run(&window, String(), -1); });
     interface_editor_links_install();
 }

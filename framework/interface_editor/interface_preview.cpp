@@ -31,21 +31,55 @@ constexpr int32_t SETTING_SEPARATE_FOCUS = 58;
 constexpr int32_t SETTING_FOCUS_BRIGHTNESS = 121;
 // The skin's colour indices the samples select.
 enum : int32_t {
-    WINDOW_BACKGROUND = 0, WINDOW_TEXT = 1, CONTROL_BACKGROUND_DISABLED = 8, CONTROL_TEXT_DISABLED = 9,
-    HIGHLIGHT_BACKGROUND = 10, HIGHLIGHT_TEXT = 11, CONTROL_BACKGROUND_WITH_FOCUS = 13, CONTROL_TEXT_WITH_FOCUS = 14,
-    CONTROL_BOX = 20, BUTTON_BACKGROUND = 23, BUTTON_TEXT = 24, LISTBOX_BACKGROUND = 32, LISTBOX_TEXT = 33,
-    CHECKBOX_BACKGROUND = 40, CHECKBOX_TEXT = 41, RADIO_BACKGROUND = 42, RADIO_TEXT = 43, TABLE_BACKGROUND = 52,
-    TABLE_TEXT = 53, EDITBOX_BACKGROUND = 54, EDITBOX_TEXT = 55, HIGHLIGHT2_BACKGROUND = 69, HIGHLIGHT2_TEXT = 70,
+    WINDOW_BACKGROUND = 0,
+    WINDOW_TEXT = 1,
+    CONTROL_BACKGROUND_DISABLED = 8,
+    CONTROL_TEXT_DISABLED = 9,
+    HIGHLIGHT_BACKGROUND = 10,
+    HIGHLIGHT_TEXT = 11,
+    CONTROL_BACKGROUND_WITH_FOCUS = 13,
+    CONTROL_TEXT_WITH_FOCUS = 14,
+    CONTROL_BOX = 20,
+    BUTTON_BACKGROUND = 23,
+    BUTTON_TEXT = 24,
+    LISTBOX_BACKGROUND = 32,
+    LISTBOX_TEXT = 33,
+    CHECKBOX_BACKGROUND = 40,
+    CHECKBOX_TEXT = 41,
+    RADIO_BACKGROUND = 42,
+    RADIO_TEXT = 43,
+    TABLE_BACKGROUND = 52,
+    TABLE_TEXT = 53,
+    EDITBOX_BACKGROUND = 54,
+    EDITBOX_TEXT = 55,
+    HIGHLIGHT2_BACKGROUND = 69,
+    HIGHLIGHT2_TEXT = 70,
 };
 // The colours of the first window's drawers, tree, table dividers, meter, breadcrumb, captions and
 // scroll bar (the menu bar's are the frame's, with the other frame parts).
 enum : int32_t {
-    SCROLLBAR_INTERIOR = 12, DRAWER_BACKGROUND = 17, DRAWER_TEXT = 18,
-    LISTBOX_CAPTION_BACKGROUND = 34, LISTBOX_CAPTION_TEXT = 35, TREE_BACKGROUND = 36, TREE_TEXT = 37,
-    TREE_CAPTION_BACKGROUND = 38, TREE_CAPTION_TEXT = 39, SCROLL_ARROW_X = 44, SCROLL_BUTTON_X = 45,
-    TABLE_DIVIDER_Y = 61, TABLE_DIVIDER_FOCUS_Y = 63, DRAWER_BAR_BACKGROUND = 71, DRAWER_BAR_TEXT = 72,
-    TREE_FURLER_BACKGROUND = 75, METER_BACKGROUND = 79, METER_FOREGROUND = 80, BREADCRUMB_BACKGROUND = 81,
-    BREADCRUMB_FOREGROUND = 82, EDITBOX_CAPTION_BACKGROUND = 84, EDITBOX_CAPTION_TEXT = 85,
+    SCROLLBAR_INTERIOR = 12,
+    DRAWER_BACKGROUND = 17,
+    DRAWER_TEXT = 18,
+    LISTBOX_CAPTION_BACKGROUND = 34,
+    LISTBOX_CAPTION_TEXT = 35,
+    TREE_BACKGROUND = 36,
+    TREE_TEXT = 37,
+    TREE_CAPTION_BACKGROUND = 38,
+    TREE_CAPTION_TEXT = 39,
+    SCROLL_ARROW_X = 44,
+    SCROLL_BUTTON_X = 45,
+    TABLE_DIVIDER_Y = 61,
+    TABLE_DIVIDER_FOCUS_Y = 63,
+    DRAWER_BAR_BACKGROUND = 71,
+    DRAWER_BAR_TEXT = 72,
+    TREE_FURLER_BACKGROUND = 75,
+    METER_BACKGROUND = 79,
+    METER_FOREGROUND = 80,
+    BREADCRUMB_BACKGROUND = 81,
+    BREADCRUMB_FOREGROUND = 82,
+    EDITBOX_CAPTION_BACKGROUND = 84,
+    EDITBOX_CAPTION_TEXT = 85,
 };
 // The table sample's focused cell (0-based): the column dividers on either side of its column are the
 // focus dividers.
@@ -58,18 +92,19 @@ constexpr int32_t WINDOW_GAP = 8;
 // The preview's height in control rows.
 constexpr int32_t PREVIEW_ROWS = 22;
 
-template <typename T>
-T* named(T* control, const char* name)
+template <typename T> T* named(T* control, const char* name)
 {
     control->name_set(name);
     return control;
 }
 
 // A sample control as high as a number of its font's lines, so that the samples fit the preview.
-template <typename T>
-class LinesHigh : public T {
+template <typename T> class LinesHigh : public T {
 public:
-    explicit LinesHigh(double lines) : m_lines(lines) {}
+    explicit LinesHigh(double lines)
+        : m_lines(lines)
+    {
+    }
     int32_t height_preferred_get(int32_t) override
     {
         return int32_t(std::lround(m_lines * std::max(1, this->line_height_get())));
@@ -79,7 +114,10 @@ private:
     double m_lines;
 };
 
-String numbered(const char* text, int32_t number) { return String((text + std::to_string(number)).c_str()); }
+String numbered(const char* text, int32_t number)
+{
+    return String((text + std::to_string(number)).c_str());
+}
 
 bool inside(const Rect& rect, int32_t x, int32_t y)
 {
@@ -108,13 +146,13 @@ int32_t table_divider_at(TableControl& table, int32_t x, int32_t y)
     return -1;
 }
 
-
 } // namespace
 
 // ---- The sample windows ----
 
 InterfacePreviewWindow::InterfacePreviewWindow(InterfaceEditor* editor, int32_t number)
-    : m_editor(editor), m_number(number == 1 ? 1 : 2)
+    : m_editor(editor)
+    , m_number(number == 1 ? 1 : 2)
 {
     const char* class_name = m_number == 1 ? PREVIEW_WINDOW_CLASS_1 : PREVIEW_WINDOW_CLASS_2;
     if (!window_class_is_registered(class_name))
@@ -141,7 +179,10 @@ InterfacePreviewWindow::InterfacePreviewWindow(InterfaceEditor* editor, int32_t 
     }
 }
 
-InterfacePreviewWindow::~InterfacePreviewWindow() { menu_bar_set(nullptr); }
+InterfacePreviewWindow::~InterfacePreviewWindow()
+{
+    menu_bar_set(nullptr);
+}
 
 bool InterfacePreviewWindow::open_in(WindowBase& parent)
 {
@@ -153,8 +194,8 @@ bool InterfacePreviewWindow::open_in(WindowBase& parent)
     return open(OPEN_CHILD | OPEN_CAPTION | OPEN_MINIMIZE_BOX | frame);
 }
 
-void InterfacePreviewWindow::sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click,
-                                        SampleParts parts)
+void InterfacePreviewWindow::sample_set(
+    Control* control, std::vector<int32_t> candidates, bool passes_click, SampleParts parts)
 {
     if (control)
         m_samples[control] = Sample { std::move(candidates), passes_click, parts };
@@ -165,7 +206,7 @@ void InterfacePreviewWindow::disabled_samples_set(std::initializer_list<Control*
     for (Control* control : controls) {
         control->enabled_set(false);
         if (selecting)
-            sample_set(control, {CONTROL_BACKGROUND_DISABLED, CONTROL_TEXT_DISABLED});
+            sample_set(control, { CONTROL_BACKGROUND_DISABLED, CONTROL_TEXT_DISABLED });
     }
 }
 
@@ -182,42 +223,43 @@ void InterfacePreviewWindow::samples_first_build()
     for (int32_t folder = 1; folder <= 6; ++folder) {
         builder.folder_begin(numbered("Folder ", folder));
         if (folder == 1) {
-            sample_set(builder.text_add(ROW_NEW, String("Drawer Text")), {WINDOW_TEXT, DRAWER_BACKGROUND});
-            sample_set(builder.text_add(0, String("Drawer Text")), {WINDOW_TEXT, DRAWER_BACKGROUND});
+            sample_set(builder.text_add(ROW_NEW, String("Drawer Text")), { WINDOW_TEXT, DRAWER_BACKGROUND });
+            sample_set(builder.text_add(0, String("Drawer Text")), { WINDOW_TEXT, DRAWER_BACKGROUND });
         }
     }
     builder.bar_end();
-    sample_set(drawer, {DRAWER_BACKGROUND}, true, SampleParts::DRAWER_BAR);
+    sample_set(drawer, { DRAWER_BACKGROUND }, true, SampleParts::DRAWER_BAR);
 
     ComboboxControl* dynamic = named(builder.combobox_add(ROW_NEW), "Dynamic combobox");
     for (int32_t i = 1; i <= 7; ++i)
         dynamic->entry_add(numbered("Entry ", i), i, String(), 0);
     dynamic->text_set("Dynamic combobox with focus");
     builder.focus_control_set(dynamic);
-    sample_set(dynamic, {CONTROL_BACKGROUND_WITH_FOCUS, CONTROL_TEXT_WITH_FOCUS});
+    sample_set(dynamic, { CONTROL_BACKGROUND_WITH_FOCUS, CONTROL_TEXT_WITH_FOCUS });
     ComboboxControl* fixed = named(builder.combobox_fixed_add(0), "Static combobox");
     fixed->entry_add(String("Static combobox"), 1, String(), 0);
     (void)fixed->entry_select(0);
-    sample_set(fixed, {EDITBOX_BACKGROUND, EDITBOX_TEXT});
+    sample_set(fixed, { EDITBOX_BACKGROUND, EDITBOX_TEXT });
     ScrollbarControl* scroll = named(builder.scrollbar_add(ROW_CENTER_VERTICAL), "Horizontal scrollbar");
     scroll->vertical_set(false);
     scroll->state_set(0, 100, 25, 30);
-    sample_set(scroll, {SCROLLBAR_INTERIOR, SCROLL_ARROW_X, SCROLL_BUTTON_X});
+    sample_set(scroll, { SCROLLBAR_INTERIOR, SCROLL_ARROW_X, SCROLL_BUTTON_X });
 
     sample_set(named(builder.text_add(ROW_NEW, String("Highlight/simple")), "Highlight/simple"),
-               {HIGHLIGHT_BACKGROUND, HIGHLIGHT_TEXT});
+        { HIGHLIGHT_BACKGROUND, HIGHLIGHT_TEXT });
     RadioControl* checked_radio = builder.radio_add(0, String("Radio button (checked)"));
     RadioControl* radio = builder.radio_add(0, String("Radio button (unchecked)"));
     (void)checked_radio->checked_set(true, 0);
-    sample_set(checked_radio, {RADIO_BACKGROUND, RADIO_TEXT});
-    sample_set(radio, {RADIO_BACKGROUND, RADIO_TEXT});
-    sample_set(named(builder.text_add(ROW_NEW | ROW_NO_ROW_GAP, String("Highlight/complex")), "Highlight/complex"),
-               {HIGHLIGHT2_BACKGROUND, HIGHLIGHT2_TEXT});
+    sample_set(checked_radio, { RADIO_BACKGROUND, RADIO_TEXT });
+    sample_set(radio, { RADIO_BACKGROUND, RADIO_TEXT });
+    sample_set(
+        named(builder.text_add(ROW_NEW | ROW_NO_ROW_GAP, String("Highlight/complex")), "Highlight/complex"),
+        { HIGHLIGHT2_BACKGROUND, HIGHLIGHT2_TEXT });
     CheckboxControl* checked_box = builder.checkbox_add(0, String("Checkbox (checked)"));
     CheckboxControl* box = builder.checkbox_add(ROW_NO_ROW_GAP_END, String("Checkbox (unchecked)"));
     (void)checked_box->checked_set(true, 0);
-    sample_set(checked_box, {CHECKBOX_BACKGROUND, CHECKBOX_TEXT});
-    sample_set(box, {CHECKBOX_BACKGROUND, CHECKBOX_TEXT});
+    sample_set(checked_box, { CHECKBOX_BACKGROUND, CHECKBOX_TEXT });
+    sample_set(box, { CHECKBOX_BACKGROUND, CHECKBOX_TEXT });
 
     // The tree with the second main branch open, so that open and closed furlers show.
     auto* tree = named(new LinesHigh<TreeControl>(5.0), "Tree");
@@ -234,17 +276,17 @@ void InterfacePreviewWindow::samples_first_build()
     (void)tree->branch_add_narrow(String("Sub branch 3-1"), third, 0);
     (void)tree->branch_add_narrow(String("Sub branch 3-2"), third, 0);
     builder.control_add(tree, ROW_NEW);
-    sample_set(tree, {TREE_BACKGROUND, TREE_TEXT}, false, SampleParts::TREE);
+    sample_set(tree, { TREE_BACKGROUND, TREE_TEXT }, false, SampleParts::TREE);
     auto* list = named(new LinesHigh<ListboxControl>(4.8), "Listbox");
     list->heading_set(String("Listbox"));
     builder.control_add(list, 0);
-    list->entries_set({String("Entry 1"), String("Entry 2"), String("Entry 3")}, 0);
-    sample_set(list, {LISTBOX_BACKGROUND, LISTBOX_TEXT}, false, SampleParts::LISTBOX_CAPTION);
+    list->entries_set({ String("Entry 1"), String("Entry 2"), String("Entry 3") }, 0);
+    sample_set(list, { LISTBOX_BACKGROUND, LISTBOX_TEXT }, false, SampleParts::LISTBOX_CAPTION);
     auto* tabs = named(new LinesHigh<DrawerControl>(1.5), "Tabs");
     for (int32_t tab = 1; tab <= 3; ++tab)
         (void)tabs->folder_add(numbered("Tab ", tab), String(), nullptr);
     builder.control_add(tabs, ROW_STACKED);
-    sample_set(tabs, {DRAWER_BACKGROUND, DRAWER_TEXT});
+    sample_set(tabs, { DRAWER_BACKGROUND, DRAWER_TEXT });
 
     auto* table = named(new LinesHigh<TableControl>(5.3), "Table");
     builder.control_add(table, ROW_NEW);
@@ -255,23 +297,22 @@ void InterfacePreviewWindow::samples_first_build()
         for (int32_t column = 0; column < 4; ++column)
             if (column != 2)
                 (void)table->cell_text_set(row, column,
-                                           String(("column " + std::to_string(column + 1) + " row "
-                                                   + std::to_string(row + 1))
-                                                      .c_str()));
+                    String(("column " + std::to_string(column + 1) + " row " + std::to_string(row + 1))
+                               .c_str()));
     // The focused cell is drawn as focused even while the combobox has the focus (it is set once the
     // table shows, see layout).
     table->table_flags_set(table_flag::FOCUS_LOOK_ALWAYS, true);
     m_table = table;
-    sample_set(table, {TABLE_BACKGROUND, TABLE_TEXT}, false, SampleParts::TABLE);
+    sample_set(table, { TABLE_BACKGROUND, TABLE_TEXT }, false, SampleParts::TABLE);
 
     sample_set(builder.text_add(ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED,
-                                String("Click anywhere to select the corresponding skin element.")),
-               {WINDOW_TEXT});
+                   String("Click anywhere to select the corresponding skin element.")),
+        { WINDOW_TEXT });
     builder.label_add(ROW_NO_WRAP, String("Meter:"));
     auto* meter = named(new MeterControl(), "Meter");
     meter->meter_value_set(0.25);
     builder.control_add(meter, ROW_NO_WRAP | ROW_CENTER_VERTICAL);
-    sample_set(meter, {METER_BACKGROUND, METER_FOREGROUND});
+    sample_set(meter, { METER_BACKGROUND, METER_FOREGROUND });
 
     m_group = builder.group_begin(ROW_NEW, String("Groupbox"));
     CheckboxControl* disabled_box = builder.checkbox_add(ROW_NEW, String("Disabled checkbox"));
@@ -280,22 +321,22 @@ void InterfacePreviewWindow::samples_first_build()
     EditboxControl* disabled_edit = builder.editbox_add(0);
     disabled_edit->text_set("Disabled editbox");
     builder.container_end();
-    disabled_samples_set({disabled_box, disabled_button, disabled_radio, disabled_edit}, true);
+    disabled_samples_set({ disabled_box, disabled_button, disabled_radio, disabled_edit }, true);
     // The editbox, high enough for its caption and a line of text, over the breadcrumb.
     auto* edit = named(new LinesHigh<EditboxControl>(2.4), "Editbox");
     builder.control_add(edit, 0);
     edit->caption.text = String("Editbox");
     edit->cue_text = String("This is an empty-text watermark.");
-    sample_set(edit, {EDITBOX_BACKGROUND, EDITBOX_TEXT}, false, SampleParts::EDITBOX_CAPTION);
+    sample_set(edit, { EDITBOX_BACKGROUND, EDITBOX_TEXT }, false, SampleParts::EDITBOX_CAPTION);
     // The breadcrumb: one layer per element, each offering its own name.
     auto* crumbs = named(new PathBarControl(), "Breadcrumb");
-    for (const char* layer : {"This", "Is", "A", "Breadcrumb", "Bar"}) {
+    for (const char* layer : { "This", "Is", "A", "Breadcrumb", "Bar" }) {
         (void)crumbs->dropdown_add();
         (void)crumbs->element_add(String(layer));
-        crumbs->levels.push_back({String(layer)});
+        crumbs->levels.push_back({ String(layer) });
     }
     builder.control_add(crumbs, ROW_STACKED);
-    sample_set(crumbs, {BREADCRUMB_BACKGROUND, BREADCRUMB_FOREGROUND});
+    sample_set(crumbs, { BREADCRUMB_BACKGROUND, BREADCRUMB_FOREGROUND });
 
     // The menu bar, drawn in the window's frame.
     Menu* first_menu = m_menu_bar.menu_add(String("&Menu1"), nullptr);
@@ -311,7 +352,8 @@ void InterfacePreviewWindow::samples_second_build()
     DialogBuilder& builder = builder_get();
     toolbar_sample_add();
     builder.text_add(ROW_NEW, String("Window Text"));
-    sample_set(builder.text_add(0, String("Window Text/Highlight")), {HIGHLIGHT_BACKGROUND, HIGHLIGHT_TEXT});
+    sample_set(
+        builder.text_add(0, String("Window Text/Highlight")), { HIGHLIGHT_BACKGROUND, HIGHLIGHT_TEXT });
     m_group = builder.group_begin(ROW_NEW, String("Groupbox"));
     EditboxControl* fixed = builder.editbox_add(ROW_NEW);
     (void)fixed->fixed_pitch_set(true);
@@ -326,14 +368,15 @@ void InterfacePreviewWindow::samples_second_build()
     EditboxControl* disabled_edit = builder.editbox_add(0);
     disabled_edit->text_set("Disabled editbox");
     builder.container_end();
-    disabled_samples_set({disabled_box, disabled_button, disabled_radio, disabled_edit}, false);
+    disabled_samples_set({ disabled_box, disabled_button, disabled_radio, disabled_edit }, false);
     builder.button_add(ROW_NEW, String("Regular Button"));
     ButtonControl* default_button = builder.button_add(0, String("Default Button"));
     default_button->default_set(true);
     balloon_sample_add();
 }
 
-const InterfacePreviewWindow::Sample* InterfacePreviewWindow::sample_of(Control* control, Control** sample) const
+const InterfacePreviewWindow::Sample* InterfacePreviewWindow::sample_of(
+    Control* control, Control** sample) const
 {
     // The innermost sample that is or holds the control (a scroll bar of the tree, a folder of the drawer).
     for (Control* c = control; c; c = c->parent_control_get())
@@ -355,57 +398,58 @@ std::vector<int32_t> InterfacePreviewWindow::candidates_for(Control* control, in
             const Rect& inner = control->content_rect_get();
             const bool on_frame = x < inner.left || x > inner.right || y < inner.top || y > inner.bottom;
             if (on_frame || m_number == 2)
-                return {CONTROL_BOX};
+                return { CONTROL_BOX };
         }
         if (m_number == 1)
             return {};
     }
     if (m_number == 1)
-        return {WINDOW_BACKGROUND, WINDOW_TEXT};
-    return {WINDOW_BACKGROUND};
+        return { WINDOW_BACKGROUND, WINDOW_TEXT };
+    return { WINDOW_BACKGROUND };
 }
 
-std::vector<int32_t> InterfacePreviewWindow::part_candidates(Control& control, const Sample& sample, int32_t x,
-                                                            int32_t y) const
+std::vector<int32_t> InterfacePreviewWindow::part_candidates(
+    Control& control, const Sample& sample, int32_t x, int32_t y) const
 {
     switch (sample.parts) {
     case SampleParts::DRAWER_BAR: {
         const Rect& bar = static_cast<BarDrawerControl&>(control).tab_area_get();
-        if (y >= bar.top && y <= bar.bottom && x >= control.bounds_get().left && x <= control.bounds_get().right)
-            return {DRAWER_BAR_BACKGROUND, DRAWER_BAR_TEXT};
+        if (y >= bar.top && y <= bar.bottom && x >= control.bounds_get().left
+            && x <= control.bounds_get().right)
+            return { DRAWER_BAR_BACKGROUND, DRAWER_BAR_TEXT };
         break;
     }
     case SampleParts::TREE: {
         auto& tree = static_cast<TreeControl&>(control);
         const Rect& bounds = tree.bounds_get();
         if (y >= bounds.top && y < bounds.top + tree.heading_get().height_get(tree))
-            return {TREE_CAPTION_BACKGROUND, TREE_CAPTION_TEXT};
+            return { TREE_CAPTION_BACKGROUND, TREE_CAPTION_TEXT };
         bool on_furler = false;
         if (tree.branch_at_point(x, y, &on_furler) && on_furler)
-            return {TREE_FURLER_BACKGROUND};
+            return { TREE_FURLER_BACKGROUND };
         break;
     }
     case SampleParts::LISTBOX_CAPTION: {
         auto& list = static_cast<ListboxControl&>(control);
         if (y >= list.bounds_get().top && y < list.bounds_get().top + list.heading_height_get())
-            return {LISTBOX_CAPTION_BACKGROUND, LISTBOX_CAPTION_TEXT};
+            return { LISTBOX_CAPTION_BACKGROUND, LISTBOX_CAPTION_TEXT };
         break;
     }
     case SampleParts::TABLE: {
         auto& table = static_cast<TableControl&>(control);
         const int32_t divider = table_divider_at(table, x, y);
         if (divider == TABLE_FOCUS_COLUMN - 1 || divider == TABLE_FOCUS_COLUMN)
-            return {TABLE_DIVIDER_FOCUS_Y};
+            return { TABLE_DIVIDER_FOCUS_Y };
         if (divider >= 0)
-            return {TABLE_DIVIDER_Y};
-        if (table.row_at_point(Point {x, y}) == TABLE_FOCUS_ROW
-            && table.column_at_point(Point {x, y}) == TABLE_FOCUS_COLUMN)
-            return {CONTROL_BACKGROUND_WITH_FOCUS, CONTROL_TEXT_WITH_FOCUS};
+            return { TABLE_DIVIDER_Y };
+        if (table.row_at_point(Point { x, y }) == TABLE_FOCUS_ROW
+            && table.column_at_point(Point { x, y }) == TABLE_FOCUS_COLUMN)
+            return { CONTROL_BACKGROUND_WITH_FOCUS, CONTROL_TEXT_WITH_FOCUS };
         break;
     }
     case SampleParts::EDITBOX_CAPTION:
         if (inside(static_cast<EditboxControl&>(control).caption_rect, x, y))
-            return {EDITBOX_CAPTION_BACKGROUND, EDITBOX_CAPTION_TEXT};
+            return { EDITBOX_CAPTION_BACKGROUND, EDITBOX_CAPTION_TEXT };
         break;
     case SampleParts::WHOLE:
         break;
@@ -469,7 +513,8 @@ void InterfacePreviewWindow::left_down(int32_t x, int32_t y, uint32_t flags)
     // area; the frame stays put.
     const Size client = client_size_get();
     if (x < 0 || y < 0 || x >= client.width || y >= client.height) {
-        (void)select(preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), FRAME_ZONE_NONE).candidates);
+        (void)select(preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), FRAME_ZONE_NONE)
+                         .candidates);
         return;
     }
     (void)select(candidates_for(nullptr, x, y));
@@ -481,8 +526,8 @@ void InterfacePreviewWindow::layout()
     DialogWindow::layout();
     // A table takes a focused cell only while it is shown.
     int32_t row = -1, column = -1;
-    if (m_table && m_table->visible_get() && !(m_table->focus_cell_get(row, column) && row == TABLE_FOCUS_ROW
-                                               && column == TABLE_FOCUS_COLUMN))
+    if (m_table && m_table->visible_get()
+        && !(m_table->focus_cell_get(row, column) && row == TABLE_FOCUS_ROW && column == TABLE_FOCUS_COLUMN))
         (void)m_table->focus_cell_set(TABLE_FOCUS_ROW, TABLE_FOCUS_COLUMN, table_focus::NO_EDIT);
 }
 
@@ -497,11 +542,14 @@ bool InterfacePreviewWindow::command(int32_t id, os::LParam argument)
 
 // ---- The hosting control ----
 
-InterfacePreviewControl::InterfacePreviewControl() { type_set(CONTROL_TYPE_INTERFACE_PREVIEW); }
+InterfacePreviewControl::InterfacePreviewControl()
+{
+    type_set(CONTROL_TYPE_INTERFACE_PREVIEW);
+}
 
 InterfacePreviewControl::~InterfacePreviewControl()
 {
-    for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
+    for (InterfacePreviewWindow* preview : { m_first.get(), m_second.get() })
         if (preview && preview->has_handle())
             preview->handle_destroy();
     if (m_host.has_handle())
@@ -529,7 +577,7 @@ bool InterfacePreviewControl::previews_open()
         if (!m_host.open(OPEN_CHILD))
             return false;
     }
-    for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
+    for (InterfacePreviewWindow* preview : { m_first.get(), m_second.get() })
         if (preview && !preview->has_handle() && !preview->open_in(m_host))
             return false;
     return m_first && m_second;
@@ -544,17 +592,20 @@ void InterfacePreviewControl::previews_place()
     const Rect& bounds = bounds_get();
     const int32_t width = bounds.right - bounds.left + 1;
     const int32_t height = bounds.bottom - bounds.top + 1;
-    (void)os::window_move(m_host.handle_get(), os::Rect {bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1});
-    const int32_t first_width = std::max(1, int32_t(std::lround(width * FIRST_WINDOW_SHARE)) - WINDOW_GAP / 2);
+    (void)os::window_move(
+        m_host.handle_get(), os::Rect { bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1 });
+    const int32_t first_width
+        = std::max(1, int32_t(std::lround(width * FIRST_WINDOW_SHARE)) - WINDOW_GAP / 2);
     if (m_first->has_handle())
-        (void)os::window_move(m_first->handle_get(), os::Rect {0, 0, first_width, height});
+        (void)os::window_move(m_first->handle_get(), os::Rect { 0, 0, first_width, height });
     if (m_second->has_handle())
-        (void)os::window_move(m_second->handle_get(), os::Rect {first_width + WINDOW_GAP, 0, width, height * 3 / 4});
+        (void)os::window_move(
+            m_second->handle_get(), os::Rect { first_width + WINDOW_GAP, 0, width, height * 3 / 4 });
 }
 
 void InterfacePreviewControl::previews_show(bool show)
 {
-    for (InterfacePreviewWindow* preview : {m_first.get(), m_second.get()})
+    for (InterfacePreviewWindow* preview : { m_first.get(), m_second.get() })
         if (preview && preview->has_handle())
             preview->show(show);
     if (m_host.has_handle())

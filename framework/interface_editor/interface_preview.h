@@ -66,10 +66,10 @@ private:
     // The parts of a sample that select elements of their own; elsewhere the sample's candidates hold.
     enum class SampleParts {
         WHOLE,
-        DRAWER_BAR,      // the folder bar of a bar drawer
-        TREE,            // the tree's caption and its furlers
+        DRAWER_BAR, // the folder bar of a bar drawer
+        TREE, // the tree's caption and its furlers
         LISTBOX_CAPTION, // the listbox's caption
-        TABLE,           // the focused cell and the column dividers
+        TABLE, // the focused cell and the column dividers
         EDITBOX_CAPTION, // the editbox's caption
     };
     struct Sample {
@@ -84,7 +84,7 @@ private:
     void toolbar_sample_add();
     void balloon_sample_add();
     void sample_set(Control* control, std::vector<int32_t> candidates, bool passes_click = false,
-                    SampleParts parts = SampleParts::WHOLE);
+        SampleParts parts = SampleParts::WHOLE);
     // The sample that is or holds the control (and, when asked, that sample's control); null for none.
     const Sample* sample_of(Control* control, Control** sample) const;
     std::vector<int32_t> part_candidates(Control& control, const Sample& sample, int32_t x, int32_t y) const;

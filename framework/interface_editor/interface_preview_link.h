@@ -19,7 +19,7 @@ public:
     // are served once.
     virtual void refresh_request(bool full) = 0;
     // A broadcast that reached the editor, passed on first.
-    virtual void broadcast_receive(uint32_t, int64_t) {}
+    virtual void broadcast_receive(uint32_t, int64_t) { }
 };
 
 using InterfacePreviewMaker = std::unique_ptr<InterfacePreview> (*)(InterfaceEditor& editor);

@@ -11,18 +11,31 @@ namespace {
 
 // The skin's colour indices a frame, the toolbar and the balloon select.
 enum : int32_t {
-    WINDOW_BORDER_ACTIVE = 2, WINDOW_BORDER_INACTIVE = 3, CAPTION_BACKGROUND_ACTIVE = 4,
-    CAPTION_BACKGROUND_INACTIVE = 5, CAPTION_TEXT_ACTIVE = 6, CAPTION_TEXT_INACTIVE = 7, BALLOON_BACKGROUND = 15,
-    BALLOON_TEXT = 16, FRAME_BUTTON_BACKGROUND = 23, FRAME_BUTTON_TEXT = 24, TOOLBAR_BACKGROUND = 30, TOOLBAR_TEXT = 31,
-    CAPTION_BUTTON_BACKGROUND = 50, CAPTION_BUTTON_TEXT = 51, EXIT_BACKGROUND = 66, EXIT_FOREGROUND = 67,
-    MENU_BAR_BACKGROUND = 28, MENU_BAR_TEXT = 29,
+    WINDOW_BORDER_ACTIVE = 2,
+    WINDOW_BORDER_INACTIVE = 3,
+    CAPTION_BACKGROUND_ACTIVE = 4,
+    CAPTION_BACKGROUND_INACTIVE = 5,
+    CAPTION_TEXT_ACTIVE = 6,
+    CAPTION_TEXT_INACTIVE = 7,
+    BALLOON_BACKGROUND = 15,
+    BALLOON_TEXT = 16,
+    FRAME_BUTTON_BACKGROUND = 23,
+    FRAME_BUTTON_TEXT = 24,
+    TOOLBAR_BACKGROUND = 30,
+    TOOLBAR_TEXT = 31,
+    CAPTION_BUTTON_BACKGROUND = 50,
+    CAPTION_BUTTON_TEXT = 51,
+    EXIT_BACKGROUND = 66,
+    EXIT_FOREGROUND = 67,
+    MENU_BAR_BACKGROUND = 28,
+    MENU_BAR_TEXT = 29,
     BALLOON_HOTKEY = 83,
 };
 
 // The toolbar's buttons: a group of three, the third pressed, and a group of four.
 constexpr int32_t TOOLBAR_BUTTONS = 7;
-constexpr GlyphId TOOLBAR_GLYPHS[TOOLBAR_BUTTONS] = {GLYPH_PLUS, GLYPH_MINUS, GLYPH_SQUARE_ROOT, GLYPH_ARROW_LEFT,
-                                                     GLYPH_ARROW_UP, GLYPH_ARROW_RIGHT, GLYPH_ARROW_DOWN};
+constexpr GlyphId TOOLBAR_GLYPHS[TOOLBAR_BUTTONS] = { GLYPH_PLUS, GLYPH_MINUS, GLYPH_SQUARE_ROOT,
+    GLYPH_ARROW_LEFT, GLYPH_ARROW_UP, GLYPH_ARROW_RIGHT, GLYPH_ARROW_DOWN };
 constexpr int32_t TOOLBAR_FIRST_GROUP = 3;
 constexpr int32_t TOOLBAR_PRESSED = 2;
 // The commands of the buttons: never run, the toolbar keeps its clicks.
@@ -34,23 +47,23 @@ PreviewFrameClick preview_frame_click(int32_t window_number, bool caption_active
 {
     switch (zone) {
     case FRAME_ZONE_CAPTION:
-        return {caption_active ? std::vector<int32_t> {CAPTION_BACKGROUND_ACTIVE, CAPTION_TEXT_ACTIVE}
-                               : std::vector<int32_t> {CAPTION_BACKGROUND_INACTIVE, CAPTION_TEXT_INACTIVE},
-                false};
+        return { caption_active ? std::vector<int32_t> { CAPTION_BACKGROUND_ACTIVE, CAPTION_TEXT_ACTIVE }
+                                : std::vector<int32_t> { CAPTION_BACKGROUND_INACTIVE, CAPTION_TEXT_INACTIVE },
+            false };
     case FRAME_ZONE_CLOSE:
-        return {{EXIT_BACKGROUND, EXIT_FOREGROUND}, false};
+        return { { EXIT_BACKGROUND, EXIT_FOREGROUND }, false };
     case FRAME_ZONE_MAXIMIZE:
     case FRAME_ZONE_MINIMIZE:
     case FRAME_ZONE_ENLARGE:
     case FRAME_ZONE_SHRINK:
-        return {{CAPTION_BUTTON_BACKGROUND, CAPTION_BUTTON_TEXT}, false};
+        return { { CAPTION_BUTTON_BACKGROUND, CAPTION_BUTTON_TEXT }, false };
     case FRAME_ZONE_MENU_BAR:
         // The first window's sample menu bar: its colours, and no menu opens.
-        return {{MENU_BAR_BACKGROUND, MENU_BAR_TEXT}, false};
+        return { { MENU_BAR_BACKGROUND, MENU_BAR_TEXT }, false };
     case FRAME_ZONE_MENU_BAR_LEFT:
     case FRAME_ZONE_MENU_BAR_RIGHT:
         // The menu bar's scroll arrows: the button colours, and the arrow scrolls as it always does.
-        return {{FRAME_BUTTON_BACKGROUND, FRAME_BUTTON_TEXT}, true};
+        return { { FRAME_BUTTON_BACKGROUND, FRAME_BUTTON_TEXT }, true };
     case FRAME_ZONE_NONE:
     case FRAME_ZONE_CLIENT:
     case FRAME_ZONE_TOP:
@@ -61,10 +74,10 @@ PreviewFrameClick preview_frame_click(int32_t window_number, bool caption_active
     case FRAME_ZONE_BOTTOM_RIGHT:
     case FRAME_ZONE_LEFT:
     case FRAME_ZONE_RIGHT:
-        return {{window_number == 1 ? WINDOW_BORDER_ACTIVE : WINDOW_BORDER_INACTIVE}, false};
+        return { { window_number == 1 ? WINDOW_BORDER_ACTIVE : WINDOW_BORDER_INACTIVE }, false };
     default:
         // The icon and anything else: the frame's own handling.
-        return {{}, true};
+        return { {}, true };
     }
 }
 
@@ -79,7 +92,10 @@ PreviewHostWindow::PreviewHostWindow()
 
 // ---- A place for a window ----
 
-int32_t WindowSlotControl::width_preferred_get() { return width_get ? width_get() : 0; }
+int32_t WindowSlotControl::width_preferred_get()
+{
+    return width_get ? width_get() : 0;
+}
 
 int32_t WindowSlotControl::width_maximum_get()
 {
@@ -101,7 +117,8 @@ void WindowSlotControl::layout()
 
 // ---- The toolbar ----
 
-PreviewToolbarWindow::PreviewToolbarWindow(InterfacePreviewWindow& preview) : m_preview(preview)
+PreviewToolbarWindow::PreviewToolbarWindow(InterfacePreviewWindow& preview)
+    : m_preview(preview)
 {
     title_set(String("Toolbar"));
     Toolbar& bar = toolbar();
@@ -111,11 +128,15 @@ PreviewToolbarWindow::PreviewToolbarWindow(InterfacePreviewWindow& preview) : m_
             flags |= ToolItem::GAP_AFTER;
         if (i == TOOLBAR_PRESSED)
             flags |= ToolItem::CHECKED;
-        (void)bar.button_add_glyph(TOOLBAR_GLYPHS[i], TOOLBAR_COMMAND_FIRST + 1 + i, 0, String(), String(), flags);
+        (void)bar.button_add_glyph(
+            TOOLBAR_GLYPHS[i], TOOLBAR_COMMAND_FIRST + 1 + i, 0, String(), String(), flags);
     }
 }
 
-std::vector<int32_t> PreviewToolbarWindow::candidates() { return {TOOLBAR_BACKGROUND, TOOLBAR_TEXT}; }
+std::vector<int32_t> PreviewToolbarWindow::candidates()
+{
+    return { TOOLBAR_BACKGROUND, TOOLBAR_TEXT };
+}
 
 void PreviewToolbarWindow::mouse_button(MouseButton button, bool down, os::Point, uint32_t)
 {
@@ -123,21 +144,31 @@ void PreviewToolbarWindow::mouse_button(MouseButton button, bool down, os::Point
         (void)m_preview.select(candidates());
 }
 
-void PreviewToolbarWindow::mouse_move(int32_t x, int32_t y, uint32_t flags) { Window::mouse_move(x, y, flags); }
+void PreviewToolbarWindow::mouse_move(int32_t x, int32_t y, uint32_t flags)
+{
+    Window::mouse_move(x, y, flags);
+}
 
-void PreviewToolbarWindow::mouse_leave() { Window::mouse_leave(); }
+void PreviewToolbarWindow::mouse_leave()
+{
+    Window::mouse_leave();
+}
 
-void PreviewToolbarWindow::wheel_vertical(int32_t, os::Point, uint32_t) {}
+void PreviewToolbarWindow::wheel_vertical(int32_t, os::Point, uint32_t) { }
 
 // ---- The balloon ----
 
-PreviewBalloonWindow::PreviewBalloonWindow(InterfacePreviewWindow& preview) : m_preview(preview)
+PreviewBalloonWindow::PreviewBalloonWindow(InterfacePreviewWindow& preview)
+    : m_preview(preview)
 {
     texts_set(String("Title"), String("This is balloon help."), String("Hotkey"));
     mode_set(BALLOON_MODE_FULL);
 }
 
-std::vector<int32_t> PreviewBalloonWindow::candidates() { return {BALLOON_BACKGROUND, BALLOON_TEXT, BALLOON_HOTKEY}; }
+std::vector<int32_t> PreviewBalloonWindow::candidates()
+{
+    return { BALLOON_BACKGROUND, BALLOON_TEXT, BALLOON_HOTKEY };
+}
 
 bool PreviewBalloonWindow::show_at(Point at)
 {
@@ -147,7 +178,7 @@ bool PreviewBalloonWindow::show_at(Point at)
         WindowCreateOptions options;
         options.class_name = BALLOON_HELP_CLASS;
         options.style = os::WS_CHILD;
-        options.size = {1, 1};
+        options.size = { 1, 1 };
         options.parent = m_preview.handle_get();
         if (!create(options))
             return false;
@@ -167,7 +198,8 @@ void PreviewBalloonWindow::mouse_button(MouseButton button, bool down, os::Point
 
 bool InterfacePreviewWindow::nc_left_down(os::Point point)
 {
-    const PreviewFrameClick click = preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), hit_test(point));
+    const PreviewFrameClick click
+        = preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), hit_test(point));
     (void)select(click.candidates);
     return click.passes ? DialogWindow::nc_left_down(point) : true;
 }
@@ -177,8 +209,9 @@ void InterfacePreviewWindow::nc_double_click(os::Point screen)
     if (!has_handle())
         return;
     const os::Rect rect = os::window_rect_get(handle_get());
-    const int32_t zone = hit_test({screen.x - rect.left, screen.y - rect.top});
-    const PreviewFrameClick click = preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), zone);
+    const int32_t zone = hit_test({ screen.x - rect.left, screen.y - rect.top });
+    const PreviewFrameClick click
+        = preview_frame_click(m_number, state_has(WINDOW_STATE_CAPTION_ACTIVE), zone);
     (void)select(click.candidates);
     if (click.passes)
         DialogWindow::nc_double_click(screen);
@@ -216,7 +249,7 @@ void InterfacePreviewWindow::balloon_sample_add()
     slot->width_get = [this]() { return m_balloon->measured_get().width; };
     slot->place = [this](const Rect& bounds) {
         const int32_t before = m_balloon->measured_get().height;
-        if (!m_balloon->show_at(Point {bounds.left, bounds.top}))
+        if (!m_balloon->show_at(Point { bounds.left, bounds.top }))
             return;
         // Measured for the first time, or anew after a change of its fonts: the rows make room for it.
         if (m_balloon->measured_get().height != before)

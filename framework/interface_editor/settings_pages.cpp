@@ -1,12 +1,12 @@
 #include "framework/interface_editor/settings_pages.h"
 
-#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/control.h"
 #include "framework/controls/divider.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
-#include "framework/controls/editbox/static_editbox.h"
 #include "framework/core/memory_stream.h"
 #include "framework/persistence/settings_store.h"
 
@@ -87,9 +87,10 @@ Var setting_value_for_control(const Corvane_Setting& setting, const Var& value, 
     if (setting.flags & SETTING_THOUSANDTHS)
         shown = number_var(value.to_double() / 1000.0);
     if (slider) {
-        const double position = (setting.flags & SETTING_SLIDER_RAW) ? shown.to_double() : shown.to_double() * 100.0;
-        shown = Var(int32_t(std::lround(std::clamp(std::isfinite(position) ? position : 0.0, double(INT32_MIN),
-                                                     double(INT32_MAX)))));
+        const double position
+            = (setting.flags & SETTING_SLIDER_RAW) ? shown.to_double() : shown.to_double() * 100.0;
+        shown = Var(int32_t(std::lround(
+            std::clamp(std::isfinite(position) ? position : 0.0, double(INT32_MIN), double(INT32_MAX)))));
     }
     return shown;
 }
@@ -122,8 +123,9 @@ bool setting_value_from_control(const Corvane_Setting& setting, const Var& shown
 
 bool settings_control_takes_value(const Control* control)
 {
-    return control && !dynamic_cast<const StaticEditbox*>(control) && !dynamic_cast<const DividerControl*>(control) &&
-           !dynamic_cast<const GroupboxControl*>(control) && !dynamic_cast<const ButtonControl*>(control);
+    return control && !dynamic_cast<const StaticEditbox*>(control)
+        && !dynamic_cast<const DividerControl*>(control) && !dynamic_cast<const GroupboxControl*>(control)
+        && !dynamic_cast<const ButtonControl*>(control);
 }
 
 void setting_control_load(int32_t number, Control* control)
@@ -134,8 +136,9 @@ void setting_control_load(int32_t number, Control* control)
     const bool slider = dynamic_cast<ScrollbarControl*>(control) != nullptr;
     // The default as a reset puts it in force: a setting kept in thousandths resets to its default
     // times 1000, so the control's default shows the default itself (30 seconds, not 0.03).
-    const Var reset = (setting->flags & SETTING_THOUSANDTHS) ? Var(setting->default_value.to_double() * 1000.0)
-                                                             : setting->default_value;
+    const Var reset = (setting->flags & SETTING_THOUSANDTHS)
+        ? Var(setting->default_value.to_double() * 1000.0)
+        : setting->default_value;
     control->default_value_set(setting_value_for_control(*setting, reset, slider));
     const Var current = setting->current.is_null() ? setting->default_value : setting->current;
     control->value_set(setting_value_for_control(*setting, current, slider));
@@ -154,7 +157,8 @@ bool setting_control_store(int32_t number, Control* control)
     Var shown;
     control->value_get(shown);
     Var value;
-    if (!setting_value_from_control(*setting, shown, dynamic_cast<ScrollbarControl*>(control) != nullptr, value))
+    if (!setting_value_from_control(
+            *setting, shown, dynamic_cast<ScrollbarControl*>(control) != nullptr, value))
         return false;
     setting_write(number, value, 0);
     return true;
@@ -180,7 +184,7 @@ bool SettingsPage::page_build(const String& path, String* error)
             Control* control = builder.control_at(index);
             if (settings_control_takes_value(control)) {
                 control->help_topic_set(String(), String(setting->caption));
-                m_bindings.push_back({number, control});
+                m_bindings.push_back({ number, control });
                 break;
             }
         }

@@ -9,9 +9,9 @@
 // Conversions: a value kept in thousandths (SETTING_THOUSANDTHS) is shown divided by 1000; a slider shows
 // its value times 100 as an integer position unless the setting has SETTING_SLIDER_RAW.
 
-#include "framework/dialogs/dialog_window.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
+#include "framework/dialogs/dialog_window.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,7 +73,7 @@ public:
     bool control_value_apply(Control* control);
 
     // Asked after a change of a setting whose samples depend on it; the editor rebuilds its samples.
-    virtual void samples_rebuild(int32_t) {}
+    virtual void samples_rebuild(int32_t) { }
 
     // ---- Changes of the controls ----
     void checkbox_changed(Control* control, bool checked) override;

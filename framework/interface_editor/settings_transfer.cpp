@@ -80,9 +80,8 @@ std::vector<String> settings_export_choices()
         if (!path.is_empty() && group_has_setting(path, count))
             choices.push_back(path);
     }
-    std::sort(choices.begin(), choices.end(), [](const String& a, const String& b) {
-        return std::strcmp(a.data(), b.data()) < 0;
-    });
+    std::sort(choices.begin(), choices.end(),
+        [](const String& a, const String& b) { return std::strcmp(a.data(), b.data()) < 0; });
     return choices;
 }
 
@@ -95,7 +94,8 @@ String settings_export_choice_display(const String& choice)
 
 // ---- Export ----
 
-SettingsExportResult settings_export_write(const String& path, const std::vector<String>& choices, bool overwrite)
+SettingsExportResult settings_export_write(
+    const String& path, const std::vector<String>& choices, bool overwrite)
 {
     SettingsExportResult result;
     if (overwrite && file_exists(path))
@@ -124,8 +124,9 @@ String settings_export_left_out_text(const SettingsExportResult& result)
 {
     if (result.left_out.empty())
         return String();
-    std::string text = "These settings were not exported, because they hold passwords that are kept enciphered "
-                       "and must not be written to a file in plain text:";
+    std::string text
+        = "These settings were not exported, because they hold passwords that are kept enciphered "
+          "and must not be written to a file in plain text:";
     for (const String& key : result.left_out) {
         text += "\r\n";
         text.append(key.data(), size_t(key.length()));
@@ -183,7 +184,8 @@ SettingsImportResult settings_import_file(const String& path)
     }
     int32_t cursor = 0;
     for (Corvane_Setting* setting = settings_first(cursor); setting; setting = settings_next(cursor)) {
-        if (!setting->key || !*setting->key || !file.value_get(String(SECTION_SETTINGS), String(setting->key), value))
+        if (!setting->key || !*setting->key
+            || !file.value_get(String(SECTION_SETTINGS), String(setting->key), value))
             continue;
         if (settings_import_value_is_valid(cursor, value)) {
             settings->value_set(String(setting->key), value);
@@ -198,8 +200,8 @@ SettingsImportResult settings_import_file(const String& path)
 
 // ---- The editor's commands ----
 
-bool editor_file_choose(WindowBase* owner, uint32_t flags, String& path, const char* filter, const char* extension,
-                        const char* caption)
+bool editor_file_choose(WindowBase* owner, uint32_t flags, String& path, const char* filter,
+    const char* extension, const char* caption)
 {
     auto wide = [](const char* ascii) {
         String out;
@@ -225,12 +227,13 @@ void settings_export(WindowBase* editor, String& export_path)
     CheckListWindow window;
     window.help_set(String("corvane.yrfc"), String("export settings"));
     window.checkbox_set(String("Overwrite file"),
-                        String("If checked, and the export file already exists, it will be deleted first.  Otherwise "
-                               "the settings will update the file's existing settings, or be added if necessary."),
-                        String("Overwrite file"));
+        String("If checked, and the export file already exists, it will be deleted first.  Otherwise "
+               "the settings will update the file's existing settings, or be added if necessary."),
+        String("Overwrite file"));
     std::vector<String> picked = shown;
-    if (!window.check_list_run(editor, String(EXPORT_CAPTION), String("Choose which settings will be exported."),
-                               picked, choice_flags::ALL_SELECTED | choice_flags::KEEP_CHECKED))
+    if (!window.check_list_run(editor, String(EXPORT_CAPTION),
+            String("Choose which settings will be exported."), picked,
+            choice_flags::ALL_SELECTED | choice_flags::KEEP_CHECKED))
         return;
     const bool overwrite = window.checkbox_get().checked_get();
 
@@ -255,7 +258,8 @@ void settings_export(WindowBase* editor, String& export_path)
 bool settings_import(WindowBase* editor, String& export_path)
 {
     String path = export_path;
-    if (!editor_file_choose(editor, FILE_DIALOG_SHOW_OPEN_EXISTING, path, CVX_FILTER, CVX_EXTENSION, IMPORT_CAPTION))
+    if (!editor_file_choose(
+            editor, FILE_DIALOG_SHOW_OPEN_EXISTING, path, CVX_FILTER, CVX_EXTENSION, IMPORT_CAPTION))
         return false;
     export_path = path;
     wnd::wait_cursor_begin();

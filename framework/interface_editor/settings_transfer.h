@@ -34,13 +34,14 @@ struct SettingsExportResult {
 // Writes the chosen groups into the CVX file at path (narrow path form), in the order given: "Skin"
 // writes all colours, any other choice every setting of exactly that group under [Corvane]. With
 // overwrite the file is deleted first; otherwise its other keys stay and the written ones are replaced.
-SettingsExportResult settings_export_write(const String& path, const std::vector<String>& choices, bool overwrite);
+SettingsExportResult settings_export_write(
+    const String& path, const std::vector<String>& choices, bool overwrite);
 
 // What an export tells the user about the settings it left out; empty when none were.
 String settings_export_left_out_text(const SettingsExportResult& result);
 
 struct SettingsImportResult {
-    bool loaded = false;     // the file could be read
+    bool loaded = false; // the file could be read
     int32_t settings_taken = 0;
     int32_t settings_refused = 0; // known settings whose value was not a value the setting can hold
 };
@@ -55,8 +56,8 @@ bool settings_import_value_is_valid(int32_t number, const String& text);
 
 // The open or save dialog for the editor's files, with the path in its narrow form on both sides and the
 // filter ("name|patterns"), extension and caption as ASCII. True with the chosen path.
-bool editor_file_choose(WindowBase* owner, uint32_t flags, String& path, const char* filter, const char* extension,
-                        const char* caption);
+bool editor_file_choose(WindowBase* owner, uint32_t flags, String& path, const char* filter,
+    const char* extension, const char* caption);
 
 // ---- The editor's commands (File menu: 11381 "Export settings", 11382 "Import settings") ----
 // Both start at and update the editor's export path. settings_import answers true when the file was

@@ -3,17 +3,17 @@
 #include "framework/containers/deque.h"
 #include "framework/controls/debug_window.h"
 #include "framework/controls/editbox/static_editbox.h"
-#include "framework/controls/window.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/push_button.h"
+#include "framework/controls/window.h"
 #include "framework/dialogs/dialog_builder.h"
 #include "framework/dialogs/font_field.h"
-#include "framework/os/window/window_system.h"
 #include "framework/drawing/message_pumps.h"
+#include "framework/os/window/window_system.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
-#include "framework/skins/skin_files.h"
 #include "framework/platform/path.h"
+#include "framework/skins/skin_files.h"
 
 #include <algorithm>
 
@@ -24,7 +24,10 @@ constexpr int32_t SKIN_BROWSER_CONTROL_FONT_SIZE = 1;
 
 void (*g_skin_browser_start_hook)(SkinBrowser&) = nullptr;
 
-String face_setting_get(int32_t number) { return setting_text_get(number); }
+String face_setting_get(int32_t number)
+{
+    return setting_text_get(number);
+}
 
 Var face_value(const String& face)
 {
@@ -41,7 +44,9 @@ void faces_set(const String& face)
 
 } // namespace
 
-SkinBrowser::SkinBrowser(const String& caption, const String& message) : m_caption(caption), m_message_text(message)
+SkinBrowser::SkinBrowser(const String& caption, const String& message)
+    : m_caption(caption)
+    , m_message_text(message)
 {
     class_name_set(String("Corvane Window/W"));
     help_topic_set(String(), String("introduction"));
@@ -60,7 +65,8 @@ bool SkinBrowser::prepare()
     m_names.clear();
     for (int32_t i = 0; i < names.count(); ++i)
         m_names.push_back(*names.at(i));
-    std::sort(m_names.begin(), m_names.end(), [](const String& a, const String& b) { return a.compare_nocase(b) < 0; });
+    std::sort(m_names.begin(), m_names.end(),
+        [](const String& a, const String& b) { return a.compare_nocase(b) < 0; });
     return !m_names.empty();
 }
 
@@ -100,15 +106,15 @@ void SkinBrowser::controls_build()
     ButtonControl* enlarge = builder.button_add(ROW_NEW, String("Enlarge Interface (F11)"));
     enlarge->command_set(BUTTON_CLICK, INTERFACE_COMMAND_ENLARGE);
     enlarge->balloon_help_set("Enlarge Interface",
-                              "Increases the size of the interface elements (zooms in).  The hotkey, F11, can be "
-                              "used at any time.",
-                              nullptr, 0);
+        "Increases the size of the interface elements (zooms in).  The hotkey, F11, can be "
+        "used at any time.",
+        nullptr, 0);
     ButtonControl* shrink = builder.button_add(0, String("Shrink Interface (F12)"));
     shrink->command_set(BUTTON_CLICK, INTERFACE_COMMAND_SHRINK);
     shrink->balloon_help_set("Shrink Interface",
-                             "Decreases the size of the interface elements (zooms out).  The hotkey, F12, can be "
-                             "used at any time.",
-                             nullptr, 0);
+        "Decreases the size of the interface elements (zooms out).  The hotkey, F12, can be "
+        "used at any time.",
+        nullptr, 0);
     m_enlarge = enlarge;
     m_shrink = shrink;
     builder.ok_button_add(ROW_NEW | ROW_CENTER);
@@ -200,7 +206,10 @@ void SkinBrowser::editbox_changed(Control* control)
 
 // ---- Openers ----
 
-void skin_browser_start_hook_set(void (*hook)(SkinBrowser&)) { g_skin_browser_start_hook = hook; }
+void skin_browser_start_hook_set(void (*hook)(SkinBrowser&))
+{
+    g_skin_browser_start_hook = hook;
+}
 
 void skin_browser_show(WindowBase* owner)
 {
@@ -211,11 +220,13 @@ void skin_browser_show(WindowBase* owner)
 
 bool first_run_choice_show(WindowBase* owner)
 {
-    SkinBrowser browser(String("First-Run"), String("Please take a moment to choose a skin and font.\r\nThese can be "
-                                                    "changed later on the \"Interface\" menu."));
+    SkinBrowser browser(String("First-Run"),
+        String("Please take a moment to choose a skin and font.\r\nThese can be "
+               "changed later on the \"Interface\" menu."));
     if (!browser.prepare())
         return false;
-    if (owner && (!owner->has_handle() || !os::window_is_visible(owner->handle_get()) || owner->is_minimized()))
+    if (owner
+        && (!owner->has_handle() || !os::window_is_visible(owner->handle_get()) || owner->is_minimized()))
         owner = nullptr;
     (void)browser.run(owner);
     return true;

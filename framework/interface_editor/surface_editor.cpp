@@ -23,13 +23,28 @@
 namespace {
 
 const SurfaceColorCommand COLOR_COMMANDS[] = {
-    {11234, 1, 0, false}, {11236, 2, 0, false}, {11237, 3, 0, false}, {11241, 4, 0, false},
-    {11242, 1, 2, false}, {11243, 1, 3, false}, {11244, 1, 4, false},
-    {11246, 2, 1, false}, {11253, 2, 3, false}, {11254, 2, 4, false},
-    {11260, 3, 1, false}, {11262, 3, 2, false}, {11264, 3, 4, false},
-    {11266, 4, 1, false}, {11267, 4, 2, false}, {11270, 4, 3, false},
-    {11353, 1, 2, true},  {11354, 1, 3, true},  {11355, 1, 4, true},
-    {11356, 2, 3, true},  {11357, 2, 4, true},  {11358, 3, 4, true},
+    { 11234, 1, 0, false },
+    { 11236, 2, 0, false },
+    { 11237, 3, 0, false },
+    { 11241, 4, 0, false },
+    { 11242, 1, 2, false },
+    { 11243, 1, 3, false },
+    { 11244, 1, 4, false },
+    { 11246, 2, 1, false },
+    { 11253, 2, 3, false },
+    { 11254, 2, 4, false },
+    { 11260, 3, 1, false },
+    { 11262, 3, 2, false },
+    { 11264, 3, 4, false },
+    { 11266, 4, 1, false },
+    { 11267, 4, 2, false },
+    { 11270, 4, 3, false },
+    { 11353, 1, 2, true },
+    { 11354, 1, 3, true },
+    { 11355, 1, 4, true },
+    { 11356, 2, 3, true },
+    { 11357, 2, 4, true },
+    { 11358, 3, 4, true },
 };
 
 const char* const SECTION = "SurfaceEditorWindow";
@@ -57,8 +72,8 @@ public:
     ToolDialog() { size_default_set(50, 10); }
 };
 
-EditboxControl* number_field_add(DialogBuilder& builder, const char* label, double minimum, double maximum,
-                                 double step, const char* text)
+EditboxControl* number_field_add(
+    DialogBuilder& builder, const char* label, double minimum, double maximum, double step, const char* text)
 {
     EditboxControl* field = builder.editbox_add(ROW_NEW);
     field->label_set(String(label));
@@ -96,28 +111,30 @@ bool lighting_effect_dialog_run(Window* owner, LightingEffect effect, Color& bas
         int32_t count;
     };
     static const Form FORMS[] = {
-        {"Cylinder Effect", "This will create a horizontal cylinder effect.",
-         {{"Brightness (1-99):", 1, 255, "20", "Brightness",
-           "The brightness of the shiny part of the cylinder, relative to the chosen color."}},
-         1},
-        {"Dome Effect", "This will create a dome or bowl effect.",
-         {{"Brightness (1-99):", -99, 99, "25", "Brightness",
-           "The brightess of the center, relative to the edges.  This should be positive for a dome, negative for "
-           "a bowl."}},
-         1},
-        {"Pyramid Effect", "This will create a pyramid effect.",
-         {{"Brightness (1-99):", 1, 255, "20", "Brightness",
-           "The brightness of the lighting effect.  The top face of the pyramid will be brighter, the bottom face "
-           "will be darker."}},
-         1},
-        {"Split Effect", "This will create a split effect.",
-         {{"Brightness/top (1-99):", 1, 255, "20", "Brightness/Top",
-           "The brightness of the top edge, relative to the chosen color."},
-          {"Darkness/middle (1-99):", 1, 255, "10", "Brightness/Middle",
-           "The darkness of the center split, relative to the chosen color."},
-          {"Darkness/bottom (1-99):", 1, 255, "30", "Brightness/Bottom",
-           "The darkness of the bottom edge, relative to the chosen color."}},
-         3},
+        { "Cylinder Effect", "This will create a horizontal cylinder effect.",
+            { { "Brightness (1-99):", 1, 255, "20", "Brightness",
+                "The brightness of the shiny part of the cylinder, relative to the chosen color." } },
+            1 },
+        { "Dome Effect", "This will create a dome or bowl effect.",
+            { { "Brightness (1-99):", -99, 99, "25", "Brightness",
+                "The brightess of the center, relative to the edges.  This should be positive for a dome, "
+                "negative for "
+                "a bowl." } },
+            1 },
+        { "Pyramid Effect", "This will create a pyramid effect.",
+            { { "Brightness (1-99):", 1, 255, "20", "Brightness",
+                "The brightness of the lighting effect.  The top face of the pyramid will be brighter, the "
+                "bottom face "
+                "will be darker." } },
+            1 },
+        { "Split Effect", "This will create a split effect.",
+            { { "Brightness/top (1-99):", 1, 255, "20", "Brightness/Top",
+                  "The brightness of the top edge, relative to the chosen color." },
+                { "Darkness/middle (1-99):", 1, 255, "10", "Brightness/Middle",
+                    "The darkness of the center split, relative to the chosen color." },
+                { "Darkness/bottom (1-99):", 1, 255, "30", "Brightness/Bottom",
+                    "The darkness of the bottom edge, relative to the chosen color." } },
+            3 },
     };
     const Form& form = FORMS[int32_t(effect)];
     ToolDialog dialog;
@@ -148,7 +165,8 @@ bool all_fonts_dialog_run(Window* owner, String& face)
 {
     ToolDialog dialog;
     DialogBuilder& builder = dialog.builder_get();
-    builder.description_add(String("This will set the Control Font, Caption Font, Menu Bar Font, and Menu Font."));
+    builder.description_add(
+        String("This will set the Control Font, Caption Font, Menu Bar Font, and Menu Font."));
     auto* field = new FontField();
     builder.control_add(field, ROW_NEW);
     field->name_set("Face");
@@ -191,9 +209,9 @@ void SurfaceEditor::form_build()
     for (const int32_t type : SURFACE_COLOR_TYPE_ORDER)
         m_color_type->entry_add(String(surface_color_type_name(type)), type, String(), 0);
     m_color_type->balloon_help_set("Color Type",
-                                   "This specifies whether or not the Surface uses a solid color or a color gradient.  "
-                                   "Even when using an image, this will affect the appearance of the Surface's border.",
-                                   nullptr, 0);
+        "This specifies whether or not the Surface uses a solid color or a color gradient.  "
+        "Even when using an image, this will affect the appearance of the Surface's border.",
+        nullptr, 0);
     for (int32_t i = 0; i < 4; ++i) {
         m_color_labels[i] = builder.text_add(ROW_NEW, String(surface_color_label(0, i + 1)));
         m_colors[i] = builder.color_add(0);
@@ -215,10 +233,11 @@ void SurfaceEditor::form_build()
     m_image_type->entry_add(String("Tile"), 3, String(), 0);
     m_image_type->entry_add(String("Center"), 2, String(), 0);
     m_image_type->entry_add(String("Stretch"), 1, String(), 0);
-    m_image_type->balloon_help_set(
-        "Image Type",
-        "This specifies whether or not the Surface will draw an image.\r\n\r\nNone - no image is used, only a solid "
-        "color or color gradient.\r\nTile - the image is tiled across the entire surface.\r\nCenter - the image is "
+    m_image_type->balloon_help_set("Image Type",
+        "This specifies whether or not the Surface will draw an image.\r\n\r\nNone - no image is used, only "
+        "a solid "
+        "color or color gradient.\r\nTile - the image is tiled across the entire surface.\r\nCenter - the "
+        "image is "
         "centered in the surface.\r\nStretch - the image is stretched to fit the entire surface.",
         nullptr, 0);
     m_use_stock = builder.radio_add(ROW_NEW, String("Use stock texture:"));
@@ -235,14 +254,16 @@ void SurfaceEditor::form_build()
     m_file = new FileField();
     builder.control_add(m_file, 0);
     m_file->name_set("ImageFile");
-    static const String IMAGE_FILTER("Image Files (*.bmp;*.gif;*.jpg;*.png and others)|*.bmp;*.gif;*.jpg;*.png;*.jpeg;*.tif;*.tiff;*.webp");
+    static const String IMAGE_FILTER("Image Files (*.bmp;*.gif;*.jpg;*.png and "
+                                     "others)|*.bmp;*.gif;*.jpg;*.png;*.jpeg;*.tif;*.tiff;*.webp");
     m_file->filter_set(&IMAGE_FILTER);
-    const char* const size_labels[2] = {"Alter width:", "Alter height:"};
-    const char* const size_tips[2] = {
-        "The image width in pixels, or a percentage of the surface width.  When specifying a percentage, make sure "
-        "the last character is the percent (%) character.",
-        "The image height in pixels, or a percentage of the surface height.  When specifying a percentage, make "
-        "sure the last character is the percent (%) character."};
+    const char* const size_labels[2] = { "Alter width:", "Alter height:" };
+    const char* const size_tips[2] = { "The image width in pixels, or a percentage of the surface width.  "
+                                       "When specifying a percentage, make sure "
+                                       "the last character is the percent (%) character.",
+        "The image height in pixels, or a percentage of the surface height.  When specifying a percentage, "
+        "make "
+        "sure the last character is the percent (%) character." };
     for (int32_t i = 0; i < 2; ++i) {
         m_alter[i] = builder.checkbox_add(ROW_NEW, String(size_labels[i]));
         m_sizes[i] = builder.editbox_add(0);
@@ -253,7 +274,7 @@ void SurfaceEditor::form_build()
         m_percent[i]->command_set(BUTTON_CLICK, surface_command::PERCENT_TOGGLE);
         m_percent[i]->balloon_help_set("%", "Toggle between pixel mode and percentage mode.", nullptr, 0);
     }
-    const char* const offset_labels[3] = {"Tile offset X:", "Y:", "Tile offset delta:"};
+    const char* const offset_labels[3] = { "Tile offset X:", "Y:", "Tile offset delta:" };
     for (int32_t i = 0; i < 3; ++i) {
         m_offsets[i] = builder.editbox_add(i == 1 ? 0 : ROW_NEW);
         m_offsets[i]->label_set(String(offset_labels[i]));
@@ -297,7 +318,8 @@ void SurfaceEditor::form_build()
             if (!row.swap || (row.target != target && row.source != target))
                 continue;
             char text[32];
-            std::snprintf(text, sizeof text, "Swap with color %d", row.target == target ? row.source : row.target);
+            std::snprintf(
+                text, sizeof text, "Swap with color %d", row.target == target ? row.source : row.target);
             sub->option_add(String(text), row.command, nullptr, 0);
         }
     }
@@ -319,8 +341,8 @@ void SurfaceEditor::fields_put(const SurfaceFields& fields)
     (void)m_image_type->entry_select_by_id(fields.image_type);
     for (int32_t i = 0; i < 4; ++i)
         m_colors[i]->color_set(fields.colors[i], color_set_flags::NO_UNDO | color_set_flags::NO_NOTIFY);
-    const bool checked[2] = {fields.width_checked, fields.height_checked};
-    const String* texts[2] = {&fields.width_text, &fields.height_text};
+    const bool checked[2] = { fields.width_checked, fields.height_checked };
+    const String* texts[2] = { &fields.width_text, &fields.height_text };
     for (int32_t i = 0; i < 2; ++i) {
         (void)m_alter[i]->checked_set(checked[i], CHECK_QUIET);
         (void)m_sizes[i]->text_set(texts[i]->data());
@@ -417,7 +439,8 @@ void SurfaceEditor::refresh()
 
 void SurfaceEditor::average_set(int32_t field)
 {
-    const Color average = m_preview->image_loaded() ? m_preview->surface_get().image_average_color_get() : COLOR_NONE;
+    const Color average
+        = m_preview->image_loaded() ? m_preview->surface_get().image_average_color_get() : COLOR_NONE;
     if (average.is_none())
         return;
     Color color = average;
@@ -444,9 +467,13 @@ bool SurfaceEditor::command(int32_t id, os::LParam argument)
         return true;
     }
     switch (id) {
-    case SAVE_AND_EXIT: return DialogWindow::command(COMMAND_DIALOG_OK, argument);
-    case CANCEL_AND_EXIT: return DialogWindow::command(COMMAND_CANCEL, argument);
-    case COLOR_CHANGED: refresh(); return true;
+    case SAVE_AND_EXIT:
+        return DialogWindow::command(COMMAND_DIALOG_OK, argument);
+    case CANCEL_AND_EXIT:
+        return DialogWindow::command(COMMAND_CANCEL, argument);
+    case COLOR_CHANGED:
+        refresh();
+        return true;
     case BROWSE_TEXTURE: {
         const TextureBrowserRunner runner = texture_browser_runner_get();
         const SurfaceFields fields = fields_get();
@@ -482,7 +509,7 @@ bool SurfaceEditor::command(int32_t id, os::LParam argument)
         EditboxControl* luminosity_factor = builder.editbox_add(0);
         CheckboxControl* saturation = builder.checkbox_add(ROW_NEW, String("Saturation:"));
         EditboxControl* saturation_factor = builder.editbox_add(0);
-        for (EditboxControl* factor : {luminosity_factor, saturation_factor}) {
+        for (EditboxControl* factor : { luminosity_factor, saturation_factor }) {
             factor->range_set(0, 9.9);
             factor->step = 0.05;
             (void)factor->text_set("1.0");
@@ -492,7 +519,7 @@ bool SurfaceEditor::command(int32_t id, os::LParam argument)
             return true;
         SurfaceFields fields = fields_get();
         surface_colors_adjust(fields, luminosity->checked_get(), luminosity_factor->number_get(),
-                              saturation->checked_get(), saturation_factor->number_get());
+            saturation->checked_get(), saturation_factor->number_get());
         for (int32_t i = 0; i < 4; ++i)
             m_colors[i]->color_set(fields.colors[i], color_set_flags::NO_NOTIFY);
         refresh();
@@ -527,9 +554,9 @@ bool SurfaceEditor::command(int32_t id, os::LParam argument)
     case PYRAMID:
     case SPLIT: {
         const LightingEffect effect = id == CYLINDER ? LightingEffect::Cylinder
-                                      : id == DOME   ? LightingEffect::Dome
-                                      : id == PYRAMID ? LightingEffect::Pyramid
-                                                      : LightingEffect::Split;
+            : id == DOME                             ? LightingEffect::Dome
+            : id == PYRAMID                          ? LightingEffect::Pyramid
+                                                     : LightingEffect::Split;
         Color base;
         int32_t values[3] = {};
         if (!lighting_effect_dialog_run(this, effect, base, values))
@@ -539,7 +566,8 @@ bool SurfaceEditor::command(int32_t id, os::LParam argument)
         fields_put(fields);
         return true;
     }
-    default: break;
+    default:
+        break;
     }
     return DialogWindow::command(id, argument);
 }

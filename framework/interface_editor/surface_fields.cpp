@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-const int32_t SURFACE_COLOR_TYPE_ORDER[SURFACE_COLOR_TYPE_COUNT] = {0, 2, 1, 3, 5, 4, 7, 6, 9, 8, 10, 11, 12, 13};
+const int32_t SURFACE_COLOR_TYPE_ORDER[SURFACE_COLOR_TYPE_COUNT]
+    = { 0, 2, 1, 3, 5, 4, 7, 6, 9, 8, 10, 11, 12, 13 };
 
 namespace {
 
@@ -18,27 +19,36 @@ struct ColorTypeRow {
 };
 
 const ColorTypeRow COLOR_TYPES[SURFACE_COLOR_TYPE_COUNT] = {
-    {"Solid color", {"Color 1 (everywhere):", "Color 2 (unused):", "Color 3 (unused):", "Color 4 (unused):"}},
-    {"Horizontal gradient", {"Color 1 (left):", "Color 2 (right):", "Color 3 (unused):", "Color 4 (unused):"}},
-    {"Vertical gradient", {"Color 1 (top):", "Color 2 (bottom):", "Color 3 (unused):", "Color 4 (unused):"}},
-    {"Corner gradient",
-     {"Color 1 (top left):", "Color 2 (top right):", "Color 3 (bottom left):", "Color 4 (bottom right):"}},
-    {"Double horizontal gradient", {"Color 1 (left):", "Color 2 (middle):", "Color 3 (right):", "Color 4 (unused):"}},
-    {"Double vertical gradient", {"Color 1 (top):", "Color 2 (middle):", "Color 3 (bottom):", "Color 4 (unused):"}},
-    {"Triple horizontal gradient",
-     {"Color 1 (left):", "Color 2 (middle/left):", "Color 3 (middle/right):", "Color 4 (right):"}},
-    {"Triple vertical gradient",
-     {"Color 1 (top):", "Color 2 (middle/top):", "Color 3 (middle/bottom):", "Color 4 (bottom):"}},
-    {"Split horizontal gradient",
-     {"Color 1 (left/left):", "Color 2 (left/right):", "Color 3 (right/left):", "Color 4 (right/right):"}},
-    {"Split vertical gradient",
-     {"Color 1 (top/top):", "Color 2 (top/bottom):", "Color 3 (bottom/top):", "Color 4 (bottom/bottom):"}},
-    {"Center gradient", {"Color 1 (edges):", "Color 2 (center):", "Color 3 (unused):", "Color 4 (unused):"}},
-    {"Edge gradient", {"Color 1 (left):", "Color 2 (top):", "Color 3 (right):", "Color 4 (bottom):"}},
-    {"Slope down gradient",
-     {"Color 1 (top left):", "Color 2 (center):", "Color 3 (bottom right):", "Color 4 (unused):"}},
-    {"Slope up gradient",
-     {"Color 1 (bottom left):", "Color 2 (center):", "Color 3 (top right):", "Color 4 (unused):"}},
+    { "Solid color",
+        { "Color 1 (everywhere):", "Color 2 (unused):", "Color 3 (unused):", "Color 4 (unused):" } },
+    { "Horizontal gradient",
+        { "Color 1 (left):", "Color 2 (right):", "Color 3 (unused):", "Color 4 (unused):" } },
+    { "Vertical gradient",
+        { "Color 1 (top):", "Color 2 (bottom):", "Color 3 (unused):", "Color 4 (unused):" } },
+    { "Corner gradient",
+        { "Color 1 (top left):", "Color 2 (top right):", "Color 3 (bottom left):",
+            "Color 4 (bottom right):" } },
+    { "Double horizontal gradient",
+        { "Color 1 (left):", "Color 2 (middle):", "Color 3 (right):", "Color 4 (unused):" } },
+    { "Double vertical gradient",
+        { "Color 1 (top):", "Color 2 (middle):", "Color 3 (bottom):", "Color 4 (unused):" } },
+    { "Triple horizontal gradient",
+        { "Color 1 (left):", "Color 2 (middle/left):", "Color 3 (middle/right):", "Color 4 (right):" } },
+    { "Triple vertical gradient",
+        { "Color 1 (top):", "Color 2 (middle/top):", "Color 3 (middle/bottom):", "Color 4 (bottom):" } },
+    { "Split horizontal gradient",
+        { "Color 1 (left/left):", "Color 2 (left/right):", "Color 3 (right/left):",
+            "Color 4 (right/right):" } },
+    { "Split vertical gradient",
+        { "Color 1 (top/top):", "Color 2 (top/bottom):", "Color 3 (bottom/top):",
+            "Color 4 (bottom/bottom):" } },
+    { "Center gradient",
+        { "Color 1 (edges):", "Color 2 (center):", "Color 3 (unused):", "Color 4 (unused):" } },
+    { "Edge gradient", { "Color 1 (left):", "Color 2 (top):", "Color 3 (right):", "Color 4 (bottom):" } },
+    { "Slope down gradient",
+        { "Color 1 (top left):", "Color 2 (center):", "Color 3 (bottom right):", "Color 4 (unused):" } },
+    { "Slope up gradient",
+        { "Color 1 (bottom left):", "Color 2 (center):", "Color 3 (top right):", "Color 4 (unused):" } },
 };
 
 // The leading number of a text after blanks (an integer or a decimal); false when there is none.
@@ -160,10 +170,10 @@ void surface_fields_load(const Surface& surface, SurfaceFields& fields)
     fields.colors[1] = surface.color2;
     fields.colors[2] = surface.color3;
     fields.colors[3] = surface.color4;
-    fields.width_checked =
-        surface_size_to_text(surface.width, surface.widthf, surface.width_is_fraction, fields.width_text);
-    fields.height_checked =
-        surface_size_to_text(surface.height, surface.heightf, surface.height_is_fraction, fields.height_text);
+    fields.width_checked
+        = surface_size_to_text(surface.width, surface.widthf, surface.width_is_fraction, fields.width_text);
+    fields.height_checked = surface_size_to_text(
+        surface.height, surface.heightf, surface.height_is_fraction, fields.height_text);
     fields.offset_x = surface.offsetx;
     fields.offset_y = surface.offsety;
     fields.offset_delta = surface.offsetd;
@@ -194,12 +204,14 @@ void surface_fields_store(const SurfaceFields& fields, Surface& surface)
     if (fields.width_checked)
         surface_size_from_text(fields.width_text, surface.width, surface.widthf, surface.width_is_fraction);
     if (fields.height_checked)
-        surface_size_from_text(fields.height_text, surface.height, surface.heightf, surface.height_is_fraction);
+        surface_size_from_text(
+            fields.height_text, surface.height, surface.heightf, surface.height_is_fraction);
     surface.offsetx = fields.offset_x;
     surface.offsety = fields.offset_y;
     surface.offsetd = fields.offset_delta;
     double brightness = 1.0;
-    surface.bright = leading_number(fields.brightness_text, brightness) ? std::clamp(brightness, 0.0, 2.0) : 1.0;
+    surface.bright
+        = leading_number(fields.brightness_text, brightness) ? std::clamp(brightness, 0.0, 2.0) : 1.0;
     surface.stock = -1;
     surface.imagefile.clear();
     if (surface.itype == Surface::IMAGE_NONE) {
@@ -269,7 +281,7 @@ void lighting_effect_apply(LightingEffect effect, Color base, const int32_t valu
 }
 
 void surface_colors_adjust(SurfaceFields& fields, bool luminosity, double luminosity_factor, bool saturation,
-                           double saturation_factor)
+    double saturation_factor)
 {
     for (Color& color : fields.colors) {
         if (luminosity)

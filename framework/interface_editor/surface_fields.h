@@ -28,7 +28,7 @@ const char* surface_color_label(int32_t type, int32_t field);
 struct SurfaceFields {
     int32_t color_type = 0;
     int32_t image_type = 0;
-    Color colors[4] = {Color(0u), Color(0u), Color(0u), Color(0u)};
+    Color colors[4] = { Color(0u), Color(0u), Color(0u), Color(0u) };
     bool width_checked = false;
     String width_text;
     bool height_checked = false;
@@ -39,7 +39,7 @@ struct SurfaceFields {
     String brightness_text;
     bool use_image_file = false; // else "Use stock texture:"
     String image_file;
-    int32_t stock_texture = -1;  // the texture chosen in the list; -1 for none
+    int32_t stock_texture = -1; // the texture chosen in the list; -1 for none
 };
 
 // The form for a Surface.
@@ -58,12 +58,12 @@ void surface_size_percent_toggle(String& text);
 
 // Which fields are usable.
 struct SurfaceFieldsEnabled {
-    bool colors[4] = {true, false, false, false};
-    bool averages[4] = {false, false, false, false};
+    bool colors[4] = { true, false, false, false };
+    bool averages[4] = { false, false, false, false };
     bool image_source = false; // "Use stock texture:", "Use image file:" and "Brightness:"
     bool stock_list = false;
     bool image_file = false;
-    bool alter_sizes = false;  // the two "Alter ..." check boxes
+    bool alter_sizes = false; // the two "Alter ..." check boxes
     bool width = false;
     bool height = false;
     bool offsets = false;
@@ -80,7 +80,7 @@ void lighting_effect_apply(LightingEffect effect, Color base, const int32_t valu
 
 // Multiplies the HSL lightness, then the saturation, of all four colours by the factors given.
 void surface_colors_adjust(SurfaceFields& fields, bool luminosity, double luminosity_factor, bool saturation,
-                           double saturation_factor);
+    double saturation_factor);
 
 // "%d" for a whole number, otherwise the shortest decimal form ("0.5"); "1.0" for exactly one.
 String surface_number_text(double value, bool one_as_decimal);

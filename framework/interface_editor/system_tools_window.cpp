@@ -15,8 +15,8 @@ void system_tools_show(WindowBase& window)
         for (size_t i = 0; i < captions.size(); ++i)
             if (captions[i].equals(last))
                 selection = int32_t(i);
-    if (!list_choice_run(&window, String("System Tools"), String("Double-click a tool to run it."), captions, selection,
-                         0, nullptr))
+    if (!list_choice_run(&window, String("System Tools"), String("Double-click a tool to run it."), captions,
+            selection, 0, nullptr))
         return;
     if (selection >= 0 && selection < int32_t(captions.size()))
         (void)system_tool_run(window, captions[size_t(selection)]);

@@ -1,5 +1,4 @@
 #include "framework/interface_editor/texture_browser.h"
-#include "framework/interface_editor/texture_usage.h"
 
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
@@ -9,6 +8,7 @@
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/pen.h"
 #include "framework/drawing/shapes.h"
+#include "framework/interface_editor/texture_usage.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_textures.h"
 #include "framework/window/keyboard.h"
@@ -39,8 +39,8 @@ void (*g_start_hook)(TextureBrowser&) = nullptr;
 
 // ---- The option list ----
 
-std::vector<TextureOptionEntry> texture_options_build(int32_t first, int32_t count,
-                                                      const std::function<String(int32_t)>& name_of)
+std::vector<TextureOptionEntry> texture_options_build(
+    int32_t first, int32_t count, const std::function<String(int32_t)>& name_of)
 {
     std::vector<std::string> texts;
     for (int32_t i = first; i < first + count; ++i) {
@@ -98,8 +98,12 @@ String texture_usage_text(int32_t index)
 
 // ---- One option ----
 
-StockTextureOption::StockTextureOption(TextureBrowser& browser, int32_t position, int32_t index, const String& label)
-    : m_browser(browser), m_position(position), m_index(index), m_label(label)
+StockTextureOption::StockTextureOption(
+    TextureBrowser& browser, int32_t position, int32_t index, const String& label)
+    : m_browser(browser)
+    , m_position(position)
+    , m_index(index)
+    , m_label(label)
 {
     m_sample.itype = Surface::IMAGE_TILE;
     m_sample.stock = index;
@@ -132,9 +136,15 @@ int32_t StockTextureOption::sample_side() const
     return int32_t(SAMPLE_SIZE * font);
 }
 
-int32_t StockTextureOption::width_preferred_get() { return sample_side(); }
+int32_t StockTextureOption::width_preferred_get()
+{
+    return sample_side();
+}
 
-int32_t StockTextureOption::height_preferred_get(int32_t) { return sample_side(); }
+int32_t StockTextureOption::height_preferred_get(int32_t)
+{
+    return sample_side();
+}
 
 void StockTextureOption::paint(Canvas& canvas)
 {
@@ -151,12 +161,13 @@ void StockTextureOption::paint(Canvas& canvas)
 
     // The label on a band of the sample's own colour along the bottom.
     const bool pushed = canvas.font_push(font_get(), false) != nullptr;
-    const int32_t band = std::min(area.height(), window_get() ? window_get()->control_font_height_get() + 4 : 20);
+    const int32_t band
+        = std::min(area.height(), window_get() ? window_get()->control_font_height_get() + 4 : 20);
     const Rect label(area.left, area.bottom - band + 1, area.right, area.bottom);
     rect_fill(canvas, label, m_background);
     const Color previous = canvas.text_color_set(m_text);
     canvas.text_draw(Rect(label.left + 2, label.top, label.right - 1, label.bottom + 1), m_label.data(),
-                     TEXT_CENTER_VERTICAL, m_label.length(), nullptr);
+        TEXT_CENTER_VERTICAL, m_label.length(), nullptr);
     canvas.text_color_set(previous);
     if (pushed)
         canvas.font_pop();
@@ -224,9 +235,13 @@ bool StockTextureOption::command_handle(int32_t id)
 
 // ---- The browser ----
 
-void texture_browser_start_hook_set(void (*hook)(TextureBrowser&)) { g_start_hook = hook; }
+void texture_browser_start_hook_set(void (*hook)(TextureBrowser&))
+{
+    g_start_hook = hook;
+}
 
-TextureBrowser::TextureBrowser(const String& subject) : m_subject(subject)
+TextureBrowser::TextureBrowser(const String& subject)
+    : m_subject(subject)
 {
     size_default_fraction_set(0.8);
     position_place_set(String("StockTexturePicker"), String("WindowPosition"));
@@ -276,7 +291,10 @@ bool TextureBrowser::letter_select(int32_t key)
     return true;
 }
 
-void TextureBrowser::accept() { end_with(DIALOG_RESULT_OK); }
+void TextureBrowser::accept()
+{
+    end_with(DIALOG_RESULT_OK);
+}
 
 void TextureBrowser::before_modal()
 {

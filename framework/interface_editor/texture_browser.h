@@ -29,8 +29,8 @@ struct TextureOptionEntry {
 
 // The option texts "%3d:%s" of textures first..first+count-1, sorted by the name after the ":" (case-
 // sensitive, by byte value), and split back into number and label.
-std::vector<TextureOptionEntry> texture_options_build(int32_t first, int32_t count,
-                                                      const std::function<String(int32_t)>& name_of);
+std::vector<TextureOptionEntry> texture_options_build(
+    int32_t first, int32_t count, const std::function<String(int32_t)>& name_of);
 // The options of the installed stock textures.
 std::vector<TextureOptionEntry> stock_texture_options();
 // The position of the first option whose label starts with the letter of a key code ('A'..'Z', the code

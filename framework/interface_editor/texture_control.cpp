@@ -2,11 +2,12 @@
 
 #include "framework/interface_editor/interface_preview_link.h"
 #include "framework/skins/skin_textures.h"
+#include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
-#include "framework/window/framework_worker.h"
 
-TextureControl::TextureControl() : ComboboxControl(true)
+TextureControl::TextureControl()
+    : ComboboxControl(true)
 {
     type_set(CONTROL_TYPE_TEXTURE);
 }

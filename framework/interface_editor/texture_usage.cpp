@@ -28,7 +28,8 @@ bool texture_usage_text(int32_t texture, String& text)
     if (!name)
         return false;
     const std::vector<int32_t> users = texture_users_get(texture);
-    text = String(users.empty() ? "No skin elements are using the texture \"" : "The following skin elements use the texture \"");
+    text = String(users.empty() ? "No skin elements are using the texture \""
+                                : "The following skin elements use the texture \"");
     text.append(name);
     text.append("\".");
     for (const int32_t index : users) {

@@ -1,16 +1,15 @@
 #include "framework/net/digest_md5.h"
 
-#include "framework/platform/std_text_internal.h"
-
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "framework/core/random.h"
 #include "framework/core/var_list.h"
 #include "framework/net/ip_address.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/message_digest.h"
+#include "framework/platform/std_text_internal.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -142,7 +141,7 @@ bool digest_md5_response(const String& challenge, String& out, const char* user,
         client_nonce = cnonce;
     } else {
         const uint32_t number = uint32_t(random_next64());
-        const char raw[4] = {char(number), char(number >> 8), char(number >> 16), char(number >> 24)};
+        const char raw[4] = { char(number), char(number >> 8), char(number >> 16), char(number >> 24) };
         String encoded;
         encoded.assign_bytes(raw, 4);
         base64_encode_in_place(encoded, Base64Lines::Unbroken);
@@ -168,9 +167,10 @@ bool digest_md5_response(const String& challenge, String& out, const char* user,
     md5_hex_string(ha2, string_of(a2));
     md5_hex_string(response,
         string_of(std_of(ha1) + ":" + nonce + ":00000001:" + client_nonce + ":" + qop + ":" + std_of(ha2)));
-    std::string answer = "charset=" + quoted("utf-8") + ",username=" + quoted(user_text) + ",realm=" + quoted(realm)
-        + ",nonce=" + quoted(nonce) + ",nc=" + quoted("00000001") + ",cnonce=" + quoted(client_nonce)
-        + ",digest-uri=" + quoted(digest_uri) + ",response=" + quoted(std_of(response)) + ",qop=" + quoted(qop);
+    std::string answer = "charset=" + quoted("utf-8") + ",username=" + quoted(user_text)
+        + ",realm=" + quoted(realm) + ",nonce=" + quoted(nonce) + ",nc=" + quoted("00000001")
+        + ",cnonce=" + quoted(client_nonce) + ",digest-uri=" + quoted(digest_uri)
+        + ",response=" + quoted(std_of(response)) + ",qop=" + quoted(qop);
     if (has_authzid && !authzid.empty())
         answer += ",authzid=" + quoted(authzid);
     out = string_of(answer);

@@ -1,14 +1,13 @@
 #include "framework/net/dns_cache.h"
 
-#include <mutex>
-
 #include "framework/core/memory.h"
 #include "framework/net/net_clock.h"
 
+#include <mutex>
+
 namespace {
 
-template <typename T>
-struct DnsCache {
+template <typename T> struct DnsCache {
     std::mutex lock;
     HashTable<DNS_Cache_Data<T>, String> table;
 
@@ -112,8 +111,14 @@ void dns_mx_cache_store(const char* domain, const String& exchangers)
     mx_cache().store(domain, exchangers);
 }
 
-bool dns_host_cache_clear() { return host_cache().clear(); }
-bool dns_mx_cache_clear() { return mx_cache().clear(); }
+bool dns_host_cache_clear()
+{
+    return host_cache().clear();
+}
+bool dns_mx_cache_clear()
+{
+    return mx_cache().clear();
+}
 
 bool dns_caches_release()
 {

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
 #include "framework/net/ip_address.h"
 
+#include <cstdint>
+
 // One cached value with the tick count (net_tick_count) at which it was stored.
-template <typename T>
-struct DNS_Cache_Data {
+template <typename T> struct DNS_Cache_Data {
     uint32_t stamp = 0;
-    T value{};
+    T value {};
 };
 
 CONTAINER_TEMPLATE_NAME_1(DNS_Cache_Data, "struct");
@@ -34,8 +33,7 @@ bool dns_caches_release();
 
 // The value of the entry with the key, or null; the entry becomes the most recently used. moved tells
 // whether it changed place.
-template <typename T>
-T* dns_cache_find(HashTable<T, String>& table, const String& key, bool* moved = nullptr)
+template <typename T> T* dns_cache_find(HashTable<T, String>& table, const String& key, bool* moved = nullptr)
 {
     auto* bucket = table.find_bucket(key);
     bool changed = bucket && table.move_to_end(bucket);

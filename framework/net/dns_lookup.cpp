@@ -1,15 +1,14 @@
 // Host and mail-exchanger lookup: "localhost" and dotted text first, then the caches, then the system's
 // resolver or the framework's own client as the settings say.
-#include <cstring>
-
 #include "framework/core/code_page.h"
 #include "framework/net/dns_cache.h"
 #include "framework/net/dns_resolver.h"
 #include "framework/net/network_startup.h"
 #include "framework/net/socket_error.h"
 
-namespace {
+#include <cstring>
 
+namespace {
 
 bool exchanger_name_is_usable(const String& name)
 {
@@ -22,8 +21,8 @@ bool exchanger_name_is_usable(const String& name)
     }
     if (!has_content)
         return false;
-    return name.compare_cstr_exact(".") != 0 && name.compare_cstr_exact("dev.null") != 0 &&
-           name.compare_cstr_exact("localhost") != 0;
+    return name.compare_cstr_exact(".") != 0 && name.compare_cstr_exact("dev.null") != 0
+        && name.compare_cstr_exact("localhost") != 0;
 }
 
 // Sorts the records (preference, then name) and joins the names of the usable exchangers with ';'.
@@ -60,10 +59,12 @@ int DNS_Resolver::host_resolve(const char* name, IP_Address& out)
         if (dns_host_cache_find(host.data(), out, true))
             return DNS_OK;
         switch (winsock_error_get()) {
-        case WSAETIMEDOUT: return DNS_ERROR_TIMEOUT;
+        case WSAETIMEDOUT:
+            return DNS_ERROR_TIMEOUT;
         case WSAHOST_NOT_FOUND:
             return domain_name_is_valid(host, 0) ? DNS_ERROR_NO_SUCH_DOMAIN : DNS_ERROR_INVALID_DOMAIN;
-        default: return DNS_ERROR_NO_INFORMATION;
+        default:
+            return DNS_ERROR_NO_INFORMATION;
         }
     }
     out = IP_Address();

@@ -30,7 +30,7 @@ int record_drop(DNS_ResponseList& list, int code)
 
 int rcode_result(uint32_t rcode)
 {
-    static const int results[] = {0, 14, 15, 16, 17, 18, 25, 26, 27, 28, 29};
+    static const int results[] = { 0, 14, 15, 16, 17, 18, 25, 26, 27, 28, 29 };
     return rcode <= 10 ? results[rcode] : DNS_ERROR_RESPONSE_CODE;
 }
 
@@ -54,7 +54,7 @@ int dns_query_build(uint16_t id, int type, const String& name, String& out)
     // A single dot at the very end adds no empty label.
     int32_t end = text[length - 1] == '.' ? length - 1 : length;
     String query;
-    uint8_t header[DNS_HEADER_SIZE] = {uint8_t(id >> 8), uint8_t(id), 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
+    uint8_t header[DNS_HEADER_SIZE] = { uint8_t(id >> 8), uint8_t(id), 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0 };
     query.append_bytes(header, DNS_HEADER_SIZE);
     int32_t start = 0;
     for (int32_t i = 0; i <= end; ++i) {
@@ -68,7 +68,7 @@ int dns_query_build(uint16_t id, int type, const String& name, String& out)
         query.append_bytes(text + start, label);
         start = i + 1;
     }
-    uint8_t tail[5] = {0, 0, uint8_t(type), 0, 1};
+    uint8_t tail[5] = { 0, 0, uint8_t(type), 0, 1 };
     query.append_bytes(tail, 5);
     out.take(query);
     return DNS_OK;
@@ -225,41 +225,75 @@ int dns_response_parse(const String& reply, DNS_ResponseList& list)
 const char* dns_error_text(int code)
 {
     switch (code) {
-    case 0: return "Success";
-    case 1: return "Unable to create socket";
-    case 2: return "Unable to connect to server";
-    case 3: return "Unable to send request";
-    case 4: return "No information available for the domain";
+    case 0:
+        return "Success";
+    case 1:
+        return "Unable to create socket";
+    case 2:
+        return "Unable to connect to server";
+    case 3:
+        return "Unable to send request";
+    case 4:
+        return "No information available for the domain";
     case 5:
     case 6:
-    case 7: return "Unable to fetch response";
-    case 8: return "Invalid domain requested";
-    case 9: return "The DNS server returned an invalid Request ID";
-    case 10: return "The DNS server returned an invalid Response Code";
-    case 11: return "The DNS server returned an invalid Question Count";
-    case 12: return "The DNS server returned a different domain";
-    case 13: return "The DNS server returned an invalid response";
-    case 14: return "Format error in request";
-    case 15: return "The DNS server was unable to process the request due to an internal error";
-    case 16: return "Domain does not exist";
-    case 17: return "Function not implemented";
-    case 18: return "The DNS server has refused to provide information";
-    case 19: return "The DNS server did not respond with an adequate number of bytes";
-    case 20: return "No DNS server is set";
-    case 21: return "Timeout waiting for DNS server to respond";
-    case 22: return "The DNS server returned an invalid Answer Count";
-    case 23: return "DNS query aborted by the user";
-    case 24: return "A TXT record is not in legal format";
-    case 25: return "A name that should not exist, does exist";
-    case 26: return "An RRset that should not exist, does exist";
-    case 27: return "An RRset that should exist does not";
-    case 28: return "The server is not authoritative for the zone";
-    case 29: return "A name used in the Prerequisite or Update Section is not within the zone denoted by the Zone Section";
-    case 30: return "The DNS server refused a TCP connection";
-    case 31: return "An unknown error occurred.";
-    case 32: return "The connection was reset by the remote host";
-    case 33: return "There is no Internet connection.";
-    default: return "Unknown";
+    case 7:
+        return "Unable to fetch response";
+    case 8:
+        return "Invalid domain requested";
+    case 9:
+        return "The DNS server returned an invalid Request ID";
+    case 10:
+        return "The DNS server returned an invalid Response Code";
+    case 11:
+        return "The DNS server returned an invalid Question Count";
+    case 12:
+        return "The DNS server returned a different domain";
+    case 13:
+        return "The DNS server returned an invalid response";
+    case 14:
+        return "Format error in request";
+    case 15:
+        return "The DNS server was unable to process the request due to an internal error";
+    case 16:
+        return "Domain does not exist";
+    case 17:
+        return "Function not implemented";
+    case 18:
+        return "The DNS server has refused to provide information";
+    case 19:
+        return "The DNS server did not respond with an adequate number of bytes";
+    case 20:
+        return "No DNS server is set";
+    case 21:
+        return "Timeout waiting for DNS server to respond";
+    case 22:
+        return "The DNS server returned an invalid Answer Count";
+    case 23:
+        return "DNS query aborted by the user";
+    case 24:
+        return "A TXT record is not in legal format";
+    case 25:
+        return "A name that should not exist, does exist";
+    case 26:
+        return "An RRset that should not exist, does exist";
+    case 27:
+        return "An RRset that should exist does not";
+    case 28:
+        return "The server is not authoritative for the zone";
+    case 29:
+        return "A name used in the Prerequisite or Update Section is not within the zone denoted by the Zone "
+               "Section";
+    case 30:
+        return "The DNS server refused a TCP connection";
+    case 31:
+        return "An unknown error occurred.";
+    case 32:
+        return "The connection was reset by the remote host";
+    case 33:
+        return "There is no Internet connection.";
+    default:
+        return "Unknown";
     }
 }
 
@@ -268,4 +302,7 @@ bool dns_error_is_permanent(int code)
     return code == 8 || code == 16 || code == 17 || code == 20 || code == 33;
 }
 
-bool result_failed(int code) { return code != 0; }
+bool result_failed(int code)
+{
+    return code != 0;
+}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/core/string.h"
 #include "framework/net/ip_address.h"
+
+#include <cstdint>
 
 // DNS record types the client reads.
 inline constexpr int DNS_TYPE_A = 1;
@@ -43,8 +43,8 @@ inline constexpr int DNS_ERROR_TCP_REFUSED = 30;
 
 // Limits of the wire format.
 inline constexpr int32_t DNS_HEADER_SIZE = 12;
-inline constexpr int32_t DNS_COUNT_MAX = 1000;           // questions or answers in one reply
-inline constexpr int32_t DNS_POINTER_BUDGET = 100;       // compression pointers followed in one name
+inline constexpr int32_t DNS_COUNT_MAX = 1000; // questions or answers in one reply
+inline constexpr int32_t DNS_POINTER_BUDGET = 100; // compression pointers followed in one name
 inline constexpr int32_t DNS_NAME_LENGTH_MIN = 4;
 inline constexpr int32_t DNS_NAME_LENGTH_MAX = 255;
 inline constexpr int32_t DNS_LABEL_LENGTH_MAX = 63;
@@ -53,10 +53,10 @@ inline constexpr int32_t DNS_LABEL_LENGTH_MAX = 63;
 struct DNS_Response {
     int type = -1;
     int preference = 0;
-    String name;       // NS, CNAME, PTR or MX host; SOA primary server; TXT or SPF text
+    String name; // NS, CNAME, PTR or MX host; SOA primary server; TXT or SPF text
     IP_Address address; // A record
     uint32_t ttl = 0;
-    String mailbox;    // SOA
+    String mailbox; // SOA
     uint32_t serial = 0;
     uint32_t refresh = 0;
     uint32_t retry = 0;

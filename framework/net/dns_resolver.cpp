@@ -4,16 +4,15 @@
 // from the DNS port, with the query's random id and its question.
 #include "framework/net/dns_resolver.h"
 
-#include <sys/random.h>
-
-#include <atomic>
-#include <mutex>
-
 #include "framework/core/text_search.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/socket_error.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
+
+#include <atomic>
+#include <mutex>
+#include <sys/random.h>
 
 namespace {
 
@@ -95,8 +94,7 @@ void dns_settings_set(const DNS_Settings& settings)
 uint16_t dns_query_id_next()
 {
     uint16_t id = 0;
-    while (getrandom(&id, sizeof id, 0) != ssize_t(sizeof id)) {
-    }
+    while (getrandom(&id, sizeof id, 0) != ssize_t(sizeof id)) { }
     return id;
 }
 
@@ -149,7 +147,8 @@ bool dns_servers_from_system(FlatVector<IP_Address>& list)
     state.servers.clear();
     String content;
     FileObject file;
-    if (file.open(state.path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE) == FILE_OK)
+    if (file.open(state.path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE)
+        == FILE_OK)
         file.read_rest(content);
     Deque<String> lines;
     content.split(lines, "\r\n");
@@ -201,11 +200,20 @@ DNS_Resolver::DNS_Resolver()
     (void)socket.create();
 }
 
-DNS_Resolver::~DNS_Resolver() { socket.close(); }
+DNS_Resolver::~DNS_Resolver()
+{
+    socket.close();
+}
 
-void DNS_Resolver::port_set(int port) { socket.remote_port = port; }
+void DNS_Resolver::port_set(int port)
+{
+    socket.remote_port = port;
+}
 
-void DNS_Resolver::servers_assign(const FlatVector<IP_Address>& list) { servers = list; }
+void DNS_Resolver::servers_assign(const FlatVector<IP_Address>& list)
+{
+    servers = list;
+}
 
 bool DNS_Resolver::uses_system_resolver() const
 {
@@ -219,7 +227,10 @@ bool DNS_Resolver::progress_check(uint32_t elapsed_ms)
     return progress_callback(int64_t(elapsed_ms), int64_t(timeout), nullptr, progress_data);
 }
 
-void DNS_Resolver::socket_close() { socket.close(); }
+void DNS_Resolver::socket_close()
+{
+    socket.close();
+}
 
 const IP_Address& DNS_Resolver::server_next()
 {
@@ -246,7 +257,6 @@ int DNS_Resolver::query_send(int type, const String& name, DNS_ResponseList& lis
     if (!local_address.is_zero())
         (void)socket.bind_to(local_address); // a failed bind shows as a failed send
 
-
     FlatVector<IP_Address> asked;
     uint32_t next_send = start;
     uint32_t gap = 1000;
@@ -267,9 +277,9 @@ int DNS_Resolver::query_send(int type, const String& name, DNS_ResponseList& lis
         IP_Address sender;
         int sender_port = 0;
         socket.last_sender_get(sender, sender_port);
-        bool taken = reply.length() >= DNS_HEADER_SIZE && (dns_resolver_read_u16(reply, 2) & 0x8000) &&
-                     dns_resolver_read_u16(reply, 0) == id && sender_port == socket.remote_port && servers_contain(asked, sender) &&
-                     question_matches(reply, name, type);
+        bool taken = reply.length() >= DNS_HEADER_SIZE && (dns_resolver_read_u16(reply, 2) & 0x8000)
+            && dns_resolver_read_u16(reply, 0) == id && sender_port == socket.remote_port
+            && servers_contain(asked, sender) && question_matches(reply, name, type);
         if (taken) {
             if (!(dns_resolver_read_u16(reply, 2) & 0x0200))
                 return dns_response_parse(reply, list);
@@ -284,8 +294,8 @@ int DNS_Resolver::query_send(int type, const String& name, DNS_ResponseList& lis
     }
 }
 
-int DNS_Resolver::tcp_exchange(const String& query, const String& name, int type, DNS_ResponseList& list,
-                               uint32_t start)
+int DNS_Resolver::tcp_exchange(
+    const String& query, const String& name, int type, DNS_ResponseList& list, uint32_t start)
 {
     Socket tcp;
     tcp.remote_address = server_next();
@@ -299,7 +309,7 @@ int DNS_Resolver::tcp_exchange(const String& query, const String& name, int type
     if (progress_check(net_ticks_between(start, net_tick_count())))
         return DNS_ERROR_ABORTED;
     String framed;
-    uint8_t length[2] = {uint8_t(query.length() >> 8), uint8_t(query.length())};
+    uint8_t length[2] = { uint8_t(query.length() >> 8), uint8_t(query.length()) };
     framed.append_bytes(length, 2);
     framed.append(query);
     if (!tcp.send(framed.data(), framed.length()))
@@ -317,7 +327,8 @@ int DNS_Resolver::tcp_exchange(const String& query, const String& name, int type
     tcp.close();
     // The stream is the server's own, but the answer must still be to this query.
     uint16_t id = dns_resolver_read_u16(query, 0);
-    if (dns_resolver_read_u16(reply, 0) != id || !(dns_resolver_read_u16(reply, 2) & 0x8000) || !question_matches(reply, name, type))
+    if (dns_resolver_read_u16(reply, 0) != id || !(dns_resolver_read_u16(reply, 2) & 0x8000)
+        || !question_matches(reply, name, type))
         return DNS_ERROR_INVALID_RESPONSE;
     return dns_response_parse(reply, list);
 }

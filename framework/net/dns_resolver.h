@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
 #include "framework/net/dns_message.h"
 #include "framework/net/ip_address.h"
 #include "framework/net/socket.h"
+
+#include <cstdint>
 
 // The progress callback of network operations: position and range (10,000), a text or null, the user
 // data; true asks to abort.
@@ -16,7 +16,7 @@ using NetProgressCallback = bool (*)(int64_t position, int64_t range, const char
 // The DNS settings (group "Networking\\DNS"): "DNS_Address", "DNS_Port", "DNS_Timeout" (milliseconds),
 // "Use_OS_DNS", "AutoDetectDNS". A resolver reads them when it is built; Use_OS_DNS at every lookup.
 struct DNS_Settings {
-    String address;          // servers, one line or comma-separated; ';' starts a comment line
+    String address; // servers, one line or comma-separated; ';' starts a comment line
     int port = 53;
     int timeout_ms = 30000;
     bool use_os_dns = true;
@@ -51,7 +51,7 @@ public:
     int host_resolve(const char* name, IP_Address& out);
     int mx_lookup(const char* domain, String& out);
 
-    Socket socket{SocketKind::Udp};
+    Socket socket { SocketKind::Udp };
     int timeout = 30000;
     FlatVector<IP_Address> servers;
     int server_rotation = 0;
@@ -60,7 +60,8 @@ public:
     IP_Address local_address;
 
 private:
-    int tcp_exchange(const String& query, const String& name, int type, DNS_ResponseList& list, uint32_t start);
+    int tcp_exchange(
+        const String& query, const String& name, int type, DNS_ResponseList& list, uint32_t start);
     const IP_Address& server_next();
 };
 

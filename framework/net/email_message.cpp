@@ -1,24 +1,20 @@
 #include "framework/net/email_message.h"
 
+#include "framework/core/c_string.h"
+#include "framework/core/random.h"
+#include "framework/net/mail_text_internal.h"
+#include "framework/platform/email_address.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "framework/core/c_string.h"
-#include "framework/core/random.h"
-#include "framework/platform/email_address.h"
-#include "framework/net/mail_text_internal.h"
-
 namespace {
 
+using mail_text::is_blank_text;
 using mail_text::std_of;
 using mail_text::string_of;
 using mail_text::trimmed;
-using mail_text::is_blank_text;
-
-
-
-
 
 // One line: outer CR and LF removed, each inner line break a blank, one leading '>' dropped.
 std::string one_line(const char* text)

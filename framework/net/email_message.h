@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdarg>
-#include <cstdint>
-#include <memory>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/containers/flat_vector.h"
@@ -12,15 +8,19 @@
 #include "framework/core/string.h"
 #include "framework/net/dns_resolver.h"
 
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+
 class FileObject;
 
 // An attachment given as data.
 struct ConstructedAttachment {
-    String name;         // the file name shown
-    String data;         // the bytes
-    String content_id;   // may be empty
+    String name; // the file name shown
+    String data; // the bytes
+    String content_id; // may be empty
     String content_type; // empty: from the name's extension
-    String charset;      // may be empty
+    String charset; // may be empty
 };
 
 // An inline part of the HTML given as data or as a shared file (the file is preferred).
@@ -28,7 +28,7 @@ struct EmbeddedData {
     String name;
     String data;
     std::shared_ptr<FileObject> file; // size and content read on demand; may be null
-    String content_id;                // may be empty
+    String content_id; // may be empty
 };
 CONTAINER_ELEMENT_NAME(ConstructedAttachment, "ConstructedAttachment");
 CONTAINER_ELEMENT_NAME(EmbeddedData, "EmbeddedData");
@@ -77,12 +77,12 @@ public:
     void recipient_status_set(int32_t index, uint8_t value);
     void refused_recipient_add(const char* text);
     // One inline part of the HTML (mime_writer.cpp); false when the name is blank or the data empty.
-    bool inline_part_write(ByteWriter& stream, const String& name, const String& data, const String& boundary,
-                           const String& id);
+    bool inline_part_write(
+        ByteWriter& stream, const String& name, const String& data, const String& boundary, const String& id);
 
     String attachment_folder;
     String attachment_folder_wide;
-    String attachments;      // one file specification a line; ';' starts a comment
+    String attachments; // one file specification a line; ';' starts a comment
     String attachments_wide; // UTF-16
     String bcc;
     String cc;
@@ -105,7 +105,7 @@ public:
     String embedded_files;
     String embedded_folder;
     String html;
-    String html_charset{"(Auto)"};
+    String html_charset { "(Auto)" };
     uint8_t embedded_names_wide = 0;
     uint32_t html_encoding = MAIL_ENCODING_QUOTED_PRINTABLE;
     uint8_t cc_not_envelope = 0;
@@ -142,7 +142,7 @@ public:
     uint32_t server_address = 0; // first byte most significant
     int32_t reply_code = 0;
     String reply_text;
-    uint8_t local_address[4] = {0, 0, 0, 0};
+    uint8_t local_address[4] = { 0, 0, 0, 0 };
 };
 
 // "<yymmddHHiiss.XXXXXXXXXXXXXXXX@domain>" with two random numbers.

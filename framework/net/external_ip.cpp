@@ -1,19 +1,17 @@
 #include "framework/net/external_ip.h"
 
-#include "framework/platform/std_text_internal.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <mutex>
-
 #include "framework/core/number_text_internal.h"
 #include "framework/net/http_request.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/product_identity.h"
+#include "framework/platform/std_text_internal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -43,8 +41,11 @@ String field_unescaped(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && number_text_internal::hex_value_or_minus(text[i + 1]) >= 0 && number_text_internal::hex_value_or_minus(text[i + 2]) >= 0) {
-            out.push_back(char(number_text_internal::hex_value_or_minus(text[i + 1]) * 16 + number_text_internal::hex_value_or_minus(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() + 0
+            && number_text_internal::hex_value_or_minus(text[i + 1]) >= 0
+            && number_text_internal::hex_value_or_minus(text[i + 2]) >= 0) {
+            out.push_back(char(number_text_internal::hex_value_or_minus(text[i + 1]) * 16
+                + number_text_internal::hex_value_or_minus(text[i + 2])));
             i += 2;
         } else {
             out.push_back(text[i]);

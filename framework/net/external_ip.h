@@ -1,20 +1,20 @@
 #pragma once
 
+#include "framework/core/date_time.h"
+#include "framework/core/string.h"
+#include "framework/net/ip_address.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/date_time.h"
-#include "framework/core/string.h"
-#include "framework/net/ip_address.h"
-
 // One answer of the public-address echo page.
 struct ExternalIP {
     IP_Address local_address; // 0.0.0.0 for any
     String public_address;
-    String host_name;         // may be empty
-    DateTime fetched;         // UTC
+    String host_name; // may be empty
+    DateTime fetched; // UTC
 
     // More than 86,400 seconds since fetched (a fetched time in the future is fresh).
     bool is_stale() const;

@@ -1,7 +1,5 @@
 #include "framework/net/feedback.h"
 
-#include <atomic>
-
 #include "framework/core/format.h"
 #include "framework/net/http_download.h"
 #include "framework/net/http_request.h"
@@ -10,10 +8,12 @@
 #include "framework/platform/os_version.h"
 #include "framework/platform/product_identity.h"
 
+#include <atomic>
+
 namespace {
 
-std::atomic<FeedbackDirectMailer> direct_mailer {nullptr};
-std::atomic<FeedbackDisplayReport> display_report {nullptr};
+std::atomic<FeedbackDirectMailer> direct_mailer { nullptr };
+std::atomic<FeedbackDisplayReport> display_report { nullptr };
 
 // CR LF line breaks throughout (a lone CR or LF becomes CR LF).
 String crlf_lines(const String& text)
@@ -80,20 +80,24 @@ bool feedback_send(FeedbackWindows* windows, const String& message_utf8, const S
     const ProductIdentity& identity = product_identity();
     const char* maker = identity.maker_full_name ? identity.maker_full_name : "";
     const String confirmation = sender.is_empty()
-        ? string_format("Your message was successfully delivered to %s.  You will not receive a reply since no "
-                        "email address was entered.\r\n\r\nWe appreciate the use of your time to send this "
-                        "feedback.  Keep it coming!",
-              maker)
-        : string_format("Your message was successfully delivered to %s.  We will respond soon.  Thank you!", maker);
+        ? string_format(
+            "Your message was successfully delivered to %s.  You will not receive a reply since no "
+            "email address was entered.\r\n\r\nWe appreciate the use of your time to send this "
+            "feedback.  Keep it coming!",
+            maker)
+        : string_format(
+            "Your message was successfully delivered to %s.  We will respond soon.  Thank you!", maker);
     const String subject = feedback_subject_get();
     if (!form_address.is_empty()) {
         String header;
         http_form_post_build(header, "from", sender.data(), "body", message.data(), "subject", subject.data(),
             "headers", "Content-Type: text/plain;charset=\"utf-8\"\r\n", static_cast<const char*>(nullptr));
-        DownloadProgressDisplay* display = windows ? windows->progress_open("Contact Us", "Sending Feedback...") : nullptr;
+        DownloadProgressDisplay* display
+            = windows ? windows->progress_open("Contact Us", "Sending Feedback...") : nullptr;
         const int result = http_download_thread_run(form_address, nullptr,
-            HTTP_POST | HTTP_NO_DEFAULT_PROXY | DOWNLOAD_WINDOW_STYLE_192 | (display ? 0 : DOWNLOAD_NO_WINDOW), header,
-            nullptr, IP_Address(), nullptr, nullptr, display);
+            HTTP_POST | HTTP_NO_DEFAULT_PROXY | DOWNLOAD_WINDOW_STYLE_192
+                | (display ? 0 : DOWNLOAD_NO_WINDOW),
+            header, nullptr, IP_Address(), nullptr, nullptr, display);
         if (windows)
             windows->progress_close();
         if (result == 200) {

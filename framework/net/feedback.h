@@ -10,7 +10,7 @@ struct FeedbackMail {
     String to; // also the envelope recipient
     String subject;
     String extra_header; // the maker's internal marker line
-    String text;         // UTF-8
+    String text; // UTF-8
 };
 
 // The mail layer's direct delivery of a feedback mail behind its own progress window (with its own

@@ -1,21 +1,21 @@
 #include "framework/net/http_download.h"
 
+#include "framework/net/socket_error.h"
+#include "framework/net/socks_proxy.h"
+#include "framework/platform/file_finder.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "framework/net/socket_error.h"
-#include "framework/net/socks_proxy.h"
-#include "framework/platform/file_finder.h"
-
 namespace {
 
 constexpr int NORMAL_PRIORITY = 3;
 
-std::atomic<DownloadWindowOpen> window_open {nullptr};
-std::atomic<DownloadWindowClose> window_close {nullptr};
+std::atomic<DownloadWindowOpen> window_open { nullptr };
+std::atomic<DownloadWindowClose> window_close { nullptr };
 
 // The body written into a temporary file beside the target.
 class TemporaryFileSink final : public HttpBodySink {
@@ -108,7 +108,8 @@ void HTTP_DownloadThread::run()
         }
         request.body_sink_set(sink.get());
     }
-    code = request.perform(url, &output, flags & 0xff, header_text, has_resolved_address ? &resolved_address : nullptr);
+    code = request.perform(
+        url, &output, flags & 0xff, header_text, has_resolved_address ? &resolved_address : nullptr);
     if (sink) {
         if (code == 200 && !abort.load()) {
             if (!sink->commit(target_file))
@@ -132,8 +133,8 @@ void HTTP_DownloadThread::run()
 }
 
 int http_download_thread_run(const String& address, String* output, int flags, const String& header_text,
-    const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy, String* base_output,
-    DownloadProgressDisplay* display, const String& target_file)
+    const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy,
+    String* base_output, DownloadProgressDisplay* display, const String& target_file)
 {
     auto* worker = new HTTP_DownloadThread;
     worker->url = address;
@@ -211,8 +212,8 @@ int http_download_run(void* owner, const String& address, String* output, int fl
             window->text_set(" ");
     }
     file_scan_messages_pump();
-    const int result = http_download_thread_run(address, output, flags, header_text, resolved, local_address, proxy,
-        base_output, window);
+    const int result = http_download_thread_run(
+        address, output, flags, header_text, resolved, local_address, proxy, base_output, window);
     if (window) {
         if (const DownloadWindowClose close = window_close.load())
             close(window);

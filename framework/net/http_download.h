@@ -1,22 +1,22 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
 #include "framework/net/http_request.h"
 #include "framework/platform/thread_base.h"
+
+#include <cstdint>
 
 struct SOCKS_Proxy;
 
 // Worker flags, in the same int as the request flags.
 inline constexpr int DOWNLOAD_NO_WINDOW = 0x400;
-inline constexpr int DOWNLOAD_NO_WAIT = 0x800;     // started and left alone; the result is 200 at once
+inline constexpr int DOWNLOAD_NO_WAIT = 0x800; // started and left alone; the result is 200 at once
 inline constexpr int DOWNLOAD_SHORT_TIMEOUTS = 0x1000;
 inline constexpr int DOWNLOAD_WINDOW_STYLE_192 = 0x2000;
 
 // Replies of the worker.
 inline constexpr int32_t DOWNLOAD_REPLY_PROGRESS = 1; // value position, value2 range, text the stage
-inline constexpr int32_t DOWNLOAD_REPLY_SUCCESS = 2;  // text the base address of the final request
+inline constexpr int32_t DOWNLOAD_REPLY_SUCCESS = 2; // text the base address of the final request
 inline constexpr int32_t DOWNLOAD_REPLY_FINISHED = 3;
 
 // What the waiting owner shows: the progress window's text line, its bar and its Abort state.
@@ -38,7 +38,7 @@ public:
     void run() override;
 
     // The result of the request; 200 until it ends.
-    std::atomic<int> result {200};
+    std::atomic<int> result { 200 };
     String url;
     String output;
     int flags = 0;
@@ -61,8 +61,8 @@ bool http_download_progress(int64_t position, int64_t range, const char* text, v
 // the display gives 1006 after the worker has ended. base_output receives the final request's base
 // address. With a target file the body is saved there instead of into output.
 int http_download_thread_run(const String& address, String* output, int flags, const String& header_text,
-    const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy, String* base_output,
-    DownloadProgressDisplay* display, const String& target_file = String());
+    const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy,
+    String* base_output, DownloadProgressDisplay* display, const String& target_file = String());
 
 // The progress window of a download, made by the window layer for the owner window: caption, message,
 // icon name and style flags (64, or 192 with DOWNLOAD_WINDOW_STYLE_192); closed through the second hook.

@@ -1,12 +1,5 @@
 #include "framework/net/http_request.h"
 
-#include "framework/platform/std_text_internal.h"
-
-#include <algorithm>
-#include <climits>
-#include <cstdarg>
-#include <cstring>
-
 #include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/core/text_search.h"
@@ -14,12 +7,18 @@
 #include "framework/net/net_clock.h"
 #include "framework/net/socket_error.h"
 #include "framework/net/socks_proxy.h"
+#include "framework/platform/std_text_internal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
 
 namespace {
 
+using platform_text::is_blank;
 using platform_text::std_of;
 using platform_text::string_of;
-using platform_text::is_blank;
 using platform_text::trimmed;
 
 constexpr int MAX_REQUESTS = 10;
@@ -215,7 +214,8 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
             ++start;
         address.erase(0, start);
         const size_t last_slash = address.rfind('/');
-        base_address = string_of(last_slash == std::string::npos ? std::string() : address.substr(0, last_slash + 1));
+        base_address
+            = string_of(last_slash == std::string::npos ? std::string() : address.substr(0, last_slash + 1));
         if (starts_nocase(address, "http:")) {
             address.erase(0, 5);
             m_port = 80;
@@ -238,7 +238,8 @@ int HTTP_Request::perform(const String& address_in, String* output, int flags, c
         }
         const size_t slash = address.find('/');
         String connect_host = string_of(address.substr(0, slash));
-        const String path = string_of("/" + (slash == std::string::npos ? std::string() : address.substr(slash + 1)));
+        const String path
+            = string_of("/" + (slash == std::string::npos ? std::string() : address.substr(slash + 1)));
         current = address;
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (is_past_deadline(net_tick_count())) {
@@ -369,7 +370,8 @@ int HTTP_Request::request_write(const String& path_in, String* output, int flags
     return response_read(output, flags);
 }
 
-int HTTP_Request::receive_until(String& buffer, int base, int span, int64_t minimum, int64_t expected, int flags)
+int HTTP_Request::receive_until(
+    String& buffer, int base, int span, int64_t minimum, int64_t expected, int flags)
 {
     uint32_t last_report = net_tick_count() - 200;
     int32_t searched = 0; // CR LF searched up to here
@@ -546,7 +548,8 @@ void HTTP_Request::content_type_read()
         if (first) {
             const size_t slash = token.find('/');
             std::string type = trimmed(token.substr(0, slash));
-            std::string subtype = slash == std::string::npos ? std::string() : trimmed(token.substr(slash + 1));
+            std::string subtype
+                = slash == std::string::npos ? std::string() : trimmed(token.substr(slash + 1));
             lower_ascii(type);
             lower_ascii(subtype);
             content_type = string_of(type);
@@ -555,7 +558,8 @@ void HTTP_Request::content_type_read()
         } else {
             const size_t equals = token.find('=');
             std::string name = trimmed(token.substr(0, equals));
-            std::string parameter = equals == std::string::npos ? std::string() : trimmed(token.substr(equals + 1));
+            std::string parameter
+                = equals == std::string::npos ? std::string() : trimmed(token.substr(equals + 1));
             if (parameter.size() >= 2 && parameter.front() == '"' && parameter.back() == '"')
                 parameter = parameter.substr(1, parameter.size() - 2);
             if (name == "charset") {
@@ -647,7 +651,8 @@ int HTTP_Request::response_read(String* output, int flags)
                 output->append(buffer);
         }
     }
-    if (output && !m_sink && content_type.compare_cstr_exact("text") == 0 && charset.compare_cstr_exact("utf-8") == 0) {
+    if (output && !m_sink && content_type.compare_cstr_exact("text") == 0
+        && charset.compare_cstr_exact("utf-8") == 0) {
         String wide;
         string_multibyte_to_wide(*output, wide, CODE_PAGE_UTF8);
         string_wide_to_multibyte(wide, *output, CP_ACP, "?", 0);
@@ -656,7 +661,8 @@ int HTTP_Request::response_read(String* output, int flags)
 }
 
 int http_request_run(const String& address, String* output, int flags, HttpProgressCallback callback,
-    void* callback_data, const String& header_text, const IP_Address* resolved, const IP_Address& local_address)
+    void* callback_data, const String& header_text, const IP_Address* resolved,
+    const IP_Address& local_address)
 {
     HTTP_Request request;
     request.progress_callback = callback;
@@ -686,75 +692,149 @@ void http_form_post_build(String& output, const char* name, ...)
 const char* http_status_text(int code)
 {
     switch (code) {
-    case 100: return "HTTP 'continue' not supported";
-    case 200: return "OK";
-    case 201: return "Creation successful";
-    case 202: return "Accepted";
-    case 203: return "Non-authoritative information";
-    case 204: return "No content";
-    case 205: return "Reset content";
-    case 206: return "Partial content";
-    case 207: return "Multi-status";
-    case 300: return "Multiple choices";
-    case 301: case 308: return "Moved permanently";
-    case 302: case 303: case 307: return "Moved temporarily";
-    case 304: return "Not modified";
-    case 305: return "Use proxy";
-    case 400: return "Bad request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment required";
-    case 403: return "Forbidden";
-    case 404: return "Not found";
-    case 405: return "Method not allowed";
-    case 406: return "Not acceptable";
-    case 407: return "Proxy authentication required";
-    case 408: return "Request timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 411: return "Length required";
-    case 412: return "Precondition failed";
-    case 413: return "Request entity too large";
-    case 414: return "URI too large";
-    case 415: return "Unsupported media type";
-    case 416: return "Requested range not satisfiable";
-    case 417: return "Expectation failed";
-    case 419: return "Authentication timeout";
-    case 421: return "Misdirected request";
-    case 422: return "Unprocessable";
-    case 423: return "Resource locked";
-    case 424: return "Failed dependency";
-    case 426: return "Upgrade required";
-    case 429: return "Too many requests";
-    case 431: return "Headers too large";
-    case 440: return "Session expired";
-    case 444: return "No response";
-    case 450: return "Blocked by Parental Controls";
-    case 451: return "Censored";
-    case 500: case 520: return "Internal server error";
-    case 501: return "Not implemented";
-    case 502: return "Bad gateway";
-    case 503: return "Service unavailable";
-    case 504: return "Gateway timeout";
-    case 505: return "HTTP version not supported";
-    case 507: return "Insufficient storage";
-    case 508: return "Loop detected";
-    case 511: return "Authentication required";
-    case 1001: return "Failed to retrieve data from socket";
-    case 1002: return "Unexpected response from server";
-    case 1003: return "Unknown length of request entity";
-    case 1004: return "Empty request";
-    case 1005: return "Failed to connect";
-    case 1006: return "Aborted by the user";
-    case 1007: return "Timeout error";
-    case 1008: return "DNS resolution failed";
-    case 1009: return "Failed to create socket";
-    case 1010: return "Failed to create SSL session";
-    case 1011: return "SSL negotiation failed";
-    case 1012: return "Failed to send request";
-    case 1013: return "Invalid parameter";
-    case 1014: return "Connection dropped";
-    case 1015: return "Response too large";
-    case 1016: return "Redirect from a secure to an insecure address refused";
-    default: return "";
+    case 100:
+        return "HTTP 'continue' not supported";
+    case 200:
+        return "OK";
+    case 201:
+        return "Creation successful";
+    case 202:
+        return "Accepted";
+    case 203:
+        return "Non-authoritative information";
+    case 204:
+        return "No content";
+    case 205:
+        return "Reset content";
+    case 206:
+        return "Partial content";
+    case 207:
+        return "Multi-status";
+    case 300:
+        return "Multiple choices";
+    case 301:
+    case 308:
+        return "Moved permanently";
+    case 302:
+    case 303:
+    case 307:
+        return "Moved temporarily";
+    case 304:
+        return "Not modified";
+    case 305:
+        return "Use proxy";
+    case 400:
+        return "Bad request";
+    case 401:
+        return "Unauthorized";
+    case 402:
+        return "Payment required";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not found";
+    case 405:
+        return "Method not allowed";
+    case 406:
+        return "Not acceptable";
+    case 407:
+        return "Proxy authentication required";
+    case 408:
+        return "Request timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 411:
+        return "Length required";
+    case 412:
+        return "Precondition failed";
+    case 413:
+        return "Request entity too large";
+    case 414:
+        return "URI too large";
+    case 415:
+        return "Unsupported media type";
+    case 416:
+        return "Requested range not satisfiable";
+    case 417:
+        return "Expectation failed";
+    case 419:
+        return "Authentication timeout";
+    case 421:
+        return "Misdirected request";
+    case 422:
+        return "Unprocessable";
+    case 423:
+        return "Resource locked";
+    case 424:
+        return "Failed dependency";
+    case 426:
+        return "Upgrade required";
+    case 429:
+        return "Too many requests";
+    case 431:
+        return "Headers too large";
+    case 440:
+        return "Session expired";
+    case 444:
+        return "No response";
+    case 450:
+        return "Blocked by Parental Controls";
+    case 451:
+        return "Censored";
+    case 500:
+    case 520:
+        return "Internal server error";
+    case 501:
+        return "Not implemented";
+    case 502:
+        return "Bad gateway";
+    case 503:
+        return "Service unavailable";
+    case 504:
+        return "Gateway timeout";
+    case 505:
+        return "HTTP version not supported";
+    case 507:
+        return "Insufficient storage";
+    case 508:
+        return "Loop detected";
+    case 511:
+        return "Authentication required";
+    case 1001:
+        return "Failed to retrieve data from socket";
+    case 1002:
+        return "Unexpected response from server";
+    case 1003:
+        return "Unknown length of request entity";
+    case 1004:
+        return "Empty request";
+    case 1005:
+        return "Failed to connect";
+    case 1006:
+        return "Aborted by the user";
+    case 1007:
+        return "Timeout error";
+    case 1008:
+        return "DNS resolution failed";
+    case 1009:
+        return "Failed to create socket";
+    case 1010:
+        return "Failed to create SSL session";
+    case 1011:
+        return "SSL negotiation failed";
+    case 1012:
+        return "Failed to send request";
+    case 1013:
+        return "Invalid parameter";
+    case 1014:
+        return "Connection dropped";
+    case 1015:
+        return "Response too large";
+    case 1016:
+        return "Redirect from a secure to an insecure address refused";
+    default:
+        return "";
     }
 }

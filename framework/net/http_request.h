@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <unordered_map>
-
 #include "framework/core/string.h"
 #include "framework/net/ip_address.h"
 #include "framework/net/socket.h"
 #include "framework/net/tls_stream.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 
 struct SOCKS_Proxy;
 
@@ -26,7 +26,7 @@ inline constexpr int HTTP_ERROR_SSL_NEGOTIATION = 1011;
 inline constexpr int HTTP_ERROR_SEND = 1012;
 inline constexpr int HTTP_ERROR_PARAMETER = 1013;
 inline constexpr int HTTP_ERROR_DROPPED = 1014;
-inline constexpr int HTTP_ERROR_TOO_LARGE = 1015;        // a body over memory_body_most held in memory
+inline constexpr int HTTP_ERROR_TOO_LARGE = 1015; // a body over memory_body_most held in memory
 inline constexpr int HTTP_ERROR_INSECURE_REDIRECT = 1016; // an https address redirected to plain http
 
 // Request flags.
@@ -37,7 +37,7 @@ inline constexpr int HTTP_SECURE = 0x8;
 inline constexpr int HTTP_NO_DEFAULT_PROXY = 0x10;
 inline constexpr int HTTP_HEAD = 0x20;
 inline constexpr int HTTP_FINAL_ADDRESS = 0x40; // the output receives the final address
-inline constexpr int HTTP_WIDE_ADDRESS = 0x80;  // the address is UTF-16: UTF-8, trimmed, percent-encoded
+inline constexpr int HTTP_WIDE_ADDRESS = 0x80; // the address is UTF-16: UTF-8, trimmed, percent-encoded
 
 // Called as (position, range, stage text or null, user data); true aborts the request (1006).
 using HttpProgressCallback = bool (*)(int64_t position, int64_t range, const char* text, void* data);
@@ -68,8 +68,8 @@ public:
     // Appends what the connection has (at most most bytes); the count.
     virtual int32_t receive_chunk(String& buffer, int32_t most);
     virtual bool send_text(const String& text);
-    virtual void closing() {}
-    virtual void closed() {}
+    virtual void closing() { }
+    virtual void closed() { }
     // After connecting: with HTTP_SECURE, the TLS handshake; 200, or 1010 / 1011.
     virtual int secure_start(int flags);
 
@@ -113,9 +113,9 @@ public:
 
 protected:
     // Flags of receive_until.
-    static constexpr int UNTIL_LINE = 1;      // also wait for a CR LF in the buffer
-    static constexpr int UNTIL_CLOSE_OK = 2;  // the peer's close is success
-    static constexpr int UNTIL_BODY = 4;      // body bytes: may pass on to the sink as they come
+    static constexpr int UNTIL_LINE = 1; // also wait for a CR LF in the buffer
+    static constexpr int UNTIL_CLOSE_OK = 2; // the peer's close is success
+    static constexpr int UNTIL_BODY = 4; // body bytes: may pass on to the sink as they come
     int receive_until(String& buffer, int base, int span, int64_t minimum, int64_t expected, int flags);
     // Why the last receive_chunk gave nothing (a Winsock code; 10054 the peer closed): set by overrides.
     int m_receive_error = 0;
@@ -141,7 +141,8 @@ private:
 };
 
 int http_request_run(const String& address, String* output, int flags, HttpProgressCallback callback,
-    void* callback_data, const String& header_text, const IP_Address* resolved, const IP_Address& local_address);
+    void* callback_data, const String& header_text, const IP_Address* resolved,
+    const IP_Address& local_address);
 // The header text of a multipart form post: pairs of name and value, ended by a null name.
 void http_form_post_build(String& output, const char* name, ...);
 const char* http_status_text(int code);

@@ -1,10 +1,9 @@
-#include <idn2.h>
-
-#include <cstring>
-
 #include "framework/core/code_page.h"
 #include "framework/net/ip_address.h"
 #include "framework/os/utf.h"
+
+#include <cstring>
+#include <idn2.h>
 
 namespace {
 
@@ -43,8 +42,9 @@ bool idn_to_ascii_wide(const char16_t* name, String& out, uint32_t flags)
     bool ascii_allowed = true;
     if (flags & IDN_STD3_RULES) {
         for (char16_t unit : view) {
-            if (unit < 128 && !((unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
-                                (unit >= '0' && unit <= '9') || unit == '-' || unit == '.'))
+            if (unit < 128
+                && !((unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z')
+                    || (unit >= '0' && unit <= '9') || unit == '-' || unit == '.'))
                 ascii_allowed = false;
         }
     }

@@ -1,14 +1,13 @@
 #include "framework/net/interface_table.h"
 
 #include <algorithm>
-#include <map>
-#include <string_view>
-
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
+#include <map>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <netinet/in.h>
+#include <string_view>
 #include <sys/socket.h>
 
 namespace {
@@ -37,8 +36,9 @@ bool rows_read(std::vector<SNMP_InterfaceRow>& out)
         if (!entry->ifa_addr)
             continue;
         if (entry->ifa_addr->sa_family == AF_INET) {
-            const auto* b = reinterpret_cast<const uint8_t*>(&reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr);
-            row.addresses.push_back({b[0], b[1], b[2], b[3]});
+            const auto* b = reinterpret_cast<const uint8_t*>(
+                &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr);
+            row.addresses.push_back({ b[0], b[1], b[2], b[3] });
         } else if (entry->ifa_addr->sa_family == AF_PACKET) {
             // The link-layer entry carries the interface's own name (an address entry may carry an
             // alias such as "eth0:1").
@@ -46,7 +46,8 @@ bool rows_read(std::vector<SNMP_InterfaceRow>& out)
             row.description = entry->ifa_name;
             row.physical.clear();
             if (link->sll_hatype != ARPHRD_LOOPBACK)
-                row.physical.assign(reinterpret_cast<const char*>(link->sll_addr), link->sll_halen < 8 ? link->sll_halen : 8);
+                row.physical.assign(
+                    reinterpret_cast<const char*>(link->sll_addr), link->sll_halen < 8 ? link->sll_halen : 8);
         }
     }
     ::freeifaddrs(list);
@@ -73,9 +74,16 @@ public:
 
 } // namespace
 
-SNMP_InterfaceTable::SNMP_InterfaceTable() : m_own_view(std::make_unique<SystemInterfaceView>()), m_view(m_own_view.get()) {}
+SNMP_InterfaceTable::SNMP_InterfaceTable()
+    : m_own_view(std::make_unique<SystemInterfaceView>())
+    , m_view(m_own_view.get())
+{
+}
 
-SNMP_InterfaceTable::SNMP_InterfaceTable(SNMP_MibView& view) : m_view(&view) {}
+SNMP_InterfaceTable::SNMP_InterfaceTable(SNMP_MibView& view)
+    : m_view(&view)
+{
+}
 
 SNMP_InterfaceTable::~SNMP_InterfaceTable() = default;
 
@@ -205,7 +213,8 @@ bool SNMP_InterfaceTable::physical_addresses_get(Deque<String>& list)
         return false;
     for (const SNMP_VarBind& binding : bindings) {
         if (binding.type == SNMP_TYPE_OCTET_STRING)
-            list.add(physical_address_text(reinterpret_cast<const uint8_t*>(binding.bytes.data()), int32_t(binding.bytes.size())));
+            list.add(physical_address_text(
+                reinterpret_cast<const uint8_t*>(binding.bytes.data()), int32_t(binding.bytes.size())));
     }
     return true;
 }
@@ -220,7 +229,7 @@ String physical_address_text(const uint8_t* bytes, int32_t length)
     static const char digits[] = "0123456789ABCDEF";
     String out;
     for (int32_t i = 0; i < length; ++i) {
-        const char pair[2] = {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+        const char pair[2] = { digits[bytes[i] >> 4], digits[bytes[i] & 15] };
         out.append_bytes(pair, 2);
     }
     return out;

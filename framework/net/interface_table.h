@@ -1,13 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "framework/containers/deque.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
 #include "framework/net/ip_address.h"
 #include "framework/net/snmp_mib_view.h"
+
+#include <cstdint>
+#include <memory>
 
 // The machine's network interfaces as the MIB-II interface and address tables show them, read by
 // walking a MIB view with GETNEXT. The system's view is made from getifaddrs each time a walk starts
@@ -27,7 +27,7 @@ public:
 
     // True when the view can be read.
     bool load();
-    void unload() {}
+    void unload() { }
 
     // One address per interface, 0.0.0.0 for an interface without IPv4 (the first of the address table
     // for one with several); false when the address table is empty.

@@ -1,9 +1,9 @@
 #include "framework/net/ip_address.h"
 
-#include <cstring>
-
 #include "framework/containers/deque.h"
 #include "framework/core/format.h"
+
+#include <cstring>
 
 void IP_Address::bytes_set(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
@@ -33,7 +33,10 @@ bool IP_Address::equals(uint8_t a, uint8_t b, uint8_t c, uint8_t d) const
     return bytes[0] == a && bytes[1] == b && bytes[2] == c && bytes[3] == d;
 }
 
-bool IP_Address::is_zero() const { return u32_get() == 0; }
+bool IP_Address::is_zero() const
+{
+    return u32_get() == 0;
+}
 
 String IP_Address::text_get() const
 {
@@ -44,8 +47,7 @@ String IP_Address::text_get() const
 
 namespace {
 
-template <typename Char>
-bool parse_dotted(IP_Address& address, const Char* text, bool require_end)
+template <typename Char> bool parse_dotted(IP_Address& address, const Char* text, bool require_end)
 {
     address = IP_Address();
     if (!text)
@@ -73,7 +75,10 @@ bool parse_dotted(IP_Address& address, const Char* text, bool require_end)
 
 } // namespace
 
-bool IP_Address::parse(const char* text, bool require_end) { return parse_dotted(*this, text, require_end); }
+bool IP_Address::parse(const char* text, bool require_end)
+{
+    return parse_dotted(*this, text, require_end);
+}
 
 bool IP_Address::parse_wide(const char16_t* text, bool require_end)
 {
@@ -92,25 +97,32 @@ bool ip_address_text_is_valid_wide(const char16_t* text, bool require_end)
     return scratch.parse_wide(text, require_end);
 }
 
-bool port_is_valid(uint32_t port) { return port < 65536; }
+bool port_is_valid(uint32_t port)
+{
+    return port < 65536;
+}
 
 namespace {
 
 constexpr int32_t DOMAIN_MAX_LENGTH = 255;
 
-bool is_ascii_letter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(uint32_t c) { return c >= '0' && c <= '9'; }
+bool is_ascii_letter(uint32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(uint32_t c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The name as code units (bytes or UTF-16 units) between begin and end.
-template <typename Char>
-struct Span {
+template <typename Char> struct Span {
     const Char* begin;
     int32_t length;
     uint32_t at(int32_t i) const { return uint32_t(std::make_unsigned_t<Char>(begin[i])); }
 };
 
-template <typename Char>
-bool is_localhost(Span<Char> name)
+template <typename Char> bool is_localhost(Span<Char> name)
 {
     static const char word[] = "localhost";
     if (name.length != 9)
@@ -125,11 +137,10 @@ bool is_localhost(Span<Char> name)
     return true;
 }
 
-template <typename Char>
-bool top_label_is_valid(Span<Char> label, bool allow_idna)
+template <typename Char> bool top_label_is_valid(Span<Char> label, bool allow_idna)
 {
-    if (allow_idna && label.length >= 4 && label.at(0) == 'x' && label.at(1) == 'n' && label.at(2) == '-' &&
-        label.at(3) == '-') {
+    if (allow_idna && label.length >= 4 && label.at(0) == 'x' && label.at(1) == 'n' && label.at(2) == '-'
+        && label.at(3) == '-') {
         if (label.length < 5 || label.length > 64)
             return false;
         for (int32_t i = 0; i < label.length; ++i) {
@@ -148,8 +159,7 @@ bool top_label_is_valid(Span<Char> label, bool allow_idna)
     return true;
 }
 
-template <typename Char>
-bool inner_label_is_valid(Span<Char> label, int32_t labels_remaining)
+template <typename Char> bool inner_label_is_valid(Span<Char> label, int32_t labels_remaining)
 {
     if (label.length < 1)
         return false;
@@ -166,8 +176,7 @@ bool inner_label_is_valid(Span<Char> label, int32_t labels_remaining)
 }
 
 template <typename Char>
-bool domain_is_valid(Span<Char> name, uint32_t flags, bool allow_idna,
-                     bool (*parses_as_address)(const Char*))
+bool domain_is_valid(Span<Char> name, uint32_t flags, bool allow_idna, bool (*parses_as_address)(const Char*))
 {
     if ((flags & DOMAIN_DROP_TRAILING_DOT) && name.length > 0 && name.at(name.length - 1) == '.')
         --name.length;
@@ -180,7 +189,7 @@ bool domain_is_valid(Span<Char> name, uint32_t flags, bool allow_idna,
     int32_t start = 0;
     for (int32_t i = 0; i <= name.length; ++i) {
         if (i == name.length || name.at(i) == '.') {
-            labels[label_count++] = Span<Char>{name.begin + start, i - start};
+            labels[label_count++] = Span<Char> { name.begin + start, i - start };
             start = i + 1;
         }
     }
@@ -195,7 +204,8 @@ bool domain_is_valid(Span<Char> name, uint32_t flags, bool allow_idna,
         int32_t remaining = label_count - i;
         if (label.length > 0 && (label.at(0) == '-' || label.at(label.length - 1) == '-'))
             return false;
-        bool valid = remaining == 1 ? top_label_is_valid(label, allow_idna) : inner_label_is_valid(label, remaining);
+        bool valid
+            = remaining == 1 ? top_label_is_valid(label, allow_idna) : inner_label_is_valid(label, remaining);
         if (!valid)
             return false;
     }
@@ -216,7 +226,7 @@ bool domain_name_is_valid_wide(String name, uint32_t flags)
     const char16_t* text = name.data_wide();
     while (units < name.length_wide() && text[units] != 0)
         ++units;
-    return domain_is_valid(Span<char16_t>{text, units}, flags, false, wide_starts_with_address);
+    return domain_is_valid(Span<char16_t> { text, units }, flags, false, wide_starts_with_address);
 }
 
 bool domain_ends_with(const char* name, const char* suffix)
@@ -243,4 +253,7 @@ bool domain_ends_with(const char* name, const char* suffix)
     return true;
 }
 
-bool domains_related(const char* a, const char* b) { return domain_ends_with(a, b) || domain_ends_with(b, a); }
+bool domains_related(const char* a, const char* b)
+{
+    return domain_ends_with(a, b) || domain_ends_with(b, a);
+}

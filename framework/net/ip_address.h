@@ -1,15 +1,15 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/element_traits.h"
 #include "framework/core/string.h"
 #include "framework/platform/domain_name.h"
 
+#include <cstdint>
+
 // An IPv4 address: four bytes in network order, the first byte being the first number of the dotted text.
 // 0.0.0.0 means "no address". A plain value, copied freely.
 struct IP_Address {
-    uint8_t bytes[4] = {0, 0, 0, 0};
+    uint8_t bytes[4] = { 0, 0, 0, 0 };
 
     void bytes_set(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
     // The most significant byte becomes the first number.
@@ -39,8 +39,8 @@ bool port_is_valid(uint32_t port);
 
 // Flags of domain_name_is_valid (framework/platform/domain_name.h, the one narrow check) under the
 // names the network layer uses.
-inline constexpr uint32_t DOMAIN_NO_IP_ADDRESS = DOMAIN_NO_IPV4;            // a dotted IPv4 address is not a name
-inline constexpr uint32_t DOMAIN_DROP_TRAILING_DOT = DOMAIN_TRAILING_DOT;   // one trailing '.' is dropped first
+inline constexpr uint32_t DOMAIN_NO_IP_ADDRESS = DOMAIN_NO_IPV4; // a dotted IPv4 address is not a name
+inline constexpr uint32_t DOMAIN_DROP_TRAILING_DOT = DOMAIN_TRAILING_DOT; // one trailing '.' is dropped first
 
 // The same check on UTF-16 text.
 bool domain_name_is_valid_wide(String name, uint32_t flags);
@@ -49,9 +49,9 @@ bool domain_ends_with(const char* name, const char* suffix);
 bool domains_related(const char* a, const char* b);
 
 // Flags of idn_to_ascii_wide.
-inline constexpr uint32_t IDN_STD3_RULES = 1;        // STD3 ASCII rules (letters, digits, '-' only)
-inline constexpr uint32_t IDN_KEEP_ON_FAILURE = 2;   // leave the output alone on failure
-inline constexpr uint32_t IDN_UNASSIGNED = 4;        // allow unassigned code points
+inline constexpr uint32_t IDN_STD3_RULES = 1; // STD3 ASCII rules (letters, digits, '-' only)
+inline constexpr uint32_t IDN_KEEP_ON_FAILURE = 2; // leave the output alone on failure
+inline constexpr uint32_t IDN_UNASSIGNED = 4; // allow unassigned code points
 
 // Converts an internationalised host name (UTF-16) to its ASCII form through libidn2. On failure the
 // output receives the name in the ANSI code page ('?' for what it lacks) unless IDN_KEEP_ON_FAILURE.

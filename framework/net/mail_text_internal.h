@@ -2,12 +2,12 @@
 
 // Helpers of the mail code (messages, MIME, SMTP) that work on std::string copies of narrow text.
 
+#include "framework/core/string.h"
+#include "framework/platform/std_text_internal.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-
-#include "framework/core/string.h"
-#include "framework/platform/std_text_internal.h"
 
 namespace mail_text {
 

@@ -1,15 +1,15 @@
 #include "framework/net/mime_header.h"
 
-#include <cstring>
-#include <set>
-#include <string>
-
 #include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
+#include "framework/net/mail_text_internal.h"
 #include "framework/platform/codecs/charset_names.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/email_address.h"
-#include "framework/net/mail_text_internal.h"
+
+#include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -17,8 +17,6 @@ using mail_text::std_of;
 using mail_text::string_of;
 
 constexpr int32_t DECODE_LIMIT = 16384;
-
-
 
 std::u16string wide_std_of(const String& text)
 {
@@ -88,8 +86,8 @@ std::u16string code_page_to_wide(const std::string& bytes, int code_page)
 }
 
 struct DecodedWord {
-    size_t start = 0;        // of "=?"
-    size_t end = 0;          // after "?="
+    size_t start = 0; // of "=?"
+    size_t end = 0; // after "?="
     std::string charset;
     std::u16string payload;
 };
@@ -193,8 +191,8 @@ void mime_header_encode_utf8(String& text)
     text = utf8;
 }
 
-void mime_header_write(ByteWriter& stream, const char* name, String value, const char* charset, bool charset_given,
-                       bool headers_8bit)
+void mime_header_write(ByteWriter& stream, const char* name, String value, const char* charset,
+    bool charset_given, bool headers_8bit)
 {
     if (!name || !*name)
         return;
@@ -242,7 +240,7 @@ void mime_header_write(ByteWriter& stream, const char* name, String value, const
             } else {
                 const size_t last = part.find_last_not_of(' ');
                 out += part.substr(0, first) + word_of(part.substr(first, last - first + 1), charset)
-                     + part.substr(last + 1);
+                    + part.substr(last + 1);
             }
             if (stop == piece.size())
                 break;
@@ -259,12 +257,14 @@ void mime_header_write(ByteWriter& stream, const char* name, String value, const
             encode_between(text.substr(size_t(position)));
             break;
         }
-        while (start > position && (text[size_t(start) - 1] == ' ' || text[size_t(start) - 1] == '<'
-                                    || text[size_t(start) - 1] == ';' || text[size_t(start) - 1] == ','))
+        while (start > position
+            && (text[size_t(start) - 1] == ' ' || text[size_t(start) - 1] == '<'
+                || text[size_t(start) - 1] == ';' || text[size_t(start) - 1] == ','))
             --start;
         int32_t after = end + 1;
-        while (after < length && (text[size_t(after)] == ' ' || text[size_t(after)] == '>' || text[size_t(after)] == ';'
-                                  || text[size_t(after)] == ','))
+        while (after < length
+            && (text[size_t(after)] == ' ' || text[size_t(after)] == '>' || text[size_t(after)] == ';'
+                || text[size_t(after)] == ','))
             ++after;
         if (start > position)
             encode_between(text.substr(size_t(position), size_t(start - position)));
@@ -352,8 +352,8 @@ void mime_header_text_encode_wide(const String& text, String& out)
                 address_start = i;
                 address_end = i;
                 while (address_end < length
-                       && (wide[size_t(address_end)] == u' ' || wide[size_t(address_end)] == u','
-                           || wide[size_t(address_end)] == u';' || wide[size_t(address_end)] == u'"'))
+                    && (wide[size_t(address_end)] == u' ' || wide[size_t(address_end)] == u','
+                        || wide[size_t(address_end)] == u';' || wide[size_t(address_end)] == u'"'))
                     ++address_end;
                 break;
             }
@@ -367,8 +367,8 @@ void mime_header_text_encode_wide(const String& text, String& out)
             if (address_end < length && wide[size_t(address_end)] == u'>')
                 ++address_end;
             while (address_end < length
-                   && (wide[size_t(address_end)] == u' ' || wide[size_t(address_end)] == u','
-                       || wide[size_t(address_end)] == u';'))
+                && (wide[size_t(address_end)] == u' ' || wide[size_t(address_end)] == u','
+                    || wide[size_t(address_end)] == u';'))
                 ++address_end;
         }
         std::u16string display = wide.substr(size_t(position), size_t(display_end - position));
@@ -426,7 +426,8 @@ bool mime_header_field_find(const String& text, const char* name, int32_t* start
         const int32_t field_end = mime_header_field_end(text, position);
         if (field_end < 0)
             return false;
-        if (field_end - position > name_length && memory_compare_nocase(text.data() + position, name, name_length) == 0
+        if (field_end - position > name_length
+            && memory_compare_nocase(text.data() + position, name, name_length) == 0
             && text[position + name_length] == ':') {
             if (start)
                 *start = position;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Header lines of a mail message: values written with RFC 2047 encoded words where needed, single
 // encoded words written and read, UTF-16 names turned into header text, and fields found and removed in
@@ -13,8 +13,8 @@
 // characters, or (unless headers_8bit) bytes above 127; addresses stay readable. Nothing is written for
 // an empty or blank value, or for a name that is empty or holds a blank, a colon or a control character.
 // NUL, tab, CR and LF in the value become blanks, so a value can never start another header line.
-void mime_header_write(ByteWriter& stream, const char* name, String value, const char* charset, bool charset_given,
-                       bool headers_8bit);
+void mime_header_write(ByteWriter& stream, const char* name, String value, const char* charset,
+    bool charset_given, bool headers_8bit);
 // The whole text as one "=?charset?B?...?=" (or "?Q?") word; empty text or text holding "=?" stays.
 void mime_header_word_encode(String& text, bool base64, const char* charset);
 // UTF-16 text in, a UTF-8 base64 word out (narrow).

@@ -1,15 +1,11 @@
 #include "framework/net/mime_writer.h"
 
-#include <cstdio>
-#include <cstring>
-#include <set>
-#include <string>
-
 #include "framework/core/code_page.h"
 #include "framework/core/date_time.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/random.h"
 #include "framework/net/email_message.h"
+#include "framework/net/mail_text_internal.h"
 #include "framework/net/mime_header.h"
 #include "framework/net/zip_archive_writer.h"
 #include "framework/platform/codecs/html_text.h"
@@ -20,19 +16,20 @@
 #include "framework/platform/file_spec_list.h"
 #include "framework/platform/message_digest.h"
 #include "framework/platform/path.h"
-#include "framework/net/mail_text_internal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
+using mail_text::is_blank_text;
+using mail_text::lower_of;
 using mail_text::std_of;
 using mail_text::string_of;
-using mail_text::lower_of;
-using mail_text::is_blank_text;
 
 constexpr int32_t OUTPUT_RESERVE = 10000;
-
-
-
 
 // A value that goes into a header line of a part: CR, LF and NUL become blanks, and double quotes
 // (which would end a quoted parameter) become single quotes.
@@ -47,7 +44,6 @@ std::string header_safe(const std::string& text)
     }
     return out;
 }
-
 
 void put(ByteWriter& stream, const std::string& text)
 {
@@ -138,7 +134,7 @@ std::string extended_value_of(const std::string& utf8)
     std::string out = "utf-8''";
     for (unsigned char c : utf8) {
         const bool attribute_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                                 || std::strchr("!#$&+-.^_`|~", c) != nullptr;
+            || std::strchr("!#$&+-.^_`|~", c) != nullptr;
         if (attribute_char && c != 0) {
             out.push_back(char(c));
         } else {
@@ -238,7 +234,8 @@ String safe_inline_name_wide(const String& path_wide)
     return string_of(result);
 }
 
-void file_list_expand(const String& list, const String& folder, Deque<String>& names, String& report, bool wide)
+void file_list_expand(
+    const String& list, const String& folder, Deque<String>& names, String& report, bool wide)
 {
     const uint32_t flags = FILE_SPEC_ALLOW_DUPLICATES | FILE_SPEC_COMMENTS | FILE_SPEC_NO_MESSAGES;
     if (wide)
@@ -257,7 +254,8 @@ void mime_boundary_make(String& out, int32_t& counter)
     out = String(text);
 }
 
-void mime_content_type_write(ByteWriter& stream, const String& name, const char* content_type, const char* charset)
+void mime_content_type_write(
+    ByteWriter& stream, const String& name, const char* content_type, const char* charset)
 {
     std::string type = content_type && *content_type ? content_type : mime_type_of_file(name);
     const String shown = header_name_of(name);
@@ -267,8 +265,8 @@ void mime_content_type_write(ByteWriter& stream, const String& name, const char*
     put(stream, line + "\r\n");
 }
 
-void mime_attachment_part_write(ByteWriter& stream, const String& name, const String& data, const String& boundary,
-                                const String& content_id, const String& content_type, const String& charset)
+void mime_attachment_part_write(ByteWriter& stream, const String& name, const String& data,
+    const String& boundary, const String& content_id, const String& content_type, const String& charset)
 {
     std::string chosen_charset = std_of(charset);
     const std::string type = content_type.is_empty() ? mime_type_of_file(name) : std_of(content_type);
@@ -286,8 +284,9 @@ void mime_attachment_part_write(ByteWriter& stream, const String& name, const St
     const String shown = header_name_of(name);
     put(stream, "\r\n--" + std_of(boundary) + "\r\n");
     mime_content_type_write(stream, shown, type.c_str(), chosen_charset.c_str());
-    put(stream, "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\""
-                    + header_safe(std_of(shown)) + "\"\r\n");
+    put(stream,
+        "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\""
+            + header_safe(std_of(shown)) + "\"\r\n");
     if (!content_id.is_empty())
         put(stream, "Content-ID: " + header_safe(std_of(content_id)) + "\r\n");
     put(stream, std::string("\r\n"));
@@ -296,8 +295,7 @@ void mime_attachment_part_write(ByteWriter& stream, const String& name, const St
 }
 
 void mime_attachment_part_write_wide(ByteWriter& stream, const String& name_wide, const String& data,
-                                     const String& boundary, const String& content_id, const String& content_type,
-                                     const String& charset)
+    const String& boundary, const String& content_id, const String& content_type, const String& charset)
 {
     String name;
     mime_header_text_encode_wide(name_wide, name);
@@ -309,8 +307,8 @@ void mime_attachment_part_write_wide(ByteWriter& stream, const String& name_wide
     mime_attachment_part_write(stream, name, data, boundary, content_id, type, charset);
 }
 
-bool EmailMessage::inline_part_write(ByteWriter& stream, const String& name, const String& data, const String& boundary,
-                                     const String& id)
+bool EmailMessage::inline_part_write(
+    ByteWriter& stream, const String& name, const String& data, const String& boundary, const String& id)
 {
     if (is_blank_text(name) || data.is_empty())
         return false;
@@ -329,7 +327,8 @@ bool EmailMessage::inline_part_write(ByteWriter& stream, const String& name, con
         if (!base.empty())
             put(stream, "Content-Location: " + base + header_safe(std_of(name)) + "\r\n");
     } else {
-        put(stream, "Content-Disposition: inline; filename*=" + extended_value_of(utf8_name_of(name)) + "\r\n");
+        put(stream,
+            "Content-Disposition: inline; filename*=" + extended_value_of(utf8_name_of(name)) + "\r\n");
         if (!base.empty())
             put(stream, "Content-Location: " + base + header_safe(std_of(header_name_of(name))) + "\r\n");
     }
@@ -423,8 +422,9 @@ bool mime_message_write(EmailMessage& message)
     if (!message.attachments.is_empty() || !message.attachments_wide.is_empty()
         || message.constructed_attachments.count() > 0) {
         mixed = boundary_next();
-        put(out, "Content-Type: multipart/mixed;\r\n\tboundary=\"" + mixed
-                     + "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n--" + mixed + "\r\n");
+        put(out,
+            "Content-Type: multipart/mixed;\r\n\tboundary=\"" + mixed
+                + "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n--" + mixed + "\r\n");
     }
     const bool has_html = !is_blank_text(message.html);
     const bool has_text = !is_blank_text(message.text);
@@ -445,14 +445,17 @@ bool mime_message_write(EmailMessage& message)
         }
         if (inline_files.count() > 0 || message.embedded_data.count() > 0 || message.force_related) {
             related = boundary_next();
-            put(out, "Content-Type: multipart/related;\r\n\tboundary=\"" + related + "\"\r\n\r\n\r\n--" + related + "\r\n");
+            put(out,
+                "Content-Type: multipart/related;\r\n\tboundary=\"" + related + "\"\r\n\r\n\r\n--" + related
+                    + "\r\n");
         }
     }
     std::string alternative;
     if (message.force_alternative || (has_text && has_html)) {
         alternative = boundary_next();
-        put(out, "Content-Type: multipart/alternative;\r\n\tboundary=\"" + alternative + "\"\r\n\r\n\r\n--" + alternative
-                     + "\r\n");
+        put(out,
+            "Content-Type: multipart/alternative;\r\n\tboundary=\"" + alternative + "\"\r\n\r\n\r\n--"
+                + alternative + "\r\n");
     }
     if (has_text) {
         String body = message.text;
@@ -464,7 +467,8 @@ bool mime_message_write(EmailMessage& message)
         }
         body_encode(body, message.text_encoding);
         line_breaks_normalize(body);
-        std::string head = std::string("Content-Type: text/") + (message.text_enriched == 1 ? "enriched" : "plain");
+        std::string head
+            = std::string("Content-Type: text/") + (message.text_enriched == 1 ? "enriched" : "plain");
         if (!is_blank_text(message.text_charset))
             head += ";\r\n\tcharset=\"" + header_safe(lower_of(std_of(message.text_charset))) + "\"";
         put(out, head + "\r\n" + transfer_encoding_line(message.text_encoding) + "\r\n");
@@ -505,7 +509,8 @@ bool mime_message_write(EmailMessage& message)
             bool given_as_data = false;
             for (int32_t k = 0; k < message.embedded_data.count() && !given_as_data; ++k) {
                 const EmbeddedData& entry = *message.embedded_data.at(k);
-                given_as_data = (entry.file || !entry.data.is_empty()) && lower_of(std_of(entry.name)) == lower_of(std_of(name));
+                given_as_data = (entry.file || !entry.data.is_empty())
+                    && lower_of(std_of(entry.name)) == lower_of(std_of(name));
             }
             if (given_as_data)
                 continue;
@@ -521,9 +526,11 @@ bool mime_message_write(EmailMessage& message)
             if (entry.file) {
                 String data;
                 if (entry.file->seek(0) && entry.file->read_all(data))
-                    (void)message.inline_part_write(out, entry.name, data, String(related.c_str()), entry.content_id);
+                    (void)message.inline_part_write(
+                        out, entry.name, data, String(related.c_str()), entry.content_id);
             } else if (!entry.data.is_empty()) {
-                (void)message.inline_part_write(out, entry.name, entry.data, String(related.c_str()), entry.content_id);
+                (void)message.inline_part_write(
+                    out, entry.name, entry.data, String(related.c_str()), entry.content_id);
             }
         }
         put(out, "\r\n--" + related + "--\r\n");
@@ -564,7 +571,8 @@ bool mime_message_write(EmailMessage& message)
                     message.log_format(">Failed to load attachment: %s\r\n", path.data());
                     continue;
                 }
-                mime_attachment_part_write(out, path_file_name_get(path), data, boundary, String(), String(), String());
+                mime_attachment_part_write(
+                    out, path_file_name_get(path), data, boundary, String(), String(), String());
             }
         }
         if (!message.attachments_wide.is_empty()) {
@@ -586,8 +594,8 @@ bool mime_message_write(EmailMessage& message)
                     message.log_format(">Failed to load attachment: %s\r\n", utf8.data());
                     continue;
                 }
-                mime_attachment_part_write_wide(out, path_file_name_get_wide(path), data, boundary, String(), String(),
-                                                String());
+                mime_attachment_part_write_wide(
+                    out, path_file_name_get_wide(path), data, boundary, String(), String(), String());
             }
         }
         for (int32_t i = 0; i < message.constructed_attachments.count(); ++i) {
@@ -604,18 +612,19 @@ bool mime_message_write(EmailMessage& message)
                     message.log_format(">Failed to zip constructed attachment: %s\r\n", name.c_str());
                 continue;
             }
-            mime_attachment_part_write(out, string_of(name), item.data, boundary, item.content_id, item.content_type,
-                                       item.charset);
+            mime_attachment_part_write(
+                out, string_of(name), item.data, boundary, item.content_id, item.content_type, item.charset);
         }
         if (zipping) {
             const bool closed = zip.close();
             if (closed && zip.entry_count() > 0) {
                 String data;
                 if (file_read_all_wide(zip_path_wide, data) != FILE_OK)
-                    message.log_format(">Failed to load zip file: %s\r\n", "the temporary file could not be read");
+                    message.log_format(
+                        ">Failed to load zip file: %s\r\n", "the temporary file could not be read");
                 else
-                    mime_attachment_part_write(out, message.zip_name, data, boundary, String(), String("application/zip"),
-                                               String());
+                    mime_attachment_part_write(
+                        out, message.zip_name, data, boundary, String(), String("application/zip"), String());
             }
             file_delete_wide(zip_path_wide, 0);
         }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 class EmailMessage;
 
@@ -17,9 +17,9 @@ void mime_boundary_make(String& out, int32_t& counter);
 const char* mime_type_of_extension(const String& extension);
 // The content type of a file name, "application/octet-stream" when its extension is unknown.
 const char* mime_type_of_file(const String& name);
-void mime_content_type_write(ByteWriter& stream, const String& name, const char* content_type, const char* charset);
-void mime_attachment_part_write(ByteWriter& stream, const String& name, const String& data, const String& boundary,
-                                const String& content_id, const String& content_type, const String& charset);
+void mime_content_type_write(
+    ByteWriter& stream, const String& name, const char* content_type, const char* charset);
+void mime_attachment_part_write(ByteWriter& stream, const String& name, const String& data,
+    const String& boundary, const String& content_id, const String& content_type, const String& charset);
 void mime_attachment_part_write_wide(ByteWriter& stream, const String& name_wide, const String& data,
-                                     const String& boundary, const String& content_id, const String& content_type,
-                                     const String& charset);
+    const String& boundary, const String& content_id, const String& content_type, const String& charset);

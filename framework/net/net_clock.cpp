@@ -1,15 +1,15 @@
 #include "framework/net/net_clock.h"
 
+#include "framework/os/window/clock.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "framework/os/window/clock.h"
-
 namespace {
 
 os::SteadyClock g_steady_clock;
-std::atomic<os::Clock*> g_clock{nullptr};
+std::atomic<os::Clock*> g_clock { nullptr };
 
 os::Clock& clock_current()
 {
@@ -19,9 +19,15 @@ os::Clock& clock_current()
 
 } // namespace
 
-void net_clock_install(os::Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+void net_clock_install(os::Clock* clock)
+{
+    g_clock.store(clock, std::memory_order_release);
+}
 
-uint32_t net_tick_count() { return uint32_t(clock_current().now_ms()); }
+uint32_t net_tick_count()
+{
+    return uint32_t(clock_current().now_ms());
+}
 
 uint32_t net_ticks_between(uint32_t earlier, uint32_t later)
 {

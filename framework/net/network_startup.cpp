@@ -1,24 +1,24 @@
 #include "framework/net/network_startup.h"
 
-#include <atomic>
-#include <cstring>
-#include <mutex>
-
 #include "framework/containers/hash_table.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/socket_error.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
 
 namespace {
 
 constexpr uint32_t FAILED_NAME_MEMORY_MS = 60000;
 constexpr int32_t FAILED_NAMES_EXPECTED = 25;
 
-std::atomic<int> g_startup_result{NETWORK_STARTUP_NOT_RUN};
+std::atomic<int> g_startup_result { NETWORK_STARTUP_NOT_RUN };
 std::once_flag g_startup_once;
 String g_host_name;
-std::atomic<uint32_t> g_local_address{0};
-std::atomic<HostLookupFunction> g_lookup{nullptr};
-std::atomic<int> g_session_calls{0};
+std::atomic<uint32_t> g_local_address { 0 };
+std::atomic<HostLookupFunction> g_lookup { nullptr };
+std::atomic<int> g_session_calls { 0 };
 
 // Names without an address, with the tick of the failed lookup; oldest first.
 struct FailedNames {
@@ -102,9 +102,15 @@ int local_ip_address_refresh()
     return NETWORK_STARTUP_OK;
 }
 
-void local_ip_address_get(IP_Address& out) { out.u32_set(g_local_address.load()); }
+void local_ip_address_get(IP_Address& out)
+{
+    out.u32_set(g_local_address.load());
+}
 
-void local_host_name_get(String& out) { out = g_host_name; }
+void local_host_name_get(String& out)
+{
+    out = g_host_name;
+}
 
 bool host_resolve_os(const char* name, IP_Address& out)
 {
@@ -139,7 +145,10 @@ int internet_session_open(const char*)
     return g_session_calls.fetch_add(1) == 0 ? 0 : 3;
 }
 
-void host_lookup_os_install(HostLookupFunction lookup) { g_lookup.store(lookup); }
+void host_lookup_os_install(HostLookupFunction lookup)
+{
+    g_lookup.store(lookup);
+}
 
 void host_resolve_os_memory_clear()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
 #include "framework/net/ip_address.h"
+
+#include <cstdint>
 
 // Network start-up results.
 inline constexpr int NETWORK_STARTUP_OK = 0;

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::atomic<NTLM_Package*> installed_package {nullptr};
+std::atomic<NTLM_Package*> installed_package { nullptr };
 constexpr int ROUNDS_MOST = 10;
 
 } // namespace

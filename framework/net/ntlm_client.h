@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "framework/core/string.h"
 
 // Statuses of the security package (the Windows SSPI numbers).
 inline constexpr int32_t SSPI_OK = 0;
@@ -25,8 +25,9 @@ public:
     // Outbound credentials: an empty user means the logged-on user's.
     virtual int32_t credentials_acquire(const String& user, const String& domain, const String& password) = 0;
     // The next token from the server's (none for the first); output_length is in/out.
-    virtual int32_t context_initialize(const uint8_t* input, int32_t input_length, uint8_t* output,
-        int32_t& output_length) = 0;
+    virtual int32_t context_initialize(
+        const uint8_t* input, int32_t input_length, uint8_t* output, int32_t& output_length)
+        = 0;
     virtual int32_t token_complete(uint8_t* output, int32_t output_length) = 0;
     // Deletes the context and frees the credentials.
     virtual void release() = 0;
@@ -48,8 +49,8 @@ public:
     // user as "domain\user" or "user".
     int32_t authenticate(const String& user, const String& password);
     int32_t exchange(const String& user, const String& password, const String& domain);
-    int32_t step(const uint8_t* input, int32_t input_length, uint8_t* output, int32_t& output_length, bool& done,
-        const String& user, const String& password, const String& domain);
+    int32_t step(const uint8_t* input, int32_t input_length, uint8_t* output, int32_t& output_length,
+        bool& done, const String& user, const String& password, const String& domain);
     void release();
 
     int32_t max_token_size = 0;

@@ -1,28 +1,23 @@
-#include <cstring>
-#include <string>
-
-#include "framework/net/mail_text_internal.h"
 #include "framework/net/email_message.h"
+#include "framework/net/mail_text_internal.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/smtp_session.h"
 #include "framework/platform/email_address.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
+using mail_text::is_blank_text;
+using mail_text::lower_of;
 using mail_text::std_of;
 using mail_text::string_of;
 using mail_text::trimmed;
-using mail_text::lower_of;
-using mail_text::is_blank_text;
 
 constexpr uint32_t RETRY_PAUSE_MS = 2000;
 constexpr uint32_t PAUSE_REPORT_MS = 80;
 constexpr uint32_t RETRY_SLEEP_MS = 20;
-
-
-
-
-
 
 } // namespace
 
@@ -41,7 +36,8 @@ bool SMTP_Session::direct_deliver(EmailMessage& message, uint32_t& flags)
         return false;
     }
     helo_fallback = email_address_domain_get(envelope_sender.data());
-    Deque<String>& list = (flags & SMTP_RECIPIENTS_ALTERNATE) ? message.recipients_alternate : message.recipients;
+    Deque<String>& list
+        = (flags & SMTP_RECIPIENTS_ALTERNATE) ? message.recipients_alternate : message.recipients;
     recipient_list = &list;
     recipient_count = list.count();
     first_recipient = recipient_count > 0 ? list.at(0)->data() : nullptr;
@@ -66,7 +62,8 @@ bool SMTP_Session::direct_deliver(EmailMessage& message, uint32_t& flags)
         bool look_up = true;
         if (trimmed(domain).empty()) {
             if (flags & SMTP_DIRECT_MANDATORY) {
-                message.error_set(4509, "Direct delivery was mandatory, but the recipient's email address has no domain.");
+                message.error_set(
+                    4509, "Direct delivery was mandatory, but the recipient's email address has no domain.");
                 return false;
             }
             look_up = false;
@@ -93,8 +90,8 @@ bool SMTP_Session::direct_deliver(EmailMessage& message, uint32_t& flags)
             }
             if (code != 0 || is_blank_text(exchangers)) {
                 char text[512];
-                std::snprintf(text, sizeof text, "Failed to find mail server for '%s', code %d: %s", domain.c_str(), code,
-                              dns_error_text(code));
+                std::snprintf(text, sizeof text, "Failed to find mail server for '%s', code %d: %s",
+                    domain.c_str(), code, dns_error_text(code));
                 message.error_set(4510, text, "Failed to find mail server");
                 if (dns_error_is_permanent(code))
                     message.reply_set(554, text);
@@ -132,7 +129,8 @@ bool SMTP_Session::direct_deliver(EmailMessage& message, uint32_t& flags)
         trying_mx = i < n;
         if (i >= n && message.direct_delivery_allowed && (flags & SMTP_DIRECT_MANDATORY)) {
             if (recipient_count > 1 && message.error_code == 0)
-                message.error_set(4518, "Cannot send via direct delivery when there is more than one recipient.");
+                message.error_set(
+                    4518, "Cannot send via direct delivery when there is more than one recipient.");
             break;
         }
         const bool direct = i < n;
@@ -173,7 +171,8 @@ bool SMTP_Session::direct_deliver(EmailMessage& message, uint32_t& flags)
         if (servers.count() <= 1 && !direct && !trying_mx) {
             const uint32_t start = net_tick_count();
             bool stop = false;
-            for (uint32_t elapsed = 0; elapsed < RETRY_PAUSE_MS; elapsed = net_ticks_between(start, net_tick_count())) {
+            for (uint32_t elapsed = 0; elapsed < RETRY_PAUSE_MS;
+                 elapsed = net_ticks_between(start, net_tick_count())) {
                 if (message.progress(elapsed, RETRY_PAUSE_MS, "Pausing before immediate retry")) {
                     message.error_set(4542, "Interrupted by user");
                     stop = true;

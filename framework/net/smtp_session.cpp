@@ -1,28 +1,28 @@
 #include "framework/net/smtp_session.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "framework/core/c_string.h"
 #include "framework/net/digest_md5.h"
 #include "framework/net/email_message.h"
 #include "framework/net/external_ip.h"
+#include "framework/net/mail_text_internal.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/socket_error.h"
 #include "framework/net/tls_stream.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/message_digest.h"
-#include "framework/net/mail_text_internal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
+using mail_text::formatted;
+using mail_text::formatted_v;
+using mail_text::lower_of;
 using mail_text::std_of;
 using mail_text::string_of;
 using mail_text::trimmed;
-using mail_text::lower_of;
-using mail_text::formatted_v;
-using mail_text::formatted;
 
 constexpr int32_t EXTENSION_BUCKETS = 26;
 constexpr int32_t RECEIVE_CHUNK = 16384;
@@ -30,17 +30,11 @@ constexpr int32_t NEW_SESSION_TIMEOUT_MS = 600000;
 constexpr uint32_t REPLY_POLL_MS = 20;
 constexpr int32_t REPLY_LIMIT = 1 << 20; // a reply longer than this is not a reply
 
-
-
-
-
 void log_add(String* log, const std::string& text)
 {
     if (log && !text.empty())
         log->append(string_of(text));
 }
-
-
 
 bool is_transport_failure(int32_t result)
 {
@@ -151,9 +145,9 @@ std::unique_ptr<SMTP_Session> SMTP_Session::clone() const
     return copy;
 }
 
-void SMTP_Session::message_prepare(EmailMessage&, String&) {}
-void SMTP_Session::before_close() {}
-void SMTP_Session::after_close() {}
+void SMTP_Session::message_prepare(EmailMessage&, String&) { }
+void SMTP_Session::before_close() { }
+void SMTP_Session::after_close() { }
 
 bool SMTP_Session::is_encrypted() const
 {
@@ -209,7 +203,8 @@ int32_t SMTP_Session::receive(String& out, String* error_text)
     }
     m_receive_error = error;
     if (got <= 0 && error != 0 && error_text)
-        error_text->append(string_of(formatted(">Socket error code %d: %s\r\n", error, socket_error_text(error).data())));
+        error_text->append(
+            string_of(formatted(">Socket error code %d: %s\r\n", error, socket_error_text(error).data())));
     return got;
 }
 
@@ -278,12 +273,16 @@ int32_t SMTP_Session::reply_read(String* reply)
                 size_t end = text.find_last_not_of("\r\n");
                 if (end != std::string::npos) {
                     const size_t line_start = text.find_last_of("\r\n", end);
-                    const std::string line = text.substr(line_start == std::string::npos ? 0 : line_start + 1);
+                    const std::string line
+                        = text.substr(line_start == std::string::npos ? 0 : line_start + 1);
                     if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0]))
                         && std::isdigit(static_cast<unsigned char>(line[1]))
-                        && std::isdigit(static_cast<unsigned char>(line[2])) && (line.size() == 3 || line[3] != '-')) {
+                        && std::isdigit(static_cast<unsigned char>(line[2]))
+                        && (line.size() == 3 || line[3] != '-')) {
                         if (reply)
-                            *reply = string_of(trimmed(text) == "" ? std::string() : text.substr(0, text.find_last_not_of(" \t\r\n") + 1));
+                            *reply = string_of(trimmed(text) == ""
+                                    ? std::string()
+                                    : text.substr(0, text.find_last_not_of(" \t\r\n") + 1));
                         return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
                     }
                 }
@@ -359,7 +358,7 @@ void SMTP_Session::send_failure_record(int32_t code, EmailMessage& message)
         message.error_set(code, "The connection was dropped or lost.", "Connection lost");
     else
         message.error_set(code, ("Failed to send data to server. " + std_of(socket.error_text_get())).c_str(),
-                          "Failed to send data");
+            "Failed to send data");
 }
 
 void SMTP_Session::quit()
@@ -377,7 +376,8 @@ void SMTP_Session::quit()
     connection_open = 0;
 }
 
-int32_t SMTP_Session::connect(SMTP_Server* server, String& error_text, String& greeting, EmailMessage* message)
+int32_t SMTP_Session::connect(
+    SMTP_Server* server, String& error_text, String& greeting, EmailMessage* message)
 {
     String* log = message_log(message);
     server_address = IP_Address();
@@ -402,21 +402,23 @@ int32_t SMTP_Session::connect(SMTP_Server* server, String& error_text, String& g
     const int dns_code = dns_host_resolve(host.c_str(), server_address, adapter_address);
     resolve_ms += net_ticks_between(resolve_start, net_tick_count());
     if (dns_code != 0 || server_address.is_zero()) {
-        error_text.append(string_of(formatted(">Unable to resolve address for SMTP server '%s'\r\n", host.c_str())));
-        error_text.append(string_of(formatted(">DNS error code %d: %s\r\n", dns_code, dns_error_text(dns_code))));
+        error_text.append(
+            string_of(formatted(">Unable to resolve address for SMTP server '%s'\r\n", host.c_str())));
+        error_text.append(
+            string_of(formatted(">DNS error code %d: %s\r\n", dns_code, dns_error_text(dns_code))));
         return SMTP_SERVER_NOT_FOUND;
     }
     tls_close();
     if (socket.has_handle())
         socket.close();
     if (!socket.create()) {
-        error_text.append(string_of(formatted(">Unable to create socket, code %d: %s\r\n", socket.last_error_get(),
-                                              socket.error_description_get().data())));
+        error_text.append(string_of(formatted(">Unable to create socket, code %d: %s\r\n",
+            socket.last_error_get(), socket.error_description_get().data())));
         return SMTP_SOCKET_FAILED;
     }
     if (!adapter_address.is_zero() && !socket.bind_to(adapter_address)) {
-        error_text.append(string_of(">Failed to select adapter " + std_of(adapter_address.text_get()) + "\r\n>"
-                                    + std_of(socket.error_text_get()) + "\r\n"));
+        error_text.append(string_of(">Failed to select adapter " + std_of(adapter_address.text_get())
+            + "\r\n>" + std_of(socket.error_text_get()) + "\r\n"));
         return SMTP_CONNECT_FAILED;
     }
     connection_open = 0;
@@ -478,7 +480,8 @@ int32_t SMTP_Session::connect(SMTP_Server* server, String& error_text, String& g
     return SMTP_OK;
 }
 
-int32_t SMTP_Session::authenticate(SMTP_Server& server, String& error_text, EmailMessage* message, String* log)
+int32_t SMTP_Session::authenticate(
+    SMTP_Server& server, String& error_text, EmailMessage* message, String* log)
 {
     if (message && message->progress(600, 10000, "Authenticating")) {
         error_text.append(String(">Aborted by the user\r\n"));
@@ -487,7 +490,8 @@ int32_t SMTP_Session::authenticate(SMTP_Server& server, String& error_text, Emai
     }
     const bool loopback = server_address.bytes[0] == 127;
     if (!is_encrypted() && !(loopback && loopback_auth_allowed)) {
-        error_text.append(String(">The server offers no encryption (STARTTLS), so the password is not sent\r\n"));
+        error_text.append(
+            String(">The server offers no encryption (STARTTLS), so the password is not sent\r\n"));
         log_add(log, ">Authentication refused: the connection is not encrypted\r\n");
         quit();
         return SMTP_AUTH_FAILED;
@@ -496,8 +500,12 @@ int32_t SMTP_Session::authenticate(SMTP_Server& server, String& error_text, Emai
         const char* name;
         int32_t method;
     } MECHANISMS[] = {
-        {"DIGEST-MD5", SMTP_AUTH_DIGEST_MD5}, {"NTLM", SMTP_AUTH_NTLM}, {"CRAM-SHA1", SMTP_AUTH_CRAM_SHA1},
-        {"CRAM-MD5", SMTP_AUTH_CRAM_MD5},     {"LOGIN", SMTP_AUTH_LOGIN}, {"PLAIN", SMTP_AUTH_PLAIN},
+        { "DIGEST-MD5", SMTP_AUTH_DIGEST_MD5 },
+        { "NTLM", SMTP_AUTH_NTLM },
+        { "CRAM-SHA1", SMTP_AUTH_CRAM_SHA1 },
+        { "CRAM-MD5", SMTP_AUTH_CRAM_MD5 },
+        { "LOGIN", SMTP_AUTH_LOGIN },
+        { "PLAIN", SMTP_AUTH_PLAIN },
     };
     // Only mechanisms the server advertised are tried: an unadvertised one would only hand out the
     // password to a server that did not ask for it in that form.
@@ -584,7 +592,8 @@ int32_t SMTP_Session::mechanism_run(int32_t mechanism, SMTP_Server& server, Stri
         if (challenge.is_empty() || !base64_decode_in_place(challenge))
             return SMTP_BAD_CHALLENGE;
         String answer;
-        if (!digest_md5_response(challenge, answer, user.c_str(), password.c_str(), "smtp", server.host.data(), nullptr))
+        if (!digest_md5_response(
+                challenge, answer, user.c_str(), password.c_str(), "smtp", server.host.data(), nullptr))
             return SMTP_BAD_CHALLENGE;
         base64_encode_in_place(answer, Base64Lines::Unbroken);
         code = command_masked(log, &reply, std_of(answer) + "\r\n", "********\r\n");
@@ -636,7 +645,8 @@ int32_t SMTP_Session::hello_send(String* log, const char* name, bool force_helo)
             continue;
         const std::string rest = line.substr(4);
         const size_t separator = rest.find_first_of("= ");
-        const std::string keyword = lower_of(separator == std::string::npos ? rest : rest.substr(0, separator));
+        const std::string keyword
+            = lower_of(separator == std::string::npos ? rest : rest.substr(0, separator));
         if (keyword.empty() || keyword.find('.') != std::string::npos)
             continue;
         std::string parameters = separator == std::string::npos ? std::string() : rest.substr(separator + 1);
@@ -651,7 +661,8 @@ int32_t SMTP_Session::hello_send(String* log, const char* name, bool force_helo)
             size_t from = 0;
             while (from < parameters.size()) {
                 const size_t stop = parameters.find_first_of(" \t\r\n", from);
-                const std::string method = parameters.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
+                const std::string method
+                    = parameters.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
                 if (!method.empty())
                     auth_methods.add(string_of(method));
                 if (stop == std::string::npos)

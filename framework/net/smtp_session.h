@@ -1,10 +1,5 @@
 #pragma once
 
-#include <cstdarg>
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/containers/hash_table.h"
@@ -12,6 +7,11 @@
 #include "framework/net/dns_resolver.h"
 #include "framework/net/ip_address.h"
 #include "framework/net/socket.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 class EmailMessage;
 class TlsStream;
@@ -60,12 +60,12 @@ const char* smtp_result_text(int32_t code);
 int32_t smtp_code_to_result(int32_t reply_code);
 
 // Flags of message_send and direct_deliver (in/out).
-inline constexpr uint32_t SMTP_SEND_NO_END = 0x01;        // in: the end-of-message line is not sent
-inline constexpr uint32_t SMTP_DIRECT_MANDATORY = 0x02;   // in: no fallback to the configured servers
+inline constexpr uint32_t SMTP_SEND_NO_END = 0x01; // in: the end-of-message line is not sent
+inline constexpr uint32_t SMTP_DIRECT_MANDATORY = 0x02; // in: no fallback to the configured servers
 inline constexpr uint32_t SMTP_RECIPIENTS_ALTERNATE = 0x04; // in: recipients_alternate
-inline constexpr uint32_t SMTP_FATAL = 0x10;              // out: trying again cannot help
-inline constexpr uint32_t SMTP_BAD_SEQUENCE = 0x40;       // out: a recipient got 503; connection closed
-inline constexpr uint32_t SMTP_KEEP_LOG = 0x80;           // in: the message's log is kept
+inline constexpr uint32_t SMTP_FATAL = 0x10; // out: trying again cannot help
+inline constexpr uint32_t SMTP_BAD_SEQUENCE = 0x40; // out: a recipient got 503; connection closed
+inline constexpr uint32_t SMTP_KEEP_LOG = 0x80; // in: the message's log is kept
 
 // Authentication mechanisms (auth_method_used).
 enum SMTP_AuthMethod : int32_t {
@@ -114,7 +114,8 @@ public:
     int32_t hello(String* log, const char* host);
     void quit();
     // The reply code; -1 time-out, -2 not sent, -3 receiving failed.
-    int32_t command(String* log, String* reply, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    int32_t command(String* log, String* reply, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
     bool command_send(String* log, const String& line);
     int32_t reply_read(String* reply);
     bool extension_has(const char* keyword) const;
@@ -131,7 +132,7 @@ public:
     int32_t extra_attempts = 0;
     int32_t mx_limit = 3;
     uint8_t refusals_pass = 0;
-    String helo_domain;   // a leading "<helo>" forces HELO
+    String helo_domain; // a leading "<helo>" forces HELO
     String helo_fallback; // when helo_domain and the public name are empty
     int32_t server_index = 0;
     Deque<SMTP_Server> servers;

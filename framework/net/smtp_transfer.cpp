@@ -1,31 +1,27 @@
-#include <cstdio>
-#include <cstring>
-#include <set>
-#include <utility>
-#include <vector>
-#include <string>
-
-#include "framework/net/mail_text_internal.h"
 #include "framework/net/email_message.h"
+#include "framework/net/mail_text_internal.h"
 #include "framework/net/mime_header.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/smtp_session.h"
 #include "framework/platform/email_address.h"
 
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
+using mail_text::formatted;
+using mail_text::lower_of;
 using mail_text::std_of;
 using mail_text::string_of;
-using mail_text::lower_of;
-using mail_text::formatted;
 
 constexpr int64_t PROGRESS_RANGE = 10000;
 constexpr int32_t PROGRESS_EVERY_LINES = 64;
 constexpr uint32_t PROGRESS_EVERY_MS = 100;
-
-
-
-
 
 bool has_line_break(const std::string& text)
 {
@@ -79,7 +75,8 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
     if (!message.mime_ensure())
         return false;
     String* log = message.log_enabled ? &message.log : nullptr;
-    const std::string first = first_recipient ? std_of(email_address_extract(first_recipient)) : std::string();
+    const std::string first
+        = first_recipient ? std_of(email_address_extract(first_recipient)) : std::string();
 
     if (connection_open && is_connected() && !message.direct_attempt) {
         if (cancelled_at(message, 200, "Recycling connection", 4540, flags))
@@ -123,7 +120,7 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
                 line += " (" + std_of(server_address.text_get()) + ")";
             line += "\r\n";
             message.log.replace_bytes(log_mark <= message.log.length() ? log_mark : message.log.length(), 0,
-                                      line.data(), int32_t(line.size()));
+                line.data(), int32_t(line.size()));
             message.log.append(error_text);
         }
         if (result != SMTP_OK) {
@@ -179,8 +176,9 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
         sender = std_of(email_address_extract(sender.c_str()));
     }
     if (sender.empty() || has_line_break(sender)) {
-        message.error_set(4565, ("The sender's email address is not legal:\r\n" + std_of(envelope_sender)).c_str(),
-                          "Illegal sender address");
+        message.error_set(4565,
+            ("The sender's email address is not legal:\r\n" + std_of(envelope_sender)).c_str(),
+            "Illegal sender address");
         flags |= SMTP_FATAL;
         return false;
     }
@@ -197,12 +195,14 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
         message.log_format("%s\r\n", reply.data());
     } else {
         if (code == -3) {
-            message.error_set(4572, (std_of(reply) + "Failed to receive response to command: " + mail_from).c_str());
+            message.error_set(
+                4572, (std_of(reply) + "Failed to receive response to command: " + mail_from).c_str());
         } else if (code == -1) {
             message.error_set(4571, ("Timeout waiting for response to command: " + mail_from).c_str());
         } else {
-            message.error_set(4570, formatted("Illegal response to the sender(%d):\r\n%s", code, reply.data()).c_str(),
-                              "Server refused the sender");
+            message.error_set(4570,
+                formatted("Illegal response to the sender(%d):\r\n%s", code, reply.data()).c_str(),
+                "Server refused the sender");
             message.reply_set(code, reply.data());
             message.log_format("%s\r\n", reply.data());
             if (code >= 500 && code <= 599)
@@ -233,8 +233,9 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
         } else if (code == -1) {
             message.error_set(4611, "Timeout waiting for response to DATA command");
         } else {
-            message.error_set(4610, formatted("Invalid response to DATA (%d):\r\n%s", code, reply.data()).c_str(),
-                              reply.is_empty() ? "No response to DATA command" : reply.data());
+            message.error_set(4610,
+                formatted("Invalid response to DATA (%d):\r\n%s", code, reply.data()).c_str(),
+                reply.is_empty() ? "No response to DATA command" : reply.data());
             message.reply_set(code, reply.data());
             message.log_format("%s\r\n", reply.data());
         }
@@ -247,13 +248,14 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
 
     // The text as it goes out.
     String mime = message.mime_text;
-    static const char* const REMOVED[] = {"BCC", "DomainKey-Signature", "DKIM-Signature", nullptr};
+    static const char* const REMOVED[] = { "BCC", "DomainKey-Signature", "DKIM-Signature", nullptr };
     mime_header_fields_remove(mime, REMOVED);
     std::string text = std_of(mime);
     int32_t from_start = 0;
     int32_t from_end = 0;
     if (server && mime_header_field_find(mime, "From", &from_start, &from_end)
-        && text.substr(size_t(from_start), size_t(from_end - from_start)).find("<user>") != std::string::npos) {
+        && text.substr(size_t(from_start), size_t(from_end - from_start)).find("<user>")
+            != std::string::npos) {
         replace_all(text, size_t(from_start), "<user>", std_of(server->account_address()));
         String prepared = string_of(text);
         int32_t id_start = 0;
@@ -295,9 +297,11 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
         block.append(text, position, end - position);
         position = end;
         ++line_number;
-        if (line_number % PROGRESS_EVERY_LINES == 1 && net_ticks_between(last_report, net_tick_count()) >= PROGRESS_EVERY_MS) {
+        if (line_number % PROGRESS_EVERY_LINES == 1
+            && net_ticks_between(last_report, net_tick_count()) >= PROGRESS_EVERY_MS) {
             last_report = net_tick_count();
-            if (cancelled_at(message, 2000 + int64_t(7600.0 * double(position) / double(total)), nullptr, 4622, flags))
+            if (cancelled_at(
+                    message, 2000 + int64_t(7600.0 * double(position) / double(total)), nullptr, 4622, flags))
                 return false;
         }
         if (block.size() >= 60000 && !flush()) {
@@ -320,13 +324,17 @@ bool SMTP_Session::message_send(EmailMessage& message, uint32_t& flags)
         message.log_format("%s\r\n", reply.data());
         if (code < 1 || code > 399) {
             if (code == -3) {
-                message.error_set(4636, (std_of(reply) + "\r\nFailed to receive response to end-of-message").c_str());
+                message.error_set(
+                    4636, (std_of(reply) + "\r\nFailed to receive response to end-of-message").c_str());
             } else if (code == -1) {
-                message.error_set(4635, formatted("Timeout waiting for response to end-of-message (%d seconds)",
-                                                  socket.timeout / 1000).c_str());
+                message.error_set(4635,
+                    formatted(
+                        "Timeout waiting for response to end-of-message (%d seconds)", socket.timeout / 1000)
+                        .c_str());
             } else {
-                message.error_set(4640, formatted("Invalid response to end-of-message(%d):\r\n%s", code, reply.data()).c_str(),
-                                  "Server refused the email content");
+                message.error_set(4640,
+                    formatted("Invalid response to end-of-message(%d):\r\n%s", code, reply.data()).c_str(),
+                    "Server refused the email content");
                 message.reply_set(code, reply.data());
                 if (code >= 500 && code <= 599)
                     flags |= SMTP_FATAL;
@@ -404,13 +412,16 @@ bool SMTP_Session::recipients_send(EmailMessage& message, Deque<String>& list, u
                 break;
             }
             if (code == -3) {
-                message.error_set(4592, (std_of(reply) + "\r\nFailed to receive response to RCPT command:\r\n>" + rcpt).c_str());
+                message.error_set(4592,
+                    (std_of(reply) + "\r\nFailed to receive response to RCPT command:\r\n>" + rcpt).c_str());
                 return false;
             }
             if (code == -1) {
-                message.error_set(4591, formatted("Timeout waiting for response to RCPT command (%d seconds):\r\n>%s",
-                                                  socket.timeout / 1000, rcpt.c_str()).c_str(),
-                                  "Timeout on RCPT command");
+                message.error_set(4591,
+                    formatted("Timeout waiting for response to RCPT command (%d seconds):\r\n>%s",
+                        socket.timeout / 1000, rcpt.c_str())
+                        .c_str(),
+                    "Timeout on RCPT command");
                 return false;
             }
             message.log_format("%s\r\n", reply.data());
@@ -419,7 +430,7 @@ bool SMTP_Session::recipients_send(EmailMessage& message, Deque<String>& list, u
                 continue;
             }
             message.error_set(4590, ("Server refused recipient " + entry + ":\r\n" + std_of(reply)).c_str(),
-                              "Server refused recipient");
+                "Server refused recipient");
             message.reply_set(code, reply.data());
             if (code == 503) {
                 flags |= SMTP_BAD_SEQUENCE;
@@ -441,7 +452,8 @@ bool SMTP_Session::recipients_send(EmailMessage& message, Deque<String>& list, u
         }
         if (code >= 1 && code <= 399)
             message.log_format("%s\r\n", reply.data());
-        if (cancelled_at(message, 400 + (1400 * int64_t(index + 1)) / (count > 0 ? count : 1), nullptr, 4595, flags))
+        if (cancelled_at(
+                message, 400 + (1400 * int64_t(index + 1)) / (count > 0 ? count : 1), nullptr, 4595, flags))
             return false;
     }
     if (accepted > 0)

@@ -79,14 +79,16 @@ void snmp_interfaces_fill(SNMP_TableView& view, const std::vector<SNMP_Interface
 {
     using namespace snmp_mib2;
     view.clear();
-    view.binding_set(integer_binding(IF_NUMBER.appended({0}), int64_t(rows.size())));
+    view.binding_set(integer_binding(IF_NUMBER.appended({ 0 }), int64_t(rows.size())));
     std::map<SNMP_ObjectId, uint32_t> address_owner;
     for (const SNMP_InterfaceRow& row : rows) {
-        view.binding_set(integer_binding(IF_INDEX.appended({row.index}), row.index));
-        view.binding_set(bytes_binding(IF_DESCR.appended({row.index}), SNMP_TYPE_OCTET_STRING, row.description));
-        view.binding_set(bytes_binding(IF_PHYS_ADDRESS.appended({row.index}), SNMP_TYPE_OCTET_STRING, row.physical));
+        view.binding_set(integer_binding(IF_INDEX.appended({ row.index }), row.index));
+        view.binding_set(
+            bytes_binding(IF_DESCR.appended({ row.index }), SNMP_TYPE_OCTET_STRING, row.description));
+        view.binding_set(
+            bytes_binding(IF_PHYS_ADDRESS.appended({ row.index }), SNMP_TYPE_OCTET_STRING, row.physical));
         for (const auto& a : row.addresses)
-            address_owner.emplace(SNMP_ObjectId{a[0], a[1], a[2], a[3]}, row.index);
+            address_owner.emplace(SNMP_ObjectId { a[0], a[1], a[2], a[3] }, row.index);
     }
     for (const auto& [address, index] : address_owner) {
         SNMP_ObjectId entry = IP_AD_ENT_ADDR;

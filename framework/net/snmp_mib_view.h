@@ -1,12 +1,12 @@
 #pragma once
 
+#include "framework/net/snmp_object_id.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "framework/net/snmp_object_id.h"
 
 class Var;
 
@@ -72,20 +72,20 @@ private:
 
 // One network interface as the interface and address tables show it.
 struct SNMP_InterfaceRow {
-    uint32_t index = 0;      // the system's interface index, never 0
+    uint32_t index = 0; // the system's interface index, never 0
     std::string description; // the interface's name
-    std::string physical;    // the link-layer address bytes; empty for none
+    std::string physical; // the link-layer address bytes; empty for none
     std::vector<std::array<uint8_t, 4>> addresses; // its IPv4 addresses, first byte first
 };
 
 // The MIB-II objects this view serves.
 namespace snmp_mib2 {
-inline const SNMP_ObjectId IF_NUMBER = {1, 3, 6, 1, 2, 1, 2, 1};
-inline const SNMP_ObjectId IF_INDEX = {1, 3, 6, 1, 2, 1, 2, 2, 1, 1};
-inline const SNMP_ObjectId IF_DESCR = {1, 3, 6, 1, 2, 1, 2, 2, 1, 2};
-inline const SNMP_ObjectId IF_PHYS_ADDRESS = {1, 3, 6, 1, 2, 1, 2, 2, 1, 6};
-inline const SNMP_ObjectId IP_AD_ENT_ADDR = {1, 3, 6, 1, 2, 1, 4, 20, 1, 1};
-inline const SNMP_ObjectId IP_AD_ENT_IF_INDEX = {1, 3, 6, 1, 2, 1, 4, 20, 1, 2};
+inline const SNMP_ObjectId IF_NUMBER = { 1, 3, 6, 1, 2, 1, 2, 1 };
+inline const SNMP_ObjectId IF_INDEX = { 1, 3, 6, 1, 2, 1, 2, 2, 1, 1 };
+inline const SNMP_ObjectId IF_DESCR = { 1, 3, 6, 1, 2, 1, 2, 2, 1, 2 };
+inline const SNMP_ObjectId IF_PHYS_ADDRESS = { 1, 3, 6, 1, 2, 1, 2, 2, 1, 6 };
+inline const SNMP_ObjectId IP_AD_ENT_ADDR = { 1, 3, 6, 1, 2, 1, 4, 20, 1, 1 };
+inline const SNMP_ObjectId IP_AD_ENT_IF_INDEX = { 1, 3, 6, 1, 2, 1, 4, 20, 1, 2 };
 } // namespace snmp_mib2
 
 // Fills view with the interface table (ifNumber; ifIndex, ifDescr and ifPhysAddress under each row's

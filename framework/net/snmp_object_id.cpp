@@ -5,8 +5,8 @@
 
 bool SNMP_ObjectId::starts_with(const SNMP_ObjectId& root) const
 {
-    return root.m_components.size() <= m_components.size() &&
-           std::equal(root.m_components.begin(), root.m_components.end(), m_components.begin());
+    return root.m_components.size() <= m_components.size()
+        && std::equal(root.m_components.begin(), root.m_components.end(), m_components.begin());
 }
 
 String SNMP_ObjectId::text_get() const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <compare>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
-
-#include "framework/core/string.h"
 
 // An SNMP object identifier: its components as unsigned 32-bit numbers. Identifiers order
 // lexicographically by component, a prefix before everything under it, which is the order in which
@@ -16,7 +16,10 @@ public:
     static constexpr int32_t MAX_COMPONENTS = 128;
 
     SNMP_ObjectId() = default;
-    SNMP_ObjectId(std::initializer_list<uint32_t> components) : m_components(components) {}
+    SNMP_ObjectId(std::initializer_list<uint32_t> components)
+        : m_components(components)
+    {
+    }
 
     int32_t length() const { return int32_t(m_components.size()); }
     bool is_empty() const { return m_components.empty(); }
@@ -34,7 +37,10 @@ public:
     [[nodiscard]] bool parse(const char* text);
 
     bool operator==(const SNMP_ObjectId& other) const = default;
-    std::strong_ordering operator<=>(const SNMP_ObjectId& other) const { return m_components <=> other.m_components; }
+    std::strong_ordering operator<=>(const SNMP_ObjectId& other) const
+    {
+        return m_components <=> other.m_components;
+    }
 
 private:
     std::vector<uint32_t> m_components;

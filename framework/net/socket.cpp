@@ -3,22 +3,21 @@
 // socket_error_from_errno; sends never raise SIGPIPE (MSG_NOSIGNAL).
 #include "framework/net/socket.h"
 
+#include "framework/core/format.h"
+#include "framework/net/net_clock.h"
+#include "framework/net/network_startup.h"
+#include "framework/net/socket_error.h"
+#include "framework/net/socks_proxy.h"
+
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "framework/core/format.h"
-#include "framework/net/net_clock.h"
-#include "framework/net/network_startup.h"
-#include "framework/net/socket_error.h"
-#include "framework/net/socks_proxy.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ constexpr uint32_t POLL_SLEEP_MAX_MS = 60;
 
 sockaddr_in address_build(const IP_Address& address, int port)
 {
-    sockaddr_in result{};
+    sockaddr_in result {};
     result.sin_family = AF_INET;
     result.sin_port = htons(uint16_t(port));
     std::memcpy(&result.sin_addr, address.bytes, 4);
@@ -49,7 +48,8 @@ Socket::Socket()
     local_ip_address_get(remote_address);
 }
 
-Socket::Socket(SocketKind kind) : Socket()
+Socket::Socket(SocketKind kind)
+    : Socket()
 {
     if (kind == SocketKind::Udp) {
         m_options |= SOCKET_OPTION_UDP;
@@ -57,9 +57,15 @@ Socket::Socket(SocketKind kind) : Socket()
     }
 }
 
-Socket::~Socket() { close(); }
+Socket::~Socket()
+{
+    close();
+}
 
-void Socket::error_store_from_errno() { m_last_error = socket_error_from_errno(errno); }
+void Socket::error_store_from_errno()
+{
+    m_last_error = socket_error_from_errno(errno);
+}
 
 bool Socket::create()
 {
@@ -142,7 +148,7 @@ bool Socket::accept(Socket& target)
         m_last_error = WSAEADDRNOTAVAIL;
         return false;
     }
-    sockaddr_in peer{};
+    sockaddr_in peer {};
     socklen_t length = sizeof peer;
     int handle = ::accept4(m_handle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (handle < 0) {
@@ -160,7 +166,7 @@ bool Socket::accept_wait(int32_t milliseconds)
 {
     if (!handle_present())
         return false;
-    pollfd entry{m_handle, POLLIN, 0};
+    pollfd entry { m_handle, POLLIN, 0 };
     int ready;
     do {
         ready = ::poll(&entry, 1, milliseconds < 0 ? 0 : int(milliseconds));
@@ -215,7 +221,7 @@ int Socket::connect_bounded(const struct sockaddr* target, uint32_t length)
                 error = ETIMEDOUT;
                 break;
             }
-            pollfd entry{m_handle, POLLOUT, 0};
+            pollfd entry { m_handle, POLLOUT, 0 };
             const int ready = ::poll(&entry, 1, int(uint32_t(connect_timeout) - waited));
             if (ready < 0 && errno == EINTR)
                 continue;
@@ -282,7 +288,7 @@ bool Socket::send(const void* bytes, int32_t length)
         return false;
     }
     int32_t chunk = send_buffer_size_get();
-    sockaddr_in remote{};
+    sockaddr_in remote {};
     if (udp)
         remote = address_build(remote_address, remote_port);
     const char* data = static_cast<const char*>(bytes);
@@ -290,8 +296,9 @@ bool Socket::send(const void* bytes, int32_t length)
     bool chunk_reduced = false;
     while (remaining > 0) {
         size_t n = size_t(remaining < chunk ? remaining : chunk);
-        ssize_t sent = udp ? ::sendto(m_handle, data, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&remote), sizeof remote)
-                           : ::send(m_handle, data, n, MSG_NOSIGNAL);
+        ssize_t sent = udp
+            ? ::sendto(m_handle, data, n, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&remote), sizeof remote)
+            : ::send(m_handle, data, n, MSG_NOSIGNAL);
         if (sent > 0) {
             data += sent;
             remaining -= int32_t(sent);
@@ -451,11 +458,12 @@ int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t 
                 m_last_error = SOCKET_ERROR_NO_MEMORY;
                 return total;
             }
-            sockaddr_in from{};
+            sockaddr_in from {};
             socklen_t from_length = sizeof from;
             ssize_t got;
             do {
-                got = ::recvfrom(m_handle, room, size_t(n), system_flags, reinterpret_cast<sockaddr*>(&from), &from_length);
+                got = ::recvfrom(m_handle, room, size_t(n), system_flags, reinterpret_cast<sockaddr*>(&from),
+                    &from_length);
             } while (got < 0 && errno == EINTR);
             if (got < 0)
                 error_store_from_errno();
@@ -509,7 +517,7 @@ void Socket::wait_readable(uint32_t milliseconds)
 {
     // The pause between two polls of the waiting data ends early when data arrives, so a stream
     // receives at the speed of the connection rather than of the poll interval.
-    pollfd entry{m_handle, POLLIN, 0};
+    pollfd entry { m_handle, POLLIN, 0 };
     ::poll(&entry, 1, int(milliseconds));
 }
 
@@ -537,7 +545,7 @@ bool Socket::connection_closed()
         return true;
     if (m_options & SOCKET_OPTION_UDP)
         return false;
-    pollfd entry{m_handle, POLLIN, 0};
+    pollfd entry { m_handle, POLLIN, 0 };
     if (::poll(&entry, 1, 0) <= 0 || !(entry.revents & (POLLIN | POLLHUP | POLLERR)))
         return false;
     char byte;
@@ -561,9 +569,15 @@ int32_t Socket::buffer_size_cached(int32_t& cache, int option_id)
     return cache;
 }
 
-int32_t Socket::receive_buffer_size_get() { return buffer_size_cached(m_receive_buffer_size, SO_RCVBUF); }
+int32_t Socket::receive_buffer_size_get()
+{
+    return buffer_size_cached(m_receive_buffer_size, SO_RCVBUF);
+}
 
-int32_t Socket::send_buffer_size_get() { return buffer_size_cached(m_send_buffer_size, SO_SNDBUF); }
+int32_t Socket::send_buffer_size_get()
+{
+    return buffer_size_cached(m_send_buffer_size, SO_SNDBUF);
+}
 
 bool Socket::send_buffer_size_set(int32_t size)
 {
@@ -579,7 +593,8 @@ bool Socket::option_get(int option_id, int& value)
 
 bool Socket::option_set(int option_id, int value)
 {
-    return handle_present() && system_result(::setsockopt(m_handle, SOL_SOCKET, option_id, &value, sizeof value));
+    return handle_present()
+        && system_result(::setsockopt(m_handle, SOL_SOCKET, option_id, &value, sizeof value));
 }
 
 bool Socket::handle_present()
@@ -604,7 +619,7 @@ bool Socket::local_address_get(IP_Address* address, int* port)
         *address = IP_Address();
     if (port)
         *port = 0;
-    sockaddr_in name{};
+    sockaddr_in name {};
     socklen_t length = sizeof name;
     if (m_handle < 0 || ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&name), &length) != 0)
         return false;
@@ -635,7 +650,10 @@ void Socket::proxy_set(const SOCKS_Proxy* proxy)
     *m_proxy = *proxy;
 }
 
-String Socket::error_description_get() const { return socket_error_text(m_last_error); }
+String Socket::error_description_get() const
+{
+    return socket_error_text(m_last_error);
+}
 
 String Socket::error_text_get() const
 {
@@ -657,4 +675,7 @@ bool Socket::read(void* buffer, int32_t n)
     return receive(buffer, n, RECEIVE_EXACT) == n;
 }
 
-bool Socket::write(const void* buffer, int32_t n) { return send(buffer, n); }
+bool Socket::write(const void* buffer, int32_t n)
+{
+    return send(buffer, n);
+}

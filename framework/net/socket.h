@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/string.h"
 #include "framework/net/ip_address.h"
+
+#include <cstdint>
+#include <memory>
 
 struct SOCKS_Proxy;
 

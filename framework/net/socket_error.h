@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Socket result codes: the Winsock numbers that callers and user messages rely on, plus the socket's own.
 inline constexpr int SOCKET_ERROR_LISTEN_UNBOUND = -3;

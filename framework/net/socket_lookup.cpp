@@ -1,22 +1,21 @@
 // The system name lookups of the socket layer: the local host name and getaddrinfo for IPv4 addresses.
-#include <arpa/nameser.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <resolv.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-
 #include "framework/net/dns_resolver.h"
 #include "framework/net/network_startup.h"
 #include "framework/net/socket_error.h"
 
+#include <arpa/nameser.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <resolv.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 int socket_host_lookup(const char* name, IP_Address& out)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* answer = nullptr;
@@ -51,8 +50,8 @@ namespace {
 constexpr int32_t SYSTEM_REPLY_MAX = 65535;
 
 // A name server that replaces the system's configured ones (tests only); port 0 means none.
-std::atomic<uint32_t> g_system_server_address{0};
-std::atomic<int> g_system_server_port{0};
+std::atomic<uint32_t> g_system_server_address { 0 };
+std::atomic<int> g_system_server_port { 0 };
 
 } // namespace
 

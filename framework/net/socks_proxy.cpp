@@ -21,21 +21,33 @@ void message_format(String& message, SocksChannel& channel, const char* format)
 String reply_text(int reply, bool has_user_name)
 {
     switch (reply) {
-    case 1: return String("general failure.");
-    case 2: return String(has_user_name ? "connection not allowed by ruleset." : "user name/password required.");
-    case 3: return String("network unreachable.");
-    case 4: return String("host unreachable.");
-    case 5: return String("connection refused.");
-    case 6: return String("TTL expired.");
-    case 7: return String("command not supported.");
-    case 8: return String("address type not supported.");
-    default: return string_format("code %d", reply);
+    case 1:
+        return String("general failure.");
+    case 2:
+        return String(has_user_name ? "connection not allowed by ruleset." : "user name/password required.");
+    case 3:
+        return String("network unreachable.");
+    case 4:
+        return String("host unreachable.");
+    case 5:
+        return String("connection refused.");
+    case 6:
+        return String("TTL expired.");
+    case 7:
+        return String("command not supported.");
+    case 8:
+        return String("address type not supported.");
+    default:
+        return string_format("code %d", reply);
     }
 }
 
 class SocketChannel final : public SocksChannel {
 public:
-    explicit SocketChannel(Socket& socket) : m_socket(socket) {}
+    explicit SocketChannel(Socket& socket)
+        : m_socket(socket)
+    {
+    }
     bool send(const void* bytes, int32_t length) override { return m_socket.send(bytes, length); }
     bool receive_exact(void* buffer, int32_t length) override
     {
@@ -74,7 +86,7 @@ bool socks5_negotiate(const SOCKS_Proxy& proxy, SocksChannel& channel, String& m
     const uint8_t version = uint8_t(proxy.version);
     bool has_user_name = !proxy.user_name.is_empty();
 
-    uint8_t greeting[4] = {version, 1, 0x00, 0x02};
+    uint8_t greeting[4] = { version, 1, 0x00, 0x02 };
     if (has_user_name)
         greeting[1] = 2;
     if (!channel.send(greeting, has_user_name ? 4 : 3)) {
@@ -109,7 +121,8 @@ bool socks5_negotiate(const SOCKS_Proxy& proxy, SocksChannel& channel, String& m
             return false;
         }
         if (!channel.receive_exact(reply, 2)) {
-            message_format(message, channel, "Failed to receive authentication from proxy server, code %d: %s");
+            message_format(
+                message, channel, "Failed to receive authentication from proxy server, code %d: %s");
             return false;
         }
         if (reply[1] != 0) {
@@ -119,7 +132,7 @@ bool socks5_negotiate(const SOCKS_Proxy& proxy, SocksChannel& channel, String& m
     }
 
     String request;
-    uint8_t head[3] = {version, 0x01, 0x00};
+    uint8_t head[3] = { version, 0x01, 0x00 };
     request.append_bytes(head, 3);
     IP_Address address;
     if (address.parse(proxy.destination_host.data(), false)) {
@@ -127,14 +140,15 @@ bool socks5_negotiate(const SOCKS_Proxy& proxy, SocksChannel& channel, String& m
         request.append_bytes(&type, 1);
         request.append_bytes(address.bytes, 4);
     } else {
-        uint8_t type_and_length[2] = {0x03, uint8_t(proxy.destination_host.length())};
+        uint8_t type_and_length[2] = { 0x03, uint8_t(proxy.destination_host.length()) };
         request.append_bytes(type_and_length, 2);
         request.append_bytes(proxy.destination_host.data(), proxy.destination_host.length());
     }
-    uint8_t port[2] = {uint8_t(proxy.destination_port >> 8), uint8_t(proxy.destination_port)};
+    uint8_t port[2] = { uint8_t(proxy.destination_port >> 8), uint8_t(proxy.destination_port) };
     request.append_bytes(port, 2);
     if (!channel.send(request.data(), request.length())) {
-        message_format(message, channel, "Failed to send connection instructions to proxy server, code %d: %s");
+        message_format(
+            message, channel, "Failed to send connection instructions to proxy server, code %d: %s");
         return false;
     }
     if (!channel.receive_exact(reply, 2)) {
@@ -191,7 +205,8 @@ bool Socket::connect_through_proxy(SOCKS_Proxy& proxy)
     IP_Address proxy_address;
     int result = dns_host_resolve(proxy.proxy_host.data(), proxy_address, local_address);
     if (result != 0) {
-        m_proxy_message.assign_format("Failed to resolve the proxy server, code %d: %s", result, dns_error_text(result));
+        m_proxy_message.assign_format(
+            "Failed to resolve the proxy server, code %d: %s", result, dns_error_text(result));
         m_last_error = SOCKET_ERROR_PROXY_FAILED;
         return false;
     }

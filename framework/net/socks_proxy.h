@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Proxy settings of a Socket. Version 0 means no proxy; otherwise the SOCKS version byte sent and
 // expected back (5). Only the CONNECT command is used; user name and password follow RFC 1929.

@@ -1,18 +1,17 @@
 #include "framework/net/tls_stream.h"
 
+#include "framework/net/ip_address.h"
+#include "framework/net/socket.h"
+#include "framework/net/socket_error.h"
+
 #include <cerrno>
 #include <cstring>
-
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
-
-#include "framework/net/ip_address.h"
-#include "framework/net/socket.h"
-#include "framework/net/socket_error.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ void TlsStream::error_from_queue(const char* what)
 
 bool TlsStream::wait(bool for_write, int timeout_ms)
 {
-    pollfd entry{m_session->handle, short(for_write ? POLLOUT : POLLIN), 0};
+    pollfd entry { m_session->handle, short(for_write ? POLLOUT : POLLIN), 0 };
     int result;
     do {
         result = ::poll(&entry, 1, timeout_ms < 0 ? 0 : timeout_ms);

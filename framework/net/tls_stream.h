@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "framework/core/string.h"
 
 class Socket;
 
@@ -14,7 +14,7 @@ class Socket;
 //
 // Errors are Winsock-style codes like the Socket's: 10060 time-out, 10054 closed by the peer, 10057 not
 // connected; TLS_ERROR_HANDSHAKE and TLS_ERROR_SESSION for the TLS layer itself (error_text_get says why).
-inline constexpr int TLS_ERROR_SESSION = 1010;   // no TLS session could be made
+inline constexpr int TLS_ERROR_SESSION = 1010; // no TLS session could be made
 inline constexpr int TLS_ERROR_HANDSHAKE = 1011; // the handshake or the verification failed
 
 class TlsStream {

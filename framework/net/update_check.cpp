@@ -1,14 +1,5 @@
 #include "framework/net/update_check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <string>
-
 #include "framework/core/code_page.h"
 #include "framework/core/date_time.h"
 #include "framework/core/format.h"
@@ -19,6 +10,14 @@
 #include "framework/persistence/ini_file.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/product_identity.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,15 +126,16 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
         windows->wait_window_show(CAPTION, "Determining newest version...");
     network_startup();
     String body;
-    const int code = http_request_run(address, &body, HTTP_NO_DEFAULT_PROXY, nullptr, nullptr, String(), nullptr,
-        IP_Address());
+    const int code = http_request_run(
+        address, &body, HTTP_NO_DEFAULT_PROXY, nullptr, nullptr, String(), nullptr, IP_Address());
     if (!(flags & UPDATE_NO_WAIT_WINDOW))
         windows->wait_window_close();
     if (code != 200 || body.is_empty()) {
         if (!(flags & UPDATE_NO_ERRORS))
-            windows->error_show(string_format("Unable to fetch product information file:\r\n%s\r\nHTTP status code: "
-                                              "%d (%s)\r\nThe most recent version cannot be determined.",
-                address.data(), code, http_status_text(code)));
+            windows->error_show(
+                string_format("Unable to fetch product information file:\r\n%s\r\nHTTP status code: "
+                              "%d (%s)\r\nThe most recent version cannot be determined.",
+                    address.data(), code, http_status_text(code)));
         return UPDATE_UNKNOWN;
     }
     INI_File file;
@@ -154,9 +154,9 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
     version.trim_end();
     if (version.is_empty()) {
         if (!(flags & UPDATE_NO_ERRORS))
-            windows->error_show(string_format(
-                "Sorry, but the product information is invalid.  Please contact %s at <%s>.", maker.data(),
-                mailbox.data()));
+            windows->error_show(
+                string_format("Sorry, but the product information is invalid.  Please contact %s at <%s>.",
+                    maker.data(), mailbox.data()));
         return UPDATE_UNKNOWN;
     }
     if (newest)
@@ -174,18 +174,19 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
     if (identity.update_value_names[1])
         file.value_get(String(identity.update_value_names[1]), product, installer);
     if (identity.update_value_names[2])
-        file.value_get(String(identity.update_value_names[2]), String(string_format("%d", identity.catalogue_number)),
-            history);
+        file.value_get(String(identity.update_value_names[2]),
+            String(string_format("%d", identity.catalogue_number)), history);
     installer.trim_start();
     installer.trim_end();
     history.trim_start();
     history.trim_end();
     const String site = text_or_empty(identity.maker_web_site);
     if (!(flags & UPDATE_NO_QUESTION)) {
-        const String question = string_format("There is a new version of %s:  version %s.  Your current version is "
-                                              "%s.  To upgrade to the new version, simply install it over the old "
-                                              "version.",
-            product.data(), version.data(), running.data());
+        const String question
+            = string_format("There is a new version of %s:  version %s.  Your current version is "
+                            "%s.  To upgrade to the new version, simply install it over the old "
+                            "version.",
+                product.data(), version.data(), running.data());
         for (;;) {
             const UpdateCheckWindows::Answer answer = windows->new_version_ask(question);
             if (answer == UpdateCheckWindows::Cancel)
@@ -200,16 +201,17 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
                     continue;
                 }
                 String text;
-                DownloadProgressDisplay* display = windows->progress_open("Revision History", "Downloading...");
+                DownloadProgressDisplay* display
+                    = windows->progress_open("Revision History", "Downloading...");
                 const int result = http_download_thread_run(site_address(site, history), &text,
-                    HTTP_NO_DEFAULT_PROXY | (display ? 0 : DOWNLOAD_NO_WINDOW), String(), nullptr, IP_Address(),
-                    nullptr, nullptr, display);
+                    HTTP_NO_DEFAULT_PROXY | (display ? 0 : DOWNLOAD_NO_WINDOW), String(), nullptr,
+                    IP_Address(), nullptr, nullptr, display);
                 windows->progress_close();
                 if (result == 200)
                     windows->text_window_show(text, "Revision History");
                 else
-                    windows->error_show(string_format("Failed to download the revision history.\r\n\r\n%s",
-                        http_status_text(result)));
+                    windows->error_show(string_format(
+                        "Failed to download the revision history.\r\n\r\n%s", http_status_text(result)));
             } else {
                 ProductIdentity::product_page_open();
             }
@@ -221,8 +223,8 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
         return UPDATE_DOWNLOAD_FAILED;
     }
     const String download = site_address(site, installer);
-    DownloadProgressDisplay* display = windows->progress_open("Download New Version",
-        string_format("Downloading %s", download.data()));
+    DownloadProgressDisplay* display
+        = windows->progress_open("Download New Version", string_format("Downloading %s", download.data()));
     // "Setup ", the product, a blank, the version and the extension of the installer's last path element.
     std::string entry(installer.data(), size_t(installer.length()));
     const std::string last = entry.substr(entry.rfind('/') == std::string::npos ? 0 : entry.rfind('/') + 1);
@@ -234,13 +236,16 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
     const auto started = std::chrono::steady_clock::now();
     const int result = http_request_run(download, &bytes, HTTP_NO_DEFAULT_PROXY, progress_to_display, display,
         String(), nullptr, IP_Address());
-    const int64_t elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started).count();
+    const int64_t elapsed_ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+              .count();
     if (result != 200 || bytes.length() < UPDATE_INSTALLER_MINIMUM) {
         windows->progress_close();
         if (!(flags & UPDATE_NO_ERRORS))
-            windows->error_show(string_format("Failed to download new version from %s.\r\n\r\n%s", download.data(),
-                result == 200 ? "Downloaded file is too small - may have been cut off." : http_status_text(result)));
+            windows->error_show(
+                string_format("Failed to download new version from %s.\r\n\r\n%s", download.data(),
+                    result == 200 ? "Downloaded file is too small - may have been cut off."
+                                  : http_status_text(result)));
         return UPDATE_DOWNLOAD_FAILED;
     }
     if (display)
@@ -253,25 +258,27 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
     windows->progress_close();
     if (!saved) {
         if (!(flags & UPDATE_NO_ERRORS))
-            windows->error_show(
-                string_format("Failed to save the new installer to:\r\n%s\r\n\r\n%s", path.data(), error.data()));
+            windows->error_show(string_format(
+                "Failed to save the new installer to:\r\n%s\r\n\r\n%s", path.data(), error.data()));
         return UPDATE_DOWNLOAD_FAILED;
     }
     if (flags & UPDATE_INSTALL_AT_ONCE) {
-        windows->message_show(string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
-                                            "Bytes downloaded: %d\r\n\r\nInstall it with your system's package "
-                                            "tools; the product page opens in your browser.",
-                                  path.data(), bytes.length()),
+        windows->message_show(
+            string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
+                          "Bytes downloaded: %d\r\n\r\nInstall it with your system's package "
+                          "tools; the product page opens in your browser.",
+                path.data(), bytes.length()),
             "New Version Saved");
         ProductIdentity::product_page_open();
         return UPDATE_SAVED;
     }
     const int64_t milliseconds = std::max<int64_t>(1, elapsed_ms);
-    const String question = string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
-                                          "Bytes downloaded: %s\r\nElapsed time: %s\r\nSpeed: %s per second\r\n\r\n"
-                                          "Would you like to install the new version?",
-        path.data(), string_from_byte_size(bytes.length()).data(), duration_of(milliseconds).data(),
-        string_from_byte_size(int64_t(bytes.length()) * 1000 / milliseconds).data());
+    const String question
+        = string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
+                        "Bytes downloaded: %s\r\nElapsed time: %s\r\nSpeed: %s per second\r\n\r\n"
+                        "Would you like to install the new version?",
+            path.data(), string_from_byte_size(bytes.length()).data(), duration_of(milliseconds).data(),
+            string_from_byte_size(int64_t(bytes.length()) * 1000 / milliseconds).data());
     for (;;) {
         const UpdateCheckWindows::InstallAnswer answer = windows->install_ask(question);
         if (answer == UpdateCheckWindows::Install) {

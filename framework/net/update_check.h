@@ -1,24 +1,24 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 class DownloadProgressDisplay;
 
 // Results of update_check_run.
-inline constexpr int UPDATE_CLOSING = 0;          // never on this system: no installer is started
-inline constexpr int UPDATE_UNKNOWN = 1;          // nothing was determined
-inline constexpr int UPDATE_CURRENT = 2;          // the running version is the newest
-inline constexpr int UPDATE_CANCELLED = 4;        // a newer version exists and the user cancelled
-inline constexpr int UPDATE_DOWNLOAD_FAILED = 5;  // the download or the saving failed
-inline constexpr int UPDATE_SAVED = 6;            // the new version was saved (and is never run from here)
-inline constexpr int UPDATE_NEWER = 7;            // a newer version exists (flag UPDATE_ONLY_REPORT)
+inline constexpr int UPDATE_CLOSING = 0; // never on this system: no installer is started
+inline constexpr int UPDATE_UNKNOWN = 1; // nothing was determined
+inline constexpr int UPDATE_CURRENT = 2; // the running version is the newest
+inline constexpr int UPDATE_CANCELLED = 4; // a newer version exists and the user cancelled
+inline constexpr int UPDATE_DOWNLOAD_FAILED = 5; // the download or the saving failed
+inline constexpr int UPDATE_SAVED = 6; // the new version was saved (and is never run from here)
+inline constexpr int UPDATE_NEWER = 7; // a newer version exists (flag UPDATE_ONLY_REPORT)
 
 // Flags of update_check_run.
 inline constexpr int UPDATE_NO_ERRORS = 0x1;
 inline constexpr int UPDATE_NO_CURRENT_MESSAGE = 0x2;
-inline constexpr int UPDATE_NO_QUESTION = 0x8;     // download at once
+inline constexpr int UPDATE_NO_QUESTION = 0x8; // download at once
 inline constexpr int UPDATE_NO_WAIT_WINDOW = 0x10;
 inline constexpr int UPDATE_INSTALL_AT_ONCE = 0x20; // no question after the download: the page opens at once
 inline constexpr int UPDATE_ONLY_REPORT = 0x40;

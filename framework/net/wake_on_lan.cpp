@@ -1,14 +1,13 @@
 #include "framework/net/wake_on_lan.h"
 
-#include <cstring>
+#include "framework/core/number_text_internal.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "framework/core/number_text_internal.h"
 
 bool mac_address_parse(const char* text, uint8_t out[6])
 {
@@ -83,7 +82,8 @@ int32_t wake_on_lan_packet_build(const uint8_t mac[6], const char* password, uin
     return 102;
 }
 
-int wake_on_lan_send(const uint8_t mac[6], uint32_t adapter, int port, const char* password, uint32_t broadcast)
+int wake_on_lan_send(
+    const uint8_t mac[6], uint32_t adapter, int port, const char* password, uint32_t broadcast)
 {
     const int handle = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (handle < 0)
@@ -112,7 +112,8 @@ int wake_on_lan_send(const uint8_t mac[6], uint32_t adapter, int port, const cha
             target.sin_family = AF_INET;
             target.sin_addr.s_addr = broadcast;
             target.sin_port = htons(uint16_t(port));
-            if (::sendto(handle, packet, size_t(length), 0, reinterpret_cast<sockaddr*>(&target), sizeof target)
+            if (::sendto(
+                    handle, packet, size_t(length), 0, reinterpret_cast<sockaddr*>(&target), sizeof target)
                 != length)
                 result = WAKE_ON_LAN_SEND_FAILED;
         }
@@ -124,11 +125,17 @@ int wake_on_lan_send(const uint8_t mac[6], uint32_t adapter, int port, const cha
 const char* wake_on_lan_result_text(int code)
 {
     switch (code) {
-    case 0: return "The Wake On LAN packet was successfully sent.";
-    case 1: return "Failed to create the socket.";
-    case 2: return "Failed to set the socket for broadcasting.";
-    case 3: return "Failed to broadcast the Wake On LAN packet.";
-    case 4: return "The specified network adapter doesn't exist.";
-    default: return "";
+    case 0:
+        return "The Wake On LAN packet was successfully sent.";
+    case 1:
+        return "Failed to create the socket.";
+    case 2:
+        return "Failed to set the socket for broadcasting.";
+    case 3:
+        return "Failed to broadcast the Wake On LAN packet.";
+    case 4:
+        return "The specified network adapter doesn't exist.";
+    default:
+        return "";
     }
 }

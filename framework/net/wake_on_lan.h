@@ -22,5 +22,6 @@ uint32_t adapter_netmask_get(uint32_t address);
 int32_t wake_on_lan_packet_build(const uint8_t mac[6], const char* password, uint8_t out[108]);
 // adapter: the adapter's address in network byte order, or 0 for none; broadcast: network byte order,
 // 0xFFFFFFFF (-1) for 255.255.255.255 (or, with an adapter, its subnet's broadcast address). A result code.
-int wake_on_lan_send(const uint8_t mac[6], uint32_t adapter, int port, const char* password, uint32_t broadcast);
+int wake_on_lan_send(
+    const uint8_t mac[6], uint32_t adapter, int port, const char* password, uint32_t broadcast);
 const char* wake_on_lan_result_text(int code);

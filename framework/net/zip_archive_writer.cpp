@@ -1,21 +1,20 @@
 #include "framework/net/zip_archive_writer.h"
 
+#include "framework/core/code_page.h"
+#include "framework/core/random.h"
+#include "framework/platform/file_operations.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <minizip/zip.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <minizip/zip.h>
 #include <zlib.h>
-
-#include "framework/core/code_page.h"
-#include "framework/core/random.h"
-#include "framework/platform/file_operations.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ bool starts_with_nocase(const std::string& text, const std::string& prefix)
 void zip_time_of(int64_t seconds, zip_fileinfo& info)
 {
     const time_t moment = time_t(seconds);
-    struct tm local {};
+    struct tm local { };
     localtime_r(&moment, &local);
     info.tmz_date.tm_sec = uInt(local.tm_sec);
     info.tmz_date.tm_min = uInt(local.tm_min);
@@ -198,7 +197,7 @@ private:
         m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * 134775813u + 1;
         m_keys[2] = crc_step(m_keys[2], uint8_t(m_keys[1] >> 24));
     }
-    uint32_t m_keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+    uint32_t m_keys[3] = { 0x12345678u, 0x23456789u, 0x34567890u };
 };
 
 } // namespace
@@ -228,13 +227,13 @@ bool ZipArchiveWriter::open(const String& path, const char* folder, uint32_t fla
     const std::string native = native_of_narrow(path);
     if (native.find_first_not_of(" \t\r\n") == std::string::npos)
         return false;
-    return open_native(absolute_of(native, std::string()), folder && *folder ? native_of_narrow(String(folder)) : "",
-                       flags);
+    return open_native(
+        absolute_of(native, std::string()), folder && *folder ? native_of_narrow(String(folder)) : "", flags);
 }
 
 bool ZipArchiveWriter::open_native(const std::string& native, const std::string& folder, uint32_t flags)
 {
-    struct stat info {};
+    struct stat info { };
     const bool append = (flags & ZIP_OPEN_APPEND) && stat(native.c_str(), &info) == 0;
     m_handle = zipOpen(native.c_str(), append ? APPEND_STATUS_CREATEAFTER : APPEND_STATUS_CREATE);
     if (!m_handle)
@@ -276,7 +275,8 @@ bool ZipArchiveWriter::close()
     m_handle = nullptr;
     m_base_folder.clear();
     m_base_folder_wide.clear();
-    const std::string temporary = m_temporary_path.is_empty() ? std::string() : native_of_narrow(m_temporary_path);
+    const std::string temporary
+        = m_temporary_path.is_empty() ? std::string() : native_of_narrow(m_temporary_path);
     if (code != ZIP_OK) {
         if (!temporary.empty())
             ::unlink(temporary.c_str());
@@ -293,8 +293,7 @@ bool ZipArchiveWriter::close()
 }
 
 bool ZipArchiveWriter::entry_write(const String& name_wide, int64_t time_seconds, uint32_t attributes,
-                                   uint32_t unix_mode, const void* data, int32_t length, int file_descriptor,
-                                   int64_t file_size)
+    uint32_t unix_mode, const void* data, int32_t length, int file_descriptor, int64_t file_size)
 {
     auto* handle = static_cast<zipFile>(m_handle);
     const std::string name = entry_name_contained(utf8_of_wide(name_wide));
@@ -314,9 +313,9 @@ bool ZipArchiveWriter::entry_write(const String& name_wide, int64_t time_seconds
         }
     }
     // Encrypted entries go to minizip raw: deflated and encrypted here, the encryption header in front.
-    if (zipOpenNewFileInZip4(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, compression_level,
-                             encrypted ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, VERSION_MADE_BY,
-                             FLAG_UTF8_NAMES | (encrypted ? 1 : 0))
+    if (zipOpenNewFileInZip4(handle, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+            compression_level, encrypted ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+            VERSION_MADE_BY, FLAG_UTF8_NAMES | (encrypted ? 1 : 0))
         != ZIP_OK)
         return false;
     ++m_entry_count;
@@ -332,7 +331,8 @@ bool ZipArchiveWriter::entry_write(const String& name_wide, int64_t time_seconds
         header[10] = uint8_t(crc >> 16);
         header[11] = uint8_t(crc >> 24);
         crypto->encrypt_block(header, sizeof header, sealed);
-        ok = deflateInit2(&deflater, compression_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        ok = deflateInit2(&deflater, compression_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY)
+            == Z_OK;
     }
     int64_t written = 0;
     // Feeds one block (null at the end) through the deflater and the encryption, or straight to minizip.
@@ -351,7 +351,8 @@ bool ZipArchiveWriter::entry_write(const String& name_wide, int64_t time_seconds
                 return false;
             crypto->encrypt_block(out, sizeof out - deflater.avail_out, sealed);
         } while (deflater.avail_out == 0 || (last && code != Z_STREAM_END));
-        const bool sent = sealed.empty() || zipWriteInFileInZip(handle, sealed.data(), unsigned(sealed.size())) == ZIP_OK;
+        const bool sent
+            = sealed.empty() || zipWriteInFileInZip(handle, sealed.data(), unsigned(sealed.size())) == ZIP_OK;
         sealed.clear();
         return sent;
     };
@@ -421,14 +422,14 @@ bool ZipArchiveWriter::file_add(const String& path, uint32_t flags, const String
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return false;
     }
     const uint32_t attributes = ATTRIBUTE_ARCHIVE | ((info.st_mode & S_IWUSR) ? 0 : ATTRIBUTE_READ_ONLY);
     const bool ok = entry_write(wide_of_utf8(name), int64_t(info.st_mtime), attributes,
-                                uint32_t(S_IFREG | (info.st_mode & 0777)), nullptr, 0, fd, int64_t(info.st_size));
+        uint32_t(S_IFREG | (info.st_mode & 0777)), nullptr, 0, fd, int64_t(info.st_size));
     ::close(fd);
     return ok;
 }
@@ -450,7 +451,7 @@ bool ZipArchiveWriter::data_add_wide(const void* data, int32_t length, const Str
         return false;
     // The name comes from outside (an attachment's name): its file name only, never a folder of its own.
     return entry_write(wide_of_utf8(entry_file_name(utf8_of_wide(name))), int64_t(std::time(nullptr)), 0,
-                       DATA_ENTRY_MODE, data, length, -1, 0);
+        DATA_ENTRY_MODE, data, length, -1, 0);
 }
 
 bool zip_file_crc32(const String& path, uint32_t& crc)

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <string>
-
-#include "framework/core/string.h"
 
 // Flags of ZipArchiveWriter::open.
 inline constexpr uint32_t ZIP_OPEN_APPEND = 0x2; // an existing file: the archive is written after its content
 // Flags of ZipArchiveWriter::file_add.
 inline constexpr uint32_t ZIP_ADD_BARE_NAME = 0x1; // the entry is named by the bare file name
-inline constexpr uint32_t ZIP_ADD_WIDE = 0x8;      // path and folder are UTF-16 text
+inline constexpr uint32_t ZIP_ADD_WIDE = 0x8; // path and folder are UTF-16 text
 // The result of a close whose final replacement of the target failed.
 inline constexpr int32_t ZIP_ERROR_REPLACE = -104;
 
@@ -45,7 +45,7 @@ public:
 private:
     // attributes are the DOS attribute bits, unix_mode the file's type and permission bits.
     bool entry_write(const String& name_wide, int64_t time_seconds, uint32_t attributes, uint32_t unix_mode,
-                     const void* data, int32_t length, int file_descriptor, int64_t file_size);
+        const void* data, int32_t length, int file_descriptor, int64_t file_size);
     void close_quietly();
     bool open_native(const std::string& native, const std::string& folder, uint32_t flags);
 
@@ -55,7 +55,7 @@ private:
     int32_t m_entry_count = 0;
     int32_t m_total_size = 0;
     String m_temporary_path; // narrow ('|' UTF-8)
-    String m_target_path;    // UTF-16
+    String m_target_path; // UTF-16
 };
 
 // CRC-32 of a whole file (read in blocks of 32,768 bytes); true when it could be read. The path is narrow.

@@ -1,10 +1,5 @@
 #include "framework/persistence/file_backup.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <vector>
-
 #include "framework/core/format.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_finder.h"
@@ -12,6 +7,10 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -55,7 +54,7 @@ void error_append(String* error_text, const String& text)
 
 // A progress step; true when the callback asks to stop.
 bool progress_report(uint32_t flags, BackupProgress progress, void* data, int64_t done, int64_t levels,
-                     const String& text_narrow)
+    const String& text_narrow)
 {
     if (!(flags & BACKUP_REPORT_STEPS) || !progress)
         return false;
@@ -99,8 +98,8 @@ String backup_key_decode(const String& name)
     return key;
 }
 
-int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels, uint32_t flags,
-                           String* error_text, BackupProgress progress, void* data)
+int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels,
+    uint32_t flags, String* error_text, BackupProgress progress, void* data)
 {
     const String file_narrow = narrow_of(file_wide);
     if (file_wide.is_empty()) {
@@ -108,7 +107,8 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
         return BACKUP_FAILED;
     }
     if (levels < 1 || levels > BACKUP_LEVELS_MAX) {
-        error_append(error_text, string_format("The number of backup levels must be between 1 and %d.", BACKUP_LEVELS_MAX));
+        error_append(error_text,
+            string_format("The number of backup levels must be between 1 and %d.", BACKUP_LEVELS_MAX));
         return BACKUP_FAILED;
     }
     if (!path_is_valid_wide(file_wide, 0)) {
@@ -123,7 +123,8 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
     if (folder.is_empty()) {
         folder = path_directory_get_wide(file_wide);
     } else if (!file_exists_wide(folder) && !directory_create_wide(folder)) {
-        String text = string_format("The target folder \"%s\" could not be created.\r\n", narrow_of(folder).data());
+        String text
+            = string_format("The target folder \"%s\" could not be created.\r\n", narrow_of(folder).data());
         text.append(last_error_text_get());
         error_append(error_text, text);
         return BACKUP_FAILED;
@@ -145,17 +146,19 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
         const String target = series_path(base, i);
         if (i == levels && file_exists_wide(target)) {
             if (progress_report(flags, progress, data, done, levels,
-                                string_format("Deleting %s\r\n", narrow_of(target).data())))
+                    string_format("Deleting %s\r\n", narrow_of(target).data())))
                 return BACKUP_STOPPED;
             if (!file_delete_wide(target, 0)) {
                 if (progress_report(flags, progress, data, done, levels, String("FAILED\r\n")))
                     return BACKUP_STOPPED;
                 if (report)
-                    error_append(error_text, string_format("Failed to delete oldest backup \"%s\"", narrow_of(target).data()));
+                    error_append(error_text,
+                        string_format("Failed to delete oldest backup \"%s\"", narrow_of(target).data()));
             }
         }
         if (i == 1) {
-            if (progress_report(flags, progress, data, done, levels, string_format("Copying %s\r\n", file_narrow.data())))
+            if (progress_report(
+                    flags, progress, data, done, levels, string_format("Copying %s\r\n", file_narrow.data())))
                 return BACKUP_STOPPED;
             copied = file_copy_wide(file_wide, target, FILE_COPY_CREATION_TIME | FILE_COPY_RETRY);
             if (!copied) {
@@ -168,15 +171,17 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
         } else {
             const String source = series_path(base, i - 1);
             if (progress_report(flags, progress, data, done, levels,
-                                string_format("Moving %s >>> %s\r\n", narrow_of(path_file_name_get_wide(source)).data(),
-                                              narrow_of(path_file_name_get_wide(target)).data())))
+                    string_format("Moving %s >>> %s\r\n", narrow_of(path_file_name_get_wide(source)).data(),
+                        narrow_of(path_file_name_get_wide(target)).data())))
                 return BACKUP_STOPPED;
             if (!file_move_wide(source, target, 0) && report) {
                 if (file_exists_wide(source))
-                    error_append(error_text, string_format("Failed to move \"%s\" to \"%s\"", narrow_of(source).data(),
-                                                           narrow_of(target).data()));
+                    error_append(error_text,
+                        string_format("Failed to move \"%s\" to \"%s\"", narrow_of(source).data(),
+                            narrow_of(target).data()));
                 else
-                    error_append(error_text, string_format("Backup file missing: \"%s\"", narrow_of(source).data()));
+                    error_append(
+                        error_text, string_format("Backup file missing: \"%s\"", narrow_of(source).data()));
             }
         }
         ++done;
@@ -212,8 +217,8 @@ bool file_backup_make(const String& file_wide, const String& folder_wide)
                 file_delete_wide(temporary, 0);
             return false;
         }
-        file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS, BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION,
-                           nullptr, nullptr, nullptr);
+        file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS,
+            BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION, nullptr, nullptr, nullptr);
         file_delete_wide(temporary, 0);
     }
     if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
@@ -275,7 +280,9 @@ bool backups_list(const String& folder_wide, const String& extension_filter_wide
         if (!extension_filter_wide.is_empty()) {
             const String original_wide = wide_of(original);
             const int32_t dot = extension_index_wide(original_wide);
-            const String extension = dot >= 0 ? original_wide.mid_wide(dot + 1, original_wide.length_wide() - dot - 1) : String();
+            const String extension = dot >= 0
+                ? original_wide.mid_wide(dot + 1, original_wide.length_wide() - dot - 1)
+                : String();
             if (!path_text_equals_any_wide(extension, extension_filter_wide.data_wide(), nullptr))
                 continue;
         }
@@ -354,8 +361,8 @@ void backup_restore_dialog_hook_set(BackupRestoreDialogHook hook)
     g_restore_dialog = hook;
 }
 
-bool backup_restore_dialog_request(WindowBase* owner, const String& folder, const String& extension_filter,
-                                   String& restored_path)
+bool backup_restore_dialog_request(
+    WindowBase* owner, const String& folder, const String& extension_filter, String& restored_path)
 {
     return g_restore_dialog && g_restore_dialog(owner, folder, extension_filter, restored_path);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/core/string.h"
 #include "framework/platform/file_time.h"
+
+#include <cstdint>
 
 class WindowBase;
 
@@ -23,8 +23,8 @@ inline constexpr int32_t BACKUP_LEVELS_MAX = 999;
 
 // False (key emptied) when the key would be 256 characters or more. The path is UTF-16.
 bool backup_key_make(const String& path_wide, String& key);
-// The backed-up file's path (narrow path form) from a backup's file name (narrow); empty when the name (without
-// its extension) is not an even number of hexadecimal digits.
+// The backed-up file's path (narrow path form) from a backup's file name (narrow); empty when the name
+// (without its extension) is not an even number of hexadecimal digits.
 String backup_key_decode(const String& name);
 
 // Makes the newest backup a copy of the file, pushing a different older copy into the numbered series
@@ -34,10 +34,10 @@ bool file_backup_make(const String& file_wide, const String& folder_wide);
 bool file_backup_make_narrow(const String& file, const String& folder);
 
 // Flags of file_backup_rotate.
-inline constexpr uint32_t BACKUP_ALWAYS = 0x1;          // skip the up-to-date test
+inline constexpr uint32_t BACKUP_ALWAYS = 0x1; // skip the up-to-date test
 inline constexpr uint32_t BACKUP_NAME_WITHOUT_EXTENSION = 0x8;
-inline constexpr uint32_t BACKUP_REPORT_STEPS = 0x40;   // progress texts and move/delete failures
-inline constexpr uint32_t BACKUP_PROGRESS_WIDE = 0x80;  // progress texts in UTF-16
+inline constexpr uint32_t BACKUP_REPORT_STEPS = 0x40; // progress texts and move/delete failures
+inline constexpr uint32_t BACKUP_PROGRESS_WIDE = 0x80; // progress texts in UTF-16
 
 // Results of file_backup_rotate.
 inline constexpr int32_t BACKUP_DONE = 0;
@@ -51,8 +51,8 @@ using BackupProgress = bool (*)(int64_t done, int64_t levels, const String& text
 // Copies the file to its base name with ".bk1" after moving the existing series down one place (the
 // oldest, number levels, is deleted). The target folder may be empty (the file's own folder). Errors are
 // appended to error_text (when given) after a line break is ensured at its end.
-int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels, uint32_t flags,
-                           String* error_text, BackupProgress progress, void* data);
+int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels,
+    uint32_t flags, String* error_text, BackupProgress progress, void* data);
 
 // The project application's backup of a project file (narrow path form): true when the file does not
 // exist; with the program's backups folder set, a backup there; otherwise, unless no_fallback, a copy
@@ -61,10 +61,10 @@ bool project_backup(const String& path, bool no_fallback);
 
 // One backup found in the backups folder.
 struct BackupEntry {
-    String backup_name;   // the backup's file name (UTF-16)
+    String backup_name; // the backup's file name (UTF-16)
     String original_path; // the backed-up file's path (narrow path form)
     int64_t size = 0;
-    FileStamp modified;   // the backup's last-write time (UTC)
+    FileStamp modified; // the backup's last-write time (UTC)
 };
 CONTAINER_ELEMENT_NAME(BackupEntry, "struct BackupEntry");
 
@@ -72,7 +72,8 @@ CONTAINER_ELEMENT_NAME(BackupEntry, "struct BackupEntry");
 // (the first failed deletion stops the deleting). Names that are no valid key are skipped; with an
 // extension filter (UTF-16, without the dot; empty for all) only backups of files with that extension
 // (ignoring case) are listed. True when any backup was listed.
-bool backups_list(const String& folder_wide, const String& extension_filter_wide, Deque<BackupEntry>& entries);
+bool backups_list(
+    const String& folder_wide, const String& extension_filter_wide, Deque<BackupEntry>& entries);
 
 // Deletes one backup of the folder by its file name (UTF-16); a backup already gone counts as deleted.
 // False with the last error set otherwise.
@@ -88,10 +89,10 @@ bool backup_restore(const String& backup_wide, const String& target_wide, const 
 // for it. The hook gets the owner window (may be null), the backups folder and the extension filter
 // (narrow path forms, the filter without its dot, empty for all) and answers true with the path of the
 // file it restored (narrow path form).
-using BackupRestoreDialogHook = bool (*)(WindowBase* owner, const String& folder, const String& extension_filter,
-                                         String& restored_path);
+using BackupRestoreDialogHook = bool (*)(
+    WindowBase* owner, const String& folder, const String& extension_filter, String& restored_path);
 // Null removes the dialog: requests then restore nothing.
 void backup_restore_dialog_hook_set(BackupRestoreDialogHook hook);
 // Runs the installed dialog; false without one or when nothing was restored.
-bool backup_restore_dialog_request(WindowBase* owner, const String& folder, const String& extension_filter,
-                                   String& restored_path);
+bool backup_restore_dialog_request(
+    WindowBase* owner, const String& folder, const String& extension_filter, String& restored_path);

@@ -1,15 +1,12 @@
 #include "framework/persistence/framework_folders.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/core/format.h"
 #include "framework/os/window/window_system.h"
+#include "framework/persistence/ini_profile.h"
+#include "framework/persistence/settings_cipher.h"
+#include "framework/persistence/user_notice.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
@@ -17,9 +14,12 @@
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
-#include "framework/persistence/ini_profile.h"
-#include "framework/persistence/settings_cipher.h"
-#include "framework/persistence/user_notice.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +30,10 @@ uint32_t g_end_idle_message = 0;
 uint32_t g_tray_message = 0;
 uint32_t g_broadcast_message = 0;
 
-String user_file(const char* name) { return path_join(user_data_directory_get(), String(name)); }
+String user_file(const char* name)
+{
+    return path_join(user_data_directory_get(), String(name));
+}
 
 String wide_of_path(const String& path)
 {
@@ -39,7 +42,10 @@ String wide_of_path(const String& path)
     return wide;
 }
 
-bool native_of_wide(const String& path_wide, String& native) { return path_wide_to_native(path_wide, native); }
+bool native_of_wide(const String& path_wide, String& native)
+{
+    return path_wide_to_native(path_wide, native);
+}
 
 // The five-argument self-check: the arguments must arrive in the order they were given.
 __attribute__((noinline)) bool arguments_in_order(int a, int b, int c, int d, int e)
@@ -50,8 +56,8 @@ __attribute__((noinline)) bool arguments_in_order(int a, int b, int c, int d, in
 void cipher_key_load()
 {
     String hex;
-    if (global_ini_read_string("Corvane", "SettingsCipherKey", hex) && hex.from_hex(" ") == SETTINGS_KEY_LENGTH &&
-        settings_cipher_setup(hex))
+    if (global_ini_read_string("Corvane", "SettingsCipherKey", hex)
+        && hex.from_hex(" ") == SETTINGS_KEY_LENGTH && settings_cipher_setup(hex))
         return;
     String key;
     key.assign_bytes(settings_key_default(), SETTINGS_KEY_LENGTH);
@@ -63,7 +69,7 @@ void cipher_key_load()
 bool file_bytes_replace(const String& path_wide, const char* bytes, int32_t length)
 {
     String native;
-    struct stat info {};
+    struct stat info { };
     if (!native_of_wide(path_wide, native) || ::stat(native.data(), &info) != 0)
         return false;
     const String temporary = temp_file_beside_get_wide(path_wide);
@@ -89,11 +95,26 @@ bool file_bytes_replace(const String& path_wide, const char* bytes, int32_t leng
 
 } // namespace
 
-const String& global_ini_path() { return g_global_ini; }
-const String& settings_ini_path() { return g_settings_ini; }
-String zuvadodi_ini_path() { return user_file("zuvadodi.ini"); }
-String zuvur_ini_path() { return user_file("zuvur.ini"); }
-String unicode_favorites_path() { return user_file("unicode_favorites.dat"); }
+const String& global_ini_path()
+{
+    return g_global_ini;
+}
+const String& settings_ini_path()
+{
+    return g_settings_ini;
+}
+String zuvadodi_ini_path()
+{
+    return user_file("zuvadodi.ini");
+}
+String zuvur_ini_path()
+{
+    return user_file("zuvur.ini");
+}
+String unicode_favorites_path()
+{
+    return user_file("unicode_favorites.dat");
+}
 
 bool global_ini_read_string(const char* section, const char* key, String& out)
 {
@@ -151,7 +172,10 @@ String export_path_get()
     return path;
 }
 
-void export_path_set(const String& path) { global_ini_write_path("Table", "ExportFP", path); }
+void export_path_set(const String& path)
+{
+    global_ini_write_path("Table", "ExportFP", path);
+}
 
 String export_html_path_get()
 {
@@ -160,61 +184,70 @@ String export_html_path_get()
     return path;
 }
 
-void export_html_path_set(const String& path) { global_ini_write_path("Table", "ExportHTMLFP", path); }
+void export_html_path_set(const String& path)
+{
+    global_ini_write_path("Table", "ExportHTMLFP", path);
+}
 
-bool first_run_get() { return g_first_run; }
-void first_run_set(bool on) { g_first_run = on; }
+bool first_run_get()
+{
+    return g_first_run;
+}
+void first_run_set(bool on)
+{
+    g_first_run = on;
+}
 
 void window_positions_forget()
 {
     static const char* const GLOBAL_KEYS[][2] = {
-        {"FontPicker", "ClientX"},
-        {"FontPicker", "ClientY"},
-        {"SurfaceEditorWindow", "WindowPos"},
-        {"StockTexturePicker", "WindowPosition"},
-        {"ConfigEditor", "CVConfigEditorPosition"},
-        {"ConfigEditor", "HorzSplitter"},
-        {"ConfigEditor", "TreeDrawerSplitter"},
-        {"Search", "WindowPosition"},
-        {"ColorPicker", "ClientX"},
-        {"Macros", "WindowPosition"},
-        {"Feedback", "WindowPosition"},
-        {"PrintText", "WindowPosition"},
-        {"PrintImage", "WindowPosition"},
-        {"PrintPreview", "WindowPosition"},
-        {"FilePicker", "WindowPosition"},
-        {"FilePicker", "FileTableWidths"},
-        {"CharacterMap", "ClientWidth"},
-        {"SQL Command Window", "CommandWindowPos"},
-        {"DocPad", "WindowPos"},
-        {"EditboxStats", "WindowPosition"},
-        {"EditboxStats", "TableWidths"},
-        {"AttachmentViewer", "WindowPos"},
-        {"Browser", "WindowPosition"},
-        {"PreviewImage", "WindowPosition"},
-        {"SystemTools", "WindowPosition"},
-        {"Backup", "WindowPosition"},
-        {"Backup", "TableWidths"},
-        {"ClipboardInspector", "WindowPosition"},
-        {"ClipboardInspector", "Splitter"},
-        {"EmailBrowser", "WindowPosition"},
-        {"EmailBrowser", "MessagesWidths"},
-        {"EmailBrowser", "AttTableWidths"},
-        {"EmailBrowser", "ToolbarCustm"},
-        {"EmailViewer", "WindowPosition"},
-        {"EmailViewer", "AttTableWidths"},
+        { "FontPicker", "ClientX" },
+        { "FontPicker", "ClientY" },
+        { "SurfaceEditorWindow", "WindowPos" },
+        { "StockTexturePicker", "WindowPosition" },
+        { "ConfigEditor", "CVConfigEditorPosition" },
+        { "ConfigEditor", "HorzSplitter" },
+        { "ConfigEditor", "TreeDrawerSplitter" },
+        { "Search", "WindowPosition" },
+        { "ColorPicker", "ClientX" },
+        { "Macros", "WindowPosition" },
+        { "Feedback", "WindowPosition" },
+        { "PrintText", "WindowPosition" },
+        { "PrintImage", "WindowPosition" },
+        { "PrintPreview", "WindowPosition" },
+        { "FilePicker", "WindowPosition" },
+        { "FilePicker", "FileTableWidths" },
+        { "CharacterMap", "ClientWidth" },
+        { "SQL Command Window", "CommandWindowPos" },
+        { "DocPad", "WindowPos" },
+        { "EditboxStats", "WindowPosition" },
+        { "EditboxStats", "TableWidths" },
+        { "AttachmentViewer", "WindowPos" },
+        { "Browser", "WindowPosition" },
+        { "PreviewImage", "WindowPosition" },
+        { "SystemTools", "WindowPosition" },
+        { "Backup", "WindowPosition" },
+        { "Backup", "TableWidths" },
+        { "ClipboardInspector", "WindowPosition" },
+        { "ClipboardInspector", "Splitter" },
+        { "EmailBrowser", "WindowPosition" },
+        { "EmailBrowser", "MessagesWidths" },
+        { "EmailBrowser", "AttTableWidths" },
+        { "EmailBrowser", "ToolbarCustm" },
+        { "EmailViewer", "WindowPosition" },
+        { "EmailViewer", "AttTableWidths" },
     };
     static const char* const EDITOR_KEYS[][2] = {
-        {"TablePropsWindow", "WindowPosition"},
-        {"HTMLStyleEditor", "WindowPos"},
-        {"HTMLStyleEditor", "ScopeTableWidths"},
-        {"HTMLAttributeEditor", "WindowPos"},
-        {"HTMLAttributeEditor", "Splitter"},
-        {"HTMLAttributeEditor", "TableWidths"},
-        {"CharMapUnicode", "WindowPosition"},
-        {"ListPropsWindow", "WindowPosition"},
-        {"InsertLink", "WindowPosition"},
-        {"ImageProps", "WindowPosition"},
+        { "TablePropsWindow", "WindowPosition" },
+        { "HTMLStyleEditor", "WindowPos" },
+        { "HTMLStyleEditor", "ScopeTableWidths" },
+        { "HTMLAttributeEditor", "WindowPos" },
+        { "HTMLAttributeEditor", "Splitter" },
+        { "HTMLAttributeEditor", "TableWidths" },
+        { "CharMapUnicode", "WindowPosition" },
+        { "ListPropsWindow", "WindowPosition" },
+        { "InsertLink", "WindowPosition" },
+        { "ImageProps", "WindowPosition" },
     };
     for (const auto& entry : GLOBAL_KEYS)
         ini_key_delete(entry[0], entry[1], g_global_ini);
@@ -239,7 +272,10 @@ uint32_t tray_message_get()
     return g_tray_message;
 }
 
-uint32_t settings_broadcast_message_get() { return g_broadcast_message; }
+uint32_t settings_broadcast_message_get()
+{
+    return g_broadcast_message;
+}
 
 void framework_messages_register()
 {
@@ -297,18 +333,20 @@ void global_ini_check()
         const bool folder_exists = file_exists_wide(folder_wide);
         String shown;
         path_wide_to_native(folder_exists ? path_wide : folder_wide, shown);
-        String text = string_format(folder_exists ? "Failed to access file:  %s" : "Failed to access folder:  %s",
-                                    shown.data());
-        text.append(string_format("\r\n\r\nTry reinstalling the application.  Make sure your security settings are "
-                                  "not preventing access to this folder.\r\n\r\nError code %d: %s",
-                                  result, file_error_text(result)));
+        String text = string_format(
+            folder_exists ? "Failed to access file:  %s" : "Failed to access folder:  %s", shown.data());
+        text.append(
+            string_format("\r\n\r\nTry reinstalling the application.  Make sure your security settings are "
+                          "not preventing access to this folder.\r\n\r\nError code %d: %s",
+                result, file_error_text(result)));
         user_notice_show(text, String("Error"), NOTICE_ERROR);
         return;
     }
     if (!first_open)
         return;
     uint8_t head[3] = {};
-    const bool has_mark = file.read_some(head, 3) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+    const bool has_mark
+        = file.read_some(head, 3) == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
     if (!has_mark)
         return;
     String whole;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Where the framework keeps its files, and the global INI file globals.ini with its typed helpers.
 //

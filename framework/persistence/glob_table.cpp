@@ -1,16 +1,17 @@
 #include "framework/persistence/glob_table.h"
 
+#include "framework/core/fatal_error.h"
+#include "framework/core/memory.h"
+#include "framework/core/var.h"
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 
-#include "framework/core/fatal_error.h"
-#include "framework/core/memory.h"
-#include "framework/core/var.h"
-
-static_assert(std::endian::native == std::endian::little, "record files are read and written as memory images");
+static_assert(
+    std::endian::native == std::endian::little, "record files are read and written as memory images");
 
 bool glob_type_is_known(int32_t type)
 {
@@ -75,7 +76,8 @@ void* kept_take(size_t& size)
     std::lock_guard guard(g_kept_lock);
     int32_t best = -1;
     for (int32_t i = 0; i < g_kept_count; ++i) {
-        if (g_kept[i].size >= size && g_kept[i].size / 2 <= size && (best < 0 || g_kept[i].size < g_kept[best].size))
+        if (g_kept[i].size >= size && g_kept[i].size / 2 <= size
+            && (best < 0 || g_kept[i].size < g_kept[best].size))
             best = i;
     }
     if (best < 0)
@@ -92,7 +94,7 @@ void kept_give(void* block, size_t size)
     if (size >= GLOB_ARENA_CACHE_BLOCK_MIN) {
         std::lock_guard guard(g_kept_lock);
         if (g_kept_count < KEPT_MOST && g_kept_bytes + size <= GLOB_ARENA_CACHE_MOST) {
-            g_kept[g_kept_count++] = {block, size};
+            g_kept[g_kept_count++] = { block, size };
             g_kept_bytes += size;
             return;
         }
@@ -112,7 +114,8 @@ bool glob_arena_cache_release()
     return any;
 }
 
-GlobArena::GlobArena(size_t block_size) : m_block_size(block_size < 256 ? 256 : block_size)
+GlobArena::GlobArena(size_t block_size)
+    : m_block_size(block_size < 256 ? 256 : block_size)
 {
 }
 
@@ -433,13 +436,15 @@ inline uint32_t name_hash(const char* name, int32_t length)
 // length, which tell apart most names of one table (a shared bit costs only a search).
 inline uint64_t name_filter_bit(const char* name, int32_t length)
 {
-    return uint64_t(1) << ((uint32_t(uint8_t(name[0])) + uint32_t(uint8_t(name[length - 1])) * 31u +
-                            uint32_t(length) * 7u) & 63u);
+    return uint64_t(1) << ((uint32_t(uint8_t(name[0])) + uint32_t(uint8_t(name[length - 1])) * 31u
+                               + uint32_t(length) * 7u)
+               & 63u);
 }
 
 } // namespace
 
-GlobTable::GlobTable(const GlobTable& other) : m_filter(0)
+GlobTable::GlobTable(const GlobTable& other)
+    : m_filter(0)
 {
     copy_from(other);
 }
@@ -521,8 +526,9 @@ void GlobTable::entries_reset(int32_t n)
 {
     m_count = 0;
     m_capacity = n > 0 ? n : 0;
-    m_entries = m_capacity > 0 ? static_cast<GlobEntry*>(arena().allocate(sizeof(GlobEntry) * size_t(m_capacity)))
-                               : nullptr;
+    m_entries = m_capacity > 0
+        ? static_cast<GlobEntry*>(arena().allocate(sizeof(GlobEntry) * size_t(m_capacity)))
+        : nullptr;
     m_index_mask = 0;
     m_filter = 0;
     if (m_capacity > GLOB_INDEX_FROM)
@@ -554,7 +560,8 @@ void GlobTable::entries_grow()
     const int32_t count = m_count;
     entries_reset(m_capacity * 2 + 8);
     if (count > 0)
-        std::memcpy(static_cast<void*>(m_entries), static_cast<const void*>(old), sizeof(GlobEntry) * size_t(count));
+        std::memcpy(
+            static_cast<void*>(m_entries), static_cast<const void*>(old), sizeof(GlobEntry) * size_t(count));
     m_count = count;
     for (int32_t i = 0; i < count; ++i) {
         const GlobName& key = m_entries[i].key;
@@ -825,7 +832,7 @@ struct GlobParser {
             return entries_read<false>(table, 0, n, depth);
         // The small table's state starts from what is known here rather than from its fields just
         // written (read back as one 8-byte value, they would wait for the stores to reach the cache).
-        return entries_read<true>(table, 0, n, depth, SmallEntries{table.m_entries, 0, 0, capacity});
+        return entries_read<true>(table, 0, n, depth, SmallEntries { table.m_entries, 0, 0, capacity });
     }
 
     // Reads entries first..n-1 of the table. The cursor and the end of the loaded bytes stay in registers
@@ -865,12 +872,14 @@ struct GlobParser {
 
     // The name and text lengths of the entry at start when it is a single text with a 16-bit length
     // lying wholly in the ready bytes (and so inside the record); false for any other entry.
-    static bool single_text_is_ready(const uint8_t* start, int32_t ready, int32_t& name_length, int32_t& text_length)
+    static bool single_text_is_ready(
+        const uint8_t* start, int32_t ready, int32_t& name_length, int32_t& text_length)
     {
         if (ready < 5)
             return false;
         name_length = start[0];
-        if (name_length == 0 || ready < name_length + 4 || start[name_length + 1] != (GLOB_TEXT | GLOB_SINGLE_FLAG))
+        if (name_length == 0 || ready < name_length + 4
+            || start[name_length + 1] != (GLOB_TEXT | GLOB_SINGLE_FLAG))
             return false;
         uint16_t short_length;
         std::memcpy(&short_length, start + name_length + 2, 2);
@@ -916,8 +925,8 @@ struct GlobParser {
     // returns how many, with `at` moved past them. It calls nothing and walks the bytes with a pointer,
     // so that what it keeps stays in registers: each entry's place depends on the lengths read at the
     // one before, and that chain of loads is what the loop's speed comes down to.
-    [[gnu::noinline]] static uint32_t small_texts_read(uint8_t* start, int32_t ready, SmallEntries& small,
-                                                       GlobArena* arena, uint32_t most, int32_t& at)
+    [[gnu::noinline]] static uint32_t small_texts_read(
+        uint8_t* start, int32_t ready, SmallEntries& small, GlobArena* arena, uint32_t most, int32_t& at)
     {
         const uint32_t room = uint32_t(small.capacity - small.count);
         GlobEntry* const first = small.entries + small.count;
@@ -966,8 +975,8 @@ struct GlobParser {
 
     // True when one of the entries from first up to end has the name. (Out of line: inlined, it would
     // take registers the loop above needs.)
-    [[gnu::noinline]] static bool small_name_known(const GlobEntry* first, const GlobEntry* end,
-                                                   const char* name, int32_t length)
+    [[gnu::noinline]] static bool small_name_known(
+        const GlobEntry* first, const GlobEntry* end, const char* name, int32_t length)
     {
         for (const GlobEntry* entry = first; entry != end; ++entry) {
             if (entry->key.equals(name, length))
@@ -994,7 +1003,7 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
     table.entries_reset(0);
     if (!bytes || length < 0)
         return -1;
-    GlobParser parser{bytes, length, length};
+    GlobParser parser { bytes, length, length };
     if (!parser.table_read(table, 0))
         return -1;
     return parser.position;
@@ -1005,7 +1014,7 @@ int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& tab
     table.entries_reset(0);
     if (!bytes || length < 0)
         return -1;
-    GlobParser parser{bytes, length, 0, &fill};
+    GlobParser parser { bytes, length, 0, &fill };
     if (!parser.table_read(table, 0))
         return -1;
     return parser.position;

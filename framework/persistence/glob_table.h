@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
 #include "framework/containers/collection.h"
 #include "framework/containers/element_traits.h"
 #include "framework/core/string.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 class Var;
 class GlobTable;
@@ -15,7 +15,7 @@ struct GlobTableFill;
 
 // Type codes of record-file entries, as they stand on disk (without bit 7).
 enum GlobType : uint8_t {
-    GLOB_TEXT32 = 3,   // text with a 32-bit length; read, never written
+    GLOB_TEXT32 = 3, // text with a 32-bit length; read, never written
     GLOB_INT8 = 7,
     GLOB_UINT8 = 12,
     GLOB_INT16 = 26,
@@ -23,7 +23,7 @@ enum GlobType : uint8_t {
     GLOB_INT32 = 46,
     GLOB_FLOAT = 68,
     GLOB_DOUBLE = 81,
-    GLOB_TEXT = 103,   // text with a 16-bit length, or 0xFFFF and a 32-bit length
+    GLOB_TEXT = 103, // text with a 16-bit length, or 0xFFFF and a 32-bit length
     GLOB_TABLES = 126, // nested tables (a group)
 };
 inline constexpr uint8_t GLOB_SINGLE_FLAG = 0x80; // on disk: exactly one element, no count follows
@@ -95,8 +95,7 @@ inline constexpr size_t GLOB_ARENA_CACHE_BLOCK_MIN = size_t(1) << 20;
 bool glob_arena_cache_release();
 
 // True when the first and the last sizeof(Word) bytes of the n at a and b are the same.
-template <typename Word>
-inline bool glob_bytes_ends_equal(const char* a, const char* b, size_t n)
+template <typename Word> inline bool glob_bytes_ends_equal(const char* a, const char* b, size_t n)
 {
     Word a1, a2, b1, b2;
     __builtin_memcpy(&a1, a, sizeof(Word));
@@ -144,7 +143,8 @@ public:
     bool is_empty() const { return length() == 0; }
     bool equals(const String& other) const
     {
-        return other.length() == length() && (length() == 0 || std::memcmp(m_data, other.data(), size_t(length())) == 0);
+        return other.length() == length()
+            && (length() == 0 || std::memcmp(m_data, other.data(), size_t(length())) == 0);
     }
     // A String holding a copy of the text.
     operator String() const; // NOLINT(google-explicit-constructor): reads like the String it stands for
@@ -169,14 +169,21 @@ private:
 // fatal error.
 class GlobBucket {
 public:
-    GlobBucket() : m_single_text{} {}
-    GlobBucket(const GlobBucket& other) : m_single_text{} { init_copy(other); }
+    GlobBucket()
+        : m_single_text {}
+    {
+    }
+    GlobBucket(const GlobBucket& other)
+        : m_single_text {}
+    {
+        init_copy(other);
+    }
     GlobBucket& operator=(const GlobBucket& other);
     ~GlobBucket() { release(); }
 
     void init_copy(const GlobBucket& other); // this bucket holds nothing yet
-    void copy(const GlobBucket& other);      // releases, then copies deeply
-    void release();                          // lets the elements go; type 0, count 0 after
+    void copy(const GlobBucket& other); // releases, then copies deeply
+    void release(); // lets the elements go; type 0, count 0 after
 
     // Gives the bucket count fresh elements of the type (numbers zeroed, empty texts, empty tables);
     // the old ones are released first. False for an unknown type or a negative count.
@@ -193,7 +200,7 @@ public:
             return const_cast<GlobText*>(&m_single_text);
         return m_count > 0 ? m_elements : nullptr;
     }
-    GlobText* texts() const { return static_cast<GlobText*>(elements()); }                // codes 3 and 103
+    GlobText* texts() const { return static_cast<GlobText*>(elements()); } // codes 3 and 103
     GlobTableArray* tables() const { return static_cast<GlobTableArray*>(elements()); } // code 126
 
     // Sets the Var from the first element (3 and 103 string, 7 character, 12 byte, 26 small integer,
@@ -238,7 +245,10 @@ class GlobTable {
 public:
     using BucketType = GlobEntry;
 
-    GlobTable() : m_filter(0) {}
+    GlobTable()
+        : m_filter(0)
+    {
+    }
     GlobTable(const GlobTable& other);
     GlobTable& operator=(const GlobTable& other);
     ~GlobTable();
@@ -286,9 +296,14 @@ private:
     friend struct GlobParser;
     friend class GlobTableArray;
     friend int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table);
-    friend int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);
+    friend int32_t glob_table_parse_streamed(
+        uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);
     // A table nested in a bucket: its pieces come from the bucket's arena.
-    explicit GlobTable(GlobArena* arena) : m_arena(arena), m_filter(0) {}
+    explicit GlobTable(GlobArena* arena)
+        : m_arena(arena)
+        , m_filter(0)
+    {
+    }
     // Adds an entry whose name already lies, zero-terminated, in the arena with its length in front.
     GlobEntry* entry_find_or_add_placed(const char* name, int32_t length);
     GlobEntry* entry_add_bytes(const char* name, int32_t length);
@@ -395,4 +410,5 @@ struct GlobTableFill {
 // glob_table_parse_in_place for bytes that are not there yet: length bytes are read into bytes (from
 // glob_table_bytes_reserve) through the fill, a chunk at a time, as the parse reaches them. A table
 // that ends early leaves the rest unread; a failed read fails the parse.
-int32_t glob_table_parse_streamed(uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);
+int32_t glob_table_parse_streamed(
+    uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);

@@ -1,12 +1,14 @@
 #include "framework/persistence/ini_archive.h"
 
-#include "framework/persistence/framework_folders.h"
-
 #include "framework/core/var.h"
+#include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/path.h"
 
-INI_Archive::INI_Archive() : m_file(global_ini_path()) {}
+INI_Archive::INI_Archive()
+    : m_file(global_ini_path())
+{
+}
 
 void INI_Archive::file_set_wide(const String& path)
 {

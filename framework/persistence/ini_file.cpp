@@ -1,8 +1,8 @@
 #include "framework/persistence/ini_file.h"
 
+#include "framework/persistence/ini_profile.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
-#include "framework/persistence/ini_profile.h"
 
 namespace {
 

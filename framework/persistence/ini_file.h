@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // One section of an INI_File: its values keyed by name. Keys are trimmed when set and, unless the
 // section is case-sensitive, lower-cased when set and looked up.
@@ -29,8 +29,8 @@ CONTAINER_ELEMENT_NAME(INI_Section, "class INI_Section");
 class INI_File : public HashTable<INI_Section, String> {
 public:
     // Flags of load and parse.
-    static constexpr uint32_t LOAD_DECODE = 0x1;          // percent-decode every value
-    static constexpr uint32_t LOAD_EMPTY_FAILS = 0x2;     // an empty file counts as a failure
+    static constexpr uint32_t LOAD_DECODE = 0x1; // percent-decode every value
+    static constexpr uint32_t LOAD_EMPTY_FAILS = 0x2; // an empty file counts as a failure
 
     // A path without an extension gets "ini"; a path that cannot be read is tried again resolved
     // against the program's folder. False when neither can be read (the document is emptied), or when

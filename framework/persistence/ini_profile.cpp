@@ -7,20 +7,19 @@
 // temporary file beside it and rename that over the name while the lock is held.
 #include "framework/persistence/ini_profile.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string>
-#include <vector>
-
 #include "framework/core/code_page.h"
 #include "framework/core/number_text.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -97,7 +96,7 @@ bool line_next(const std::u16string& text, size_t at, Line& line)
         if (next < text.size() && (text[next] == u'\r' || text[next] == u'\n') && text[next] != first)
             ++next;
     }
-    line = {at, end, next};
+    line = { at, end, next };
     return true;
 }
 
@@ -133,7 +132,7 @@ bool line_section(const std::u16string& text, const Line& line, size_t& name_sta
 
 // A key line: "key = value"; both trimmed. Comment lines (';') and lines without '=' are not keys.
 bool line_key(const std::u16string& text, const Line& line, size_t& key_start, size_t& key_end,
-              size_t& value_start, size_t& value_end)
+    size_t& value_start, size_t& value_end)
 {
     size_t start;
     size_t end;
@@ -159,12 +158,12 @@ bool line_key(const std::u16string& text, const Line& line, size_t& key_start, s
 // Where a section and a key stand in a text.
 struct Place {
     bool section_found = false;
-    size_t section_line = 0;      // start of the section line
-    size_t section_end = 0;       // start of the next section's line, or the end of the text
+    size_t section_line = 0; // start of the section line
+    size_t section_end = 0; // start of the next section's line, or the end of the text
     size_t after_last_content = 0; // just behind the last non-blank line of the section (its break included)
     bool last_content_has_break = true;
     bool key_found = false;
-    Line key_line{};
+    Line key_line {};
     size_t value_start = 0;
     size_t value_end = 0;
 };
@@ -202,8 +201,8 @@ Place place_find(const std::u16string& text, const std::u16string& section, cons
         }
         size_t value_start;
         size_t value_end;
-        if (key && !place.key_found && line_key(text, line, a, b, value_start, value_end) &&
-            equal_nocase(text.data() + a, b - a, *key)) {
+        if (key && !place.key_found && line_key(text, line, a, b, value_start, value_end)
+            && equal_nocase(text.data() + a, b - a, *key)) {
             place.key_found = true;
             place.key_line = line;
             place.value_start = value_start;
@@ -296,8 +295,8 @@ bool file_text_replace(const String& path_wide, const std::u16string& text, mode
     if (temporary.is_empty() || !native_path_of(temporary, native))
         return false;
     const int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = fd >= 0 && fchmod(fd, mode & 07777) == 0 &&
-                   descriptor_write_all(fd, bytes.data(), size_t(bytes.length()));
+    bool written = fd >= 0 && fchmod(fd, mode & 07777) == 0
+        && descriptor_write_all(fd, bytes.data(), size_t(bytes.length()));
     if (!written)
         last_error_set_from_errno();
     if (fd >= 0 && ::close(fd) != 0 && written) {
@@ -315,8 +314,7 @@ bool file_text_replace(const String& path_wide, const std::u16string& text, mode
 }
 
 // The locked read-edit-replace cycle. edit returns false when the text needs no change.
-template <typename Edit>
-bool ini_file_edit(const String& path_wide, Edit edit)
+template <typename Edit> bool ini_file_edit(const String& path_wide, Edit edit)
 {
     std::string native;
     if (!native_path_of(path_wide, native)) {
@@ -345,8 +343,8 @@ bool ini_file_edit(const String& path_wide, Edit edit)
         }
         struct stat locked;
         struct stat named;
-        if (fstat(fd, &locked) != 0 || stat(native.c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
-            locked.st_dev != named.st_dev) {
+        if (fstat(fd, &locked) != 0 || stat(native.c_str(), &named) != 0 || locked.st_ino != named.st_ino
+            || locked.st_dev != named.st_dev) {
             ::close(fd); // another writer replaced the file: lock the new one
             continue;
         }
@@ -438,7 +436,8 @@ bool is_name_writable(const String& name, bool is_key)
 
 bool ini_profile_string_probe(String* out, const String& section, const String& key, const String& path_wide)
 {
-    if (section.is_empty() || key.is_empty() || !is_name_writable(section, false) || !is_name_writable(key, true))
+    if (section.is_empty() || key.is_empty() || !is_name_writable(section, false)
+        || !is_name_writable(key, true))
         return false;
     std::u16string text;
     if (!file_text_read(path_wide, text))
@@ -453,8 +452,8 @@ bool ini_profile_string_probe(String* out, const String& section, const String& 
     return true;
 }
 
-String ini_profile_string_get(const String& section, const String& key, const String& default_value,
-                              const String& path_wide)
+String ini_profile_string_get(
+    const String& section, const String& key, const String& default_value, const String& path_wide)
 {
     if (section.is_empty())
         return String();
@@ -466,8 +465,8 @@ String ini_profile_string_get(const String& section, const String& key, const St
     return default_value;
 }
 
-int32_t ini_profile_int_get(const String& section, const String& key, int32_t default_value,
-                            const String& path_wide)
+int32_t ini_profile_int_get(
+    const String& section, const String& key, int32_t default_value, const String& path_wide)
 {
     String value;
     if (key.is_empty() || !ini_profile_string_probe(&value, section, key, path_wide))
@@ -499,7 +498,7 @@ std::u16string one_line(const String& value)
 // Sets a key in the text: an existing key keeps its line, a new key goes after the last line of its
 // section, a missing section is added at the end.
 void key_set_in_text(std::u16string& text, const std::u16string& section_name, const std::u16string& key_name,
-                     const std::u16string& value)
+    const std::u16string& value)
 {
     const Place place = place_find(text, section_name, &key_name);
     const std::u16string line = key_name + u"=" + value;
@@ -523,8 +522,8 @@ void key_set_in_text(std::u16string& text, const std::u16string& section_name, c
 
 } // namespace
 
-bool ini_profile_string_set(const String& section, const String* key, const String* value,
-                            const String& path_wide)
+bool ini_profile_string_set(
+    const String& section, const String* key, const String* value, const String& path_wide)
 {
     if (section.is_empty() || (key && key->is_empty()) || !is_name_writable(section, false)
         || (key && !is_name_writable(*key, true))) {
@@ -554,8 +553,8 @@ bool ini_profile_string_set(const String& section, const String* key, const Stri
     });
 }
 
-bool ini_profile_strings_set(const String& section, const String* keys, const String* values, int32_t count,
-                             const String& path_wide)
+bool ini_profile_strings_set(
+    const String& section, const String* keys, const String* values, int32_t count, const String& path_wide)
 {
     if (section.is_empty() || count < 0 || !is_name_writable(section, false)) {
         last_error_set(ERROR_INVALID_PARAMETER);
@@ -583,8 +582,8 @@ String ini_read_string(const char* section, const char* key, const char* default
         return String();
     if (is_empty_text(key))
         return String(default_value ? default_value : "");
-    return wide_to_narrow(ini_profile_string_get(narrow_to_wide(section), narrow_to_wide(key),
-                                                 narrow_to_wide(default_value), path_wide_of(path)));
+    return wide_to_narrow(ini_profile_string_get(
+        narrow_to_wide(section), narrow_to_wide(key), narrow_to_wide(default_value), path_wide_of(path)));
 }
 
 bool ini_read_string_if_present(String* out, const char* section, const char* key, const String& path)
@@ -614,7 +613,8 @@ int32_t ini_read_int(const char* section, const char* key, int32_t default_value
 {
     if (is_empty_text(key))
         return default_value;
-    return ini_profile_int_get(narrow_to_wide(section), narrow_to_wide(key), default_value, path_wide_of(path));
+    return ini_profile_int_get(
+        narrow_to_wide(section), narrow_to_wide(key), default_value, path_wide_of(path));
 }
 
 bool ini_read_bool(const char* section, const char* key, bool default_value, const String& path)
@@ -630,8 +630,8 @@ bool ini_write_string(const char* section, const char* key, const char* value, c
     }
     const String key_wide = narrow_to_wide(key);
     const String value_wide = narrow_to_wide(value);
-    return ini_profile_string_set(narrow_to_wide(section), &key_wide, value ? &value_wide : nullptr,
-                                  path_wide_of(path));
+    return ini_profile_string_set(
+        narrow_to_wide(section), &key_wide, value ? &value_wide : nullptr, path_wide_of(path));
 }
 
 bool ini_write_string_escaped(const char* section, const char* key, const char* value, const String& path)
@@ -639,7 +639,8 @@ bool ini_write_string_escaped(const char* section, const char* key, const char* 
     String encoded(value ? value : "");
     const int32_t length = encoded.length();
     const auto edge_blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    const bool quoted = length > 0 && (edge_blank(encoded.byte_at(0)) || edge_blank(encoded.byte_at(length - 1)));
+    const bool quoted
+        = length > 0 && (edge_blank(encoded.byte_at(0)) || edge_blank(encoded.byte_at(length - 1)));
     percent_encode(encoded);
     if (quoted) {
         encoded.replace_bytes(0, 0, "\"", 1);
@@ -659,7 +660,7 @@ bool ini_write_bool(const char* section, const char* key, bool value, const Stri
 }
 
 bool ini_write_strings(const char* section, const char* const* keys, const char* const* values, int32_t count,
-                       const String& path)
+    const String& path)
 {
     if (is_empty_text(section) || count < 0) {
         last_error_set(ERROR_INVALID_PARAMETER);
@@ -675,8 +676,8 @@ bool ini_write_strings(const char* section, const char* const* keys, const char*
         wide_keys.push_back(narrow_to_wide(keys[i]));
         wide_values.push_back(narrow_to_wide(values[i]));
     }
-    return ini_profile_strings_set(narrow_to_wide(section), wide_keys.data(), wide_values.data(), count,
-                                   path_wide_of(path));
+    return ini_profile_strings_set(
+        narrow_to_wide(section), wide_keys.data(), wide_values.data(), count, path_wide_of(path));
 }
 
 bool ini_key_delete(const char* section, const char* key, const String& path)
@@ -684,9 +685,7 @@ bool ini_key_delete(const char* section, const char* key, const String& path)
     return ini_write_string(section, key, nullptr, path);
 }
 
-void ini_flush(const String&)
-{
-}
+void ini_flush(const String&) { }
 
 // ---- Escaping ----
 
@@ -698,7 +697,7 @@ void percent_encode(String& text)
     for (int32_t i = 0; i < length; ++i) {
         const uint8_t c = text.byte_at(i);
         if (c < 32 || c == '%' || c == '"' || c == '\'') {
-            const char escape[3] = {'%', HEX[c >> 4], HEX[c & 0xF]};
+            const char escape[3] = { '%', HEX[c >> 4], HEX[c & 0xF] };
             out.append_bytes(escape, 3);
         } else {
             out.append_bytes(&c, 1);
@@ -713,9 +712,8 @@ void percent_decode(String& text)
     const int32_t length = text.length();
     for (int32_t i = 0; i < length; ++i) {
         const uint8_t c = text.byte_at(i);
-        const int32_t byte = c == '%' && i + 2 < length
-                                 ? hex_pair_value(text.byte_at(i + 1), text.byte_at(i + 2))
-                                 : -1;
+        const int32_t byte
+            = c == '%' && i + 2 < length ? hex_pair_value(text.byte_at(i + 1), text.byte_at(i + 2)) : -1;
         if (byte >= 0) {
             const char decoded = char(byte);
             out.append_bytes(&decoded, 1);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Single values of INI files, read and written by name. The files are Windows-1252 text; section and
 // key names compare without regard to case; a value read loses its surrounding blanks and one pair of
@@ -42,23 +42,23 @@ bool ini_write_bool(const char* section, const char* key, bool value, const Stri
 // Sets several keys of one section in one locked rewrite of the file, so a reader sees all of them or
 // none; each key as ini_write_string sets it. False for an empty section or key (nothing written).
 bool ini_write_strings(const char* section, const char* const* keys, const char* const* values, int32_t count,
-                       const String& path);
+    const String& path);
 bool ini_key_delete(const char* section, const char* key, const String& path);
 // Every write reaches the file before it returns and nothing is cached, so there is nothing to drop:
 // kept for callers that flush before they read a file as a whole.
 void ini_flush(const String& path_wide);
 
 // ---- UTF-16 cores ----
-String ini_profile_string_get(const String& section, const String& key, const String& default_value,
-                              const String& path_wide);
+String ini_profile_string_get(
+    const String& section, const String& key, const String& default_value, const String& path_wide);
 bool ini_profile_string_probe(String* out, const String& section, const String& key, const String& path_wide);
-int32_t ini_profile_int_get(const String& section, const String& key, int32_t default_value,
-                            const String& path_wide);
+int32_t ini_profile_int_get(
+    const String& section, const String& key, int32_t default_value, const String& path_wide);
 // A null key removes the whole section; a null value removes the key.
-bool ini_profile_string_set(const String& section, const String* key, const String* value,
-                            const String& path_wide);
-bool ini_profile_strings_set(const String& section, const String* keys, const String* values, int32_t count,
-                             const String& path_wide);
+bool ini_profile_string_set(
+    const String& section, const String* key, const String* value, const String& path_wide);
+bool ini_profile_strings_set(
+    const String& section, const String* keys, const String* values, int32_t count, const String& path_wide);
 
 // ---- Escaping ----
 // Every byte below 32 and every percent sign, double quote and apostrophe becomes "%XX" (upper case).

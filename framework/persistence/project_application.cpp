@@ -1,9 +1,5 @@
 #include "framework/persistence/project_application.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/core/var.h"
@@ -18,6 +14,10 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -39,9 +39,10 @@ String project_application_wide_of(const String& narrow)
 
 String invalid_project_text(const String& path)
 {
-    return string_format("The file \"%s\" is not a valid project file.  Either this file is not a project file or "
-                         "the contents have been corrupted.",
-                         display(path).data());
+    return string_format(
+        "The file \"%s\" is not a valid project file.  Either this file is not a project file or "
+        "the contents have been corrupted.",
+        display(path).data());
 }
 
 bool is_absolute(const String& path)
@@ -100,7 +101,8 @@ void ProjectApplication::caption_update()
 {
     String text;
     if (project_open_flag && !project_path.is_empty())
-        text = project_application_wide_of(full_path_on_caption ? project_path : path_file_name_get(project_path));
+        text = project_application_wide_of(
+            full_path_on_caption ? project_path : path_file_name_get(project_path));
     if (!caption_override(text)) {
         String caption(application_name_wide);
         if (!text.is_empty()) {
@@ -117,7 +119,8 @@ String ProjectApplication::global_data_path()
 {
     if (global_data_file_name.is_empty())
         return String();
-    return is_absolute(global_data_file_name) ? global_data_file_name : program_path_join(global_data_file_name);
+    return is_absolute(global_data_file_name) ? global_data_file_name
+                                              : program_path_join(global_data_file_name);
 }
 
 // ---- Option controls stored with the project ----
@@ -128,9 +131,15 @@ const ProjectControlOperations* g_control_operations = nullptr;
 
 } // namespace
 
-void project_control_operations_set(const ProjectControlOperations* operations) { g_control_operations = operations; }
+void project_control_operations_set(const ProjectControlOperations* operations)
+{
+    g_control_operations = operations;
+}
 
-const ProjectControlOperations* project_control_operations_get() { return g_control_operations; }
+const ProjectControlOperations* project_control_operations_get()
+{
+    return g_control_operations;
+}
 
 void ProjectApplication::control_project_bind(Control* control)
 {
@@ -149,7 +158,8 @@ void ProjectApplication::control_project_key_set(Control* control, const String&
         g_control_operations->key_set(control, key);
 }
 
-void ProjectApplication::control_project_setting_bind(Control* control, const String& key, const Var& default_value)
+void ProjectApplication::control_project_setting_bind(
+    Control* control, const String& key, const Var& default_value)
 {
     control_project_bind(control);
     if (control && g_control_operations)
@@ -210,9 +220,9 @@ String ProjectApplication::project_dir_default()
 
 bool ProjectApplication::project_is_empty()
 {
-    return project_open_flag && project_title.is_empty() && project_description.is_empty() &&
-           project_author.is_empty() && project_manager.is_empty() && project_notes.is_empty() &&
-           project_controls_are_default() && app_data_is_empty();
+    return project_open_flag && project_title.is_empty() && project_description.is_empty()
+        && project_author.is_empty() && project_manager.is_empty() && project_notes.is_empty()
+        && project_controls_are_default() && app_data_is_empty();
 }
 
 // ---- Opening, saving, closing ----
@@ -276,8 +286,9 @@ String ProjectApplication::protected_message_text() const
 {
     String text("The project named \"");
     text.append(shipped_project_name);
-    text.append(String("\" cannot be overwritten because this file may be updated in future versions.  Please give "
-                       "the project a different name."));
+    text.append(
+        String("\" cannot be overwritten because this file may be updated in future versions.  Please give "
+               "the project a different name."));
     return text;
 }
 
@@ -305,7 +316,8 @@ bool ProjectApplication::project_save(uint32_t flags)
     project_save_to(path, flags);
     if (!project_is_modified())
         return true;
-    error_show(flags, string_format("The project did not save properly to file:\r\n%s", display(path).data()));
+    error_show(
+        flags, string_format("The project did not save properly to file:\r\n%s", display(path).data()));
     return false;
 }
 
@@ -371,8 +383,8 @@ void ProjectApplication::project_close(uint32_t flags)
     project_file_release();
     window_repaint();
     project_controls_reset();
-    for (String* text : {&project_author, &project_notes, &project_title, &project_manager, &project_description,
-                         &project_version, &project_version_original})
+    for (String* text : { &project_author, &project_notes, &project_title, &project_manager,
+             &project_description, &project_version, &project_version_original })
         text->empty();
     project_set_current(String(), false);
     on_project_closed();
@@ -394,9 +406,12 @@ bool ProjectApplication::project_close_query()
     }
     text.append_bytes("?", 1);
     switch (user_notice_show(text, String("Save changes?"), NOTICE_YES_NO_CANCEL)) {
-    case NOTICE_ANSWER_YES: return project_save(0);
-    case NOTICE_ANSWER_NO: return true;
-    default: return false;
+    case NOTICE_ANSWER_YES:
+        return project_save(0);
+    case NOTICE_ANSWER_NO:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -551,7 +566,8 @@ String ProjectApplication::shipped_project_path() const
 {
     if (shipped_project_name.is_empty())
         return String();
-    String path = is_absolute(shipped_project_name) ? shipped_project_name : program_path_join(shipped_project_name);
+    String path
+        = is_absolute(shipped_project_name) ? shipped_project_name : program_path_join(shipped_project_name);
     if (extension_index(path) < 0 && !extension_wide.is_empty())
         path_extension_append(path, project_extension_get().data());
     return path;
@@ -585,7 +601,8 @@ void ProjectApplication::project_startup_open()
     }
     if (options & PROJECT_OPTION_NO_NEW_AT_START)
         return;
-    if ((options & PROJECT_OPTION_OPEN_SHIPPED) && project_open(shipped_project_path(), PROJECT_SILENT) == PROJECT_OPENED)
+    if ((options & PROJECT_OPTION_OPEN_SHIPPED)
+        && project_open(shipped_project_path(), PROJECT_SILENT) == PROJECT_OPENED)
         return;
     project_new();
 }
@@ -600,15 +617,16 @@ void ProjectApplication::window_destroyed()
         peers_notify();
         return;
     }
-    String text = string_format("Failed to save the program's settings to:\r\n%s\r\n\r\n", display(global_data_path()).data());
+    String text = string_format(
+        "Failed to save the program's settings to:\r\n%s\r\n\r\n", display(global_data_path()).data());
     text.append(last_error_text_get());
     user_notice_show(text, String("Error"), NOTICE_ERROR);
 }
 
 // ---- The project over a record file ----
 
-int32_t RecordFileProjectApplication::project_file_validate(RecordFile& file, const String& path, uint32_t flags,
-                                                            bool keep_open)
+int32_t RecordFileProjectApplication::project_file_validate(
+    RecordFile& file, const String& path, uint32_t flags, bool keep_open)
 {
     int32_t result = file.open(path, !keep_open);
     if (keep_open && result != RECORD_OPEN_OK)
@@ -616,8 +634,9 @@ int32_t RecordFileProjectApplication::project_file_validate(RecordFile& file, co
     if (result == RECORD_OPEN_OK)
         return result;
     if (result == RECORD_OPEN_FAILED)
-        error_show(flags, string_format("Unable to open project file:\r\n%s\r\n\r\n%s", display(path).data(),
-                                        file.error_text_get().data()));
+        error_show(flags,
+            string_format("Unable to open project file:\r\n%s\r\n\r\n%s", display(path).data(),
+                file.error_text_get().data()));
     else
         error_show(flags, invalid_project_text(path));
     return result;
@@ -682,10 +701,12 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         if (!clear) {
             String text("The file \"");
             text.append(display(path));
-            text.append_cstrs("\" has the read-only attribute set.  Click 'OK' to reset the read-only attribute, or "
-                              "'Cancel' to abort the Save Project operation.",
-                              nullptr);
-            clear = user_notice_show(text, String("Reset read-only attribute?"), NOTICE_OK_CANCEL) == NOTICE_ANSWER_OK;
+            text.append_cstrs(
+                "\" has the read-only attribute set.  Click 'OK' to reset the read-only attribute, or "
+                "'Cancel' to abort the Save Project operation.",
+                nullptr);
+            clear = user_notice_show(text, String("Reset read-only attribute?"), NOTICE_OK_CANCEL)
+                == NOTICE_ANSWER_OK;
             if (!clear)
                 return false;
         }
@@ -709,8 +730,9 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     if (!target.is_empty())
         file_read_only_set(target, false);
     if (target.is_empty() || !file.create(target)) {
-        error_show(flags, string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
-                                        file.error_text_get().data()));
+        error_show(flags,
+            string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
+                file.error_text_get().data()));
         discard();
         on_project_save_finished(path, false);
         return false;
@@ -728,8 +750,9 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     }
     on_project_serialised(path, archive);
     if (!file.record_end()) {
-        error_show(flags, string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
-                                        file.error_text_get().data()));
+        error_show(flags,
+            string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
+                file.error_text_get().data()));
         discard();
         on_project_save_finished(path, false);
         return false;
@@ -741,8 +764,9 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         const bool replaced = file_replace(path, target, &error, 0);
         wait_cursor_set(false);
         if (!replaced) {
-            error_show(flags, string_format("Failed to replace project file: %s\r\n\r\n%s", display(path).data(),
-                                            error.data()));
+            error_show(flags,
+                string_format(
+                    "Failed to replace project file: %s\r\n\r\n%s", display(path).data(), error.data()));
             file_delete(target, 0);
             on_project_save_finished(path, false);
             return false;
@@ -768,14 +792,16 @@ bool RecordFileProjectApplication::project_differs_from_file()
     const String temporary = temp_file_beside_get(path);
     if (temporary.is_empty())
         return true;
-    const uint32_t verify = PROJECT_SILENT | PROJECT_KEEP_VERSION | PROJECT_CLEAR_READ_ONLY | PROJECT_NO_VERIFY |
-                            PROJECT_TEMP_RECORD_FILE | PROJECT_NO_BACKUP | PROJECT_STRAIGHT | PROJECT_SAVING;
+    const uint32_t verify = PROJECT_SILENT | PROJECT_KEEP_VERSION | PROJECT_CLEAR_READ_ONLY
+        | PROJECT_NO_VERIFY | PROJECT_TEMP_RECORD_FILE | PROJECT_NO_BACKUP | PROJECT_STRAIGHT
+        | PROJECT_SAVING;
     bool differs = true;
     if (project_save_to(temporary, verify)) {
         const bool opened_here = !m_file.is_open();
         if (!opened_here || m_file.open(path, false) == RECORD_OPEN_OK) {
             FileObject copy;
-            if (copy.open(temporary, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE) == FILE_OK)
+            if (copy.open(temporary, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE)
+                == FILE_OK)
                 differs = !streams_equal(m_file, copy, nullptr, nullptr);
             copy.close();
             if (opened_here && !lock_project)
@@ -786,7 +812,10 @@ bool RecordFileProjectApplication::project_differs_from_file()
     return differs;
 }
 
-void RecordFileProjectApplication::project_file_release() { m_file.close(); }
+void RecordFileProjectApplication::project_file_release()
+{
+    m_file.close();
+}
 
 void RecordFileProjectApplication::project_file_lock()
 {
@@ -829,10 +858,10 @@ bool ProjectApplication::project_backup_restore()
 
 // ---- What the project window asks of the project ----
 
-
 int32_t ProjectApplication::string_message_wide(uint32_t code, const String& text_wide) const
 {
-    if (code != PROJECT_PATH_QUERY || text_wide.length_wide() == 0 || !project_open_flag || project_path.is_empty())
+    if (code != PROJECT_PATH_QUERY || text_wide.length_wide() == 0 || !project_open_flag
+        || project_path.is_empty())
         return 0;
     return text_wide.compare_wide_nocase(project_application_wide_of(project_path)) == 0 ? 1 : 0;
 }
@@ -867,7 +896,8 @@ String ProjectApplication::file_info_text()
         text.append(string_format("Product version:\t%s\r\n", project_version.data()));
     if (!project_version_original.is_empty())
         text.append(string_format("Version when created:\t%s\r\n", project_version_original.data()));
-    while (text.length() > 0 && (text.data()[text.length() - 1] == '\n' || text.data()[text.length() - 1] == '\r'))
+    while (text.length() > 0
+        && (text.data()[text.length() - 1] == '\n' || text.data()[text.length() - 1] == '\r'))
         text.set_length(text.length() - 1);
     // The texts are kept in the ANSI code page; shown as UTF-8.
     String wide;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "framework/containers/deque.h"
 #include "framework/core/date_time.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
 #include "framework/persistence/record_file.h"
+
+#include <cstdint>
+#include <vector>
 
 class WindowBase;
 class Control;
@@ -53,7 +53,7 @@ inline constexpr uint32_t PROJECT_OPTION_NO_SAVE = 0x40;
 
 // Flags of the project operations.
 inline constexpr uint32_t PROJECT_SAVING = 0x1;
-inline constexpr uint32_t PROJECT_STRAIGHT = 0x2;          // no temporary file, no replacement
+inline constexpr uint32_t PROJECT_STRAIGHT = 0x2; // no temporary file, no replacement
 inline constexpr uint32_t PROJECT_NO_BACKUP = 0x4;
 inline constexpr uint32_t PROJECT_TEMP_RECORD_FILE = 0x8;
 inline constexpr uint32_t PROJECT_KEEP_OPEN = 0x10;
@@ -105,33 +105,33 @@ public:
     virtual void caption_update();
     virtual bool project_exchange(const String& path, uint32_t flags) = 0;
     virtual String global_data_path();
-    virtual void on_project_closing() {}
+    virtual void on_project_closing() { }
     virtual void on_project_closed() { command_states_update(); }
     virtual bool globals_controls_wanted(SettingsArchive&) { return true; }
-    virtual void on_globals_controls_done(SettingsArchive&) {}
-    virtual void on_globals_begin(SettingsArchive&) {}
+    virtual void on_globals_controls_done(SettingsArchive&) { }
+    virtual void on_globals_begin(SettingsArchive&) { }
     virtual bool on_globals_end(SettingsArchive&) { return true; }
     virtual bool globals_keys_wanted(SettingsArchive&) { return true; }
-    virtual void on_globals_keys_done(SettingsArchive&) {}
+    virtual void on_globals_keys_done(SettingsArchive&) { }
     virtual bool on_project_serialise_begin(SettingsArchive&) { return true; }
     virtual bool project_keys_exchange(SettingsArchive&, uint32_t) { return true; }
     virtual void project_controls_exchange(SettingsArchive& archive);
-    virtual void on_project_open_changed(bool) {}
+    virtual void on_project_open_changed(bool) { }
     virtual bool project_info_wanted(SettingsArchive&) { return true; }
-    virtual void on_project_info_done(SettingsArchive&) {}
+    virtual void on_project_info_done(SettingsArchive&) { }
     virtual bool globals_placement_wanted(SettingsArchive&) { return true; }
-    virtual void on_globals_placement_done(SettingsArchive&) {}
+    virtual void on_globals_placement_done(SettingsArchive&) { }
     virtual void project_new_reset();
-    virtual void on_project_opening(const String&) {}
-    virtual void on_project_loaded(const String&, SettingsArchive*) {}
-    virtual void on_project_open_finished(const String&, bool) {}
+    virtual void on_project_opening(const String&) { }
+    virtual void on_project_loaded(const String&, SettingsArchive*) { }
+    virtual void on_project_open_finished(const String&, bool) { }
     virtual bool caption_override(const String&) { return false; }
-    virtual void on_caption_set() {}
+    virtual void on_caption_set() { }
     virtual bool project_differs_from_file() = 0;
     virtual bool app_data_is_empty() { return true; }
     virtual bool on_project_saving(const String*, uint32_t) { return false; } // true vetoes
-    virtual void on_project_serialised(const String&, SettingsArchive&) {}
-    virtual void on_project_save_finished(const String&, bool) {}
+    virtual void on_project_serialised(const String&, SettingsArchive&) { }
+    virtual void on_project_save_finished(const String&, bool) { }
     virtual String project_dir_default();
     virtual void project_file_release() = 0;
     virtual void project_file_lock() = 0;
@@ -140,22 +140,26 @@ public:
     virtual DateTime project_file_time() = 0;
 
     // ---- Window operations (nothing without a window) ----
-    virtual void command_states_update() {}
+    virtual void command_states_update() { }
     virtual void window_caption_set(const String& caption_wide) { (void)caption_wide; }
-    virtual void window_repaint() {}
-    virtual void window_placement_exchange(SettingsArchive&) {}
-    virtual void window_settings_exchange(SettingsArchive&) {}
-    virtual void window_global_controls_exchange(SettingsArchive&) {}
+    virtual void window_repaint() { }
+    virtual void window_placement_exchange(SettingsArchive&) { }
+    virtual void window_settings_exchange(SettingsArchive&) { }
+    virtual void window_global_controls_exchange(SettingsArchive&) { }
     // The bound option controls back to their defaults (each prepared, then loaded from a
     // DiscardArchive), and whether every one shows its default.
     virtual void project_controls_reset();
     virtual bool project_controls_are_default();
-    virtual void wait_cursor_set(bool) {}
-    virtual void peers_notify() {}
+    virtual void wait_cursor_set(bool) { }
+    virtual void peers_notify() { }
     // The Save As path the user picks (the file dialog); false when none is picked.
-    virtual bool project_save_as_path_ask(String& path) { (void)path; return false; }
+    virtual bool project_save_as_path_ask(String& path)
+    {
+        (void)path;
+        return false;
+    }
     // The error sound of a command that cannot run.
-    virtual void error_sound_play() {}
+    virtual void error_sound_play() { }
     // Shows the message that the shipped project cannot be overwritten.
     virtual void protected_message_show();
 
@@ -235,12 +239,12 @@ public:
     String global_data_file_name;
     String globals_version;
     DateTime project_creation_date;
-    String project_author, project_notes, project_title, project_manager, project_description, project_version,
-        project_version_original;
+    String project_author, project_notes, project_title, project_manager, project_description,
+        project_version, project_version_original;
     String shipped_project_name;
     // The window's file history (none: the project keeps no history).
     ProjectFileHistory* file_history = nullptr;
-    String caption_text_wide;   // the caption last set
+    String caption_text_wide; // the caption last set
 
 protected:
     std::vector<Control*> m_project_controls; // in binding order

@@ -7,11 +7,10 @@
 // the first free block that fits. record_read parses a record's block from memory (glob_table.cpp).
 #include "framework/persistence/record_file.h"
 
-#include <fcntl.h>
+#include "framework/platform/file_result.h"
 
 #include <cstring>
-
-#include "framework/platform/file_result.h"
+#include <fcntl.h>
 
 namespace {
 
@@ -34,7 +33,8 @@ int32_t get_i32(const uint8_t* at)
 
 } // namespace
 
-RecordFile::RecordFile() : m_archive(*this)
+RecordFile::RecordFile()
+    : m_archive(*this)
 {
 }
 
@@ -118,8 +118,8 @@ bool RecordFile::block_header_read(BlockHeader& header, int32_t position)
     header.capacity = get_i32(bytes + 5);
     header.next = get_i32(bytes + 9);
     header.previous = get_i32(bytes + 13);
-    return (header.state == BLOCK_FREE || header.state == BLOCK_USED) && header.used >= 0 &&
-           header.capacity >= header.used;
+    return (header.state == BLOCK_FREE || header.state == BLOCK_USED) && header.used >= 0
+        && header.capacity >= header.used;
 }
 
 bool RecordFile::block_header_write(const BlockHeader& header, int32_t position)
@@ -189,8 +189,8 @@ bool RecordFile::record_block_is_own(int32_t n, int32_t slot)
 {
     // A record's block is a block of the chain that is neither the record header's nor the index's and
     // that no other slot names; a damaged index that breaks this would free a block still in use.
-    if (slot == first_data_position() || slot == m_index_position ||
-        !block_in_chain(int64_t(slot) - BLOCK_HEADER_SIZE))
+    if (slot == first_data_position() || slot == m_index_position
+        || !block_in_chain(int64_t(slot) - BLOCK_HEADER_SIZE))
         return false;
     String slots;
     char* bytes = slots.try_set_length(4 * m_record_count);
@@ -215,7 +215,7 @@ int32_t RecordFile::block_allocate(int32_t n)
     if (!is_open() || n <= 0)
         return 0;
     if (m_first_block == 0) {
-        BlockHeader header{BLOCK_USED, n, n, 0, 0};
+        BlockHeader header { BLOCK_USED, n, n, 0, 0 };
         if (!block_header_write(header, HEAP_HEADER_SIZE))
             return 0;
         m_first_block = m_last_block = HEAP_HEADER_SIZE;
@@ -262,7 +262,7 @@ int32_t RecordFile::block_allocate(int32_t n)
         return 0;
     header.capacity = header.used;
     header.next = int32_t(appended);
-    BlockHeader fresh{BLOCK_USED, n, n, 0, position};
+    BlockHeader fresh { BLOCK_USED, n, n, 0, position };
     if (!block_header_write(header, position) || !block_header_write(fresh, int32_t(appended)))
         return 0;
     m_last_block = int32_t(appended);
@@ -276,7 +276,8 @@ bool RecordFile::block_split(BlockHeader& header, int32_t position)
     if (header.next == 0)
         return true;
     const int32_t free_position = position + BLOCK_HEADER_SIZE + header.used;
-    BlockHeader spare{BLOCK_FREE, 0, header.capacity - header.used - BLOCK_HEADER_SIZE, header.next, position};
+    BlockHeader spare { BLOCK_FREE, 0, header.capacity - header.used - BLOCK_HEADER_SIZE, header.next,
+        position };
     BlockHeader successor;
     if (!block_header_read_valid(successor, header.next, false))
         return false;
@@ -420,7 +421,7 @@ int32_t RecordFile::block_open_end()
         return 0;
     last.capacity = last.used;
     last.next = int32_t(appended);
-    BlockHeader fresh{BLOCK_USED, 0, 0, 0, m_last_block};
+    BlockHeader fresh { BLOCK_USED, 0, 0, 0, m_last_block };
     if (!block_header_write(last, m_last_block) || !block_header_write(fresh, int32_t(appended)))
         return 0;
     m_last_block = int32_t(appended);
@@ -572,9 +573,9 @@ bool RecordFile::record_header_read()
     // must be a used block large enough for every slot. Writing into a heap that breaks these would
     // overwrite bytes of other blocks.
     BlockHeader first;
-    if (m_first_block != HEAP_HEADER_SIZE || m_last_block < m_first_block ||
-        !block_header_read_valid(first, m_first_block, true) || first.used < RECORD_HEADER_SIZE ||
-        !chain_is_whole())
+    if (m_first_block != HEAP_HEADER_SIZE || m_last_block < m_first_block
+        || !block_header_read_valid(first, m_first_block, true) || first.used < RECORD_HEADER_SIZE
+        || !chain_is_whole())
         return false;
     uint8_t bytes[RECORD_HEADER_SIZE];
     if (!first_data_seek() || !read(bytes, RECORD_HEADER_SIZE))
@@ -583,15 +584,15 @@ bool RecordFile::record_header_read()
     m_index_position = get_i32(bytes + 2);
     m_record_count = get_i32(bytes + 6);
     // Index slots are addressed as index position + 4 n: both must stay inside 32-bit offsets.
-    if (m_record_magic != RECORD_MAGIC || m_record_count < 0 || m_index_position < 0 ||
-        int64_t(m_index_position) + 4 * int64_t(m_record_count) > INT32_MAX)
+    if (m_record_magic != RECORD_MAGIC || m_record_count < 0 || m_index_position < 0
+        || int64_t(m_index_position) + 4 * int64_t(m_record_count) > INT32_MAX)
         return false;
     if (m_index_position == 0)
         return m_record_count == 0;
     BlockHeader index;
-    return block_in_chain(m_index_position - BLOCK_HEADER_SIZE) &&
-           block_header_read_valid(index, m_index_position - BLOCK_HEADER_SIZE, true) &&
-           int64_t(index.used) >= 4 * int64_t(m_record_count);
+    return block_in_chain(m_index_position - BLOCK_HEADER_SIZE)
+        && block_header_read_valid(index, m_index_position - BLOCK_HEADER_SIZE, true)
+        && int64_t(index.used) >= 4 * int64_t(m_record_count);
 }
 
 bool RecordFile::record_header_write()
@@ -663,8 +664,8 @@ bool RecordFile::record_read(int32_t n)
         return false;
     // The record's bytes go straight into the loaded table's arena, where its names and texts stay.
     BlockHeader block;
-    if (!position_plausible(int64_t(slot) - BLOCK_HEADER_SIZE) ||
-        !block_header_read_valid(block, slot - BLOCK_HEADER_SIZE, false))
+    if (!position_plausible(int64_t(slot) - BLOCK_HEADER_SIZE)
+        || !block_header_read_valid(block, slot - BLOCK_HEADER_SIZE, false))
         return false;
     // The header's length is trusted only as far as the file reaches.
     if (int64_t(slot) + block.used > size64())
@@ -673,8 +674,9 @@ bool RecordFile::record_read(int32_t n)
     if (!bytes || !seek(slot))
         return false;
     // Read while parsing: each chunk is parsed while it is still in the processor's cache.
-    const GlobTableFill fill{[](void* file, uint8_t* out, int32_t n) { return static_cast<RecordFile*>(file)->read(out, n); },
-                             this};
+    const GlobTableFill fill {
+        [](void* file, uint8_t* out, int32_t n) { return static_cast<RecordFile*>(file)->read(out, n); }, this
+    };
     const bool parsed = glob_table_parse_streamed(bytes, block.used, m_loaded, fill) >= 0;
     m_current_table = &m_loaded;
     return parsed;

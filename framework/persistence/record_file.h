@@ -1,20 +1,20 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "framework/containers/flat_vector.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/string.h"
 #include "framework/persistence/glob_table.h"
 #include "framework/platform/file_object.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 class RecordFile;
 
 // Results of RecordFile::heap_open and RecordFile::open.
 inline constexpr int32_t HEAP_OPEN_OK = 7;
-inline constexpr int32_t HEAP_OPEN_FAILED = 12;     // the file could not be opened
+inline constexpr int32_t HEAP_OPEN_FAILED = 12; // the file could not be opened
 inline constexpr int32_t HEAP_OPEN_BAD_HEADER = 17; // the heap header is wrong (the file is closed)
 inline constexpr int32_t RECORD_OPEN_OK = 8;
 inline constexpr int32_t RECORD_OPEN_FAILED = 13;
@@ -35,7 +35,7 @@ struct BlockHeader {
     uint8_t state = 0;
     int32_t used = 0;
     int32_t capacity = 0;
-    int32_t next = 0;     // position of the next block, 0 for the last
+    int32_t next = 0; // position of the next block, 0 for the last
     int32_t previous = 0; // position of the previous block, 0 for the first
 };
 
@@ -43,7 +43,10 @@ struct BlockHeader {
 // loaded from the record read last. Its state is the RecordFile's reader and writer state.
 class RecordFileArchive : public SettingsArchive {
 public:
-    explicit RecordFileArchive(RecordFile& file) : m_file(file) {}
+    explicit RecordFileArchive(RecordFile& file)
+        : m_file(file)
+    {
+    }
 
     bool exchange(const char* name, Var& value) override;
     bool text_store(const char* name, String& value) override;

@@ -1,7 +1,7 @@
-#include <cstring>
-
 #include "framework/core/var.h"
 #include "framework/persistence/record_file.h"
+
+#include <cstring>
 
 // ---- Entry writers ----
 
@@ -86,10 +86,12 @@ bool RecordFileArchive::fixed_array_write(const char* name, int32_t type, const 
         return false;
     // The header and the elements in one piece when they fit the buffer.
     const int32_t header_size = entry_header_size(name_length, count);
-    if (uint8_t* room = bytes <= ENTRY_HEADER_MAX ? m_file.record_room(header_size + int32_t(bytes)) : nullptr) {
+    if (uint8_t* room
+        = bytes <= ENTRY_HEADER_MAX ? m_file.record_room(header_size + int32_t(bytes)) : nullptr) {
         entry_header_put(room, name, name_length, type, count);
         std::memcpy(room + header_size, elements, size_t(bytes));
-    } else if (!entry_header_write(name, type, count) || !m_file.record_bytes_write(elements, int32_t(bytes))) {
+    } else if (!entry_header_write(name, type, count)
+        || !m_file.record_bytes_write(elements, int32_t(bytes))) {
         return false;
     }
     ++m_file.m_entry_count;
@@ -138,8 +140,8 @@ bool RecordFileArchive::string_array_write(const char* name, const String* eleme
 
 // The body of string_array_write, inlined into text_store as well, where the count is a known 1: a
 // project stores most of its values one text at a time.
-inline __attribute__((always_inline)) bool RecordFileArchive::texts_write(const char* name, const String* elements,
-                                                                          int32_t count)
+inline __attribute__((always_inline)) bool RecordFileArchive::texts_write(
+    const char* name, const String* elements, int32_t count)
 {
     if (count <= 0)
         return true;
@@ -173,8 +175,8 @@ inline __attribute__((always_inline)) bool RecordFileArchive::texts_write(const 
         }
         uint8_t prefix[6];
         text_prefix_put(prefix, length);
-        if (!m_file.record_bytes_write(prefix, prefix_size) ||
-            (length > 0 && !m_file.record_bytes_write(elements[i].data(), length)))
+        if (!m_file.record_bytes_write(prefix, prefix_size)
+            || (length > 0 && !m_file.record_bytes_write(elements[i].data(), length)))
             return false;
     }
     ++m_file.m_entry_count;
@@ -277,7 +279,8 @@ bool RecordFile::table_write_begin()
     return record_bytes_write(&placeholder, 4);
 }
 
-bool RecordFile::count_level_close(std::vector<int32_t>& placeholders, std::vector<int32_t>& counts, int32_t& count)
+bool RecordFile::count_level_close(
+    std::vector<int32_t>& placeholders, std::vector<int32_t>& counts, int32_t& count)
 {
     const int32_t placeholder = placeholders.back();
     placeholders.pop_back();

@@ -1,9 +1,9 @@
 #include "framework/persistence/settings_cipher.h"
 
+#include "framework/persistence/blowfish_tables.h"
+
 #include <cstring>
 #include <utility>
-
-#include "framework/persistence/blowfish_tables.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ inline void store_be(uint8_t* p, uint32_t v)
 
 inline uint32_t round_f(const BlowfishState& state, uint32_t x)
 {
-    return ((state.s[0][x >> 24] + state.s[1][(x >> 16) & 0xFF]) ^ state.s[2][(x >> 8) & 0xFF]) + state.s[3][x & 0xFF];
+    return ((state.s[0][x >> 24] + state.s[1][(x >> 16) & 0xFF]) ^ state.s[2][(x >> 8) & 0xFF])
+        + state.s[3][x & 0xFF];
 }
 
 void encipher_halves(const BlowfishState& state, uint32_t& left, uint32_t& right)
@@ -55,7 +56,10 @@ void decipher_halves(const BlowfishState& state, uint32_t& left, uint32_t& right
     right = r;
 }
 
-const uint8_t* bytes_of(const String& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+const uint8_t* bytes_of(const String& text)
+{
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
 
 // The built-in key: any fixed 56 bytes serve, as long as every reader and writer of the settings uses
 // the same ones.
@@ -74,8 +78,8 @@ struct SettingsCipher {
     {
         uint32_t words[SETTINGS_KEY_LENGTH / 4];
         for (int i = 0; i < SETTINGS_KEY_LENGTH / 4; ++i)
-            words[i] = uint32_t(key[4 * i]) | uint32_t(key[4 * i + 1]) << 8 | uint32_t(key[4 * i + 2]) << 16 |
-                       uint32_t(key[4 * i + 3]) << 24;
+            words[i] = uint32_t(key[4 * i]) | uint32_t(key[4 * i + 1]) << 8 | uint32_t(key[4 * i + 2]) << 16
+                | uint32_t(key[4 * i + 3]) << 24;
         blowfish_key_setup(state, words, SETTINGS_KEY_LENGTH * 8);
     }
 };
@@ -167,7 +171,10 @@ void blowfish_cbc_decipher(BlowfishState& state, int32_t blocks, uint8_t* out, c
     }
 }
 
-void blowfish_chain_reset(BlowfishState& state) { state.chain[0] = state.chain[1] = 0; }
+void blowfish_chain_reset(BlowfishState& state)
+{
+    state.chain[0] = state.chain[1] = 0;
+}
 
 bool blowfish_buffer_encipher(const BlowfishState& state, const String& in, String& out)
 {
@@ -192,8 +199,8 @@ bool blowfish_buffer_decipher(const BlowfishState& state, const String& in, Stri
     String plain;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(plain.set_length(n));
     blowfish_ecb_decipher(state, n / 8, bytes, bytes_of(in));
-    const uint32_t trailer = uint32_t(bytes[n - 4]) | uint32_t(bytes[n - 3]) << 8 | uint32_t(bytes[n - 2]) << 16 |
-                             uint32_t(bytes[n - 1]) << 24;
+    const uint32_t trailer = uint32_t(bytes[n - 4]) | uint32_t(bytes[n - 3]) << 8
+        | uint32_t(bytes[n - 2]) << 16 | uint32_t(bytes[n - 1]) << 24;
     const int64_t t = int64_t(trailer);
     if (t < int64_t(n) - 12 || t > int64_t(n) - 4) {
         out.empty();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Blowfish, the published 64-bit block cipher (16 rounds), with a framed whole-buffer mode without
 // chaining, a chained mode, and the text form enciphered setting values take in settings.ini.
@@ -54,10 +54,11 @@ bool settings_cipher_setup(const String& key_bytes);
 BlowfishState& settings_cipher_get();
 
 // Text flags of the setting text form.
-inline constexpr uint32_t SETTING_TEXT_RAW = 0x1;       // the enciphered bytes, no hexadecimal
+inline constexpr uint32_t SETTING_TEXT_RAW = 0x1; // the enciphered bytes, no hexadecimal
 inline constexpr uint32_t SETTING_TEXT_NO_MARKER = 0x2; // no marker in front
 // The marker in front of an enciphered setting text: the byte 0xFF and "0".
-inline constexpr char SETTING_CIPHER_MARKER[] = "\xFF" "0";
+inline constexpr char SETTING_CIPHER_MARKER[] = "\xFF"
+                                                "0";
 
 // Enciphers the text in place into the setting text form: the marker, then two upper-case hexadecimal
 // digits per byte of the framed buffer.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
+
+#include <cstdint>
 
 class INI_File;
 
@@ -23,7 +23,7 @@ struct Corvane_Setting {
     const char* key = nullptr;
     const char* caption = nullptr;
     Var default_value;
-    const char* page = nullptr;   // the editor page path, levels separated by backslashes; null: hidden
+    const char* page = nullptr; // the editor page path, levels separated by backslashes; null: hidden
     const char* layout = nullptr; // the editor's controls for the setting; empty for hidden settings
     uint32_t flags = 0;
     Var current; // null until loaded
@@ -75,11 +75,10 @@ inline constexpr uint32_t SETTINGS_BROADCAST_CHANGED = 0x46053175;
 // The default control font size for a primary screen of that size: by its diagonal in pixels.
 double control_font_size_for_screen(int32_t width, int32_t height);
 void settings_register_all(); // nothing when the table is already complete
-void setting_register(int32_t number, const char* key, const char* caption, const Var& default_value, const char* page,
-                      const char* layout, uint32_t flags);
+void setting_register(int32_t number, const char* key, const char* caption, const Var& default_value,
+    const char* page, const char* layout, uint32_t flags);
 void setting_register_ranged(int32_t number, const char* key, const char* caption, const Var& default_value,
-                             const Var& minimum, const Var& maximum, const char* page, const char* layout,
-                             uint32_t flags);
+    const Var& minimum, const Var& maximum, const char* page, const char* layout, uint32_t flags);
 
 // ---- Access: a number outside the table gives null, 0, false, an empty text or an empty Var ----
 Corvane_Setting* setting_get(int32_t number);

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // The message boxes and questions of the persistence layer, shown by whoever draws windows. The window
 // layer installs its display at start-up; until then (and in programs without a display) an error or
 // notice goes to the standard error stream and a question takes its cautious answer (Cancel).
 enum UserNoticeKind : int32_t {
-    NOTICE_ERROR = 0,           // OK button, error icon
-    NOTICE_INFORMATION = 1,     // OK button
-    NOTICE_OK_CANCEL = 2,       // a question
-    NOTICE_YES_NO_CANCEL = 3,   // a question
+    NOTICE_ERROR = 0, // OK button, error icon
+    NOTICE_INFORMATION = 1, // OK button
+    NOTICE_OK_CANCEL = 2, // a question
+    NOTICE_YES_NO_CANCEL = 3, // a question
 };
 
 enum UserNoticeAnswer : int32_t {
@@ -22,7 +22,8 @@ enum UserNoticeAnswer : int32_t {
 };
 
 // text and caption are UTF-8.
-using UserNoticeHook = int32_t (*)(const String& text, const String& caption, UserNoticeKind kind, void* data);
+using UserNoticeHook
+    = int32_t (*)(const String& text, const String& caption, UserNoticeKind kind, void* data);
 
 // Null goes back to the standard error stream.
 void user_notice_hook_set(UserNoticeHook hook, void* data);

@@ -21,7 +21,8 @@ HashTable<TimerCallback, uint32_t>& timer_table()
 os::WindowHandle g_window {};
 uint32_t g_next_id = 1;
 
-os::LResult timer_window_procedure(os::WindowHandle window, std::uint32_t message, os::WParam wparam, os::LParam lparam)
+os::LResult timer_window_procedure(
+    os::WindowHandle window, std::uint32_t message, os::WParam wparam, os::LParam lparam)
 {
     if (message != os::WM_TIMER)
         return os::default_window_procedure(window, message, wparam, lparam);

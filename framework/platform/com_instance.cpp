@@ -84,7 +84,9 @@ public:
     }
     HResult seek(int64_t offset, Origin origin, uint64_t* position) override
     {
-        int64_t base = origin == Origin::Start ? 0 : origin == Origin::Current ? int64_t(m_position) : int64_t(m_bytes.size());
+        int64_t base = origin == Origin::Start ? 0
+            : origin == Origin::Current        ? int64_t(m_position)
+                                               : int64_t(m_bytes.size());
         if (base + offset < 0)
             return STG_E_INVALIDFUNCTION;
         m_position = uint64_t(base + offset);
@@ -136,7 +138,8 @@ void com_class_register(const Guid& clsid, ComFactory factory)
         classes().erase(key_of(clsid));
 }
 
-HResult com_create_instance(const Guid& clsid, ComUnknown* outer, uint32_t context, const Guid& iid, void** out)
+HResult com_create_instance(
+    const Guid& clsid, ComUnknown* outer, uint32_t context, const Guid& iid, void** out)
 {
     if (!out)
         return E_POINTER;
@@ -226,8 +229,8 @@ void guid_text_get(const Guid& guid, String& out)
 {
     char text[39];
     snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.data1, guid.data2,
-             guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5],
-             guid.data4[6], guid.data4[7]);
+        guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5],
+        guid.data4[6], guid.data4[7]);
     out = String(text);
 }
 
@@ -260,7 +263,8 @@ bool stream_to_string(ComStream* stream, String& out)
 {
     out.clear();
     uint64_t size = 0;
-    if (!stream || !result_is_success(stream->size_get(&size)) || size > STREAM_BYTES_MAX - 1 || size >= 0x7FFFFFFF)
+    if (!stream || !result_is_success(stream->size_get(&size)) || size > STREAM_BYTES_MAX - 1
+        || size >= 0x7FFFFFFF)
         return false;
     if (size == 0)
         return true;

@@ -75,7 +75,8 @@ using ComFactory = ComUnknown* (*)();
 void com_class_register(const Guid& clsid, ComFactory factory);
 // REGDB_E_CLASSNOTREG for an unknown class or one outside the context; CLASS_E_NOAGGREGATION with an outer
 // object; E_NOINTERFACE when the object lacks the interface.
-HResult com_create_instance(const Guid& clsid, ComUnknown* outer, uint32_t context, const Guid& iid, void** out);
+HResult com_create_instance(
+    const Guid& clsid, ComUnknown* outer, uint32_t context, const Guid& iid, void** out);
 
 // ---- OLE start-up: one flag for the process ----
 bool ole_initialize_once();

@@ -5,22 +5,19 @@
 
 #include "framework/platform/crash_report.h"
 
+#include "framework/core/code_page.h"
 #include "framework/core/date_time.h"
 #include "framework/core/memory.h"
 #include "framework/core/memory_stream.h"
+#include "framework/os/window/message_registry.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/locale_info.h"
 #include "framework/platform/os_version.h"
 #include "framework/platform/path_internal.h"
 #include "framework/platform/thread.h"
 #include "framework/platform/thread_internal.h"
-#include "framework/os/window/message_registry.h"
-
-#include "framework/core/code_page.h"
 
 #define UNW_LOCAL_ONLY
-#include <libunwind.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -28,6 +25,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <libunwind.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -39,7 +37,6 @@
 #include <unistd.h>
 
 extern char** environ;
-
 
 String crash_report_email;
 String crash_report_comments;
@@ -70,9 +67,13 @@ constexpr ExceptionName EXCEPTION_NAMES[] = {
     { 0xC000008E, "Floating-point division by zero." },
     { 0xC000008F, "Floating-point operation cannot be represented exactly as a decimal fraction." },
     { 0xC0000090, "Invalid floating point operation." },
-    { 0xC0000091, "The exponent of a floating-point operation is greater than the magnitude allowed by the corresponding type." },
+    { 0xC0000091,
+        "The exponent of a floating-point operation is greater than the magnitude allowed by the "
+        "corresponding type." },
     { 0xC0000092, "The stack overflowed or underflowed as the result of a floating-point operation." },
-    { 0xC0000093, "The exponent of a floating-point operation is less than the magnitude allowed by the corresponding type." },
+    { 0xC0000093,
+        "The exponent of a floating-point operation is less than the magnitude allowed by the corresponding "
+        "type." },
     { 0xC000001D, "Invalid instruction executed." },
     { 0xC0000006, "Failed to load page into physical memory." },
     { 0xC0000094, "Integer divide by zero." },
@@ -84,16 +85,36 @@ constexpr ExceptionName EXCEPTION_NAMES[] = {
     { 0xC00000FD, "Stack overflow." },
     { 0xC000013A, "Ctrl+C pressed." },
     { 0x80000001, "Memory Allocated as PAGE_GUARD by VirtualAlloc() was accessed." },
-    { 0xC0000017, "Called by HeapAlloc() if you specify HEAP_GENERATE_EXCEPTIONS and there is no memory or heap corruption." },
+    { 0xC0000017,
+        "Called by HeapAlloc() if you specify HEAP_GENERATE_EXCEPTIONS and there is no memory or heap "
+        "corruption." },
     { 0xC015000F, "The activation context being deactivated is not the most recently activated one." },
     { 0xE06D7363, "Visual C++ structured exception handling." },
     { 0xFFFFFFFF, "" },
 };
 
 constexpr const char* REGISTER_LABELS[CRASH_REGISTER_COUNT] = {
-    "\r\n  RAX: ", "\r\n  RBX: ", "\r\n  RCX: ", "\r\n  RDX: ", "\r\n  RDI: ", "\r\n  RSI: ", "\r\n  RIP: ",
-    "\r\n  RBP: ", "\r\n  RSP: ", "\r\n   R8: ", "\r\n   R9: ", "\r\n  R10: ", "\r\n  R11: ", "\r\n  R12: ",
-    "\r\n  R13: ", "\r\n  R14: ", "\r\n  R15: ", nullptr, "\r\n   CS: ", "\r\n   FS: ", "\r\n   GS: ",
+    "\r\n  RAX: ",
+    "\r\n  RBX: ",
+    "\r\n  RCX: ",
+    "\r\n  RDX: ",
+    "\r\n  RDI: ",
+    "\r\n  RSI: ",
+    "\r\n  RIP: ",
+    "\r\n  RBP: ",
+    "\r\n  RSP: ",
+    "\r\n   R8: ",
+    "\r\n   R9: ",
+    "\r\n  R10: ",
+    "\r\n  R11: ",
+    "\r\n  R12: ",
+    "\r\n  R13: ",
+    "\r\n  R14: ",
+    "\r\n  R15: ",
+    nullptr,
+    "\r\n   CS: ",
+    "\r\n   FS: ",
+    "\r\n   GS: ",
 };
 constexpr int FLAGS_REGISTER = 17;
 constexpr int SEGMENT_FIRST = 18;
@@ -128,7 +149,12 @@ void text_copy(char* target, const char* source)
 
 class ReportWriter {
 public:
-    ReportWriter(char* buffer, size_t capacity) : m_buffer(buffer), m_capacity(capacity) { terminate(); }
+    ReportWriter(char* buffer, size_t capacity)
+        : m_buffer(buffer)
+        , m_capacity(capacity)
+    {
+        terminate();
+    }
 
     void text(const char* text)
     {
@@ -429,14 +455,22 @@ uint32_t code_of(int signal_number, const siginfo_t* info, const ucontext_t* con
                                                                           : EXCEPTION_ILLEGAL_INSTRUCTION;
     case SIGFPE:
         switch (info->si_code) {
-        case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
-        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
-        case FPE_FLTDIV: return 0xC000008E;
-        case FPE_FLTOVF: return 0xC0000091;
-        case FPE_FLTUND: return 0xC0000093;
-        case FPE_FLTRES: return 0xC000008F;
-        case FPE_FLTSUB: return 0xC000008C;
-        default: return 0xC0000090;
+        case FPE_INTDIV:
+            return EXCEPTION_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF:
+            return EXCEPTION_INT_OVERFLOW;
+        case FPE_FLTDIV:
+            return 0xC000008E;
+        case FPE_FLTOVF:
+            return 0xC0000091;
+        case FPE_FLTUND:
+            return 0xC0000093;
+        case FPE_FLTRES:
+            return 0xC000008F;
+        case FPE_FLTSUB:
+            return 0xC000008C;
+        default:
+            return 0xC0000090;
         }
     default:
         return EXCEPTION_ABORT;
@@ -455,11 +489,11 @@ void record_fill(FaultRecord& record, int signal_number, const siginfo_t* info, 
         record.write_access = (registers[REG_ERR] & 0x2) != 0; // the page fault's write bit
     }
     const int order[] = { REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RDI, REG_RSI, REG_RIP, REG_RBP, REG_RSP,
-                          REG_R8, REG_R9, REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15, REG_EFL };
+        REG_R8, REG_R9, REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15, REG_EFL };
     for (int i = 0; i < SEGMENT_FIRST; ++i)
         record.registers[i] = uint64_t(registers[order[i]]);
     const uint64_t selectors = uint64_t(registers[REG_CSGSFS]);
-    record.registers[SEGMENT_FIRST] = selectors & 0xFFFF;           // CS
+    record.registers[SEGMENT_FIRST] = selectors & 0xFFFF; // CS
     record.registers[SEGMENT_FIRST + 1] = (selectors >> 32) & 0xFFFF; // FS
     record.registers[SEGMENT_FIRST + 2] = (selectors >> 16) & 0xFFFF; // GS
     std::memcpy(record.context, context, sizeof(ucontext_t));
@@ -546,7 +580,8 @@ bool crash_alternate_stack_install()
     }
     if (t_alternate_stack.memory)
         return true;
-    void* memory = mmap(nullptr, ALTERNATE_STACK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory
+        = mmap(nullptr, ALTERNATE_STACK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return false;
     stack.ss_sp = memory;
@@ -567,7 +602,7 @@ void crash_filter_install(CrashReportCallback callback)
     crash_alternate_stack_install();
     thread_start_hook_set(thread_started);
     g_installed = true;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_sigaction = crash_signal_handler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -647,7 +682,8 @@ void write_all(int file, const char* bytes, size_t length)
 void crash_report_helper_set(const std::vector<std::string>& arguments)
 {
     g_helper_count = 0;
-    g_helper_arguments.assign(arguments.begin(), arguments.begin() + std::min(arguments.size(), HELPER_ARGUMENT_LIMIT));
+    g_helper_arguments.assign(
+        arguments.begin(), arguments.begin() + std::min(arguments.size(), HELPER_ARGUMENT_LIMIT));
     for (std::string& argument : g_helper_arguments)
         g_helper_argv[g_helper_count++] = argument.data();
     g_helper_argv[g_helper_count] = nullptr;
@@ -824,12 +860,23 @@ bool fpu_exception_set(uint32_t status_code, bool enable)
     int flag = 0;
     switch (status_code) {
     case 0xC000008D: // denormal operand: no class of its own here, it raises the invalid class
-    case 0xC0000090: flag = FE_INVALID; break;
-    case 0xC000008E: flag = FE_DIVBYZERO; break;
-    case 0xC000008F: flag = FE_INEXACT; break;
-    case 0xC0000091: flag = FE_OVERFLOW; break;
-    case 0xC0000093: flag = FE_UNDERFLOW; break;
-    default: return false;
+    case 0xC0000090:
+        flag = FE_INVALID;
+        break;
+    case 0xC000008E:
+        flag = FE_DIVBYZERO;
+        break;
+    case 0xC000008F:
+        flag = FE_INEXACT;
+        break;
+    case 0xC0000091:
+        flag = FE_OVERFLOW;
+        break;
+    case 0xC0000093:
+        flag = FE_UNDERFLOW;
+        break;
+    default:
+        return false;
     }
     feclearexcept(FE_ALL_EXCEPT);
     if (enable)

@@ -42,13 +42,13 @@ inline constexpr int CRASH_STACK_LINE_LIMIT = 100;
 
 struct FaultRecord {
     uint32_t code = FATAL_ERROR_CODE;
-    uint64_t address = 0;        // the instruction
+    uint64_t address = 0; // the instruction
     uint64_t memory_address = 0; // the data address of an access violation
     const char* message = nullptr;
     bool continuable = true;
     bool write_access = false;
     uint64_t registers[CRASH_REGISTER_COUNT] {};
-    bool has_context = false;     // context holds the faulting thread's ucontext_t
+    bool has_context = false; // context holds the faulting thread's ucontext_t
     alignas(16) unsigned char context[CRASH_CONTEXT_BYTES] {};
 };
 

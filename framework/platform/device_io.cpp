@@ -31,8 +31,8 @@ int device_open(const char* name, uint32_t flags)
     return descriptor;
 }
 
-bool device_io_control(int device, unsigned long request, const void* input, uint32_t input_size, void* output,
-                       uint32_t output_size, uint32_t* bytes_returned)
+bool device_io_control(int device, unsigned long request, const void* input, uint32_t input_size,
+    void* output, uint32_t output_size, uint32_t* bytes_returned)
 {
     if (bytes_returned)
         *bytes_returned = 0;

@@ -14,6 +14,6 @@ inline constexpr uint32_t DEVICE_OPEN_NONBLOCKING = 0x2; // for requests that ru
 int device_open(const char* name, uint32_t flags);
 // One request: the buffer given to ioctl is the output buffer, or the input when there is none. A bad
 // handle sets ERROR_INVALID_HANDLE. On success bytes_returned (when given) is the output size.
-bool device_io_control(int device, unsigned long request, const void* input, uint32_t input_size, void* output,
-                       uint32_t output_size, uint32_t* bytes_returned);
+bool device_io_control(int device, unsigned long request, const void* input, uint32_t input_size,
+    void* output, uint32_t output_size, uint32_t* bytes_returned);
 void handle_close(int device);

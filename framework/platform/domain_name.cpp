@@ -1,9 +1,9 @@
 #include "framework/platform/domain_name.h"
 
+#include "framework/core/c_string.h"
+
 #include <string>
 #include <vector>
-
-#include "framework/core/c_string.h"
 
 namespace {
 
@@ -63,7 +63,8 @@ bool inner_label_is_valid(const std::string& label, size_t remaining)
     if (label.empty())
         return false;
     for (unsigned char c : label) {
-        const bool ok = is_ascii_letter(c) || is_digit(c) || c == '-' || c == '.' || c > 127 || (c == '_' && remaining > 2);
+        const bool ok = is_ascii_letter(c) || is_digit(c) || c == '-' || c == '.' || c > 127
+            || (c == '_' && remaining > 2);
         if (!ok)
             return false;
     }

@@ -105,7 +105,7 @@ std::string real_path(const std::string& path)
 bool is_below(const std::string& folder, const std::string& path)
 {
     return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-           && (folder.back() == '/' || path[folder.size()] == '/');
+        && (folder.back() == '/' || path[folder.size()] == '/');
 }
 
 // Code is never taken from where data lives, nor from a file others may change.
@@ -117,8 +117,8 @@ bool is_trusted_code(const std::string& native)
     struct stat info;
     if (stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & S_IWOTH))
         return false;
-    for (const String& folder : { data_directory_get_wide(), app_data_directory_get_wide(), cache_directory_get_wide(),
-                                  shared_data_directory_get_wide() }) {
+    for (const String& folder : { data_directory_get_wide(), app_data_directory_get_wide(),
+             cache_directory_get_wide(), shared_data_directory_get_wide() }) {
         std::string native_folder;
         if (folder.is_empty() || !path_detail::native_of(folder, native_folder))
             continue;
@@ -139,7 +139,8 @@ void* export_find(const LibraryModule& module, const char* name, uintptr_t ordin
 {
     for (size_t i = 0; i < module.export_count; ++i) {
         const LibraryExport& entry = module.exports[i];
-        if (name ? entry.name && strcmp(entry.name, name) == 0 : entry.ordinal != 0 && entry.ordinal == ordinal)
+        if (name ? entry.name && strcmp(entry.name, name) == 0
+                 : entry.ordinal != 0 && entry.ordinal == ordinal)
             return entry.address;
     }
     return nullptr;
@@ -209,7 +210,8 @@ ModuleHandle library_load(const char* file_name, uint32_t flags)
         std::string directory;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
-            String chosen = g_system_directory_override.is_empty() ? system_directory_get() : g_system_directory_override;
+            String chosen = g_system_directory_override.is_empty() ? system_directory_get()
+                                                                   : g_system_directory_override;
             directory.assign(chosen.data() ? chosen.data() : "", size_t(chosen.length()));
         }
         if (!directory.empty()) {
@@ -300,7 +302,8 @@ bool library_entry_point_get(ModuleHandle module, const char* name, void** slot)
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
-    *slot = module->kind == LibraryModule::Kind::Builtin ? export_find(*module, name, 0) : dlsym(module->dl, name);
+    *slot = module->kind == LibraryModule::Kind::Builtin ? export_find(*module, name, 0)
+                                                         : dlsym(module->dl, name);
     if (!*slot)
         last_error_set(ERROR_PROC_NOT_FOUND);
     return *slot != nullptr;

@@ -28,7 +28,8 @@ using ModuleHandle = LibraryModule*;
 // Load flags.
 inline constexpr uint32_t LIBRARY_SYSTEM_DIRECTORY = 0x1;
 inline constexpr uint32_t LIBRARY_KEEP_LOADED = 0x2;
-inline constexpr uint32_t LIBRARY_RESOURCES_ONLY = 0x4; // built-in modules only: a file's code is never mapped for data
+inline constexpr uint32_t LIBRARY_RESOURCES_ONLY
+    = 0x4; // built-in modules only: a file's code is never mapped for data
 
 // One entry of a binding table; the table ends with an entry whose slot is null.
 struct LibraryEntry {
@@ -110,12 +111,18 @@ public:
     void free();
     bool is_loaded() const { return m_module != nullptr; }
     ModuleHandle module() const { return m_module; }
-    bool entry_point_get(const char* name, void** slot) { return library_entry_point_get(m_module, name, slot); }
+    bool entry_point_get(const char* name, void** slot)
+    {
+        return library_entry_point_get(m_module, name, slot);
+    }
     bool entry_point_by_ordinal(uintptr_t ordinal, void** slot)
     {
         return library_entry_point_by_ordinal(m_module, ordinal, slot);
     }
-    bool entry_points_resolve(const LibraryEntry* table) { return library_entry_points_resolve(m_module, table); }
+    bool entry_points_resolve(const LibraryEntry* table)
+    {
+        return library_entry_points_resolve(m_module, table);
+    }
 
 private:
     ModuleHandle m_module = nullptr;

@@ -1,14 +1,14 @@
 #include "framework/platform/email_address.h"
 
-#include <cstring>
-#include <string>
-#include <type_traits>
-
 #include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/domain_name.h"
 #include "framework/platform/std_text_internal.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -30,7 +30,8 @@ bool starts_with_nocase(const std::string& text, const char* prefix)
 bool ends_with_nocase(const std::string& text, const char* suffix)
 {
     const size_t length = std::strlen(suffix);
-    return text.size() >= length && memory_compare_nocase(text.data() + text.size() - length, suffix, int(length)) == 0;
+    return text.size() >= length
+        && memory_compare_nocase(text.data() + text.size() - length, suffix, int(length)) == 0;
 }
 
 void strip_single_quotes(std::string& text)
@@ -59,19 +60,19 @@ bool is_address_boundary(unsigned char c)
 
 bool is_label_char(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c > 127
-        || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c > 127 || c == '_';
 }
 
 // First and last name from the display name, without titles and suffixes.
 void names_split(const std::string& display, String& first, String& last)
 {
     std::string copy = display;
-    for (const char* prefix : {"dr. ", "mr. ", "ms. ", "mrs. ", "sir "}) {
+    for (const char* prefix : { "dr. ", "mr. ", "ms. ", "mrs. ", "sir " }) {
         if (starts_with_nocase(copy, prefix))
             copy.erase(0, std::strlen(prefix));
     }
-    for (const char* suffix : {", jr.", ", sr.", ", phd.", ", cpa"}) {
+    for (const char* suffix : { ", jr.", ", sr.", ", phd.", ", cpa" }) {
         if (ends_with_nocase(copy, suffix))
             copy.erase(copy.size() - std::strlen(suffix));
     }
@@ -260,7 +261,8 @@ bool EmailAddress::parse(String input)
         if (paren != std::string::npos)
             display.erase(paren);
         display = trimmed(display);
-        if (display.size() == bare.size() && memory_compare_nocase(display.data(), bare.data(), int(bare.size())) == 0)
+        if (display.size() == bare.size()
+            && memory_compare_nocase(display.data(), bare.data(), int(bare.size())) == 0)
             display.clear();
         display_name = string_of(display);
         names_split(display, first_name, last_name);
@@ -346,21 +348,18 @@ void email_address_list_split(const String& list, Deque<String>& receiver)
 
 namespace {
 
-template <typename Unit>
-unsigned unit_of(Unit u)
+template <typename Unit> unsigned unit_of(Unit u)
 {
     return static_cast<unsigned>(static_cast<std::make_unsigned_t<Unit>>(u));
 }
 
-template <typename Unit>
-bool unit_is_blank(Unit u)
+template <typename Unit> bool unit_is_blank(Unit u)
 {
     const unsigned c = unit_of(u);
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-template <typename Unit>
-bool unit_is_label(Unit u)
+template <typename Unit> bool unit_is_label(Unit u)
 {
     const unsigned c = unit_of(u);
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
@@ -368,8 +367,7 @@ bool unit_is_label(Unit u)
 }
 
 // Moves the start back over a '<' and the display name before the address.
-template <typename Unit>
-int32_t start_extend(const Unit* p, int32_t begin, uint32_t flags)
+template <typename Unit> int32_t start_extend(const Unit* p, int32_t begin, uint32_t flags)
 {
     if (begin > 0 && unit_of(p[begin - 1]) == '<')
         --begin;
@@ -406,8 +404,7 @@ int32_t start_extend(const Unit* p, int32_t begin, uint32_t flags)
 }
 
 // Moves the end over a '>' and a " (comment)" that follow.
-template <typename Unit>
-int32_t end_extend(const Unit* p, int32_t length, int32_t end)
+template <typename Unit> int32_t end_extend(const Unit* p, int32_t length, int32_t end)
 {
     if (end + 1 < length && unit_of(p[end + 1]) == '>')
         ++end;
@@ -421,7 +418,8 @@ int32_t end_extend(const Unit* p, int32_t length, int32_t end)
 }
 
 template <typename Unit>
-bool address_find(const Unit* p, int32_t length, int32_t& start, int32_t& end, uint32_t flags, const char* delimiters)
+bool address_find(
+    const Unit* p, int32_t length, int32_t& start, int32_t& end, uint32_t flags, const char* delimiters)
 {
     if (!p || length <= 0)
         return false;
@@ -465,7 +463,8 @@ bool address_find(const Unit* p, int32_t length, int32_t& start, int32_t& end, u
                 }
                 return true;
             };
-            while (finish < length && !unit_is_blank(p[finish]) && unit_of(p[finish]) != 0xA0 && !at_entity(finish))
+            while (finish < length && !unit_is_blank(p[finish]) && unit_of(p[finish]) != 0xA0
+                && !at_entity(finish))
                 ++finish;
         } else {
             while (finish > at + 1 && (unit_of(p[finish - 1]) == '-' || unit_of(p[finish - 1]) == '.'))
@@ -490,14 +489,14 @@ bool address_find(const Unit* p, int32_t length, int32_t& start, int32_t& end, u
 
 } // namespace
 
-bool text_email_address_find(const char* text, int32_t length, int32_t& start, int32_t& end, uint32_t flags,
-                             const char* delimiters)
+bool text_email_address_find(
+    const char* text, int32_t length, int32_t& start, int32_t& end, uint32_t flags, const char* delimiters)
 {
     return address_find(text, length, start, end, flags, delimiters);
 }
 
 bool text_email_address_find_wide(const char16_t* text, int32_t length, int32_t& start, int32_t& end,
-                                  uint32_t flags, const char* delimiters)
+    uint32_t flags, const char* delimiters)
 {
     return address_find(text, length, start, end, flags, delimiters);
 }
@@ -571,7 +570,7 @@ bool email_address_parts_split_wide(const String& address, String& local_part, S
 bool EmailAddress::parse_wide(String text)
 {
     const bool narrow_result = parse(utf8_of_wide(text.data_wide(), text.length_wide()));
-    for (String* field : {&display_name, &first_name, &last_name, &address, &local_part, &domain, &comment})
+    for (String* field : { &display_name, &first_name, &last_name, &address, &local_part, &domain, &comment })
         *field = wide_of_utf8(*field);
     return narrow_result && units_below_256(local_part);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/deque.h"
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // The framework's grammar for e-mail addresses (narrow text): a line with a display name (quoted or
 // not), an address in angle brackets and a comment in parentheses, or a "mailto:" link.
@@ -58,16 +58,16 @@ String email_address_domain_get(const char* text);
 void email_address_list_split(const String& list, Deque<String>& receiver);
 
 // Flags of text_email_address_find.
-inline constexpr uint32_t EMAIL_FIND_EXTEND = 0x1;        // take in the display name before, '>' and comment after
-inline constexpr uint32_t EMAIL_FIND_QUOTED_NAME = 0x2;   // (with 1) the name is a quoted name just before
-inline constexpr uint32_t EMAIL_FIND_QUERY = 0x4;         // an address may carry a "?" query
-inline constexpr uint32_t EMAIL_FIND_SKIP_QUOTED = 0x10;  // an at-sign inside double quotes does not count
+inline constexpr uint32_t EMAIL_FIND_EXTEND = 0x1; // take in the display name before, '>' and comment after
+inline constexpr uint32_t EMAIL_FIND_QUOTED_NAME = 0x2; // (with 1) the name is a quoted name just before
+inline constexpr uint32_t EMAIL_FIND_QUERY = 0x4; // an address may carry a "?" query
+inline constexpr uint32_t EMAIL_FIND_SKIP_QUOTED = 0x10; // an at-sign inside double quotes does not count
 // The next address in running text at or after start: start and end (the index of its last character)
 // are written. delimiters null means the specials of email_char_is_valid.
-bool text_email_address_find(const char* text, int32_t length, int32_t& start, int32_t& end, uint32_t flags,
-                             const char* delimiters);
+bool text_email_address_find(
+    const char* text, int32_t length, int32_t& start, int32_t& end, uint32_t flags, const char* delimiters);
 // The same on UTF-16 units (no three-dot stop in the domain); delimiters are ASCII.
 bool text_email_address_find_wide(const char16_t* text, int32_t length, int32_t& start, int32_t& end,
-                                  uint32_t flags, const char* delimiters);
+    uint32_t flags, const char* delimiters);
 // text_email_address_find_wide over a whole UTF-16 String with the default delimiters.
 bool text_email_address_find_string_wide(const String& text, int32_t& start, int32_t& end, uint32_t flags);

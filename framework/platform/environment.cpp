@@ -71,11 +71,11 @@ bool counterpart_of(const std::string& name, std::string& out)
     } else if (equals_ascii_nocase(name, "TEMP") || equals_ascii_nocase(name, "TMP")) {
         native_of(temp_directory_get_wide(), out);
     } else if (equals_ascii_nocase(name, "ProgramFiles") || equals_ascii_nocase(name, "ProgramFiles(x86)")
-               || equals_ascii_nocase(name, "ProgramW6432")) {
+        || equals_ascii_nocase(name, "ProgramW6432")) {
         out = install_prefix();
     } else if (equals_ascii_nocase(name, "CommonProgramFiles")
-               || equals_ascii_nocase(name, "CommonProgramFiles(x86)")
-               || equals_ascii_nocase(name, "CommonProgramW6432")) {
+        || equals_ascii_nocase(name, "CommonProgramFiles(x86)")
+        || equals_ascii_nocase(name, "CommonProgramW6432")) {
         out = install_prefix();
         out += out == "/" ? "share" : "/share";
     } else if (equals_ascii_nocase(name, "ProgramData") || equals_ascii_nocase(name, "ALLUSERSPROFILE")) {
@@ -172,7 +172,8 @@ String install_prefix_get_wide()
     while (directory.size() > 1 && directory.back() == u'/')
         directory.pop_back();
     const std::u16string bin = u"/bin";
-    if (directory.size() > bin.size() && directory.compare(directory.size() - bin.size(), bin.size(), bin) == 0)
+    if (directory.size() > bin.size()
+        && directory.compare(directory.size() - bin.size(), bin.size(), bin) == 0)
         directory.resize(directory.size() - bin.size());
     return string_of(directory);
 }

@@ -79,7 +79,7 @@ enum class Outcome { Chosen, Cancelled, Failed };
 // Runs the chooser and reads the paths it printed (several with the multiple separator). A path that is
 // not absolute (the chooser prints "(null)" for a name it cannot convert) fails the run.
 Outcome chooser_run(os::WindowHandle owner, const std::vector<std::string>& arguments, bool multiple,
-                    std::vector<String>& paths)
+    std::vector<String>& paths)
 {
     std::string output;
     int32_t exit_code = -1;
@@ -216,7 +216,8 @@ bool filters_add(std::vector<std::string>& arguments, const String& filter)
         bool any = false;
         for (;;) {
             const size_t at = patterns.find(u';', from);
-            const std::u16string one = patterns.substr(from, at == std::u16string::npos ? std::u16string::npos : at - from);
+            const std::u16string one
+                = patterns.substr(from, at == std::u16string::npos ? std::u16string::npos : at - from);
             if (!trimmed(one).empty() || (at == std::u16string::npos && !any)) {
                 value += u' ';
                 value += chooser_pattern(one);
@@ -256,8 +257,8 @@ void separator_ensure(String& path)
 // file the user is asked whether to replace it, as the chooser asked for the name it saw.
 enum class SaveName { Keep, ChooseAgain };
 
-SaveName save_extension_add(os::WindowHandle owner, String& chosen, const String& default_extension,
-                            const String& title)
+SaveName save_extension_add(
+    os::WindowHandle owner, String& chosen, const String& default_extension, const String& title)
 {
     std::u16string extension = wide_of(default_extension);
     while (!extension.empty() && extension.front() == u'.')
@@ -269,8 +270,8 @@ SaveName save_extension_add(os::WindowHandle owner, String& chosen, const String
     std::u16string question = wide_of(path_file_name_get_wide(chosen));
     question += u" already exists.\nDo you want to replace it?";
     const String caption = title.is_empty() ? String(u"Save") : title;
-    const int32_t answer = message_box_wide(owner, string_of(question), caption,
-                                            MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, 0);
+    const int32_t answer = message_box_wide(
+        owner, string_of(question), caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, 0);
     return answer == IDYES ? SaveName::Keep : SaveName::ChooseAgain;
 }
 
@@ -284,10 +285,14 @@ ChooserRunner chooser_runner_set(ChooserRunner runner)
 String folder_browse_root_get_wide(uint32_t flags)
 {
     switch (flags & FOLDER_BROWSE_ROOT_MASK) {
-    case FOLDER_BROWSE_ROOT_COMPUTER: return String(u"/");
-    case FOLDER_BROWSE_ROOT_PROGRAMS: return programs_directory_get_wide();
-    case FOLDER_BROWSE_ROOT_COMMON_PROGRAMS: return String(COMMON_PROGRAMS_FOLDER);
-    default: return desktop_directory_get_wide();
+    case FOLDER_BROWSE_ROOT_COMPUTER:
+        return String(u"/");
+    case FOLDER_BROWSE_ROOT_PROGRAMS:
+        return programs_directory_get_wide();
+    case FOLDER_BROWSE_ROOT_COMMON_PROGRAMS:
+        return String(COMMON_PROGRAMS_FOLDER);
+    default:
+        return desktop_directory_get_wide();
     }
 }
 
@@ -325,7 +330,7 @@ bool folder_browse(os::WindowHandle owner, String& path, const String& instructi
 }
 
 bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const String& filter,
-                     const String& default_extension, const String& title)
+    const String& default_extension, const String& title)
 {
     // The start: a folder (with its separator) and the name offered in it; a name that is no valid file
     // name is dropped.
@@ -386,8 +391,9 @@ bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const
                     one_folder = one_folder && path_equals_wide(path_directory_get_wide(file), first_folder);
                     names.push_back(path_file_name_get_wide(file));
                 }
-                path = one_folder ? file_dialog_selection_join_wide(first_folder, names, flags)
-                                  : file_dialog_selection_join_wide(String(), chosen, flags | FILE_DIALOG_FULL_PATHS);
+                path = one_folder
+                    ? file_dialog_selection_join_wide(first_folder, names, flags)
+                    : file_dialog_selection_join_wide(String(), chosen, flags | FILE_DIALOG_FULL_PATHS);
             }
             last_error_clear();
             return true;

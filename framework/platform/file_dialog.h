@@ -21,7 +21,8 @@
 
 // Runs the chooser: the argument vector (UTF-8, the program first); fills its standard output and its
 // exit code. False, with the last error, when it could not be started. Tests install a fake.
-using ChooserRunner = bool (*)(const std::vector<std::string>& arguments, std::string& output, int32_t& exit_code);
+using ChooserRunner
+    = bool (*)(const std::vector<std::string>& arguments, std::string& output, int32_t& exit_code);
 ChooserRunner chooser_runner_set(ChooserRunner runner); // null restores the default; gives the previous one
 
 inline constexpr const char* CHOOSER_PROGRAM = "zenity";
@@ -35,9 +36,9 @@ inline constexpr uint32_t FOLDER_BROWSE_ROOT_MASK = 0xFFFF;
 inline constexpr uint32_t FOLDER_BROWSE_ROOT_COMPUTER = 1;
 inline constexpr uint32_t FOLDER_BROWSE_ROOT_PROGRAMS = 2;
 inline constexpr uint32_t FOLDER_BROWSE_ROOT_COMMON_PROGRAMS = 3;
-inline constexpr uint32_t FOLDER_BROWSE_PLAIN = 0x20000;     // the chooser has one look: ignored
-inline constexpr uint32_t FOLDER_BROWSE_EDIT_BOX = 0x40000;  // the chooser always has one: ignored
-inline constexpr uint32_t FOLDER_BROWSE_RELATIVE = 0x80000;  // paths in and out relative to the root
+inline constexpr uint32_t FOLDER_BROWSE_PLAIN = 0x20000; // the chooser has one look: ignored
+inline constexpr uint32_t FOLDER_BROWSE_EDIT_BOX = 0x40000; // the chooser always has one: ignored
+inline constexpr uint32_t FOLDER_BROWSE_RELATIVE = 0x80000; // paths in and out relative to the root
 // The folder of the root flags.
 String folder_browse_root_get_wide(uint32_t flags);
 
@@ -53,4 +54,4 @@ bool folder_browse(os::WindowHandle owner, String& path, const String& instructi
 // as file_dialog_selection_join_wide does); false, `path` untouched, when cancelled (ERROR_CANCELLED)
 // or when the chooser cannot run. An empty title gives "Open" or "Save".
 bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const String& filter,
-                     const String& default_extension, const String& title);
+    const String& default_extension, const String& title);

@@ -19,9 +19,9 @@
 
 // The finder reads a directory stream and reports the entries whose names match the pattern's name
 // part, with their attributes, sizes and times from one statx call each (or, for a walk that needs
-// names and types only, with the stream's own entry types and no statx but where they are unknown). The scans build on it: one
-// pass over a folder reports its entries, and a recursive scan then visits the subfolders (found in
-// that same pass when the pattern matches every name, else by a second pass that needs no statx).
+// names and types only, with the stream's own entry types and no statx but where they are unknown). The scans
+// build on it: one pass over a folder reports its entries, and a recursive scan then visits the subfolders
+// (found in that same pass when the pattern matches every name, else by a second pass that needs no statx).
 
 using namespace path_detail;
 
@@ -645,8 +645,8 @@ void name_list_expand_directories(Deque<String>& names, uint32_t flags)
 
 namespace {
 
-int64_t list_relative(
-    const String& directory, const String& pattern, Deque<String>& names, uint32_t flags, FolderVisits& visits)
+int64_t list_relative(const String& directory, const String& pattern, Deque<String>& names, uint32_t flags,
+    FolderVisits& visits)
 {
     FileFinder finder;
     int64_t total = 0;

@@ -276,8 +276,10 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
 
     // Non-blocking, so that a named pipe or a device never holds the open waiting for its other end;
     // only regular files are kept open (below), and for those the flag changes nothing.
-    int open_flags
-        = O_CLOEXEC | O_NONBLOCK | (want_read && want_write ? O_RDWR : want_write ? O_WRONLY : O_RDONLY);
+    int open_flags = O_CLOEXEC | O_NONBLOCK
+        | (want_read && want_write ? O_RDWR
+                : want_write       ? O_WRONLY
+                                   : O_RDONLY);
     if (disposition == FILE_OPEN_ALWAYS || disposition == FILE_CREATE_ALWAYS)
         open_flags |= O_CREAT;
     else if (disposition == FILE_CREATE_NEW)
@@ -307,8 +309,7 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
                 error = ERROR_ACCESS_DENIED;
             } else if (!sharing_locks_take(want_read, want_write, share_read, share_write)) {
                 error = ERROR_SHARING_VIOLATION;
-            } else if (disposition == FILE_CREATE_ALWAYS && info.st_size > 0
-                && ftruncate(m_handle, 0) != 0) {
+            } else if (disposition == FILE_CREATE_ALWAYS && info.st_size > 0 && ftruncate(m_handle, 0) != 0) {
                 error = last_error_from_errno(errno);
             }
             if (error != ERROR_SUCCESS && m_handle >= 0) {

@@ -91,14 +91,14 @@ String temp_file_with_extension_wide(const String& extension);
 // permission bits (mode_new, narrowed by the file-creation mask, when the target does not exist yet).
 // Such files left by a process that is gone are removed first, so a store killed while it saved leaves
 // nothing behind at its next save. Empty on failure (last error set).
-String temp_file_beside_get_wide(const String& target_wide, const String& suffix_wide = String(),
-    uint32_t mode_new = 0666);
+String temp_file_beside_get_wide(
+    const String& target_wide, const String& suffix_wide = String(), uint32_t mode_new = 0666);
 String temp_file_beside_get(const String& target, const char* suffix = nullptr, uint32_t mode_new = 0666);
 // The same naming for a series that is not beside one target: "<prefix><process id>-<unique><suffix>"
 // in the folder, with the mode (narrowed by the file-creation mask); stale ones of the same prefix and
 // suffix are removed first.
-String temp_file_marked_get_wide(const String& folder_wide, const String& prefix_wide, const String& suffix_wide,
-    uint32_t mode);
+String temp_file_marked_get_wide(
+    const String& folder_wide, const String& prefix_wide, const String& suffix_wide, uint32_t mode);
 
 // ---- Existence and attributes ----
 // Attributes: FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_READONLY when the owner may not

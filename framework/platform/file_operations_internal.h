@@ -34,7 +34,8 @@ void target_split(const std::string& target, std::string& folder, std::string& p
 int temp_file_marked_create(const std::string& folder, const std::string& prefix, const std::string& suffix,
     const struct stat* target, mode_t mode_new, std::string& out);
 // The same beside a target (temp_file_beside_get_wide).
-int temp_file_beside_create(const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out);
+int temp_file_beside_create(
+    const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out);
 // Removes the files of that prefix and suffix whose process is gone (plain files of this user only).
 int temp_files_stale_remove(const std::string& folder, const std::string& prefix, const std::string& suffix);
 bool stat_wide(const String& path, struct stat& info);

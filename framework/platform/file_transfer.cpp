@@ -96,7 +96,7 @@ bool copy_into_place(const std::string& source, const std::string& target, const
         return false;
     }
     struct stat info;
-    int const status = fstat(from, &info);
+    const int status = fstat(from, &info);
     if (status != 0 || !S_ISREG(info.st_mode)) {
         last_error_set(status != 0 ? last_error_from_errno(errno) : ERROR_ACCESS_DENIED);
         ::close(from);

@@ -1,10 +1,10 @@
 #include "framework/platform/folders.h"
-#include "framework/platform/environment.h"
-#include "framework/platform/folders_internal.h"
 
 #include "framework/platform/directory.h"
+#include "framework/platform/environment.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
+#include "framework/platform/folders_internal.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/os_version.h"
 #include "framework/platform/path.h"
@@ -358,17 +358,20 @@ String common_app_data_directory_get()
 
 String data_directory_get_wide()
 {
-    return first_or(shell_folder_get_wide(CSIDL_LOCAL_APPDATA), joined(profile_directory_get_wide(), u".local/share"));
+    return first_or(
+        shell_folder_get_wide(CSIDL_LOCAL_APPDATA), joined(profile_directory_get_wide(), u".local/share"));
 }
 
 String cache_directory_get_wide()
 {
-    return first_or(shell_folder_get_wide(CSIDL_INTERNET_CACHE), joined(profile_directory_get_wide(), u".cache"));
+    return first_or(
+        shell_folder_get_wide(CSIDL_INTERNET_CACHE), joined(profile_directory_get_wide(), u".cache"));
 }
 
 String documents_directory_get_wide()
 {
-    return first_or(shell_folder_get_wide(CSIDL_PERSONAL), joined(profile_directory_get_wide(), u"Documents"));
+    return first_or(
+        shell_folder_get_wide(CSIDL_PERSONAL), joined(profile_directory_get_wide(), u"Documents"));
 }
 
 String documents_directory_get()
@@ -398,7 +401,8 @@ String common_music_directory_get_wide()
 
 String desktop_directory_get_wide()
 {
-    return first_or(shell_folder_get_wide(CSIDL_DESKTOPDIRECTORY), joined(profile_directory_get_wide(), u"Desktop"));
+    return first_or(
+        shell_folder_get_wide(CSIDL_DESKTOPDIRECTORY), joined(profile_directory_get_wide(), u"Desktop"));
 }
 
 String start_menu_directory_get_wide()
@@ -460,15 +464,19 @@ int32_t program_files_kind_for_system(int32_t kind, bool system_64bit)
     return kind;
 }
 
-void program_files_kind_normalise(int32_t& kind) { kind = program_files_kind_for_system(kind, os_is_64bit()); }
+void program_files_kind_normalise(int32_t& kind)
+{
+    kind = program_files_kind_for_system(kind, os_is_64bit());
+}
 
 String program_files_directory_get_wide(int32_t kind)
 {
     if (is_64_bit_kind(kind))
         return first_or(known_folder_get_wide(FOLDERID_ProgramFilesX64), program_files_folder());
-    String folder = first_or(shell_folder_get_wide(CSIDL_PROGRAM_FILES), known_folder_get_wide(FOLDERID_ProgramFiles));
+    String folder
+        = first_or(shell_folder_get_wide(CSIDL_PROGRAM_FILES), known_folder_get_wide(FOLDERID_ProgramFiles));
     return first_or(first_or(folder, windows_setting_registry_get_wide(String(u"ProgramFilesDir"))),
-                    program_files_folder());
+        program_files_folder());
 }
 
 String program_files_directory_get(int32_t kind)
@@ -481,9 +489,9 @@ String common_files_directory_get_wide(int32_t kind)
     if (is_64_bit_kind(kind))
         return first_or(known_folder_get_wide(FOLDERID_ProgramFilesCommonX64), common_files_folder());
     String folder = first_or(shell_folder_get_wide(CSIDL_PROGRAM_FILES_COMMON),
-                             known_folder_get_wide(FOLDERID_ProgramFilesCommon));
+        known_folder_get_wide(FOLDERID_ProgramFilesCommon));
     return first_or(first_or(folder, windows_setting_registry_get_wide(String(u"CommonFilesDir"))),
-                    common_files_folder());
+        common_files_folder());
 }
 
 String common_files_directory_get(int32_t kind)
@@ -572,11 +580,12 @@ void framework_directories_setup()
 void shortcut_extension_ensure(String& link_path)
 {
     if (!link_path.contains_wide_nocase(SHORTCUT_EXTENSION))
-        link_path.append_wide(SHORTCUT_EXTENSION, int32_t(std::char_traits<char16_t>::length(SHORTCUT_EXTENSION)));
+        link_path.append_wide(
+            SHORTCUT_EXTENSION, int32_t(std::char_traits<char16_t>::length(SHORTCUT_EXTENSION)));
 }
 
-bool shortcut_create(String& link_path, const String& target, const String& arguments, const String& working_folder,
-                     const String& icon, uint32_t flags)
+bool shortcut_create(String& link_path, const String& target, const String& arguments,
+    const String& working_folder, const String& icon, uint32_t flags)
 {
     (void)flags;
     last_error_set(ERROR_SUCCESS);
@@ -591,8 +600,8 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
     folder = folder.substr(start, end - start);
     while (folder.size() > 1 && folder.back() == u'/')
         folder.pop_back();
-    if (target.is_empty() || has_line_break(target) || has_line_break(arguments) || has_line_break(string_of(folder))
-        || has_line_break(icon) || has_line_break(link_path)) {
+    if (target.is_empty() || has_line_break(target) || has_line_break(arguments)
+        || has_line_break(string_of(folder)) || has_line_break(icon) || has_line_break(link_path)) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -605,8 +614,7 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
     for (const std::u16string& argument : arguments_split(wide_of(arguments)))
         exec += u" " + exec_quoted(argument);
     std::u16string text = u"[Desktop Entry]\nType=Application\nName=" + entry_value(name) + u"\nExec="
-                          + entry_value(exec) + u"\nIcon=" + entry_value(wide_of(icon.is_empty() ? target : icon))
-                          + u"\n";
+        + entry_value(exec) + u"\nIcon=" + entry_value(wide_of(icon.is_empty() ? target : icon)) + u"\n";
     if (!folder.empty())
         text += u"Path=" + entry_value(folder) + u"\n";
     std::string bytes;
@@ -624,7 +632,7 @@ bool is_plain_prefix(const std::u16string& text)
 {
     for (char16_t c : text)
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
-              || c == u'/'))
+                || c == u'/'))
             return false;
     return true;
 }
@@ -633,11 +641,12 @@ bool is_plain_prefix(const std::u16string& text)
 bool is_plain_mime_type(const std::string& type)
 {
     const size_t slash = type.find('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == type.size() || type.find('/', slash + 1) != std::string::npos)
+    if (slash == std::string::npos || slash == 0 || slash + 1 == type.size()
+        || type.find('/', slash + 1) != std::string::npos)
         return false;
     for (char c : type)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
-              || c == '+' || c == '-' || c == '_'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
+                || c == '.' || c == '+' || c == '-' || c == '_'))
             return false;
     return true;
 }
@@ -645,12 +654,12 @@ bool is_plain_mime_type(const std::string& type)
 } // namespace
 
 bool open_with_entry_create(const String& entry_path, const String& name, const String& target,
-                            const std::vector<String>& before, const String& file_prefix,
-                            const std::vector<String>& after, const std::vector<std::string>& mime_types)
+    const std::vector<String>& before, const String& file_prefix, const std::vector<String>& after,
+    const std::vector<std::string>& mime_types)
 {
     last_error_set(ERROR_SUCCESS);
-    bool plain = !target.is_empty() && !mime_types.empty() && !has_line_break(entry_path) && !has_line_break(name)
-                 && !has_line_break(target) && is_plain_prefix(wide_of(file_prefix));
+    bool plain = !target.is_empty() && !mime_types.empty() && !has_line_break(entry_path)
+        && !has_line_break(name) && !has_line_break(target) && is_plain_prefix(wide_of(file_prefix));
     for (const String& argument : before)
         plain = plain && !has_line_break(argument);
     for (const String& argument : after)
@@ -672,7 +681,7 @@ bool open_with_entry_create(const String& entry_path, const String& name, const 
     for (const std::string& type : mime_types)
         types += std::u16string(type.begin(), type.end()) + u";";
     const std::u16string text = u"[Desktop Entry]\nType=Application\nName=" + entry_value(wide_of(name))
-                                + u"\nNoDisplay=true\nMimeType=" + types + u"\nExec=" + entry_value(exec) + u"\n";
+        + u"\nNoDisplay=true\nMimeType=" + types + u"\nExec=" + entry_value(exec) + u"\n";
     std::string bytes;
     if (!native_of(string_of(text), bytes)) {
         last_error_set(ERROR_INVALID_PARAMETER);

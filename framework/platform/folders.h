@@ -39,13 +39,13 @@ inline constexpr int32_t CSIDL_PROGRAM_FILES_COMMON = 43;
 // Known-folder ids of known_folder_get_wide (the ones the chains below use). The system has one native
 // kind, so the 64-bit folders are the native ones.
 inline constexpr Guid FOLDERID_ProgramFiles { 0x905E63B6, 0xC1BF, 0x494E,
-                                             { 0xB2, 0x9C, 0x65, 0xB7, 0x32, 0xD3, 0xD2, 0x1A } };
+    { 0xB2, 0x9C, 0x65, 0xB7, 0x32, 0xD3, 0xD2, 0x1A } };
 inline constexpr Guid FOLDERID_ProgramFilesX64 { 0x6D809377, 0x6AF0, 0x444B,
-                                                { 0x89, 0x57, 0xA3, 0x77, 0x3F, 0x02, 0x20, 0x0E } };
+    { 0x89, 0x57, 0xA3, 0x77, 0x3F, 0x02, 0x20, 0x0E } };
 inline constexpr Guid FOLDERID_ProgramFilesCommon { 0xF7F1ED05, 0x9F6D, 0x47A2,
-                                                   { 0xAA, 0xAE, 0x29, 0xD3, 0x17, 0xC6, 0xF0, 0x66 } };
+    { 0xAA, 0xAE, 0x29, 0xD3, 0x17, 0xC6, 0xF0, 0x66 } };
 inline constexpr Guid FOLDERID_ProgramFilesCommonX64 { 0x6365D5A7, 0x0F0D, 0x45E5,
-                                                      { 0x87, 0xF6, 0x0D, 0xA5, 0x6B, 0x6A, 0x4F, 0x7D } };
+    { 0x87, 0xF6, 0x0D, 0xA5, 0x6B, 0x6A, 0x4F, 0x7D } };
 
 // ---- Sources: each gives an empty String when it has nothing ----
 // The desktop's setting for a folder number: the XDG variable or user-dirs entry, when absolute; for
@@ -67,7 +67,7 @@ String app_data_directory_get_wide(); // $XDG_CONFIG_HOME, else ~/.config
 String app_data_directory_get();
 String common_app_data_directory_get_wide(); // the first of $XDG_CONFIG_DIRS, else /etc/xdg
 String common_app_data_directory_get();
-String data_directory_get_wide();  // $XDG_DATA_HOME, else ~/.local/share
+String data_directory_get_wide(); // $XDG_DATA_HOME, else ~/.local/share
 String cache_directory_get_wide(); // $XDG_CACHE_HOME, else ~/.cache
 String documents_directory_get_wide(); // XDG_DOCUMENTS_DIR, else ~/Documents
 String documents_directory_get();
@@ -127,15 +127,15 @@ void framework_directories_setup();
 // String the call may change (shortcut_extension_ensure). Flags 2 (minimised) and 4 (maximised) have
 // no counterpart in a desktop entry and are ignored. False with the last error set when the target is
 // empty, a text holds a line break or the file cannot be written.
-bool shortcut_create(String& link_path, const String& target, const String& arguments, const String& working_folder,
-                     const String& icon, uint32_t flags);
+bool shortcut_create(String& link_path, const String& target, const String& arguments,
+    const String& working_folder, const String& icon, uint32_t flags);
 // Writes a desktop entry that file managers offer among the programs for files of the MIME types ("Open
 // With"); it stays out of the menus. Its command starts the target with the arguments before (each one
 // quoted), then the opened file's path glued to file_prefix (letters, digits, '-' and '/' only), then the
 // arguments after. False with the last error set when a text holds a line break, the prefix or a MIME
 // type holds anything else, no type is given or the file cannot be written.
 bool open_with_entry_create(const String& entry_path, const String& name, const String& target,
-                            const std::vector<String>& before, const String& file_prefix,
-                            const std::vector<String>& after, const std::vector<std::string>& mime_types);
+    const std::vector<String>& before, const String& file_prefix, const std::vector<String>& after,
+    const std::vector<std::string>& mime_types);
 // Appends ".desktop" unless the path already contains it anywhere, compared without regard to case.
 void shortcut_extension_ensure(String& link_path);

@@ -65,9 +65,10 @@ constexpr ErrorText ERROR_TEXTS[] = {
     { ERROR_BADDB, "The configuration registry database is corrupt." },
     { ERROR_BADKEY, "The configuration registry key is invalid." },
     { ERROR_CANTWRITE, "The configuration registry key could not be written." },
-    { ERROR_REGISTRY_CORRUPT, "The registry is corrupted. The structure of one of the files containing registry "
-                              "data is corrupted, or the system's memory image of the file is corrupted, or the file "
-                              "could not be recovered because the alternate copy or log was absent or corrupted." },
+    { ERROR_REGISTRY_CORRUPT,
+        "The registry is corrupted. The structure of one of the files containing registry "
+        "data is corrupted, or the system's memory image of the file is corrupted, or the file "
+        "could not be recovered because the alternate copy or log was absent or corrupted." },
     { ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion." },
     { ERROR_INVALID_MSGBOX_STYLE, "Invalid message box style." },
     { ERROR_CANCELLED, "The operation was canceled by the user." },

@@ -13,7 +13,8 @@ namespace {
 
 bool is_picture_letter(char c)
 {
-    return c == 'd' || c == 'M' || c == 'y' || c == 'g' || c == 'h' || c == 'H' || c == 'm' || c == 's' || c == 't';
+    return c == 'd' || c == 'M' || c == 'y' || c == 'g' || c == 'h' || c == 'H' || c == 'm' || c == 's'
+        || c == 't';
 }
 
 uint32_t picture_flags(int32_t locale)

@@ -19,13 +19,13 @@ struct ButtonSet {
 
 // By the low four bits of the type word.
 constexpr ButtonSet BUTTON_SETS[] = {
-    { { IDOK, 0, 0 }, 1, IDOK, true },                            // MB_OK
-    { { IDOK, IDCANCEL, 0 }, 2, IDCANCEL, true },                 // MB_OKCANCEL
-    { { IDABORT, IDRETRY, IDIGNORE }, 3, IDABORT, false },        // MB_ABORTRETRYIGNORE
-    { { IDYES, IDNO, IDCANCEL }, 3, IDCANCEL, true },             // MB_YESNOCANCEL
-    { { IDYES, IDNO, 0 }, 2, IDNO, false },                       // MB_YESNO
-    { { IDRETRY, IDCANCEL, 0 }, 2, IDCANCEL, true },              // MB_RETRYCANCEL
-    { { IDCANCEL, IDTRYAGAIN, IDCONTINUE }, 3, IDCANCEL, true },  // MB_CANCELTRYCONTINUE
+    { { IDOK, 0, 0 }, 1, IDOK, true }, // MB_OK
+    { { IDOK, IDCANCEL, 0 }, 2, IDCANCEL, true }, // MB_OKCANCEL
+    { { IDABORT, IDRETRY, IDIGNORE }, 3, IDABORT, false }, // MB_ABORTRETRYIGNORE
+    { { IDYES, IDNO, IDCANCEL }, 3, IDCANCEL, true }, // MB_YESNOCANCEL
+    { { IDYES, IDNO, 0 }, 2, IDNO, false }, // MB_YESNO
+    { { IDRETRY, IDCANCEL, 0 }, 2, IDCANCEL, true }, // MB_RETRYCANCEL
+    { { IDCANCEL, IDTRYAGAIN, IDCONTINUE }, 3, IDCANCEL, true }, // MB_CANCELTRYCONTINUE
 };
 
 bool has_timeout(uint32_t timeout_ms)
@@ -40,8 +40,8 @@ void unseen_box_write(const String& text, const String& caption)
     String text_bytes;
     (void)string_wide_to_multibyte(caption, caption_bytes, CODE_PAGE_UTF8, nullptr, 0);
     (void)string_wide_to_multibyte(text, text_bytes, CODE_PAGE_UTF8, nullptr, 0);
-    std::fprintf(stderr, "%.*s: %.*s\n", int(caption_bytes.length()), caption_bytes.data(), int(text_bytes.length()),
-                 text_bytes.data());
+    std::fprintf(stderr, "%.*s: %.*s\n", int(caption_bytes.length()), caption_bytes.data(),
+        int(text_bytes.length()), text_bytes.data());
 }
 
 } // namespace
@@ -70,8 +70,8 @@ MessageBoxDisplay message_box_display_set(MessageBoxDisplay display)
     return g_display.exchange(display);
 }
 
-int32_t message_box_wide(os::WindowHandle owner, const String& text, const String& caption, uint32_t type,
-                         uint32_t timeout_ms)
+int32_t message_box_wide(
+    os::WindowHandle owner, const String& text, const String& caption, uint32_t type, uint32_t timeout_ms)
 {
     MessageBoxButtons buttons;
     if (!message_box_buttons_get(type, buttons))
@@ -86,7 +86,7 @@ int32_t message_box_wide(os::WindowHandle owner, const String& text, const Strin
 }
 
 int32_t message_box_narrow(os::WindowHandle owner, const String& text, const String& caption, uint32_t type,
-                           uint32_t timeout_ms, int code_page)
+    uint32_t timeout_ms, int code_page)
 {
     String text_wide;
     String caption_wide;

@@ -26,7 +26,7 @@ inline constexpr uint32_t MB_TYPEMASK = 0xF;
 inline constexpr uint32_t MB_ICONHAND = 0x10; // also the error and stop icon
 inline constexpr uint32_t MB_ICONQUESTION = 0x20;
 inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30; // also the warning icon
-inline constexpr uint32_t MB_ICONASTERISK = 0x40;    // also the information icon
+inline constexpr uint32_t MB_ICONASTERISK = 0x40; // also the information icon
 inline constexpr uint32_t MB_ICONMASK = 0xF0;
 inline constexpr uint32_t MB_DEFBUTTON1 = 0x0;
 inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;
@@ -64,11 +64,11 @@ bool message_box_buttons_get(uint32_t type, MessageBoxButtons& out);
 
 // Shows the box (UTF-16 texts) and gives the answer; the time-out in milliseconds. 0, with the last
 // error, for an unknown button set.
-int32_t message_box_wide(os::WindowHandle owner, const String& text, const String& caption, uint32_t type,
-                         uint32_t timeout_ms);
+int32_t message_box_wide(
+    os::WindowHandle owner, const String& text, const String& caption, uint32_t type, uint32_t timeout_ms);
 // The same for narrow texts in a code page.
 int32_t message_box_narrow(os::WindowHandle owner, const String& text, const String& caption, uint32_t type,
-                           uint32_t timeout_ms, int code_page);
+    uint32_t timeout_ms, int code_page);
 // Narrow texts in the ANSI code page, no time-out.
 int32_t message_box_plain(os::WindowHandle owner, const String& text, const String& caption, uint32_t type);
 
@@ -76,7 +76,7 @@ int32_t message_box_plain(os::WindowHandle owner, const String& text, const Stri
 // when it cannot be shown now (the call then answers as the unseen box above). The type word it gets
 // is known to be valid.
 inline constexpr int32_t MESSAGE_BOX_NOT_SHOWN = -1;
-using MessageBoxDisplay = int32_t (*)(os::WindowHandle owner, const String& text, const String& caption,
-                                      uint32_t type, uint32_t timeout_ms);
+using MessageBoxDisplay = int32_t (*)(
+    os::WindowHandle owner, const String& text, const String& caption, uint32_t type, uint32_t timeout_ms);
 // Null removes it; gives the previous one.
 MessageBoxDisplay message_box_display_set(MessageBoxDisplay display);

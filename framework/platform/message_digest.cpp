@@ -1,26 +1,144 @@
 #include "framework/platform/message_digest.h"
 
-#include <cstring>
-
 #include "framework/platform/codecs/transfer_encoding.h"
+
+#include <cstring>
 
 namespace {
 
 constexpr char HEX_LOWER[] = "0123456789abcdef";
 
 constexpr uint32_t MD5_SINE[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
+    0xd76aa478,
+    0xe8c7b756,
+    0x242070db,
+    0xc1bdceee,
+    0xf57c0faf,
+    0x4787c62a,
+    0xa8304613,
+    0xfd469501,
+    0x698098d8,
+    0x8b44f7af,
+    0xffff5bb1,
+    0x895cd7be,
+    0x6b901122,
+    0xfd987193,
+    0xa679438e,
+    0x49b40821,
+    0xf61e2562,
+    0xc040b340,
+    0x265e5a51,
+    0xe9b6c7aa,
+    0xd62f105d,
+    0x02441453,
+    0xd8a1e681,
+    0xe7d3fbc8,
+    0x21e1cde6,
+    0xc33707d6,
+    0xf4d50d87,
+    0x455a14ed,
+    0xa9e3e905,
+    0xfcefa3f8,
+    0x676f02d9,
+    0x8d2a4c8a,
+    0xfffa3942,
+    0x8771f681,
+    0x6d9d6122,
+    0xfde5380c,
+    0xa4beea44,
+    0x4bdecfa9,
+    0xf6bb4b60,
+    0xbebfbc70,
+    0x289b7ec6,
+    0xeaa127fa,
+    0xd4ef3085,
+    0x04881d05,
+    0xd9d4d039,
+    0xe6db99e5,
+    0x1fa27cf8,
+    0xc4ac5665,
+    0xf4292244,
+    0x432aff97,
+    0xab9423a7,
+    0xfc93a039,
+    0x655b59c3,
+    0x8f0ccc92,
+    0xffeff47d,
+    0x85845dd1,
+    0x6fa87e4f,
+    0xfe2ce6e0,
+    0xa3014314,
+    0x4e0811a1,
+    0xf7537e82,
+    0xbd3af235,
+    0x2ad7d2bb,
+    0xeb86d391,
 };
 constexpr uint8_t MD5_SHIFT[64] = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21,
+    7,
+    12,
+    17,
+    22,
+    7,
+    12,
+    17,
+    22,
+    7,
+    12,
+    17,
+    22,
+    7,
+    12,
+    17,
+    22,
+    5,
+    9,
+    14,
+    20,
+    5,
+    9,
+    14,
+    20,
+    5,
+    9,
+    14,
+    20,
+    5,
+    9,
+    14,
+    20,
+    4,
+    11,
+    16,
+    23,
+    4,
+    11,
+    16,
+    23,
+    4,
+    11,
+    16,
+    23,
+    4,
+    11,
+    16,
+    23,
+    6,
+    10,
+    15,
+    21,
+    6,
+    10,
+    15,
+    21,
+    6,
+    10,
+    15,
+    21,
+    6,
+    10,
+    15,
+    21,
 };
 
 uint32_t rotate_left(uint32_t value, int count)
@@ -95,10 +213,10 @@ void MD5_Digest::block(const uint8_t* bytes)
 #define MD5_G(p, q, r) ((q) ^ ((r) & ((p) ^ (q))))
 #define MD5_H(p, q, r) ((p) ^ (q) ^ (r))
 #define MD5_I(p, q, r) ((q) ^ ((p) | ~(r)))
-#define MD5_FOUR(F, i, g0, g1, g2, g3)                                                                               \
-    MD5_STEP(F(b, c, d), a, b, c, d, (i), (g0));                                                                    \
-    MD5_STEP(F(a, b, c), d, a, b, c, (i) + 1, (g1));                                                                \
-    MD5_STEP(F(d, a, b), c, d, a, b, (i) + 2, (g2));                                                                \
+#define MD5_FOUR(F, i, g0, g1, g2, g3)                                                                       \
+    MD5_STEP(F(b, c, d), a, b, c, d, (i), (g0));                                                             \
+    MD5_STEP(F(a, b, c), d, a, b, c, (i) + 1, (g1));                                                         \
+    MD5_STEP(F(d, a, b), c, d, a, b, (i) + 2, (g2));                                                         \
     MD5_STEP(F(c, d, a), b, c, d, a, (i) + 3, (g3));
     MD5_FOUR(MD5_F, 0, 0, 1, 2, 3)
     MD5_FOUR(MD5_F, 4, 4, 5, 6, 7)
@@ -154,7 +272,7 @@ void BlockDigest::update(const void* bytes, int32_t length)
 void BlockDigest::padding_add(bool big_endian)
 {
     const uint64_t bits = m_count * 8;
-    static const uint8_t padding[64] = {0x80};
+    static const uint8_t padding[64] = { 0x80 };
     const int32_t held = int32_t(m_count % 64);
     update(padding, held < 56 ? 56 - held : 120 - held);
     uint8_t length[8];
@@ -210,12 +328,13 @@ void SHA1_Digest::block(const uint8_t* bytes)
     // five variables instead of moving them.
     uint32_t w[16];
     for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16 | uint32_t(bytes[4 * i + 2]) << 8
-            | uint32_t(bytes[4 * i + 3]);
+        w[i] = uint32_t(bytes[4 * i]) << 24 | uint32_t(bytes[4 * i + 1]) << 16
+            | uint32_t(bytes[4 * i + 2]) << 8 | uint32_t(bytes[4 * i + 3]);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
-#define SHA1_W(i) (w[(i) & 15] = rotate_left(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
-#define SHA1_STEP(v, x, y, z, u, f, k, word)                                                                        \
-    u += rotate_left(v, 5) + (f) + (k) + (word);                                                                   \
+#define SHA1_W(i)                                                                                            \
+    (w[(i)&15] = rotate_left(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i)&15], 1))
+#define SHA1_STEP(v, x, y, z, u, f, k, word)                                                                 \
+    u += rotate_left(v, 5) + (f) + (k) + (word);                                                             \
     x = rotate_left(x, 30);
 #define SHA1_F1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
 #define SHA1_F2(x, y, z) ((x) ^ (y) ^ (z))
@@ -225,11 +344,11 @@ void SHA1_Digest::block(const uint8_t* bytes)
 #define SHA1_R2(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0x6ed9eba1u, SHA1_W(i))
 #define SHA1_R3(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F3(x, y, z), 0x8f1bbcdcu, SHA1_W(i))
 #define SHA1_R4(v, x, y, z, u, i) SHA1_STEP(v, x, y, z, u, SHA1_F2(x, y, z), 0xca62c1d6u, SHA1_W(i))
-#define SHA1_FIVE(R, i)                                                                                             \
-    R(a, b, c, d, e, (i));                                                                                         \
-    R(e, a, b, c, d, (i) + 1);                                                                                     \
-    R(d, e, a, b, c, (i) + 2);                                                                                     \
-    R(c, d, e, a, b, (i) + 3);                                                                                     \
+#define SHA1_FIVE(R, i)                                                                                      \
+    R(a, b, c, d, e, (i));                                                                                   \
+    R(e, a, b, c, d, (i) + 1);                                                                               \
+    R(d, e, a, b, c, (i) + 2);                                                                               \
+    R(c, d, e, a, b, (i) + 3);                                                                               \
     R(b, c, d, e, a, (i) + 4);
     SHA1_FIVE(SHA1_R0, 0)
     SHA1_FIVE(SHA1_R0, 5)
@@ -307,8 +426,8 @@ String hmac_hex(MessageDigest& digest, const String& key, const String& message)
     return hex_of(outer, digest.size());
 }
 
-bool cram_response(const String& challenge, const char* user, const String& password, String& out,
-    MessageDigest& digest)
+bool cram_response(
+    const String& challenge, const char* user, const String& password, String& out, MessageDigest& digest)
 {
     String decoded = challenge;
     base64_decode_in_place(decoded);

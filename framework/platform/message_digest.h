@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Message digests computed by the framework itself (MD5 as in RFC 1321, SHA-1 as in FIPS 180-1), with one
 // interface for the
@@ -78,7 +78,7 @@ String hmac_hex(MessageDigest& digest, const String& key, const String& message)
 // The challenge-response login answer: the Base64 challenge is decoded, the hexadecimal HMAC of it with
 // the password as key is put after the user name and a blank, and that text is Base64-encoded into out
 // (no line breaks). Always true.
-bool cram_response(const String& challenge, const char* user, const String& password, String& out,
-    MessageDigest& digest);
+bool cram_response(
+    const String& challenge, const char* user, const String& password, String& out, MessageDigest& digest);
 bool cram_md5_response(const String& challenge, const char* user, const String& password, String& out);
 bool cram_sha1_response(const String& challenge, const char* user, const String& password, String& out);

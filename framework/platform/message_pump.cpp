@@ -1,6 +1,5 @@
-#include "framework/platform/message_pump_internal.h"
-
 #include "framework/os/window/window_system.h"
+#include "framework/platform/message_pump_internal.h"
 
 namespace {
 

@@ -123,7 +123,8 @@ bool shares_read(std::vector<Share>& out)
             if (source.rfind("//", 0) != 0)
                 continue;
             const size_t slash = source.find('/', 2);
-            const std::string host = source.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+            const std::string host
+                = source.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
             if (!host.empty())
                 out.push_back({ host, source, mount_point, type, "SMB" });
         } else if (type == "nfs" || type == "nfs4") {
@@ -162,7 +163,8 @@ std::string server_of_remote(const String& remote_name)
     return name;
 }
 
-void shares_of(const std::vector<Share>& shares, const std::string& server, std::vector<NetworkResource>& list, bool wide)
+void shares_of(const std::vector<Share>& shares, const std::string& server,
+    std::vector<NetworkResource>& list, bool wide)
 {
     for (const Share& share : shares) {
         if (share.server != server)
@@ -231,7 +233,8 @@ bool network_resources_enumerate(std::vector<NetworkResource>& list, uint32_t fl
     return enumerate(list, flags, parent, false);
 }
 
-bool network_resources_enumerate_wide(std::vector<NetworkResource>& list, uint32_t flags, NetworkResource* parent)
+bool network_resources_enumerate_wide(
+    std::vector<NetworkResource>& list, uint32_t flags, NetworkResource* parent)
 {
     return enumerate(list, flags, parent, true);
 }

@@ -31,8 +31,8 @@ struct NetworkResource {
     uint32_t usage = 0;
     String local_name;
     String remote_name;
-    String comment;   // the file-system type
-    String provider;  // "Network File System", "SMB", "SSHFS", "GVfs"
+    String comment; // the file-system type
+    String provider; // "Network File System", "SMB", "SSHFS", "GVfs"
     bool filled = false;
     bool enumerated = false; // the children were read
     std::vector<NetworkResource> children;
@@ -46,7 +46,8 @@ inline constexpr uint32_t NETWORK_ENUMERATE_DESCEND = 0x1;
 // mounted. Below a parent: its shares; true at once when the parent was enumerated before. A list that
 // already holds records is not touched.
 bool network_resources_enumerate(std::vector<NetworkResource>& list, uint32_t flags, NetworkResource* parent);
-bool network_resources_enumerate_wide(std::vector<NetworkResource>& list, uint32_t flags, NetworkResource* parent);
+bool network_resources_enumerate_wide(
+    std::vector<NetworkResource>& list, uint32_t flags, NetworkResource* parent);
 // The shares of a server given by its name; false when the server has none mounted.
 bool network_share_enumerate(const String& server_name, std::vector<NetworkResource>& list);
 

@@ -134,7 +134,8 @@ bool operation_log_footer_write(ByteWriter& stream, uint32_t flags, int64_t elap
     String now;
     datetime_now_text_get(now);
     ok = write_wide(stream, u"Operation completed: ") && write_wide(stream, now) && ok;
-    ok = write_wide(stream, u"\r\nElapsed time: ") && write_wide(stream, duration_text_format_wide(elapsed_ms)) && ok;
+    ok = write_wide(stream, u"\r\nElapsed time: ")
+        && write_wide(stream, duration_text_format_wide(elapsed_ms)) && ok;
     return ok;
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* MACHINES_64BIT[] = { "x86_64", "aarch64", "ppc64", "ppc64le", "s390x", "riscv64",
-                                           "mips64", "loongarch64", "sparc64", "alpha", "ia64" };
+    "mips64", "loongarch64", "sparc64", "alpha", "ia64" };
 
 // A shell-style value of os-release: double or single quotes, backslash escapes inside double quotes.
 std::string unquote_value(const std::string& value)

@@ -34,10 +34,10 @@ struct OsVersionInfo {
     uint64_t active_processor_mask = 0;
     uint32_t processor_count = 0;
     bool is_64bit = false;
-    String wine_version;   // empty: not under Wine
+    String wine_version; // empty: not under Wine
     String kernel_release; // "6.1.0-18-amd64"
-    String machine;        // "x86_64"
-    String distribution;   // os-release's PRETTY_NAME (else NAME), "" when there is none
+    String machine; // "x86_64"
+    String distribution; // os-release's PRETTY_NAME (else NAME), "" when there is none
 };
 
 const OsVersionInfo& os_version_info_get();

@@ -360,7 +360,8 @@ bool path_text_equals_any(const String& name, const char* first, ...)
 {
     va_list more;
     va_start(more, first);
-    bool found = any_in_list(first, more, [&](const char* other) { return path_text_equals(name, String(other)); });
+    bool found
+        = any_in_list(first, more, [&](const char* other) { return path_text_equals(name, String(other)); });
     va_end(more);
     return found;
 }
@@ -369,8 +370,8 @@ bool path_text_equals_any_wide(const String& name, const char16_t* first, ...)
 {
     va_list more;
     va_start(more, first);
-    bool found
-        = any_in_list(first, more, [&](const char16_t* other) { return path_text_equals_wide(name, String(other)); });
+    bool found = any_in_list(
+        first, more, [&](const char16_t* other) { return path_text_equals_wide(name, String(other)); });
     va_end(more);
     return found;
 }
@@ -379,7 +380,8 @@ bool extension_equals_any(const char* extension, const char* first, ...)
 {
     va_list more;
     va_start(more, first);
-    bool found = any_in_list(first, more, [&](const char* other) { return extension_equals(extension, other); });
+    bool found
+        = any_in_list(first, more, [&](const char* other) { return extension_equals(extension, other); });
     va_end(more);
     return found;
 }

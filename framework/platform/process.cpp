@@ -127,8 +127,7 @@ uint32_t reaper(void* argument)
 {
     const pid_t child = static_cast<pid_t>(reinterpret_cast<intptr_t>(argument));
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     return 0;
 }
 
@@ -224,7 +223,7 @@ short spawn_attributes_init(posix_spawnattr_t& attributes)
 }
 
 uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, const String& command_line,
-                    uint32_t flags, const String& working_folder, int32_t* process_id)
+    uint32_t flags, const String& working_folder, int32_t* process_id)
 {
     std::u16string folder_text = wide_of(working_folder);
     trim(folder_text);
@@ -274,7 +273,8 @@ uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, 
         *process_id = child;
     if (!(flags & PROCESS_WAIT)) {
         // Nobody waits for this child: a thread of its own reaps it when it ends.
-        ThreadHandle thread = thread_create(reaper, reinterpret_cast<void*>(intptr_t(child)), PRIORITY_NORMAL, 0);
+        ThreadHandle thread
+            = thread_create(reaper, reinterpret_cast<void*>(intptr_t(child)), PRIORITY_NORMAL, 0);
         thread_handle_close(thread);
         return PROCESS_NOT_WAITED;
     }
@@ -432,8 +432,8 @@ void command_line_switch_error_raise(const char* text)
 
 // ---- Child processes ----
 
-uint32_t process_run_wide(const String& command_line, uint32_t flags, const String& working_folder,
-                          int32_t* process_id)
+uint32_t process_run_wide(
+    const String& command_line, uint32_t flags, const String& working_folder, int32_t* process_id)
 {
     if (process_id)
         *process_id = 0;
@@ -447,8 +447,8 @@ uint32_t process_run_wide(const String& command_line, uint32_t flags, const Stri
     }
 }
 
-uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t flags, const String& working_folder,
-                                    int32_t* process_id)
+uint32_t process_run_arguments_wide(
+    const Deque<String>& arguments, uint32_t flags, const String& working_folder, int32_t* process_id)
 {
     if (process_id)
         *process_id = 0;
@@ -460,7 +460,6 @@ uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t fla
         return PROCESS_NOT_STARTED;
     }
 }
-
 
 void process_failure_display_set(ProcessFailureDisplay display)
 {
@@ -543,8 +542,7 @@ uint32_t sleep_prevent(int kind)
         // still be waiting for the system's answer.
         close(g_inhibit_pipe);
         kill(g_inhibitor, SIGTERM);
-        while (waitpid(g_inhibitor, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(g_inhibitor, nullptr, 0) < 0 && errno == EINTR) { }
         g_inhibitor = 0;
         g_inhibit_pipe = -1;
     }
@@ -557,8 +555,9 @@ uint32_t sleep_prevent(int kind)
     }
     // The lock holds while the inhibitor's child runs: cat, reading a pipe that only this process
     // writes, so that the lock also ends when the program ends, however it ends.
-    String command(kind == 2 ? u"systemd-inhibit --what=sleep:idle --who=Corvane \"--why=Work in progress\" --mode=block cat"
-                             : u"systemd-inhibit --what=sleep --who=Corvane \"--why=Work in progress\" --mode=block cat");
+    String command(kind == 2
+            ? u"systemd-inhibit --what=sleep:idle --who=Corvane \"--why=Work in progress\" --mode=block cat"
+            : u"systemd-inhibit --what=sleep --who=Corvane \"--why=Work in progress\" --mode=block cat");
     std::vector<std::string> native;
     std::vector<char*> argv;
     Deque<String> arguments;
@@ -611,8 +610,8 @@ bool system_shutting_down()
     return stat("/run/systemd/shutdown/scheduled", &info) == 0;
 }
 
-uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags, const String& working_folder,
-                          int32_t* process_id)
+uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags,
+    const String& working_folder, int32_t* process_id)
 {
     if (arguments.empty() || arguments[0].empty()) {
         last_error_set(ERROR_INVALID_PARAMETER);
@@ -624,11 +623,12 @@ uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t fl
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     const String command_line = wide_of_native(native[0].data(), native[0].size());
-    return run_vector(native, argv, command_line, flags & ~PROCESS_PROGRAM_FOLDER, working_folder, process_id);
+    return run_vector(
+        native, argv, command_line, flags & ~PROCESS_PROGRAM_FOLDER, working_folder, process_id);
 }
 
-bool process_run_argv_output(const std::vector<std::string>& arguments, size_t output_limit, std::string& output,
-                             uint32_t& exit_code)
+bool process_run_argv_output(
+    const std::vector<std::string>& arguments, size_t output_limit, std::string& output, uint32_t& exit_code)
 {
     output.clear();
     if (arguments.empty() || arguments[0].empty()) {

@@ -44,11 +44,11 @@ bool text_is_switch(String& text);
 // ---- Child processes ----
 
 inline constexpr uint32_t PROCESS_WAIT = 0x1;
-inline constexpr uint32_t PROCESS_NEW_CONSOLE = 0x2;   // no console of our own on Linux: ignored
+inline constexpr uint32_t PROCESS_NEW_CONSOLE = 0x2; // no console of our own on Linux: ignored
 inline constexpr uint32_t PROCESS_IDLE_PRIORITY = 0x4;
 inline constexpr uint32_t PROCESS_HIGH_PRIORITY = 0x8;
-inline constexpr uint32_t PROCESS_HIDDEN = 0x10;       // window show states cannot be handed to a
-inline constexpr uint32_t PROCESS_MAXIMIZED = 0x20;    // program on Linux: ignored
+inline constexpr uint32_t PROCESS_HIDDEN = 0x10; // window show states cannot be handed to a
+inline constexpr uint32_t PROCESS_MAXIMIZED = 0x20; // program on Linux: ignored
 inline constexpr uint32_t PROCESS_MINIMIZED = 0x40;
 inline constexpr uint32_t PROCESS_REPORT_FAILURE = 0x80;
 inline constexpr uint32_t PROCESS_PUMP_MESSAGES = 0x100;
@@ -64,25 +64,25 @@ inline constexpr uint32_t PROCESS_NOT_WAITED = 0x80000001;
 // dispatching the GUI thread's non-input messages while it waits. Without PROCESS_WAIT the result is
 // PROCESS_NOT_WAITED and the child is reaped when it ends. PROCESS_NOT_STARTED, with the last error,
 // when it could not be started; with PROCESS_REPORT_FAILURE the failure is also shown.
-uint32_t process_run_wide(const String& command_line, uint32_t flags, const String& working_folder,
-                          int32_t* process_id);
+uint32_t process_run_wide(
+    const String& command_line, uint32_t flags, const String& working_folder, int32_t* process_id);
 // The same for an argument vector (UTF-16 texts, the program first): each text reaches the program as
 // one argument, whatever it holds.
-uint32_t process_run_arguments_wide(const Deque<String>& arguments, uint32_t flags, const String& working_folder,
-                                    int32_t* process_id);
+uint32_t process_run_arguments_wide(
+    const Deque<String>& arguments, uint32_t flags, const String& working_folder, int32_t* process_id);
 
 // The same for an argument vector of UTF-8 texts, handed to the program as they are (no splitting, no
 // quoting): the way to pass file names and addresses that come from outside.
-uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags, const String& working_folder,
-                          int32_t* process_id);
+uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags,
+    const String& working_folder, int32_t* process_id);
 
 // Runs a program from its argument vector (UTF-8, handed over as they are) and waits for it, the GUI
 // thread's windows kept painted and their input dropped meanwhile (the program stands for a modal
 // dialog); gives its standard output, at most output_limit bytes, and its exit code (128 plus the
 // signal's number for a child ended by a signal). Standard input and error are /dev/null. False, with
 // the last error, when it could not be started or wrote more than the limit.
-bool process_run_argv_output(const std::vector<std::string>& arguments, size_t output_limit, std::string& output,
-                             uint32_t& exit_code);
+bool process_run_argv_output(
+    const std::vector<std::string>& arguments, size_t output_limit, std::string& output, uint32_t& exit_code);
 
 // How a failure of process_run_wide with PROCESS_REPORT_FAILURE is shown; the window layer installs a
 // message box (caption "Error", an error icon). The default writes to standard error.
@@ -94,8 +94,8 @@ void process_failure_display_set(ProcessFailureDisplay display);
 bool process_terminate(int32_t process_id, uint32_t exit_code);
 
 struct ProcessTimes {
-    DateTime creation;   // local time
-    DateTime exit;       // empty while the process runs
+    DateTime creation; // local time
+    DateTime exit; // empty while the process runs
     int64_t kernel_ms = 0;
     int64_t user_ms = 0;
 };

@@ -22,8 +22,8 @@ struct MakerTexts {
     MakerTexts()
     {
         ProductIdentity& identity = product_identity();
-        identity.support_invitation
-            = "If you need assistance or have a suggestion, please let us know!  We offer free email support.";
+        identity.support_invitation = "If you need assistance or have a suggestion, please let us know!  We "
+                                      "offer free email support.";
         identity.maker_web_site = "https://ostrevane.invalid/";
         identity.maker_full_name = "Ostrevane Software Ltd.";
         identity.maker_name = "Ostrevane";
@@ -76,8 +76,7 @@ bool spawn_opener(const String& target_wide, const String& directory_wide)
     // The opener may wait for the program it starts; reap it without holding up the caller.
     std::thread([child] {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return true;
 }
@@ -107,8 +106,7 @@ ProductIdentity& product_identity()
 }
 
 void product_identity_product_set(const char* product_name, const char16_t* product_name_wide,
-                                  const char* product_page, const char* release_history_file, const char* version,
-                                  int32_t catalogue_number)
+    const char* product_page, const char* release_history_file, const char* version, int32_t catalogue_number)
 {
     ProductIdentity& identity = product_identity();
     identity.product_name = product_name;

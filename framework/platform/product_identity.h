@@ -60,8 +60,8 @@ ProductIdentity& product_identity();
 // project backups folder is made from the maker's data folder (folders.h), "Project Backups" and the
 // catalogue number in decimal.
 void product_identity_product_set(const char* product_name, const char16_t* product_name_wide,
-                                  const char* product_page, const char* release_history_file, const char* version,
-                                  int32_t catalogue_number);
+    const char* product_page, const char* release_history_file, const char* version,
+    int32_t catalogue_number);
 // True when an address or mail text is given (not null, not empty).
 bool product_identity_address_is_set(const char* address);
 

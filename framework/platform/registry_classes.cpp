@@ -1,8 +1,7 @@
-#include "framework/platform/registry_store_internal.h"
-
 #include "framework/platform/folders.h"
 #include "framework/platform/folders_internal.h"
 #include "framework/platform/path_internal.h"
+#include "framework/platform/registry_store_internal.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -16,74 +15,77 @@
 namespace registry_store {
 namespace {
 
-constexpr size_t MIME_FILE_BYTES_MAX = 4u << 20;
+    constexpr size_t MIME_FILE_BYTES_MAX = 4u << 20;
 
-// The MIME folders, most important first: the user's, then the system's.
-std::vector<std::string> mime_directories()
-{
-    std::vector<std::string> out;
-    std::string native;
-    if (path_detail::native_of(data_directory_get_wide(), native))
-        out.push_back(native + "/mime");
-    for (const String& folder : environment_folder_list_get_wide("XDG_DATA_DIRS", u"/usr/local/share:/usr/share"))
-        if (path_detail::native_of(folder, native))
+    // The MIME folders, most important first: the user's, then the system's.
+    std::vector<std::string> mime_directories()
+    {
+        std::vector<std::string> out;
+        std::string native;
+        if (path_detail::native_of(data_directory_get_wide(), native))
             out.push_back(native + "/mime");
-    return out;
-}
+        for (const String& folder :
+            environment_folder_list_get_wide("XDG_DATA_DIRS", u"/usr/local/share:/usr/share"))
+            if (path_detail::native_of(folder, native))
+                out.push_back(native + "/mime");
+        return out;
+    }
 
-bool read_small_file(const std::string& path, std::string& out)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (out.size() > MIME_FILE_BYTES_MAX)
-        out.resize(MIME_FILE_BYTES_MAX);
-    return true;
-}
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// A MIME type is "media/subtype" of plain characters; anything else could walk out of the folder.
-bool is_mime_type(const std::string& type)
-{
-    size_t slash = type.find('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == type.size() || type.find('/', slash + 1) != std::string::npos)
-        return false;
-    if (type.find("..") != std::string::npos || type[0] == '.' || type[slash + 1] == '.')
-        return false;
-    for (char c : type)
-        if (!(isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '+' || c == '-' || c == '_'))
+    bool read_small_file(const std::string& path, std::string& out)
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
             return false;
-    return true;
-}
+        out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (out.size() > MIME_FILE_BYTES_MAX)
+            out.resize(MIME_FILE_BYTES_MAX);
+        return true;
+    }
 
-std::string xml_unescaped(const std::string& text)
-{
-    static const std::pair<const char*, char> ENTITIES[]
-        = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' } };
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        bool replaced = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, c] : ENTITIES) {
-                size_t length = strlen(entity);
-                if (text.compare(i, length, entity) == 0) {
-                    out.push_back(c);
-                    i += length - 1;
-                    replaced = true;
-                    break;
+    char ascii_lower(char c)
+    {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+
+    // A MIME type is "media/subtype" of plain characters; anything else could walk out of the folder.
+    bool is_mime_type(const std::string& type)
+    {
+        size_t slash = type.find('/');
+        if (slash == std::string::npos || slash == 0 || slash + 1 == type.size()
+            || type.find('/', slash + 1) != std::string::npos)
+            return false;
+        if (type.find("..") != std::string::npos || type[0] == '.' || type[slash + 1] == '.')
+            return false;
+        for (char c : type)
+            if (!(isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '+' || c == '-'
+                    || c == '_'))
+                return false;
+        return true;
+    }
+
+    std::string xml_unescaped(const std::string& text)
+    {
+        static const std::pair<const char*, char> ENTITIES[]
+            = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' } };
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            bool replaced = false;
+            if (text[i] == '&') {
+                for (const auto& [entity, c] : ENTITIES) {
+                    size_t length = strlen(entity);
+                    if (text.compare(i, length, entity) == 0) {
+                        out.push_back(c);
+                        i += length - 1;
+                        replaced = true;
+                        break;
+                    }
                 }
             }
+            if (!replaced)
+                out.push_back(text[i]);
         }
-        if (!replaced)
-            out.push_back(text[i]);
+        return out;
     }
-    return out;
-}
 
 } // namespace
 
@@ -117,7 +119,8 @@ bool mime_type_of_extension(const std::u16string& extension, std::u16string& typ
             if (second == std::string::npos)
                 continue;
             size_t third = line.find(':', second + 1);
-            std::string pattern = line.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
+            std::string pattern = line.substr(
+                second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
             std::string flags = third == std::string::npos ? "" : line.substr(third + 1);
             if (pattern.size() != native.size() + 1 || pattern[0] != '*')
                 continue;

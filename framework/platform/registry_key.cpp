@@ -138,7 +138,8 @@ RegistryKey::~RegistryKey()
     close_all();
 }
 
-int32_t RegistryKey::open_under(HKEY parent, const String& subkey, uint32_t flags, uint32_t access, bool parent_is_root)
+int32_t RegistryKey::open_under(
+    HKEY parent, const String& subkey, uint32_t flags, uint32_t access, bool parent_is_root)
 {
     if (!parent) {
         last_error_set(ERROR_INVALID_PARAMETER);
@@ -149,7 +150,7 @@ int32_t RegistryKey::open_under(HKEY parent, const String& subkey, uint32_t flag
     bool created = false;
     // Keys are private to this account: there is no descriptor to give (flag 0x800 changes nothing).
     uint32_t error = key_open(parent, units_of(subkey), (flags & REGISTRY_OPEN_EXISTING) == 0,
-                              access & ~REGISTRY_VIEW_BITS, opened, created);
+        access & ~REGISTRY_VIEW_BITS, opened, created);
     if (error != ERROR_SUCCESS) {
         last_error_set(error);
         error_show(flags);
@@ -240,8 +241,8 @@ String RegistryKey::path_text_get() const
 
 // ---- Values ----
 
-bool RegistryKey::query_bytes(const String& name_wide, bool wide, uint32_t& type, std::string& data, uint32_t flags,
-                              bool required_check, const char* narrow_name)
+bool RegistryKey::query_bytes(const String& name_wide, bool wide, uint32_t& type, std::string& data,
+    uint32_t flags, bool required_check, const char* narrow_name)
 {
     if (!m_key)
         return fail(ERROR_INVALID_HANDLE);
@@ -273,7 +274,8 @@ bool RegistryKey::value_query(const char* name, Var& value, uint32_t flags)
     if (!is_text_type(type) && type != REG_BINARY)
         return fail(ERROR_BADKEY);
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && !(flags & REGISTRY_VALUE_KEEP_ZERO)) {
-        if (wide && data.size() >= 2 && data.size() % 2 == 0 && data[data.size() - 1] == 0 && data[data.size() - 2] == 0)
+        if (wide && data.size() >= 2 && data.size() % 2 == 0 && data[data.size() - 1] == 0
+            && data[data.size() - 2] == 0)
             data.resize(data.size() - 2);
         else if (!wide && !data.empty() && data.back() == 0)
             data.pop_back();
@@ -343,8 +345,8 @@ bool RegistryKey::text_read_wide(const String& name, String& text)
     return true;
 }
 
-bool RegistryKey::bool_read_at(HKEY root_key, const String& key_path, const char* name, bool default_value,
-                               uint32_t flags)
+bool RegistryKey::bool_read_at(
+    HKEY root_key, const String& key_path, const char* name, bool default_value, uint32_t flags)
 {
     RegistryKey key;
     if (!key.open(root_key, key_path, flags & REGISTRY_OPEN_EXISTING, REGISTRY_READ))
@@ -352,7 +354,8 @@ bool RegistryKey::bool_read_at(HKEY root_key, const String& key_path, const char
     return key.bool_read(name, default_value, flags);
 }
 
-bool RegistryKey::text_read_at(HKEY root_key, const String& key_path, const char* name, String& text, uint32_t flags)
+bool RegistryKey::text_read_at(
+    HKEY root_key, const String& key_path, const char* name, String& text, uint32_t flags)
 {
     RegistryKey key;
     if (!key.open(root_key, key_path, flags & REGISTRY_OPEN_EXISTING, REGISTRY_READ))
@@ -375,7 +378,9 @@ bool RegistryKey::value_set(const char* name, const Var& value, uint32_t flags)
     }
     String text;
     value.to_string_into(text);
-    uint32_t type = (flags & REGISTRY_VALUE_BINARY) ? REG_BINARY : (flags & REGISTRY_VALUE_EXPAND) ? REG_EXPAND_SZ : REG_SZ;
+    uint32_t type = (flags & REGISTRY_VALUE_BINARY) ? REG_BINARY
+        : (flags & REGISTRY_VALUE_EXPAND)           ? REG_EXPAND_SZ
+                                                    : REG_SZ;
     if (flags & REGISTRY_VALUE_WIDE)
         return value_write_wide(name_wide_of(name), type, text.data(), text.length());
     return value_write(name, type, text.data(), text.length());
@@ -385,7 +390,9 @@ bool RegistryKey::text_set_wide(const String& name, const String& text, uint32_t
 {
     if ((flags & REGISTRY_VALUE_DELETE_EMPTY) && text.is_empty())
         return value_delete_wide(name) == 1;
-    uint32_t type = (flags & REGISTRY_VALUE_BINARY) ? REG_BINARY : (flags & REGISTRY_VALUE_EXPAND) ? REG_EXPAND_SZ : REG_SZ;
+    uint32_t type = (flags & REGISTRY_VALUE_BINARY) ? REG_BINARY
+        : (flags & REGISTRY_VALUE_EXPAND)           ? REG_EXPAND_SZ
+                                                    : REG_SZ;
     return value_write_wide(name, type, text.data(), text.length());
 }
 
@@ -395,7 +402,9 @@ bool RegistryKey::text_set(const char* name, const String& text, uint32_t flags)
         return text_set_wide(name_wide_of(name), text, flags);
     if ((flags & REGISTRY_VALUE_DELETE_EMPTY) && text.is_empty())
         return value_delete(name) == 1;
-    uint32_t type = (flags & REGISTRY_VALUE_BINARY) ? REG_BINARY : (flags & REGISTRY_VALUE_EXPAND) ? REG_EXPAND_SZ : REG_SZ;
+    uint32_t type = (flags & REGISTRY_VALUE_BINARY) ? REG_BINARY
+        : (flags & REGISTRY_VALUE_EXPAND)           ? REG_EXPAND_SZ
+                                                    : REG_SZ;
     return value_write(name, type, text.data(), text.length());
 }
 
@@ -416,7 +425,8 @@ bool RegistryKey::value_write_wide(const String& name, uint32_t type, const void
         return fail(ERROR_INVALID_HANDLE);
     if (count < 0)
         return fail(ERROR_INVALID_PARAMETER);
-    uint32_t error = write_value(m_key, name, type, std::string(static_cast<const char*>(bytes), size_t(count)));
+    uint32_t error
+        = write_value(m_key, name, type, std::string(static_cast<const char*>(bytes), size_t(count)));
     last_error_set(error);
     return error == ERROR_SUCCESS;
 }
@@ -496,7 +506,8 @@ int32_t RegistryKey::key_delete(const String& subkey, uint32_t flags, uint32_t v
         last_error_set(ERROR_INVALID_PARAMETER);
         return 5;
     }
-    uint32_t error = registry_store::key_delete(m_key, units_of(subkey), (flags & REGISTRY_DELETE_ONLY_EMPTY) != 0);
+    uint32_t error
+        = registry_store::key_delete(m_key, units_of(subkey), (flags & REGISTRY_DELETE_ONLY_EMPTY) != 0);
     last_error_set(error);
     switch (error) {
     case ERROR_SUCCESS:
@@ -511,18 +522,18 @@ int32_t RegistryKey::key_delete(const String& subkey, uint32_t flags, uint32_t v
     }
 }
 
-int32_t RegistryKey::key_delete_at_wide(HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags,
-                                        uint32_t view_flags)
+int32_t RegistryKey::key_delete_at_wide(
+    HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags, uint32_t view_flags)
 {
     RegistryKey parent;
     if (!parent.open_wide(root_key, parent_path, REGISTRY_OPEN_EXISTING,
-                          REGISTRY_DELETE | (view_flags & REGISTRY_VIEW_BITS)))
+            REGISTRY_DELETE | (view_flags & REGISTRY_VIEW_BITS)))
         return 2;
     return parent.key_delete(subkey, flags, view_flags);
 }
 
-int32_t RegistryKey::key_delete_at(HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags,
-                                   uint32_t view_flags)
+int32_t RegistryKey::key_delete_at(
+    HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags, uint32_t view_flags)
 {
     return key_delete_at_wide(root_key, ansi_to_wide(parent_path), ansi_to_wide(subkey), flags, view_flags);
 }
@@ -574,10 +585,11 @@ void RegistryKey::required_key_error(const char* value_name) const
 {
     const char* product = product_identity().product_name;
     String path = path_text_get();
-    fatal_error_raise("The following registry key is required by %s, but is invalid or does not exist:\n\n%s%s\n\nIf "
-                      "you have tried moving this program to a different computer by copying files, this will not "
-                      "work.  This program must be reinstalled.",
-                      product ? product : "", path.data() ? path.data() : "", value_name ? value_name : "");
+    fatal_error_raise(
+        "The following registry key is required by %s, but is invalid or does not exist:\n\n%s%s\n\nIf "
+        "you have tried moving this program to a different computer by copying files, this will not "
+        "work.  This program must be reinstalled.",
+        product ? product : "", path.data() ? path.data() : "", value_name ? value_name : "");
 }
 
 bool result_succeeded(int32_t code)
@@ -585,7 +597,8 @@ bool result_succeeded(int32_t code)
     return code == 0;
 }
 
-String registry_text_get(HKEY root_key, const String& path_and_name, const String& default_text, uint32_t flags)
+String registry_text_get(
+    HKEY root_key, const String& path_and_name, const String& default_text, uint32_t flags)
 {
     String key_path;
     String name;
@@ -619,7 +632,8 @@ String file_type_description_get(const String& extension)
     if (classes.open_wide(HKEY_CLASSES_ROOT, extension, REGISTRY_OPEN_EXISTING, REGISTRY_READ)) {
         classes.text_read_wide(String(), text);
         classes.close();
-        if (!text.is_empty() && classes.open_wide(HKEY_CLASSES_ROOT, text, REGISTRY_OPEN_EXISTING, REGISTRY_READ)) {
+        if (!text.is_empty()
+            && classes.open_wide(HKEY_CLASSES_ROOT, text, REGISTRY_OPEN_EXISTING, REGISTRY_READ)) {
             String description;
             if (classes.text_read_wide(String(), description))
                 text = description;
@@ -637,18 +651,17 @@ String file_type_description_get(const String& extension)
 void ie_version_get(String& version)
 {
     String text;
-    RegistryKey::text_read_at(HKEY_LOCAL_MACHINE, String("SOFTWARE\\Microsoft\\Internet Explorer"), "Version", text,
-                              REGISTRY_OPEN_EXISTING);
+    RegistryKey::text_read_at(HKEY_LOCAL_MACHINE, String("SOFTWARE\\Microsoft\\Internet Explorer"), "Version",
+        text, REGISTRY_OPEN_EXISTING);
     version = text;
 }
 
 String office_version_get(String& version, String* release_name)
 {
-    static const char* const RELEASES[][2] = { { "7", "97" },    { "8", "98" },    { "9", "2000" },
-                                               { "10", "XP" },   { "11", "2003" }, { "12", "2007" },
-                                               { "14", "2010" }, { "15", "2013" }, { "16", "2016" } };
-    version = registry_text_get(HKEY_CLASSES_ROOT, String("Word.Application\\CurVer\\"), String(),
-                                REGISTRY_OPEN_EXISTING);
+    static const char* const RELEASES[][2] = { { "7", "97" }, { "8", "98" }, { "9", "2000" }, { "10", "XP" },
+        { "11", "2003" }, { "12", "2007" }, { "14", "2010" }, { "15", "2013" }, { "16", "2016" } };
+    version = registry_text_get(
+        HKEY_CLASSES_ROOT, String("Word.Application\\CurVer\\"), String(), REGISTRY_OPEN_EXISTING);
     int32_t dot = -1;
     for (int32_t i = 0; i < version.length(); ++i)
         if (version[i] == '.')

@@ -84,9 +84,10 @@ public:
     bool bool_read(const char* name, bool default_value, uint32_t flags);
     String text_read(const char* name, const String& default_text, uint32_t flags);
     bool text_read_wide(const String& name, String& text);
-    static bool bool_read_at(HKEY root_key, const String& key_path, const char* name, bool default_value,
-                             uint32_t flags);
-    static bool text_read_at(HKEY root_key, const String& key_path, const char* name, String& text, uint32_t flags);
+    static bool bool_read_at(
+        HKEY root_key, const String& key_path, const char* name, bool default_value, uint32_t flags);
+    static bool text_read_at(
+        HKEY root_key, const String& key_path, const char* name, String& text, uint32_t flags);
     bool value_set(const char* name, const Var& value, uint32_t flags);
     bool text_set(const char* name, const String& text, uint32_t flags);
     bool text_set_wide(const String& name, const String& text, uint32_t flags);
@@ -103,10 +104,10 @@ public:
     bool subkey_is_empty(const String& name, uint32_t view_flags);
     // 1 deleted; 2 no key open or no such subkey; 3 failed; 4 not empty (flag 0x20); 5 no name.
     int32_t key_delete(const String& subkey, uint32_t flags, uint32_t view_flags);
-    static int32_t key_delete_at_wide(HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags,
-                                      uint32_t view_flags);
-    static int32_t key_delete_at(HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags,
-                                 uint32_t view_flags);
+    static int32_t key_delete_at_wide(
+        HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags, uint32_t view_flags);
+    static int32_t key_delete_at(
+        HKEY root_key, const String& parent_path, const String& subkey, uint32_t flags, uint32_t view_flags);
     static int32_t key_delete_path(HKEY root_key, const String& path, uint32_t flags, uint32_t view_flags);
 
     // ---- Errors ----
@@ -117,9 +118,10 @@ public:
 
 private:
     int32_t subkeys_collect(Collection<String>& names, bool wide);
-    int32_t open_under(HKEY parent, const String& subkey, uint32_t flags, uint32_t access, bool parent_is_root);
+    int32_t open_under(
+        HKEY parent, const String& subkey, uint32_t flags, uint32_t access, bool parent_is_root);
     bool query_bytes(const String& name_wide, bool wide, uint32_t& type, std::string& data, uint32_t flags,
-                     bool required_check, const char* narrow_name);
+        bool required_check, const char* narrow_name);
 
     HKEY m_key = nullptr;
     String m_path_text; // UTF-16
@@ -134,7 +136,8 @@ void registry_error_display_set(RegistryErrorDisplay display);
 bool result_succeeded(int32_t code);
 
 // The key path and the value name in one text, split at the last backslash.
-String registry_text_get(HKEY root_key, const String& path_and_name, const String& default_text, uint32_t flags);
+String registry_text_get(
+    HKEY root_key, const String& path_and_name, const String& default_text, uint32_t flags);
 
 // ---- Fixed lookups ----
 // The description of a file type as the desktop shows it, cached for the process.

@@ -1,11 +1,10 @@
-#include "framework/platform/registry_store_internal.h"
-
 #include "framework/core/c_string.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations_internal.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path_internal.h"
+#include "framework/platform/registry_store_internal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,119 +26,119 @@
 namespace registry_store {
 namespace {
 
-constexpr char MAGIC[8] = { 'C', 'V', 'R', 'E', 'G', 'S', 'T', '1' };
+    constexpr char MAGIC[8] = { 'C', 'V', 'R', 'E', 'G', 'S', 'T', '1' };
 
-constexpr const char* ROOT_FILE_NAMES[7]
-    = { nullptr, "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS", nullptr, "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA" };
+    constexpr const char* ROOT_FILE_NAMES[7] = { nullptr, "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+        "HKEY_USERS", nullptr, "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA" };
 
-// ---- Serialising ----
+    // ---- Serialising ----
 
-void put_u32(std::string& out, uint32_t value)
-{
-    char bytes[4] = { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
-    out.append(bytes, 4);
-}
-
-void put_name(std::string& out, const std::u16string& name)
-{
-    put_u32(out, uint32_t(name.size()));
-    for (char16_t unit : name) {
-        out.push_back(char(unit & 0xFF));
-        out.push_back(char(unit >> 8));
-    }
-}
-
-void put_node(std::string& out, const Node& node)
-{
-    put_name(out, node.name);
-    put_u32(out, uint32_t(node.values.size()));
-    for (const auto& [key, value] : node.values) {
-        put_name(out, value.name);
-        put_u32(out, value.type);
-        put_u32(out, uint32_t(value.data.size()));
-        out.append(value.data);
-    }
-    put_u32(out, uint32_t(node.children.size()));
-    for (const auto& [key, child] : node.children)
-        put_node(out, *child);
-}
-
-// Reads with every length checked against what is left; any fault makes the whole file damaged.
-class Reader {
-public:
-    Reader(const std::string& bytes)
-        : m_bytes(bytes)
+    void put_u32(std::string& out, uint32_t value)
     {
+        char bytes[4] = { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
+        out.append(bytes, 4);
     }
-    bool u32(uint32_t& value)
+
+    void put_name(std::string& out, const std::u16string& name)
     {
-        if (m_bytes.size() - m_at < 4)
-            return false;
-        const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data() + m_at);
-        value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        m_at += 4;
-        return true;
+        put_u32(out, uint32_t(name.size()));
+        for (char16_t unit : name) {
+            out.push_back(char(unit & 0xFF));
+            out.push_back(char(unit >> 8));
+        }
     }
-    bool name(std::u16string& out, size_t units_max)
+
+    void put_node(std::string& out, const Node& node)
     {
-        uint32_t units = 0;
-        if (!u32(units) || units > units_max || (m_bytes.size() - m_at) / 2 < units)
-            return false;
-        out.resize(units);
-        for (uint32_t i = 0; i < units; ++i) {
-            out[i] = char16_t(uint8_t(m_bytes[m_at]) | uint8_t(m_bytes[m_at + 1]) << 8);
-            if (out[i] == 0)
+        put_name(out, node.name);
+        put_u32(out, uint32_t(node.values.size()));
+        for (const auto& [key, value] : node.values) {
+            put_name(out, value.name);
+            put_u32(out, value.type);
+            put_u32(out, uint32_t(value.data.size()));
+            out.append(value.data);
+        }
+        put_u32(out, uint32_t(node.children.size()));
+        for (const auto& [key, child] : node.children)
+            put_node(out, *child);
+    }
+
+    // Reads with every length checked against what is left; any fault makes the whole file damaged.
+    class Reader {
+    public:
+        Reader(const std::string& bytes)
+            : m_bytes(bytes)
+        {
+        }
+        bool u32(uint32_t& value)
+        {
+            if (m_bytes.size() - m_at < 4)
                 return false;
-            m_at += 2;
+            const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data() + m_at);
+            value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            m_at += 4;
+            return true;
+        }
+        bool name(std::u16string& out, size_t units_max)
+        {
+            uint32_t units = 0;
+            if (!u32(units) || units > units_max || (m_bytes.size() - m_at) / 2 < units)
+                return false;
+            out.resize(units);
+            for (uint32_t i = 0; i < units; ++i) {
+                out[i] = char16_t(uint8_t(m_bytes[m_at]) | uint8_t(m_bytes[m_at + 1]) << 8);
+                if (out[i] == 0)
+                    return false;
+                m_at += 2;
+            }
+            return true;
+        }
+        bool bytes(std::string& out, uint32_t size)
+        {
+            if (m_bytes.size() - m_at < size)
+                return false;
+            out.assign(m_bytes, m_at, size);
+            m_at += size;
+            return true;
+        }
+        size_t left() const { return m_bytes.size() - m_at; }
+
+    private:
+        const std::string& m_bytes;
+        size_t m_at = 0;
+    };
+
+    bool read_node(Reader& reader, Node& node, size_t depth)
+    {
+        if (depth > KEY_DEPTH_MAX || !reader.name(node.name, depth == 0 ? 0 : KEY_NAME_UNITS_MAX))
+            return false;
+        if (depth > 0 && node.name.empty())
+            return false;
+        uint32_t count = 0;
+        // Each value takes at least 12 bytes and each node 12, so a count beyond that is damage.
+        if (!reader.u32(count) || count > reader.left() / 12)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            Value value;
+            uint32_t size = 0;
+            if (!reader.name(value.name, VALUE_NAME_UNITS_MAX) || !reader.u32(value.type) || !reader.u32(size)
+                || size > VALUE_BYTES_MAX || !reader.bytes(value.data, size))
+                return false;
+            if (!node.values.emplace(folded(value.name), std::move(value)).second)
+                return false;
+        }
+        if (!reader.u32(count) || count > reader.left() / 12)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            auto child = std::make_unique<Node>();
+            if (!read_node(reader, *child, depth + 1))
+                return false;
+            std::u16string key = folded(child->name);
+            if (!node.children.emplace(std::move(key), std::move(child)).second)
+                return false;
         }
         return true;
     }
-    bool bytes(std::string& out, uint32_t size)
-    {
-        if (m_bytes.size() - m_at < size)
-            return false;
-        out.assign(m_bytes, m_at, size);
-        m_at += size;
-        return true;
-    }
-    size_t left() const { return m_bytes.size() - m_at; }
-
-private:
-    const std::string& m_bytes;
-    size_t m_at = 0;
-};
-
-bool read_node(Reader& reader, Node& node, size_t depth)
-{
-    if (depth > KEY_DEPTH_MAX || !reader.name(node.name, depth == 0 ? 0 : KEY_NAME_UNITS_MAX))
-        return false;
-    if (depth > 0 && node.name.empty())
-        return false;
-    uint32_t count = 0;
-    // Each value takes at least 12 bytes and each node 12, so a count beyond that is damage.
-    if (!reader.u32(count) || count > reader.left() / 12)
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        Value value;
-        uint32_t size = 0;
-        if (!reader.name(value.name, VALUE_NAME_UNITS_MAX) || !reader.u32(value.type) || !reader.u32(size)
-            || size > VALUE_BYTES_MAX || !reader.bytes(value.data, size))
-            return false;
-        if (!node.values.emplace(folded(value.name), std::move(value)).second)
-            return false;
-    }
-    if (!reader.u32(count) || count > reader.left() / 12)
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        auto child = std::make_unique<Node>();
-        if (!read_node(reader, *child, depth + 1))
-            return false;
-        std::u16string key = folded(child->name);
-        if (!node.children.emplace(std::move(key), std::move(child)).second)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -161,40 +160,40 @@ std::string store_serialise(const Node& root)
 
 namespace {
 
-bool is_ours(const struct stat& info, bool directory)
-{
-    return (directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) && info.st_uid == geteuid();
-}
-
-struct Signature {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified = {};
-    timespec changed = {};
-    uint64_t generation = 0;
-
-    bool operator==(const Signature& other) const
+    bool is_ours(const struct stat& info, bool directory)
     {
-        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-               && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
-               && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec
-               && generation == other.generation;
+        return (directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) && info.st_uid == geteuid();
     }
-};
 
-Signature signature_of(const struct stat& info)
-{
-    Signature signature;
-    signature.exists = true;
-    signature.device = info.st_dev;
-    signature.inode = info.st_ino;
-    signature.size = info.st_size;
-    signature.modified = info.st_mtim;
-    signature.changed = info.st_ctim;
-    return signature;
-}
+    struct Signature {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified = {};
+        timespec changed = {};
+        uint64_t generation = 0;
+
+        bool operator==(const Signature& other) const
+        {
+            return exists == other.exists && device == other.device && inode == other.inode
+                && size == other.size && modified.tv_sec == other.modified.tv_sec
+                && modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec
+                && changed.tv_nsec == other.changed.tv_nsec && generation == other.generation;
+        }
+    };
+
+    Signature signature_of(const struct stat& info)
+    {
+        Signature signature;
+        signature.exists = true;
+        signature.device = info.st_dev;
+        signature.inode = info.st_ino;
+        signature.size = info.st_size;
+        signature.modified = info.st_mtim;
+        signature.changed = info.st_ctim;
+        return signature;
+    }
 
 } // namespace
 
@@ -242,8 +241,9 @@ public:
             return remember(now, ERROR_REGISTRY_CORRUPT);
         int fd = ::open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return errno == ENOENT ? replace_tree(std::make_unique<Node>(), now, ERROR_SUCCESS)
-                                   : remember(now, errno == ELOOP ? ERROR_ACCESS_DENIED : last_error_from_errno(errno));
+            return errno == ENOENT
+                ? replace_tree(std::make_unique<Node>(), now, ERROR_SUCCESS)
+                : remember(now, errno == ELOOP ? ERROR_ACCESS_DENIED : last_error_from_errno(errno));
         struct stat opened;
         std::string bytes;
         bool read_ok = fstat(fd, &opened) == 0 && is_ours(opened, false);
@@ -453,123 +453,123 @@ private:
 
 namespace {
 
-// Stores by file path: a change of $XDG_CONFIG_HOME (as in tests) reaches a new store, and an old one
-// lives on for the handles still pointing at it.
-std::mutex g_stores_mutex;
-std::map<std::string, std::unique_ptr<Store>>& stores()
-{
-    static auto* map = new std::map<std::string, std::unique_ptr<Store>>();
-    return *map;
-}
-
-Store* store_of_root(int32_t root)
-{
-    std::string config;
-    if (!path_detail::native_of(app_data_directory_get_wide(), config))
-        return nullptr;
-    std::string directory = config + "/Corvane/registry";
-    std::string key = directory + "/" + ROOT_FILE_NAMES[root];
-    std::lock_guard<std::mutex> lock(g_stores_mutex);
-    auto& map = stores();
-    auto found = map.find(key);
-    if (found == map.end())
-        found = map.emplace(key, std::make_unique<Store>(directory, ROOT_FILE_NAMES[root])).first;
-    return found->second.get();
-}
-
-int32_t root_number(HKEY key)
-{
-    uintptr_t value = reinterpret_cast<uintptr_t>(key);
-    if (value >= 0x80000000u && value <= 0x80000006u && value != 0x80000004u)
-        return int32_t(value - 0x80000000u);
-    return -1;
-}
-
-// Splits a subkey text at backslashes. A leading backslash, an empty component inside the text, a
-// zero unit or a component longer than the limit is refused; one trailing backslash is allowed.
-uint32_t components_of(const std::u16string& subkey, std::vector<std::u16string>& out)
-{
-    if (!subkey.empty() && subkey[0] == u'\\')
-        return ERROR_BAD_PATHNAME;
-    size_t start = 0;
-    while (start < subkey.size()) {
-        size_t end = subkey.find(u'\\', start);
-        if (end == std::u16string::npos)
-            end = subkey.size();
-        if (end == start)
-            return ERROR_BAD_PATHNAME;
-        std::u16string part = subkey.substr(start, end - start);
-        if (part.size() > KEY_NAME_UNITS_MAX || part.find(u'\0') != std::u16string::npos)
-            return ERROR_INVALID_PARAMETER;
-        out.push_back(std::move(part));
-        if (out.size() > KEY_DEPTH_MAX)
-            return ERROR_INVALID_PARAMETER;
-        start = end + 1;
+    // Stores by file path: a change of $XDG_CONFIG_HOME (as in tests) reaches a new store, and an old one
+    // lives on for the handles still pointing at it.
+    std::mutex g_stores_mutex;
+    std::map<std::string, std::unique_ptr<Store>>& stores()
+    {
+        static auto* map = new std::map<std::string, std::unique_ptr<Store>>();
+        return *map;
     }
-    return ERROR_SUCCESS;
-}
 
-const Node* node_find(const Node& root, const std::vector<std::u16string>& components)
-{
-    const Node* node = &root;
-    for (const std::u16string& part : components) {
-        auto found = node->children.find(folded(part));
-        if (found == node->children.end())
+    Store* store_of_root(int32_t root)
+    {
+        std::string config;
+        if (!path_detail::native_of(app_data_directory_get_wide(), config))
             return nullptr;
-        node = found->second.get();
+        std::string directory = config + "/Corvane/registry";
+        std::string key = directory + "/" + ROOT_FILE_NAMES[root];
+        std::lock_guard<std::mutex> lock(g_stores_mutex);
+        auto& map = stores();
+        auto found = map.find(key);
+        if (found == map.end())
+            found = map.emplace(key, std::make_unique<Store>(directory, ROOT_FILE_NAMES[root])).first;
+        return found->second.get();
     }
-    return node;
-}
 
-Node* node_find_mutable(Node& root, const std::vector<std::u16string>& components)
-{
-    return const_cast<Node*>(node_find(root, components));
-}
+    int32_t root_number(HKEY key)
+    {
+        uintptr_t value = reinterpret_cast<uintptr_t>(key);
+        if (value >= 0x80000000u && value <= 0x80000006u && value != 0x80000004u)
+            return int32_t(value - 0x80000000u);
+        return -1;
+    }
 
-// The node of an open key in a store whose mutex the caller holds, after a refresh.
-uint32_t locate(Handle& handle, const Node*& node)
-{
-    uint32_t status = handle.store->refresh();
-    if (status != ERROR_SUCCESS)
-        return status;
-    if (handle.node && handle.node_generation == handle.store->generation()) {
-        node = handle.node;
+    // Splits a subkey text at backslashes. A leading backslash, an empty component inside the text, a
+    // zero unit or a component longer than the limit is refused; one trailing backslash is allowed.
+    uint32_t components_of(const std::u16string& subkey, std::vector<std::u16string>& out)
+    {
+        if (!subkey.empty() && subkey[0] == u'\\')
+            return ERROR_BAD_PATHNAME;
+        size_t start = 0;
+        while (start < subkey.size()) {
+            size_t end = subkey.find(u'\\', start);
+            if (end == std::u16string::npos)
+                end = subkey.size();
+            if (end == start)
+                return ERROR_BAD_PATHNAME;
+            std::u16string part = subkey.substr(start, end - start);
+            if (part.size() > KEY_NAME_UNITS_MAX || part.find(u'\0') != std::u16string::npos)
+                return ERROR_INVALID_PARAMETER;
+            out.push_back(std::move(part));
+            if (out.size() > KEY_DEPTH_MAX)
+                return ERROR_INVALID_PARAMETER;
+            start = end + 1;
+        }
         return ERROR_SUCCESS;
     }
-    node = node_find(handle.store->tree(), handle.components);
-    if (!node)
-        return ERROR_KEY_DELETED;
-    handle.node = node;
-    handle.node_generation = handle.store->generation();
-    return ERROR_SUCCESS;
-}
 
-// A handle for a key of a root: the root itself for a root handle.
-Handle root_handle(int32_t root)
-{
-    Handle handle;
-    handle.root = root;
-    handle.store = root == 0 ? nullptr : store_of_root(root);
-    return handle;
-}
-
-// The classes view: which keys exist, and their one value.
-bool classes_key_exists(const std::vector<std::u16string>& components, std::u16string* description)
-{
-    if (components.empty()) {
-        if (description)
-            description->clear();
-        return true;
+    const Node* node_find(const Node& root, const std::vector<std::u16string>& components)
+    {
+        const Node* node = &root;
+        for (const std::u16string& part : components) {
+            auto found = node->children.find(folded(part));
+            if (found == node->children.end())
+                return nullptr;
+            node = found->second.get();
+        }
+        return node;
     }
-    if (components.size() != 1)
-        return false;
-    std::u16string text;
-    const std::u16string& name = components[0];
-    bool found = name[0] == u'.' ? mime_type_of_extension(name, text) : mime_type_comment(name, text);
-    if (description)
-        *description = text;
-    return found;
-}
+
+    Node* node_find_mutable(Node& root, const std::vector<std::u16string>& components)
+    {
+        return const_cast<Node*>(node_find(root, components));
+    }
+
+    // The node of an open key in a store whose mutex the caller holds, after a refresh.
+    uint32_t locate(Handle& handle, const Node*& node)
+    {
+        uint32_t status = handle.store->refresh();
+        if (status != ERROR_SUCCESS)
+            return status;
+        if (handle.node && handle.node_generation == handle.store->generation()) {
+            node = handle.node;
+            return ERROR_SUCCESS;
+        }
+        node = node_find(handle.store->tree(), handle.components);
+        if (!node)
+            return ERROR_KEY_DELETED;
+        handle.node = node;
+        handle.node_generation = handle.store->generation();
+        return ERROR_SUCCESS;
+    }
+
+    // A handle for a key of a root: the root itself for a root handle.
+    Handle root_handle(int32_t root)
+    {
+        Handle handle;
+        handle.root = root;
+        handle.store = root == 0 ? nullptr : store_of_root(root);
+        return handle;
+    }
+
+    // The classes view: which keys exist, and their one value.
+    bool classes_key_exists(const std::vector<std::u16string>& components, std::u16string* description)
+    {
+        if (components.empty()) {
+            if (description)
+                description->clear();
+            return true;
+        }
+        if (components.size() != 1)
+            return false;
+        std::u16string text;
+        const std::u16string& name = components[0];
+        bool found = name[0] == u'.' ? mime_type_of_extension(name, text) : mime_type_comment(name, text);
+        if (description)
+            *description = text;
+        return found;
+    }
 
 } // namespace
 
@@ -586,7 +586,8 @@ bool is_root(HKEY key)
     return root_number(key) >= 0;
 }
 
-uint32_t key_open(HKEY parent, const std::u16string& subkey, bool create, uint32_t access, HKEY& out, bool& created)
+uint32_t key_open(
+    HKEY parent, const std::u16string& subkey, bool create, uint32_t access, HKEY& out, bool& created)
 {
     out = nullptr;
     created = false;
@@ -663,7 +664,8 @@ uint32_t value_get(HKEY key, const std::u16string& name, uint32_t& type, std::st
     Handle& target = is_root(key) ? handle : *key;
     if (!target.store) {
         std::u16string description;
-        if (!classes_key_exists(target.components, &description) || !name.empty() || target.components.empty())
+        if (!classes_key_exists(target.components, &description) || !name.empty()
+            || target.components.empty())
             return ERROR_FILE_NOT_FOUND;
         // Stored as the system stores text: UTF-16 with its terminating zero.
         type = REG_SZ;
@@ -684,32 +686,32 @@ uint32_t value_get(HKEY key, const std::u16string& name, uint32_t& type, std::st
 
 namespace {
 
-// A change to the key of a handle, under the store's mutex and file lock.
-template <typename Change> uint32_t key_modify(HKEY key, uint32_t access_needed, Change change)
-{
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    Handle handle = is_root(key) ? root_handle(root_number(key)) : Handle();
-    Handle& target = is_root(key) ? handle : *key;
-    if (!target.store)
-        return ERROR_ACCESS_DENIED;
-    if (!is_root(key) && (target.access & access_needed) != access_needed)
-        return ERROR_ACCESS_DENIED;
-    std::lock_guard<std::mutex> lock(target.store->mutex());
-    return target.store->modify([&](Node& tree, bool& changed) {
-        Node* node = node_find_mutable(tree, target.components);
-        return node ? change(*node, changed) : ERROR_KEY_DELETED;
-    });
-}
+    // A change to the key of a handle, under the store's mutex and file lock.
+    template <typename Change> uint32_t key_modify(HKEY key, uint32_t access_needed, Change change)
+    {
+        if (!key)
+            return ERROR_INVALID_HANDLE;
+        Handle handle = is_root(key) ? root_handle(root_number(key)) : Handle();
+        Handle& target = is_root(key) ? handle : *key;
+        if (!target.store)
+            return ERROR_ACCESS_DENIED;
+        if (!is_root(key) && (target.access & access_needed) != access_needed)
+            return ERROR_ACCESS_DENIED;
+        std::lock_guard<std::mutex> lock(target.store->mutex());
+        return target.store->modify([&](Node& tree, bool& changed) {
+            Node* node = node_find_mutable(tree, target.components);
+            return node ? change(*node, changed) : ERROR_KEY_DELETED;
+        });
+    }
 
-constexpr uint32_t KEY_SET_VALUE = 0x2;
+    constexpr uint32_t KEY_SET_VALUE = 0x2;
 
 } // namespace
 
 uint32_t value_set(HKEY key, const std::u16string& name, uint32_t type, const void* data, size_t size)
 {
-    if (name.size() > VALUE_NAME_UNITS_MAX || name.find(u'\0') != std::u16string::npos || size > VALUE_BYTES_MAX
-        || (size > 0 && !data))
+    if (name.size() > VALUE_NAME_UNITS_MAX || name.find(u'\0') != std::u16string::npos
+        || size > VALUE_BYTES_MAX || (size > 0 && !data))
         return ERROR_INVALID_PARAMETER;
     return key_modify(key, KEY_SET_VALUE, [&](Node& node, bool& changed) {
         auto [slot, inserted] = node.values.try_emplace(folded(name));

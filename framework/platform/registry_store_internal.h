@@ -83,7 +83,8 @@ bool store_parse(const std::string& bytes, Node& root);
 std::string store_serialise(const Node& root);
 
 // Each returns ERROR_SUCCESS or the error code.
-uint32_t key_open(HKEY parent, const std::u16string& subkey, bool create, uint32_t access, HKEY& out, bool& created);
+uint32_t key_open(
+    HKEY parent, const std::u16string& subkey, bool create, uint32_t access, HKEY& out, bool& created);
 void key_close(HKEY key);
 bool is_root(HKEY key);
 uint32_t value_get(HKEY key, const std::u16string& name, uint32_t& type, std::string& data);

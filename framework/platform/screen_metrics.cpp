@@ -54,8 +54,10 @@ bool monitor_of(const Rect& rect, os::Monitor& out)
     const std::vector<os::Monitor> monitors = os::monitors_get();
     int64_t best = -1;
     for (const os::Monitor& monitor : monitors) {
-        const int64_t width = std::min<int64_t>(rect.right + 1, monitor.area.right) - std::max(rect.left, monitor.area.left);
-        const int64_t height = std::min<int64_t>(rect.bottom + 1, monitor.area.bottom) - std::max(rect.top, monitor.area.top);
+        const int64_t width
+            = std::min<int64_t>(rect.right + 1, monitor.area.right) - std::max(rect.left, monitor.area.left);
+        const int64_t height
+            = std::min<int64_t>(rect.bottom + 1, monitor.area.bottom) - std::max(rect.top, monitor.area.top);
         const int64_t overlap = width > 0 && height > 0 ? width * height : 0;
         // Ties, among them a rectangle on no monitor, go to the primary monitor.
         if (overlap > best || (overlap == best && monitor.primary)) {
@@ -243,14 +245,16 @@ void rect_work_to_screen(Rect& rect)
 {
     os::Monitor monitor;
     if (monitor_of(rect, monitor))
-        rect_offset(rect, monitor.work_area.left - monitor.area.left, monitor.work_area.top - monitor.area.top);
+        rect_offset(
+            rect, monitor.work_area.left - monitor.area.left, monitor.work_area.top - monitor.area.top);
 }
 
 void rect_screen_to_work(Rect& rect)
 {
     os::Monitor monitor;
     if (monitor_of(rect, monitor))
-        rect_offset(rect, monitor.area.left - monitor.work_area.left, monitor.area.top - monitor.work_area.top);
+        rect_offset(
+            rect, monitor.area.left - monitor.work_area.left, monitor.area.top - monitor.work_area.top);
 }
 
 String default_window_title_get()

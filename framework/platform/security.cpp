@@ -33,7 +33,7 @@ uint32_t open_to_everyone(const String& path, ObjectKind kind)
     const uint32_t missing = kind == ObjectKind::File ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     if (!native_of(path, native))
         return missing;
-    struct stat info {};
+    struct stat info { };
     if (stat(native.c_str(), &info) != 0)
         return missing;
     if (kind == ObjectKind::File ? !S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode))
@@ -117,7 +117,7 @@ uint32_t file_take_ownership_wide(const String& path, int object_type)
     std::string native;
     if (!native_of(path, native))
         return ERROR_INVALID_PARAMETER;
-    struct stat info {};
+    struct stat info { };
     if (lstat(native.c_str(), &info) != 0)
         return last_error_from_errno(errno);
     const uid_t user = geteuid();
@@ -166,7 +166,7 @@ uint32_t file_security_copy_wide(const String& source, const String& target)
     if (source.is_empty() || target.is_empty() || !native_of(source, native_source)
         || !native_of(target, native_target))
         return ERROR_INVALID_PARAMETER;
-    struct stat info {};
+    struct stat info { };
     if (stat(native_source.c_str(), &info) != 0)
         return last_error_from_errno(errno);
     if (chmod(native_target.c_str(), info.st_mode & 07777) != 0)

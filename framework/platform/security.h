@@ -31,19 +31,20 @@ inline constexpr uint32_t SHUTDOWN_NO_WAKE_EVENTS = 0x2; // no counterpart in lo
 
 // Runs a program from its argument vector and waits; its exit code, or -1 when it could not be started.
 using PowerCommandRunner = int (*)(const std::vector<std::string>& arguments);
-PowerCommandRunner power_command_runner_set(PowerCommandRunner runner); // null: the default; gives the previous
+PowerCommandRunner power_command_runner_set(
+    PowerCommandRunner runner); // null: the default; gives the previous
 
 // True when the command was accepted (exit code 0). Kinds outside 0..6: false with ERROR_INVALID_PARAMETER,
 // nothing run. A forced command ignores inhibitor locks. The reason has no counterpart.
 bool system_shutdown(int kind, uint32_t options, uint32_t reason);
 
 // Error codes (0 success).
-uint32_t file_take_ownership(const String& path, int object_type);     // narrow path form
+uint32_t file_take_ownership(const String& path, int object_type); // narrow path form
 uint32_t file_take_ownership_wide(const String& path, int object_type);
-uint32_t file_open_to_everyone(const char* path);                        // narrow path form; null: 123
-uint32_t file_open_to_everyone_wide(const String& path);                 // missing file: 2
+uint32_t file_open_to_everyone(const char* path); // narrow path form; null: 123
+uint32_t file_open_to_everyone_wide(const String& path); // missing file: 2
 uint32_t folder_open_to_everyone(const char* path);
-uint32_t folder_open_to_everyone_wide(const String& path);               // missing folder: 3
+uint32_t folder_open_to_everyone_wide(const String& path); // missing folder: 3
 // Gives the target the source's permission bits; 87 when a path is missing.
 uint32_t file_security_copy_wide(const String& source, const String& target);
 

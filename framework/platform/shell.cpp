@@ -1,5 +1,6 @@
 #include "framework/platform/shell.h"
 
+#include "framework/containers/deque.h"
 #include "framework/core/code_page.h"
 #include "framework/os/x11/ewmh.h"
 #include "framework/platform/codecs/transfer_encoding.h"
@@ -9,8 +10,6 @@
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
 #include "framework/platform/process.h"
-
-#include "framework/containers/deque.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -40,8 +39,9 @@ bool is_verb(const std::u16string& verb, const char16_t* name)
 
 bool is_program(const std::string& native_path)
 {
-    struct stat info {};
-    return stat(native_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(native_path.c_str(), X_OK) == 0;
+    struct stat info { };
+    return stat(native_path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && access(native_path.c_str(), X_OK) == 0;
 }
 
 String ansi_to_wide(const String& text)
@@ -58,8 +58,8 @@ ShellRunner shell_runner_set(ShellRunner runner)
     return g_runner.exchange(runner ? runner : default_runner);
 }
 
-bool shell_execute_wide(const String& file, const String& parameters, const String& folder, const String& verb,
-                        int show)
+bool shell_execute_wide(
+    const String& file, const String& parameters, const String& folder, const String& verb, int show)
 {
     (void)show; // a program is shown as its own settings say
     if (file.is_empty()) {
@@ -111,7 +111,8 @@ bool shell_execute_wide(const String& file, const String& parameters, const Stri
     return true;
 }
 
-bool shell_execute(const String& file, const String& parameters, const String& folder, const String& verb, int show)
+bool shell_execute(
+    const String& file, const String& parameters, const String& folder, const String& verb, int show)
 {
     if (file.is_empty()) {
         last_error_set(ERROR_INVALID_NAME);
@@ -229,7 +230,8 @@ bool system_program_run(const String& command_line, const String& folder, uint32
     const String work_folder = folder.is_empty() ? String(SYSTEM_PROGRAM_FOLDER) : folder;
     if (!program.empty() && program.find(u'/') == std::u16string::npos)
         program = std::u16string(SYSTEM_PROGRAM_FOLDER) + u"/" + program;
-    return shell_execute_wide(string_of(program), string_of(parameters), work_folder, String(), SW_SHOWNORMAL);
+    return shell_execute_wide(
+        string_of(program), string_of(parameters), work_folder, String(), SW_SHOWNORMAL);
 }
 
 String file_dialog_selection_join_wide(const String& folder, const std::vector<String>& names, uint32_t flags)
@@ -298,4 +300,4 @@ os::IconHandle system_icon_load(int32_t name)
     return loader ? loader(name) : os::IconHandle {};
 }
 
-void taskbar_objects_release() {}
+void taskbar_objects_release() { }

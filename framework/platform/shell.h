@@ -27,10 +27,10 @@ ShellRunner shell_runner_set(ShellRunner runner); // null restores the default; 
 // with its parameters, split by the command-line rules; anything else goes to xdg-open as one argument.
 // Verbs: none, "open", "edit" and "explore" open; "runas" is refused; any other verb fails with
 // ERROR_NOT_SUPPORTED. Narrow texts: the file and folder in the path form, parameters and verb ANSI.
-bool shell_execute(const String& file, const String& parameters, const String& folder, const String& verb,
-                   int show);
-bool shell_execute_wide(const String& file, const String& parameters, const String& folder, const String& verb,
-                        int show);
+bool shell_execute(
+    const String& file, const String& parameters, const String& folder, const String& verb, int show);
+bool shell_execute_wide(
+    const String& file, const String& parameters, const String& folder, const String& verb, int show);
 bool shell_open(const String& file);
 bool shell_open_show(const String& file, const String& folder, int show);
 bool shell_open_wide(const String& file, const String& folder, int show);
@@ -63,7 +63,8 @@ inline constexpr uint32_t FILE_DIALOG_MUST_EXIST = 0x8;
 inline constexpr uint32_t FILE_DIALOG_FULL_PATHS = 0x10;
 inline constexpr uint32_t FILE_DIALOG_LINE_BREAKS = 0x20;
 inline constexpr uint32_t FILE_DIALOG_NO_RECENT = 0x40;
-String file_dialog_selection_join_wide(const String& folder, const std::vector<String>& names, uint32_t flags);
+String file_dialog_selection_join_wide(
+    const String& folder, const std::vector<String>& names, uint32_t flags);
 
 // The session of a process (0: this one): its session id; 0 when it cannot be read.
 uint32_t session_id_get(int32_t process_id);

@@ -64,14 +64,15 @@ bool clip_parse(Clip& clip)
         const size_t available = end - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && size <= available) {
             const uint16_t tag = u16_at(chunk + 8);
-            if (tag != WAVE_FORMAT_PCM_TAG && !(tag == WAVE_FORMAT_EXTENSIBLE_TAG && size >= 40
-                                                && u16_at(chunk + 8 + 24) == WAVE_FORMAT_PCM_TAG))
+            if (tag != WAVE_FORMAT_PCM_TAG
+                && !(tag == WAVE_FORMAT_EXTENSIBLE_TAG && size >= 40
+                    && u16_at(chunk + 8 + 24) == WAVE_FORMAT_PCM_TAG))
                 return false;
             clip.format.channels = u16_at(chunk + 10);
             clip.format.rate = u32_at(chunk + 12);
             clip.format.bits = u16_at(chunk + 22);
             have_format = clip.format.channels > 0 && clip.format.rate > 0 && clip.format.bits % 8 == 0
-                          && clip.format.bits >= 8 && clip.format.bits <= 32;
+                && clip.format.bits >= 8 && clip.format.bits <= 32;
         } else if (std::memcmp(chunk, "data", 4) == 0 && have_format) {
             const size_t frame_bytes = size_t(clip.format.channels) * (clip.format.bits / 8);
             clip.frames_offset = body;
@@ -132,7 +133,8 @@ public:
             m_stop = std::make_shared<std::atomic<bool>>(false);
             m_playing.store(true);
             const uint64_t generation = ++m_generation;
-            m_worker = std::thread(&SoundPlayer::run, this, std::move(clip), loop, m_stop, m_device, generation);
+            m_worker
+                = std::thread(&SoundPlayer::run, this, std::move(clip), loop, m_stop, m_device, generation);
             if (wait)
                 waited = std::move(m_worker);
         }
@@ -142,8 +144,8 @@ public:
     }
 
 private:
-    void run(std::shared_ptr<Clip> clip, bool loop, std::shared_ptr<std::atomic<bool>> stop, std::string device,
-             uint64_t generation)
+    void run(std::shared_ptr<Clip> clip, bool loop, std::shared_ptr<std::atomic<bool>> stop,
+        std::string device, uint64_t generation)
     {
         PcmOutput output;
         if (output.open(device.c_str(), clip->format)) {
@@ -228,8 +230,8 @@ std::string mixer_card(uint32_t device)
 
 } // namespace
 
-void wave_image_build(uint32_t rate, uint16_t channels, uint16_t bits, const void* frames, uint32_t frame_bytes,
-                      std::vector<uint8_t>& out)
+void wave_image_build(uint32_t rate, uint16_t channels, uint16_t bits, const void* frames,
+    uint32_t frame_bytes, std::vector<uint8_t>& out)
 {
     constexpr size_t HEADER_BYTES = 44;
     uint8_t header[HEADER_BYTES] {};
@@ -439,5 +441,5 @@ bool volume_set(uint32_t device, int32_t left, int32_t right)
     if (!mixer_volume_get(card, volume))
         return false;
     return mixer_volume_set(card, volume_to_mixer(left, volume.minimum, volume.maximum),
-                            volume_to_mixer(right, volume.minimum, volume.maximum));
+        volume_to_mixer(right, volume.minimum, volume.maximum));
 }

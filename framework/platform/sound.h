@@ -11,14 +11,14 @@
 //
 // The device for sounds and volume can be changed (sound_device_set): tests use ALSA's "null".
 
-inline constexpr int SOUND_FILE = 0;     // sound: const char*, narrow path form
-inline constexpr int SOUND_FILE_WIDE = 1;// sound: const char16_t*
+inline constexpr int SOUND_FILE = 0; // sound: const char*, narrow path form
+inline constexpr int SOUND_FILE_WIDE = 1; // sound: const char16_t*
 inline constexpr int SOUND_RESOURCE = 2; // the program has no WAVE resources here: always false
-inline constexpr int SOUND_MEMORY = 3;   // sound: a RIFF WAVE image, its length read from its header
-inline constexpr int SOUND_ALIAS = 4;    // sound: const char*, ANSI
+inline constexpr int SOUND_MEMORY = 3; // sound: a RIFF WAVE image, its length read from its header
+inline constexpr int SOUND_ALIAS = 4; // sound: const char*, ANSI
 
 inline constexpr uint32_t SOUND_WAIT = 0x1;
-inline constexpr uint32_t SOUND_LOOP = 0x2;    // always asynchronous
+inline constexpr uint32_t SOUND_LOOP = 0x2; // always asynchronous
 inline constexpr uint32_t SOUND_NO_STOP = 0x4; // false when a sound is already playing
 inline constexpr uint32_t SOUND_DEFAULT = 0x8; // the default sound when this one cannot be found
 
@@ -32,8 +32,8 @@ void sound_stop();
 bool sound_is_playing();
 
 // A RIFF WAVE image of PCM frames (little-endian, interleaved) in out.
-void wave_image_build(uint32_t rate, uint16_t channels, uint16_t bits, const void* frames, uint32_t frame_bytes,
-                      std::vector<uint8_t>& out);
+void wave_image_build(uint32_t rate, uint16_t channels, uint16_t bits, const void* frames,
+    uint32_t frame_bytes, std::vector<uint8_t>& out);
 
 // The ALSA device sounds play on ("default" until changed).
 void sound_device_set(const char* device);

@@ -55,8 +55,8 @@ int32_t sound_device_entry_choose(const std::vector<String>& entries, const Stri
     int32_t best = 0;
     int best_distance = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const int distance = text_edit_distance_nocase(entries[i].data(), entries[i].length(), value.data(),
-                                                       value.length());
+        const int distance
+            = text_edit_distance_nocase(entries[i].data(), entries[i].length(), value.data(), value.length());
         if (best_distance < 0 || distance < best_distance) {
             best_distance = distance;
             best = int32_t(i);

@@ -11,7 +11,7 @@
 struct SoundDevice {
     uint8_t guid[16] {};
     String description; // ANSI
-    String module;      // the ALSA device name (ANSI)
+    String module; // the ALSA device name (ANSI)
 };
 
 inline constexpr int32_t SOUND_DEVICES_OK = 0;

@@ -32,7 +32,10 @@ bool is_blank(char c)
 class EspeakEngine : public SpeechEngine {
 public:
     EspeakEngine(std::string device, std::string wave_path)
-        : m_device(std::move(device)), m_wave_path(std::move(wave_path)) { }
+        : m_device(std::move(device))
+        , m_wave_path(std::move(wave_path))
+    {
+    }
 
     bool speak(const std::string& sentence) override
     {
@@ -260,7 +263,8 @@ Speech& speech()
 
 } // namespace
 
-std::unique_ptr<SpeechEngine> speech_engine_espeak_make(const std::string& device, const std::string& wave_path)
+std::unique_ptr<SpeechEngine> speech_engine_espeak_make(
+    const std::string& device, const std::string& wave_path)
 {
     if (!speech_synth_open())
         return nullptr;

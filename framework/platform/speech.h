@@ -27,7 +27,8 @@ void speech_engine_factory_set(SpeechEngineFactory factory); // null restores th
 
 // The espeak-ng voice: played on an ALSA device, or written to a WAVE file (16-bit mono) when a path is
 // given. Null when espeak-ng cannot be loaded.
-std::unique_ptr<SpeechEngine> speech_engine_espeak_make(const std::string& device, const std::string& wave_path);
+std::unique_ptr<SpeechEngine> speech_engine_espeak_make(
+    const std::string& device, const std::string& wave_path);
 
 // The voice states.
 inline constexpr int SPEECH_FAILED = 0;
@@ -42,8 +43,8 @@ void speech_stop(); // empties the queue
 // Moves by whole sentences from the one being spoken (negative goes back). True when it moved; false
 // without a voice or with nothing queued.
 bool speech_skip(int sentences);
-bool speech_is_busy();  // queued sentences remain
-bool speech_is_idle();  // nothing was ever queued
+bool speech_is_busy(); // queued sentences remain
+bool speech_is_idle(); // nothing was ever queued
 // Ends the voice and its thread and forgets the state (program end; tests).
 void speech_shutdown();
 

@@ -2,9 +2,9 @@
 
 // Helpers for the platform folder's parsers that work on std::string copies of narrow text.
 
-#include <string>
-
 #include "framework/core/string.h"
+
+#include <string>
 
 namespace platform_text {
 

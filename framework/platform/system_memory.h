@@ -13,8 +13,8 @@ struct GlobalBlock;
 GlobalBlock* global_alloc(int64_t bytes); // null when the memory is not there
 void global_free(GlobalBlock* block);
 int64_t global_size(const GlobalBlock* block); // 0 for null
-void* global_lock(GlobalBlock* block);        // null for null
-bool global_unlock(GlobalBlock* block);       // true while locks remain
+void* global_lock(GlobalBlock* block); // null for null
+bool global_unlock(GlobalBlock* block); // true while locks remain
 // A new block holding the String's bytes; null for an empty String.
 GlobalBlock* global_from_string(const String& text);
 // The whole block into out; false, with out emptied, when it cannot be locked.

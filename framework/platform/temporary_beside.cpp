@@ -4,7 +4,6 @@
 // name, sees that the process is gone, and removes it. Files of live processes, of other users, and
 // anything that is not a plain file are left alone.
 #include "framework/platform/file_operations.h"
-
 #include "framework/platform/file_operations_internal.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
@@ -24,25 +23,27 @@ namespace file_operations_detail {
 
 namespace {
 
-// Names stay below the system's 255 bytes with the process id, the random part and a suffix.
-constexpr size_t TARGET_NAME_MOST = 200;
+    // Names stay below the system's 255 bytes with the process id, the random part and a suffix.
+    constexpr size_t TARGET_NAME_MOST = 200;
 
-bool is_process_gone(pid_t pid)
-{
-    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
-}
+    bool is_process_gone(pid_t pid)
+    {
+        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+    }
 
-std::string path_in(const std::string& folder, const std::string& name)
-{
-    return (folder == "/" ? std::string() : folder) + "/" + name;
-}
+    std::string path_in(const std::string& folder, const std::string& name)
+    {
+        return (folder == "/" ? std::string() : folder) + "/" + name;
+    }
 
 } // namespace
 
 void target_split(const std::string& target, std::string& folder, std::string& prefix)
 {
     const size_t slash = target.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : target.substr(0, slash);
+    folder = slash == std::string::npos ? std::string(".")
+        : slash == 0                    ? std::string("/")
+                                        : target.substr(0, slash);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.size() > TARGET_NAME_MOST)
         name.resize(TARGET_NAME_MOST);
@@ -83,12 +84,13 @@ int temp_file_marked_create(const std::string& folder, const std::string& prefix
     return -1;
 }
 
-int temp_file_beside_create(const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out)
+int temp_file_beside_create(
+    const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out)
 {
     std::string folder;
     std::string prefix;
     target_split(target, folder, prefix);
-    struct stat info {};
+    struct stat info { };
     const bool exists = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     return temp_file_marked_create(folder, prefix, suffix, exists ? &info : nullptr, mode_new, out);
 }
@@ -114,7 +116,7 @@ int temp_files_stale_remove(const std::string& folder, const std::string& prefix
         const pid_t pid = pid_t(std::atol(middle.c_str()));
         if (pid == ::getpid() || !is_process_gone(pid))
             continue;
-        struct stat info {};
+        struct stat info { };
         const std::string path = path_in(folder, name);
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
             continue;
@@ -159,20 +161,21 @@ String temp_file_beside_get(const String& target, const char* suffix, uint32_t m
     return out;
 }
 
-String temp_file_marked_get_wide(const String& folder_wide, const String& prefix_wide, const String& suffix_wide,
-    uint32_t mode)
+String temp_file_marked_get_wide(
+    const String& folder_wide, const String& prefix_wide, const String& suffix_wide, uint32_t mode)
 {
     std::string folder;
     std::string prefix;
     std::string suffix;
-    if (!path_detail::native_of(folder_wide, folder) || folder.empty() || !path_detail::native_of(prefix_wide, prefix)
-        || !path_detail::native_of(suffix_wide, suffix) || prefix.find('/') != std::string::npos
-        || suffix.find('/') != std::string::npos) {
+    if (!path_detail::native_of(folder_wide, folder) || folder.empty()
+        || !path_detail::native_of(prefix_wide, prefix) || !path_detail::native_of(suffix_wide, suffix)
+        || prefix.find('/') != std::string::npos || suffix.find('/') != std::string::npos) {
         last_error_set(ERROR_INVALID_NAME);
         return String();
     }
     std::string created;
-    const int fd = file_operations_detail::temp_file_marked_create(folder, prefix, suffix, nullptr, mode_t(mode), created);
+    const int fd = file_operations_detail::temp_file_marked_create(
+        folder, prefix, suffix, nullptr, mode_t(mode), created);
     if (fd < 0) {
         last_error_set_from_errno();
         return String();

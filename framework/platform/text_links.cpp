@@ -1,17 +1,18 @@
 #include "framework/platform/text_links.h"
 
-#include <cstring>
-
 #include "framework/core/c_string.h"
 #include "framework/platform/codecs/markup_escape.h"
 #include "framework/platform/email_address.h"
+
+#include <cstring>
 
 namespace {
 
 bool prefix_at(const String& text, int32_t position, const char* prefix)
 {
     const int32_t length = int32_t(std::strlen(prefix));
-    return text.length() - position >= length && memory_compare_nocase(text.data() + position, prefix, length) == 0;
+    return text.length() - position >= length
+        && memory_compare_nocase(text.data() + position, prefix, length) == 0;
 }
 
 } // namespace
@@ -37,7 +38,8 @@ bool text_url_starts_at(const String& text, int32_t position, uint32_t flags)
         return true;
     if ((flags & URL_FIND_FILE) && prefix_at(text, position, "file:///"))
         return true;
-    if ((flags & URL_FIND_WWW) && prefix_at(text, position, "www.") && (position == 0 || text.data()[position - 1] != '/'))
+    if ((flags & URL_FIND_WWW) && prefix_at(text, position, "www.")
+        && (position == 0 || text.data()[position - 1] != '/'))
         return true;
     if (flags & URL_FIND_BARE_EMAIL) {
         int32_t end = position;

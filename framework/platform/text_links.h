@@ -1,18 +1,18 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // Web and mail links in running text (narrow text). The text is never changed.
 //
 // Flags of text_url_starts_at and text_url_next_find:
 inline constexpr uint32_t URL_FIND_DECODE_REFERENCES = 0x1; // "&..." references are read (HTML text)
-inline constexpr uint32_t URL_FIND_MAILTO = 0x2;            // "mailto:" starts a link
-inline constexpr uint32_t URL_FIND_BARE_EMAIL = 0x4;        // a bare e-mail address is a link
-inline constexpr uint32_t URL_FIND_FILE = 0x8;              // "file:///" starts a link
-inline constexpr uint32_t URL_FIND_NO_FTP = 0x10;           // "ftp://" does not
-inline constexpr uint32_t URL_FIND_WWW = 0x20;              // "www." (not right after "/") does
+inline constexpr uint32_t URL_FIND_MAILTO = 0x2; // "mailto:" starts a link
+inline constexpr uint32_t URL_FIND_BARE_EMAIL = 0x4; // a bare e-mail address is a link
+inline constexpr uint32_t URL_FIND_FILE = 0x8; // "file:///" starts a link
+inline constexpr uint32_t URL_FIND_NO_FTP = 0x10; // "ftp://" does not
+inline constexpr uint32_t URL_FIND_WWW = 0x20; // "www." (not right after "/") does
 
 // True for characters that end a link: 0..32, [ ] < > ( ) " and 0xA0; nothing above 255.
 bool url_char_is_terminator(int c);

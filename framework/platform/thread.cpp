@@ -6,8 +6,8 @@
 #include "framework/platform/thread_internal.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -141,7 +141,7 @@ void critical_section_leave(CriticalSection* section)
     section->leave();
 }
 
-void critical_section_delete(CriticalSection*) {}
+void critical_section_delete(CriticalSection*) { }
 
 bool critical_section_try_enter(CriticalSection* section)
 {
@@ -254,8 +254,8 @@ bool thread_terminate(ThreadHandle thread)
     }
     // The thread is detached from the start; all that is left is to say so.
     if (!thread_is_finished(thread))
-        std::fprintf(stderr, "cv_thread: thread %u cannot be ended from outside; it is left running\n",
-                     thread->id);
+        std::fprintf(
+            stderr, "cv_thread: thread %u cannot be ended from outside; it is left running\n", thread->id);
     last_error_set(ERROR_NOT_SUPPORTED);
     return false;
 }
@@ -387,9 +387,9 @@ bool current_thread_is_framework()
 
 void thread_sleep(uint32_t milliseconds)
 {
-    timespec remaining { static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L };
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    timespec remaining { static_cast<time_t>(milliseconds / 1000),
+        static_cast<long>(milliseconds % 1000) * 1000000L };
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) { }
 }
 
 void thread_start_hook_set(ThreadStartHook hook)

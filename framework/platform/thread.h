@@ -32,7 +32,11 @@ private:
 // Holds a critical section for a scope.
 class CriticalSectionLock {
 public:
-    explicit CriticalSectionLock(CriticalSection& section) : m_section(section) { m_section.enter(); }
+    explicit CriticalSectionLock(CriticalSection& section)
+        : m_section(section)
+    {
+        m_section.enter();
+    }
     ~CriticalSectionLock() { m_section.leave(); }
     CriticalSectionLock(const CriticalSectionLock&) = delete;
     CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
@@ -97,12 +101,12 @@ inline constexpr int PRIORITY_HIGH = 4;
 inline constexpr int PRIORITY_HIGHEST = 5;
 inline constexpr int PRIORITY_CRITICAL = 6;
 
-void thread_priority_set(ThreadHandle thread, int level);   // nothing for a null handle
-int thread_priority_get(ThreadHandle thread);               // null: the calling thread
-void thread_priority_set_current(int level);                 // the calling thread
-void process_priority_set(int level, int32_t process_id);   // 0: this process
-int process_priority_get(int32_t process_id);               // 0: this process
-const char* priority_name_get(int level);                    // "Unknown" outside 0..6
+void thread_priority_set(ThreadHandle thread, int level); // nothing for a null handle
+int thread_priority_get(ThreadHandle thread); // null: the calling thread
+void thread_priority_set_current(int level); // the calling thread
+void process_priority_set(int level, int32_t process_id); // 0: this process
+int process_priority_get(int32_t process_id); // 0: this process
+const char* priority_name_get(int level); // "Unknown" outside 0..6
 
 // ---- Identity --------------------------------------------------------------------------------------
 

@@ -35,11 +35,15 @@ void ThreadOwner::thread_idle_notify(ThreadBase& thread)
     thread.idle = true;
 }
 
-ThreadBase::ThreadBase() : m_replies(new CommandQueue), m_commands(new CommandQueue)
+ThreadBase::ThreadBase()
+    : m_replies(new CommandQueue)
+    , m_commands(new CommandQueue)
 {
 }
 
-ThreadBase::ThreadBase(const ThreadBase&) : m_replies(nullptr), m_commands(nullptr)
+ThreadBase::ThreadBase(const ThreadBase&)
+    : m_replies(nullptr)
+    , m_commands(nullptr)
 {
     internal_fatal_error_raise(MODULE, LINE_COPY);
 }

@@ -113,11 +113,14 @@ CONTAINER_ELEMENT_NAME(ThreadBase, "class ThreadBase");
 
 // A deque of workers of several classes: adding a worker stores the clone its own class makes, so each
 // element keeps its concrete type; copying the deque clones each element the same way.
-template <typename T>
-class WorkerDeque : public Deque<T> {
+template <typename T> class WorkerDeque : public Deque<T> {
 public:
     WorkerDeque() = default;
-    WorkerDeque(const WorkerDeque& other) : Deque<T>() { copy_from(const_cast<WorkerDeque&>(other)); }
+    WorkerDeque(const WorkerDeque& other)
+        : Deque<T>()
+    {
+        copy_from(const_cast<WorkerDeque&>(other));
+    }
     WorkerDeque& operator=(const WorkerDeque& other)
     {
         if (this != &other) {

@@ -51,7 +51,10 @@ void skin_colors_install()
     interface_color_store_install(&g_store);
 }
 
-bool colour_index_valid(int32_t index) { return index >= 0 && index < INTERFACE_COLOR_COUNT; }
+bool colour_index_valid(int32_t index)
+{
+    return index >= 0 && index < INTERFACE_COLOR_COUNT;
+}
 
 Surface* colour_surface_get(int32_t index)
 {

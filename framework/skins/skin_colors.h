@@ -19,11 +19,11 @@ String surface_text(const Surface& surface);
 void skin_colors_install();
 
 bool colour_index_valid(int32_t index);
-Surface* colour_surface_get(int32_t index);      // null for an invalid index
-int32_t colour_rgb_get(int32_t index);           // the first colour, or -1
-void colour_set(int32_t index, Color color);     // a plain fill of the colour
-int32_t colour_default_get(int32_t index);       // the entry's default, or -1
-const char* colour_name_get(int32_t index);      // the display name, or null
+Surface* colour_surface_get(int32_t index); // null for an invalid index
+int32_t colour_rgb_get(int32_t index); // the first colour, or -1
+void colour_set(int32_t index, Color color); // a plain fill of the colour
+int32_t colour_default_get(int32_t index); // the entry's default, or -1
+const char* colour_name_get(int32_t index); // the display name, or null
 // The display name in title case ("window caption background-active" gives "Window Caption
 // Background-active"; an apostrophe does not start a word); false without a name.
 bool colour_name_text(int32_t index, String& out);

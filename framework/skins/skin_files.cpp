@@ -26,7 +26,10 @@ constexpr const char* SECTION_CONFIG_EDITOR = "ConfigEditor";
 // Entries holding a plain fill of black: this many mean a skin that lost its colours.
 constexpr int32_t BLACK_ENTRIES_LIMIT = 66;
 
-bool is_fixed(const InterfaceColorEntry& entry) { return (entry.flags & INTERFACE_COLOR_FIXED) != 0; }
+bool is_fixed(const InterfaceColorEntry& entry)
+{
+    return (entry.flags & INTERFACE_COLOR_FIXED) != 0;
+}
 
 String wide_of_path(const String& path)
 {
@@ -52,8 +55,9 @@ bool skin_load(const String& path_wide, uint32_t flags)
     if (loaded && (flags & SKIN_LOAD_FULL_SKIN)) {
         const InterfaceColorEntry* first = interface_color_entry_get(0);
         String value;
-        loaded = document.value_get(SECTION_COLORS, first && first->key ? first->key : "WindowBackground", value) &&
-                 !value.is_empty();
+        loaded
+            = document.value_get(SECTION_COLORS, first && first->key ? first->key : "WindowBackground", value)
+            && !value.is_empty();
         // The trace of "%s is corrupt, resetting" writes nothing in this build.
     }
     if (loaded) {
@@ -71,9 +75,15 @@ bool skin_load(const String& path_wide, uint32_t flags)
     return false;
 }
 
-bool skin_load_narrow(const String& path, uint32_t flags) { return skin_load(wide_of_path(path), flags); }
+bool skin_load_narrow(const String& path, uint32_t flags)
+{
+    return skin_load(wide_of_path(path), flags);
+}
 
-bool settings_file_load(uint32_t flags) { return skin_load_narrow(skin_host().settings_ini_path(), flags); }
+bool settings_file_load(uint32_t flags)
+{
+    return skin_load_narrow(skin_host().settings_ini_path(), flags);
+}
 
 void skin_apply(INI_File& document, uint32_t flags)
 {
@@ -130,7 +140,10 @@ bool skin_colours_read_file(const String& path, uint32_t flags)
     return skin_colours_read(document, flags);
 }
 
-void colours_reload() { skin_colours_read_file(skin_host().settings_ini_path(), 0); }
+void colours_reload()
+{
+    skin_colours_read_file(skin_host().settings_ini_path(), 0);
+}
 
 // ---- Saving ----
 
@@ -161,11 +174,20 @@ void settings_snapshot_save(const String& path)
     skin_host().settings_store_plain(path, false);
 }
 
-void colours_commit() { skin_save(skin_host().settings_ini_path(), false); }
+void colours_commit()
+{
+    skin_save(skin_host().settings_ini_path(), false);
+}
 
-int32_t skin_version_get(const String& path) { return ini_read_int(SECTION_META, "Version", 0, path); }
+int32_t skin_version_get(const String& path)
+{
+    return ini_read_int(SECTION_META, "Version", 0, path);
+}
 
-void skin_version_set(const String& path, int32_t version) { ini_write_int(SECTION_META, "Version", version, path); }
+void skin_version_set(const String& path, int32_t version)
+{
+    ini_write_int(SECTION_META, "Version", version, path);
+}
 
 void skin_version_bump(const String& path)
 {
@@ -174,18 +196,27 @@ void skin_version_bump(const String& path)
         skin_version_set(path, version + 1);
 }
 
-void skin_changed_broadcast() { skin_host().change_broadcast(SKIN_CHANGED_BROADCAST, 0); }
+void skin_changed_broadcast()
+{
+    skin_host().change_broadcast(SKIN_CHANGED_BROADCAST, 0);
+}
 
 // ---- The current skin ----
 
-String skin_name_get() { return ini_read_string(SECTION_CONFIG_EDITOR, "SkinName", "", skin_host().global_ini_path()); }
+String skin_name_get()
+{
+    return ini_read_string(SECTION_CONFIG_EDITOR, "SkinName", "", skin_host().global_ini_path());
+}
 
 void skin_name_set(const String& name)
 {
     ini_write_string(SECTION_CONFIG_EDITOR, "SkinName", name.data(), skin_host().global_ini_path());
 }
 
-String skin_name_wide_get() { return wide_of_path(skin_name_get()); }
+String skin_name_wide_get()
+{
+    return wide_of_path(skin_name_get());
+}
 
 String skin_name_without_extension_get()
 {
@@ -238,8 +269,8 @@ void skins_list(Deque<String>& names)
     String folder = skin_host().shared_folder();
     if (folder.is_empty())
         return;
-    directory_list_filtered(path_join(folder, "*.skin"), names, SCAN_BARE_NAMES | SCAN_NO_EXTENSIONS | SCAN_NO_MESSAGES,
-                            nullptr, nullptr);
+    directory_list_filtered(path_join(folder, "*.skin"), names,
+        SCAN_BARE_NAMES | SCAN_NO_EXTENSIONS | SCAN_NO_MESSAGES, nullptr, nullptr);
 }
 
 void skin_step(int32_t direction)
@@ -267,7 +298,10 @@ void skin_step(int32_t direction)
     skin_host().pending_input_discard();
 }
 
-const char* default_skin_name() { return "Hyperborean.skin"; }
+const char* default_skin_name()
+{
+    return "Hyperborean.skin";
+}
 
 const char* familiar_skin_name()
 {

@@ -7,15 +7,15 @@
 //
 // Paths are in the narrow path form unless the name ends in _wide (UTF-16).
 
-#include "framework/core/string.h"
 #include "framework/containers/deque.h"
+#include "framework/core/string.h"
 
 #include <cstdint>
 
 class INI_File;
 
 // Skin load flags.
-inline constexpr uint32_t SKIN_LOAD_COMMIT = 0x10000;           // store, save colours, broadcast
+inline constexpr uint32_t SKIN_LOAD_COMMIT = 0x10000; // store, save colours, broadcast
 inline constexpr uint32_t SKIN_LOAD_RESET_OTHER_SETTINGS = 0x20000;
 inline constexpr uint32_t SKIN_LOAD_RESET_SKIN_SETTINGS = 0x40000;
 inline constexpr uint32_t SKIN_LOAD_FULL_SKIN = 0x80000;

@@ -15,7 +15,8 @@ namespace {
 SkinHost* g_host = nullptr;
 
 // The load flags the settings store takes from a skin load (commit, and the two resets).
-constexpr uint32_t SETTINGS_LOAD_FLAGS = SETTINGS_LOAD_STORE | SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN;
+constexpr uint32_t SETTINGS_LOAD_FLAGS
+    = SETTINGS_LOAD_STORE | SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN;
 
 // Takes every pending message of the kinds (PM_QS_* bits) or of the range; dispatches them when asked.
 void pending_take(uint32_t first, uint32_t last, uint32_t kinds, bool dispatch)
@@ -47,10 +48,22 @@ int32_t setting_number_of(const char* key)
 
 } // namespace
 
-String SkinHost::settings_ini_path() { return ::settings_ini_path(); }
-String SkinHost::global_ini_path() { return ::global_ini_path(); }
-String SkinHost::user_folder() { return user_data_directory_get(); }
-String SkinHost::shared_folder() { return shared_data_directory_get(); }
+String SkinHost::settings_ini_path()
+{
+    return ::settings_ini_path();
+}
+String SkinHost::global_ini_path()
+{
+    return ::global_ini_path();
+}
+String SkinHost::user_folder()
+{
+    return user_data_directory_get();
+}
+String SkinHost::shared_folder()
+{
+    return shared_data_directory_get();
+}
 
 void SkinHost::settings_load(INI_File& document, uint32_t flags)
 {
@@ -101,9 +114,18 @@ void SkinHost::setting_write(const char* key, const String& text)
         ::setting_write(number, Var(text), 0);
 }
 
-void SkinHost::change_broadcast(uint32_t code, int64_t argument) { setting_change_broadcast(code, argument); }
-void SkinHost::first_run_set() { ::first_run_set(true); }
-bool SkinHost::first_run_get() { return ::first_run_get(); }
+void SkinHost::change_broadcast(uint32_t code, int64_t argument)
+{
+    setting_change_broadcast(code, argument);
+}
+void SkinHost::first_run_set()
+{
+    ::first_run_set(true);
+}
+bool SkinHost::first_run_get()
+{
+    return ::first_run_get();
+}
 
 void SkinHost::global_hotkey_add(uint32_t key, uint32_t modifiers, int32_t command)
 {
@@ -121,9 +143,15 @@ void SkinHost::pending_messages_process()
     pending_take(0, 0, os::PM_QS_POSTMESSAGE | os::PM_QS_PAINT | os::PM_QS_SENDMESSAGE, true);
 }
 
-void SkinHost::error_show(const String& text) { user_notice_show(text, String("Error"), NOTICE_ERROR); }
+void SkinHost::error_show(const String& text)
+{
+    user_notice_show(text, String("Error"), NOTICE_ERROR);
+}
 
-void skin_host_install(SkinHost* host) { g_host = host; }
+void skin_host_install(SkinHost* host)
+{
+    g_host = host;
+}
 
 SkinHost& skin_host()
 {

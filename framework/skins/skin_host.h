@@ -18,7 +18,7 @@ public:
     // ---- Files (narrow path form; empty before the framework folders are set up) ----
     virtual String settings_ini_path();
     virtual String global_ini_path();
-    virtual String user_folder();   // the per-user framework folder
+    virtual String user_folder(); // the per-user framework folder
     virtual String shared_folder(); // the shared data folder with the stock skins
 
     // ---- Settings store ----

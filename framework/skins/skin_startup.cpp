@@ -9,8 +9,8 @@
 #include "framework/platform/file_operations.h"
 #include "framework/platform/os_version.h"
 #include "framework/platform/path.h"
-#include "framework/skins/skin_files.h"
 #include "framework/skins/skin_colors.h"
+#include "framework/skins/skin_files.h"
 #include "framework/skins/skin_host.h"
 #include "framework/skins/skin_textures.h"
 
@@ -21,8 +21,24 @@ constexpr uint32_t MODIFIER_CONTROL = 2;
 
 // Stock skins of older versions, removed by the upgrade when they are still marked as stock.
 constexpr const char* OLD_STOCK_SKINS[] = {
-    "american", "aqua",  "aquamarine", "caution", "chiefs", "copper", "earth",    "easter", "enhanced default",
-    "floored",  "grurple", "jets",     "nature",  "rasta",  "reds",   "rock",     "soothing", "default",
+    "american",
+    "aqua",
+    "aquamarine",
+    "caution",
+    "chiefs",
+    "copper",
+    "earth",
+    "easter",
+    "enhanced default",
+    "floored",
+    "grurple",
+    "jets",
+    "nature",
+    "rasta",
+    "reds",
+    "rock",
+    "soothing",
+    "default",
 };
 
 bool file_is_empty_or_missing(const String& path)
@@ -61,7 +77,10 @@ void old_stock_skins_remove()
     }
 }
 
-bool below(const String& version, const char* other) { return version_compare(version.data(), other) < 0; }
+bool below(const String& version, const char* other)
+{
+    return version_compare(version.data(), other) < 0;
+}
 
 } // namespace
 

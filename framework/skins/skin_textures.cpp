@@ -87,7 +87,10 @@ CommandImage* texture_image_get(const String& file_name, bool lookup_only)
     return result;
 }
 
-int32_t texture_cache_count() { return static_cast<int32_t>(texture_table().size()); }
+int32_t texture_cache_count()
+{
+    return static_cast<int32_t>(texture_table().size());
+}
 
 void stock_textures_load()
 {
@@ -99,7 +102,8 @@ void stock_textures_load()
         return;
     folder = path_join(folder, "textures");
     Deque<String> names;
-    directory_list_filtered(path_join(folder, "*"), names, SCAN_BARE_NAMES | SCAN_NO_MESSAGES, nullptr, nullptr);
+    directory_list_filtered(
+        path_join(folder, "*"), names, SCAN_BARE_NAMES | SCAN_NO_MESSAGES, nullptr, nullptr);
     std::vector<String> sorted;
     for (int32_t i = 0; i < names.count(); ++i) {
         const String& name = *names.at(i);
@@ -107,7 +111,8 @@ void stock_textures_load()
         if (dot >= 0 && image_is_extension(name.data() + dot + 1))
             sorted.push_back(name);
     }
-    std::sort(sorted.begin(), sorted.end(), [](const String& a, const String& b) { return a.compare(b) < 0; });
+    std::sort(
+        sorted.begin(), sorted.end(), [](const String& a, const String& b) { return a.compare(b) < 0; });
     for (const String& name : sorted) {
         if (int32_t(list.size()) >= STOCK_TEXTURES_MAX)
             break;
@@ -119,7 +124,10 @@ void stock_textures_load()
     }
 }
 
-int32_t stock_texture_count() { return static_cast<int32_t>(stock_textures().size()); }
+int32_t stock_texture_count()
+{
+    return static_cast<int32_t>(stock_textures().size());
+}
 
 const char* stock_texture_name(int32_t number)
 {

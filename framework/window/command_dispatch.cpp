@@ -3,14 +3,13 @@
 
 #include "framework/window/command_dispatch.h"
 
-#include "framework/persistence/settings_store.h"
-
 #include "framework/core/format.h"
 #include "framework/drawing/interface_scaling.h"
-#include "framework/drawing/message_pumps.h"
 #include "framework/drawing/interface_settings.h"
+#include "framework/drawing/message_pumps.h"
 #include "framework/os/drawing/font.h"
 #include "framework/os/window/clipboard.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/platform/operation_log.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
@@ -98,8 +97,8 @@ void render_speed_test(WindowBase& window)
     if (!WindowBase::is_valid(&window))
         return;
     const String elapsed = duration_text_format(int64_t(elapsed_ms));
-    String text = string_format("Time to render window %d times: %s\r\n\r\nFrame rate: %.1f", RENDER_SPEED_ROUNDS,
-                                elapsed.data(), elapsed_ms > 0 ? 100000.0 / elapsed_ms : 0.0);
+    String text = string_format("Time to render window %d times: %s\r\n\r\nFrame rate: %.1f",
+        RENDER_SPEED_ROUNDS, elapsed.data(), elapsed_ms > 0 ? 100000.0 / elapsed_ms : 0.0);
     window.message_show(String("Render Speed"), text, 0, 0);
 }
 
@@ -127,7 +126,8 @@ void key_type_command(WindowBase& window, os::LParam argument)
     uint32_t modifiers = value >> TYPED_KEY_CODE_BITS;
     window.key_process(code, modifiers);
     // Whoever reads the clipboard after a typed copy or cut gets its time.
-    if ((modifiers & KEY_MODIFIER_MASK) == INPUT_CTRL && (code == 'C' || code == 'X' || code == 'c' || code == 'x'))
+    if ((modifiers & KEY_MODIFIER_MASK) == INPUT_CTRL
+        && (code == 'C' || code == 'X' || code == 'c' || code == 'x'))
         std::this_thread::sleep_for(CLIPBOARD_SETTLE);
 }
 
@@ -155,8 +155,11 @@ void WindowBase::command_default(int32_t id)
     bool shown = has_handle() && os::window_is_visible(handle) && !os::window_is_minimized(handle);
     switch (id) {
     case COMMAND_NONE:
-    case COMMAND_IGNORED: return;
-    case COMMAND_FRAME_REPAINT: frame_repaint(); return;
+    case COMMAND_IGNORED:
+        return;
+    case COMMAND_FRAME_REPAINT:
+        frame_repaint();
+        return;
     case COMMAND_OK:
         m_result_code = 1;
         close(0);
@@ -165,7 +168,9 @@ void WindowBase::command_default(int32_t id)
         m_result_code = 0;
         close(0);
         return;
-    case COMMAND_EXIT: close(0); return;
+    case COMMAND_EXIT:
+        close(0);
+        return;
     case COMMAND_RENDER_SPEED_TEST:
         if (has_handle())
             render_speed_test(*this);
@@ -174,29 +179,57 @@ void WindowBase::command_default(int32_t id)
         if (has_handle())
             onto_primary_monitor(handle);
         return;
-    case COMMAND_PEERS_NOTIFY: peer_instances_notify(); return;
-    case COMMAND_TRANSPARENCY_APPLY: transparency_apply(); return;
-    case COMMAND_LAYOUT: layout(); return;
-    case COMMAND_LAYOUT_IF_NEEDED: layout_if_needed(); return;
+    case COMMAND_PEERS_NOTIFY:
+        peer_instances_notify();
+        return;
+    case COMMAND_TRANSPARENCY_APPLY:
+        transparency_apply();
+        return;
+    case COMMAND_LAYOUT:
+        layout();
+        return;
+    case COMMAND_LAYOUT_IF_NEEDED:
+        layout_if_needed();
+        return;
     case COMMAND_INVALIDATE:
         if (has_handle())
             os::window_invalidate(handle, nullptr, true);
         return;
-    case COMMAND_MAXIMIZE: maximize(SHOW_FLAG_BY_KEY); return;
-    case COMMAND_MINIMIZE: minimize(SHOW_FLAG_BY_KEY); return;
-    case COMMAND_MINIMIZE_TO_TRAY: tray_minimize(); return;
-    case COMMAND_UNMAXIMIZE: unmaximize(SHOW_FLAG_BY_KEY); return;
-    case COMMAND_REFRESH: refresh(); return;
-    case COMMAND_PRINT_IMAGE: image_print(); return;
+    case COMMAND_MAXIMIZE:
+        maximize(SHOW_FLAG_BY_KEY);
+        return;
+    case COMMAND_MINIMIZE:
+        minimize(SHOW_FLAG_BY_KEY);
+        return;
+    case COMMAND_MINIMIZE_TO_TRAY:
+        tray_minimize();
+        return;
+    case COMMAND_UNMAXIMIZE:
+        unmaximize(SHOW_FLAG_BY_KEY);
+        return;
+    case COMMAND_REFRESH:
+        refresh();
+        return;
+    case COMMAND_PRINT_IMAGE:
+        image_print();
+        return;
     case COMMAND_ABOVE_ALL:
         above_all_apply();
         if (is_valid(this))
             peer_instances_notify();
         return;
-    case COMMAND_UNMINIMIZE: unminimize(SHOW_FLAG_BY_KEY); return;
-    case COMMAND_ENLARGE: size_step(0.05); return;
-    case COMMAND_SHRINK: size_step(-0.05); return;
-    case COMMAND_TYPE_KEY: key_type_command(*this, m_command_argument); return;
+    case COMMAND_UNMINIMIZE:
+        unminimize(SHOW_FLAG_BY_KEY);
+        return;
+    case COMMAND_ENLARGE:
+        size_step(0.05);
+        return;
+    case COMMAND_SHRINK:
+        size_step(-0.05);
+        return;
+    case COMMAND_TYPE_KEY:
+        key_type_command(*this, m_command_argument);
+        return;
     case COMMAND_RESTORE_AND_NOTIFY:
         if (has_handle() && os::window_is_minimized(handle))
             unminimize(0);
@@ -207,21 +240,41 @@ void WindowBase::command_default(int32_t id)
         if (!product_file_open(product_identity().release_history_file))
             sound_system_hand_play();
         return;
-    case COMMAND_TRANSIENTS_CLOSE: transients_close(); return;
-    case COMMAND_WEBSITE: product_page_open(); return;
-    case COMMAND_CAPTURE: capture_dialog_show(); return;
-    case COMMAND_HELP: help_default_show(); return;
-    case COMMAND_MAXIMIZE_LEFT: maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_LEFT_HALF); return;
-    case COMMAND_MAXIMIZE_RIGHT: maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_RIGHT_HALF); return;
-    case COMMAND_UNMINIMIZE_ACTIVATE: unminimize(SHOW_FLAG_QUIET); return;
-    case COMMAND_MENU_BAR_ITEM: menu_bar_item_open(int32_t(m_command_argument)); return;
+    case COMMAND_TRANSIENTS_CLOSE:
+        transients_close();
+        return;
+    case COMMAND_WEBSITE:
+        product_page_open();
+        return;
+    case COMMAND_CAPTURE:
+        capture_dialog_show();
+        return;
+    case COMMAND_HELP:
+        help_default_show();
+        return;
+    case COMMAND_MAXIMIZE_LEFT:
+        maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_LEFT_HALF);
+        return;
+    case COMMAND_MAXIMIZE_RIGHT:
+        maximize(SHOW_FLAG_BY_KEY | SHOW_FLAG_RIGHT_HALF);
+        return;
+    case COMMAND_UNMINIMIZE_ACTIVATE:
+        unminimize(SHOW_FLAG_QUIET);
+        return;
+    case COMMAND_MENU_BAR_ITEM:
+        menu_bar_item_open(int32_t(m_command_argument));
+        return;
     case COMMAND_FONTS_RESET:
         if (g_hooks.interface_fonts_store)
             g_hooks.interface_fonts_store(installed_font_first("Segoe UI,Calibri,Verdana,Tahoma,Georgia"),
-                                          installed_font_first("Consolas,Lucida Sans Typewriter,Lucida Console,Courier New,Courier"));
+                installed_font_first("Consolas,Lucida Sans Typewriter,Lucida Console,Courier New,Courier"));
         return;
-    case COMMAND_FOCUS_TAKE: focus_take(); return;
-    case COMMAND_RESTORE_AND_ACTIVATE: restore_and_activate(); return;
+    case COMMAND_FOCUS_TAKE:
+        focus_take();
+        return;
+    case COMMAND_RESTORE_AND_ACTIVATE:
+        restore_and_activate();
+        return;
     case COMMAND_END_SESSION:
         if (!end_session_refuse() && is_valid(this))
             end_session();
@@ -232,18 +285,24 @@ void WindowBase::command_default(int32_t id)
             cursor_update(point);
         }
         return;
-    case COMMAND_CLIENT_SIZE_REFRESH: client_size_refresh(); return;
+    case COMMAND_CLIENT_SIZE_REFRESH:
+        client_size_refresh();
+        return;
     case COMMAND_CENTRE:
         if (has_handle())
             centre_on_monitor(handle);
         return;
-    case COMMAND_POSITION_RESTORE: position_restore_request(); return;
+    case COMMAND_POSITION_RESTORE:
+        position_restore_request();
+        return;
     case COMMAND_CLIENT_SIZE_NOTIFY:
         client_size_refresh();
         if (is_valid(this))
             peer_instances_notify();
         return;
-    case COMMAND_CLIPBOARD_EMPTY: (void)os::clipboard_clear(); return;
+    case COMMAND_CLIPBOARD_EMPTY:
+        (void)os::clipboard_clear();
+        return;
     case COMMAND_NOTIFY_AND_LAYOUT:
         peer_instances_notify();
         if (is_valid(this))
@@ -254,9 +313,15 @@ void WindowBase::command_default(int32_t id)
         if (is_valid(this))
             m_state2 &= ~uint32_t(WINDOW_STATE2_AFTER_LAYOUT);
         return;
-    case COMMAND_ACTIVATE_ON_OPEN: activate_on_open(); return;
-    case COMMAND_IMAGE_TO_CLIPBOARD: image_to_clipboard(1.0); return;
-    case COMMAND_CLIENT_SIZE_APPLY: client_size_apply(); return;
+    case COMMAND_ACTIVATE_ON_OPEN:
+        activate_on_open();
+        return;
+    case COMMAND_IMAGE_TO_CLIPBOARD:
+        image_to_clipboard(1.0);
+        return;
+    case COMMAND_CLIENT_SIZE_APPLY:
+        client_size_apply();
+        return;
     case COMMAND_FRAME_CHANGED:
         if (shown)
             os::window_position_set(handle, {}, 0, 0, 0, 0, FRAME_CHANGE_FLAGS);
@@ -270,9 +335,15 @@ void WindowBase::command_default(int32_t id)
             nc_mouse_move(os::Point { cursor.x - frame.left, cursor.y - frame.top });
         }
         return;
-    case COMMAND_FIT_ON_SCREEN: fit_on_screen(); return;
-    case COMMAND_REGION_REBUILD: region_rebuild(); return;
-    default: extra_command_handlers_run(this, id); return;
+    case COMMAND_FIT_ON_SCREEN:
+        fit_on_screen();
+        return;
+    case COMMAND_REGION_REBUILD:
+        region_rebuild();
+        return;
+    default:
+        extra_command_handlers_run(this, id);
+        return;
     }
 }
 
@@ -299,7 +370,8 @@ void WindowBase::fit_on_screen()
     if (area.is_empty())
         return;
     os::Rect inside = rect_fit_inside(rect, area);
-    if (inside.left != rect.left || inside.top != rect.top || inside.right != rect.right || inside.bottom != rect.bottom)
+    if (inside.left != rect.left || inside.top != rect.top || inside.right != rect.right
+        || inside.bottom != rect.bottom)
         os::window_move(m_handle, inside);
 }
 
@@ -329,7 +401,10 @@ void interface_tool_opener_set(int32_t command, InterfaceToolOpener opener)
         tool_openers().erase(command);
 }
 
-void framework_command_hooks_set(FrameworkCommandHooks const& hooks) { g_hooks = hooks; }
+void framework_command_hooks_set(const FrameworkCommandHooks& hooks)
+{
+    g_hooks = hooks;
+}
 
 bool interface_command_handle(WindowBase* window, int32_t id)
 {
@@ -342,11 +417,13 @@ bool interface_command_handle(WindowBase* window, int32_t id)
             g_hooks.stock_skin_step(id == COMMAND_SKIN_NEXT ? 1 : -1);
         return true;
     case COMMAND_FONT_LARGER:
-    case COMMAND_FONT_SMALLER: return interface_size_command(id);
+    case COMMAND_FONT_SMALLER:
+        return interface_size_command(id);
     case COMMAND_INTERFACE_HELP:
         (void)framework_help_show(window, "interface menu");
         return true;
-    default: break;
+    default:
+        break;
     }
     if (id >= COMMAND_STOCK_SKIN_FIRST && id <= COMMAND_STOCK_SKIN_LAST) {
         if (!g_hooks.stock_skin_import)

@@ -117,9 +117,9 @@ struct FrameworkCommandHooks {
     // Imports the stock skin of a skin menu command (13000-13999); reports its own failure.
     bool (*stock_skin_import)(WindowBase& window, int32_t command) = nullptr;
     // Stores the interface font settings (proportional and fixed-pitch face names).
-    void (*interface_fonts_store)(String const& proportional, String const& fixed) = nullptr;
+    void (*interface_fonts_store)(const String& proportional, const String& fixed) = nullptr;
 };
-void framework_command_hooks_set(FrameworkCommandHooks const& hooks);
+void framework_command_hooks_set(const FrameworkCommandHooks& hooks);
 
 // The first installed face of a comma-separated list (names trimmed of blanks); "Arial" when none.
 String installed_font_first(const char* faces);

@@ -22,7 +22,7 @@ Decoration::~Decoration()
 
 void Decoration::paint(Canvas& canvas)
 {
-    uint32_t const now = os::tick_count_get();
+    const uint32_t now = os::tick_count_get();
     draw_step(canvas, m_rect, now - m_last_paint);
     m_last_paint = os::tick_count_get();
 }
@@ -31,7 +31,7 @@ void Decoration::tick(uint32_t now)
 {
     if (m_last_tick != 0 && now - m_last_tick < m_duration)
         return;
-    uint32_t const elapsed = m_last_tick == 0 ? 0 : now - m_last_tick;
+    const uint32_t elapsed = m_last_tick == 0 ? 0 : now - m_last_tick;
     tick_step(elapsed);
     m_last_tick = now;
 }
@@ -67,7 +67,7 @@ void Decoration::invalidate()
 
 bool Decoration::pump_due()
 {
-    uint32_t const now = os::tick_count_get();
+    const uint32_t now = os::tick_count_get();
     if (now - m_pump_stamp <= PUMP_INTERVAL_MS)
         return false;
     m_pump_stamp = now;
@@ -90,7 +90,7 @@ void Decoration::pump_throttled_noninput()
 
 int32_t WindowBase::decoration_add(Decoration* item)
 {
-    int32_t const id = m_decoration_next_id++;
+    const int32_t id = m_decoration_next_id++;
     m_decorations[id] = item;
     if (item->duration_get() > 0 && m_timed_decorations++ == 0)
         timer_set(std::min(item->duration_get(), DECORATION_TICK_MAX_MS), TIMER_TICK_LISTENERS);
@@ -116,9 +116,9 @@ void WindowBase::decorations_tick()
         timer_kill(TIMER_TICK_LISTENERS);
         return;
     }
-    uint32_t const now = os::tick_count_get();
+    const uint32_t now = os::tick_count_get();
     std::vector<Decoration*> items;
-    for (auto const& [id, item] : m_decorations)
+    for (const auto& [id, item] : m_decorations)
         items.push_back(item);
     for (Decoration* item : items) {
         if (!is_valid(this))
@@ -132,7 +132,7 @@ void WindowBase::decorations_tick()
 void WindowBase::decorations_paint(Canvas& canvas)
 {
     std::vector<Decoration*> items;
-    for (auto const& [id, item] : m_decorations) {
+    for (const auto& [id, item] : m_decorations) {
         if (item->duration_get() > 0)
             items.push_back(item);
     }

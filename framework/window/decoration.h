@@ -17,14 +17,14 @@ public:
 
     Decoration() = default;
     virtual ~Decoration();
-    Decoration(Decoration const&) = delete;
-    Decoration& operator=(Decoration const&) = delete;
+    Decoration(const Decoration&) = delete;
+    Decoration& operator=(const Decoration&) = delete;
 
     // The draw step with the rectangle and the milliseconds since the previous paint; the paint time
     // is recorded after it.
     virtual void paint(Canvas& canvas);
-    virtual void draw_step(Canvas&, Rect const&, uint32_t) {}
-    virtual void tick_step(uint32_t) {}
+    virtual void draw_step(Canvas&, const Rect&, uint32_t) { }
+    virtual void tick_step(uint32_t) { }
     // Nothing while the previous tick is less than the duration ago; else the tick step with the
     // elapsed milliseconds (0 the first time).
     virtual void tick(uint32_t now);
@@ -42,7 +42,7 @@ public:
 
     WindowBase* window_get() const { return m_window; }
     Rect rect_get() const { return m_rect; }
-    void rect_set(Rect const& rect) { m_rect = rect; }
+    void rect_set(const Rect& rect) { m_rect = rect; }
     int32_t id_get() const { return m_id; }
     uint32_t duration_get() const { return m_duration; }
     // Set before attaching: the window counts its timed decorations as they come and go.

@@ -4,19 +4,18 @@
 
 #include "framework/window/framework_gui.h"
 
-#include "framework/drawing/stock_images.h"
-
 #include "framework/containers/list.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/paint_buffer.h"
+#include "framework/drawing/stock_images.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/window/capabilities.h"
-#include "framework/platform/file_operations.h"
-#include "framework/platform/process.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/process.h"
 #include "framework/platform/screen_metrics.h"
 #include "framework/skins/skin_files.h"
 #include "framework/window/message_table.h"
@@ -120,7 +119,7 @@ void stock_objects_delete()
 {
     GuiState& g = gui();
     for (os::ObjectHandle object : { os::ObjectHandle(g.black_brush), os::ObjectHandle(g.grey_brush),
-                                     os::ObjectHandle(g.white_brush), os::ObjectHandle(g.black_pen) }) {
+             os::ObjectHandle(g.white_brush), os::ObjectHandle(g.black_pen) }) {
         if (!os::is_null(object))
             os::object_delete(object);
     }
@@ -132,7 +131,7 @@ void stock_objects_delete()
 
 } // namespace
 
-void framework_gui_hooks_set(FrameworkGuiHooks const& hooks)
+void framework_gui_hooks_set(const FrameworkGuiHooks& hooks)
 {
     gui().hooks = hooks;
 }
@@ -225,8 +224,14 @@ void framework_gui_shutdown()
     g.started = false;
 }
 
-bool framework_gui_is_started() { return gui().started; }
-bool framework_shutting_down_get() { return gui().shutting_down; }
+bool framework_gui_is_started()
+{
+    return gui().started;
+}
+bool framework_shutting_down_get()
+{
+    return gui().shutting_down;
+}
 
 int32_t framework_gui_exit(int32_t main_result)
 {
@@ -240,8 +245,8 @@ int32_t framework_gui_exit(int32_t main_result)
     return main_result;
 }
 
-void program_at_exit_set(String const& file_wide, String const& parameters_wide, String const& verb_wide,
-                         String const& folder_wide)
+void program_at_exit_set(const String& file_wide, const String& parameters_wide, const String& verb_wide,
+    const String& folder_wide)
 {
     ExitLaunch& launch = exit_launch();
     launch.file = file_wide;
@@ -269,12 +274,12 @@ bool program_at_exit_run()
     return result != PROCESS_NOT_STARTED;
 }
 
-void exit_file_add(String const& path)
+void exit_file_add(const String& path)
 {
     exit_files(false).push_back(path);
 }
 
-void exit_file_add_wide(String const& path_wide)
+void exit_file_add_wide(const String& path_wide)
 {
     exit_files(true).push_back(path_wide);
 }
@@ -282,15 +287,18 @@ void exit_file_add_wide(String const& path_wide)
 void exit_files_delete()
 {
     // Deletion at the next restart does not exist here; a file still in use on Linux is deleted anyway.
-    for (String const& path : exit_files(false))
+    for (const String& path : exit_files(false))
         (void)file_delete(path, 0);
-    for (String const& path : exit_files(true))
+    for (const String& path : exit_files(true))
         (void)file_delete_wide(path, 0);
     exit_files(false).clear();
     exit_files(true).clear();
 }
 
-uint32_t framework_capabilities_get() { return gui().capabilities; }
+uint32_t framework_capabilities_get()
+{
+    return gui().capabilities;
+}
 
 os::CursorHandle framework_cursor_get(int32_t slot)
 {
@@ -300,21 +308,63 @@ os::CursorHandle framework_cursor_get(int32_t slot)
     return g.cursors[slot];
 }
 
-os::CursorHandle framework_cursor_current_get() { return gui().current_cursor; }
-os::BrushHandle framework_brush_black_get() { return gui().black_brush; }
-os::BrushHandle framework_brush_grey_get() { return gui().grey_brush; }
-os::BrushHandle framework_brush_white_get() { return gui().white_brush; }
-os::PenHandle framework_pen_black_get() { return gui().black_pen; }
-String framework_window_class_name_get() { return gui().class_name; }
+os::CursorHandle framework_cursor_current_get()
+{
+    return gui().current_cursor;
+}
+os::BrushHandle framework_brush_black_get()
+{
+    return gui().black_brush;
+}
+os::BrushHandle framework_brush_grey_get()
+{
+    return gui().grey_brush;
+}
+os::BrushHandle framework_brush_white_get()
+{
+    return gui().white_brush;
+}
+os::PenHandle framework_pen_black_get()
+{
+    return gui().black_pen;
+}
+String framework_window_class_name_get()
+{
+    return gui().class_name;
+}
 
-uint32_t start_tick_get() { return g_start_tick; }
-void start_tick_set(uint32_t tick) { g_start_tick = tick; }
-int32_t show_mode_get() { return g_show_mode; }
-void show_mode_set(int32_t mode) { g_show_mode = mode; }
-uint32_t last_input_tick_get() { return g_last_input_tick; }
-uint32_t last_key_tick_get() { return g_last_key_tick; }
-uint32_t last_mouse_tick_get() { return g_last_mouse_tick; }
-void last_input_tick_set(uint32_t tick) { g_last_input_tick = tick; }
+uint32_t start_tick_get()
+{
+    return g_start_tick;
+}
+void start_tick_set(uint32_t tick)
+{
+    g_start_tick = tick;
+}
+int32_t show_mode_get()
+{
+    return g_show_mode;
+}
+void show_mode_set(int32_t mode)
+{
+    g_show_mode = mode;
+}
+uint32_t last_input_tick_get()
+{
+    return g_last_input_tick;
+}
+uint32_t last_key_tick_get()
+{
+    return g_last_key_tick;
+}
+uint32_t last_mouse_tick_get()
+{
+    return g_last_mouse_tick;
+}
+void last_input_tick_set(uint32_t tick)
+{
+    g_last_input_tick = tick;
+}
 
 void last_key_tick_set(uint32_t tick)
 {
@@ -328,7 +378,19 @@ void last_mouse_tick_set(uint32_t tick)
     g_last_input_tick = tick;
 }
 
-WindowBase* main_framework_window_get() { return WindowBase::is_valid(g_main_window) ? g_main_window : nullptr; }
-void main_framework_window_set(WindowBase* window) { g_main_window = window; }
-WindowBase* focus_window_get() { return WindowBase::is_valid(g_focus_window) ? g_focus_window : nullptr; }
-void focus_window_set(WindowBase* window) { g_focus_window = window; }
+WindowBase* main_framework_window_get()
+{
+    return WindowBase::is_valid(g_main_window) ? g_main_window : nullptr;
+}
+void main_framework_window_set(WindowBase* window)
+{
+    g_main_window = window;
+}
+WindowBase* focus_window_get()
+{
+    return WindowBase::is_valid(g_focus_window) ? g_focus_window : nullptr;
+}
+void focus_window_set(WindowBase* window)
+{
+    g_focus_window = window;
+}

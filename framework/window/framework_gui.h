@@ -42,27 +42,27 @@ enum CursorSlot : int32_t {
 
 // What the display offers beyond the basics; features that need a missing one stay off.
 enum FrameworkCapability : uint32_t {
-    CAPABILITY_SHAPE = 0x1,       // shaped windows
-    CAPABILITY_MONITORS = 0x2,    // a list of monitors (Xrandr)
-    CAPABILITY_SYNTHETIC = 0x4,   // synthetic input for other programs (XTest)
-    CAPABILITY_OPACITY = 0x8,     // see-through top-level windows
+    CAPABILITY_SHAPE = 0x1, // shaped windows
+    CAPABILITY_MONITORS = 0x2, // a list of monitors (Xrandr)
+    CAPABILITY_SYNTHETIC = 0x4, // synthetic input for other programs (XTest)
+    CAPABILITY_OPACITY = 0x8, // see-through top-level windows
 };
 
 // Steps of other parts of the interface. Each may be null; a start step runs at its place in start-up,
 // a stop step at its place in shutdown.
 struct FrameworkGuiHooks {
-    void (*crash_filter_install)() = nullptr;      // the crash report routine and the out-of-memory handler
+    void (*crash_filter_install)() = nullptr; // the crash report routine and the out-of-memory handler
     void (*crash_filter_remove)() = nullptr;
-    void (*settings_startup)() = nullptr;          // folders, the global settings file, named settings
-    void (*skin_load)() = nullptr;                 // the user's skin, then a newer shared one
-    void (*command_handler_add)() = nullptr;       // the interface command handler
-    void (*key_tables_fill)() = nullptr;           // the character and numeric-keypad tables
-    os::KeyboardHook keyboard_hook = nullptr;      // installed when both key messages were registered
-    void (*balloon_help_destroy)() = nullptr;      // the delay timer and the popup
-    void (*popup_menu_close)() = nullptr;          // a popup menu window still open at exit
-    void (*framework_worker_stop)() = nullptr;     // stops the framework worker and waits for it
+    void (*settings_startup)() = nullptr; // folders, the global settings file, named settings
+    void (*skin_load)() = nullptr; // the user's skin, then a newer shared one
+    void (*command_handler_add)() = nullptr; // the interface command handler
+    void (*key_tables_fill)() = nullptr; // the character and numeric-keypad tables
+    os::KeyboardHook keyboard_hook = nullptr; // installed when both key messages were registered
+    void (*balloon_help_destroy)() = nullptr; // the delay timer and the popup
+    void (*popup_menu_close)() = nullptr; // a popup menu window still open at exit
+    void (*framework_worker_stop)() = nullptr; // stops the framework worker and waits for it
 };
-void framework_gui_hooks_set(FrameworkGuiHooks const& hooks);
+void framework_gui_hooks_set(const FrameworkGuiHooks& hooks);
 // The framework's own steps, for a program to start from: settings_startup sets up the framework folders
 // and globals.ini, registers the named settings and runs the skin layer's start-up (hot keys, first-start
 // copies, upgrade); skin_load loads settings.ini as the current skin, then a newer version of the stock
@@ -78,27 +78,27 @@ bool framework_gui_is_started();
 bool framework_shutting_down_get();
 
 // The program's own end: the tail of the process entry after the application's main function returned
-// (stops the framework worker, balloon help and popup menus, deletes the files queued for exit, shuts the framework down and
-// starts the at-exit launch). Gives back the main function's result.
+// (stops the framework worker, balloon help and popup menus, deletes the files queued for exit, shuts the
+// framework down and starts the at-exit launch). Gives back the main function's result.
 int32_t framework_gui_exit(int32_t main_result);
 
 // The program to start when the process ends: file, parameters and working folder (UTF-16); an empty file
 // means none. The verb is kept for the caller's sake: on Linux a file is started or opened with the
 // desktop's opener whatever the verb.
-void program_at_exit_set(String const& file_wide, String const& parameters_wide, String const& verb_wide,
-                         String const& folder_wide);
+void program_at_exit_set(const String& file_wide, const String& parameters_wide, const String& verb_wide,
+    const String& folder_wide);
 // Starts the at-exit launch when its file is set, then forgets it. True when a program was started.
 bool program_at_exit_run();
 // Queues a temporary file to delete when the process ends (narrow or UTF-16 path).
-void exit_file_add(String const& path);
-void exit_file_add_wide(String const& path_wide);
+void exit_file_add(const String& path);
+void exit_file_add_wide(const String& path_wide);
 // Deletes the queued files now and empties the queues.
 void exit_files_delete();
 
 // ---- Getters --------------------------------------------------------------------------------------------
 
 uint32_t framework_capabilities_get();
-os::CursorHandle framework_cursor_get(int32_t slot);   // the arrow for a slot out of range
+os::CursorHandle framework_cursor_get(int32_t slot); // the arrow for a slot out of range
 // The cursor that cursor_set re-applies when given none.
 os::CursorHandle framework_cursor_current_get();
 os::BrushHandle framework_brush_black_get();
@@ -115,7 +115,7 @@ uint32_t last_input_tick_get();
 uint32_t last_key_tick_get();
 uint32_t last_mouse_tick_get();
 void last_input_tick_set(uint32_t tick);
-void last_key_tick_set(uint32_t tick);   // also the last input tick
+void last_key_tick_set(uint32_t tick); // also the last input tick
 void last_mouse_tick_set(uint32_t tick); // also the last input tick
 
 WindowBase* main_framework_window_get();

@@ -34,7 +34,7 @@ public:
         std::lock_guard<std::mutex> hold(s_output_lock);
         return s_output;
     }
-    static void output_set(InterfaceSoundOutput const& output)
+    static void output_set(const InterfaceSoundOutput& output)
     {
         std::lock_guard<std::mutex> hold(s_output_lock);
         s_output = output;
@@ -64,7 +64,10 @@ bool sound_wanted()
     return (output.event_play || output.resource_play) && interface_setting_bool_get(SETTING_SOUND_ENABLED);
 }
 
-void stop_at_exit() { framework_worker_stop(); }
+void stop_at_exit()
+{
+    framework_worker_stop();
+}
 
 } // namespace
 
@@ -93,7 +96,7 @@ bool framework_worker_post_code(int32_t code, int32_t value)
     return true;
 }
 
-bool framework_worker_post_text(int32_t code, String const& text)
+bool framework_worker_post_text(int32_t code, const String& text)
 {
     if (!framework_worker_ensure())
         return false;
@@ -135,9 +138,12 @@ bool framework_worker_is_started()
     return s.started;
 }
 
-void interface_sound_output_set(InterfaceSoundOutput const& output) { FrameworkWorker::output_set(output); }
+void interface_sound_output_set(const InterfaceSoundOutput& output)
+{
+    FrameworkWorker::output_set(output);
+}
 
-bool interface_sound_play(String const& event_name)
+bool interface_sound_play(const String& event_name)
 {
     if (!sound_wanted())
         return false;
@@ -150,10 +156,22 @@ void interface_sound_resource_play(int32_t value)
         (void)framework_worker_post_code(WORKER_SOUND_RESOURCE, value);
 }
 
-bool sound_system_hand_play() { return interface_sound_play("SystemHand"); }
-bool sound_system_asterisk_play() { return interface_sound_play("SystemAsterisk"); }
-bool sound_system_question_play() { return interface_sound_play("SystemQuestion"); }
-bool sound_system_exclamation_play() { return interface_sound_play("SystemExclamation"); }
+bool sound_system_hand_play()
+{
+    return interface_sound_play("SystemHand");
+}
+bool sound_system_asterisk_play()
+{
+    return interface_sound_play("SystemAsterisk");
+}
+bool sound_system_question_play()
+{
+    return interface_sound_play("SystemQuestion");
+}
+bool sound_system_exclamation_play()
+{
+    return interface_sound_play("SystemExclamation");
+}
 
 bool sound_information_or_error_play(bool information)
 {

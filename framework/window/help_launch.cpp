@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t ANSI_CODE_PAGE = 1252;
 std::atomic<bool> g_viewer_builtin { false };
 
-bool is_blank(String const& text)
+bool is_blank(const String& text)
 {
     for (int32_t i = 0; i < text.length(); ++i) {
         uint8_t c = text.byte_at(i);
@@ -25,7 +25,7 @@ bool is_blank(String const& text)
     return true;
 }
 
-String wide_of_ansi(String const& text)
+String wide_of_ansi(const String& text)
 {
     String wide;
     if (!string_multibyte_to_wide(text, wide, ANSI_CODE_PAGE))
@@ -38,19 +38,19 @@ String wide_of_ascii(const char* text)
     return wide_of_ansi(String(text));
 }
 
-String concat_wide(const char* prefix, String const& wide)
+String concat_wide(const char* prefix, const String& wide)
 {
     String out = wide_of_ascii(prefix);
     out.append_wide(wide.data_wide(), wide.length_wide());
     return out;
 }
 
-bool extension_is(String const& document, const char* extension)
+bool extension_is(const String& document, const char* extension)
 {
     return path_extension_get_bare(document).compare_nocase(String(extension)) == 0;
 }
 
-String file_name_of(String const& path)
+String file_name_of(const String& path)
 {
     int32_t start = 0;
     for (int32_t i = 0; i < path.length(); ++i) {
@@ -64,7 +64,10 @@ String file_name_of(String const& path)
 
 } // namespace
 
-void help_viewer_builtin_set(bool builtin) { g_viewer_builtin = builtin; }
+void help_viewer_builtin_set(bool builtin)
+{
+    g_viewer_builtin = builtin;
+}
 
 String help_viewer_command_get()
 {
@@ -77,8 +80,8 @@ String help_viewer_command_get()
     return command;
 }
 
-void help_viewer_arguments_get(String const& document_wide, String const& caption_wide, String const& topic_wide,
-                               Deque<String>& out)
+void help_viewer_arguments_get(
+    const String& document_wide, const String& caption_wide, const String& topic_wide, Deque<String>& out)
 {
     out.clear();
     String program;
@@ -104,7 +107,7 @@ namespace {
 
 // Starts the viewer on a compiled document with its caption (blank: the document's own) and, when not
 // empty, one last switch argument (the topic's "/k" or the topic list's "/t").
-bool viewer_start(String const& document, String const& caption, String const& last_argument_wide)
+bool viewer_start(const String& document, const String& caption, const String& last_argument_wide)
 {
     if (is_blank(document))
         return false;
@@ -137,21 +140,23 @@ bool viewer_start(String const& document, String const& caption, String const& l
     help_viewer_arguments_get(path_wide, wide_of_ansi(caption_text), String(), arguments);
     if (last_argument_wide.length_wide() > 0)
         arguments.add(last_argument_wide);
-    return process_run_arguments_wide(arguments, 0, program_directory_get_wide(), nullptr) != PROCESS_NOT_STARTED;
+    return process_run_arguments_wide(arguments, 0, program_directory_get_wide(), nullptr)
+        != PROCESS_NOT_STARTED;
 }
 
 } // namespace
 
-bool help_show(os::WindowHandle, String const& document, String const& topic, String const& caption)
+bool help_show(os::WindowHandle, const String& document, const String& topic, const String& caption)
 {
     if (cstr_is_url(topic.data())) {
         String target = wide_of_ansi(topic);
         return shell_open_wide(target, String());
     }
-    return viewer_start(document, caption, is_blank(topic) ? String() : concat_wide("/k", wide_of_ansi(topic)));
+    return viewer_start(
+        document, caption, is_blank(topic) ? String() : concat_wide("/k", wide_of_ansi(topic)));
 }
 
-bool help_topic_list_show(String const& document, String const& list_path)
+bool help_topic_list_show(const String& document, const String& list_path)
 {
     String list_wide;
     if (is_blank(list_path) || !path_to_wide(list_path, list_wide, ANSI_CODE_PAGE))
@@ -159,18 +164,18 @@ bool help_topic_list_show(String const& document, String const& list_path)
     return viewer_start(document, String(), concat_wide("/t", list_wide));
 }
 
-void framework_help_topic_set(WindowBase& window, String const& topic)
+void framework_help_topic_set(WindowBase& window, const String& topic)
 {
     window.help_topic_set(String(FRAMEWORK_HELP_DOCUMENT), topic);
 }
 
-bool framework_help_show(WindowBase* window, String const& topic)
+bool framework_help_show(WindowBase* window, const String& topic)
 {
     os::WindowHandle owner = WindowBase::is_valid(window) ? window->handle_get() : os::WindowHandle {};
     return help_show(owner, String(FRAMEWORK_HELP_DOCUMENT), topic, String());
 }
 
-void WindowBase::help_topic_set(String const& document, String const& topic)
+void WindowBase::help_topic_set(const String& document, const String& topic)
 {
     m_help_document = document;
     m_help_topic = topic;

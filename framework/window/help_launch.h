@@ -23,20 +23,20 @@ void help_viewer_builtin_set(bool builtin);
 String help_viewer_command_get();
 // The argument vector that shows a topic of a compiled document: the viewer's program (and "/help"),
 // the document, "/c" with the caption, then "/k" with the topic unless the topic is blank (UTF-16).
-void help_viewer_arguments_get(String const& document_wide, String const& caption_wide, String const& topic_wide,
-                               Deque<String>& out);
+void help_viewer_arguments_get(
+    const String& document_wide, const String& caption_wide, const String& topic_wide, Deque<String>& out);
 
 // Shows a topic of a help document (narrow texts; a document path that begins with '|' holds UTF-8).
 // An empty or blank caption becomes "Corvane Help" for the framework's own document and the product
 // name followed by " Help" for others. True when the browser or the viewer was started; false for an
 // empty document, a WinHelp document, any other kind of document, or when starting failed.
-bool help_show(os::WindowHandle owner, String const& document, String const& topic, String const& caption);
+bool help_show(os::WindowHandle owner, const String& document, const String& topic, const String& caption);
 
 // Starts the viewer on a compiled document with a topic list file (one help key a line), which it checks
 // against the document's keys (the viewer's "/t" switch). False as help_show, and for a blank list path.
-bool help_topic_list_show(String const& document, String const& list_path);
+bool help_topic_list_show(const String& document, const String& list_path);
 
 // The window's help becomes a topic of the framework's own document.
-void framework_help_topic_set(WindowBase& window, String const& topic);
+void framework_help_topic_set(WindowBase& window, const String& topic);
 // Shows a topic of the framework's own document.
-bool framework_help_show(WindowBase* window, String const& topic);
+bool framework_help_show(WindowBase* window, const String& topic);

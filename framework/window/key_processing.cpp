@@ -128,8 +128,14 @@ bool shortcut_none(WindowBase& window, int32_t code, uint32_t modifiers)
 
 } // namespace
 
-void key_popup_hooks_set(KeyPopupHooks const& hooks) { g_popup_hooks = hooks; }
-KeyPopupHooks const& key_popup_hooks_get() { return g_popup_hooks; }
+void key_popup_hooks_set(const KeyPopupHooks& hooks)
+{
+    g_popup_hooks = hooks;
+}
+const KeyPopupHooks& key_popup_hooks_get()
+{
+    return g_popup_hooks;
+}
 
 bool WindowBase::key_process(int32_t code, uint32_t modifiers)
 {
@@ -154,18 +160,24 @@ bool WindowBase::key_process(int32_t code, uint32_t modifiers)
         return true;
     }
     switch (modifiers & KEY_MODIFIER_MASK) {
-    case INPUT_ALT: return shortcut_alt(*target, code);
-    case INPUT_CTRL: return shortcut_ctrl(*target, code, modifiers);
-    case INPUT_SHIFT: return shortcut_shift(*target, code, modifiers);
-    case INPUT_CTRL | INPUT_ALT: return shortcut_ctrl_alt(*target, code, modifiers);
+    case INPUT_ALT:
+        return shortcut_alt(*target, code);
+    case INPUT_CTRL:
+        return shortcut_ctrl(*target, code, modifiers);
+    case INPUT_SHIFT:
+        return shortcut_shift(*target, code, modifiers);
+    case INPUT_CTRL | INPUT_ALT:
+        return shortcut_ctrl_alt(*target, code, modifiers);
     case INPUT_CTRL | INPUT_ALT | INPUT_SHIFT:
         if (code == key_function(5)) {
             target->scale_changed();
             return true;
         }
         return target->function_key(code, modifiers);
-    case 0: return shortcut_none(*target, code, modifiers);
-    default: return target->function_key(code, modifiers);
+    case 0:
+        return shortcut_none(*target, code, modifiers);
+    default:
+        return target->function_key(code, modifiers);
     }
 }
 

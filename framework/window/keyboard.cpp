@@ -20,10 +20,10 @@ namespace {
 
 // One key of the character or keypad table.
 struct KeyEntry {
-    int32_t unshifted = 0;   // keypad: the navigation code
-    int32_t shifted = 0;     // keypad: the digit or sign
-    int32_t third = 0;       // keypad: the code with Ctrl or Alt
-    bool character = false;  // the key produces a character
+    int32_t unshifted = 0; // keypad: the navigation code
+    int32_t shifted = 0; // keypad: the digit or sign
+    int32_t third = 0; // keypad: the code with Ctrl or Alt
+    bool character = false; // the key produces a character
 };
 
 } // namespace
@@ -59,17 +59,40 @@ struct SpecialKey {
 
 // The keys that are not characters; read backwards it turns a framework code into a virtual key.
 constexpr SpecialKey SPECIAL_KEYS[] = {
-    { os::VK_INSERT, KEY_INSERT }, { os::VK_DELETE, KEY_DELETE }, { os::VK_PRIOR, KEY_PAGE_UP },
-    { os::VK_NEXT, KEY_PAGE_DOWN }, { os::VK_HOME, KEY_HOME }, { os::VK_END, KEY_END }, { os::VK_UP, KEY_UP },
-    { os::VK_DOWN, KEY_DOWN }, { os::VK_LEFT, KEY_LEFT }, { os::VK_RIGHT, KEY_RIGHT }, { os::VK_TAB, KEY_TAB },
-    { os::VK_BACK, KEY_BACKSPACE }, { os::VK_CANCEL, KEY_PAUSE }, { os::VK_ESCAPE, KEY_ESCAPE },
-    { os::VK_RETURN, KEY_ENTER }, { os::VK_F1, key_function(1) }, { os::VK_F2, key_function(2) },
-    { os::VK_F3, key_function(3) }, { os::VK_F4, key_function(4) }, { os::VK_F5, key_function(5) },
-    { os::VK_F6, key_function(6) }, { os::VK_F7, key_function(7) }, { os::VK_F8, key_function(8) },
-    { os::VK_F9, key_function(9) }, { os::VK_F10, key_function(10) }, { os::VK_F11, key_function(11) },
-    { os::VK_F12, key_function(12) }, { os::VK_APPS, KEY_APPS }, { os::VK_BROWSER_BACK, KEY_BROWSER_BACK },
-    { os::VK_BROWSER_FORWARD, KEY_BROWSER_FORWARD }, { os::VK_VOLUME_DOWN, KEY_VOLUME_DOWN },
-    { os::VK_VOLUME_UP, KEY_VOLUME_UP }, { os::VK_VOLUME_MUTE, KEY_VOLUME_MUTE }, { os::VK_SCROLL, KEY_SCROLL_LOCK },
+    { os::VK_INSERT, KEY_INSERT },
+    { os::VK_DELETE, KEY_DELETE },
+    { os::VK_PRIOR, KEY_PAGE_UP },
+    { os::VK_NEXT, KEY_PAGE_DOWN },
+    { os::VK_HOME, KEY_HOME },
+    { os::VK_END, KEY_END },
+    { os::VK_UP, KEY_UP },
+    { os::VK_DOWN, KEY_DOWN },
+    { os::VK_LEFT, KEY_LEFT },
+    { os::VK_RIGHT, KEY_RIGHT },
+    { os::VK_TAB, KEY_TAB },
+    { os::VK_BACK, KEY_BACKSPACE },
+    { os::VK_CANCEL, KEY_PAUSE },
+    { os::VK_ESCAPE, KEY_ESCAPE },
+    { os::VK_RETURN, KEY_ENTER },
+    { os::VK_F1, key_function(1) },
+    { os::VK_F2, key_function(2) },
+    { os::VK_F3, key_function(3) },
+    { os::VK_F4, key_function(4) },
+    { os::VK_F5, key_function(5) },
+    { os::VK_F6, key_function(6) },
+    { os::VK_F7, key_function(7) },
+    { os::VK_F8, key_function(8) },
+    { os::VK_F9, key_function(9) },
+    { os::VK_F10, key_function(10) },
+    { os::VK_F11, key_function(11) },
+    { os::VK_F12, key_function(12) },
+    { os::VK_APPS, KEY_APPS },
+    { os::VK_BROWSER_BACK, KEY_BROWSER_BACK },
+    { os::VK_BROWSER_FORWARD, KEY_BROWSER_FORWARD },
+    { os::VK_VOLUME_DOWN, KEY_VOLUME_DOWN },
+    { os::VK_VOLUME_UP, KEY_VOLUME_UP },
+    { os::VK_VOLUME_MUTE, KEY_VOLUME_MUTE },
+    { os::VK_SCROLL, KEY_SCROLL_LOCK },
 };
 
 struct KeyName {
@@ -79,13 +102,34 @@ struct KeyName {
 
 // Tested in this order as prefixes: F10-F12 come before F1 so that they match first.
 constexpr KeyName KEY_NAMES[] = {
-    { "Ins", KEY_INSERT }, { "Del", KEY_DELETE }, { "PgUp", KEY_PAGE_UP }, { "PgDn", KEY_PAGE_DOWN },
-    { "Home", KEY_HOME }, { "End", KEY_END }, { "Up", KEY_UP }, { "Down", KEY_DOWN }, { "Left", KEY_LEFT },
-    { "Right", KEY_RIGHT }, { "Tab", KEY_TAB }, { "Bkspc", KEY_BACKSPACE }, { "Space", KEY_SPACE },
-    { "Pause", KEY_PAUSE }, { "Esc", KEY_ESCAPE }, { "Enter", KEY_ENTER }, { "F2", key_function(2) },
-    { "F3", key_function(3) }, { "F4", key_function(4) }, { "F5", key_function(5) }, { "F6", key_function(6) },
-    { "F7", key_function(7) }, { "F8", key_function(8) }, { "F9", key_function(9) }, { "F10", key_function(10) },
-    { "F11", key_function(11) }, { "F12", key_function(12) }, { "F1", key_function(1) },
+    { "Ins", KEY_INSERT },
+    { "Del", KEY_DELETE },
+    { "PgUp", KEY_PAGE_UP },
+    { "PgDn", KEY_PAGE_DOWN },
+    { "Home", KEY_HOME },
+    { "End", KEY_END },
+    { "Up", KEY_UP },
+    { "Down", KEY_DOWN },
+    { "Left", KEY_LEFT },
+    { "Right", KEY_RIGHT },
+    { "Tab", KEY_TAB },
+    { "Bkspc", KEY_BACKSPACE },
+    { "Space", KEY_SPACE },
+    { "Pause", KEY_PAUSE },
+    { "Esc", KEY_ESCAPE },
+    { "Enter", KEY_ENTER },
+    { "F2", key_function(2) },
+    { "F3", key_function(3) },
+    { "F4", key_function(4) },
+    { "F5", key_function(5) },
+    { "F6", key_function(6) },
+    { "F7", key_function(7) },
+    { "F8", key_function(8) },
+    { "F9", key_function(9) },
+    { "F10", key_function(10) },
+    { "F11", key_function(11) },
+    { "F12", key_function(12) },
+    { "F1", key_function(1) },
     { "PrtScr", KEY_PRINT_SCREEN },
 };
 
@@ -117,10 +161,13 @@ void entry_add(HashTable<KeyEntry, uint32_t>& table, uint32_t virtual_key, KeyEn
     table.set(virtual_key, entry);
 }
 
-bool is_letter(int32_t code) { return code >= 'A' && code <= 'Z'; }
+bool is_letter(int32_t code)
+{
+    return code >= 'A' && code <= 'Z';
+}
 
 // The reverse of the special-key list, built once on any thread that types keys.
-HashTable<uint32_t, int32_t> const& reverse_table()
+const HashTable<uint32_t, int32_t>& reverse_table()
 {
     static auto* const table = [] {
         auto* made = new HashTable<uint32_t, int32_t>;
@@ -138,13 +185,17 @@ bool equal_nocase_prefix(std::string_view text, std::string_view prefix)
     if (text.size() < prefix.size())
         return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i]))
+            != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     }
     return true;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 } // namespace
 
@@ -158,7 +209,7 @@ void key_tables_fill()
     t.filled = true;
     t.characters.set_bucket_count(CHARACTER_TABLE_BUCKETS);
     t.keypad.set_bucket_count(KEYPAD_TABLE_BUCKETS);
-    for (SpecialKey const& key : SPECIAL_KEYS)
+    for (const SpecialKey& key : SPECIAL_KEYS)
         entry_add(t.characters, key.virtual_key, { key.code, key.code, 0, false });
     entry_add(t.characters, os::VK_SPACE, { ' ', ' ', 0, true });
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -171,11 +222,19 @@ void key_tables_fill()
         char unshifted;
         char shifted;
     } static constexpr punctuation[] = {
-        { VK_OEM_1, ';', ':' }, { VK_OEM_PLUS, '=', '+' }, { VK_OEM_COMMA, ',', '<' }, { VK_OEM_MINUS, '-', '_' },
-        { VK_OEM_PERIOD, '.', '>' }, { VK_OEM_2, '/', '?' }, { VK_OEM_3, '`', '~' }, { VK_OEM_4, '[', '{' },
-        { VK_OEM_5, '\\', '|' }, { VK_OEM_6, ']', '}' }, { VK_OEM_7, '\'', '"' },
+        { VK_OEM_1, ';', ':' },
+        { VK_OEM_PLUS, '=', '+' },
+        { VK_OEM_COMMA, ',', '<' },
+        { VK_OEM_MINUS, '-', '_' },
+        { VK_OEM_PERIOD, '.', '>' },
+        { VK_OEM_2, '/', '?' },
+        { VK_OEM_3, '`', '~' },
+        { VK_OEM_4, '[', '{' },
+        { VK_OEM_5, '\\', '|' },
+        { VK_OEM_6, ']', '}' },
+        { VK_OEM_7, '\'', '"' },
     };
-    for (Punctuation const& p : punctuation)
+    for (const Punctuation& p : punctuation)
         entry_add(t.characters, p.virtual_key, { p.unshifted, p.shifted, 0, true });
     entry_add(t.characters, os::VK_PAUSE, { KEY_PAUSE, KEY_PAUSE, 0, false });
     entry_add(t.characters, os::VK_SNAPSHOT, { KEY_PRINT_SCREEN, KEY_PRINT_SCREEN, 0, false });
@@ -186,28 +245,36 @@ void key_tables_fill()
         int32_t character;
         int32_t with_ctrl;
     } static constexpr pad[] = {
-        { os::VK_NUMPAD0, KEY_INSERT, '0', KEY_PAD_0 }, { os::VK_NUMPAD1, KEY_END, '1', KEY_PAD_0 + 1 },
-        { os::VK_NUMPAD2, KEY_DOWN, '2', KEY_PAD_0 + 2 }, { os::VK_NUMPAD3, KEY_PAGE_DOWN, '3', KEY_PAD_0 + 3 },
-        { os::VK_NUMPAD4, KEY_LEFT, '4', KEY_PAD_0 + 4 }, { os::VK_NUMPAD5, KEY_PAD_CLEAR, '5', KEY_PAD_CLEAR },
-        { os::VK_NUMPAD6, KEY_RIGHT, '6', KEY_PAD_0 + 6 }, { os::VK_NUMPAD7, KEY_HOME, '7', KEY_PAD_0 + 7 },
-        { os::VK_NUMPAD8, KEY_UP, '8', KEY_PAD_0 + 8 }, { os::VK_NUMPAD9, KEY_PAGE_UP, '9', KEY_PAD_9 },
-        { os::VK_ADD, '+', '+', KEY_PAD_ADD }, { os::VK_SUBTRACT, '-', '-', KEY_PAD_SUBTRACT },
-        { os::VK_MULTIPLY, '*', '*', KEY_PAD_MULTIPLY }, { os::VK_DIVIDE, '/', '/', KEY_PAD_DIVIDE },
-        { os::VK_DECIMAL, KEY_DELETE, '.', KEY_PAD_DECIMAL }, { os::VK_CLEAR, KEY_PAD_CLEAR, '5', KEY_PAD_CLEAR },
+        { os::VK_NUMPAD0, KEY_INSERT, '0', KEY_PAD_0 },
+        { os::VK_NUMPAD1, KEY_END, '1', KEY_PAD_0 + 1 },
+        { os::VK_NUMPAD2, KEY_DOWN, '2', KEY_PAD_0 + 2 },
+        { os::VK_NUMPAD3, KEY_PAGE_DOWN, '3', KEY_PAD_0 + 3 },
+        { os::VK_NUMPAD4, KEY_LEFT, '4', KEY_PAD_0 + 4 },
+        { os::VK_NUMPAD5, KEY_PAD_CLEAR, '5', KEY_PAD_CLEAR },
+        { os::VK_NUMPAD6, KEY_RIGHT, '6', KEY_PAD_0 + 6 },
+        { os::VK_NUMPAD7, KEY_HOME, '7', KEY_PAD_0 + 7 },
+        { os::VK_NUMPAD8, KEY_UP, '8', KEY_PAD_0 + 8 },
+        { os::VK_NUMPAD9, KEY_PAGE_UP, '9', KEY_PAD_9 },
+        { os::VK_ADD, '+', '+', KEY_PAD_ADD },
+        { os::VK_SUBTRACT, '-', '-', KEY_PAD_SUBTRACT },
+        { os::VK_MULTIPLY, '*', '*', KEY_PAD_MULTIPLY },
+        { os::VK_DIVIDE, '/', '/', KEY_PAD_DIVIDE },
+        { os::VK_DECIMAL, KEY_DELETE, '.', KEY_PAD_DECIMAL },
+        { os::VK_CLEAR, KEY_PAD_CLEAR, '5', KEY_PAD_CLEAR },
     };
-    for (Pad const& p : pad)
+    for (const Pad& p : pad)
         entry_add(t.keypad, p.virtual_key, { p.navigation, p.character, p.with_ctrl, true });
 }
 
-bool key_translate_state(uint32_t virtual_key, uint32_t modifiers, bool num_lock, KeyStroke& out,
-                         bool skip_characters)
+bool key_translate_state(
+    uint32_t virtual_key, uint32_t modifiers, bool num_lock, KeyStroke& out, bool skip_characters)
 {
     KeyTables& t = tables();
     const bool shift = (modifiers & INPUT_SHIFT) != 0;
     const bool ctrl = (modifiers & INPUT_CTRL) != 0;
     const bool alt = (modifiers & INPUT_ALT) != 0;
     uint32_t flags = (ctrl ? uint32_t(INPUT_CTRL) : 0u) | (alt ? uint32_t(INPUT_ALT) : 0u);
-    if (KeyEntry const* pad = t.keypad.find(virtual_key)) {
+    if (const KeyEntry* pad = t.keypad.find(virtual_key)) {
         if (!ctrl && !alt && pad->character && skip_characters)
             return false;
         if (shift)
@@ -222,7 +289,7 @@ bool key_translate_state(uint32_t virtual_key, uint32_t modifiers, bool num_lock
         out = { code, flags };
         return true;
     }
-    KeyEntry const* entry = t.characters.find(virtual_key);
+    const KeyEntry* entry = t.characters.find(virtual_key);
     if (!entry)
         return false;
     if (ctrl || alt) {
@@ -252,7 +319,7 @@ bool key_translate(uint32_t virtual_key, KeyStroke& out, bool skip_characters)
 
 // ---- Key texts ----
 
-int32_t key_list_parse(std::vector<KeyStroke>& list, String const& text)
+int32_t key_list_parse(std::vector<KeyStroke>& list, const String& text)
 {
     std::string_view rest(text.data(), size_t(text.length()));
     int32_t count = 0;
@@ -277,7 +344,7 @@ int32_t key_list_parse(std::vector<KeyStroke>& list, String const& text)
         if (rest.empty())
             break;
         key.code = int32_t(static_cast<signed char>(rest.front()));
-        for (KeyName const& name : KEY_NAMES) {
+        for (const KeyName& name : KEY_NAMES) {
             if (equal_nocase_prefix(rest, name.name)) {
                 key.code = name.code;
                 break;
@@ -293,15 +360,15 @@ int32_t key_list_parse(std::vector<KeyStroke>& list, String const& text)
 
 String modifier_names_get(uint32_t flags)
 {
-    static constexpr const char* names[] = { "", "Shift", "Ctrl", "Ctrl+Shift", "Alt", "Alt+Shift", "Ctrl+Alt",
-                                             "Ctrl+Alt+Shift" };
+    static constexpr const char* names[]
+        = { "", "Shift", "Ctrl", "Ctrl+Shift", "Alt", "Alt+Shift", "Ctrl+Alt", "Ctrl+Alt+Shift" };
     return String(names[flags & KEY_MODIFIER_MASK]);
 }
 
-String key_stroke_name_get(KeyStroke const& key)
+String key_stroke_name_get(const KeyStroke& key)
 {
     String name;
-    for (KeyName const& entry : KEY_NAMES) {
+    for (const KeyName& entry : KEY_NAMES) {
         if (entry.code == key.code) {
             name = entry.name;
             break;
@@ -320,13 +387,13 @@ String key_stroke_name_get(KeyStroke const& key)
     return text;
 }
 
-String key_list_text_get(std::vector<KeyStroke> const& list)
+String key_list_text_get(const std::vector<KeyStroke>& list)
 {
     String text;
     bool after_comma = false;
-    for (KeyStroke const& key : list) {
+    for (const KeyStroke& key : list) {
         const char* name = nullptr;
-        for (KeyName const& entry : KEY_NAMES) {
+        for (const KeyName& entry : KEY_NAMES) {
             if (entry.code == key.code) {
                 name = entry.name;
                 break;
@@ -357,15 +424,18 @@ String key_list_text_get(std::vector<KeyStroke> const& list)
     return text;
 }
 
-bool key_modifiers_any(uint32_t flags) { return (flags & KEY_MODIFIER_MASK) != 0; }
+bool key_modifiers_any(uint32_t flags)
+{
+    return (flags & KEY_MODIFIER_MASK) != 0;
+}
 
 // ---- Typing keys into a window ----
 
-std::vector<os::KeyInput> key_stroke_inputs_get(KeyStroke const& key)
+std::vector<os::KeyInput> key_stroke_inputs_get(const KeyStroke& key)
 {
     uint32_t modifiers = key.modifiers & KEY_MODIFIER_MASK;
     uint32_t virtual_key = 0;
-    if (uint32_t const* found = const_cast<HashTable<uint32_t, int32_t>&>(reverse_table()).find(key.code)) {
+    if (const uint32_t* found = const_cast<HashTable<uint32_t, int32_t>&>(reverse_table()).find(key.code)) {
         virtual_key = *found;
     } else if (key.code > 0 && key.code < 256) {
         int16_t scan = os::character_virtual_key(char32_t(uint8_t(key.code)));
@@ -399,7 +469,7 @@ std::vector<os::KeyInput> key_stroke_inputs_get(KeyStroke const& key)
     return inputs;
 }
 
-bool key_stroke_type(os::WindowHandle target, KeyStroke const& key)
+bool key_stroke_type(os::WindowHandle target, const KeyStroke& key)
 {
     std::vector<os::KeyInput> inputs = key_stroke_inputs_get(key);
     if (inputs.empty())
@@ -407,9 +477,9 @@ bool key_stroke_type(os::WindowHandle target, KeyStroke const& key)
     return os::keystrokes_send(target, inputs);
 }
 
-bool key_list_type(os::WindowHandle target, std::vector<KeyStroke> const& list)
+bool key_list_type(os::WindowHandle target, const std::vector<KeyStroke>& list)
 {
-    for (KeyStroke const& key : list) {
+    for (const KeyStroke& key : list) {
         if (!key_stroke_type(target, key))
             return false;
     }
@@ -423,16 +493,19 @@ void hotkey_global_add(int32_t code, uint32_t modifiers, int32_t command)
     global_hotkeys().push_back({ code, modifiers, command });
 }
 
-int32_t hotkey_list_find(std::vector<Hotkey> const& list, int32_t code, uint32_t modifiers)
+int32_t hotkey_list_find(const std::vector<Hotkey>& list, int32_t code, uint32_t modifiers)
 {
-    for (Hotkey const& hotkey : list) {
+    for (const Hotkey& hotkey : list) {
         if (hotkey.code == code && hotkey.modifiers == modifiers)
             return hotkey.command;
     }
     return 0;
 }
 
-int32_t hotkey_global_find(int32_t code, uint32_t modifiers) { return hotkey_list_find(global_hotkeys(), code, modifiers); }
+int32_t hotkey_global_find(int32_t code, uint32_t modifiers)
+{
+    return hotkey_list_find(global_hotkeys(), code, modifiers);
+}
 
 void hotkeys_default_add()
 {
@@ -453,9 +526,18 @@ bool keyboard_block()
     return true;
 }
 
-void keyboard_unblock() { keyboard_input_blocked_set(false); }
-bool alt_keypad_get() { return g_alt_keypad; }
-void alt_keypad_set(bool on) { g_alt_keypad = on; }
+void keyboard_unblock()
+{
+    keyboard_input_blocked_set(false);
+}
+bool alt_keypad_get()
+{
+    return g_alt_keypad;
+}
+void alt_keypad_set(bool on)
+{
+    g_alt_keypad = on;
+}
 
 // ---- The thread keyboard hook ----
 
@@ -481,7 +563,7 @@ bool super_down_handle()
     return true;
 }
 
-bool function_key_forward(os::Message const& message)
+bool function_key_forward(const os::Message& message)
 {
     WindowBase* owner = nullptr;
     os::WindowHandle focus = os::window_focus_get();
@@ -510,14 +592,15 @@ bool function_key_forward(os::Message const& message)
 
 } // namespace
 
-bool keyboard_hook_proc(os::Message const& message)
+bool keyboard_hook_proc(const os::Message& message)
 {
     if (keyboard_input_blocked_get())
         return false;
     uint32_t key = uint32_t(message.wparam);
     bool down = message.message == os::WM_KEYDOWN || message.message == os::WM_SYSKEYDOWN;
     if (key == os::VK_DOWN && down
-        && ((os::key_async_state_get(os::VK_LWIN) & 0x8000) || (os::key_async_state_get(os::VK_RWIN) & 0x8000)))
+        && ((os::key_async_state_get(os::VK_LWIN) & 0x8000)
+            || (os::key_async_state_get(os::VK_RWIN) & 0x8000)))
         return super_down_handle();
     if ((key >= os::VK_F1 && key <= os::VK_F12) || key == os::VK_DELETE)
         return function_key_forward(message);

@@ -32,7 +32,7 @@ enum FrameworkKey : int32_t {
     KEY_DOWN = 0x10000008,
     KEY_LEFT = 0x10000009,
     KEY_RIGHT = 0x1000000A,
-    KEY_F1 = 0x1000000B,   // F1-F12 follow one after another
+    KEY_F1 = 0x1000000B, // F1-F12 follow one after another
     KEY_F12 = 0x10000016,
     KEY_PAD_0 = 0x10000017, // keypad 0-9 with Ctrl or Alt follow one after another
     KEY_PAD_CLEAR = 0x1000001C, // keypad 5 without NumLock
@@ -57,14 +57,17 @@ enum FrameworkKey : int32_t {
     KEY_SPACE = 0x20,
 };
 
-inline constexpr int32_t key_function(int32_t n) { return KEY_F1 + n - 1; } // F1 is 1
+inline constexpr int32_t key_function(int32_t n)
+{
+    return KEY_F1 + n - 1;
+} // F1 is 1
 inline constexpr uint32_t KEY_MODIFIER_MASK = 0x7;
 
 // One key of a key list: the framework code and the modifier flags.
 struct KeyStroke {
     int32_t code = 0;
     uint32_t modifiers = 0;
-    bool operator==(KeyStroke const&) const = default;
+    bool operator==(const KeyStroke&) const = default;
 };
 
 // ---- Tables ----
@@ -77,26 +80,26 @@ void key_tables_fill();
 // skip_characters, keys that produce a character without Ctrl or Alt are left to WM_CHAR.
 bool key_translate(uint32_t virtual_key, KeyStroke& out, bool skip_characters);
 // The same with the modifiers (INPUT_SHIFT, INPUT_CTRL, INPUT_ALT) and NumLock given.
-bool key_translate_state(uint32_t virtual_key, uint32_t modifiers, bool num_lock, KeyStroke& out,
-                         bool skip_characters);
+bool key_translate_state(
+    uint32_t virtual_key, uint32_t modifiers, bool num_lock, KeyStroke& out, bool skip_characters);
 
 // ---- Key texts ----
 
 // Parses a comma-separated list of keys with "Shift+", "Ctrl+" and "Alt+" prefixes in any order and
 // case ("Ctrl+Alt+Del, Shift+F5, x") and appends them; gives the number appended. A key that is no
 // known name is the text's first character; a text of prefixes alone adds nothing and ends the list.
-int32_t key_list_parse(std::vector<KeyStroke>& list, String const& text);
+int32_t key_list_parse(std::vector<KeyStroke>& list, const String& text);
 // The modifier names of flags: "Shift", "Ctrl", "Ctrl+Shift", "Alt", "Alt+Shift", "Ctrl+Alt",
 // "Ctrl+Alt+Shift", or empty.
 String modifier_names_get(uint32_t flags);
 // The text of one key as key lists write it ("Ctrl+Shift+F5", "Alt+x"); empty for a code without a
 // name or character.
-String key_stroke_name_get(KeyStroke const& key);
+String key_stroke_name_get(const KeyStroke& key);
 // The keystroke text of a list, as macros store it: keys separated by ",", each with the prefixes
 // "Shift+", "Ctrl+" and "Alt+" in that order and its name, or the character itself for codes 33-255.
 // "Shift+" is written only with Ctrl or Alt or for a key that is no such character; a key with neither a
 // name nor such a character is left out.
-String key_list_text_get(std::vector<KeyStroke> const& list);
+String key_list_text_get(const std::vector<KeyStroke>& list);
 // True when Shift, Ctrl or Alt is set.
 bool key_modifiers_any(uint32_t flags);
 
@@ -105,11 +108,11 @@ bool key_modifiers_any(uint32_t flags);
 // Types a key into the named window (of this or another program) with its modifiers pressed around
 // it; the window is brought to the front and must hold the focus. False for an unknown key or when the
 // window refuses. Thread-safe.
-bool key_stroke_type(os::WindowHandle target, KeyStroke const& key);
+bool key_stroke_type(os::WindowHandle target, const KeyStroke& key);
 // Types every key of the list in order; false at the first that fails.
-bool key_list_type(os::WindowHandle target, std::vector<KeyStroke> const& list);
+bool key_list_type(os::WindowHandle target, const std::vector<KeyStroke>& list);
 // The virtual keys (down and up, modifiers around the key) that type a key; empty for an unknown key.
-std::vector<os::KeyInput> key_stroke_inputs_get(KeyStroke const& key);
+std::vector<os::KeyInput> key_stroke_inputs_get(const KeyStroke& key);
 
 // ---- Hotkeys and keyboard state ----
 
@@ -120,7 +123,7 @@ struct Hotkey {
     int32_t command = 0;
 };
 // The command of the first hotkey matching code and modifiers exactly; 0 when none.
-int32_t hotkey_list_find(std::vector<Hotkey> const& list, int32_t code, uint32_t modifiers);
+int32_t hotkey_list_find(const std::vector<Hotkey>& list, int32_t code, uint32_t modifiers);
 
 // Appends a hotkey for every window; the first entry matching code and modifiers wins.
 void hotkey_global_add(int32_t code, uint32_t modifiers, int32_t command);
@@ -142,7 +145,7 @@ void alt_keypad_set(bool on);
 // The thread keyboard hook (see `FrameworkGuiHooks::keyboard_hook`): Super+Down un-maximises or
 // minimises the focus window; F1-F12 and Delete that land in a foreign child window of a framework
 // window that asks for them go to that window as the framework's own key messages.
-bool keyboard_hook_proc(os::Message const& message);
+bool keyboard_hook_proc(const os::Message& message);
 
 // ---- Popups the key chain consults ----
 
@@ -156,5 +159,5 @@ struct KeyPopupHooks {
     bool (*popup_menu_close)() = nullptr;
     bool (*balloon_help_hide)(os::WindowHandle key_window) = nullptr;
 };
-void key_popup_hooks_set(KeyPopupHooks const& hooks);
-KeyPopupHooks const& key_popup_hooks_get();
+void key_popup_hooks_set(const KeyPopupHooks& hooks);
+const KeyPopupHooks& key_popup_hooks_get();

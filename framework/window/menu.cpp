@@ -26,12 +26,10 @@ constexpr int32_t RECENT_FIRST = COMMAND_FILE_HISTORY_FIRST;
 constexpr int32_t RECENT_LAST = COMMAND_FILE_HISTORY_LAST;
 constexpr uint32_t RECENT_FLAGS = 0x210;
 
-template <typename Items>
-bool recent_items_rebuild(Menu& menu, Items& recent, int32_t count)
+template <typename Items> bool recent_items_rebuild(Menu& menu, Items& recent, int32_t count)
 {
     for (int32_t id = RECENT_FIRST; id <= RECENT_LAST; ++id)
-        while (menu.option_remove_id(id)) {
-        }
+        while (menu.option_remove_id(id)) { }
     if (count <= 0)
         return false;
     menu.separator_add();
@@ -51,10 +49,9 @@ uint32_t menu_popup_window_style_get(uint32_t style)
     static constexpr struct {
         uint32_t style;
         uint32_t added;
-    } TRANSLATION[] = {{MENU_POPUP_NO_SHORTCUTS, 0x10000}, {MENU_POPUP_MENU_BAR, 0x820000},
-                       {MENU_POPUP_ANCHOR_MONITOR, 0x40000}, {0x20, 0x100000},
-                       {MENU_POPUP_TAKE_FOCUS, 0x400000}, {MENU_POPUP_POPUP_RUNS, 0x1},
-                       {0x100, 0x1000000}};
+    } TRANSLATION[] = { { MENU_POPUP_NO_SHORTCUTS, 0x10000 }, { MENU_POPUP_MENU_BAR, 0x820000 },
+        { MENU_POPUP_ANCHOR_MONITOR, 0x40000 }, { 0x20, 0x100000 }, { MENU_POPUP_TAKE_FOCUS, 0x400000 },
+        { MENU_POPUP_POPUP_RUNS, 0x1 }, { 0x100, 0x1000000 } };
     uint32_t window_style = 0x80000;
     for (const auto& row : TRANSLATION)
         if (style & row.style)
@@ -62,13 +59,22 @@ uint32_t menu_popup_window_style_get(uint32_t style)
     return window_style;
 }
 
-int32_t menu_code_page_get() { return g_menu_code_page; }
+int32_t menu_code_page_get()
+{
+    return g_menu_code_page;
+}
 
-void menu_code_page_set(int32_t code_page) { g_menu_code_page = code_page; }
+void menu_code_page_set(int32_t code_page)
+{
+    g_menu_code_page = code_page;
+}
 
 // ---- MenuOption ----------------------------------------------------------------------------------
 
-SubmenuHolder::SubmenuHolder(const SubmenuHolder& other) { *this = other; }
+SubmenuHolder::SubmenuHolder(const SubmenuHolder& other)
+{
+    *this = other;
+}
 
 SubmenuHolder& SubmenuHolder::operator=(const SubmenuHolder& other)
 {
@@ -131,9 +137,16 @@ void MenuOption::renderings_release()
 
 // ---- Menu: life ----------------------------------------------------------------------------------
 
-Menu::Menu() { live_menus().insert(this); }
+Menu::Menu()
+{
+    live_menus().insert(this);
+}
 
-Menu::Menu(const Menu& other) : Menu() { *this = other; }
+Menu::Menu(const Menu& other)
+    : Menu()
+{
+    *this = other;
+}
 
 Menu& Menu::operator=(const Menu& other)
 {
@@ -201,8 +214,8 @@ MenuOption* Menu::value_option_add(const String& text, int32_t id, int32_t value
     return option;
 }
 
-MenuOption* Menu::keystroke_option_add(const String& text, int32_t key_code, uint32_t modifiers,
-                                       CommandImage* image, uint32_t flags)
+MenuOption* Menu::keystroke_option_add(
+    const String& text, int32_t key_code, uint32_t modifiers, CommandImage* image, uint32_t flags)
 {
     MenuOption* option = option_add(text, 0, image, flags);
     option->kind = MENU_OPTION_KIND_KEYSTROKE;
@@ -235,8 +248,8 @@ MenuOption* Menu::radio_option_add(const String& text, int32_t value, int32_t gr
     return option;
 }
 
-Menu* Menu::radio_submenu_add(const String& title, int32_t* variable, int32_t id, CommandImage* image,
-                              const MenuRadioChoice* choices)
+Menu* Menu::radio_submenu_add(
+    const String& title, int32_t* variable, int32_t id, CommandImage* image, const MenuRadioChoice* choices)
 {
     Menu* submenu = submenu_add(title, image, id);
     submenu->radio_variable = variable;
@@ -259,7 +272,10 @@ Menu* Menu::submenu_add(const String& title, CommandImage* image, int32_t id)
     return submenu;
 }
 
-MenuOption* Menu::option_copy_add(const MenuOption& option) { return options.add(option); }
+MenuOption* Menu::option_copy_add(const MenuOption& option)
+{
+    return options.add(option);
+}
 
 void Menu::separator_add()
 {
@@ -282,14 +298,38 @@ MenuOption* Menu::stock_option_add(const char* caption, int32_t id)
     return option_add(caption, id, nullptr, 0);
 }
 
-MenuOption* Menu::about_option_add() { return stock_option_add("&About", COMMAND_MENU_ABOUT); }
-MenuOption* Menu::contact_option_add() { return stock_option_add("Contact us", COMMAND_MENU_CONTACT); }
-MenuOption* Menu::exit_option_add() { return stock_option_add("E&xit\tCtrl+F4", COMMAND_MENU_EXIT); }
-MenuOption* Menu::faq_option_add() { return stock_option_add("FAQ's", COMMAND_MENU_FAQ); }
-MenuOption* Menu::help_option_add() { return stock_option_add("&Help\tF1", COMMAND_MENU_HELP); }
-MenuOption* Menu::history_option_add() { return stock_option_add("View revision history", COMMAND_MENU_HISTORY); }
-MenuOption* Menu::print_option_add() { return stock_option_add("&Print", COMMAND_MENU_PRINT); }
-MenuOption* Menu::update_option_add() { return stock_option_add("&Check for update", COMMAND_MENU_UPDATE); }
+MenuOption* Menu::about_option_add()
+{
+    return stock_option_add("&About", COMMAND_MENU_ABOUT);
+}
+MenuOption* Menu::contact_option_add()
+{
+    return stock_option_add("Contact us", COMMAND_MENU_CONTACT);
+}
+MenuOption* Menu::exit_option_add()
+{
+    return stock_option_add("E&xit\tCtrl+F4", COMMAND_MENU_EXIT);
+}
+MenuOption* Menu::faq_option_add()
+{
+    return stock_option_add("FAQ's", COMMAND_MENU_FAQ);
+}
+MenuOption* Menu::help_option_add()
+{
+    return stock_option_add("&Help\tF1", COMMAND_MENU_HELP);
+}
+MenuOption* Menu::history_option_add()
+{
+    return stock_option_add("View revision history", COMMAND_MENU_HISTORY);
+}
+MenuOption* Menu::print_option_add()
+{
+    return stock_option_add("&Print", COMMAND_MENU_PRINT);
+}
+MenuOption* Menu::update_option_add()
+{
+    return stock_option_add("&Check for update", COMMAND_MENU_UPDATE);
+}
 
 MenuOption* Menu::website_option_add()
 {
@@ -441,7 +481,10 @@ bool Menu::option_remove(int32_t index)
     return options.remove_at(index);
 }
 
-bool Menu::option_remove_id(int32_t id) { return option_remove(index_of(id)); }
+bool Menu::option_remove_id(int32_t id)
+{
+    return option_remove(index_of(id));
+}
 
 void Menu::sort(int32_t first_id, int32_t last_id, int32_t* index_variable, bool renumber)
 {
@@ -482,13 +525,20 @@ void Menu::options_sort(int32_t from, int32_t to)
         return;
     // Insertion by neighbour swaps: stable, and menus are short.
     for (int32_t i = from + 1; i <= to; ++i)
-        for (int32_t j = i; j > from && options.at(j - 1)->text_wide.compare_wide(options.at(j)->text_wide) > 0; --j)
+        for (int32_t j = i;
+             j > from && options.at(j - 1)->text_wide.compare_wide(options.at(j)->text_wide) > 0; --j)
             options.swap(j - 1, j);
 }
 
-void Menu::options_sort_all() { options_sort(0, options.count() - 1); }
+void Menu::options_sort_all()
+{
+    options_sort(0, options.count() - 1);
+}
 
-void Menu::last_group_sort() { options_sort(last_separator_index() + 1, options.count() - 1); }
+void Menu::last_group_sort()
+{
+    options_sort(last_separator_index() + 1, options.count() - 1);
+}
 
 void Menu::renderings_release()
 {
@@ -533,7 +583,10 @@ String menu_title_display_text(const String& title)
 
 // ---- MenuBar -------------------------------------------------------------------------------------
 
-Menu* MenuBar::menu_add(const String& title, Control* control) { return menu_insert(menus.count(), title, control); }
+Menu* MenuBar::menu_add(const String& title, Control* control)
+{
+    return menu_insert(menus.count(), title, control);
+}
 
 Menu* MenuBar::menu_insert(int32_t index, const String& title, Control* control)
 {

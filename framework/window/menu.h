@@ -24,16 +24,16 @@ class MenuWindow;
 // Option flags.
 inline constexpr uint32_t MENU_OPTION_DISABLED = 0x1;
 inline constexpr uint32_t MENU_OPTION_CHECK = 0x2;
-inline constexpr uint32_t MENU_OPTION_CHECKED = 0x4;          // when no variable is bound
-inline constexpr uint32_t MENU_OPTION_DELETABLE = 0x10;       // the user may delete it from the popup
-inline constexpr uint32_t MENU_OPTION_RENUMBER_NEXT = 0x20;   // removing it lowers the ids after it
-inline constexpr uint32_t MENU_OPTION_RADIO_COMMAND = 0x80;   // a radio option whose value is its id
-inline constexpr uint32_t MENU_OPTION_INVERSE = 0x100;        // the check shows the inverse value
-inline constexpr uint32_t MENU_OPTION_WIDE = 0x1000;          // the text was given in UTF-16
-inline constexpr uint32_t MENU_OPTION_BOLD = 0x2000;          // drawn in the alternative font
+inline constexpr uint32_t MENU_OPTION_CHECKED = 0x4; // when no variable is bound
+inline constexpr uint32_t MENU_OPTION_DELETABLE = 0x10; // the user may delete it from the popup
+inline constexpr uint32_t MENU_OPTION_RENUMBER_NEXT = 0x20; // removing it lowers the ids after it
+inline constexpr uint32_t MENU_OPTION_RADIO_COMMAND = 0x80; // a radio option whose value is its id
+inline constexpr uint32_t MENU_OPTION_INVERSE = 0x100; // the check shows the inverse value
+inline constexpr uint32_t MENU_OPTION_WIDE = 0x1000; // the text was given in UTF-16
+inline constexpr uint32_t MENU_OPTION_BOLD = 0x2000; // drawn in the alternative font
 
 // Option kinds.
-inline constexpr int32_t MENU_OPTION_KIND_NONE = 0;      // separator, submenu or bound option
+inline constexpr int32_t MENU_OPTION_KIND_NONE = 0; // separator, submenu or bound option
 inline constexpr int32_t MENU_OPTION_KIND_COMMAND = 1;
 inline constexpr int32_t MENU_OPTION_KIND_KEYSTROKE = 2;
 
@@ -56,13 +56,13 @@ inline constexpr int32_t COMMAND_MENU_PRINT = 11467;
 inline constexpr int32_t COMMAND_MENU_UPDATE = 11123;
 
 // Styles of a menu popup and the popup menu window's style they become.
-inline constexpr uint32_t MENU_POPUP_RUN_CHOSEN = 0x1;     // run the chosen option after the popup closes
-inline constexpr uint32_t MENU_POPUP_KEEP_CARET = 0x2;     // the caller keeps the caret
+inline constexpr uint32_t MENU_POPUP_RUN_CHOSEN = 0x1; // run the chosen option after the popup closes
+inline constexpr uint32_t MENU_POPUP_KEEP_CARET = 0x2; // the caller keeps the caret
 inline constexpr uint32_t MENU_POPUP_NO_SHORTCUTS = 0x4;
-inline constexpr uint32_t MENU_POPUP_MENU_BAR = 0x8;       // a menu of the menu bar
+inline constexpr uint32_t MENU_POPUP_MENU_BAR = 0x8; // a menu of the menu bar
 inline constexpr uint32_t MENU_POPUP_ANCHOR_MONITOR = 0x10; // kept within the anchor's monitor
 inline constexpr uint32_t MENU_POPUP_TAKE_FOCUS = 0x40;
-inline constexpr uint32_t MENU_POPUP_POPUP_RUNS = 0x80;     // the popup itself carries out the choice
+inline constexpr uint32_t MENU_POPUP_POPUP_RUNS = 0x80; // the popup itself carries out the choice
 // Base 0x80000 (0x90000 without shortcuts); 0x8 adds 0x820000, 0x10 0x40000, 0x20 0x100000, 0x40
 // 0x400000, 0x80 1 and 0x100 0x1000000.
 uint32_t menu_popup_window_style_get(uint32_t style);
@@ -98,7 +98,6 @@ private:
 
 class MenuOption {
 public:
-
     // Narrow and UTF-16 text together: the other form is converted with the menu code page.
     void text_set(const String& narrow);
     void text_wide_set(const String& wide);
@@ -119,7 +118,7 @@ public:
 
     uint32_t flags = 0;
     int32_t kind = MENU_OPTION_KIND_NONE;
-    int32_t command_id = 0;  // the key code for a keystroke option
+    int32_t command_id = 0; // the key code for a keystroke option
     int32_t command_argument = 0;
     int32_t radio_group = 0;
     int32_t radio_value = MENU_NOT_RADIO;
@@ -164,8 +163,8 @@ public:
     MenuOption* option_add(const String& text, int32_t id, CommandImage* image, uint32_t flags);
     MenuOption* option_add_wide(const String& text, int32_t id, CommandImage* image, uint32_t flags);
     MenuOption* value_option_add(const String& text, int32_t id, int32_t value, uint32_t flags);
-    MenuOption* keystroke_option_add(const String& text, int32_t key_code, uint32_t modifiers, CommandImage* image,
-                                     uint32_t flags);
+    MenuOption* keystroke_option_add(
+        const String& text, int32_t key_code, uint32_t modifiers, CommandImage* image, uint32_t flags);
     MenuOption* check_option_add(const String& text, int32_t id, bool* variable, uint32_t flags);
     MenuOption* check_option_add_plain(const String& text, int32_t id);
     // With flag 0x80 the value is the command id as well (a command option when above 0).
@@ -173,7 +172,7 @@ public:
     // A submenu of radio options in group 0, each a command option with the submenu's id; the one
     // whose value equals *variable is checked, and the variable is bound to the submenu.
     Menu* radio_submenu_add(const String& title, int32_t* variable, int32_t id, CommandImage* image,
-                            const MenuRadioChoice* choices);
+        const MenuRadioChoice* choices);
     Menu* submenu_add(const String& title, CommandImage* image, int32_t id);
     MenuOption* option_copy_add(const MenuOption& option);
     // Nothing when the last option already is a separator.

@@ -13,8 +13,8 @@ namespace {
 
 bool contains(const Rect& rect, Point point)
 {
-    return rect.is_valid() && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top &&
-           point.y <= rect.bottom;
+    return rect.is_valid() && point.x >= rect.left && point.x <= rect.right && point.y >= rect.top
+        && point.y <= rect.bottom;
 }
 
 int32_t title_width_measure(MenuTitleMeasurer* measurer, const String& title)
@@ -41,10 +41,14 @@ int32_t menu_bar_item_padding_get(double gap_factor, int32_t control_font_pixels
 
 int32_t menu_bar_item_padding_get()
 {
-    return menu_bar_item_padding_get(interface_setting_number_get(SETTING_GAP_FACTOR), control_font_pixels_get());
+    return menu_bar_item_padding_get(
+        interface_setting_number_get(SETTING_GAP_FACTOR), control_font_pixels_get());
 }
 
-int32_t menu_bar_justify_get() { return int32_t(interface_setting_number_get(SETTING_MENUBAR_JUSTIFY)); }
+int32_t menu_bar_justify_get()
+{
+    return int32_t(interface_setting_number_get(SETTING_MENUBAR_JUSTIFY));
+}
 
 void menu_bar_layout(MenuBar& bar, MenuBarState& state, const Rect& bar_rect, const MenuBarLayoutInput& input)
 {
@@ -164,8 +168,8 @@ bool menu_bar_arrow_press(MenuBar& bar, MenuBarState& state, Point point, uint32
 
 bool menu_bar_scroll_tick(MenuBar& bar, MenuBarState& state, bool button_down, uint32_t now_ms)
 {
-    const bool on_arrow =
-        state.pressed_zone == MENU_BAR_ZONE_LEFT_ARROW || state.pressed_zone == MENU_BAR_ZONE_RIGHT_ARROW;
+    const bool on_arrow
+        = state.pressed_zone == MENU_BAR_ZONE_LEFT_ARROW || state.pressed_zone == MENU_BAR_ZONE_RIGHT_ARROW;
     if (!button_down || !on_arrow) {
         state.pressed_zone = MENU_BAR_ZONE_NONE;
         return false;

@@ -25,12 +25,16 @@ public:
 // Measures with a font a canvas has realised; the context must have the font selected.
 class FontDataTitleMeasurer : public MenuTitleMeasurer {
 public:
-    FontDataTitleMeasurer(FontData& font, os::DeviceContextHandle hdc) : m_font(font), m_hdc(hdc) {}
+    FontDataTitleMeasurer(FontData& font, os::DeviceContextHandle hdc)
+        : m_font(font)
+        , m_hdc(hdc)
+    {
+    }
     int32_t text_width_wide(const char16_t* text, int32_t units) override;
 
 private:
     FontData& m_font;
-    os::DeviceContextHandle m_hdc{};
+    os::DeviceContextHandle m_hdc {};
 };
 
 // Justification codes of "MenubarJustify".
@@ -60,7 +64,7 @@ struct MenuBarState {
     int32_t items_left = 0; // where the first item starts before scrolling
     Rect bar;
     Rect item_area;
-    Rect left_arrow;  // empty outside scroll mode
+    Rect left_arrow; // empty outside scroll mode
     Rect right_arrow;
     int32_t pressed_zone = MENU_BAR_ZONE_NONE;
     uint32_t scroll_tick = 0; // the tick count of the last scroll step
@@ -71,7 +75,7 @@ struct MenuBarLayoutInput {
     int32_t item_padding = 3;
     int32_t justify = MENU_BAR_JUSTIFY_LEFT;
     // The caption's title area, used for centring when the caption is centred too; empty: the bar.
-    Rect title_area{0, 0, -1, -1};
+    Rect title_area { 0, 0, -1, -1 };
 };
 
 // ceil(gap factor x 1.2 x control font pixels), at least 3.
@@ -82,7 +86,8 @@ int32_t menu_bar_justify_get();
 
 // Measures every title (the '&' markers do not count) plus twice the padding, decides the scroll
 // mode and places the items and arrows in the bar. Keeps the scroll offset within its new range.
-void menu_bar_layout(MenuBar& bar, MenuBarState& state, const Rect& bar_rect, const MenuBarLayoutInput& input);
+void menu_bar_layout(
+    MenuBar& bar, MenuBarState& state, const Rect& bar_rect, const MenuBarLayoutInput& input);
 // Sets every menu's bar rectangle from the layout and the scroll offset.
 void menu_bar_items_place(MenuBar& bar, MenuBarState& state);
 

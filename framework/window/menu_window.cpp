@@ -59,12 +59,12 @@ bool is_letter_or_digit(int32_t key)
         || (key >= 0xC0 && key < 0x10000);
 }
 
-Rect rect_of(os::Rect const& r)
+Rect rect_of(const os::Rect& r)
 {
     return Rect(r.left, r.top, r.right - 1, r.bottom - 1);
 }
 
-bool contains(Rect const& rect, Point point)
+bool contains(const Rect& rect, Point point)
 {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
 }
@@ -133,7 +133,7 @@ WindowBase* menu_window_owner_get()
     return g_open ? g_open->menu_owner_get() : nullptr;
 }
 
-bool menu_window_shows(Menu const* menu)
+bool menu_window_shows(const Menu* menu)
 {
     return menu && g_open && g_open->menu_get() == menu;
 }
@@ -182,8 +182,8 @@ Color MenuWindow::border_color_get()
 {
     // The stock menu border has the menu's own background colour, so a menu over a window of the same
     // grey showed no edge; a border that does not stand out is drawn halfway to the menu's text colour.
-    Color const background = interface_color_get(COLOR_MENU_BACKGROUND);
-    Color const border = interface_color_get(COLOR_MENU_BORDER);
+    const Color background = interface_color_get(COLOR_MENU_BACKGROUND);
+    const Color border = interface_color_get(COLOR_MENU_BORDER);
     if (color_contrast(border, background) >= 1.5)
         return border;
     return color_interpolate(0.5, background, interface_color_get(COLOR_MENU_TEXT));
@@ -191,7 +191,7 @@ Color MenuWindow::border_color_get()
 
 int32_t MenuWindow::border_width_get()
 {
-    double const thickness = interface_setting_number_get(SETTING_STATIC_BORDER_THICKNESS);
+    const double thickness = interface_setting_number_get(SETTING_STATIC_BORDER_THICKNESS);
     return std::clamp(em_pixels_get(thickness * BORDER_FACTOR, nullptr), 1, BORDER_MAX);
 }
 
@@ -280,11 +280,11 @@ void MenuWindow::measure()
         | m_layout.flags;
 }
 
-bool MenuWindow::show_at(Rect const& anchor, bool beside)
+bool MenuWindow::show_at(const Rect& anchor, bool beside)
 {
-    Rect const bounds
+    const Rect bounds
         = (m_flags & MENU_WINDOW_WORK_AREA) ? monitor_work_rect_for(anchor) : monitor_rect_for(anchor);
-    Rect const placed = menu_window_place(
+    const Rect placed = menu_window_place(
         { m_layout.content_width, m_layout.content_height }, anchor, beside, bounds, &m_side);
     os::WindowHandle handle = handle_get();
     os::window_position_set(handle, os::HWND_TOPMOST, placed.left, placed.top, placed.width(),
@@ -301,11 +301,11 @@ bool MenuWindow::show_at(Rect const& anchor, bool beside)
     return true;
 }
 
-bool MenuWindow::open_at(WindowBase* owner, Menu* menu, uint32_t style, Rect const& anchor)
+bool MenuWindow::open_at(WindowBase* owner, Menu* menu, uint32_t style, const Rect& anchor)
 {
     if (!start(owner, menu, style | MENU_WINDOW_AT_ANCHOR))
         return false;
-    bool const beside
+    const bool beside
         = (style & (MENU_WINDOW_SUBMENU | MENU_WINDOW_RUNS_CHOICE)) && !(style & MENU_WINDOW_BELOW);
     return show_at(anchor, beside);
 }
@@ -351,9 +351,9 @@ Rect MenuWindow::option_rect_get(int32_t index) const
     int32_t top = m_layout.row_tops[size_t(index)];
     if ((m_flags & MENU_WINDOW_SCROLLS) && !m_layout.row_tops.empty())
         top += m_arrow_height - m_scroll_offset - m_layout.row_tops.front();
-    int32_t const height = m_menu->is_separator(index) ? m_layout.separator_height : m_layout.item_height;
-    int32_t const inset = m_layout.content_width - m_layout.text_width;
-    int32_t const left = inset / 2;
+    const int32_t height = m_menu->is_separator(index) ? m_layout.separator_height : m_layout.item_height;
+    const int32_t inset = m_layout.content_width - m_layout.text_width;
+    const int32_t left = inset / 2;
     return Rect(left, top, left + m_layout.text_width - 1, top + height - 1);
 }
 
@@ -362,7 +362,7 @@ int32_t MenuWindow::option_at(Point client) const
     if (!m_menu)
         return -1;
     if ((m_flags & MENU_WINDOW_SCROLLS) && has_handle()) {
-        int32_t const height = os::window_client_rect_get(handle_get()).bottom;
+        const int32_t height = os::window_client_rect_get(handle_get()).bottom;
         if (client.y < m_arrow_height || client.y >= height - m_arrow_height)
             return -1;
     }
@@ -383,7 +383,7 @@ void MenuWindow::scroll_setup(int32_t height)
     m_flags |= MENU_WINDOW_SCROLLS;
     m_arrow_height = m_layout.item_height + 2 * border_width_get();
     // The rows scroll between the two strips, from the first row at the top to the last at the bottom.
-    int32_t const rows
+    const int32_t rows
         = m_layout.content_height - 2 * (m_layout.row_tops.empty() ? 0 : m_layout.row_tops.front());
     m_scroll_range = std::max(0, rows - (height - 2 * m_arrow_height));
 }
@@ -402,11 +402,11 @@ void MenuWindow::scroll_offset_set(int32_t offset)
 
 void MenuWindow::scroll_into_view(int32_t index)
 {
-    Rect const row = option_rect_get(index);
+    const Rect row = option_rect_get(index);
     if (!(m_flags & MENU_WINDOW_SCROLLS) || !row.is_valid() || !has_handle())
         return;
-    int32_t const top = m_arrow_height;
-    int32_t const bottom = os::window_client_rect_get(handle_get()).bottom - m_arrow_height - 1;
+    const int32_t top = m_arrow_height;
+    const int32_t bottom = os::window_client_rect_get(handle_get()).bottom - m_arrow_height - 1;
     if (row.top < top)
         scroll_offset_set(m_scroll_offset - (top - row.top));
     else if (row.bottom > bottom)
@@ -436,7 +436,7 @@ void MenuWindow::scrolling_end()
 
 void MenuWindow::row_repaint(int32_t index)
 {
-    Rect const row = option_rect_get(index);
+    const Rect row = option_rect_get(index);
     if (!has_handle() || !row.is_valid())
         return;
     os::Rect area { row.left, row.top, row.right + 1, row.bottom + 1 };
@@ -450,7 +450,7 @@ bool MenuWindow::current_set(int32_t index)
         return false;
     if (index == m_current)
         return true;
-    int32_t const old = m_current;
+    const int32_t old = m_current;
     m_current = index;
     row_repaint(old);
     scroll_into_view(index);
@@ -479,7 +479,7 @@ void MenuWindow::chosen_take(MenuOption* option)
     if (m_parent && m_menu == &m_parent->m_option_menu) {
         // A choice in an option's own menu acts on that option of the parent menu.
         MenuWindow* parent = m_parent;
-        int32_t const id = option->command_id;
+        const int32_t id = option->command_id;
         parent->submenu_close();
         (void)parent->command(id, parent->m_option_index);
         return;
@@ -585,12 +585,12 @@ bool MenuWindow::option_menu_open(int32_t index, os::Point client)
         Rect(screen.x, screen.y, screen.x, screen.y), true);
 }
 
-bool MenuWindow::child_open(Menu* menu, uint32_t style, Rect const& anchor, bool at_point)
+bool MenuWindow::child_open(Menu* menu, uint32_t style, const Rect& anchor, bool at_point)
 {
     auto child = std::make_unique<MenuWindow>();
     child->m_parent = this;
     m_flags |= MENU_WINDOW_SUBMENU_BUSY;
-    bool const opened = at_point ? child->open_at_point(m_menu_owner, menu, style, anchor.left, anchor.top)
+    const bool opened = at_point ? child->open_at_point(m_menu_owner, menu, style, anchor.left, anchor.top)
                                  : child->open_at(m_menu_owner, menu, style, anchor);
     m_flags &= ~uint32_t(MENU_WINDOW_SUBMENU_BUSY);
     if (!opened)
@@ -619,7 +619,7 @@ bool MenuWindow::submenu_open(int32_t index, uint32_t flags)
         submenu_close();
     Rect row = option_rect_get(index);
     os::Point const top_left = os::window_client_to_screen(handle_get(), { row.left, row.top });
-    int32_t const border = border_width_get();
+    const int32_t border = border_width_get();
     Rect anchor(top_left.x - border, top_left.y - border, top_left.x + row.width() - 1 + border,
         top_left.y + row.height() - 1 + border);
     uint32_t style = MENU_WINDOW_SUBMENU | (flags & MENU_WINDOW_KEYBOARD)
@@ -721,7 +721,7 @@ void MenuWindow::timer(uint32_t id)
     MenuOption* option = m_menu ? m_menu->option_get(m_current) : nullptr;
     if (!option || option->balloon_text.is_empty() || !g_balloon_show || keyboard_window_get() != this)
         return;
-    Rect const row = option_rect_get(m_current);
+    const Rect row = option_rect_get(m_current);
     os::Point const a = os::window_client_to_screen(handle_get(), { row.left, row.top });
     g_balloon_show(*this, *option, Rect(a.x, a.y, a.x + row.width() - 1, a.y + row.height() - 1));
 }
@@ -730,14 +730,14 @@ void MenuWindow::timer(uint32_t id)
 
 bool MenuWindow::letter_press(char16_t letter)
 {
-    char16_t const wanted = upper_ascii(letter);
+    const char16_t wanted = upper_ascii(letter);
     for (int32_t i = 0; i < m_menu->count(); ++i)
         if (m_menu->is_selectable(i) && m_menu->option_get(i)->mnemonic_letter == wanted)
             return option_choose(i, MENU_WINDOW_KEYBOARD);
-    int32_t const count = m_menu->count();
+    const int32_t count = m_menu->count();
     for (int32_t step = 1; step <= count; ++step) {
-        int32_t const i = ((m_current < 0 ? -1 : m_current) + step + count) % count;
-        MenuOption const* option = m_menu->option_get(i);
+        const int32_t i = ((m_current < 0 ? -1 : m_current) + step + count) % count;
+        const MenuOption* option = m_menu->option_get(i);
         if (m_menu->is_selectable(i) && option->display_text_wide.length_wide() > 0
             && upper_ascii(option->display_text_wide.wide_at(0)) == wanted)
             return current_set(i);
@@ -789,7 +789,7 @@ bool MenuWindow::key_unhandled(int32_t key, uint32_t modifiers)
         return true;
     case KEY_UP:
     case KEY_DOWN: {
-        int32_t const step = key == KEY_UP ? -1 : 1;
+        const int32_t step = key == KEY_UP ? -1 : 1;
         int32_t next
             = m_current < 0 ? (step > 0 ? usable_first() : usable_last()) : usable_next(m_current, step);
         if (next >= 0)
@@ -833,8 +833,8 @@ bool MenuWindow::move_to_ancestor(Point screen)
     if (!(root->m_flags & MENU_WINDOW_MENU_BAR) || !is_valid(owner) || !owner->menu_bar_get())
         return false;
     os::Rect const frame = os::window_rect_get(owner->handle_get());
-    Point const inside{screen.x - frame.left, screen.y - frame.top};
-    int32_t const item = menu_bar_item_at(*owner->menu_bar_get(), owner->menu_bar_state_get(), inside);
+    const Point inside { screen.x - frame.left, screen.y - frame.top };
+    const int32_t item = menu_bar_item_at(*owner->menu_bar_get(), owner->menu_bar_state_get(), inside);
     if (item >= 0 && item != owner->menu_bar_state_get().hot_item)
         (void)owner->menu_bar_open(item);
     return item >= 0;
@@ -844,11 +844,11 @@ void MenuWindow::mouse_move(int32_t x, int32_t y, uint32_t)
 {
     if (!m_menu || !has_handle() || (m_flags & MENU_WINDOW_CLOSING) || m_menu->count() == 0)
         return;
-    Point const client{x, y};
+    const Point client { x, y };
     os::Rect const area = os::window_client_rect_get(handle_get());
     if (!contains(rect_of(area), client)) {
         os::Point const screen = os::window_client_to_screen(handle_get(), { x, y });
-        if (!move_to_ancestor(Point{screen.x, screen.y}))
+        if (!move_to_ancestor(Point { screen.x, screen.y }))
             os::cursor_set(os::cursor_load(os::IDC_ARROW));
         return;
     }
@@ -857,7 +857,7 @@ void MenuWindow::mouse_move(int32_t x, int32_t y, uint32_t)
         m_flags |= MENU_WINDOW_KEYBOARD;
     if (m_child)
         m_child->m_flags &= ~uint32_t(MENU_WINDOW_KEYBOARD);
-    int32_t const index = option_at(client);
+    const int32_t index = option_at(client);
     if (index < 0 || !m_menu->is_selectable(index)) {
         os::cursor_set(os::cursor_load(index < 0 ? os::IDC_ARROW : os::IDC_NO));
         return;
@@ -874,12 +874,12 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
 {
     if (!m_menu || (m_flags & MENU_WINDOW_CLOSING) || (flags & KEY_MODIFIER_MASK))
         return;
-    Point const client{point.x, point.y};
-    bool const inside = contains(rect_of(os::window_client_rect_get(handle_get())), client);
+    const Point client { point.x, point.y };
+    const bool inside = contains(rect_of(os::window_client_rect_get(handle_get())), client);
     if (down) {
         if (inside) {
-            int32_t const height = os::window_client_rect_get(handle_get()).bottom;
-            bool const up = client.y < m_arrow_height;
+            const int32_t height = os::window_client_rect_get(handle_get()).bottom;
+            const bool up = client.y < m_arrow_height;
             if (button == MouseButton::Left && (m_flags & MENU_WINDOW_SCROLLS)
                 && (up || client.y >= height - m_arrow_height)) {
                 m_flags |= up ? MENU_WINDOW_SCROLLING_UP : MENU_WINDOW_SCROLLING_DOWN;
@@ -890,7 +890,7 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
         }
         os::Point const screen = os::window_client_to_screen(handle_get(), point);
         if (m_parent && m_parent->has_handle()
-            && contains(rect_of(os::window_rect_get(m_parent->handle_get())), Point{screen.x, screen.y})) {
+            && contains(rect_of(os::window_rect_get(m_parent->handle_get())), Point { screen.x, screen.y })) {
             m_parent->submenu_close();
             return;
         }
@@ -899,7 +899,7 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
     }
     if (button == MouseButton::Right && inside) {
         scrolling_end();
-        int32_t const index = option_at(client);
+        const int32_t index = option_at(client);
         if (index >= 0)
             (void)option_menu_open(index, point);
         return;
@@ -910,7 +910,7 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
     }
     if (button != MouseButton::Left || !inside || m_child)
         return;
-    int32_t const index = option_at(client);
+    const int32_t index = option_at(client);
     if (index >= 0)
         (void)option_choose(index, 0);
 }
@@ -918,21 +918,21 @@ void MenuWindow::mouse_button(MouseButton button, bool down, os::Point point, ui
 // ---- Painting ---------------------------------------------------------------------------------------
 
 // The two arrow strips of a scrolling menu, each greyed at its end of the range.
-void MenuWindow::scroll_arrows_paint(Rect const& all)
+void MenuWindow::scroll_arrows_paint(const Rect& all)
 {
-    int32_t const border = border_width_get();
-    for (bool const up : { true, false }) {
-        Rect const strip = up
+    const int32_t border = border_width_get();
+    for (const bool up : { true, false }) {
+        const Rect strip = up
             ? Rect(border, border, all.right - border, m_arrow_height - 1)
             : Rect(border, all.bottom - m_arrow_height + 1, all.right - border, all.bottom - border);
         (void)rect_fill(*this, strip, interface_color_get(COLOR_SCROLL_STRIP));
-        bool const at_end = up ? m_scroll_offset == 0 : m_scroll_offset == m_scroll_range;
-        Color const color = interface_color_get(at_end ? COLOR_MENU_TEXT_DISABLED : COLOR_SCROLL_ARROW);
-        int32_t const middle = (strip.left + strip.right) / 2;
-        int32_t const size = std::max(2, strip.height() / 4);
-        int32_t const centre = (strip.top + strip.bottom) / 2;
+        const bool at_end = up ? m_scroll_offset == 0 : m_scroll_offset == m_scroll_range;
+        const Color color = interface_color_get(at_end ? COLOR_MENU_TEXT_DISABLED : COLOR_SCROLL_ARROW);
+        const int32_t middle = (strip.left + strip.right) / 2;
+        const int32_t size = std::max(2, strip.height() / 4);
+        const int32_t centre = (strip.top + strip.bottom) / 2;
         for (int32_t k = 0; k < size; ++k) {
-            int32_t const y = up ? centre - size / 2 + k : centre + size / 2 - k;
+            const int32_t y = up ? centre - size / 2 + k : centre + size / 2 - k;
             (void)line_colored_draw(*this, middle - k, y, middle + k + 1, y, color);
         }
     }
@@ -946,41 +946,41 @@ void MenuWindow::paint()
     hdc_set(info.dc);
     if (m_menu) {
         os::Rect const client = os::window_client_rect_get(handle_get());
-        Rect const all = rect_of(client);
-        int32_t const border = border_width_get();
+        const Rect all = rect_of(client);
+        const int32_t border = border_width_get();
         (void)rect_fill(*this, all, interface_color_get(COLOR_MENU_BACKGROUND));
         (void)border_fill(*this, all, border_color_get(), border);
         FontData* font = menu_font_push(m_menu->scale);
         (void)background_transparent_set(true);
-        int32_t const h = m_layout.item_height;
-        int32_t const margin_x = em_pixels_get(TEXT_MARGIN_X_EM, nullptr);
-        bool const gutter_always = interface_setting_bool_get(SETTING_MENU_GUTTER);
-        bool const scrolls = (m_flags & MENU_WINDOW_SCROLLS) != 0;
+        const int32_t h = m_layout.item_height;
+        const int32_t margin_x = em_pixels_get(TEXT_MARGIN_X_EM, nullptr);
+        const bool gutter_always = interface_setting_bool_get(SETTING_MENU_GUTTER);
+        const bool scrolls = (m_flags & MENU_WINDOW_SCROLLS) != 0;
         if (scrolls)
             (void)clip_push_rect(Rect(0, m_arrow_height, all.right, all.bottom - m_arrow_height));
         for (int32_t i = 0; i < m_menu->count(); ++i) {
-            Rect const row = option_rect_get(i);
+            const Rect row = option_rect_get(i);
             if (row.bottom < 0 || row.top > all.bottom)
                 continue;
-            MenuOption const& option = *m_menu->option_get(i);
+            const MenuOption& option = *m_menu->option_get(i);
             if (gutter_always && m_layout.gutter_width > 0)
                 (void)rect_fill(*this,
                     Rect(row.left, row.top, row.left + m_layout.gutter_width - 1, row.bottom),
                     interface_color_get(COLOR_MENU_GUTTER));
             if (option.is_separator()) {
-                int32_t const y = row.top + (row.height() - m_layout.separator_line) / 2;
+                const int32_t y = row.top + (row.height() - m_layout.separator_line) / 2;
                 (void)rect_fill(*this, Rect(row.left, y, row.right, y + m_layout.separator_line - 1),
                     interface_color_get(COLOR_MENU_BORDER));
                 continue;
             }
-            bool const hot = i == m_current;
-            bool const disabled = (option.flags & MENU_OPTION_DISABLED) != 0;
+            const bool hot = i == m_current;
+            const bool disabled = (option.flags & MENU_OPTION_DISABLED) != 0;
             if (hot) {
                 (void)rect_fill(*this, row, interface_color_get(COLOR_HOT_BACKGROUND));
                 if (keyboard_window_get() == this)
                     (void)border_fill(*this, row, interface_color_get(COLOR_HOT_TEXT), 1);
             }
-            Color const color = interface_color_get(hot ? COLOR_HOT_TEXT
+            const Color color = interface_color_get(hot ? COLOR_HOT_TEXT
                     : disabled                          ? COLOR_MENU_TEXT_DISABLED
                                                         : COLOR_MENU_TEXT);
             (void)text_color_set(color);
@@ -996,9 +996,9 @@ void MenuWindow::paint()
                 }
             }
             if (option.image && (m_layout.flags & MENU_WINDOW_HAS_ICONS)) {
-                int32_t const left = row.left + ((m_layout.flags & MENU_WINDOW_CHECK_AND_ICON) ? h : 0);
-                int32_t const inset = h / 16;
-                Rect const icon(left + inset, row.top + inset, left + h - 1 - inset, row.bottom - inset);
+                const int32_t left = row.left + ((m_layout.flags & MENU_WINDOW_CHECK_AND_ICON) ? h : 0);
+                const int32_t inset = h / 16;
+                const Rect icon(left + inset, row.top + inset, left + h - 1 - inset, row.bottom - inset);
                 (void)image_draw(*this, *option.image, icon, 0, 2, disabled ? DISABLED_BRIGHTNESS : 1.0);
             }
             int32_t x = row.left + margin_x;
@@ -1007,30 +1007,30 @@ void MenuWindow::paint()
             FontData* row_font = font;
             if (option.flags & MENU_OPTION_BOLD)
                 row_font = font_push(bold_font_spec_get(), true);
-            int32_t const y = row.top + (h - (row_font ? row_font->height : 0)) / 2;
-            String const& text = option.display_text_wide;
+            const int32_t y = row.top + (h - (row_font ? row_font->height : 0)) / 2;
+            const String& text = option.display_text_wide;
             (void)text_out_plain_wide(x, y, text.data_wide(), text.length_wide());
             if (row_font && option.mnemonic_position >= 0 && option.mnemonic_position < text.length_wide()) {
-                int32_t const before
+                const int32_t before
                     = row_font->text_width_wide_get(text.data_wide(), option.mnemonic_position, hdc_get());
-                int32_t const letter = row_font->text_width_wide_get(
+                const int32_t letter = row_font->text_width_wide_get(
                     text.wide_pointer_at(option.mnemonic_position), 1, hdc_get());
-                int32_t const base = y + row_font->height - 1;
+                const int32_t base = y + row_font->height - 1;
                 (void)line_colored_draw(*this, x + before, base, x + before + letter, base, color);
             }
             if (row_font != font)
                 font_pop();
             int32_t right = row.right - margin_x;
             if (option.submenu) {
-                int32_t const arrow = h / 3;
-                int32_t const middle = (row.top + row.bottom) / 2;
+                const int32_t arrow = h / 3;
+                const int32_t middle = (row.top + row.bottom) / 2;
                 for (int32_t k = 0; k < arrow; ++k)
                     (void)line_colored_draw(*this, right - arrow + k, middle - (arrow - k) / 2,
                         right - arrow + k, middle + (arrow - k) / 2 + 1, color);
                 right -= h;
             }
             if (!(m_flags & MENU_WINDOW_NO_SHORTCUTS) && option.shortcut_width > 0) {
-                String const shortcut = menu_option_shortcut_text(option);
+                const String shortcut = menu_option_shortcut_text(option);
                 (void)text_out_plain_wide(
                     right - option.shortcut_width, y, shortcut.data_wide(), shortcut.length_wide());
             }

@@ -92,10 +92,10 @@ struct MenuWindowLayout {
 // the widths; removes separators that are first, last or doubled; measures the menu.
 // Options drawn in the alternative font (MENU_OPTION_BOLD) are measured with `bold` when given.
 MenuWindowLayout menu_window_measure(Menu& menu, MenuTitleMeasurer& measurer,
-    MenuWindowMetrics const& metrics, MenuTitleMeasurer* bold = nullptr);
+    const MenuWindowMetrics& metrics, MenuTitleMeasurer* bold = nullptr);
 
 // The shortcut text of an option: what follows the tab of its UTF-16 text.
-String menu_option_shortcut_text(MenuOption const& option);
+String menu_option_shortcut_text(const MenuOption& option);
 
 // Sides a popup opened on.
 inline constexpr int32_t MENU_SIDE_FORWARD = 1; // below, or to the right
@@ -106,7 +106,7 @@ inline constexpr int32_t MENU_SIDE_BACKWARD = 3; // above, or to the left
 // shifted to lie within bounds; a menu taller than bounds gets the bounds' height. The side goes to
 // *side when given.
 Rect menu_window_place(
-    Size size, Rect const& anchor, bool beside, Rect const& bounds, int32_t* side = nullptr);
+    Size size, const Rect& anchor, bool beside, const Rect& bounds, int32_t* side = nullptr);
 
 class MenuWindow : public WindowBase {
 public:
@@ -115,7 +115,7 @@ public:
 
     // Starts the window, places it next to the anchor (screen coordinates, inclusive) or at a screen
     // point, and shows it. False when it could not start (refused, empty menu, no handle).
-    [[nodiscard]] bool open_at(WindowBase* owner, Menu* menu, uint32_t style, Rect const& anchor);
+    [[nodiscard]] bool open_at(WindowBase* owner, Menu* menu, uint32_t style, const Rect& anchor);
     [[nodiscard]] bool open_at_point(WindowBase* owner, Menu* menu, uint32_t style, int32_t x, int32_t y);
     // Closes the whole chain without a choice (a submenu passes it to its parent).
     void close();
@@ -141,7 +141,7 @@ public:
     WindowBase* menu_owner_get() const { return m_menu_owner; }
     MenuWindow* child_get() const { return m_child; }
     MenuWindow* parent_menu_get() const { return m_parent; }
-    MenuWindowLayout const& layout_get() const { return m_layout; }
+    const MenuWindowLayout& layout_get() const { return m_layout; }
     // The first and last usable options, and the next usable one from an index in a direction; -1 when
     // none.
     int32_t usable_first() const;
@@ -176,7 +176,7 @@ protected:
 private:
     bool start(WindowBase* owner, Menu* menu, uint32_t style);
     void measure();
-    bool show_at(Rect const& anchor, bool beside);
+    bool show_at(const Rect& anchor, bool beside);
     void row_repaint(int32_t index);
     bool submenu_open(int32_t index, uint32_t flags);
     void submenu_close();
@@ -190,9 +190,9 @@ private:
     void scroll_setup(int32_t height);
     bool option_menu_open(int32_t index, os::Point client);
     // Opens a child window for a menu next to an anchor or at its top-left point, and keeps it.
-    bool child_open(Menu* menu, uint32_t style, Rect const& anchor, bool at_point);
+    bool child_open(Menu* menu, uint32_t style, const Rect& anchor, bool at_point);
     FontSpec bold_font_spec_get() const;
-    void scroll_arrows_paint(Rect const& all);
+    void scroll_arrows_paint(const Rect& all);
     void scroll_step();
 
     Menu* m_menu = nullptr;
@@ -228,11 +228,11 @@ MenuWindow* menu_window_deepest_get();
 // The window that owns the open popup; null when none.
 WindowBase* menu_window_owner_get();
 // Whether the open popup shows that menu (false for null).
-bool menu_window_shows(Menu const* menu);
+bool menu_window_shows(const Menu* menu);
 
 // Balloon help of a highlighted option: shown beside its row (screen coordinates) once the option
 // stayed highlighted for a while. The balloon-help window installs it; without one nothing shows.
-using MenuOptionBalloonShow = void (*)(MenuWindow& window, MenuOption const& option, Rect const& row_screen);
+using MenuOptionBalloonShow = void (*)(MenuWindow& window, const MenuOption& option, const Rect& row_screen);
 void menu_option_balloon_hook_set(MenuOptionBalloonShow show);
 
 // The shutdown step that closes a popup menu still open at exit.

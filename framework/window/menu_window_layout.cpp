@@ -12,7 +12,7 @@ namespace {
 constexpr char16_t TAB = u'\t';
 constexpr int32_t MINIMUM_CONTENT_HEIGHT = 10;
 
-int32_t tab_position(String const& text)
+int32_t tab_position(const String& text)
 {
     for (int32_t i = 0; i < text.length_wide(); ++i)
         if (text.wide_at(i) == TAB)
@@ -20,7 +20,7 @@ int32_t tab_position(String const& text)
     return -1;
 }
 
-String option_text_wide(MenuOption const& option)
+String option_text_wide(const MenuOption& option)
 {
     if (!option.text_wide_get().is_empty() || option.text_get().is_empty())
         return option.text_wide_get();
@@ -33,7 +33,7 @@ String option_text_wide(MenuOption const& option)
 // after the first single '&'.
 void display_text_fill(MenuOption& option)
 {
-    String const text = option_text_wide(option);
+    const String text = option_text_wide(option);
     int32_t end = tab_position(text);
     if (end < 0)
         end = text.length_wide();
@@ -54,16 +54,16 @@ void display_text_fill(MenuOption& option)
     option.display_text_wide.assign_wide(shown.data(), int32_t(shown.size()));
 }
 
-bool has_icon(MenuOption const& option)
+bool has_icon(const MenuOption& option)
 {
     return option.image != nullptr;
 }
 
 } // namespace
 
-String menu_option_shortcut_text(MenuOption const& option)
+String menu_option_shortcut_text(const MenuOption& option)
 {
-    String const text = option_text_wide(option);
+    const String text = option_text_wide(option);
     int32_t tab = tab_position(text);
     if (tab < 0)
         return String(u"");
@@ -71,18 +71,18 @@ String menu_option_shortcut_text(MenuOption const& option)
 }
 
 MenuWindowLayout menu_window_measure(
-    Menu& menu, MenuTitleMeasurer& measurer, MenuWindowMetrics const& metrics, MenuTitleMeasurer* bold)
+    Menu& menu, MenuTitleMeasurer& measurer, const MenuWindowMetrics& metrics, MenuTitleMeasurer* bold)
 {
     MenuWindowLayout layout;
-    int32_t const h = metrics.font_height + 2 * metrics.text_margin_y;
+    const int32_t h = metrics.font_height + 2 * metrics.text_margin_y;
     layout.item_height = h;
     layout.separator_line = std::max(1, int32_t(0.15 * h));
     layout.separator_height = 2 * layout.separator_line + int32_t(0.2 * h);
 
     // Separators that lead, trail or follow another separator are dropped from the menu.
     for (int32_t i = 0; i < menu.count();) {
-        bool const separator = menu.is_separator(i);
-        bool const stray = separator && (i == 0 || i == menu.count() - 1 || menu.is_separator(i + 1));
+        const bool separator = menu.is_separator(i);
+        const bool stray = separator && (i == 0 || i == menu.count() - 1 || menu.is_separator(i + 1));
         if (stray)
             (void)menu.option_remove(i);
         else
@@ -98,8 +98,8 @@ MenuWindowLayout menu_window_measure(
             continue;
         }
         y += h;
-        bool const icon = has_icon(option) && !metrics.icons_disabled;
-        bool const check = (option.flags & MENU_OPTION_CHECK) || option.is_radio();
+        const bool icon = has_icon(option) && !metrics.icons_disabled;
+        const bool check = (option.flags & MENU_OPTION_CHECK) || option.is_radio();
         if (option.value != 0 && !option.image)
             layout.flags |= MENU_WINDOW_VALUE_IMAGES;
         if (icon)
@@ -130,7 +130,7 @@ MenuWindowLayout menu_window_measure(
         int32_t row = option.text_width + 2 * metrics.text_margin_x;
         if (!(option.flags & MENU_OPTION_AT_LEFT_EDGE) || metrics.gutter_always)
             row += layout.gutter_width;
-        String const shortcut = menu_option_shortcut_text(option);
+        const String shortcut = menu_option_shortcut_text(option);
         option.shortcut_width = 0;
         if (!shortcut.is_empty() && !metrics.no_shortcuts) {
             option.shortcut_width = measurer.text_width_wide(shortcut.data_wide(), shortcut.length_wide());
@@ -147,10 +147,10 @@ MenuWindowLayout menu_window_measure(
     return layout;
 }
 
-Rect menu_window_place(Size size, Rect const& anchor, bool beside, Rect const& bounds, int32_t* side)
+Rect menu_window_place(Size size, const Rect& anchor, bool beside, const Rect& bounds, int32_t* side)
 {
-    int32_t const width = std::min(size.width, bounds.width());
-    int32_t const height = std::min(size.height, bounds.height());
+    const int32_t width = std::min(size.width, bounds.width());
+    const int32_t height = std::min(size.height, bounds.height());
     int32_t x = 0;
     int32_t y = 0;
     int32_t opened = MENU_SIDE_FORWARD;

@@ -28,7 +28,7 @@ bool loop_must_end(const WindowBase* window)
         || framework_shutting_down_get();
 }
 
-void dispatch(os::Message const& message)
+void dispatch(const os::Message& message)
 {
     os::message_translate(message);
     os::message_dispatch(message);
@@ -68,7 +68,7 @@ int32_t WindowBase::message_loop_run()
     fade_wait();
     if (!is_valid(this))
         return 0;
-    uint32_t const end_idle = end_idle_message_get();
+    const uint32_t end_idle = end_idle_message_get();
     bool idling = true;
     os::Message message;
     for (;;) {

@@ -8,8 +8,8 @@
 #include "framework/containers/hash_table.h"
 #include "framework/core/fatal_error.h"
 #include "framework/drawing/canvas.h"
-#include "framework/platform/screen_metrics.h"
 #include "framework/platform/process.h"
+#include "framework/platform/screen_metrics.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/registered_messages.h"
@@ -48,9 +48,18 @@ bool g_keyboard_blocked = false;
 os::Point g_last_client_move { INT32_MIN, INT32_MIN };
 os::Point g_last_frame_move { INT32_MIN, INT32_MIN };
 
-int16_t low_word(os::LParam value) { return int16_t(uint16_t(uint64_t(value) & 0xFFFF)); }
-int16_t high_word(os::LParam value) { return int16_t(uint16_t((uint64_t(value) >> 16) & 0xFFFF)); }
-os::Point point_of(os::LParam lparam) { return { low_word(lparam), high_word(lparam) }; }
+int16_t low_word(os::LParam value)
+{
+    return int16_t(uint16_t(uint64_t(value) & 0xFFFF));
+}
+int16_t high_word(os::LParam value)
+{
+    return int16_t(uint16_t((uint64_t(value) >> 16) & 0xFFFF));
+}
+os::Point point_of(os::LParam lparam)
+{
+    return { low_word(lparam), high_word(lparam) };
+}
 
 os::LResult pass(WindowBase& window, uint32_t message, os::WParam wparam, os::LParam lparam)
 {
@@ -69,14 +78,14 @@ os::Point screen_to_window(WindowBase& window, os::Point screen)
 
 os::LResult on_nc_hit_test(WindowBase& window, os::WParam, os::LParam lparam)
 {
-    static constexpr int32_t own_frame[21] = { os::HTNOWHERE, os::HTCLIENT, os::HTCAPTION, os::HTCAPTION, os::HTCAPTION,
-        os::HTCAPTION, os::HTCAPTION, os::HTCAPTION, os::HTCAPTION, os::HTMENU, os::HTMENU, os::HTMENU, os::HTTOP,
-        os::HTTOPLEFT, os::HTTOPRIGHT, os::HTBOTTOM, os::HTBOTTOMLEFT, os::HTBOTTOMRIGHT, os::HTLEFT, os::HTRIGHT,
-        os::HTTRANSPARENT };
+    static constexpr int32_t own_frame[21] = { os::HTNOWHERE, os::HTCLIENT, os::HTCAPTION, os::HTCAPTION,
+        os::HTCAPTION, os::HTCAPTION, os::HTCAPTION, os::HTCAPTION, os::HTCAPTION, os::HTMENU, os::HTMENU,
+        os::HTMENU, os::HTTOP, os::HTTOPLEFT, os::HTTOPRIGHT, os::HTBOTTOM, os::HTBOTTOMLEFT,
+        os::HTBOTTOMRIGHT, os::HTLEFT, os::HTRIGHT, os::HTTRANSPARENT };
     static constexpr int32_t system_frame[21] = { os::HTNOWHERE, os::HTCLIENT, os::HTCAPTION, os::HTCAPTION,
-        os::HTCLOSE, os::HTMAXBUTTON, os::HTMINBUTTON, os::HTCAPTION, os::HTCAPTION, os::HTMENU, os::HTMENU, os::HTMENU,
-        os::HTTOP, os::HTTOPLEFT, os::HTTOPRIGHT, os::HTBOTTOM, os::HTBOTTOMLEFT, os::HTBOTTOMRIGHT, os::HTLEFT,
-        os::HTRIGHT, os::HTTRANSPARENT };
+        os::HTCLOSE, os::HTMAXBUTTON, os::HTMINBUTTON, os::HTCAPTION, os::HTCAPTION, os::HTMENU, os::HTMENU,
+        os::HTMENU, os::HTTOP, os::HTTOPLEFT, os::HTTOPRIGHT, os::HTBOTTOM, os::HTBOTTOMLEFT,
+        os::HTBOTTOMRIGHT, os::HTLEFT, os::HTRIGHT, os::HTTRANSPARENT };
     int32_t zone = window.hit_test(screen_to_window(window, point_of(lparam)));
     if (zone < 0 || zone > 20)
         zone = 0;
@@ -159,7 +168,7 @@ os::LResult on_mouse_move(WindowBase& window, os::WParam wparam, os::LParam lpar
         window.frame_hover_end();
     if (!WindowBase::is_valid(&window))
         return 0;
-    Point const at = point_origin_add(window, Point { point.x, point.y });
+    const Point at = point_origin_add(window, Point { point.x, point.y });
     window.mouse_move(at.x, at.y, mouse_keys_to_flags(wparam));
     return 0;
 }
@@ -179,7 +188,7 @@ os::LResult on_nc_mouse_move(WindowBase& window, os::WParam wparam, os::LParam l
     return pass(window, os::WM_NCMOUSEMOVE, wparam, lparam);
 }
 
-template<MouseButton button, bool down>
+template <MouseButton button, bool down>
 os::LResult on_mouse_button(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     last_input_tick_set(os::message_time_get());
@@ -200,7 +209,7 @@ os::LResult on_mouse_button(WindowBase& window, os::WParam wparam, os::LParam lp
     return 0;
 }
 
-template<bool (WindowBase::*operation)(os::Point), uint32_t message>
+template <bool (WindowBase::*operation)(os::Point), uint32_t message>
 os::LResult on_nc_button(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     if ((window.*operation)(screen_to_window(window, point_of(lparam))))
@@ -229,7 +238,8 @@ WindowBase& wheel_target(WindowBase& window)
 os::LResult on_wheel(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     int32_t notches = -int32_t(high_word(os::LParam(wparam))) / os::WHEEL_DELTA;
-    wheel_target(window).wheel_process(false, notches, point_of(lparam), mouse_keys_to_flags(wparam & 0xFFFF));
+    wheel_target(window).wheel_process(
+        false, notches, point_of(lparam), mouse_keys_to_flags(wparam & 0xFFFF));
     return 1;
 }
 
@@ -250,7 +260,7 @@ void key_ticks_record()
 
 // The key messages: the ticks are recorded, blocked input goes nowhere, and a key the window did not use
 // goes on to the default procedure.
-template<bool (WindowBase::*operation)(uint32_t, os::LParam), uint32_t message>
+template <bool (WindowBase::*operation)(uint32_t, os::LParam), uint32_t message>
 os::LResult on_key(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     key_ticks_record();
@@ -392,7 +402,8 @@ os::LResult on_sizing(WindowBase& window, os::WParam wparam, os::LParam lparam)
 // along the window's chain.
 os::LResult on_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    if (!window.has_handle() || !window.is_created() || wparam == os::SIZE_MAXSHOW || wparam == os::SIZE_MAXHIDE)
+    if (!window.has_handle() || !window.is_created() || wparam == os::SIZE_MAXSHOW
+        || wparam == os::SIZE_MAXHIDE)
         return 0;
     os::WindowHandle handle = window.handle_get();
     if (wparam == os::SIZE_MINIMIZED) {
@@ -411,7 +422,7 @@ os::LResult on_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
             return 0;
         }
     } else if (window.is_maximized() && window.chain_minmax_idle()
-               && !(os::window_rect_get(handle) == window.maximize_rect_current_get())) {
+        && !(os::window_rect_get(handle) == window.maximize_rect_current_get())) {
         // Moved or sized off its maximised place by someone else: no longer maximised.
         window.maximize_state_clear();
         window.command_post(COMMAND_FRAME_CHANGED, 0);
@@ -442,11 +453,21 @@ os::LResult on_show_window(WindowBase& window, os::WParam wparam, os::LParam lpa
 {
     int32_t cause = 0;
     switch (lparam) {
-    case os::SW_PARENTCLOSING: cause = 3; break;
-    case os::SW_OTHERZOOM: cause = 2; break;
-    case os::SW_PARENTOPENING: cause = 4; break;
-    case os::SW_OTHERUNZOOM: cause = 1; break;
-    default: cause = 0; break;
+    case os::SW_PARENTCLOSING:
+        cause = 3;
+        break;
+    case os::SW_OTHERZOOM:
+        cause = 2;
+        break;
+    case os::SW_PARENTOPENING:
+        cause = 4;
+        break;
+    case os::SW_OTHERUNZOOM:
+        cause = 1;
+        break;
+    default:
+        cause = 0;
+        break;
     }
     if (wparam == 0)
         window.frame_hover_end(); // a hidden frame has nothing hot or pressed
@@ -485,9 +506,12 @@ os::LResult on_kill_focus(WindowBase& window, os::WParam wparam, os::LParam lpar
 os::LResult on_set_cursor(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     switch (window.cursor_update(os::cursor_position_get())) {
-    case 0: return 1;
-    case 1: return 0;
-    default: return pass(window, os::WM_SETCURSOR, wparam, lparam);
+    case 0:
+        return 1;
+    case 1:
+        return 0;
+    default:
+        return pass(window, os::WM_SETCURSOR, wparam, lparam);
     }
 }
 
@@ -578,11 +602,20 @@ os::LResult on_end_session(WindowBase& window, os::WParam wparam, os::LParam)
 
 // ---- Simple answers ----
 
-os::LResult answer_zero(WindowBase&, os::WParam, os::LParam) { return 0; }
-os::LResult answer_one(WindowBase&, os::WParam, os::LParam) { return 1; }
-os::LResult answer_menu_close(WindowBase&, os::WParam, os::LParam) { return 0x10000; }
+os::LResult answer_zero(WindowBase&, os::WParam, os::LParam)
+{
+    return 0;
+}
+os::LResult answer_one(WindowBase&, os::WParam, os::LParam)
+{
+    return 1;
+}
+os::LResult answer_menu_close(WindowBase&, os::WParam, os::LParam)
+{
+    return 0x10000;
+}
 
-template<uint32_t message>
+template <uint32_t message>
 os::LResult own_frame_swallows(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     if (window.has_own_frame())
@@ -637,7 +670,7 @@ os::LResult on_nc_calc_size(WindowBase& window, os::WParam wparam, os::LParam lp
 
 os::LResult on_notify(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    auto* header = reinterpret_cast<NotifyHeader const*>(lparam);
+    auto* header = reinterpret_cast<const NotifyHeader*>(lparam);
     os::LResult result = 0;
     if (header && window.notify(*header, result))
         return result;
@@ -646,9 +679,9 @@ os::LResult on_notify(WindowBase& window, os::WParam wparam, os::LParam lparam)
 
 // A window shown again while it waits in the notification area comes back; a framework-maximised
 // window made narrower than its maximised place is no longer maximised.
-void position_change_follow(WindowBase& window, os::WindowPosition const& position)
+void position_change_follow(WindowBase& window, const os::WindowPosition& position)
 {
-    bool const in_tray = window.is_minimized() && window.tray_icon_id_get() != 0;
+    const bool in_tray = window.is_minimized() && window.tray_icon_id_get() != 0;
     if ((position.flags & os::SWP_SHOWWINDOW) && in_tray) {
         window.unminimize(0);
         return;
@@ -659,7 +692,8 @@ void position_change_follow(WindowBase& window, os::WindowPosition const& positi
             root->unminimize(0);
         return;
     }
-    if (!window.is_maximized() || (window.maximize_mode_get() & SHOW_FLAG_MODES) || (position.flags & os::SWP_NOSIZE))
+    if (!window.is_maximized() || (window.maximize_mode_get() & SHOW_FLAG_MODES)
+        || (position.flags & os::SWP_NOSIZE))
         return;
     for (WindowBase* w = &window; WindowBase::is_valid(w); w = w->owner_get()) {
         if (w->is_minimized() || os::window_is_minimized(w->handle_get()))
@@ -674,7 +708,7 @@ void position_change_follow(WindowBase& window, os::WindowPosition const& positi
 
 os::LResult on_position_changed(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    auto* position = reinterpret_cast<os::WindowPosition const*>(lparam);
+    auto* position = reinterpret_cast<const os::WindowPosition*>(lparam);
     if (position)
         window.position_changed(*position);
     if (!WindowBase::is_valid(&window))
@@ -695,12 +729,23 @@ os::LResult on_clipboard_update(WindowBase& window, os::WParam, os::LParam)
 os::LResult on_tray(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
     switch (uint32_t(lparam)) {
-    case os::WM_MOUSEMOVE: window.tray_mouse_move(wparam); break;
-    case os::WM_LBUTTONDOWN: window.tray_left_down(wparam); break;
-    case os::WM_LBUTTONUP: window.tray_left_up(wparam); break;
-    case os::WM_RBUTTONDOWN: window.tray_right_down(wparam); break;
-    case os::WM_RBUTTONUP: window.tray_right_up(wparam); break;
-    default: break;
+    case os::WM_MOUSEMOVE:
+        window.tray_mouse_move(wparam);
+        break;
+    case os::WM_LBUTTONDOWN:
+        window.tray_left_down(wparam);
+        break;
+    case os::WM_LBUTTONUP:
+        window.tray_left_up(wparam);
+        break;
+    case os::WM_RBUTTONDOWN:
+        window.tray_right_down(wparam);
+        break;
+    case os::WM_RBUTTONUP:
+        window.tray_right_up(wparam);
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -810,7 +855,7 @@ void message_table_fill()
         { os::WM_WINDOWPOSCHANGED, on_position_changed },
         { WM_NCDESTROY_MESSAGE, on_nc_destroy },
     };
-    for (Entry const& entry : entries)
+    for (const Entry& entry : entries)
         message_handler_add(entry.message, entry.handler);
     message_handler_add(os::message_register("TaskbarCreated"), on_taskbar_created);
     message_handler_add(os::message_register("TaskbarButtonCreated"), on_taskbar_button_created);
@@ -861,8 +906,23 @@ uint32_t mouse_keys_to_flags(os::WParam wparam)
     return flags;
 }
 
-bool session_ending_get() { return g_session_ending; }
-bool session_is_ending() { return g_session_ending || system_shutting_down(); }
-bool framework_stopping_get() { return framework_shutting_down_get() || session_is_ending(); }
-bool keyboard_input_blocked_get() { return g_keyboard_blocked; }
-void keyboard_input_blocked_set(bool blocked) { g_keyboard_blocked = blocked; }
+bool session_ending_get()
+{
+    return g_session_ending;
+}
+bool session_is_ending()
+{
+    return g_session_ending || system_shutting_down();
+}
+bool framework_stopping_get()
+{
+    return framework_shutting_down_get() || session_is_ending();
+}
+bool keyboard_input_blocked_get()
+{
+    return g_keyboard_blocked;
+}
+void keyboard_input_blocked_set(bool blocked)
+{
+    g_keyboard_blocked = blocked;
+}

@@ -16,8 +16,8 @@ int out_of_memory_handler(size_t size)
     // Static: nothing more is allocated on the way out, and the report's walk of the stack starts here.
     static char message[2048];
     const char* advice = memory_advice_get();
-    std::snprintf(message, sizeof message, "%s.\r\nAdvice: %s\r\nRequested size = %zu (0x%08zX)", "Out Of Memory",
-        advice ? advice : "", size, size);
+    std::snprintf(message, sizeof message, "%s.\r\nAdvice: %s\r\nRequested size = %zu (0x%08zX)",
+        "Out Of Memory", advice ? advice : "", size, size);
     static FaultRecord record;
     record = FaultRecord();
     record.code = FATAL_ERROR_CODE;

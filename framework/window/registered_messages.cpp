@@ -59,12 +59,13 @@ Carrier carrier_make(std::u16string_view text, std::string_view bytes)
     return carrier;
 }
 
-Carrier carrier_make_narrow(String const& text)
+Carrier carrier_make_narrow(const String& text)
 {
-    return carrier_make(ansi_to_u16(text.data(), text.length()), std::string_view(text.data(), size_t(text.length())));
+    return carrier_make(
+        ansi_to_u16(text.data(), text.length()), std::string_view(text.data(), size_t(text.length())));
 }
 
-Carrier carrier_make_wide(String const& text_wide)
+Carrier carrier_make_wide(const String& text_wide)
 {
     std::u16string_view units(text_wide.data_wide(), size_t(text_wide.length_wide()));
     return carrier_make(units, std::string_view(text_wide.data(), size_t(text_wide.length_wide()) * 2));
@@ -72,7 +73,8 @@ Carrier carrier_make_wide(String const& text_wide)
 
 // Posts the atom; an empty text travels as 0. False, with nothing left behind, when the text could not be
 // put into an atom or the message could not be posted.
-bool carrier_post(os::WindowHandle window, uint32_t message, os::WParam wparam, Carrier const& carrier, bool text_empty)
+bool carrier_post(
+    os::WindowHandle window, uint32_t message, os::WParam wparam, const Carrier& carrier, bool text_empty)
 {
     if (!message || (!carrier.atom && !text_empty))
         return false;
@@ -118,7 +120,8 @@ std::optional<Payload> carrier_take(os::LParam lparam)
     std::string path;
     if (!os::file_name_to_bytes(std::u16string_view(*name).substr(1), path))
         return std::nullopt;
-    std::optional<std::string> bytes = os::private_file_take(path, STRING_MESSAGE_FILE_PREFIX, STRING_MESSAGE_FILE_MAX);
+    std::optional<std::string> bytes
+        = os::private_file_take(path, STRING_MESSAGE_FILE_PREFIX, STRING_MESSAGE_FILE_MAX);
     if (!bytes)
         return std::nullopt;
     payload.is_file = true;
@@ -137,8 +140,14 @@ void key_messages_register()
     g_key_down = os::message_register(KEY_DOWN_MESSAGE_NAME);
 }
 
-uint32_t key_up_message_get() { return g_key_up; }
-uint32_t key_down_message_get() { return g_key_down; }
+uint32_t key_up_message_get()
+{
+    return g_key_up;
+}
+uint32_t key_down_message_get()
+{
+    return g_key_down;
+}
 
 void string_messages_register()
 {
@@ -151,20 +160,26 @@ void string_messages_register()
     message_handler_add(g_string_wide, string_message_receive_wide);
 }
 
-uint32_t string_message_get() { return g_string; }
-uint32_t string_message_wide_get() { return g_string_wide; }
+uint32_t string_message_get()
+{
+    return g_string;
+}
+uint32_t string_message_wide_get()
+{
+    return g_string_wide;
+}
 
-uint16_t string_message_atom_make(String const& text)
+uint16_t string_message_atom_make(const String& text)
 {
     return carrier_make_narrow(text).atom;
 }
 
-uint16_t string_message_atom_make_wide(String const& text_wide)
+uint16_t string_message_atom_make_wide(const String& text_wide)
 {
     return carrier_make_wide(text_wide).atom;
 }
 
-bool string_message_send(os::WindowHandle window, os::WParam wparam, String const& text)
+bool string_message_send(os::WindowHandle window, os::WParam wparam, const String& text)
 {
     if (os::is_null(window))
         return false;
@@ -172,7 +187,7 @@ bool string_message_send(os::WindowHandle window, os::WParam wparam, String cons
     return carrier_post(window, g_string, wparam, carrier_make_narrow(text), text.is_empty());
 }
 
-bool string_message_send_wide(os::WindowHandle window, os::WParam wparam, String const& text_wide)
+bool string_message_send_wide(os::WindowHandle window, os::WParam wparam, const String& text_wide)
 {
     if (os::is_null(window))
         return false;
@@ -189,8 +204,8 @@ os::LResult string_message_receive(WindowBase& window, os::WParam wparam, os::LP
     if (payload->is_file)
         text.assign_bytes(payload->file_bytes.data(), int32_t(payload->file_bytes.size()));
     else if (!payload->inline_text.empty()
-             && !wide_to_multibyte(payload->inline_text.data(), int32_t(payload->inline_text.size()), text,
-                                   CODE_PAGE_ANSI, "?", 0))
+        && !wide_to_multibyte(
+            payload->inline_text.data(), int32_t(payload->inline_text.size()), text, CODE_PAGE_ANSI, "?", 0))
         return 0;
     return window.string_message(wparam, text);
 }
@@ -203,7 +218,7 @@ os::LResult string_message_receive_wide(WindowBase& window, os::WParam wparam, o
     String text;
     if (payload->is_file)
         text.assign_wide_exact(reinterpret_cast<const char16_t*>(payload->file_bytes.data()),
-                               int32_t(payload->file_bytes.size() / 2));
+            int32_t(payload->file_bytes.size() / 2));
     else
         text.assign_wide_exact(payload->inline_text.data(), int32_t(payload->inline_text.size()));
     return window.string_message_wide(wparam, text);
@@ -221,7 +236,10 @@ namespace {
 BroadcastReceiver g_broadcast_receiver = nullptr;
 } // namespace
 
-void broadcast_receiver_set(BroadcastReceiver receiver) { g_broadcast_receiver = receiver; }
+void broadcast_receiver_set(BroadcastReceiver receiver)
+{
+    g_broadcast_receiver = receiver;
+}
 
 void broadcast_receive(os::WParam code, os::LParam argument)
 {

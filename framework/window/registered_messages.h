@@ -49,12 +49,12 @@ uint32_t string_message_get();
 uint32_t string_message_wide_get();
 
 // The atom that carries a text; 0 for an empty text or when neither the atom nor the file could be made.
-uint16_t string_message_atom_make(String const& text);
-uint16_t string_message_atom_make_wide(String const& text_wide);
+uint16_t string_message_atom_make(const String& text);
+uint16_t string_message_atom_make_wide(const String& text_wide);
 // Posts a text to a window of this or another process; nothing for a null handle. False when the
 // message could not be posted (nothing is left behind then).
-bool string_message_send(os::WindowHandle window, os::WParam wparam, String const& text);
-bool string_message_send_wide(os::WindowHandle window, os::WParam wparam, String const& text_wide);
+bool string_message_send(os::WindowHandle window, os::WParam wparam, const String& text);
+bool string_message_send_wide(os::WindowHandle window, os::WParam wparam, const String& text_wide);
 // The message-table receivers.
 os::LResult string_message_receive(WindowBase& window, os::WParam wparam, os::LParam atom);
 os::LResult string_message_receive_wide(WindowBase& window, os::WParam wparam, os::LParam atom);

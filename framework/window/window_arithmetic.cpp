@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-os::Rect monitor_work_area_of(os::Rect const& rect)
+os::Rect monitor_work_area_of(const os::Rect& rect)
 {
     if (os::monitors_get().empty())
         return {};
@@ -19,7 +19,7 @@ os::Rect primary_work_area()
     return os::monitor_primary_get().work_area;
 }
 
-os::Rect rect_fit_inside(os::Rect const& rect, os::Rect const& area)
+os::Rect rect_fit_inside(const os::Rect& rect, const os::Rect& area)
 {
     int32_t width = std::min(rect.width(), area.width());
     int32_t height = std::min(rect.height(), area.height());
@@ -28,10 +28,10 @@ os::Rect rect_fit_inside(os::Rect const& rect, os::Rect const& area)
     return os::Rect { left, top, left + width, top + height };
 }
 
-os::Rect maximize_rect_get(os::Rect const& work_area, os::Rect const& window, uint32_t mode, os::Size frame)
+os::Rect maximize_rect_get(const os::Rect& work_area, const os::Rect& window, uint32_t mode, os::Size frame)
 {
     constexpr uint32_t LEFT_HALF = 0x2, RIGHT_HALF = 0x4, FULL_HEIGHT = 0x8, FULL_WIDTH = 0x10;
-    os::Rect const& a = work_area;
+    const os::Rect& a = work_area;
     // An odd pixel goes to the right half, so the halves meet without a gap.
     int32_t middle = a.left + a.width() / 2;
     if (mode & LEFT_HALF)

@@ -26,7 +26,7 @@ std::unordered_set<const WindowBase*>& live_windows()
 
 WindowBaseHooks g_hooks;
 
-std::u16string to_u16(String const& text_wide)
+std::u16string to_u16(const String& text_wide)
 {
     return std::u16string(text_wide.data_wide(), size_t(text_wide.length_wide()));
 }
@@ -73,9 +73,18 @@ WindowBase::~WindowBase()
     }
 }
 
-void window_base_hooks_set(WindowBaseHooks const& hooks) { g_hooks = hooks; }
-WindowBaseHooks const& window_base_hooks_get() { return g_hooks; }
-std::vector<WindowBase*> const& top_level_windows_get() { return top_level_windows_list(); }
+void window_base_hooks_set(const WindowBaseHooks& hooks)
+{
+    g_hooks = hooks;
+}
+const WindowBaseHooks& window_base_hooks_get()
+{
+    return g_hooks;
+}
+const std::vector<WindowBase*>& top_level_windows_get()
+{
+    return top_level_windows_list();
+}
 
 bool WindowBase::is_valid(const WindowBase* window)
 {
@@ -96,8 +105,8 @@ int32_t WindowBase::caption_height_get() const
 
 bool WindowBase::clip_push_rect_scaled(const Rect& rect)
 {
-    const Point top_left = scale_point_apply(*this, Point{rect.left, rect.top});
-    const Point bottom_right = scale_point_apply(*this, Point{rect.right, rect.bottom});
+    const Point top_left = scale_point_apply(*this, Point { rect.left, rect.top });
+    const Point bottom_right = scale_point_apply(*this, Point { rect.right, rect.bottom });
     return clip_push_rect(Rect(top_left.x, top_left.y, bottom_right.x, bottom_right.y));
 }
 
@@ -106,7 +115,7 @@ void WindowBase::state_set(uint32_t bits, bool on)
     m_state = on ? (m_state | bits) : (m_state & ~bits);
 }
 
-bool WindowBase::create(WindowCreateOptions const& options)
+bool WindowBase::create(const WindowCreateOptions& options)
 {
     if (has_handle())
         return false;
@@ -127,7 +136,7 @@ bool WindowBase::create(WindowCreateOptions const& options)
     return true;
 }
 
-os::WindowHandle WindowBase::native_create(os::WindowCreate const& create)
+os::WindowHandle WindowBase::native_create(const os::WindowCreate& create)
 {
     os::WindowHandle handle = os::window_create(create);
     if (os::is_null(handle))
@@ -273,10 +282,22 @@ bool WindowBase::command_post(int32_t id, os::LParam argument)
 
 // ---- Window operations of the shortcuts and commands ----
 
-void WindowBase::minimize(uint32_t flags) { minimize_set(true, flags); }
-void WindowBase::maximize(uint32_t flags) { maximize_set(true, flags); }
-void WindowBase::unmaximize(uint32_t flags) { maximize_set(false, flags); }
-void WindowBase::unminimize(uint32_t flags) { minimize_set(false, flags); }
+void WindowBase::minimize(uint32_t flags)
+{
+    minimize_set(true, flags);
+}
+void WindowBase::maximize(uint32_t flags)
+{
+    maximize_set(true, flags);
+}
+void WindowBase::unmaximize(uint32_t flags)
+{
+    maximize_set(false, flags);
+}
+void WindowBase::unminimize(uint32_t flags)
+{
+    minimize_set(false, flags);
+}
 
 void WindowBase::size_step(double fraction)
 {

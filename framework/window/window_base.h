@@ -29,100 +29,102 @@
 
 // State flags of a window (first word).
 enum WindowState : uint32_t {
-    WINDOW_STATE_MODAL = 0x1,            // runs modally: its owner is disabled
-    WINDOW_STATE_CARET = 0x2,            // the window shows a caret
-    WINDOW_STATE_CARET_SHOWN = 0x4,      // the caret is shown
-    WINDOW_STATE_POPUP_OPEN = 0x8,       // a popup menu of this window is open
-    WINDOW_STATE_CLOSING = 0x10,         // closing or closed
-    WINDOW_STATE_PINNED = 0x20,          // fixed rectangle: never moved, maximised, minimised or sized
-    WINDOW_STATE_CAPTION_ACTIVE = 0x40,  // the caption is always drawn as active
-    WINDOW_STATE_NO_EXIT = 0x80,         // the window has no Exit item: Alt+F4 and Ctrl+F4 do not close it
-    WINDOW_STATE_CLOSE_HANDLED = 0x100,  // the window handles the system close itself
-    WINDOW_STATE_NO_MINIMIZE = 0x200,    // minimising is forbidden
-    WINDOW_STATE_NO_MAXIMIZE = 0x400,    // maximising is forbidden
-    WINDOW_STATE_NO_ENLARGE = 0x800,     // enlarging by steps is forbidden
-    WINDOW_STATE_NO_SHRINK = 0x1000,     // shrinking by steps is forbidden
+    WINDOW_STATE_MODAL = 0x1, // runs modally: its owner is disabled
+    WINDOW_STATE_CARET = 0x2, // the window shows a caret
+    WINDOW_STATE_CARET_SHOWN = 0x4, // the caret is shown
+    WINDOW_STATE_POPUP_OPEN = 0x8, // a popup menu of this window is open
+    WINDOW_STATE_CLOSING = 0x10, // closing or closed
+    WINDOW_STATE_PINNED = 0x20, // fixed rectangle: never moved, maximised, minimised or sized
+    WINDOW_STATE_CAPTION_ACTIVE = 0x40, // the caption is always drawn as active
+    WINDOW_STATE_NO_EXIT = 0x80, // the window has no Exit item: Alt+F4 and Ctrl+F4 do not close it
+    WINDOW_STATE_CLOSE_HANDLED = 0x100, // the window handles the system close itself
+    WINDOW_STATE_NO_MINIMIZE = 0x200, // minimising is forbidden
+    WINDOW_STATE_NO_MAXIMIZE = 0x400, // maximising is forbidden
+    WINDOW_STATE_NO_ENLARGE = 0x800, // enlarging by steps is forbidden
+    WINDOW_STATE_NO_SHRINK = 0x1000, // shrinking by steps is forbidden
     WINDOW_STATE_HOVER_TIP_DUE = 0x2000, // the hover tip of the caption buttons is due
     WINDOW_STATE_CARET_ON_PARENT = 0x4000, // the caret is made on the parent window
-    WINDOW_STATE_NO_ACTIVATE = 0x8000,   // never takes activation (popup menus, toolbars, balloon help)
-    WINDOW_STATE_NO_FOCUS = 0x10000,     // never takes the keyboard focus
-    WINDOW_STATE_MINIMIZED = 0x20000,    // minimised by the framework (taskbar or notification area)
-    WINDOW_STATE_MAXIMIZED = 0x40000,    // maximised by the framework
-    WINDOW_STATE_HOVER = 0x80000,        // hover tracking runs
-    WINDOW_STATE_CAPTION_PULSE = 0x200000,   // the caption highlight pulses
+    WINDOW_STATE_NO_ACTIVATE = 0x8000, // never takes activation (popup menus, toolbars, balloon help)
+    WINDOW_STATE_NO_FOCUS = 0x10000, // never takes the keyboard focus
+    WINDOW_STATE_MINIMIZED = 0x20000, // minimised by the framework (taskbar or notification area)
+    WINDOW_STATE_MAXIMIZED = 0x40000, // maximised by the framework
+    WINDOW_STATE_HOVER = 0x80000, // hover tracking runs
+    WINDOW_STATE_CAPTION_PULSE = 0x200000, // the caption highlight pulses
     WINDOW_STATE_NO_RECENT_ITEMS = 0x800000, // no recent-items section in the first menu-bar menu
     WINDOW_STATE_MOUSE_TRANSPARENT = 0x1000000, // every point hits nothing
-    WINDOW_STATE_OWN_DC = 0x2000000,     // the window class has its own device context
+    WINDOW_STATE_OWN_DC = 0x2000000, // the window class has its own device context
     WINDOW_STATE_WINDOW_MENU = 0x40000000, // the window menu is being shown
     WINDOW_STATE_LAYOUT_PENDING = 0x80000000, // a layout pass is pending
 };
 
 // Further state flags of a window.
 enum WindowState2 : uint32_t {
-    WINDOW_STATE2_PARTLY_UNPAINTED = 0x1,       // a paint left the window partly unpainted
-    WINDOW_STATE2_DIALOG = 0x2,                 // a dialog (set by the dialog defaults)
-    WINDOW_STATE2_ESCAPE_CLOSES = 0x2,          // dialogs close on Escape
-    WINDOW_STATE2_NO_CLOSE_KEYS = 0x4,          // Alt+F4 and Ctrl+F4 do not close the window
-    WINDOW_STATE2_MENU_BAR_SCROLLS = 0x8,       // the menu bar overflows and scrolls
-    WINDOW_STATE2_NO_MAXIMIZE_OFFER = 0x10,     // maximising is not offered
-    WINDOW_STATE2_RIGHT_CLICK_MENU = 0x40,      // a right click in the client area opens the window menu
-    WINDOW_STATE2_NO_BALLOON_OFFER = 0x80,      // the balloon-help option is not offered
-    WINDOW_STATE2_NO_ABOVE_ALL_OFFER = 0x100,   // the above-all option is not offered
-    WINDOW_STATE2_ACTIVITY_TIMER = 0x400,       // the 30-second activity timer runs
-    WINDOW_STATE2_CREATED_ONCE = 0x800,         // the platform window has been created once
+    WINDOW_STATE2_PARTLY_UNPAINTED = 0x1, // a paint left the window partly unpainted
+    WINDOW_STATE2_DIALOG = 0x2, // a dialog (set by the dialog defaults)
+    WINDOW_STATE2_ESCAPE_CLOSES = 0x2, // dialogs close on Escape
+    WINDOW_STATE2_NO_CLOSE_KEYS = 0x4, // Alt+F4 and Ctrl+F4 do not close the window
+    WINDOW_STATE2_MENU_BAR_SCROLLS = 0x8, // the menu bar overflows and scrolls
+    WINDOW_STATE2_NO_MAXIMIZE_OFFER = 0x10, // maximising is not offered
+    WINDOW_STATE2_RIGHT_CLICK_MENU = 0x40, // a right click in the client area opens the window menu
+    WINDOW_STATE2_NO_BALLOON_OFFER = 0x80, // the balloon-help option is not offered
+    WINDOW_STATE2_NO_ABOVE_ALL_OFFER = 0x100, // the above-all option is not offered
+    WINDOW_STATE2_ACTIVITY_TIMER = 0x400, // the 30-second activity timer runs
+    WINDOW_STATE2_CREATED_ONCE = 0x800, // the platform window has been created once
     WINDOW_STATE2_FRAME_CHANGE_PENDING = 0x1000, // the frame is recomputed once the window shows
-    WINDOW_STATE2_PAINTED_ONCE = 0x2000,        // the window has been painted once
-    WINDOW_STATE2_COMPOSITED = 0x4000,          // the window is composited (WS_EX_COMPOSITED)
-    WINDOW_STATE2_RENDERING = 0x8000,           // the window is being rendered into a canvas
-    WINDOW_STATE2_AFTER_LAYOUT = 0x10000,       // the after-layout work is queued
+    WINDOW_STATE2_PAINTED_ONCE = 0x2000, // the window has been painted once
+    WINDOW_STATE2_COMPOSITED = 0x4000, // the window is composited (WS_EX_COMPOSITED)
+    WINDOW_STATE2_RENDERING = 0x8000, // the window is being rendered into a canvas
+    WINDOW_STATE2_AFTER_LAYOUT = 0x10000, // the after-layout work is queued
 };
 
 // The framework's style bits given to WindowBase::open.
 enum WindowOpenStyle : uint32_t {
-    OPEN_CAPTION = 0x1,           // WS_CAPTION
-    OPEN_SYSTEM_MENU = 0x2,       // with OPEN_CAPTION: WS_SYSMENU
-    OPEN_MAXIMIZE_BOX = 0x4,      // with OPEN_CAPTION: WS_MAXIMIZEBOX
-    OPEN_MINIMIZE_BOX = 0x8,      // with OPEN_CAPTION: WS_MINIMIZEBOX
-    OPEN_SIZABLE = 0x10,          // WS_THICKFRAME and WS_BORDER
-    OPEN_MODAL = 0x20,            // modal; cleared without an owner
-    OPEN_CHILD = 0x100,           // WS_CHILD
-    OPEN_DISABLED = 0x400,        // WS_DISABLED
-    OPEN_NOT_POPUP = 0x800,       // keeps OPEN_POPUP from making a popup
-    OPEN_POPUP = 0x1000,          // WS_POPUP (without OPEN_NOT_POPUP)
-    OPEN_BORDER = 0x2000,         // WS_BORDER
-    OPEN_SHOW = 0x4000,           // shown when opened
-    OPEN_ACTIVATE = 0x8000,       // shown and activated when opened
-    OPEN_NO_MAXIMIZE = 0x10000,   // no maximise, enlarge or shrink
-    OPEN_NO_EXIT = 0x20000,       // no Exit item, system Close greyed
+    OPEN_CAPTION = 0x1, // WS_CAPTION
+    OPEN_SYSTEM_MENU = 0x2, // with OPEN_CAPTION: WS_SYSMENU
+    OPEN_MAXIMIZE_BOX = 0x4, // with OPEN_CAPTION: WS_MAXIMIZEBOX
+    OPEN_MINIMIZE_BOX = 0x8, // with OPEN_CAPTION: WS_MINIMIZEBOX
+    OPEN_SIZABLE = 0x10, // WS_THICKFRAME and WS_BORDER
+    OPEN_MODAL = 0x20, // modal; cleared without an owner
+    OPEN_CHILD = 0x100, // WS_CHILD
+    OPEN_DISABLED = 0x400, // WS_DISABLED
+    OPEN_NOT_POPUP = 0x800, // keeps OPEN_POPUP from making a popup
+    OPEN_POPUP = 0x1000, // WS_POPUP (without OPEN_NOT_POPUP)
+    OPEN_BORDER = 0x2000, // WS_BORDER
+    OPEN_SHOW = 0x4000, // shown when opened
+    OPEN_ACTIVATE = 0x8000, // shown and activated when opened
+    OPEN_NO_MAXIMIZE = 0x10000, // no maximise, enlarge or shrink
+    OPEN_NO_EXIT = 0x20000, // no Exit item, system Close greyed
     OPEN_NO_POSITION_RESTORE = 0x40000, // the stored position is not restored on opening
-    OPEN_UNICODE = 0x80000,       // the UTF-16 class and creation call
-    OPEN_NO_POSITION_APPLY = 0x100000,  // the position is not applied once after creation
-    OPEN_STYLE_DEFAULT = 0x803F,  // captioned, sizable, system menu, both boxes, modal with an owner, activated
+    OPEN_UNICODE = 0x80000, // the UTF-16 class and creation call
+    OPEN_NO_POSITION_APPLY = 0x100000, // the position is not applied once after creation
+    OPEN_STYLE_DEFAULT
+    = 0x803F, // captioned, sizable, system menu, both boxes, modal with an owner, activated
 };
 
 // Flags of WindowBase::close.
 enum WindowCloseFlag : uint32_t {
-    CLOSE_FORCED = 0x1,   // close_query is not asked
+    CLOSE_FORCED = 0x1, // close_query is not asked
     CLOSE_DEFERRED = 0x2, // command 11140 is posted and the call returns true at once
-    CLOSE_NO_FADE = 0x4,  // no fade-out
-    CLOSE_QUERY = 0x8,    // added to the flags close_query hears
+    CLOSE_NO_FADE = 0x4, // no fade-out
+    CLOSE_QUERY = 0x8, // added to the flags close_query hears
 };
 
 // Flags of the minimise, maximise and restore operations.
 enum WindowShowFlag : uint32_t {
-    SHOW_FLAG_QUIET = 0x1,         // no sound
-    SHOW_FLAG_LEFT_HALF = 0x2,     // maximised to the left half of the monitor's work area
-    SHOW_FLAG_RIGHT_HALF = 0x4,    // maximised to the right half
-    SHOW_FLAG_FULL_HEIGHT = 0x8,   // full height at the current horizontal extent
-    SHOW_FLAG_FULL_WIDTH = 0x10,   // full width at the current vertical extent
-    SHOW_FLAG_BY_KEY = 0x20,       // asked for by the window menu, the caption, a shortcut or command
+    SHOW_FLAG_QUIET = 0x1, // no sound
+    SHOW_FLAG_LEFT_HALF = 0x2, // maximised to the left half of the monitor's work area
+    SHOW_FLAG_RIGHT_HALF = 0x4, // maximised to the right half
+    SHOW_FLAG_FULL_HEIGHT = 0x8, // full height at the current horizontal extent
+    SHOW_FLAG_FULL_WIDTH = 0x10, // full width at the current vertical extent
+    SHOW_FLAG_BY_KEY = 0x20, // asked for by the window menu, the caption, a shortcut or command
 };
-inline constexpr uint32_t SHOW_FLAG_MODES = SHOW_FLAG_LEFT_HALF | SHOW_FLAG_RIGHT_HALF | SHOW_FLAG_FULL_HEIGHT | SHOW_FLAG_FULL_WIDTH;
+inline constexpr uint32_t SHOW_FLAG_MODES
+    = SHOW_FLAG_LEFT_HALF | SHOW_FLAG_RIGHT_HALF | SHOW_FLAG_FULL_HEIGHT | SHOW_FLAG_FULL_WIDTH;
 
 // Flags of WindowBase::modal_run.
 enum ModalRunFlag : uint32_t {
-    MODAL_HIDE_OWNER = 0x2,   // the owner is hidden during the run, restored and activated after it
-    MODAL_KEEP_INPUT = 0x4,   // waiting keyboard and mouse input is not discarded first
+    MODAL_HIDE_OWNER = 0x2, // the owner is hidden during the run, restored and activated after it
+    MODAL_KEEP_INPUT = 0x4, // waiting keyboard and mouse input is not discarded first
 };
 
 // Kinds of window.
@@ -156,9 +158,9 @@ void window_position_save(WindowBase& window);
 // the stored position, the tray). Each may be null; none is called without a window that has a handle.
 struct WindowBaseHooks {
     // Hides the balloon help when it belongs to the window (any balloon help for null).
-    void (*balloon_help_hide)(WindowBase const* owner) = nullptr;
+    void (*balloon_help_hide)(const WindowBase* owner) = nullptr;
     // Whether the balloon help belongs to the window.
-    bool (*balloon_help_belongs_to)(WindowBase const* window) = nullptr;
+    bool (*balloon_help_belongs_to)(const WindowBase* window) = nullptr;
     // Closes an open popup menu window; false when none was open.
     bool (*popup_menu_close)() = nullptr;
     // Registers and revokes the window as a drop target.
@@ -170,11 +172,11 @@ struct WindowBaseHooks {
     // The framework's work after a window minimised (memory canvases released and the like).
     void (*after_minimize)() = nullptr;
 };
-void window_base_hooks_set(WindowBaseHooks const& hooks);
-WindowBaseHooks const& window_base_hooks_get();
+void window_base_hooks_set(const WindowBaseHooks& hooks);
+const WindowBaseHooks& window_base_hooks_get();
 
 // The windows opened without an owner, in the order they were opened.
-std::vector<WindowBase*> const& top_level_windows_get();
+const std::vector<WindowBase*>& top_level_windows_get();
 
 // Mouse buttons of the button operations.
 enum class MouseButton : int32_t { Left, Right, Middle };
@@ -187,8 +189,8 @@ struct NotifyHeader {
 };
 
 struct WindowCreateOptions {
-    String class_name = "Corvane Window/W";   // narrow class name
-    String title_wide;                         // UTF-16
+    String class_name = "Corvane Window/W"; // narrow class name
+    String title_wide; // UTF-16
     uint32_t style = 0;
     uint32_t ex_style = 0;
     os::Point position;
@@ -234,7 +236,7 @@ public:
     // ---- Opening and closing ----
     // Makes the window of a registered class and ties it to this object, bypassing the framework's
     // style bits. False when the class is unknown or the window system refused.
-    [[nodiscard]] bool create(WindowCreateOptions const& options);
+    [[nodiscard]] bool create(const WindowCreateOptions& options);
     // Stores the open style and opens with it (open_stored); false when the window could not be made.
     [[nodiscard]] bool open(uint32_t style = OPEN_STYLE_DEFAULT);
     [[nodiscard]] bool open_stored();
@@ -280,7 +282,7 @@ public:
     WindowBase* owner_get() const { return m_owner; }
     // Makes the window a child of another; ignored for an owner that is not valid or the window itself.
     void parent_set(WindowBase* owner);
-    std::vector<WindowBase*> const& child_windows_get() const { return m_child_windows; }
+    const std::vector<WindowBase*>& child_windows_get() const { return m_child_windows; }
     void disabled_set(bool disabled);
     void above_all_set(bool on);
     bool above_all_get() const { return m_above_all; }
@@ -319,13 +321,13 @@ public:
     void open_style_set(uint32_t style) { m_open_style = style; }
     int32_t window_kind_get() const { return m_window_kind; }
     void window_kind_set(int32_t kind) { m_window_kind = kind; }
-    String const& class_name_get() const { return m_class_name; }
-    void class_name_set(String const& name) { m_class_name = name; }
+    const String& class_name_get() const { return m_class_name; }
+    void class_name_set(const String& name) { m_class_name = name; }
     // The title: setting one width clears the other.
-    void title_set(String const& title);
-    void title_set_wide(String const& title_wide);
-    String const& title_get() const { return m_title; }
-    String const& title_wide_get() const { return m_title_wide; }
+    void title_set(const String& title);
+    void title_set_wide(const String& title_wide);
+    const String& title_get() const { return m_title; }
+    const String& title_wide_get() const { return m_title_wide; }
     int32_t child_id_get() const { return m_child_id; }
     void child_id_set(int32_t id) { m_child_id = id; }
     int32_t modal_result_get() const { return m_result_code; }
@@ -341,15 +343,15 @@ public:
     bool minimize_to_tray_get() const { return m_minimize_to_tray; }
     void minimize_to_tray_set(bool on) { m_minimize_to_tray = on; }
     // The tray's images are owned by the tray part; the window only knows whether it has one.
-    void const* tray_image_get() const { return m_tray_image; }
-    void const* tray_image_list_get() const { return m_tray_image_list; }
-    void tray_image_set(void const* image, void const* image_list);
+    const void* tray_image_get() const { return m_tray_image; }
+    const void* tray_image_list_get() const { return m_tray_image_list; }
+    void tray_image_set(const void* image, const void* image_list);
     int32_t tray_icon_id_get() const { return m_tray_icon_id; }
     void tray_icon_id_set(int32_t id) { m_tray_icon_id = id; }
-    String const& last_position_get() const { return m_last_position; }
-    String const& position_section_get() const { return m_position_section; }
-    String const& position_key_get() const { return m_position_key; }
-    void position_place_set(String const& section, String const& key);
+    const String& last_position_get() const { return m_last_position; }
+    const String& position_section_get() const { return m_position_section; }
+    const String& position_key_get() const { return m_position_key; }
+    void position_place_set(const String& section, const String& key);
     bool is_in_size_move() const { return m_in_size_move; }
     bool restore_owner_cursor_get() const { return m_restore_owner_cursor; }
     void restore_owner_cursor_set(bool on) { m_restore_owner_cursor = on; }
@@ -366,8 +368,8 @@ public:
     // The smallest width and height while the user sizes the window.
     os::Size minimum_size_get() const { return m_minimum_size; }
     void minimum_size_set(os::Size size) { m_minimum_size = size; }
-    String const& help_caption_get() const { return m_help_caption; }
-    void help_caption_set(String const& caption) { m_help_caption = caption; }
+    const String& help_caption_get() const { return m_help_caption; }
+    void help_caption_set(const String& caption) { m_help_caption = caption; }
     // Sets the cursor again for the point under the mouse.
     void cursor_refresh();
 
@@ -421,9 +423,9 @@ public:
     int32_t hotkey_find(int32_t code, uint32_t modifiers) const;
 
     // The window's help: a document and a topic of it (narrow texts).
-    void help_topic_set(String const& document, String const& topic);
-    String const& help_document_get() const { return m_help_document; }
-    String const& help_topic_get() const { return m_help_topic; }
+    void help_topic_set(const String& document, const String& topic);
+    const String& help_document_get() const { return m_help_document; }
+    const String& help_topic_get() const { return m_help_topic; }
 
     // Registers the window's peer message under a name of its choosing and maps it to the peer handler.
     uint32_t own_message_register(const char* name);
@@ -438,7 +440,7 @@ public:
     // Every message the table has no handler for; true when handled (the result is then 0).
     virtual bool message_other(uint32_t, os::WParam, os::LParam) { return false; }
     // A timer that is not one of the framework's own.
-    virtual void timer(uint32_t) {}
+    virtual void timer(uint32_t) { }
     // A command (WM_COMMAND, or a hotkey's): a derived window handles its own ids and passes the rest
     // down; the default runs the framework's window commands (command_default). True when handled.
     virtual bool command(int32_t id, os::LParam)
@@ -447,19 +449,19 @@ public:
         return true;
     }
     // Opens recent item n (command 11023 + n) by its text.
-    virtual void recent_item_open(String const&) {}
+    virtual void recent_item_open(const String&) { }
     virtual bool app_command(int32_t, uint32_t) { return false; }
     // Activation changed; the default hands the focus back to the child window that last had it.
     virtual void activated(bool active);
-    virtual void transients_close() {}
-    virtual void enabled_changed(bool) {}
+    virtual void transients_close() { }
+    virtual void enabled_changed(bool) { }
     // The user starts or ends moving or sizing the window.
     virtual void size_move_begin();
     virtual void size_move_end();
     virtual bool sizing(int32_t, os::Rect&) { return false; }
     // The client area's new size; the default asks for a layout pass.
     virtual void client_size_changed(int32_t width, int32_t height);
-    virtual void moved() {}
+    virtual void moved() { }
     virtual void paint();
     // The zone of a point in window coordinates (FrameZone, window_frame.h).
     virtual int32_t hit_test(os::Point point);
@@ -475,15 +477,15 @@ public:
     virtual bool nc_left_up(os::Point point);
     virtual bool nc_right_down(os::Point) { return false; }
     virtual bool nc_right_up(os::Point point);
-    virtual void mouse_enter() {}
+    virtual void mouse_enter() { }
     // The pointer left the window (hover tracking ended): hover states end, the balloon help goes.
     virtual void mouse_leave();
     // The default watches for a drag start (drag_watch).
     virtual void mouse_move(int32_t x, int32_t y, uint32_t flags);
     // A button went down or up at a client point; the default is mouse_button_process.
     virtual void mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags);
-    virtual void wheel_vertical(int32_t, os::Point, uint32_t) {}
-    virtual void wheel_horizontal(int32_t, os::Point, uint32_t) {}
+    virtual void wheel_vertical(int32_t, os::Point, uint32_t) { }
+    virtual void wheel_horizontal(int32_t, os::Point, uint32_t) { }
     // Keys: true when the key was used. A key press arrives at key_down (the default runs
     // key_down_process), a printable character at character (the default runs key_process), a key
     // release at key_up, a system key release at system_key_up (the default runs sys_key_up_process).
@@ -525,9 +527,9 @@ public:
     virtual void frame_repaint();
     // Applies the transparency option.
     virtual void transparency_apply() { transparency_apply(m_transparency / 100.0); }
-    virtual void layout() {}
+    virtual void layout() { }
     virtual void layout_if_needed();
-    virtual void after_layout() {}
+    virtual void after_layout() { }
     // Minimises into the notification area; the default minimises normally.
     virtual void tray_minimize() { minimize_to_tray(SHOW_FLAG_BY_KEY); }
     virtual void image_print();
@@ -564,7 +566,7 @@ public:
     Rect container_visible_rect_get();
     virtual void focus_release();
     virtual void restore_and_activate();
-    virtual void client_size_refresh() {}
+    virtual void client_size_refresh() { }
     virtual void client_size_apply();
     virtual void position_restore_request() { position_restore(); }
     // Loads the stored position, else applies the default placement (half the primary work area,
@@ -585,7 +587,7 @@ public:
     // Shown or hidden (cause: 0 a show call, 1 other unzoomed, 2 other zoomed, 3 parent closing, 4
     // parent opening); true when handled.
     virtual bool shown(bool visible, int32_t cause);
-    virtual void power_event(os::WParam) {}
+    virtual void power_event(os::WParam) { }
     virtual bool suspend_refuse() { return false; }
     virtual bool screen_saver_query() { return false; }
     // True when the system Close command is ignored.
@@ -596,8 +598,8 @@ public:
     // The session ends: the end-session result becomes the modal result, the window closes (forced)
     // and the loop is told to quit.
     virtual void end_session();
-    virtual void clipboard_changed() {}
-    virtual void focus_changed(bool) {}
+    virtual void clipboard_changed() { }
+    virtual void focus_changed(bool) { }
     // The caret of a window that shows one (state 0x2): made again when the focus comes back, its
     // position remembered and the system caret destroyed when the focus goes.
     virtual void caret_restore();
@@ -609,29 +611,29 @@ public:
     // The frame the window draws itself: how far the client area lies inside the window on each side.
     virtual os::Rect frame_thickness_get() const;
     // A control of the window reports an event; true when handled, with the result in result.
-    virtual bool notify(NotifyHeader const&, os::LResult&) { return false; }
+    virtual bool notify(const NotifyHeader&, os::LResult&) { return false; }
     // The window's position, size or visibility changed (WM_WINDOWPOSCHANGED).
-    virtual void position_changed(os::WindowPosition const&) {}
+    virtual void position_changed(const os::WindowPosition&) { }
     // The focus came or went; a child window that gains it becomes its owner's focus child. True lets
     // focus_changed run.
     virtual bool focus_notify(bool gained, os::WindowHandle other);
-    virtual void tray_mouse_move(os::WParam) {}
-    virtual void tray_left_down(os::WParam) {}
+    virtual void tray_mouse_move(os::WParam) { }
+    virtual void tray_left_down(os::WParam) { }
     // Left button up restores the window from the tray; right button up opens the window menu there.
     virtual void tray_left_up(os::WParam);
-    virtual void tray_right_down(os::WParam) {}
+    virtual void tray_right_down(os::WParam) { }
     virtual void tray_right_up(os::WParam);
     virtual void broadcast(os::WParam code, os::LParam argument);
-    virtual void interface_changed() {}
+    virtual void interface_changed() { }
     // The notification area restarted: the tray icon is added again.
     virtual void taskbar_created();
-    virtual void taskbar_button_created() {}
-    virtual os::LResult string_message(os::WParam, String const&) { return 0; }
-    virtual os::LResult string_message_wide(os::WParam, String const&) { return 0; }
-    virtual void peer_sync(bool, char) {}
-    virtual void peer_message_received() {}
+    virtual void taskbar_button_created() { }
+    virtual os::LResult string_message(os::WParam, const String&) { return 0; }
+    virtual os::LResult string_message_wide(os::WParam, const String&) { return 0; }
+    virtual void peer_sync(bool, char) { }
+    virtual void peer_message_received() { }
     // The window was destroyed from outside the close protocol (its handle is already forgotten).
-    virtual void destroyed() {}
+    virtual void destroyed() { }
 
     // ---- The canvas: font quality ----
     // The "Antialias3" setting; its automatic value 255 is 5 (ClearType) where the desktop smooths
@@ -647,33 +649,33 @@ public:
     virtual int32_t restore_button_appearance_get();
 
     // ---- Hooks with no default work ----
-    virtual void text_entries_collect(std::vector<String>&) {}
-    virtual void content_rect_adjust(os::Rect&) {}
-    virtual void diagnostics_write() {}
+    virtual void text_entries_collect(std::vector<String>&) { }
+    virtual void content_rect_adjust(os::Rect&) { }
+    virtual void diagnostics_write() { }
     // The screenshot hooks of the debug window's "Take screenshots": prepare, then (after the window has
     // painted) make. By default make offers the capture dialog; an application may write pictures of its
     // own and answer an error code (0: done).
-    virtual void screenshots_prepare() {}
+    virtual void screenshots_prepare() { }
     virtual int32_t screenshots_make()
     {
         capture_show();
         return 0;
     }
-    virtual void scrollbars_place(os::Rect const&) {}
+    virtual void scrollbars_place(const os::Rect&) { }
     virtual void client_size_reapply() { client_size_apply(); }
-    virtual void debug_report_append(String&) {}
-    virtual void position_reset() {}
-    virtual void scale_change_done() {}
-    virtual void hover_clear() {}
-    virtual void hot_state_clear() {}
+    virtual void debug_report_append(String&) { }
+    virtual void position_reset() { }
+    virtual void scale_change_done() { }
+    virtual void hover_clear() { }
+    virtual void hot_state_clear() { }
     virtual bool key_unhandled(int32_t, uint32_t) { return false; }
     // Kept for derived windows; the framework never calls them.
-    virtual void spare_notify_a() {}
-    virtual void spare_notify_b() {}
-    virtual void spare_notify_c() {}
-    virtual void spare_notify_d() {}
-    virtual void spare_notify_e() {}
-    virtual void spare_notify_f() {}
+    virtual void spare_notify_a() { }
+    virtual void spare_notify_b() { }
+    virtual void spare_notify_c() { }
+    virtual void spare_notify_d() { }
+    virtual void spare_notify_e() { }
+    virtual void spare_notify_f() { }
     virtual bool spare_query() { return false; }
 
     // ---- The window's life: queries and hooks of opening, closing, minimising and fading ----
@@ -686,36 +688,35 @@ public:
     // True when the fade is done at once (no fade time or no display that can fade); false when it
     // started.
     virtual bool fade_in_begin();
-    virtual void fade_in_wait() {}
+    virtual void fade_in_wait() { }
     virtual bool fade_out_begin();
     virtual void fade_out_wait() { fade_wait(); }
-    virtual void before_create() {}
-    virtual void created() {}
+    virtual void before_create() { }
+    virtual void created() { }
     // After creation, before the first show.
-    virtual void build() {}
-    virtual void opened() {}
+    virtual void build() { }
+    virtual void opened() { }
     // Whether the window may close (flags: the close flags with CLOSE_QUERY); false refuses.
     virtual bool close_query(uint32_t) { return true; }
     // True makes every close fail.
     virtual bool close_blocked() { return false; }
     virtual void close_prepare() { on_close(); }
-    virtual void on_close() {}
+    virtual void on_close() { }
     virtual void closing_done() { m_focus_child = nullptr; }
     // After the platform window was destroyed by the close protocol.
-    virtual void closed() {}
-    virtual void maximize_changed(bool, uint32_t) {}
+    virtual void closed() { }
+    virtual void maximize_changed(bool, uint32_t) { }
     // WM_SIZE has redrawn the frame.
-    virtual void frame_resized() {}
+    virtual void frame_resized() { }
     // For each window of the chain whose framework minimised state changed.
-    virtual void minimized_changed(bool, uint32_t) {}
-    virtual void background_update() {}
+    virtual void minimized_changed(bool, uint32_t) { }
+    virtual void background_update() { }
     // Enables or disables the window's controls to match its state (before a modal run).
-    virtual void controls_enable_update() {}
+    virtual void controls_enable_update() { }
     // The notification-area icon: added when the window minimises into the tray (false when there
     // is no tray or it refused), removed when it comes back.
     virtual bool tray_icon_add() { return tray_icon_show(); }
     virtual void tray_icon_remove();
-
 
     // ---- Placement, stored position, drop target, window icon and notification area ----
     // The position text: an optional mode word ("max ", "left ", "right ", "horizontal ",
@@ -724,14 +725,14 @@ public:
     String position_text_get();
     // Fits the text's rectangle onto the monitors there are now and applies it (maximising by the
     // mode word); false for an empty or malformed text, a pinned window or one without a handle.
-    bool position_text_apply(String const& text);
+    bool position_text_apply(const String& text);
     // Saves or loads the position under a name ("WindowPosition" when empty) by the archive's direction.
-    bool position_exchange(SettingsArchive& archive, String const& name);
-    bool position_save(SettingsArchive& archive, String const& name);
-    bool position_load(SettingsArchive& archive, String const& name);
+    bool position_exchange(SettingsArchive& archive, const String& name);
+    bool position_save(SettingsArchive& archive, const String& name);
+    bool position_load(SettingsArchive& archive, const String& name);
     // The same against a registry path (a root key name and a key path).
-    bool position_save_path(String const& path, String const& name);
-    bool position_load_path(String const& path, String const& name);
+    bool position_save_path(const String& path, const String& name);
+    bool position_load_path(const String& path, const String& name);
     bool position_restored_get() const { return m_position_restored; }
     // The options stored beside the position ("AboveAll", "BalloonDisabled", "MinimizeToTray",
     // "EdgeGapDisabled", "Transparency").
@@ -770,7 +771,7 @@ public:
     void size_default_set(double width_em, double height_em);
     void size_default_fraction_set(double fraction) { size_default_fractions_set(fraction, fraction); }
     void size_default_fractions_set(double fx, double fy);
-    void placement_anchor_set(Rect const& rect, uint32_t anchor_flags = 0);
+    void placement_anchor_set(const Rect& rect, uint32_t anchor_flags = 0);
     void placement_default_apply();
     // The rectangle the default placement gives (screen pixels, inclusive).
     Rect placement_default_compute();
@@ -787,11 +788,11 @@ public:
     Rect work_area_get();
     // Moves and sizes the window (screen pixels, inclusive): a framework-maximised window only keeps
     // it as its normal rectangle unless flags has 1; a minimised one gets it as its restored place.
-    void rect_set(Rect const& rect, uint32_t flags);
+    void rect_set(const Rect& rect, uint32_t flags);
     // The same from screen coordinates for a child window too (made relative to its parent).
-    void screen_rect_set(Rect const& rect);
+    void screen_rect_set(const Rect& rect);
     // Fixes the window on a rectangle: it is then neither moved, sized, maximised nor minimised.
-    void pin(Rect const& rect);
+    void pin(const Rect& rect);
     Rect pinned_rect_get() const { return m_pinned_rect; }
     // Enlarges (positive) or shrinks (negative) the window on every side by the factor times its size.
     void scale_by(double factor);
@@ -807,13 +808,13 @@ public:
     // The drag over the window and the drop: every drop goes to drop first, then to files_drop_wide
     // with the UTF-16 paths of a file list, to files_drop with the same in the framework's path form,
     // or to text_drop with the narrow and the UTF-16 text. True when taken.
-    virtual void drag_enter(DropInfo&) {}
-    virtual void drag_leave() {}
+    virtual void drag_enter(DropInfo&) { }
+    virtual void drag_leave() { }
     virtual bool drag_over(DropInfo&) { return false; }
     virtual bool drop(DropInfo&) { return false; }
-    virtual bool files_drop(DropInfo&, std::vector<String> const&) { return false; }
-    virtual bool files_drop_wide(DropInfo&, std::vector<String> const&) { return false; }
-    virtual bool text_drop(DropInfo&, String const&, String const&) { return false; }
+    virtual bool files_drop(DropInfo&, const std::vector<String>&) { return false; }
+    virtual bool files_drop_wide(DropInfo&, const std::vector<String>&) { return false; }
+    virtual bool text_drop(DropInfo&, const String&, const String&) { return false; }
     // The window's drop target (made on first use).
     WindowDropTarget& drop_target_get();
 
@@ -826,19 +827,22 @@ public:
     void icon_apply();
     // The notification-area icons of the window: ids from the application, -1 the single tray
     // image, -2 the animated tray image list. The tip is UTF-16 (at most 127 units are kept).
-    bool tray_icon_set(int32_t id, CommandImage* image, String const& tip_wide);
+    bool tray_icon_set(int32_t id, CommandImage* image, const String& tip_wide);
     bool tray_icon_image_set(int32_t id, CommandImage* image);
     bool tray_icon_delete(int32_t id);
-    bool tray_animation_start(int32_t id, TrayImageList* list, String const& tip_wide);
+    bool tray_animation_start(int32_t id, TrayImageList* list, const String& tip_wide);
     void tray_animation_stop(int32_t id);
     bool tray_icon_show();
     // The tray image used when the window minimises to the tray (borrowed, as the list).
     void tray_image_set(CommandImage* image);
     void tray_image_list_set(TrayImageList* list);
-    void tray_tip_set(String const& tip_wide) { m_tray_tip = tip_wide; }
+    void tray_tip_set(const String& tip_wide) { m_tray_tip = tip_wide; }
     // One tick of the animation timer.
     void tray_animation_tick();
-    std::vector<std::pair<int32_t, TrayImageList*>> const& tray_animations_get() const { return m_tray_animations; }
+    const std::vector<std::pair<int32_t, TrayImageList*>>& tray_animations_get() const
+    {
+        return m_tray_animations;
+    }
 
     // Called by the destroy handler: forgets the handle of a window that is gone.
     void handle_forget();
@@ -848,17 +852,17 @@ public:
     bool is_shown_unminimized() const;
     // Draws the client content into a canvas (canvas coordinates, inclusive rectangle); the background
     // is already drawn. The default paints the timed decorations.
-    virtual void paint(Canvas& canvas, Rect const& area);
+    virtual void paint(Canvas& canvas, const Rect& area);
     // Before a paint: the region (client coordinates) that is about to be painted.
-    virtual void paint_region_prepare(os::Region const&) {}
+    virtual void paint_region_prepare(const os::Region&) { }
     // The background: a plain colour (the default: the interface's window background), or COLOR_NONE
     // for background_paint to draw it.
     virtual Color background_color_get();
-    virtual void background_paint(Canvas&, Rect const&) {}
+    virtual void background_paint(Canvas&, const Rect&) { }
     // The frame's share of a paint and of WM_PRINT: painted after the client when it is still unpainted,
     // and into a whole-window canvas (window coordinates).
-    virtual void frame_paint_after_client() {}
-    virtual void frame_print(Canvas&) {}
+    virtual void frame_paint_after_client() { }
+    virtual void frame_print(Canvas&) { }
     // Posts the frame's repaint (command 11011) for a shown window that draws its own frame.
     virtual void frame_refresh();
     // Recomputes the frame now (forced, or when shown and not minimised), else when it next shows.
@@ -867,13 +871,13 @@ public:
     // area changes or relayout marks it stale. The canvas form adds the canvas origin.
     Rect content_rect_get();
     Rect content_rect_canvas_get();
-    void named_rect_set(int32_t id, Rect const& rect);
+    void named_rect_set(int32_t id, const Rect& rect);
     void named_rect_remove(int32_t id);
     // Asks for a repaint of the content; once until the next paint clears the partly-unpainted mark.
     void invalidate();
     // A rectangle in canvas coordinates (inclusive); the scaled form is in layout units.
-    void invalidate_rect(Rect const& rect);
-    void invalidate_rect_scaled(Rect const& rect);
+    void invalidate_rect(const Rect& rect);
+    void invalidate_rect_scaled(const Rect& rect);
     // Paints what is invalid now, unless painting is frozen, a paint runs or the window is not shown.
     void update_now();
     void paint_freeze_set(bool frozen) { m_paint_freeze = frozen; }
@@ -889,7 +893,7 @@ public:
 
     // The caret (one per thread, owned by the window with the focus). False when it cannot be made.
     bool caret_create(int32_t width, int32_t height);
-    bool caret_create_at(Rect const& rect);
+    bool caret_create_at(const Rect& rect);
     void caret_destroy();
     void caret_move(int32_t x, int32_t y);
     void caret_show(bool shown);
@@ -905,26 +909,26 @@ public:
     static int32_t click_tolerance_get();
     // Sees every button event first; true stops it.
     virtual bool mouse_button_route(int32_t, int32_t, uint32_t) { return false; }
-    virtual void left_down(int32_t, int32_t, uint32_t) {}
-    virtual void left_up(int32_t, int32_t, uint32_t) {}
-    virtual void left_click(int32_t, int32_t, uint32_t) {}
-    virtual void left_double_click(int32_t, int32_t, uint32_t) {}
-    virtual void right_down(int32_t, int32_t, uint32_t) {}
-    virtual void right_up(int32_t, int32_t, uint32_t) {}
-    virtual void right_click(int32_t, int32_t, uint32_t) {}
-    virtual void right_double_click(int32_t, int32_t, uint32_t) {}
-    virtual void middle_down(int32_t, int32_t, uint32_t) {}
-    virtual void middle_up(int32_t, int32_t, uint32_t) {}
-    virtual void middle_click(int32_t, int32_t, uint32_t) {}
-    virtual void middle_double_click(int32_t, int32_t, uint32_t) {}
+    virtual void left_down(int32_t, int32_t, uint32_t) { }
+    virtual void left_up(int32_t, int32_t, uint32_t) { }
+    virtual void left_click(int32_t, int32_t, uint32_t) { }
+    virtual void left_double_click(int32_t, int32_t, uint32_t) { }
+    virtual void right_down(int32_t, int32_t, uint32_t) { }
+    virtual void right_up(int32_t, int32_t, uint32_t) { }
+    virtual void right_click(int32_t, int32_t, uint32_t) { }
+    virtual void right_double_click(int32_t, int32_t, uint32_t) { }
+    virtual void middle_down(int32_t, int32_t, uint32_t) { }
+    virtual void middle_up(int32_t, int32_t, uint32_t) { }
+    virtual void middle_click(int32_t, int32_t, uint32_t) { }
+    virtual void middle_double_click(int32_t, int32_t, uint32_t) { }
     // A drag may start from a press: watched until the pointer leaves the rectangle (client
     // coordinates) 200 ms or more after the press, then drag_begin runs. Button: 0 left, 1 right,
     // 2 middle.
-    void drag_watch(int32_t button, Rect const& rect, void* data);
+    void drag_watch(int32_t button, const Rect& rect, void* data);
     void drag_watch_clear();
     int32_t drag_watch_button_get() const { return m_drag_button; }
     virtual bool drag_allowed() { return true; }
-    virtual void drag_begin(int32_t, int32_t, int32_t, void*) {}
+    virtual void drag_begin(int32_t, int32_t, int32_t, void*) { }
 
     // The wheel (screen point): offered to the child windows under the point, depth first, until one
     // takes it; else the window's own wheel_vertical or wheel_horizontal.
@@ -949,7 +953,7 @@ public:
     // Places another window directly behind this one.
     void z_order_behind(os::WindowHandle other);
     // The title followed by " - " and the subtitle (each part left out when empty).
-    void title_set_wide_parts(String const& title, String const& subtitle);
+    void title_set_wide_parts(const String& title, const String& subtitle);
     // The help caption: the product name and " Help".
     void help_caption_init();
     // Posts a message to every window in the child list.
@@ -961,29 +965,38 @@ public:
     // Message windows owned by this window (the end of its modal-child chain) with a caption, text,
     // message-window flags and an icon kind. Until a display is installed nothing is shown and the
     // questions answer no (false, or -1 for yes/no/cancel).
-    void message_show(String const& caption, String const& text, uint32_t flags, uint32_t icon);
-    void message_show_wide(String const& caption_wide, String const& text_wide, uint32_t flags, uint32_t icon);
-    bool message_box_ok_cancel(String const& message, String const& caption, uint32_t flags, uint32_t icon);
-    bool message_box_ok_cancel_wide(String const& message, String const& caption, uint32_t flags, uint32_t icon);
-    bool message_box_retry_abort(String const& caption, String const& message, uint32_t flags, uint32_t icon);
-    bool message_box_yes_no(String const& caption, String const& message, uint32_t flags, uint32_t icon);
-    bool message_box_yes_no_wide(String const& caption, String const& message, uint32_t flags, uint32_t icon);
+    void message_show(const String& caption, const String& text, uint32_t flags, uint32_t icon);
+    void message_show_wide(
+        const String& caption_wide, const String& text_wide, uint32_t flags, uint32_t icon);
+    bool message_box_ok_cancel(const String& message, const String& caption, uint32_t flags, uint32_t icon);
+    bool message_box_ok_cancel_wide(
+        const String& message, const String& caption, uint32_t flags, uint32_t icon);
+    bool message_box_retry_abort(const String& caption, const String& message, uint32_t flags, uint32_t icon);
+    bool message_box_yes_no(const String& caption, const String& message, uint32_t flags, uint32_t icon);
+    bool message_box_yes_no_wide(const String& caption, const String& message, uint32_t flags, uint32_t icon);
     // 1 for Yes, 0 for No, -2 when the session ends, -1 otherwise.
-    int32_t message_box_yes_no_cancel_wide(String const& caption, String const& message, uint32_t flags, uint32_t icon);
+    int32_t message_box_yes_no_cancel_wide(
+        const String& caption, const String& message, uint32_t flags, uint32_t icon);
     // The kinds of message the display shows.
-    enum MessageKind : int32_t { MESSAGE_OK, MESSAGE_OK_CANCEL, MESSAGE_RETRY_ABORT, MESSAGE_YES_NO, MESSAGE_YES_NO_CANCEL };
+    enum MessageKind : int32_t {
+        MESSAGE_OK,
+        MESSAGE_OK_CANCEL,
+        MESSAGE_RETRY_ABORT,
+        MESSAGE_YES_NO,
+        MESSAGE_YES_NO_CANCEL
+    };
     // Icon kinds of the messages (the message windows' own values).
     static constexpr uint32_t MESSAGE_ICON_ERROR = 0x800000;
     static constexpr uint32_t MESSAGE_ICON_INFORMATION = 0x1000000;
     // The display: the owner, the kind, caption, text, flags, icon kind, and whether the texts are
     // UTF-16; answers as the operation of that kind (true as 1).
-    using MessageShowDisplay = int32_t (*)(WindowBase& owner, MessageKind kind, String const& caption,
-                                           String const& text, uint32_t flags, uint32_t icon, bool wide);
+    using MessageShowDisplay = int32_t (*)(WindowBase& owner, MessageKind kind, const String& caption,
+        const String& text, uint32_t flags, uint32_t icon, bool wide);
     static void message_show_display_set(MessageShowDisplay display);
 
 private:
     void layout_pass();
-    void paint_into(Canvas& canvas, Rect const& area);
+    void paint_into(Canvas& canvas, const Rect& area);
     bool wheel_offer_children(bool horizontal, int32_t notches, os::Point screen, uint32_t flags);
 
     struct ButtonClicks {
@@ -1022,21 +1035,22 @@ public:
     // Shows a menu in a popup at a screen point, or without one next to an anchor (screen
     // coordinates), and runs it; the chosen option, or null when none was chosen or
     // menu_option_chosen handled it. Style bits: MENU_POPUP_* (menu.h).
-    MenuOption* menu_popup(Point const* point, Rect const& anchor, Menu* menu, uint32_t style, Control* control);
-    MenuOption* menu_popup_below(Rect const& anchor, Menu* menu, uint32_t style, Control* control);
+    MenuOption* menu_popup(
+        const Point* point, const Rect& anchor, Menu* menu, uint32_t style, Control* control);
+    MenuOption* menu_popup_below(const Rect& anchor, Menu* menu, uint32_t style, Control* control);
     // After a popup closed: shows the caret again (unless MENU_POPUP_KEEP_CARET) and, with
     // MENU_POPUP_RUN_CHOSEN, runs the option. True when the choice was handled.
     virtual bool menu_option_chosen(Menu* menu, MenuOption* option, uint32_t style);
     // A command option posts WM_COMMAND (id, argument); a keystroke option runs the window's key chain.
-    void menu_option_run(MenuOption const& option);
+    void menu_option_run(const MenuOption& option);
     // A control's menu option: true when the control carried it out.
-    virtual bool menu_option_control_run(Control*, MenuOption const&) { return false; }
+    virtual bool menu_option_control_run(Control*, const MenuOption&) { return false; }
     // Before a popup opens: rebuilds the recent-items section of the first menu-bar menu.
     virtual void menu_prepare(Menu* menu, uint32_t& popup_style);
     // The user deletes an option from a popup: true takes it over. The default removes a recent
     // item's entry from the recent list and returns false.
     virtual bool menu_option_delete(Menu* menu, int32_t index);
-    virtual void menu_option_deleted(Menu*, int32_t) {}
+    virtual void menu_option_deleted(Menu*, int32_t) { }
     // The whole deletion: menu_option_delete, else the option removed, menu_option_deleted and the
     // recent items rebuilt when an entry went. False for an option that is not deletable.
     bool menu_option_user_delete(Menu* menu, int32_t index);
@@ -1044,7 +1058,7 @@ public:
     MenuOption* menu_bar_option_find(int32_t id, Menu** out_menu = nullptr, int32_t* out_index = nullptr);
     Menu* menu_bar_menu_find(int32_t id);
     // Lays out and paints the menu bar into the frame's bar rectangle (window coordinates).
-    virtual void menu_bar_paint(Canvas& canvas, Rect const& bar);
+    virtual void menu_bar_paint(Canvas& canvas, const Rect& bar);
     void menu_bar_hot_set(int32_t index);
     bool menu_bar_scroll(int32_t delta);
     // One tick of the arrow timer (TIMER_MENU_BAR_SCROLL).
@@ -1055,12 +1069,12 @@ public:
     bool menu_bar_step(int32_t delta);
     bool menu_bar_menu_open() const;
     // The owner's part in a popup's life (the popup menu window calls them); true refuses or takes over.
-    virtual void menu_shown(MenuWindow*) {}
+    virtual void menu_shown(MenuWindow*) { }
     virtual bool popup_starting(MenuWindow*) { return false; }
     virtual bool submenu_prepare(MenuWindow* window, Menu* menu);
     virtual bool popup_option_chosen(MenuWindow*, MenuOption*) { return false; }
     virtual bool popup_radio_chosen(MenuWindow*, MenuOption*) { return false; }
-    virtual void popup_option_hovered(MenuWindow*, MenuOption*) {}
+    virtual void popup_option_hovered(MenuWindow*, MenuOption*) { }
     // A right-clicked option's menu (Delete, Rename) may be changed or shown by the window itself.
     virtual bool popup_option_menu(MenuWindow*, Menu&, int32_t) { return false; }
     // The popup closed: the menu bar may be drawn without its open item.
@@ -1069,6 +1083,7 @@ public:
 private:
     MenuBar* m_menu_bar = nullptr;
     MenuBarState m_menu_bar_state;
+
 public:
     // ---- Frame, caption and hit testing ----
     // The sizing or static border of the window's style (0 without WS_BORDER); the system's sizing
@@ -1120,13 +1135,13 @@ public:
     virtual void menu_bar_scroll_zone(int32_t zone);
     virtual void menu_bar_hover(os::Point point);
     // Shows a caption button's tip (balloon help) at a rectangle in screen coordinates.
-    virtual void caption_tip_show(String const& text, os::Rect const& button);
+    virtual void caption_tip_show(const String& text, const os::Rect& button);
     // A caption button's rectangle in screen coordinates.
     os::Rect caption_button_screen_rect(int32_t zone);
     // A window whose frame follows "NCAppearance" takes the frame the setting asks for now.
     void frame_setting_follow();
     // Draws the caption icon into its rectangle: the picture given to icon_set, nothing otherwise.
-    virtual void caption_icon_paint(Canvas& canvas, os::Rect const& rect);
+    virtual void caption_icon_paint(Canvas& canvas, const os::Rect& rect);
     // The narrowest window width at which the caption shows its title and its buttons.
     int32_t caption_width_min_get();
     // Whether the system draws a drop shadow under the window (system frame, not a child window).
@@ -1145,7 +1160,7 @@ public:
     double caption_pulse_phase_get() const { return m_pulse_phase; }
     // ---- Balloon help window ----
     // What caption_tip_show does by default: installed by the balloon help; nothing without one.
-    using CaptionTipHook = void (*)(WindowBase& window, String const& text, os::Rect const& button);
+    using CaptionTipHook = void (*)(WindowBase& window, const String& text, const os::Rect& button);
     static void caption_tip_hook_set(CaptionTipHook hook);
 
     // ---- The window menu and the window's image ----
@@ -1153,7 +1168,7 @@ public:
     // it opens and removes them when it closes.
     Menu& window_menu_get();
     // The window whose window menu the menu is; null for any other menu.
-    static WindowBase* window_menu_owner_get(Menu const* menu);
+    static WindowBase* window_menu_owner_get(const Menu* menu);
     // Opens the window menu at a screen point (from_tray: opened from the notification area), or below
     // the caption icon.
     void window_menu_show_at(os::Point screen, bool from_tray);
@@ -1161,12 +1176,12 @@ public:
     // Appends the framework's window options to a menu, with Exit when asked.
     void window_menu_build(Menu& menu, bool with_exit);
     // Adds an option permanently; ignored for an empty text or an id outside 1 to 18025.
-    void window_menu_option_add(String const& text, int32_t id, CommandImage* image, uint32_t flags);
+    void window_menu_option_add(const String& text, int32_t id, CommandImage* image, uint32_t flags);
     // Take over showing the whole menu, or only its popup (the built menu at the point, popup style);
     // true when taken over. window_menu_extend adds a window's own options to each build.
     virtual bool window_menu_replace(os::Point, bool) { return false; }
     virtual bool window_menu_popup(Menu&, os::Point, uint32_t) { return false; }
-    virtual void window_menu_extend(Menu&) {}
+    virtual void window_menu_extend(Menu&) { }
     // The close option of the window menu: disabling it also takes away Exit, Alt+F4 and the caption's
     // close button (states 0x80 and 0x100); enabling gives back only what disabling took.
     void window_close_enable(bool enable);
@@ -1175,8 +1190,8 @@ public:
     // CaptureFlag, window_menu.h); each false when nothing was rendered or the target refused.
     void capture_show();
     bool capture_to_clipboard(uint32_t flags, double scale);
-    bool capture_to_file(String const& path, uint32_t flags, int32_t quality, double scale);
-    bool capture_print(int32_t copies, String const& document_name, uint32_t flags);
+    bool capture_to_file(const String& path, uint32_t flags, int32_t quality, double scale);
+    bool capture_print(int32_t copies, const String& document_name, uint32_t flags);
     // Renders the whole window (frame included) into a 24-bit bitmap; false when the bitmap cannot be
     // made. capture_bitmap_render renders into a canvas the window's size and gives the client area's
     // rectangle in it.
@@ -1185,8 +1200,8 @@ public:
     // Draws the whole window at a point of a canvas; nothing without a handle, while closing or while
     // another rendering runs.
     void render(Canvas& canvas, int32_t x, int32_t y, uint32_t flags);
-    virtual void render_begin() {}
-    virtual void render_end() {}
+    virtual void render_begin() { }
+    virtual void render_end() { }
     // Draws the frame, caption and menu bar into a canvas in window coordinates.
     void frame_draw_into(Canvas& canvas);
 
@@ -1198,7 +1213,6 @@ private:
     std::unique_ptr<WindowMenuState, WindowMenuStateDelete> m_window_menu_state;
 
 public:
-
 private:
     int32_t m_hover_zone = 0;
     int32_t m_pressed_zone = 0;
@@ -1213,7 +1227,7 @@ private:
     bool m_pulse_blink = false;
 
 private:
-    os::WindowHandle native_create(os::WindowCreate const& create);
+    os::WindowHandle native_create(const os::WindowCreate& create);
     void chain_minimized_mark(bool minimized, uint32_t flags);
     void minimize_normally(uint32_t flags);
     void minimized_finish(uint32_t flags);
@@ -1261,8 +1275,8 @@ private:
     uint32_t m_maximize_mode = 0;
     os::Rect m_normal_rect {};
     int32_t m_tray_icon_id = 0; // 0 none, -1 single image, -2 animated
-    void const* m_tray_image = nullptr;
-    void const* m_tray_image_list = nullptr;
+    const void* m_tray_image = nullptr;
+    const void* m_tray_image_list = nullptr;
     WindowBase* m_modal_child = nullptr;
     WindowBase* m_focus_child = nullptr;
     std::vector<WindowBase*> m_child_windows;
@@ -1287,9 +1301,9 @@ private:
     os::Rect* m_sizing_rect = nullptr; // the dragged rectangle while sizing_run runs
     std::shared_ptr<WindowDropTarget> m_drop_target;
     CommandImage* m_icon = nullptr; // borrowed
-    int32_t m_icon_kind = 0;        // 0 none, 1 class icon, 2 icon handle, 3 image
-    int32_t m_icon_mode = 1;        // 0 never told to the window system, 1 default, 2 always
-    String m_tray_tip;              // UTF-16; empty: the product name
+    int32_t m_icon_kind = 0; // 0 none, 1 class icon, 2 icon handle, 3 image
+    int32_t m_icon_mode = 1; // 0 never told to the window system, 1 default, 2 always
+    String m_tray_tip; // UTF-16; empty: the product name
     std::vector<std::pair<int32_t, TrayImageList*>> m_tray_animations;
 };
 

@@ -32,7 +32,7 @@ constexpr double THREE_QUARTERS = 0.75;
 // Set while any window renders: input handlers leave the rendered state alone.
 bool g_rendering = false;
 
-void capture_message_show(WindowBase& window, const char* caption, String const& text, bool error)
+void capture_message_show(WindowBase& window, const char* caption, const String& text, bool error)
 {
     window.message_show(String(caption), text, 0, error ? WindowBase::MESSAGE_ICON_ERROR : 0);
 }
@@ -50,7 +50,7 @@ CaptureChoice capture_choice_default()
     return choice;
 }
 
-const char* capture_choice_check(CaptureChoice const& choice)
+const char* capture_choice_check(const CaptureChoice& choice)
 {
     if (choice.resize && !(choice.factor > 0))
         return "The scale is invalid.";
@@ -59,9 +59,9 @@ const char* capture_choice_check(CaptureChoice const& choice)
     return nullptr;
 }
 
-bool capture_choice_run(WindowBase& window, CaptureChoice const& choice)
+bool capture_choice_run(WindowBase& window, const CaptureChoice& choice)
 {
-    double const scale = choice.resize ? choice.factor : 1.0;
+    const double scale = choice.resize ? choice.factor : 1.0;
     uint32_t flags = 0;
     if (choice.no_cleartype || scale != 1.0)
         flags |= CAPTURE_ANTIALIASED;
@@ -73,7 +73,8 @@ bool capture_choice_run(WindowBase& window, CaptureChoice const& choice)
             return false;
         interface_sound_resource_play(SOUND_RESOURCE_ID);
         return true;
-    case CaptureDestination::Print: return window.capture_print(1, String("Print Window"), flags);
+    case CaptureDestination::Print:
+        return window.capture_print(1, String("Print Window"), flags);
     case CaptureDestination::File:
         if (!window.capture_to_file(choice.path, flags | CAPTURE_REPORT_SUCCESS, 100, scale))
             return false;
@@ -126,7 +127,7 @@ bool WindowBase::capture_to_clipboard(uint32_t flags, double scale)
     return capture_render(bitmap, flags, scale) && bitmap.clipboard_copy();
 }
 
-bool WindowBase::capture_to_file(String const& path, uint32_t flags, int32_t quality, double scale)
+bool WindowBase::capture_to_file(const String& path, uint32_t flags, int32_t quality, double scale)
 {
     if (!has_handle() || path.is_empty())
         return false;
@@ -139,16 +140,18 @@ bool WindowBase::capture_to_file(String const& path, uint32_t flags, int32_t qua
         return false;
     }
     DibBitmap bitmap;
-    bool const saved = capture_render(bitmap, flags, scale) && image_save(path, bitmap, quality);
+    const bool saved = capture_render(bitmap, flags, scale) && image_save(path, bitmap, quality);
     wnd::wait_cursor_end();
     if (saved && (flags & CAPTURE_REPORT_SUCCESS))
-        capture_message_show(*this, SAVE_CAPTION, String("The window's image was saved successfully."), false);
+        capture_message_show(
+            *this, SAVE_CAPTION, String("The window's image was saved successfully."), false);
     else if (!saved && !(flags & CAPTURE_QUIET_FAILURE))
-        capture_message_show(*this, SAVE_CAPTION, string_format("Failed to save window image to \"%s\".", path.data()), true);
+        capture_message_show(
+            *this, SAVE_CAPTION, string_format("Failed to save window image to \"%s\".", path.data()), true);
     return saved;
 }
 
-bool WindowBase::capture_print(int32_t copies, String const& document_name, uint32_t flags)
+bool WindowBase::capture_print(int32_t copies, const String& document_name, uint32_t flags)
 {
     DibBitmap bitmap;
     if (!capture_render(bitmap, flags, 1.0))
@@ -177,8 +180,8 @@ bool WindowBase::capture_render(DibBitmap& bitmap, uint32_t flags, double scale)
     if (flags & CAPTURE_THREE_QUARTERS)
         scale = THREE_QUARTERS;
     if (scale > 0 && scale != 1.0) {
-        int32_t const width = std::max(1, int32_t(std::lround(image.width() * scale)));
-        int32_t const height = std::max(1, int32_t(std::lround(image.height() * scale)));
+        const int32_t width = std::max(1, int32_t(std::lround(image.width() * scale)));
+        const int32_t height = std::max(1, int32_t(std::lround(image.height() * scale)));
         if (!image.resample(width, height, 24, 1.0, nullptr))
             return false;
     }
@@ -199,9 +202,9 @@ bool WindowBase::capture_bitmap_render(MemoryCanvas& canvas, uint32_t flags, Rec
     if (!canvas.create_for(screen_canvas_get(), Size { window.width(), window.height() }))
         return false;
     os::Point const client = os::window_client_to_screen(m_handle, os::Point { 0, 0 });
-    Size const size = client_size_get();
-    client_rect = Rect { client.x - window.left, client.y - window.top, client.x - window.left + size.width - 1,
-                         client.y - window.top + size.height - 1 };
+    const Size size = client_size_get();
+    client_rect = Rect { client.x - window.left, client.y - window.top,
+        client.x - window.left + size.width - 1, client.y - window.top + size.height - 1 };
     int32_t quality = font_quality_get();
     if ((flags & CAPTURE_ANTIALIASED) && quality == FONT_QUALITY_CLEARTYPE)
         quality = FONT_QUALITY_ANTIALIASED;
@@ -217,19 +220,19 @@ void WindowBase::render(Canvas& canvas, int32_t x, int32_t y, uint32_t flags)
     g_rendering = true;
     state2_set(WINDOW_STATE2_RENDERING, true);
     render_begin();
-    int32_t const quality = canvas.font_quality_get();
+    const int32_t quality = canvas.font_quality_get();
     if ((flags & CAPTURE_ANTIALIASED) && quality == FONT_QUALITY_CLEARTYPE)
         canvas.font_quality_set(FONT_QUALITY_ANTIALIASED);
 
     os::Rect const window = os::window_rect_get(m_handle);
-    bool const own_frame = has_own_frame();
+    const bool own_frame = has_own_frame();
     if (own_frame && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_THICKFRAME)) {
         // The corners outside a rounded region show white.
-        int32_t const border = border_width_get();
-        int32_t const right = x + window.width() - 1;
-        int32_t const bottom = y + window.height() - 1;
+        const int32_t border = border_width_get();
+        const int32_t right = x + window.width() - 1;
+        const int32_t bottom = y + window.height() - 1;
         if (border > 0) {
-            Color const white(uint32_t(0xFFFFFF));
+            const Color white(uint32_t(0xFFFFFF));
             rect_fill(canvas, Rect { x, y, x + border - 1, y + border - 1 }, white);
             rect_fill(canvas, Rect { right - border + 1, y, right, y + border - 1 }, white);
             rect_fill(canvas, Rect { x, bottom - border + 1, x + border - 1, bottom }, white);
@@ -239,13 +242,13 @@ void WindowBase::render(Canvas& canvas, int32_t x, int32_t y, uint32_t flags)
 
     // The client area at its offset in the window.
     os::Point const client = os::window_client_to_screen(m_handle, os::Point { 0, 0 });
-    Size const size = client_size_get();
-    Point const origin = window_origin_device_get();
-    int32_t const client_x = x + client.x - window.left;
-    int32_t const client_y = y + client.y - window.top;
+    const Size size = client_size_get();
+    const Point origin = window_origin_device_get();
+    const int32_t client_x = x + client.x - window.left;
+    const int32_t client_y = y + client.y - window.top;
     if (size.width > 0 && size.height > 0) {
         canvas.origin_push(Point { origin.x - client_x, origin.y - client_y });
-        Rect const area { origin.x, origin.y, origin.x + size.width - 1, origin.y + size.height - 1 };
+        const Rect area { origin.x, origin.y, origin.x + size.width - 1, origin.y + size.height - 1 };
         canvas.clip_push_rect(area);
         paint_into(canvas, area);
         canvas.clip_pop();
@@ -257,11 +260,12 @@ void WindowBase::render(Canvas& canvas, int32_t x, int32_t y, uint32_t flags)
     // Every child window at its own place.
     g_rendering = false;
     for (WindowBase* child : std::vector<WindowBase*>(m_child_windows)) {
-        if (!is_valid(this) || !is_valid(child) || !child->has_handle() || !os::window_is_visible(child->handle_get()))
+        if (!is_valid(this) || !is_valid(child) || !child->has_handle()
+            || !os::window_is_visible(child->handle_get()))
             continue;
         os::Rect const r = os::window_rect_get(child->handle_get());
-        int32_t const cx = x + r.left - window.left;
-        int32_t const cy = y + r.top - window.top;
+        const int32_t cx = x + r.left - window.left;
+        const int32_t cy = y + r.top - window.top;
         canvas.clip_push_rect(Rect { cx, cy, cx + r.width() - 1, cy + r.height() - 1 });
         child->render(canvas, cx, cy, flags);
         canvas.clip_pop();

@@ -7,7 +7,7 @@
 namespace {
 
 // The window the system caret is made on: the parent when the caret belongs to it.
-os::WindowHandle caret_owner(WindowBase const& window)
+os::WindowHandle caret_owner(const WindowBase& window)
 {
     os::WindowHandle const handle = window.handle_get();
     os::WindowHandle const parent = os::window_parent_get(handle);
@@ -30,7 +30,7 @@ bool WindowBase::caret_create(int32_t width, int32_t height)
     return true;
 }
 
-bool WindowBase::caret_create_at(Rect const& rect)
+bool WindowBase::caret_create_at(const Rect& rect)
 {
     if (!caret_create(rect.width(), rect.height()))
         return false;

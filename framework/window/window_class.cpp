@@ -20,12 +20,13 @@ std::u16string class_name_wide(const char* name)
 
 // The system's application icon stands for a class without one; the platform layer draws no class
 // icons of its own, so none is the same thing here.
-bool class_register(os::WindowProcedure procedure, const char* name, os::IconHandle icon, int32_t style, bool unicode)
+bool class_register(
+    os::WindowProcedure procedure, const char* name, os::IconHandle icon, int32_t style, bool unicode)
 {
     std::u16string wide_name = class_name_wide(name);
     if (wide_name.empty())
-        fatal_error_raise("Failed to register window class '%s', code %d: %s", name, int(ERROR_INVALID_PARAMETER),
-                          last_error_text(ERROR_INVALID_PARAMETER).data());
+        fatal_error_raise("Failed to register window class '%s', code %d: %s", name,
+            int(ERROR_INVALID_PARAMETER), last_error_text(ERROR_INVALID_PARAMETER).data());
     if (os::window_class_find(wide_name))
         return false;
     uint32_t bits = style == CLASS_STYLE_DEFAULT ? CLASS_STYLE_DEFAULT_BITS : uint32_t(style);
@@ -44,17 +45,20 @@ bool class_register(os::WindowProcedure procedure, const char* name, os::IconHan
             return true;
     }
     uint32_t code = last_error_get() ? last_error_get() : uint32_t(ERROR_INVALID_PARAMETER);
-    fatal_error_raise("Failed to register window class '%s', code %d: %s", name, int(code), last_error_text(code).data());
+    fatal_error_raise(
+        "Failed to register window class '%s', code %d: %s", name, int(code), last_error_text(code).data());
 }
 
 } // namespace
 
-bool window_class_register(os::WindowProcedure procedure, const char* name, os::IconHandle icon, int32_t style)
+bool window_class_register(
+    os::WindowProcedure procedure, const char* name, os::IconHandle icon, int32_t style)
 {
     return class_register(procedure, name, icon, style, false);
 }
 
-bool window_class_register_wide(os::WindowProcedure procedure, const char* name, os::IconHandle icon, int32_t style)
+bool window_class_register_wide(
+    os::WindowProcedure procedure, const char* name, os::IconHandle icon, int32_t style)
 {
     return class_register(procedure, name, icon, style, true);
 }
@@ -65,7 +69,8 @@ bool window_class_is_registered(const char* name)
     return !wide_name.empty() && os::window_class_find(wide_name).has_value();
 }
 
-os::LResult default_window_procedure(os::WindowHandle window, uint32_t message, os::WParam wparam, os::LParam lparam)
+os::LResult default_window_procedure(
+    os::WindowHandle window, uint32_t message, os::WParam wparam, os::LParam lparam)
 {
     // The platform layer keeps one default procedure for both kinds of window.
     return os::default_window_procedure(window, message, wparam, lparam);

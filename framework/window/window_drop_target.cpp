@@ -15,13 +15,13 @@
 namespace {
 
 // The bytes of a format as a String; false when the data does not offer it.
-bool format_bytes_get(DropInfo const& info, uint32_t format, String& out)
+bool format_bytes_get(const DropInfo& info, uint32_t format, String& out)
 {
     return info.format_available(format) && info.data_get(format, out);
 }
 
 // The narrow text of CF_TEXT, cut at its first zero.
-String narrow_cut(String const& bytes)
+String narrow_cut(const String& bytes)
 {
     int32_t n = 0;
     while (n < bytes.length() && bytes.data()[n] != '\0')
@@ -33,12 +33,12 @@ String narrow_cut(String const& bytes)
 }
 
 // The UTF-16 text of CF_UNICODETEXT (little-endian units), cut at its first zero unit.
-String wide_cut(String const& bytes)
+String wide_cut(const String& bytes)
 {
-    auto const* b = reinterpret_cast<unsigned char const*>(bytes.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     std::u16string units;
     for (int32_t i = 0; i + 1 < bytes.length(); i += 2) {
-        char16_t const unit = char16_t(b[i] | (b[i + 1] << 8));
+        const char16_t unit = char16_t(b[i] | (b[i + 1] << 8));
         if (unit == 0)
             break;
         units.push_back(unit);
@@ -58,7 +58,7 @@ bool files_deliver(WindowBase& window, DropInfo& info)
     if (!names)
         return false;
     std::vector<String> wide;
-    for (std::u16string const& name : *names) {
+    for (const std::u16string& name : *names) {
         String w;
         w.assign_wide(name.data(), int32_t(name.size()));
         wide.push_back(w);
@@ -68,7 +68,7 @@ bool files_deliver(WindowBase& window, DropInfo& info)
     if (!WindowBase::is_valid(&window))
         return true;
     std::vector<String> paths;
-    for (String const& w : wide) {
+    for (const String& w : wide) {
         String path;
         wide_to_path(w, path, 0);
         paths.push_back(path);
@@ -79,11 +79,11 @@ bool files_deliver(WindowBase& window, DropInfo& info)
 bool text_deliver(WindowBase& window, DropInfo& info)
 {
     String narrow_bytes, wide_bytes;
-    bool const has_narrow = format_bytes_get(info, os::CF_TEXT, narrow_bytes);
-    bool const has_wide = format_bytes_get(info, os::CF_UNICODETEXT, wide_bytes);
+    const bool has_narrow = format_bytes_get(info, os::CF_TEXT, narrow_bytes);
+    const bool has_wide = format_bytes_get(info, os::CF_UNICODETEXT, wide_bytes);
     if (!has_narrow && !has_wide)
         return false;
-    int const code_page = control_font_code_page_get();
+    const int code_page = control_font_code_page_get();
     String narrow = has_narrow ? narrow_cut(narrow_bytes) : String();
     String wide = has_wide ? wide_cut(wide_bytes) : String();
     if (!has_narrow)
@@ -95,7 +95,7 @@ bool text_deliver(WindowBase& window, DropInfo& info)
 
 } // namespace
 
-void WindowDropTarget::info_fill(os::DropData const& data, os::Point screen, uint32_t& effect)
+void WindowDropTarget::info_fill(const os::DropData& data, os::Point screen, uint32_t& effect)
 {
     m_info.reset();
     m_info.data_object = &data;
@@ -104,7 +104,8 @@ void WindowDropTarget::info_fill(os::DropData const& data, os::Point screen, uin
     m_info.effect = &effect;
 }
 
-int32_t WindowDropTarget::enter(os::DropData const& data, uint32_t key_state, os::Point screen, uint32_t& effect)
+int32_t WindowDropTarget::enter(
+    const os::DropData& data, uint32_t key_state, os::Point screen, uint32_t& effect)
 {
     m_button = (key_state & os::MK_RBUTTON) ? 1 : (key_state & os::MK_MBUTTON) ? 2 : 0;
     info_fill(data, screen, effect);
@@ -133,7 +134,7 @@ int32_t WindowDropTarget::leave()
     return os::DROP_S_OK;
 }
 
-int32_t WindowDropTarget::drop_data(os::DropData const& data, uint32_t, os::Point screen, uint32_t& effect)
+int32_t WindowDropTarget::drop_data(const os::DropData& data, uint32_t, os::Point screen, uint32_t& effect)
 {
     info_fill(data, screen, effect);
     WindowBase& window = m_window;

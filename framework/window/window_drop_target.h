@@ -16,33 +16,39 @@ inline constexpr int32_t DROP_E_UNEXPECTED = int32_t(0x8000FFFF);
 
 class WindowDropTarget final : public os::DropTarget {
 public:
-    explicit WindowDropTarget(WindowBase& window) : m_window(window) {}
+    explicit WindowDropTarget(WindowBase& window)
+        : m_window(window)
+    {
+    }
 
     // The drag steps; each gives DROP_S_OK, a step over a window the drag never entered
     // DROP_E_UNEXPECTED.
-    int32_t enter(os::DropData const& data, uint32_t key_state, os::Point screen, uint32_t& effect);
+    int32_t enter(const os::DropData& data, uint32_t key_state, os::Point screen, uint32_t& effect);
     int32_t over(uint32_t key_state, os::Point screen, uint32_t& effect);
     int32_t leave();
-    int32_t drop_data(os::DropData const& data, uint32_t key_state, os::Point screen, uint32_t& effect);
+    int32_t drop_data(const os::DropData& data, uint32_t key_state, os::Point screen, uint32_t& effect);
 
     // The drag's button: 0 left, 1 right, 2 middle.
     int32_t button_get() const { return m_button; }
-    DropInfo const& info_get() const { return m_info; }
+    const DropInfo& info_get() const { return m_info; }
 
     // ---- os::DropTarget ----
-    void drag_enter(os::DropData const& data, uint32_t key_state, os::Point screen, uint32_t& effect) override
+    void drag_enter(const os::DropData& data, uint32_t key_state, os::Point screen, uint32_t& effect) override
     {
         enter(data, key_state, screen, effect);
     }
-    void drag_over(uint32_t key_state, os::Point screen, uint32_t& effect) override { over(key_state, screen, effect); }
+    void drag_over(uint32_t key_state, os::Point screen, uint32_t& effect) override
+    {
+        over(key_state, screen, effect);
+    }
     void drag_leave() override { leave(); }
-    void drop(os::DropData const& data, uint32_t key_state, os::Point screen, uint32_t& effect) override
+    void drop(const os::DropData& data, uint32_t key_state, os::Point screen, uint32_t& effect) override
     {
         drop_data(data, key_state, screen, effect);
     }
 
 private:
-    void info_fill(os::DropData const& data, os::Point screen, uint32_t& effect);
+    void info_fill(const os::DropData& data, os::Point screen, uint32_t& effect);
 
     WindowBase& m_window;
     int32_t m_button = 0;

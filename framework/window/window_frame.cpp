@@ -52,25 +52,42 @@ enum FrameColor : int32_t {
     COLOR_GLYPH_ACTIVE = 86,
 };
 
+uint32_t window_style(os::WindowHandle handle)
+{
+    return uint32_t(os::window_long_get(handle, os::GWL_STYLE));
+}
 
-uint32_t window_style(os::WindowHandle handle) { return uint32_t(os::window_long_get(handle, os::GWL_STYLE)); }
+bool has_whole_caption(uint32_t style)
+{
+    return (style & os::WS_CAPTION) == os::WS_CAPTION;
+}
 
-bool has_whole_caption(uint32_t style) { return (style & os::WS_CAPTION) == os::WS_CAPTION; }
+Rect inclusive(const os::Rect& r)
+{
+    return Rect(r.left, r.top, r.right - 1, r.bottom - 1);
+}
 
-Rect inclusive(os::Rect const& r) { return Rect(r.left, r.top, r.right - 1, r.bottom - 1); }
-
-Color brightness_applied(Color color, double factor) { return factor == 1.0 ? color : color.lightness_scaled(factor); }
+Color brightness_applied(Color color, double factor)
+{
+    return factor == 1.0 ? color : color.lightness_scaled(factor);
+}
 
 // The system's hit-test answer as a zone.
 int32_t zone_from_system(os::LResult hit)
 {
     switch (hit) {
-    case os::HTCAPTION: return FRAME_ZONE_CAPTION;
-    case os::HTSYSMENU: return FRAME_ZONE_ICON;
-    case os::HTMINBUTTON: return FRAME_ZONE_MINIMIZE;
-    case os::HTMAXBUTTON: return FRAME_ZONE_MAXIMIZE;
-    case os::HTCLOSE: return FRAME_ZONE_CLOSE;
-    default: return FRAME_ZONE_NONE;
+    case os::HTCAPTION:
+        return FRAME_ZONE_CAPTION;
+    case os::HTSYSMENU:
+        return FRAME_ZONE_ICON;
+    case os::HTMINBUTTON:
+        return FRAME_ZONE_MINIMIZE;
+    case os::HTMAXBUTTON:
+        return FRAME_ZONE_MAXIMIZE;
+    case os::HTCLOSE:
+        return FRAME_ZONE_CLOSE;
+    default:
+        return FRAME_ZONE_NONE;
     }
 }
 
@@ -78,31 +95,34 @@ int32_t zone_from_system(os::LResult hit)
 
 // ---- Layout ----
 
-CaptionLayout caption_layout_compute(CaptionLayoutInput const& in)
+CaptionLayout caption_layout_compute(const CaptionLayoutInput& in)
 {
     CaptionLayout layout;
-    int32_t const f = in.frame_width;
-    int32_t const right = in.window.width - f;
+    const int32_t f = in.frame_width;
+    const int32_t right = in.window.width - f;
     layout.caption = { f, f, std::max(f, right), f + in.caption_height };
     if (in.menu_bar_height > 0)
-        layout.menu_bar = { f, layout.caption.bottom, std::max(f, right), layout.caption.bottom + in.menu_bar_height };
+        layout.menu_bar
+            = { f, layout.caption.bottom, std::max(f, right), layout.caption.bottom + in.menu_bar_height };
     if (in.caption_height <= 0)
         return layout;
     if (in.has_icon) {
-        int32_t const width = in.caption_height + (in.large_icon ? in.menu_bar_height : 0);
+        const int32_t width = in.caption_height + (in.large_icon ? in.menu_bar_height : 0);
         layout.icon = { f, f, std::min(layout.caption.right, f + width), layout.caption.bottom };
     } else {
         layout.icon = { f, f, f, layout.caption.bottom };
     }
-    bool const shown[5] = { in.show_close, in.show_maximize, in.show_enlarge, in.show_shrink, in.show_minimize };
-    os::Rect* rects[5] = { &layout.close, &layout.maximize, &layout.enlarge, &layout.shrink, &layout.minimize };
+    const bool shown[5]
+        = { in.show_close, in.show_maximize, in.show_enlarge, in.show_shrink, in.show_minimize };
+    os::Rect* rects[5]
+        = { &layout.close, &layout.maximize, &layout.enlarge, &layout.shrink, &layout.minimize };
     int32_t count = 0;
     for (bool on : shown)
         count += on ? 1 : 0;
     int32_t width = int32_t(in.caption_height * (in.button_width_setting * 3 + 0.25));
-    int32_t const room = layout.caption.right - layout.icon.right;
+    const int32_t room = layout.caption.right - layout.icon.right;
     if (count > 0 && int64_t(width) * count > room) {
-        int32_t const overflow = int32_t(int64_t(width) * count - room);
+        const int32_t overflow = int32_t(int64_t(width) * count - room);
         width = std::max(0, width - (overflow + count - 1) / count);
     }
     int32_t x = layout.caption.right;
@@ -115,21 +135,28 @@ CaptionLayout caption_layout_compute(CaptionLayoutInput const& in)
         x -= width;
     }
     layout.buttons = { x, layout.caption.top, layout.caption.right, layout.caption.bottom };
-    layout.title = { layout.icon.right, layout.caption.top, std::max(layout.icon.right, x), layout.caption.bottom };
+    layout.title
+        = { layout.icon.right, layout.caption.top, std::max(layout.icon.right, x), layout.caption.bottom };
     layout.button_width = width;
     layout.button_count = count;
     return layout;
 }
 
-os::Rect caption_button_rect_get(CaptionLayout const& layout, int32_t zone)
+os::Rect caption_button_rect_get(const CaptionLayout& layout, int32_t zone)
 {
     switch (zone) {
-    case FRAME_ZONE_CLOSE: return layout.close;
-    case FRAME_ZONE_MAXIMIZE: return layout.maximize;
-    case FRAME_ZONE_MINIMIZE: return layout.minimize;
-    case FRAME_ZONE_ENLARGE: return layout.enlarge;
-    case FRAME_ZONE_SHRINK: return layout.shrink;
-    default: return {};
+    case FRAME_ZONE_CLOSE:
+        return layout.close;
+    case FRAME_ZONE_MAXIMIZE:
+        return layout.maximize;
+    case FRAME_ZONE_MINIMIZE:
+        return layout.minimize;
+    case FRAME_ZONE_ENLARGE:
+        return layout.enlarge;
+    case FRAME_ZONE_SHRINK:
+        return layout.shrink;
+    default:
+        return {};
     }
 }
 
@@ -137,10 +164,10 @@ int32_t frame_border_zone(os::Size window, int32_t border, int32_t corner, os::P
 {
     if (border <= 0 || p.x < 0 || p.y < 0 || p.x >= window.width || p.y >= window.height)
         return FRAME_ZONE_NONE;
-    bool const near_left = p.x < corner;
-    bool const near_right = p.x >= window.width - corner;
-    bool const near_top = p.y < corner;
-    bool const near_bottom = p.y >= window.height - corner;
+    const bool near_left = p.x < corner;
+    const bool near_right = p.x >= window.width - corner;
+    const bool near_top = p.y < corner;
+    const bool near_bottom = p.y >= window.height - corner;
     if (p.y < border)
         return near_left ? FRAME_ZONE_TOP_LEFT : near_right ? FRAME_ZONE_TOP_RIGHT : FRAME_ZONE_TOP;
     if (p.y >= window.height - border)
@@ -152,12 +179,15 @@ int32_t frame_border_zone(os::Size window, int32_t border, int32_t corner, os::P
     return FRAME_ZONE_NONE;
 }
 
-int32_t frame_corner_size_get() { return std::max(1, os::system_metrics_get().dpi / 4); }
+int32_t frame_corner_size_get()
+{
+    return std::max(1, os::system_metrics_get().dpi / 4);
+}
 
 bool sizing_rect_clamp(os::Rect& rect, int32_t edge, os::Size minimum, os::Size maximum)
 {
-    bool const moves_left = edge == 1 || edge == 4 || edge == 7;
-    bool const moves_top = edge >= 3 && edge <= 5;
+    const bool moves_left = edge == 1 || edge == 4 || edge == 7;
+    const bool moves_top = edge >= 3 && edge <= 5;
     os::Rect const before = rect;
     int32_t width = std::max(rect.width(), minimum.width);
     if (maximum.width > 0)
@@ -182,7 +212,7 @@ int32_t WindowBase::border_width_get() const
 {
     if (!has_handle())
         return 0;
-    uint32_t const style = window_style(m_handle);
+    const uint32_t style = window_style(m_handle);
     if (!(style & os::WS_BORDER))
         return 0;
     if (is_maximized() || os::window_is_maximized(m_handle))
@@ -192,7 +222,10 @@ int32_t WindowBase::border_width_get() const
     return has_own_frame() ? static_border_pixels() : os::system_metric_get(os::SM_CXDLGFRAME);
 }
 
-int32_t WindowBase::menu_bar_height_get() const { return has_menu_bar() ? frame_menubar_height_get() : 0; }
+int32_t WindowBase::menu_bar_height_get() const
+{
+    return has_menu_bar() ? frame_menubar_height_get() : 0;
+}
 
 // The platform layer gives a window no frame of its own (the X11 windows carry no decorations), so a
 // window that leaves its frame to the system has its whole rectangle as client area.
@@ -200,7 +233,7 @@ os::Rect WindowBase::frame_thickness_get() const
 {
     if (!has_handle() || !has_own_frame())
         return {};
-    int32_t const side = border_width_get();
+    const int32_t side = border_width_get();
     return { side, side + caption_height_get() + menu_bar_height_get(), side, side };
 }
 
@@ -215,8 +248,8 @@ bool WindowBase::point_in_border(os::Point p) const
     if (!has_handle())
         return false;
     os::Rect const rect = os::window_rect_get(m_handle);
-    int32_t const border = border_width_get();
-    int32_t const w = rect.width(), h = rect.height();
+    const int32_t border = border_width_get();
+    const int32_t w = rect.width(), h = rect.height();
     if (p.x < 0 || p.y < 0 || p.x > w || p.y > h)
         return false;
     return p.x < border || p.y < border || w - p.x < border || h - p.y < border;
@@ -236,8 +269,8 @@ CaptionLayout WindowBase::caption_layout_get()
     in.large_icon = in.has_icon && has_own_frame() && in.menu_bar_height > 0 && in.caption_height > 0
         && setting_get_bool(SETTING_LARGE_CAPTION_ICON);
     in.button_width_setting = setting_get_double(SETTING_CAPTION_BUTTON_WIDTH);
-    bool const top_level = !(window_style(m_handle) & os::WS_CHILD);
-    bool const size_buttons = setting_get_bool(SETTING_SHOW_SIZE_BUTTONS);
+    const bool top_level = !(window_style(m_handle) & os::WS_CHILD);
+    const bool size_buttons = setting_get_bool(SETTING_SHOW_SIZE_BUTTONS);
     in.show_close = !state_has(WINDOW_STATE_CLOSE_HANDLED);
     // Tablet mode is always off here, so a top-level window offers maximising like any other.
     in.show_maximize = can_maximize() || (top_level && is_maximized());
@@ -257,33 +290,38 @@ int32_t WindowBase::hit_test(os::Point p)
         return FRAME_ZONE_NONE;
     os::Rect const rect = os::window_rect_get(m_handle);
     os::Rect client = os::window_client_screen_rect_get(m_handle);
-    client = { client.left - rect.left, client.top - rect.top, client.right - rect.left, client.bottom - rect.top };
+    client = { client.left - rect.left, client.top - rect.top, client.right - rect.left,
+        client.bottom - rect.top };
     if (client.contains(p))
         return FRAME_ZONE_CLIENT;
-    uint32_t const style = window_style(m_handle);
+    const uint32_t style = window_style(m_handle);
     if (has_menu_bar() && has_own_frame()) {
-        CaptionLayout const layout = caption_layout_get();
+        const CaptionLayout layout = caption_layout_get();
         if (layout.menu_bar.contains(p))
             return menu_bar_hit_test(p);
     }
     if (has_whole_caption(style)) {
         if (!has_own_frame()) {
-            os::LParam const screen = os::LParam(uint16_t(p.x + rect.left)) | (os::LParam(uint16_t(p.y + rect.top)) << 16);
-            int32_t const zone = zone_from_system(default_process(os::WM_NCHITTEST, 0, screen));
+            os::LParam const screen
+                = os::LParam(uint16_t(p.x + rect.left)) | (os::LParam(uint16_t(p.y + rect.top)) << 16);
+            const int32_t zone = zone_from_system(default_process(os::WM_NCHITTEST, 0, screen));
             if (zone != FRAME_ZONE_NONE)
                 return zone;
         } else {
-            CaptionLayout const layout = caption_layout_get();
+            const CaptionLayout layout = caption_layout_get();
             struct {
-                os::Rect const& rect;
+                const os::Rect& rect;
                 int32_t zone;
             } const order[] = {
-                { layout.minimize, FRAME_ZONE_MINIMIZE }, { layout.maximize, FRAME_ZONE_MAXIMIZE },
-                { layout.close, FRAME_ZONE_CLOSE },       { layout.enlarge, FRAME_ZONE_ENLARGE },
-                { layout.shrink, FRAME_ZONE_SHRINK },     { layout.icon, FRAME_ZONE_ICON },
+                { layout.minimize, FRAME_ZONE_MINIMIZE },
+                { layout.maximize, FRAME_ZONE_MAXIMIZE },
+                { layout.close, FRAME_ZONE_CLOSE },
+                { layout.enlarge, FRAME_ZONE_ENLARGE },
+                { layout.shrink, FRAME_ZONE_SHRINK },
+                { layout.icon, FRAME_ZONE_ICON },
                 { layout.caption, FRAME_ZONE_CAPTION },
             };
-            for (auto const& entry : order) {
+            for (const auto& entry : order) {
                 if (entry.rect.contains(p))
                     return entry.zone;
             }
@@ -312,8 +350,8 @@ void WindowBase::system_frame_apply()
 {
     if (!has_handle())
         return;
-    uint32_t const style = window_style(m_handle);
-    bool const framed = (style & (os::WS_CAPTION | os::WS_BORDER)) != 0 && !(style & os::WS_CHILD);
+    const uint32_t style = window_style(m_handle);
+    const bool framed = (style & (os::WS_CAPTION | os::WS_BORDER)) != 0 && !(style & os::WS_CHILD);
     os::window_decorations_set(m_handle, framed && !has_own_frame());
 }
 
@@ -385,28 +423,29 @@ void WindowBase::frame_draw_into(Canvas& canvas)
     if (!has_handle())
         return;
     os::Rect const rect = os::window_rect_get(m_handle);
-    bool const active = caption_is_active();
+    const bool active = caption_is_active();
     m_frame_paint_state = active ? 1 : 2;
-    bool const enabled = os::window_is_enabled(m_handle);
-    CaptionLayout const layout = caption_layout_get();
-    uint32_t const style = window_style(m_handle);
-    int32_t const border = border_width_get();
+    const bool enabled = os::window_is_enabled(m_handle);
+    const CaptionLayout layout = caption_layout_get();
+    const uint32_t style = window_style(m_handle);
+    const int32_t border = border_width_get();
 
     if (border > 0 && !is_maximized()) {
-        bool const sizable = (style & os::WS_THICKFRAME) != 0;
-        int32_t const type = setting_get_int(sizable ? SETTING_BORDER_TYPE_SIZABLE : SETTING_BORDER_TYPE_STATIC);
-        uint32_t const flags = setting_get_bool(SETTING_BLACK_WINDOW_EDGE) ? uint32_t(BORDER_BLACK_EDGE) : 0u;
-        Color const color = interface_color_get(active ? COLOR_BORDER_ACTIVE : COLOR_BORDER_INACTIVE);
-        Rect const whole(0, 0, rect.width() - 1, rect.height() - 1);
+        const bool sizable = (style & os::WS_THICKFRAME) != 0;
+        const int32_t type
+            = setting_get_int(sizable ? SETTING_BORDER_TYPE_SIZABLE : SETTING_BORDER_TYPE_STATIC);
+        const uint32_t flags = setting_get_bool(SETTING_BLACK_WINDOW_EDGE) ? uint32_t(BORDER_BLACK_EDGE) : 0u;
+        const Color color = interface_color_get(active ? COLOR_BORDER_ACTIVE : COLOR_BORDER_INACTIVE);
+        const Rect whole(0, 0, rect.width() - 1, rect.height() - 1);
         if (!frame_draw(canvas, whole, type, color, border, flags))
             border_fill(canvas, whole, color, border);
     }
 
     if (layout.caption.height() > 0) {
         rect_fill(canvas, inclusive(layout.caption),
-                  interface_color_get(active ? COLOR_CAPTION_ACTIVE : COLOR_CAPTION_INACTIVE));
+            interface_color_get(active ? COLOR_CAPTION_ACTIVE : COLOR_CAPTION_INACTIVE));
         double factor = !enabled ? 0.65 : active ? 1.0 : 0.85;
-        bool const transparent = setting_get_bool(SETTING_CAPTION_BUTTON_TRANSPARENT);
+        const bool transparent = setting_get_bool(SETTING_CAPTION_BUTTON_TRANSPARENT);
         struct {
             int32_t zone;
             int32_t glyph;
@@ -417,18 +456,18 @@ void WindowBase::frame_draw_into(Canvas& canvas)
             { FRAME_ZONE_SHRINK, shrink_button_appearance_get() },
             { FRAME_ZONE_MINIMIZE, minimize_button_appearance_get() },
         };
-        for (auto const& button : buttons) {
+        for (const auto& button : buttons) {
             os::Rect r = caption_button_rect_get(layout, button.zone);
             if (r.width() <= 0 || r.height() <= 0)
                 continue;
-            bool const pressed = m_pressed_zone == button.zone;
-            bool const hot = m_hover_zone == button.zone;
-            double const brightness = factor * (pressed ? 0.96 : hot ? 1.14 : 1.0);
-            bool const face = !transparent || hot || pressed;
-            bool const close = button.zone == FRAME_ZONE_CLOSE;
+            const bool pressed = m_pressed_zone == button.zone;
+            const bool hot = m_hover_zone == button.zone;
+            const double brightness = factor * (pressed ? 0.96 : hot ? 1.14 : 1.0);
+            const bool face = !transparent || hot || pressed;
+            const bool close = button.zone == FRAME_ZONE_CLOSE;
             Color glyph_color;
             if (face) {
-                Color const face_color = interface_color_get(close ? COLOR_CLOSE_FACE : COLOR_BUTTON_FACE);
+                const Color face_color = interface_color_get(close ? COLOR_CLOSE_FACE : COLOR_BUTTON_FACE);
                 rect_fill(canvas, inclusive(r), brightness_applied(face_color, brightness));
                 glyph_color = interface_color_get(close ? COLOR_CLOSE_GLYPH : COLOR_BUTTON_GLYPH);
             } else {
@@ -437,7 +476,7 @@ void WindowBase::frame_draw_into(Canvas& canvas)
             }
             if (pressed)
                 r = { r.left + 1, r.top + 1, r.right + 1, r.bottom + 1 };
-            int32_t const inset = int32_t(std::min(r.width(), r.height()) * (face ? 0.16 : 0.275));
+            const int32_t inset = int32_t(std::min(r.width(), r.height()) * (face ? 0.16 : 0.275));
             os::Rect const glyph_rect { r.left + inset, r.top + inset, r.right - inset, r.bottom - inset };
             if (glyph_rect.width() > 0 && glyph_rect.height() > 0)
                 glyph_draw(canvas, button.glyph, inclusive(glyph_rect), glyph_color);
@@ -446,16 +485,17 @@ void WindowBase::frame_draw_into(Canvas& canvas)
         if (layout.title.width() > 0) {
             canvas.caption_font_push();
             canvas.background_transparent_set(true);
-            int32_t const justify = setting_get_int(SETTING_CAPTION_JUSTIFY);
-            char const alignment = justify == 97 ? 'a' : justify == 98 ? 'b' : 'l';
-            int32_t const pad = std::max(1, layout.caption.height() / 6);
+            const int32_t justify = setting_get_int(SETTING_CAPTION_JUSTIFY);
+            const char alignment = justify == 97 ? 'a' : justify == 98 ? 'b' : 'l';
+            const int32_t pad = std::max(1, layout.caption.height() / 6);
             os::Rect const t = layout.title;
-            Rect const title_rect(t.left + pad, t.top, t.right - 1 - pad, t.bottom - 1);
-            Color const text = interface_color_get(active ? COLOR_TITLE_ACTIVE : COLOR_TITLE_INACTIVE);
-            auto draw = [&](Rect const& at, Color color) {
+            const Rect title_rect(t.left + pad, t.top, t.right - 1 - pad, t.bottom - 1);
+            const Color text = interface_color_get(active ? COLOR_TITLE_ACTIVE : COLOR_TITLE_INACTIVE);
+            auto draw = [&](const Rect& at, Color color) {
                 canvas.text_color_set(color);
                 if (m_title_wide.length_wide() > 0)
-                    canvas.text_draw_aligned_wide(at, m_title_wide.data_wide(), alignment, m_title_wide.length_wide(), nullptr);
+                    canvas.text_draw_aligned_wide(
+                        at, m_title_wide.data_wide(), alignment, m_title_wide.length_wide(), nullptr);
                 else if (m_title.length() > 0)
                     canvas.text_draw_aligned(at, m_title.data(), alignment, m_title.length(), nullptr);
             };
@@ -472,12 +512,13 @@ void WindowBase::frame_draw_into(Canvas& canvas)
         }
 
         if (layout.icon.width() > 0) {
-            int32_t const inset = int32_t(layout.icon.height() * (layout.icon.width() > layout.caption.height() ? 0.075 : 0.05));
+            const int32_t inset = int32_t(
+                layout.icon.height() * (layout.icon.width() > layout.caption.height() ? 0.075 : 0.05));
             os::Rect icon { layout.icon.left + inset, layout.icon.top + inset, layout.icon.right - inset,
-                            layout.icon.bottom - inset };
+                layout.icon.bottom - inset };
             if (state_has(WINDOW_STATE_CAPTION_PULSE) && m_pulse_phase > 0) {
                 // The pulsing icon shrinks by the phase and swaps sides with each blink.
-                int32_t const shrink = int32_t(icon.width() * m_pulse_phase * 0.5);
+                const int32_t shrink = int32_t(icon.width() * m_pulse_phase * 0.5);
                 if (m_pulse_blink)
                     icon.left += shrink;
                 else
@@ -492,17 +533,19 @@ void WindowBase::frame_draw_into(Canvas& canvas)
         menu_bar_paint(canvas, Rect(bar.left, bar.top, bar.right - 1, bar.bottom - 1));
         if (setting_get_bool(SETTING_MENUBAR_DIVIDER)) {
             os::Rect const m = layout.menu_bar;
-            rect_fill(canvas, Rect(m.left, m.bottom - 1, m.right - 1, m.bottom - 1), interface_color_get(COLOR_MENU_BAR_DIVIDER));
+            rect_fill(canvas, Rect(m.left, m.bottom - 1, m.right - 1, m.bottom - 1),
+                interface_color_get(COLOR_MENU_BAR_DIVIDER));
         }
     }
 }
 
-void WindowBase::caption_icon_paint(Canvas& canvas, os::Rect const& rect)
+void WindowBase::caption_icon_paint(Canvas& canvas, const os::Rect& rect)
 {
     if (!m_icon || m_icon_kind != 3 || rect.right <= rect.left || rect.bottom <= rect.top)
         return;
-    Rect const dest(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
-    // A picture with an alpha channel is blended onto the caption; others go through their transparent colour.
+    const Rect dest(rect.left, rect.top, rect.right - 1, rect.bottom - 1);
+    // A picture with an alpha channel is blended onto the caption; others go through their transparent
+    // colour.
     if (m_icon->bitmap.bits() == 32)
         (void)image_alpha_draw(canvas, *m_icon, dest, 0, 1.0);
     else

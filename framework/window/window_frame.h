@@ -36,16 +36,19 @@ enum FrameZone : int32_t {
 };
 
 // A caption button zone (close, maximise, minimise, enlarge, shrink).
-inline bool frame_zone_is_button(int32_t zone) { return zone >= FRAME_ZONE_CLOSE && zone <= FRAME_ZONE_SHRINK; }
+inline bool frame_zone_is_button(int32_t zone)
+{
+    return zone >= FRAME_ZONE_CLOSE && zone <= FRAME_ZONE_SHRINK;
+}
 
 // What the caption layout needs to know of the window.
 struct CaptionLayoutInput {
-    os::Size window;              // the whole window
-    int32_t frame_width = 0;      // the border on each side
-    int32_t caption_height = 0;   // 0 without a caption
-    int32_t menu_bar_height = 0;  // 0 without a menu bar
+    os::Size window; // the whole window
+    int32_t frame_width = 0; // the border on each side
+    int32_t caption_height = 0; // 0 without a caption
+    int32_t menu_bar_height = 0; // 0 without a menu bar
     bool has_icon = false;
-    bool large_icon = false;      // the icon spans the caption and the menu bar
+    bool large_icon = false; // the icon spans the caption and the menu bar
     double button_width_setting = 0.25; // "CaptionButtonWidth"
     bool show_close = false;
     bool show_maximize = false;
@@ -63,7 +66,7 @@ struct CaptionLayout {
     os::Rect enlarge;
     os::Rect shrink;
     os::Rect minimize;
-    os::Rect buttons;  // the strip that holds the buttons shown
+    os::Rect buttons; // the strip that holds the buttons shown
     os::Rect menu_bar; // empty without a menu bar
     int32_t button_width = 0;
     int32_t button_count = 0;
@@ -72,10 +75,10 @@ struct CaptionLayout {
 // Lays the caption out: icon at the left, buttons from the right edge leftwards (close, maximise,
 // enlarge, shrink, minimise), each narrowed by the same amount when they do not all fit, the title
 // between them, the menu bar below the caption.
-CaptionLayout caption_layout_compute(CaptionLayoutInput const& input);
+CaptionLayout caption_layout_compute(const CaptionLayoutInput& input);
 
 // The rectangle of a caption button zone (4 to 8); empty for other zones.
-os::Rect caption_button_rect_get(CaptionLayout const& layout, int32_t zone);
+os::Rect caption_button_rect_get(const CaptionLayout& layout, int32_t zone);
 
 // The zone of a border point of a sizable window: 12 to 19 within `border` of an edge (the corner zones
 // within `corner` of a corner along that edge), 0 elsewhere inside and outside the window.

@@ -25,7 +25,10 @@ constexpr uint32_t HOVER_INTERVAL_MS = 250;
 constexpr double SIZE_STEP = 0.05;
 constexpr int32_t CHAIN_LIMIT = 256;
 
-void cursor_standard_set(int cursor) { os::cursor_set(os::cursor_load(cursor)); }
+void cursor_standard_set(int cursor)
+{
+    os::cursor_set(os::cursor_load(cursor));
+}
 
 bool popup_menu_close()
 {
@@ -36,12 +39,18 @@ bool popup_menu_close()
 const char* caption_tip_text(int32_t zone, bool maximized)
 {
     switch (zone) {
-    case FRAME_ZONE_CLOSE: return "Exit";
-    case FRAME_ZONE_MAXIMIZE: return maximized ? "Unmaximize" : "Maximize";
-    case FRAME_ZONE_MINIMIZE: return "Minimize";
-    case FRAME_ZONE_ENLARGE: return "Enlarge";
-    case FRAME_ZONE_SHRINK: return "Shrink";
-    default: return "";
+    case FRAME_ZONE_CLOSE:
+        return "Exit";
+    case FRAME_ZONE_MAXIMIZE:
+        return maximized ? "Unmaximize" : "Maximize";
+    case FRAME_ZONE_MINIMIZE:
+        return "Minimize";
+    case FRAME_ZONE_ENLARGE:
+        return "Enlarge";
+    case FRAME_ZONE_SHRINK:
+        return "Shrink";
+    default:
+        return "";
     }
 }
 
@@ -91,13 +100,15 @@ void WindowBase::nc_hover(os::Point point, int32_t zone)
         if (!is_valid(this) || !has_handle())
             return;
     }
-    int32_t const hover = zone == FRAME_ZONE_CLIENT ? 0 : zone;
+    const int32_t hover = zone == FRAME_ZONE_CLIENT ? 0 : zone;
     if (hover != m_hover_zone) {
         m_hover_zone = hover;
         if (hover >= FRAME_ZONE_CLOSE && hover <= FRAME_ZONE_MENU_BAR_RIGHT && hover != FRAME_ZONE_MENU_BAR) {
             m_hover_start = os::tick_count_get();
-            if (frame_zone_is_button(hover) && has_own_frame() && setting_get_bool(SETTING_BALLOON_HELP_CAPTIONS))
-                caption_tip_show(String(caption_tip_text(hover, is_maximized())), caption_button_screen_rect(hover));
+            if (frame_zone_is_button(hover) && has_own_frame()
+                && setting_get_bool(SETTING_BALLOON_HELP_CAPTIONS))
+                caption_tip_show(
+                    String(caption_tip_text(hover, is_maximized())), caption_button_screen_rect(hover));
         }
         changed = true;
     }
@@ -115,8 +126,8 @@ bool WindowBase::nc_mouse_move(os::Point point)
 
 bool WindowBase::nc_left_down(os::Point point)
 {
-    int32_t const zone = hit_test(point);
-    bool const own = has_own_frame();
+    const int32_t zone = hit_test(point);
+    const bool own = has_own_frame();
     if (zone == FRAME_ZONE_CAPTION && own) {
         if (is_maximized())
             return true;
@@ -141,13 +152,13 @@ bool WindowBase::nc_left_down(os::Point point)
 
 bool WindowBase::nc_left_up(os::Point point)
 {
-    int32_t const zone = hit_test(point);
+    const int32_t zone = hit_test(point);
     if (frame_zone_is_button(zone) && has_own_frame()) {
         if (zone == FRAME_ZONE_MAXIMIZE && !can_maximize()) {
             cursor_standard_set(os::IDC_NO);
         } else {
-            uint32_t const held = os::message_time_get() - m_press_time;
-            bool const runs = zone == m_pressed_zone && held <= BUTTON_RELEASE_LIMIT_MS;
+            const uint32_t held = os::message_time_get() - m_press_time;
+            const bool runs = zone == m_pressed_zone && held <= BUTTON_RELEASE_LIMIT_MS;
             m_pressed_zone = 0;
             os::window_frame_redraw(m_handle);
             if (runs)
@@ -168,7 +179,7 @@ void WindowBase::nc_double_click(os::Point screen)
     if (!has_handle())
         return;
     os::Rect const rect = os::window_rect_get(m_handle);
-    int32_t const zone = hit_test({ screen.x - rect.left, screen.y - rect.top });
+    const int32_t zone = hit_test({ screen.x - rect.left, screen.y - rect.top });
     switch (zone) {
     case FRAME_ZONE_CAPTION:
         if (is_maximized()) {
@@ -217,7 +228,7 @@ bool WindowBase::zone_action(int32_t zone, os::Point point)
         popup_menu_close();
         if (!is_valid(this) || !has_handle())
             return true;
-        bool const pinned = state_has(WINDOW_STATE_PINNED);
+        const bool pinned = state_has(WINDOW_STATE_PINNED);
         os::WindowHandle const foreground = os::window_foreground_get();
         bool in_front = false;
         WindowBase* w = this;
@@ -242,7 +253,7 @@ bool WindowBase::zone_action(int32_t zone, os::Point point)
             return true;
         if (key_modifiers_get() & INPUT_ALT)
             return true;
-        CaptionLayout const layout = caption_layout_get();
+        const CaptionLayout layout = caption_layout_get();
         os::Rect const rect = os::window_rect_get(m_handle);
         window_menu_show({ rect.left + layout.icon.left, rect.top + layout.icon.bottom }, false);
         return true;
@@ -292,8 +303,8 @@ int32_t WindowBase::cursor_update(os::Point screen)
     if (!has_handle())
         return 1;
     os::Rect const rect = os::window_rect_get(m_handle);
-    int32_t const zone = hit_test({ screen.x - rect.left, screen.y - rect.top });
-    bool const own = has_own_frame();
+    const int32_t zone = hit_test({ screen.x - rect.left, screen.y - rect.top });
+    const bool own = has_own_frame();
     if (!os::window_is_enabled(m_handle)) {
         cursor_standard_set(os::IDC_ARROW);
         return 0;
@@ -323,7 +334,7 @@ int32_t WindowBase::cursor_update(os::Point screen)
     case FRAME_ZONE_MINIMIZE: {
         if (!own)
             return 2;
-        bool const allowed = zone == FRAME_ZONE_MAXIMIZE ? can_maximize() : can_minimize();
+        const bool allowed = zone == FRAME_ZONE_MAXIMIZE ? can_maximize() : can_minimize();
         cursor_standard_set(allowed ? os::IDC_HAND : os::IDC_NO);
         return 0;
     }

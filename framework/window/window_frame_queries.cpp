@@ -26,17 +26,18 @@ constexpr uint32_t PULSE_INTERVAL_MS = 50;
 // The window gap: the control font in screen pixels times the gap factor, at least one pixel.
 int32_t window_gap_pixels()
 {
-    double const font_pixels = Canvas::points_to_screen_pixels(control_font_size_get());
-    return std::max(1, int32_t(std::ceil(font_pixels * interface_setting_number_get(SETTING_GAP_FACTOR) * 1.2)));
+    const double font_pixels = Canvas::points_to_screen_pixels(control_font_size_get());
+    return std::max(
+        1, int32_t(std::ceil(font_pixels * interface_setting_number_get(SETTING_GAP_FACTOR) * 1.2)));
 }
 
-int32_t title_width(String const& title, String const& title_wide)
+int32_t title_width(const String& title, const String& title_wide)
 {
     Canvas canvas;
     if (!canvas.screen_dc_get())
         return 0;
     canvas.caption_font_push();
-    int32_t const width = title_wide.length_wide() > 0
+    const int32_t width = title_wide.length_wide() > 0
         ? canvas.text_width_gdi_wide_get(title_wide.data_wide(), title_wide.length_wide())
         : canvas.text_width_gdi_get(title.data(), title.length());
     canvas.font_pop();
@@ -48,12 +49,12 @@ int32_t title_width(String const& title, String const& title_wide)
 
 int32_t WindowBase::caption_width_min_get()
 {
-    int32_t const title = title_width(m_title, m_title_wide);
+    const int32_t title = title_width(m_title, m_title_wide);
     if (!has_own_frame()) {
-        int32_t const caption = os::system_metric_get(os::SM_CYCAPTION);
+        const int32_t caption = os::system_metric_get(os::SM_CYCAPTION);
         return title + 3 * caption + caption + int32_t(0.1 * os::system_metrics_get().dpi);
     }
-    CaptionLayout const layout = caption_layout_get();
+    const CaptionLayout layout = caption_layout_get();
     int32_t width = layout.button_width;
     if (width <= 0)
         width = int32_t(caption_height_get() * (setting_get_double(57) * 3 + 0.25));
@@ -71,7 +72,7 @@ bool WindowBase::system_shadow_has() const
 
 int32_t WindowBase::edge_gap_get() const
 {
-    double const inches = system_shadow_has() ? SHADOW_EDGE_GAP_INCH : PLAIN_EDGE_GAP_INCH;
+    const double inches = system_shadow_has() ? SHADOW_EDGE_GAP_INCH : PLAIN_EDGE_GAP_INCH;
     return int32_t(std::lround(inches * os::system_metrics_get().dpi));
 }
 
@@ -81,7 +82,7 @@ void WindowBase::region_rebuild()
 {
     if (!has_handle())
         return;
-    uint32_t const style = uint32_t(os::window_long_get(m_handle, os::GWL_STYLE));
+    const uint32_t style = uint32_t(os::window_long_get(m_handle, os::GWL_STYLE));
     if (m_region_kind == 0)
         m_region_kind = !(style & os::WS_BORDER) ? 2 : has_own_frame() ? 3 : 1;
     if (m_region_kind == 4 && is_in_size_move())
@@ -97,10 +98,11 @@ void WindowBase::region_rebuild()
         if (!has_own_frame())
             break;
         if (is_maximized()) {
-            int32_t const x = os::system_metric_get(os::SM_CXFRAME), y = os::system_metric_get(os::SM_CYFRAME);
+            const int32_t x = os::system_metric_get(os::SM_CXFRAME),
+                          y = os::system_metric_get(os::SM_CYFRAME);
             wanted = os::Region(os::Rect { x, y, whole.right - x, whole.bottom - y });
         } else {
-            int32_t const corner = int32_t(1.5 * border_width_get());
+            const int32_t corner = int32_t(1.5 * border_width_get());
             // A rounded rectangle region leaves out its right and bottom edge: one pixel more each way.
             os::Rect const box { 0, 0, whole.right + 1, whole.bottom + 1 };
             wanted = corner > 0 ? os::Region::round_rect(box, corner, corner) : os::Region(whole);
@@ -116,7 +118,7 @@ void WindowBase::region_rebuild()
         break;
     }
     os::Region current;
-    bool const has_current = os::window_region_get(m_handle, current);
+    const bool has_current = os::window_region_get(m_handle, current);
     if (!wanted) {
         if (has_current)
             os::window_region_set(m_handle, nullptr, true);

@@ -27,7 +27,7 @@ void WindowBase::settings_changed()
         taskbar_created();
     if (!is_valid(this))
         return;
-    std::vector<WindowBase*> const children = m_child_windows;
+    const std::vector<WindowBase*> children = m_child_windows;
     for (WindowBase* child : children) {
         if (is_valid(child))
             child->settings_changed();
@@ -75,7 +75,7 @@ void WindowBase::refresh()
 
 void WindowBase::setting_apply(uint32_t flags)
 {
-    WindowBaseHooks const& hooks = window_base_hooks_get();
+    const WindowBaseHooks& hooks = window_base_hooks_get();
     if (flags & SETTING_FONT_SMOOTHING) {
         font_tables_clear();
         paint_buffer_get().font_tables_clear();
@@ -156,10 +156,11 @@ void WindowBase::z_order_behind(os::WindowHandle other)
 {
     if (!has_handle() || os::is_null(other))
         return;
-    os::window_position_set(other, m_handle, 0, 0, 0, 0, os::SWP_NOACTIVATE | os::SWP_NOMOVE | os::SWP_NOSIZE);
+    os::window_position_set(
+        other, m_handle, 0, 0, 0, 0, os::SWP_NOACTIVATE | os::SWP_NOMOVE | os::SWP_NOSIZE);
 }
 
-void WindowBase::title_set_wide_parts(String const& title, String const& subtitle)
+void WindowBase::title_set_wide_parts(const String& title, const String& subtitle)
 {
     String text = title;
     if (!subtitle.is_empty()) {
@@ -172,6 +173,6 @@ void WindowBase::title_set_wide_parts(String const& title, String const& subtitl
 
 void WindowBase::help_caption_init()
 {
-    char const* product = product_identity().product_name;
+    const char* product = product_identity().product_name;
     m_help_caption.assign_concat_cstr(product ? product : "", " Help");
 }

@@ -35,7 +35,7 @@ void* g_modal_start_data = nullptr;
 // Longest owner or modal-child chain walked; a longer one is a broken link, not a real chain.
 constexpr int32_t CHAIN_LIMIT = 256;
 
-std::u16string lifecycle_class_name_wide(String const& name)
+std::u16string lifecycle_class_name_wide(const String& name)
 {
     String wide;
     if (!string_multibyte_to_wide(name, wide, 1252))
@@ -43,7 +43,7 @@ std::u16string lifecycle_class_name_wide(String const& name)
     return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
 }
 
-std::u16string title_for_create(String const& title_wide, String const& title)
+std::u16string title_for_create(const String& title_wide, const String& title)
 {
     if (title_wide.length_wide() > 0)
         return std::u16string(title_wide.data_wide(), size_t(title_wide.length_wide()));
@@ -53,13 +53,13 @@ std::u16string title_for_create(String const& title_wide, String const& title)
     return {};
 }
 
-void balloon_help_hide(WindowBase const* owner)
+void balloon_help_hide(const WindowBase* owner)
 {
     if (auto hide = window_base_hooks_get().balloon_help_hide)
         hide(owner);
 }
 
-bool balloon_help_belongs_to(WindowBase const* window)
+bool balloon_help_belongs_to(const WindowBase* window)
 {
     auto belongs = window_base_hooks_get().balloon_help_belongs_to;
     return window && belongs && belongs(window);
@@ -68,8 +68,7 @@ bool balloon_help_belongs_to(WindowBase const* window)
 void input_discard()
 {
     os::Message message;
-    while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE | os::PM_QS_INPUT)) {
-    }
+    while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE | os::PM_QS_INPUT)) { }
 }
 
 } // namespace
@@ -93,7 +92,7 @@ bool WindowBase::open_stored()
     }
     if (!m_owner)
         m_open_style &= ~uint32_t(OPEN_MODAL);
-    uint32_t const style = m_open_style;
+    const uint32_t style = m_open_style;
 
     uint32_t ws = 0;
     if (style & OPEN_CHILD)
@@ -115,7 +114,7 @@ bool WindowBase::open_stored()
         ws |= os::WS_BORDER;
     if (style & OPEN_DISABLED)
         ws |= os::WS_DISABLED;
-    uint32_t const ex_style = m_above_all ? os::WS_EX_TOPMOST : 0;
+    const uint32_t ex_style = m_above_all ? os::WS_EX_TOPMOST : 0;
 
     WindowBase* owner = nullptr;
     if (style & OPEN_MODAL) {
@@ -189,7 +188,7 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
         state_set(WINDOW_STATE_NO_MAXIMIZE, !(style & os::WS_MAXIMIZEBOX));
         state_set(WINDOW_STATE_NO_MINIMIZE, !(style & os::WS_MINIMIZEBOX));
     }
-    String const class_name = m_class_name.length() > 0 ? m_class_name : framework_window_class_name_get();
+    const String class_name = m_class_name.length() > 0 ? m_class_name : framework_window_class_name_get();
     std::u16string const class_wide = lifecycle_class_name_wide(class_name);
     std::optional<os::WindowClass> window_class = os::window_class_find(class_wide);
     if (class_wide.empty() || !window_class)
@@ -200,7 +199,7 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
     before_create();
     if (!is_valid(this))
         return false;
-    bool const visible = (style & os::WS_VISIBLE) != 0;
+    const bool visible = (style & os::WS_VISIBLE) != 0;
 
     os::WindowCreate create;
     create.class_name = class_wide;
@@ -246,8 +245,8 @@ void WindowBase::show(bool visible)
     if (!visible) {
         os::window_show(m_handle, os::SW_HIDE);
     } else if (!is_minimized()) {
-        bool const first = !m_shown_once;
-        bool const top_level = !(uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD);
+        const bool first = !m_shown_once;
+        const bool top_level = !(uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD);
         m_shown_once = true;
         if (first && top_level && !fade_in_begin() && is_valid(this))
             fade_in_wait();
@@ -340,7 +339,7 @@ void WindowBase::open_activate()
         return;
     if (m_owner && is_valid(m_owner) && m_owner->is_minimized())
         m_state |= WINDOW_STATE_MINIMIZED;
-    bool const parent_away = !os::is_null(m_parent_handle)
+    const bool parent_away = !os::is_null(m_parent_handle)
         && (!os::window_is_visible(m_parent_handle) || os::window_is_minimized(m_parent_handle));
     if (parent_away) {
         minimize_set(true, SHOW_FLAG_QUIET);
@@ -354,10 +353,17 @@ void WindowBase::open_activate()
 void WindowBase::activate_by_kind(int32_t kind)
 {
     switch (kind) {
-    case 1: open_activate(); return;
-    case 2: activate(); return;
-    case 3: restore_and_activate(); return;
-    default: return;
+    case 1:
+        open_activate();
+        return;
+    case 2:
+        activate();
+        return;
+    case 3:
+        restore_and_activate();
+        return;
+    default:
+        return;
     }
 }
 
@@ -376,7 +382,7 @@ bool WindowBase::is_foreground_chain() const
     os::WindowHandle foreground = os::window_foreground_get();
     if (os::is_null(foreground))
         return false;
-    WindowBase const* w = this;
+    const WindowBase* w = this;
     for (int32_t depth = 0; depth < CHAIN_LIMIT && w && is_valid(w); ++depth, w = w->m_owner) {
         if (w->m_handle == foreground)
             return true;
@@ -440,7 +446,7 @@ void WindowBase::above_all_set(bool on)
     ex_style = on ? (ex_style | os::WS_EX_TOPMOST) : (ex_style & ~os::WS_EX_TOPMOST);
     os::window_long_set(m_handle, os::GWL_EXSTYLE, std::intptr_t(ex_style));
     os::window_position_set(m_handle, on ? os::HWND_TOPMOST : os::HWND_NOTOPMOST, 0, 0, 0, 0,
-                            os::SWP_NOMOVE | os::SWP_NOSIZE | os::SWP_NOACTIVATE);
+        os::SWP_NOMOVE | os::SWP_NOSIZE | os::SWP_NOACTIVATE);
 }
 
 bool WindowBase::focus_take()
@@ -468,7 +474,8 @@ bool WindowBase::has_focus_within() const
 {
     if (has_focus())
         return true;
-    const bool child = has_handle() && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD);
+    const bool child
+        = has_handle() && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD);
     if ((child || !state_has(WINDOW_STATE_MODAL)) && has_handle()) {
         const WindowBase* parent = window_from_handle(os::window_parent_get(m_handle));
         if (parent && is_valid(parent) && parent->has_focus_within())
@@ -480,7 +487,8 @@ bool WindowBase::has_focus_within() const
     if (!has_handle())
         return false;
     os::WindowHandle window = os::window_focus_get();
-    for (int32_t level = 0; level <= 50 && !os::is_null(window); ++level, window = os::window_parent_get(window))
+    for (int32_t level = 0; level <= 50 && !os::is_null(window);
+         ++level, window = os::window_parent_get(window))
         if (window == m_handle)
             return true;
     return false;
@@ -500,7 +508,8 @@ void WindowBase::activated(bool active)
 
 bool WindowBase::focus_notify(bool gained, os::WindowHandle)
 {
-    if (gained && m_owner && is_valid(m_owner) && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD))
+    if (gained && m_owner && is_valid(m_owner)
+        && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD))
         m_owner->m_focus_child = this;
     return true;
 }
@@ -538,7 +547,7 @@ void WindowBase::cursor_refresh()
     cursor_update(os::window_screen_to_client(m_handle, os::cursor_position_get()));
 }
 
-void WindowBase::title_set(String const& title)
+void WindowBase::title_set(const String& title)
 {
     m_title = title;
     m_title_wide = String();
@@ -546,7 +555,7 @@ void WindowBase::title_set(String const& title)
         os::window_text_set(m_handle, title_for_create(m_title_wide, m_title));
 }
 
-void WindowBase::title_set_wide(String const& title_wide)
+void WindowBase::title_set_wide(const String& title_wide)
 {
     m_title_wide = title_wide;
     m_title = String();
@@ -554,13 +563,13 @@ void WindowBase::title_set_wide(String const& title_wide)
         os::window_text_set(m_handle, title_for_create(m_title_wide, m_title));
 }
 
-void WindowBase::tray_image_set(void const* image, void const* image_list)
+void WindowBase::tray_image_set(const void* image, const void* image_list)
 {
     m_tray_image = image;
     m_tray_image_list = image_list;
 }
 
-void WindowBase::position_place_set(String const& section, String const& key)
+void WindowBase::position_place_set(const String& section, const String& key)
 {
     m_position_section = section;
     m_position_key = key;
@@ -611,15 +620,30 @@ enum ButtonAppearanceSetting : int32_t {
 
 } // namespace
 
-int32_t WindowBase::close_button_appearance_get() { return setting_get_int(SETTING_BA_CLOSE); }
-int32_t WindowBase::enlarge_button_appearance_get() { return setting_get_int(SETTING_BA_ENLARGE); }
+int32_t WindowBase::close_button_appearance_get()
+{
+    return setting_get_int(SETTING_BA_CLOSE);
+}
+int32_t WindowBase::enlarge_button_appearance_get()
+{
+    return setting_get_int(SETTING_BA_ENLARGE);
+}
 int32_t WindowBase::maximize_button_appearance_get()
 {
     return setting_get_int(is_maximized() ? SETTING_BA_UNMAXIMIZE : SETTING_BA_MAXIMIZE);
 }
-int32_t WindowBase::minimize_button_appearance_get() { return setting_get_int(SETTING_BA_MINIMIZE); }
-int32_t WindowBase::shrink_button_appearance_get() { return setting_get_int(SETTING_BA_SHRINK); }
-int32_t WindowBase::restore_button_appearance_get() { return setting_get_int(SETTING_BA_UNMAXIMIZE); }
+int32_t WindowBase::minimize_button_appearance_get()
+{
+    return setting_get_int(SETTING_BA_MINIMIZE);
+}
+int32_t WindowBase::shrink_button_appearance_get()
+{
+    return setting_get_int(SETTING_BA_SHRINK);
+}
+int32_t WindowBase::restore_button_appearance_get()
+{
+    return setting_get_int(SETTING_BA_UNMAXIMIZE);
+}
 
 // ---- Modal runs ----
 
@@ -653,7 +677,7 @@ int32_t WindowBase::modal_run(WindowBase* owner, uint32_t style, uint32_t flags)
     if (!is_valid(this))
         return 0;
     m_result_code = 0;
-    bool const hide_owner = (flags & MODAL_HIDE_OWNER) && owner && owner != this;
+    const bool hide_owner = (flags & MODAL_HIDE_OWNER) && owner && owner != this;
     if (hide_owner)
         owner->show(false);
     controls_enable_update();
@@ -680,7 +704,7 @@ bool WindowBase::close(uint32_t flags)
     if (m_close_guard)
         return false; // a close during a close of the same window is refused
     m_close_guard = true;
-    bool const closed_now = close_now(flags);
+    const bool closed_now = close_now(flags);
     if (is_valid(this))
         m_close_guard = false;
     return closed_now;
@@ -694,8 +718,8 @@ bool WindowBase::close_now(uint32_t flags)
         command_post(COMMAND_EXIT, 0);
         return true;
     }
-    bool const was_main = main_framework_window_get() == this;
-    WindowBaseHooks const& hooks = window_base_hooks_get();
+    const bool was_main = main_framework_window_get() == this;
+    const WindowBaseHooks& hooks = window_base_hooks_get();
     if (hooks.position_text_get)
         m_last_position = hooks.position_text_get(*this);
     if (close_blocked())
@@ -733,7 +757,7 @@ bool WindowBase::close_now(uint32_t flags)
         return true;
     if (!balloon_help_belongs_to(this) && !balloon_help_belongs_to(m_owner))
         balloon_help_hide(nullptr);
-    bool const child = (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD) != 0;
+    const bool child = (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD) != 0;
     if (!(flags & CLOSE_NO_FADE) && !child) {
         if (!fade_out_begin() && is_valid(this))
             fade_out_wait();
@@ -747,7 +771,7 @@ bool WindowBase::close_now(uint32_t flags)
     if (!is_valid(this))
         return true;
     WindowBase* owner = m_owner && is_valid(m_owner) ? m_owner : nullptr;
-    bool const was_modal = state_has(WINDOW_STATE_MODAL);
+    const bool was_modal = state_has(WINDOW_STATE_MODAL);
     if (was_modal && owner)
         owner->disabled_set(false);
     if (m_tray_icon_id != 0)
@@ -760,9 +784,10 @@ bool WindowBase::close_now(uint32_t flags)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         if (owner->m_modal_child == this)
             owner->m_modal_child = nullptr;
-        bool const owner_away = !owner->has_handle() || owner->is_minimized()
-            || !os::window_is_visible(owner->m_handle);
-        if (!framework_stopping_get() && !was_modal && !owner_away && !child && m_window_kind == WINDOW_KIND_ORDINARY)
+        const bool owner_away
+            = !owner->has_handle() || owner->is_minimized() || !os::window_is_visible(owner->m_handle);
+        if (!framework_stopping_get() && !was_modal && !owner_away && !child
+            && m_window_kind == WINDOW_KIND_ORDINARY)
             owner->activate();
         if (!is_valid(this))
             return true;
@@ -782,7 +807,7 @@ bool WindowBase::close_now(uint32_t flags)
     m_handle = {};
     os::window_destroy(handle);
     m_position_restored = false;
-    int32_t const result = m_result_code;
+    const int32_t result = m_result_code;
     closed();
     if (was_main) {
         os::quit_post(is_valid(this) ? m_result_code : result);
@@ -806,8 +831,9 @@ void WindowBase::end_session()
     os::quit_post(0);
     // The waiting work other than input is done before the session goes.
     os::Message message;
-    for (int32_t i = 0; i < 1000 && os::message_peek(message, {}, 0, 0,
-                                                     os::PM_REMOVE | os::PM_QS_POSTMESSAGE | os::PM_QS_PAINT | os::PM_QS_SENDMESSAGE);
+    for (int32_t i = 0; i < 1000
+         && os::message_peek(message, {}, 0, 0,
+             os::PM_REMOVE | os::PM_QS_POSTMESSAGE | os::PM_QS_PAINT | os::PM_QS_SENDMESSAGE);
          ++i) {
         if (message.message == os::WM_QUIT) {
             os::quit_post(int(message.wparam));

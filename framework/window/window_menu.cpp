@@ -36,9 +36,18 @@ constexpr uint32_t WINDOW_MENU_STYLE_TRAY = 0x70;
 
 WindowMenuHooks g_hooks;
 
-MenuRadioChoice const TRANSPARENCY_CHOICES[] = {
-    { "none", 0 }, { "10%", 10 }, { "20%", 20 }, { "30%", 30 }, { "40%", 40 }, { "50%", 50 },
-    { "60%", 60 }, { "70%", 70 }, { "80%", 80 }, { "90%", 90 }, { nullptr, 0 },
+const MenuRadioChoice TRANSPARENCY_CHOICES[] = {
+    { "none", 0 },
+    { "10%", 10 },
+    { "20%", 20 },
+    { "30%", 30 },
+    { "40%", 40 },
+    { "50%", 50 },
+    { "60%", 60 },
+    { "70%", 70 },
+    { "80%", 80 },
+    { "90%", 90 },
+    { nullptr, 0 },
 };
 
 void menu_clear(Menu& menu)
@@ -50,8 +59,14 @@ void menu_clear(Menu& menu)
 // The skins list fills a framework menu.
 class SkinsMenuAdapter : public SkinsMenu {
 public:
-    explicit SkinsMenuAdapter(Menu& menu) : m_menu(menu) {}
-    void item_append(const String& text, int32_t command) override { (void)m_menu.option_add(text, command, nullptr, 0); }
+    explicit SkinsMenuAdapter(Menu& menu)
+        : m_menu(menu)
+    {
+    }
+    void item_append(const String& text, int32_t command) override
+    {
+        (void)m_menu.option_add(text, command, nullptr, 0);
+    }
     void separator_append() override { m_menu.separator_add(); }
     SkinsMenu* submenu_append(const String&, int32_t) override { return nullptr; }
 
@@ -63,9 +78,9 @@ private:
 
 namespace {
 
-std::map<Menu const*, WindowBase*>& window_menu_owners()
+std::map<const Menu*, WindowBase*>& window_menu_owners()
 {
-    static std::map<Menu const*, WindowBase*> owners;
+    static std::map<const Menu*, WindowBase*> owners;
     return owners;
 }
 
@@ -78,13 +93,13 @@ void window_menu_run(WindowBase& window, os::Point screen, bool from_tray)
         (void)close_popup();
     if (!WindowBase::is_valid(&window) || !window.has_handle() || window.state_has(WINDOW_STATE_WINDOW_MENU))
         return;
-    bool const minimized = window.is_minimized() || os::window_is_minimized(window.handle_get());
+    const bool minimized = window.is_minimized() || os::window_is_minimized(window.handle_get());
     window.state_set(WINDOW_STATE_WINDOW_MENU, true);
     window.transients_close();
     if (!WindowBase::is_valid(&window))
         return;
     Menu& menu = window.window_menu_get();
-    int32_t const kept = menu.count();
+    const int32_t kept = menu.count();
     if (!window.window_menu_replace(screen, from_tray) && WindowBase::is_valid(&window)) {
         window.window_menu_build(menu, !window.state_has(WINDOW_STATE_NO_EXIT));
         uint32_t style = WINDOW_MENU_STYLE;
@@ -93,7 +108,7 @@ void window_menu_run(WindowBase& window, os::Point screen, bool from_tray)
         if (from_tray)
             style |= WINDOW_MENU_STYLE_TRAY;
         if (!window.window_menu_popup(menu, screen, style) && WindowBase::is_valid(&window)) {
-            Point const at { screen.x, screen.y };
+            const Point at { screen.x, screen.y };
             (void)window.menu_popup(&at, Rect {}, &menu, style, nullptr);
         }
     }
@@ -108,7 +123,11 @@ void window_menu_run(WindowBase& window, os::Point screen, bool from_tray)
 
 // The menu, the window that owns it, and which no-exit states greying the close option set.
 struct WindowBase::WindowMenuState {
-    explicit WindowMenuState(WindowBase* window) : owner(window) { window_menu_owners()[&menu] = window; }
+    explicit WindowMenuState(WindowBase* window)
+        : owner(window)
+    {
+        window_menu_owners()[&menu] = window;
+    }
     ~WindowMenuState() { window_menu_owners().erase(&menu); }
     Menu menu;
     WindowBase* owner;
@@ -120,19 +139,19 @@ void WindowBase::WindowMenuStateDelete::operator()(WindowMenuState* state) const
     delete state;
 }
 
-void window_menu_hooks_set(WindowMenuHooks const& hooks)
+void window_menu_hooks_set(const WindowMenuHooks& hooks)
 {
     g_hooks = hooks;
 }
 
-WindowMenuHooks const& window_menu_hooks_get()
+const WindowMenuHooks& window_menu_hooks_get()
 {
     return g_hooks;
 }
 
-WindowBase* WindowBase::window_menu_owner_get(Menu const* menu)
+WindowBase* WindowBase::window_menu_owner_get(const Menu* menu)
 {
-    auto const found = window_menu_owners().find(menu);
+    const auto found = window_menu_owners().find(menu);
     return found != window_menu_owners().end() && is_valid(found->second) ? found->second : nullptr;
 }
 
@@ -143,7 +162,7 @@ Menu& WindowBase::window_menu_get()
     return m_window_menu_state->menu;
 }
 
-void WindowBase::window_menu_option_add(String const& text, int32_t id, CommandImage* image, uint32_t flags)
+void WindowBase::window_menu_option_add(const String& text, int32_t id, CommandImage* image, uint32_t flags)
 {
     if (text.is_empty() || id < 1 || id > WINDOW_MENU_ID_LAST)
         return;
@@ -155,7 +174,7 @@ void WindowBase::window_menu_option_add(String const& text, int32_t id, CommandI
 void WindowBase::window_menu_show(os::Point screen, bool at_default)
 {
     // A window minimised into the notification area is reached only through its icon there.
-    bool const from_tray = is_minimized() && m_tray_icon_id != 0;
+    const bool from_tray = is_minimized() && m_tray_icon_id != 0;
     if (at_default)
         window_menu_show_default();
     else
@@ -166,7 +185,7 @@ void WindowBase::window_menu_show_default()
 {
     if (!has_handle())
         return;
-    CaptionLayout const layout = caption_layout_get();
+    const CaptionLayout layout = caption_layout_get();
     os::Rect const rect = os::window_rect_get(m_handle);
     window_menu_run(*this, { rect.left + layout.icon.left, rect.top + layout.icon.bottom }, false);
 }
@@ -175,10 +194,10 @@ void WindowBase::window_menu_show_at(os::Point screen, bool from_tray)
 {
     if (!has_handle())
         return;
-    bool const minimized = is_minimized() || os::window_is_minimized(m_handle);
+    const bool minimized = is_minimized() || os::window_is_minimized(m_handle);
     if (!minimized && !state2_has(WINDOW_STATE2_RIGHT_CLICK_MENU)) {
-        Point const client = client_origin_screen_get();
-        Size const size = client_size_get();
+        const Point client = client_origin_screen_get();
+        const Size size = client_size_get();
         if (screen.x >= client.x && screen.y >= client.y && screen.x < client.x + size.width
             && screen.y < client.y + size.height)
             return;
@@ -186,7 +205,7 @@ void WindowBase::window_menu_show_at(os::Point screen, bool from_tray)
     // A point on the caption icon opens the menu below the icon.
     if (!minimized) {
         os::Rect const rect = os::window_rect_get(m_handle);
-        CaptionLayout const layout = caption_layout_get();
+        const CaptionLayout layout = caption_layout_get();
         os::Point const local { screen.x - rect.left, screen.y - rect.top };
         if (layout.icon.width() > 0 && local.x >= layout.icon.left && local.x < layout.icon.right
             && local.y >= layout.icon.top && local.y < layout.icon.bottom) {
@@ -201,14 +220,15 @@ void WindowBase::window_menu_show_at(os::Point screen, bool from_tray)
 
 void WindowBase::window_menu_build(Menu& menu, bool with_exit)
 {
-    bool const handle = has_handle();
-    bool const minimized = is_minimized() || (handle && os::window_is_minimized(m_handle));
-    bool const maximized = is_maximized();
-    bool const pinned = state_has(WINDOW_STATE_PINNED);
-    bool const maximized_whole = maximized && (m_maximize_mode & SHOW_FLAG_MODES) == 0;
-    bool const sizing_border = handle && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_THICKFRAME);
+    const bool handle = has_handle();
+    const bool minimized = is_minimized() || (handle && os::window_is_minimized(m_handle));
+    const bool maximized = is_maximized();
+    const bool pinned = state_has(WINDOW_STATE_PINNED);
+    const bool maximized_whole = maximized && (m_maximize_mode & SHOW_FLAG_MODES) == 0;
+    const bool sizing_border
+        = handle && (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_THICKFRAME);
     // No tablet mode on this desktop: the half-screen options are always offered with the block.
-    bool const maximize_block = handle && sizing_border && m_maximize_allowed && !minimized && !pinned
+    const bool maximize_block = handle && sizing_border && m_maximize_allowed && !minimized && !pinned
         && !state2_has(WINDOW_STATE2_NO_MAXIMIZE_OFFER);
     auto add = [&](const char* text, int32_t id, int32_t appearance = 0, uint32_t flags = 0) {
         MenuOption* option = menu.option_add(String(text), id, nullptr, flags);
@@ -226,7 +246,7 @@ void WindowBase::window_menu_build(Menu& menu, bool with_exit)
     if (!minimized)
         add("Ca&pture window image\tPrtSc", COMMAND_CAPTURE);
     if (m_placement.kind != PLACEMENT_NONE) {
-        bool const there = is_at_default_position();
+        const bool there = is_at_default_position();
         add(there ? "Default position (already there)" : "Default position", COMMAND_POSITION_RESTORE, 0,
             there ? MENU_OPTION_DISABLED : 0);
     }
@@ -270,18 +290,21 @@ void WindowBase::window_menu_build(Menu& menu, bool with_exit)
     }
 
     menu.separator_add();
-    int32_t const checks_first = menu.count();
+    const int32_t checks_first = menu.count();
     if (!minimized && !state2_has(WINDOW_STATE2_NO_ABOVE_ALL_OFFER))
         (void)menu.check_option_add(String("Above all"), COMMAND_ABOVE_ALL, &m_above_all, 0);
     if (!minimized && !state2_has(WINDOW_STATE2_NO_BALLOON_OFFER))
-        (void)menu.check_option_add(String("Balloon help disabled"), COMMAND_PEERS_NOTIFY, &m_balloon_disabled, 0);
+        (void)menu.check_option_add(
+            String("Balloon help disabled"), COMMAND_PEERS_NOTIFY, &m_balloon_disabled, 0);
     if (!minimized && m_edge_gap_offered)
-        (void)menu.check_option_add(String("Edge gap disabled"), COMMAND_NOTIFY_AND_LAYOUT, &m_edge_gap_disabled, 0);
+        (void)menu.check_option_add(
+            String("Edge gap disabled"), COMMAND_NOTIFY_AND_LAYOUT, &m_edge_gap_disabled, 0);
     if ((m_tray_image || m_tray_image_list) && !m_owner)
-        (void)menu.check_option_add(String("Minimize to tray"), COMMAND_RESTORE_AND_NOTIFY, &m_minimize_to_tray, 0);
+        (void)menu.check_option_add(
+            String("Minimize to tray"), COMMAND_RESTORE_AND_NOTIFY, &m_minimize_to_tray, 0);
     if (!minimized && m_transparency_offered && (os::display_capabilities_get() & os::DISPLAY_OPACITY))
-        (void)menu.radio_submenu_add(String("Transparency"), &m_transparency, COMMAND_TRANSPARENCY_APPLY, nullptr,
-                                     TRANSPARENCY_CHOICES);
+        (void)menu.radio_submenu_add(String("Transparency"), &m_transparency, COMMAND_TRANSPARENCY_APPLY,
+            nullptr, TRANSPARENCY_CHOICES);
     window_menu_extend(menu);
     if (!is_valid(this))
         return;
@@ -294,9 +317,9 @@ void WindowBase::window_menu_build(Menu& menu, bool with_exit)
     if (with_exit && !state_has(WINDOW_STATE_NO_EXIT | WINDOW_STATE_CLOSE_HANDLED)) {
         menu.separator_add();
         const char* shortcut = state2_has(WINDOW_STATE2_NO_CLOSE_KEYS) ? ""
-            : state2_has(WINDOW_STATE2_DIALOG)                          ? "\tEsc"
-                                                                        : "\tCtrl+F4";
-        int32_t const appearance = close_button_appearance_get();
+            : state2_has(WINDOW_STATE2_DIALOG)                         ? "\tEsc"
+                                                                       : "\tCtrl+F4";
+        const int32_t appearance = close_button_appearance_get();
         add((String("E&xit") + shortcut).data(), COMMAND_EXIT, appearance == 1 ? 0 : appearance);
     }
 }
@@ -308,17 +331,18 @@ void interface_options_fill(Menu& menu)
     menu_clear(menu);
     std::vector<std::pair<std::string, int32_t>> entries;
     for (int32_t number = 0; number < settings_count(); ++number) {
-        Corvane_Setting const* setting = setting_get(number);
+        const Corvane_Setting* setting = setting_get(number);
         if (!setting || !(setting->flags & SETTING_MENU_TOGGLE) || !setting->caption)
             continue;
         std::string caption(setting->caption);
         (void)cstr_title_case(caption.data(), int(caption.size()));
         entries.emplace_back(std::move(caption), number);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](auto const& a, auto const& b) { return a.first < b.first; });
-    for (auto const& [caption, number] : entries)
-        if (MenuOption* option = menu.check_option_add_plain(String(caption.c_str()), COMMAND_SETTING_TOGGLE_FIRST + number))
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [caption, number] : entries)
+        if (MenuOption* option
+            = menu.check_option_add_plain(String(caption.c_str()), COMMAND_SETTING_TOGGLE_FIRST + number))
             option->checked_set(setting_get_bool(number));
 }
 
@@ -340,7 +364,8 @@ bool WindowBase::submenu_prepare(MenuWindow*, Menu* menu)
         menu_clear(*menu);
         window_menu_build(*menu, false);
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -351,11 +376,11 @@ void skins_menu_current_highlight(MenuWindow* window, Menu* menu)
     String name;
     if (!global_ini_read_string("ConfigEditor", "SkinName", name))
         return;
-    int32_t const dot = name.find_last_char('.');
+    const int32_t dot = name.find_last_char('.');
     if (dot >= 0 && name.find_last_char('\\') < dot)
         name = name.mid(0, dot);
     for (int32_t i = 0; i < menu->count(); ++i) {
-        MenuOption const* option = menu->option_get(i);
+        const MenuOption* option = menu->option_get(i);
         if (option && option->text_get() == name) {
             (void)window->current_set(i);
             return;

@@ -25,10 +25,10 @@ inline constexpr int32_t WINDOW_MENU_ID_LAST = 18025;
 // Flags of the capture operations.
 enum CaptureFlag : uint32_t {
     CAPTURE_REPORT_SUCCESS = 0x1, // saving: tell the user it worked
-    CAPTURE_QUIET_FAILURE = 0x2,  // saving: do not report a failure
-    CAPTURE_ANTIALIASED = 0x4,    // antialiased instead of subpixel text
-    CAPTURE_FILL_MONITOR = 0x10,  // render enlarged to fill the monitor (not available: ignored)
-    CAPTURE_CLIENT_ONLY = 0x20,   // the client area only
+    CAPTURE_QUIET_FAILURE = 0x2, // saving: do not report a failure
+    CAPTURE_ANTIALIASED = 0x4, // antialiased instead of subpixel text
+    CAPTURE_FILL_MONITOR = 0x10, // render enlarged to fill the monitor (not available: ignored)
+    CAPTURE_CLIENT_ONLY = 0x20, // the client area only
     CAPTURE_THREE_QUARTERS = 0x80, // scale the image by 0.75
 };
 
@@ -36,10 +36,10 @@ enum CaptureFlag : uint32_t {
 enum class CaptureDestination : int32_t { Clipboard = 0, Print = 1, File = 2 };
 struct CaptureChoice {
     CaptureDestination destination = CaptureDestination::Clipboard;
-    String path;                // narrow path of the image file
-    bool no_cleartype = true;   // "Disable ClearType anti-aliasing"
-    bool client_only = false;   // "Client area only"
-    bool resize = false;        // "Resize by factor:"
+    String path; // narrow path of the image file
+    bool no_cleartype = true; // "Disable ClearType anti-aliasing"
+    bool client_only = false; // "Client area only"
+    bool resize = false; // "Resize by factor:"
     double factor = 1.0;
 };
 // The dialog's starting state: the last file path from section "Capture", key "Filepath" of the
@@ -47,10 +47,10 @@ struct CaptureChoice {
 CaptureChoice capture_choice_default();
 // The message that keeps the dialog open for the choice ("The scale is invalid.", "The image filepath
 // must be specified."); null when the choice can be carried out.
-const char* capture_choice_check(CaptureChoice const& choice);
+const char* capture_choice_check(const CaptureChoice& choice);
 // Carries out a checked choice: clipboard (with the capture sound), printer or file (the path written
 // back to "Capture"/"Filepath" on success). False when nothing was produced.
-bool capture_choice_run(WindowBase& window, CaptureChoice const& choice);
+bool capture_choice_run(WindowBase& window, const CaptureChoice& choice);
 
 // Fills the interface options ("Preferences") submenu: one check option per boolean setting marked as a
 // menu toggle, its caption in title case, sorted by caption; the option's id is 14000 plus the setting.
@@ -65,8 +65,8 @@ struct WindowMenuHooks {
     // The framework's debug mode (the debug options of the window menu).
     bool (*debug_mode_get)() = nullptr;
 };
-void window_menu_hooks_set(WindowMenuHooks const& hooks);
-WindowMenuHooks const& window_menu_hooks_get();
+void window_menu_hooks_set(const WindowMenuHooks& hooks);
+const WindowMenuHooks& window_menu_hooks_get();
 
 // When the menu is the skins submenu, highlights its option whose text is the current skin's name;
 // other menus are left alone.

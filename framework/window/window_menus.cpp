@@ -35,7 +35,7 @@ bool is_recent_id(int32_t id)
 // ---- Popups ---------------------------------------------------------------------------------------------
 
 MenuOption* WindowBase::menu_popup(
-    Point const* point, Rect const& anchor, Menu* menu, uint32_t style, Control* control)
+    const Point* point, const Rect& anchor, Menu* menu, uint32_t style, Control* control)
 {
     if (!menu || !Menu::is_valid(menu) || !has_handle())
         return nullptr;
@@ -48,7 +48,7 @@ MenuOption* WindowBase::menu_popup(
         style |= MENU_POPUP_KEEP_CARET;
     if (!(style & MENU_POPUP_KEEP_CARET) && state_has(WINDOW_STATE_CARET))
         os::caret_hide(m_handle);
-    WindowBaseHooks const& hooks = window_base_hooks_get();
+    const WindowBaseHooks& hooks = window_base_hooks_get();
     if (hooks.balloon_help_hide && !(hooks.balloon_help_belongs_to && hooks.balloon_help_belongs_to(this)))
         hooks.balloon_help_hide(nullptr);
 
@@ -56,7 +56,7 @@ MenuOption* WindowBase::menu_popup(
     auto popup = std::make_unique<MenuWindow>();
     uint32_t popup_style = menu_popup_window_style_get(style);
     menu_prepare(menu, popup_style);
-    bool const opened = point ? popup->open_at_point(this, menu, popup_style, point->x, point->y)
+    const bool opened = point ? popup->open_at_point(this, menu, popup_style, point->x, point->y)
                               : popup->open_at(this, menu, popup_style | MENU_WINDOW_AT_ANCHOR, anchor);
     if (!opened || !is_valid(this)) {
         if (is_valid(this))
@@ -82,7 +82,7 @@ MenuOption* WindowBase::menu_popup(
     return chosen;
 }
 
-MenuOption* WindowBase::menu_popup_below(Rect const& anchor, Menu* menu, uint32_t style, Control* control)
+MenuOption* WindowBase::menu_popup_below(const Rect& anchor, Menu* menu, uint32_t style, Control* control)
 {
     return menu_popup(nullptr, anchor, menu, style, control);
 }
@@ -103,7 +103,7 @@ bool WindowBase::menu_option_chosen(Menu* menu, MenuOption* option, uint32_t sty
     return false;
 }
 
-void WindowBase::menu_option_run(MenuOption const& option)
+void WindowBase::menu_option_run(const MenuOption& option)
 {
     if (option.kind == MENU_OPTION_KIND_COMMAND)
         (void)command_post(option.command_id, option.command_argument);
@@ -138,7 +138,7 @@ bool WindowBase::menu_option_delete(Menu* menu, int32_t index)
     MenuOption* option = menu ? menu->option_get(index) : nullptr;
     if (!option || !is_recent_id(option->command_id))
         return false;
-    size_t const entry = size_t(option->command_id - COMMAND_RECENT_FIRST);
+    const size_t entry = size_t(option->command_id - COMMAND_RECENT_FIRST);
     if (entry < m_recent_items.size())
         m_recent_items.erase(m_recent_items.begin() + std::ptrdiff_t(entry));
     return false;
@@ -149,7 +149,7 @@ bool WindowBase::menu_option_user_delete(Menu* menu, int32_t index)
     MenuOption* option = menu && Menu::is_valid(menu) ? menu->option_get(index) : nullptr;
     if (!option || !(option->flags & MENU_OPTION_DELETABLE))
         return false;
-    size_t const recent_before = m_recent_items.size();
+    const size_t recent_before = m_recent_items.size();
     if (menu_option_delete(menu, index))
         return true;
     if (!is_valid(this) || !Menu::is_valid(menu) || !menu->option_get(index))
@@ -205,7 +205,7 @@ MenuOption* WindowBase::menu_bar_option_find(int32_t id, Menu** out_menu, int32_
     return m_menu_bar->option_find(id, out_menu, out_index);
 }
 
-void WindowBase::menu_bar_paint(Canvas& canvas, Rect const& bar)
+void WindowBase::menu_bar_paint(Canvas& canvas, const Rect& bar)
 {
     if (!m_menu_bar || !bar.is_valid())
         return;
@@ -220,37 +220,37 @@ void WindowBase::menu_bar_paint(Canvas& canvas, Rect const& bar)
     input.justify = menu_bar_justify_get();
     menu_bar_layout(*m_menu_bar, m_menu_bar_state, bar, input);
     state2_set(WINDOW_STATE2_MENU_BAR_SCROLLS, m_menu_bar_state.scroll_mode);
-    Color const text = interface_color_get(COLOR_BAR_TEXT);
+    const Color text = interface_color_get(COLOR_BAR_TEXT);
     (void)canvas.background_transparent_set(true);
-    for (Rect const* arrow : { &m_menu_bar_state.left_arrow, &m_menu_bar_state.right_arrow }) {
+    for (const Rect* arrow : { &m_menu_bar_state.left_arrow, &m_menu_bar_state.right_arrow }) {
         if (!arrow->is_valid())
             continue;
-        bool const pressed = m_menu_bar_state.pressed_zone
+        const bool pressed = m_menu_bar_state.pressed_zone
             == (arrow == &m_menu_bar_state.left_arrow ? MENU_BAR_ZONE_LEFT_ARROW : MENU_BAR_ZONE_RIGHT_ARROW);
-        Color const glyph = pressed ? interface_color_get(COLOR_BAR_HOT_TEXT) : text;
+        const Color glyph = pressed ? interface_color_get(COLOR_BAR_HOT_TEXT) : text;
         if (pressed)
             (void)rect_fill(canvas, *arrow, interface_color_get(COLOR_BAR_HOT_BACKGROUND));
-        int32_t const inset = arrow->width() / 4;
-        int32_t const middle = (arrow->top + arrow->bottom) / 2;
-        bool const left = arrow == &m_menu_bar_state.left_arrow;
-        int32_t const tip = left ? arrow->left + inset : arrow->right - inset;
-        int32_t const back = left ? arrow->right - inset : arrow->left + inset;
+        const int32_t inset = arrow->width() / 4;
+        const int32_t middle = (arrow->top + arrow->bottom) / 2;
+        const bool left = arrow == &m_menu_bar_state.left_arrow;
+        const int32_t tip = left ? arrow->left + inset : arrow->right - inset;
+        const int32_t back = left ? arrow->right - inset : arrow->left + inset;
         (void)line_colored_draw(canvas, back, arrow->top + inset, tip, middle, glyph);
         (void)line_colored_draw(canvas, tip, middle, back, arrow->bottom - inset, glyph);
     }
     (void)canvas.clip_push_rect(m_menu_bar_state.item_area);
     for (int32_t i = 0; i < m_menu_bar->count(); ++i) {
         Menu* menu = m_menu_bar->menu_get(i);
-        Rect const& item = menu->bar_rect;
-        bool const hot = i == m_menu_bar_state.hot_item;
+        const Rect& item = menu->bar_rect;
+        const bool hot = i == m_menu_bar_state.hot_item;
         if (hot)
             (void)rect_fill(canvas, item, interface_color_get(COLOR_BAR_HOT_BACKGROUND));
         (void)canvas.text_color_set(hot ? interface_color_get(COLOR_BAR_HOT_TEXT) : text);
         String shown;
         string_multibyte_to_wide(menu_title_display_text(menu->title), shown, menu_code_page_get());
-        int32_t const width = measurer.text_width_wide(shown.data_wide(), shown.length_wide());
-        int32_t const x = item.left + (item.width() - width) / 2;
-        int32_t const y = item.top + (item.height() - font->height) / 2;
+        const int32_t width = measurer.text_width_wide(shown.data_wide(), shown.length_wide());
+        const int32_t x = item.left + (item.width() - width) / 2;
+        const int32_t y = item.top + (item.height() - font->height) / 2;
         (void)canvas.text_out_plain_wide(x, y, shown.data_wide(), shown.length_wide());
     }
     (void)canvas.clip_pop();
@@ -261,8 +261,8 @@ void WindowBase::menu_bar_hot_set(int32_t index)
 {
     if (!m_menu_bar)
         return;
-    int32_t const before = m_menu_bar_state.hot_item;
-    int32_t const offset = m_menu_bar_state.scroll_offset;
+    const int32_t before = m_menu_bar_state.hot_item;
+    const int32_t offset = m_menu_bar_state.scroll_offset;
     ::menu_bar_hot_set(*m_menu_bar, m_menu_bar_state, index, os::tick_count_get());
     if (before != m_menu_bar_state.hot_item || offset != m_menu_bar_state.scroll_offset)
         frame_repaint();
@@ -278,9 +278,9 @@ bool WindowBase::menu_bar_scroll(int32_t delta)
 
 void WindowBase::menu_bar_scroll_timer()
 {
-    int32_t const offset = m_menu_bar_state.scroll_offset;
-    bool const held = (os::key_async_state_get(os::VK_LBUTTON) & 0x8000) != 0;
-    bool const go_on
+    const int32_t offset = m_menu_bar_state.scroll_offset;
+    const bool held = (os::key_async_state_get(os::VK_LBUTTON) & 0x8000) != 0;
+    const bool go_on
         = m_menu_bar && menu_bar_scroll_tick(*m_menu_bar, m_menu_bar_state, held, os::tick_count_get());
     if (!go_on) {
         timer_kill(TIMER_MENU_BAR_SCROLL);
@@ -334,13 +334,13 @@ bool WindowBase::menu_bar_click(int32_t x, int32_t y)
 {
     if (!m_menu_bar)
         return false;
-    Point const point{x, y};
+    const Point point { x, y };
     if (menu_bar_arrow_press(*m_menu_bar, m_menu_bar_state, point, os::tick_count_get())) {
         timer_set(MENU_BAR_SCROLL_TIMER_MS, TIMER_MENU_BAR_SCROLL);
         frame_repaint();
         return true;
     }
-    int32_t const item = menu_bar_item_at(*m_menu_bar, m_menu_bar_state, point);
+    const int32_t item = menu_bar_item_at(*m_menu_bar, m_menu_bar_state, point);
     if (item < 0 || menu_window_shows(m_menu_bar->menu_get(item))) {
         (void)menu_window_open_close();
         return item >= 0;
@@ -352,7 +352,7 @@ bool WindowBase::menu_bar_mnemonic(char32_t letter)
 {
     if (!m_menu_bar || letter > 0xFFFF)
         return false;
-    int32_t const index = m_menu_bar->mnemonic_find(char16_t(letter));
+    const int32_t index = m_menu_bar->mnemonic_find(char16_t(letter));
     if (index < 0)
         return false;
     if (menu_window_shows(m_menu_bar->menu_get(index))) {
@@ -371,7 +371,7 @@ bool WindowBase::menu_bar_step(int32_t delta)
 {
     if (!m_menu_bar || m_menu_bar->count() == 0)
         return false;
-    int32_t const index = ::menu_bar_step(m_menu_bar_state, m_menu_bar->count(), delta);
+    const int32_t index = ::menu_bar_step(m_menu_bar_state, m_menu_bar->count(), delta);
     return index >= 0 && menu_bar_open(index);
 }
 
@@ -384,10 +384,13 @@ bool WindowBase::has_menu_bar() const
 
 int32_t WindowBase::menu_bar_hit_test(os::Point point)
 {
-    switch (menu_bar_zone_at(m_menu_bar_state, Point{point.x, point.y})) {
-    case MENU_BAR_ZONE_LEFT_ARROW: return FRAME_ZONE_MENU_BAR_LEFT;
-    case MENU_BAR_ZONE_RIGHT_ARROW: return FRAME_ZONE_MENU_BAR_RIGHT;
-    default: return FRAME_ZONE_MENU_BAR;
+    switch (menu_bar_zone_at(m_menu_bar_state, Point { point.x, point.y })) {
+    case MENU_BAR_ZONE_LEFT_ARROW:
+        return FRAME_ZONE_MENU_BAR_LEFT;
+    case MENU_BAR_ZONE_RIGHT_ARROW:
+        return FRAME_ZONE_MENU_BAR_RIGHT;
+    default:
+        return FRAME_ZONE_MENU_BAR;
     }
 }
 
@@ -402,7 +405,7 @@ void WindowBase::menu_bar_hover(os::Point point)
     // While one of the bar's menus is open, moving onto another item opens that one instead.
     if (!m_menu_bar || !menu_bar_menu_open())
         return;
-    const int32_t item = menu_bar_item_at(*m_menu_bar, m_menu_bar_state, Point{point.x, point.y});
+    const int32_t item = menu_bar_item_at(*m_menu_bar, m_menu_bar_state, Point { point.x, point.y });
     if (item < 0 || item == m_menu_bar_state.hot_item)
         return;
     (void)menu_window_open_close();

@@ -29,7 +29,9 @@ constexpr int32_t GUARD_MAXIMIZING = 2;
 // Holds a window's min/max guard for one call; the window may die meanwhile.
 class MinMaxGuard {
 public:
-    MinMaxGuard(WindowBase* window, int32_t& guard, int32_t kind) : m_window(window), m_guard(guard)
+    MinMaxGuard(WindowBase* window, int32_t& guard, int32_t kind)
+        : m_window(window)
+        , m_guard(guard)
     {
         m_taken = m_guard == 0;
         if (m_taken)
@@ -40,8 +42,8 @@ public:
         if (m_taken && WindowBase::is_valid(m_window))
             m_guard = 0;
     }
-    MinMaxGuard(MinMaxGuard const&) = delete;
-    MinMaxGuard& operator=(MinMaxGuard const&) = delete;
+    MinMaxGuard(const MinMaxGuard&) = delete;
+    MinMaxGuard& operator=(const MinMaxGuard&) = delete;
 
 private:
     WindowBase* m_window;
@@ -51,7 +53,7 @@ private:
 
 void popups_close()
 {
-    WindowBaseHooks const& hooks = window_base_hooks_get();
+    const WindowBaseHooks& hooks = window_base_hooks_get();
     if (hooks.balloon_help_hide)
         hooks.balloon_help_hide(nullptr);
     if (hooks.popup_menu_close)
@@ -88,7 +90,8 @@ void WindowBase::sound_play(const char* name, uint32_t flags)
 bool WindowBase::chain_minmax_idle()
 {
     WindowBase* w = owner_top_get();
-    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && w && is_valid(w); ++depth, w = w->m_modal_child) {
+    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && w && is_valid(w);
+         ++depth, w = w->m_modal_child) {
         if (w->m_minmax_guard != 0)
             return false;
     }
@@ -128,8 +131,8 @@ bool WindowBase::minimize_set(bool minimized, uint32_t flags)
         return is_valid(this);
     }
 
-    bool const iconic = os::window_is_minimized(m_handle);
-    bool const was_minimized = is_minimized() || iconic;
+    const bool iconic = os::window_is_minimized(m_handle);
+    const bool was_minimized = is_minimized() || iconic;
     chain_minimized_mark(false, flags);
     if (!is_valid(this) || !has_handle())
         return false;
@@ -183,7 +186,9 @@ bool WindowBase::minimize_set(bool minimized, uint32_t flags)
 void WindowBase::minimize_normally(uint32_t flags)
 {
     WindowBase* top = this;
-    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner) && top->m_owner->has_handle(); ++depth)
+    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner)
+         && top->m_owner->has_handle();
+         ++depth)
         top = top->m_owner;
     if (top->state_has(WINDOW_STATE_PINNED))
         return;
@@ -221,11 +226,12 @@ void WindowBase::minimized_finish(uint32_t flags)
 bool WindowBase::minimize_to_tray(uint32_t flags)
 {
     WindowBase* top = this;
-    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner) && top->has_handle()
-         && !is_child_window(top->m_handle);
+    for (int32_t depth = 0; depth < WINDOW_MINMAX_CHAIN_LIMIT && top->m_owner && is_valid(top->m_owner)
+         && top->has_handle() && !is_child_window(top->m_handle);
          ++depth)
         top = top->m_owner;
-    if (!top->has_handle() || top->state_has(WINDOW_STATE_PINNED) || (top->is_minimized() && top->m_tray_icon_id != 0))
+    if (!top->has_handle() || top->state_has(WINDOW_STATE_PINNED)
+        || (top->is_minimized() && top->m_tray_icon_id != 0))
         return false;
     MinMaxGuard top_guard(top, top->m_minmax_guard, GUARD_MINIMIZING);
     popups_close();
@@ -287,9 +293,10 @@ bool WindowBase::maximize_set(bool maximized, uint32_t flags)
     if (m_minmax_guard != 0 || !has_handle())
         return false;
     MinMaxGuard guard(this, m_minmax_guard, GUARD_MAXIMIZING);
-    uint32_t const mode = flags & SHOW_FLAG_MODES;
+    const uint32_t mode = flags & SHOW_FLAG_MODES;
     if (maximized) {
-        bool const sizable = (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_THICKFRAME) != 0;
+        const bool sizable
+            = (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_THICKFRAME) != 0;
         if (!sizable || !m_maximize_allowed || state_has(WINDOW_STATE_PINNED))
             return false;
         popups_close();
@@ -318,14 +325,14 @@ bool WindowBase::maximize_set(bool maximized, uint32_t flags)
         return true;
     }
 
-    bool const by_framework = is_maximized();
-    bool const by_system = os::window_is_maximized(m_handle);
+    const bool by_framework = is_maximized();
+    const bool by_system = os::window_is_maximized(m_handle);
     if (!by_framework && !by_system)
         return true;
     popups_close();
     if (!is_valid(this) || !has_handle())
         return false;
-    uint32_t const saved_mode = m_maximize_mode;
+    const uint32_t saved_mode = m_maximize_mode;
     m_state &= ~uint32_t(WINDOW_STATE_MAXIMIZED);
     m_maximize_mode = 0;
     bool restored = true;
@@ -358,7 +365,7 @@ bool WindowBase::maximize_set(bool maximized, uint32_t flags)
 
 bool WindowBase::maximize_toggle(uint32_t flags)
 {
-    bool const maximized = is_maximized() || (has_handle() && os::window_is_maximized(m_handle));
+    const bool maximized = is_maximized() || (has_handle() && os::window_is_maximized(m_handle));
     return maximize_set(!maximized, flags);
 }
 
@@ -368,7 +375,7 @@ bool WindowBase::transparency_apply(double fraction)
 {
     if (!has_handle() || !(os::display_capabilities_get() & os::DISPLAY_OPACITY))
         return false;
-    uint8_t const alpha = transparency_alpha_get(fraction);
+    const uint8_t alpha = transparency_alpha_get(fraction);
     auto ex_style = uint32_t(os::window_long_get(m_handle, os::GWL_EXSTYLE));
     if (alpha != 255)
         os::window_long_set(m_handle, os::GWL_EXSTYLE, std::intptr_t(ex_style | os::WS_EX_LAYERED));
@@ -425,10 +432,11 @@ void WindowBase::fade_step()
         timer_kill(TIMER_FADE);
         return;
     }
-    bool const fading_in = m_fade_state == 1;
-    uint32_t const duration = fading_in ? fade_in_time_get() : fade_out_time_get();
-    double const target = m_transparency / 100.0;
-    double const fraction = fade_fraction_get(os::tick_count_get() - m_fade_start, duration, target, fading_in);
+    const bool fading_in = m_fade_state == 1;
+    const uint32_t duration = fading_in ? fade_in_time_get() : fade_out_time_get();
+    const double target = m_transparency / 100.0;
+    const double fraction
+        = fade_fraction_get(os::tick_count_get() - m_fade_start, duration, target, fading_in);
     if (fraction < 0) {
         fade_stop();
         if (fading_in)
@@ -442,8 +450,8 @@ void WindowBase::fade_wait()
 {
     if (m_fade_state == 0)
         return;
-    uint32_t const duration = m_fade_state == 1 ? fade_in_time_get() : fade_out_time_get();
-    uint32_t const start = m_fade_start;
+    const uint32_t duration = m_fade_state == 1 ? fade_in_time_get() : fade_out_time_get();
+    const uint32_t start = m_fade_start;
     os::Message message;
     while (is_valid(this) && m_fade_state != 0) {
         if (os::tick_count_get() - start > duration) {

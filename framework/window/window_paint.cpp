@@ -3,9 +3,9 @@
 
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/paint_buffer.h"
+#include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
-#include "framework/drawing/shapes.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_coordinates.h"
@@ -14,28 +14,35 @@
 
 namespace {
 
-constexpr uint32_t WINDOW_PAINT_FRAME_CHANGE_FLAGS = 0x337; // no size, move, order or activation; frame changed
+constexpr uint32_t WINDOW_PAINT_FRAME_CHANGE_FLAGS
+    = 0x337; // no size, move, order or activation; frame changed
 
-os::Rect exclusive_of(Rect const& rect) { return { rect.left, rect.top, rect.right + 1, rect.bottom + 1 }; }
-Rect inclusive_of(os::Rect const& rect) { return { rect.left, rect.top, rect.right - 1, rect.bottom - 1 }; }
+os::Rect exclusive_of(const Rect& rect)
+{
+    return { rect.left, rect.top, rect.right + 1, rect.bottom + 1 };
+}
+Rect inclusive_of(const os::Rect& rect)
+{
+    return { rect.left, rect.top, rect.right - 1, rect.bottom - 1 };
+}
 
-Rect intersection_of(Rect const& a, Rect const& b)
+Rect intersection_of(const Rect& a, const Rect& b)
 {
     return { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-             std::min(a.bottom, b.bottom) };
+        std::min(a.bottom, b.bottom) };
 }
 
 // Cuts the part of `rect` that `cut` overlaps away from the side where that part is thinnest.
-void cut_away(Rect& rect, Rect const& cut)
+void cut_away(Rect& rect, const Rect& cut)
 {
     Rect overlap = intersection_of(rect, cut);
     if (!overlap.is_valid())
         return;
-    int32_t const from_left = overlap.right - rect.left + 1;
-    int32_t const from_right = rect.right - overlap.left + 1;
-    int32_t const from_top = overlap.bottom - rect.top + 1;
-    int32_t const from_bottom = rect.bottom - overlap.top + 1;
-    int32_t const least = std::min({ from_left, from_right, from_top, from_bottom });
+    const int32_t from_left = overlap.right - rect.left + 1;
+    const int32_t from_right = rect.right - overlap.left + 1;
+    const int32_t from_top = overlap.bottom - rect.top + 1;
+    const int32_t from_bottom = rect.bottom - overlap.top + 1;
+    const int32_t least = std::min({ from_left, from_right, from_top, from_bottom });
     if (least == from_left)
         rect.left = overlap.right + 1;
     else if (least == from_right)
@@ -50,18 +57,20 @@ void cut_away(Rect& rect, Rect const& cut)
 
 bool WindowBase::is_shown_unminimized() const
 {
-    return has_handle() && os::window_is_visible(m_handle) && !os::window_is_minimized(m_handle) && !is_minimized();
+    return has_handle() && os::window_is_visible(m_handle) && !os::window_is_minimized(m_handle)
+        && !is_minimized();
 }
 
 Rect WindowBase::content_rect_get()
 {
     if (!has_handle())
         return {};
-    Size const client = client_size_get();
-    if (!m_content_stale && client.width == m_content_client.width && client.height == m_content_client.height)
+    const Size client = client_size_get();
+    if (!m_content_stale && client.width == m_content_client.width
+        && client.height == m_content_client.height)
         return m_content_rect;
     Rect rect { 0, 0, client.width - 1, client.height - 1 };
-    for (auto const& [id, named] : m_named_rects)
+    for (const auto& [id, named] : m_named_rects)
         cut_away(rect, named);
     scrollbars_place(exclusive_of(rect));
     if (rect.is_valid()) {
@@ -77,7 +86,7 @@ Rect WindowBase::content_rect_canvas_get()
     return rect_origin_add(*this, content_rect_get());
 }
 
-void WindowBase::named_rect_set(int32_t id, Rect const& rect)
+void WindowBase::named_rect_set(int32_t id, const Rect& rect)
 {
     for (auto& [key, named] : m_named_rects) {
         if (key != id)
@@ -96,7 +105,8 @@ void WindowBase::named_rect_set(int32_t id, Rect const& rect)
 
 void WindowBase::named_rect_remove(int32_t id)
 {
-    auto found = std::find_if(m_named_rects.begin(), m_named_rects.end(), [id](auto const& e) { return e.first == id; });
+    auto found = std::find_if(
+        m_named_rects.begin(), m_named_rects.end(), [id](const auto& e) { return e.first == id; });
     if (found == m_named_rects.end())
         return;
     m_named_rects.erase(found);
@@ -108,7 +118,7 @@ void WindowBase::invalidate()
 {
     if (!is_shown_unminimized() || state2_has(WINDOW_STATE2_PARTLY_UNPAINTED))
         return;
-    Rect const content = content_rect_get();
+    const Rect content = content_rect_get();
     if (!content.is_valid())
         return;
     state2_set(WINDOW_STATE2_PARTLY_UNPAINTED, true);
@@ -116,19 +126,23 @@ void WindowBase::invalidate()
     os::window_invalidate(m_handle, &rect, false);
 }
 
-void WindowBase::invalidate_rect(Rect const& rect)
+void WindowBase::invalidate_rect(const Rect& rect)
 {
     if (!is_shown_unminimized() || state2_has(WINDOW_STATE2_PARTLY_UNPAINTED))
         return;
-    Size const client = client_size_get();
-    Rect const shifted = intersection_of(rect_origin_subtract(*this, rect), Rect { 0, 0, client.width - 1, client.height - 1 });
+    const Size client = client_size_get();
+    const Rect shifted = intersection_of(
+        rect_origin_subtract(*this, rect), Rect { 0, 0, client.width - 1, client.height - 1 });
     if (!shifted.is_valid())
         return;
     os::Rect const area = exclusive_of(shifted);
     os::window_invalidate(m_handle, &area, false);
 }
 
-void WindowBase::invalidate_rect_scaled(Rect const& rect) { invalidate_rect(rect_scale(*this, rect)); }
+void WindowBase::invalidate_rect_scaled(const Rect& rect)
+{
+    invalidate_rect(rect_scale(*this, rect));
+}
 
 void WindowBase::update_now()
 {
@@ -155,21 +169,27 @@ void WindowBase::frame_change_apply(bool force)
 
 // ---- Painting ----
 
-void WindowBase::paint(Canvas& canvas, Rect const&) { decorations_paint(canvas); }
+void WindowBase::paint(Canvas& canvas, const Rect&)
+{
+    decorations_paint(canvas);
+}
 
-Color WindowBase::background_color_get() { return interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND); }
+Color WindowBase::background_color_get()
+{
+    return interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND);
+}
 
 // The background (the content rectangle within the area) and then the content. Text is drawn over
 // what lies under it: the context starts transparent (a device context starts opaque, in white), and
 // its mode is given back afterwards.
-void WindowBase::paint_into(Canvas& canvas, Rect const& area)
+void WindowBase::paint_into(Canvas& canvas, const Rect& area)
 {
-    bool const was_transparent = canvas.background_transparent_set(true);
+    const bool was_transparent = canvas.background_transparent_set(true);
     os::Rect content = exclusive_of(content_rect_canvas_get());
     content_rect_adjust(content);
-    Rect const fill = intersection_of(inclusive_of(content), area);
+    const Rect fill = intersection_of(inclusive_of(content), area);
     if (fill.is_valid()) {
-        Color const background = background_color_get();
+        const Color background = background_color_get();
         if (background != COLOR_NONE)
             rect_fill(canvas, fill, background);
         else
@@ -194,7 +214,7 @@ void WindowBase::paint()
         return;
     m_paint_guard = true;
     state2_set(WINDOW_STATE2_PAINTED_ONCE, true);
-    Size const client = client_size_get();
+    const Size client = client_size_get();
     if (is_shown_unminimized() && !m_paint_freeze && client.width > 0 && client.height > 0) {
         Point top_left { info.rect.left, info.rect.top };
         Point bottom_right { info.rect.right, info.rect.bottom };
@@ -203,13 +223,13 @@ void WindowBase::paint()
             bottom_right = scale_point_unapply(*this, bottom_right);
         }
         Rect area = intersection_of(Rect { top_left.x - 1, top_left.y - 1, bottom_right.x, bottom_right.y },
-                                    Rect { 0, 0, client.width - 1, client.height - 1 });
+            Rect { 0, 0, client.width - 1, client.height - 1 });
         if (area.is_valid()) {
             paint_region_prepare(os::Region(exclusive_of(area)));
-            Point const origin = window_origin_device_get();
+            const Point origin = window_origin_device_get();
             Rect canvas_area = area;
             canvas_area.offset(origin.x, origin.y);
-            uint64_t const flags = state2_has(WINDOW_STATE2_COMPOSITED) ? WINDOW_FLAG_COMPOSITED : 0;
+            const uint64_t flags = state2_has(WINDOW_STATE2_COMPOSITED) ? WINDOW_FLAG_COMPOSITED : 0;
             if (is_valid(this) && paint_buffer_prepare(m_handle, flags, client)) {
                 MemoryCanvas& buffer = paint_buffer_get();
                 buffer.font_quality_set(font_quality_get());
@@ -218,8 +238,8 @@ void WindowBase::paint()
                 paint_into(buffer, canvas_area);
                 buffer.clip_pop();
                 buffer.origin_pop();
-                os::bit_blt(info.dc, area.left, area.top, area.width(), area.height(), buffer.hdc_get(), area.left,
-                            area.top, os::SRCCOPY);
+                os::bit_blt(info.dc, area.left, area.top, area.width(), area.height(), buffer.hdc_get(),
+                    area.left, area.top, os::SRCCOPY);
             } else if (is_valid(this)) {
                 Canvas direct;
                 direct.hdc_set(info.dc);
@@ -250,8 +270,8 @@ void WindowBase::print(os::DeviceContextHandle dc)
     frame_print(canvas);
     os::Rect const window = os::window_rect_get(m_handle);
     os::Point const client = os::window_client_to_screen(m_handle, os::Point { 0, 0 });
-    Size const size = client_size_get();
-    Point const origin = window_origin_device_get();
+    const Size size = client_size_get();
+    const Point origin = window_origin_device_get();
     // The client area lies at its offset in the window; canvas coordinates stay the window's own.
     canvas.origin_push(Point { origin.x - (client.x - window.left), origin.y - (client.y - window.top) });
     Rect area { origin.x, origin.y, origin.x + size.width - 1, origin.y + size.height - 1 };
@@ -321,7 +341,7 @@ void WindowBase::client_size_apply()
 {
     if (!has_handle() || is_minimized() || os::window_is_minimized(m_handle))
         return;
-    Size const client = client_size_get();
+    const Size client = client_size_get();
     if (client.width > 0 && client.height > 0) {
         client_size_changed(client.width, client.height);
         if (is_valid(this))
@@ -334,15 +354,16 @@ void WindowBase::client_size_set(Size size)
     if (!has_handle())
         return;
     os::Rect const window = os::window_rect_get(m_handle);
-    Size const client = client_size_get();
-    int32_t const width = size.width + (window.width() - client.width);
-    int32_t const height = size.height + (window.height() - client.height);
+    const Size client = client_size_get();
+    const int32_t width = size.width + (window.width() - client.width);
+    const int32_t height = size.height + (window.height() - client.height);
     os::window_size_set(m_handle, os::Size { width, height });
 }
 
 void WindowBase::client_height_set(int32_t height)
 {
-    if (!has_handle() || is_maximized() || os::window_is_maximized(m_handle) || state_has(WINDOW_STATE_PINNED))
+    if (!has_handle() || is_maximized() || os::window_is_maximized(m_handle)
+        || state_has(WINDOW_STATE_PINNED))
         return;
     client_size_set(Size { client_size_get().width, height });
 }

@@ -6,11 +6,12 @@
 // Rectangles of the stored text and of the default placement are inclusive (the framework's Rect);
 // the platform layer's are exclusive, converted at the calls.
 
+#include "framework/os/window/window_placement.h"
+
 #include "framework/core/settings_archive.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/os/window/capabilities.h"
 #include "framework/os/window/screen.h"
-#include "framework/os/window/window_placement.h"
 #include "framework/platform/registry_key.h"
 #include "framework/window/window_arithmetic.h"
 #include "framework/window/window_base.h"
@@ -22,8 +23,14 @@ namespace {
 
 constexpr char POSITION_NAME_DEFAULT[] = "WindowPosition";
 
-os::Rect to_os(Rect const& r) { return os::Rect { r.left, r.top, r.right + 1, r.bottom + 1 }; }
-Rect from_os(os::Rect const& r) { return Rect { r.left, r.top, r.right - 1, r.bottom - 1 }; }
+os::Rect to_os(const Rect& r)
+{
+    return os::Rect { r.left, r.top, r.right + 1, r.bottom + 1 };
+}
+Rect from_os(const os::Rect& r)
+{
+    return Rect { r.left, r.top, r.right - 1, r.bottom - 1 };
+}
 
 struct ModeWord {
     const char* word;
@@ -57,11 +64,14 @@ struct PositionText {
     Rect rect;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Reads an optional mode word and four integers separated by commas; false when one is missing or the
 // rectangle is inverted.
-bool position_text_parse(String const& text, PositionText& out)
+bool position_text_parse(const String& text, PositionText& out)
 {
     std::string s(text.data(), size_t(text.length()));
     size_t begin = 0, end = s.size();
@@ -73,7 +83,7 @@ bool position_text_parse(String const& text, PositionText& out)
     if (s.empty())
         return false;
     size_t at = 0;
-    for (ModeWord const& m : MODE_WORDS) {
+    for (const ModeWord& m : MODE_WORDS) {
         if (s.compare(0, std::char_traits<char>::length(m.word), m.word) == 0) {
             out.maximized = true;
             out.mode = m.mode;
@@ -110,7 +120,10 @@ bool position_text_parse(String const& text, PositionText& out)
     return out.rect.right >= out.rect.left && out.rect.bottom >= out.rect.top;
 }
 
-String position_name(String const& name) { return name.length() > 0 ? name : String(POSITION_NAME_DEFAULT); }
+String position_name(const String& name)
+{
+    return name.length() > 0 ? name : String(POSITION_NAME_DEFAULT);
+}
 
 os::Rect monitor_work_area_at(int32_t index)
 {
@@ -130,7 +143,8 @@ String WindowBase::position_text_get()
         return String();
     os::Rect rect = os::window_rect_get(m_handle);
     const char* mode = "";
-    if (is_maximized() || m_open_maximized || os::window_is_maximized(m_handle) || os::window_is_minimized(m_handle)) {
+    if (is_maximized() || m_open_maximized || os::window_is_maximized(m_handle)
+        || os::window_is_minimized(m_handle)) {
         if (is_maximized() || m_open_maximized) {
             mode = mode_word_of(m_maximize_mode);
             if (is_maximized())
@@ -158,11 +172,12 @@ String WindowBase::position_text_get()
         }
     }
     char text[96];
-    std::snprintf(text, sizeof text, "%s%d,%d,%d,%d", mode, rect.left, rect.top, rect.right - 1, rect.bottom - 1);
+    std::snprintf(
+        text, sizeof text, "%s%d,%d,%d,%d", mode, rect.left, rect.top, rect.right - 1, rect.bottom - 1);
     return String(text);
 }
 
-bool WindowBase::position_text_apply(String const& text)
+bool WindowBase::position_text_apply(const String& text)
 {
     if (!has_handle() || text.length() == 0 || state_has(WINDOW_STATE_PINNED))
         return false;
@@ -192,12 +207,12 @@ bool WindowBase::position_text_apply(String const& text)
 
 // ---- Saving and loading ----
 
-bool WindowBase::position_exchange(SettingsArchive& archive, String const& name)
+bool WindowBase::position_exchange(SettingsArchive& archive, const String& name)
 {
     return archive.is_storing() ? position_save(archive, name) : position_load(archive, name);
 }
 
-bool WindowBase::position_save(SettingsArchive& archive, String const& name)
+bool WindowBase::position_save(SettingsArchive& archive, const String& name)
 {
     String text;
     if (has_handle()) {
@@ -212,16 +227,16 @@ bool WindowBase::position_save(SettingsArchive& archive, String const& name)
     return archive.string_write(position_name(name).data(), text);
 }
 
-bool WindowBase::position_load(SettingsArchive& archive, String const& name)
+bool WindowBase::position_load(SettingsArchive& archive, const String& name)
 {
     String text;
-    bool const applied = archive.string_read(position_name(name).data(), text) && position_text_apply(text);
+    const bool applied = archive.string_read(position_name(name).data(), text) && position_text_apply(text);
     if (is_valid(this))
         m_position_restored = applied;
     return applied;
 }
 
-bool WindowBase::position_save_path(String const& path, String const& name)
+bool WindowBase::position_save_path(const String& path, const String& name)
 {
     RegistryKey key;
     if (key.open_path(path, 0, REGISTRY_READ_WRITE) == 0)
@@ -229,7 +244,7 @@ bool WindowBase::position_save_path(String const& path, String const& name)
     return position_save(key, name);
 }
 
-bool WindowBase::position_load_path(String const& path, String const& name)
+bool WindowBase::position_load_path(const String& path, const String& name)
 {
     RegistryKey key;
     if (key.open_path(path, REGISTRY_OPEN_EXISTING, REGISTRY_READ) == 0)
@@ -247,7 +262,10 @@ void WindowBase::position_restore()
         placement_default_apply();
 }
 
-String window_position_text_get(WindowBase& window) { return window.position_text_get(); }
+String window_position_text_get(WindowBase& window)
+{
+    return window.position_text_get();
+}
 
 void window_position_save(WindowBase& window)
 {
@@ -257,7 +275,7 @@ void window_position_save(WindowBase& window)
 
 void WindowBase::options_exchange(SettingsArchive& archive)
 {
-    bool const storing = archive.is_storing();
+    const bool storing = archive.is_storing();
     bool above_all = m_above_all;
     if (!state2_has(WINDOW_STATE2_NO_ABOVE_ALL_OFFER))
         archive.bool_exchange("AboveAll", above_all);
@@ -299,7 +317,7 @@ void WindowBase::size_default_fractions_set(double fx, double fy)
     m_placement.value_y = fy;
 }
 
-void WindowBase::placement_anchor_set(Rect const& rect, uint32_t anchor_flags)
+void WindowBase::placement_anchor_set(const Rect& rect, uint32_t anchor_flags)
 {
     m_placement.kind = PLACEMENT_ANCHOR;
     m_placement.anchor = rect;
@@ -326,7 +344,7 @@ namespace {
 // has more room than a side too small; ANCHOR_SWAP exchanges the horizontal and vertical roles.
 Rect anchor_place(Rect anchor, Rect area, int32_t width, int32_t height, uint32_t flags)
 {
-    bool const swap = (flags & WindowBase::ANCHOR_SWAP) != 0;
+    const bool swap = (flags & WindowBase::ANCHOR_SWAP) != 0;
     auto transpose = [](Rect r) { return Rect { r.top, r.left, r.bottom, r.right }; };
     if (swap) {
         anchor = transpose(anchor);
@@ -337,7 +355,7 @@ Rect anchor_place(Rect anchor, Rect area, int32_t width, int32_t height, uint32_
     if (flags & WindowBase::ANCHOR_RIGHT_OF) {
         x = anchor.right + 1;
         y = anchor.top;
-        int32_t const room_right = area.right - anchor.right, room_left = anchor.left - area.left;
+        const int32_t room_right = area.right - anchor.right, room_left = anchor.left - area.left;
         if (room_right < width && room_left > room_right)
             x = anchor.left - width;
     } else {
@@ -348,7 +366,7 @@ Rect anchor_place(Rect anchor, Rect area, int32_t width, int32_t height, uint32_
             x = anchor.right + 1 - width;
         else
             x = anchor.left;
-        int32_t const room_below = area.bottom - anchor.bottom, room_above = anchor.top - area.top;
+        const int32_t room_below = area.bottom - anchor.bottom, room_above = anchor.top - area.top;
         if (room_below < height && room_above > room_below)
             y = anchor.top - height;
     }
@@ -360,12 +378,15 @@ Rect anchor_place(Rect anchor, Rect area, int32_t width, int32_t height, uint32_
     return swap ? transpose(placed) : placed;
 }
 
-Rect fitted(Rect const& rect, Rect const& area) { return from_os(rect_fit_inside(to_os(rect), to_os(area))); }
-
-Rect centred(int32_t width, int32_t height, Rect const& area)
+Rect fitted(const Rect& rect, const Rect& area)
 {
-    int32_t const left = area.left + std::max(0, (area.width() - width) / 2);
-    int32_t const top = area.top + std::max(0, (area.height() - height) / 2);
+    return from_os(rect_fit_inside(to_os(rect), to_os(area)));
+}
+
+Rect centred(int32_t width, int32_t height, const Rect& area)
+{
+    const int32_t left = area.left + std::max(0, (area.width() - width) / 2);
+    const int32_t top = area.top + std::max(0, (area.height() - height) / 2);
     return fitted(Rect { left, top, left + width - 1, top + height - 1 }, area);
 }
 
@@ -373,8 +394,8 @@ Rect centred(int32_t width, int32_t height, Rect const& area)
 
 Rect WindowBase::placement_default_compute()
 {
-    Rect const area = work_area_get();
-    DefaultPlacement const& p = m_placement;
+    const Rect area = work_area_get();
+    const DefaultPlacement& p = m_placement;
     os::Size screen = os::screen_size_get();
     int32_t width = p.pixel_size.width > 0 ? p.pixel_size.width : screen.width / 2;
     int32_t height = p.pixel_size.height > 0 ? p.pixel_size.height : screen.height / 2;
@@ -386,7 +407,8 @@ Rect WindowBase::placement_default_compute()
         height = int32_t(std::max(area.height(), 1024) * p.value_y);
         break;
     case PLACEMENT_RECT:
-        return fitted(Rect { p.anchor.left, p.anchor.top, p.anchor.left + width - 1, p.anchor.top + height - 1 }, area);
+        return fitted(
+            Rect { p.anchor.left, p.anchor.top, p.anchor.left + width - 1, p.anchor.top + height - 1 }, area);
     case PLACEMENT_ANCHOR:
         return fitted(anchor_place(p.anchor, area, width, height, p.anchor_flags), area);
     case PLACEMENT_TEXT: {
@@ -401,7 +423,8 @@ Rect WindowBase::placement_default_compute()
         height = std::max(1, em_pixels_get(p.value_y, this));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return centred(std::max(width, 1), std::max(height, 1), area);
 }
@@ -421,7 +444,7 @@ void WindowBase::placement_default_apply()
         p.value_y = 24;
     }
     if (p.kind != PLACEMENT_NONE) {
-        Rect const rect = placement_default_compute();
+        const Rect rect = placement_default_compute();
         if (is_maximized())
             maximize_set(false, SHOW_FLAG_QUIET);
         if (!is_valid(this) || !has_handle())
@@ -429,7 +452,8 @@ void WindowBase::placement_default_apply()
         os::Rect target = to_os(rect);
         if (uint32_t(os::window_long_get(m_handle, os::GWL_STYLE)) & os::WS_CHILD) {
             os::Point origin = os::window_client_to_screen(os::window_parent_get(m_handle), { 0, 0 });
-            target = { target.left - origin.x, target.top - origin.y, target.right - origin.x, target.bottom - origin.y };
+            target = { target.left - origin.x, target.top - origin.y, target.right - origin.x,
+                target.bottom - origin.y };
         }
         os::window_move(m_handle, target);
         if (!is_valid(this) || !has_handle())
@@ -443,8 +467,10 @@ void WindowBase::placement_default_apply()
             if (!is_valid(this) || !has_handle())
                 return;
             os::Rect now = os::window_rect_get(m_handle);
-            os::window_move(m_handle, to_os(fitted(anchor_place(p.anchor, work_area_get(), now.width(), now.height(), p.anchor_flags),
-                                                   work_area_get())));
+            os::window_move(m_handle,
+                to_os(
+                    fitted(anchor_place(p.anchor, work_area_get(), now.width(), now.height(), p.anchor_flags),
+                        work_area_get())));
         }
     }
     if (is_valid(this) && has_handle() && p.maximize)
@@ -467,7 +493,7 @@ void WindowBase::center(int32_t width, int32_t height)
 {
     if (!has_handle() || state_has(WINDOW_STATE_PINNED) || is_maximized())
         return;
-    Rect const area = work_area_get();
+    const Rect area = work_area_get();
     width = std::clamp(width, std::min(std::max(20, m_minimum_size.width), area.width()), area.width());
     height = std::clamp(height, std::min(std::max(10, m_minimum_size.height), area.height()), area.height());
     os::window_move(m_handle, to_os(centred(width, height, area)));
@@ -512,7 +538,7 @@ void WindowBase::monitor_move(int32_t index)
 
 // ---- Setting the rectangle ----
 
-void WindowBase::rect_set(Rect const& rect, uint32_t flags)
+void WindowBase::rect_set(const Rect& rect, uint32_t flags)
 {
     if (!has_handle())
         return;
@@ -530,8 +556,9 @@ void WindowBase::rect_set(Rect const& rect, uint32_t flags)
         if (os::window_placement_get(m_handle, placement)) {
             // The restored place is kept in workspace coordinates of its monitor.
             os::Monitor const m = os::monitor_from_rect(target);
-            int32_t const dx = m.work_area.left - m.area.left, dy = m.work_area.top - m.area.top;
-            placement.normal_rect = { target.left - dx, target.top - dy, target.right - dx, target.bottom - dy };
+            const int32_t dx = m.work_area.left - m.area.left, dy = m.work_area.top - m.area.top;
+            placement.normal_rect
+                = { target.left - dx, target.top - dy, target.right - dx, target.bottom - dy };
             os::window_placement_set(m_handle, placement);
         }
     } else {
@@ -541,7 +568,7 @@ void WindowBase::rect_set(Rect const& rect, uint32_t flags)
         m_state |= WINDOW_STATE_LAYOUT_PENDING;
 }
 
-void WindowBase::screen_rect_set(Rect const& rect)
+void WindowBase::screen_rect_set(const Rect& rect)
 {
     if (!has_handle())
         return;
@@ -559,7 +586,7 @@ void WindowBase::screen_rect_set(Rect const& rect)
     rect_set(r, 0);
 }
 
-void WindowBase::pin(Rect const& rect)
+void WindowBase::pin(const Rect& rect)
 {
     state_set(WINDOW_STATE_PINNED, false);
     rect_set(rect, 1);
@@ -574,7 +601,7 @@ void WindowBase::scale_by(double factor)
     if (!can_enlarge())
         return;
     os::Rect const rect = os::window_rect_get(m_handle);
-    int32_t const dx = int32_t(factor * rect.width()), dy = int32_t(factor * rect.height());
+    const int32_t dx = int32_t(factor * rect.width()), dy = int32_t(factor * rect.height());
     os::Rect scaled { rect.left - dx, rect.top - dy, rect.right + dx, rect.bottom + dy };
     if (scaled.is_empty())
         return;
@@ -585,7 +612,7 @@ void WindowBase::scale_by(double factor)
 void WindowBase::minimum_size_set(int32_t width, int32_t height)
 {
     constexpr int32_t KEEP = INT32_MIN; // 0x80000000
-    Rect const area = work_area_get();
+    const Rect area = work_area_get();
     if (width != KEEP)
         m_minimum_size.width = std::clamp(width, 0, std::max(0, area.width()));
     if (height != KEEP)
@@ -605,7 +632,7 @@ void WindowBase::client_size_center(int32_t width, int32_t height)
     if (!has_handle())
         return;
     os::Rect const window = os::window_rect_get(m_handle);
-    Size const client = client_size_get();
+    const Size client = client_size_get();
     center(width + window.width() - client.width, height + window.height() - client.height);
 }
 
@@ -613,7 +640,7 @@ bool WindowBase::sizing_run(int32_t edge, os::Rect& rect)
 {
     os::Rect* const outer = m_sizing_rect;
     m_sizing_rect = &rect;
-    bool const handled = sizing(edge, rect);
+    const bool handled = sizing(edge, rect);
     if (!is_valid(this))
         return handled;
     m_sizing_rect = outer;
@@ -627,7 +654,8 @@ bool WindowBase::sizing_run(int32_t edge, os::Rect& rect)
     }
     // The edges being dragged give way; the opposite ones stay. The window keeps at least its frame.
     os::Size const frame = frame_size_get();
-    os::Size const minimum { std::max(m_minimum_size.width, frame.width + 1), std::max(m_minimum_size.height, frame.height + 1) };
-    bool const limited = sizing_rect_clamp(rect, edge, minimum, m_maximum_size);
+    os::Size const minimum { std::max(m_minimum_size.width, frame.width + 1),
+        std::max(m_minimum_size.height, frame.height + 1) };
+    const bool limited = sizing_rect_clamp(rect, edge, minimum, m_maximum_size);
     return handled || limited;
 }

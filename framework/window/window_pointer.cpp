@@ -19,14 +19,14 @@ constexpr uint32_t DOUBLE_CLICK_MS = 1000;
 
 uint32_t elapsed(uint32_t now, uint32_t then)
 {
-    int32_t const difference = int32_t(now - then);
+    const int32_t difference = int32_t(now - then);
     return uint32_t(difference < 0 ? -int64_t(difference) : difference);
 }
 
 bool near(os::Point a, os::Point b, int32_t tolerance)
 {
-    int64_t const dx = a.x - b.x;
-    int64_t const dy = a.y - b.y;
+    const int64_t dx = a.x - b.x;
+    const int64_t dy = a.y - b.y;
     return dx * dx + dy * dy <= int64_t(tolerance) * tolerance;
 }
 
@@ -37,7 +37,10 @@ uint32_t WindowBase::click_time_get() const
     return m_click_clock ? uint32_t(m_click_clock->now_ms()) : os::message_time_get();
 }
 
-int32_t WindowBase::click_tolerance_get() { return os::screen_dpi_get() / 10; }
+int32_t WindowBase::click_tolerance_get()
+{
+    return os::screen_dpi_get() / 10;
+}
 
 void WindowBase::mouse_button(MouseButton button, bool down, os::Point point, uint32_t flags)
 {
@@ -46,10 +49,10 @@ void WindowBase::mouse_button(MouseButton button, bool down, os::Point point, ui
 
 void WindowBase::mouse_button_process(MouseButton button, bool down, uint32_t flags, os::Point point)
 {
-    Point const canvas_point = point_origin_add(*this, Point { point.x, point.y });
+    const Point canvas_point = point_origin_add(*this, Point { point.x, point.y });
     os::Point const at { canvas_point.x, canvas_point.y };
-    int32_t const tolerance = click_tolerance_get();
-    uint32_t const now = click_time_get();
+    const int32_t tolerance = click_tolerance_get();
+    const uint32_t now = click_time_get();
     ButtonClicks& clicks = m_clicks[int32_t(button)];
     if (down) {
         clicks.press_time = now;
@@ -81,11 +84,14 @@ void WindowBase::mouse_button_process(MouseButton button, bool down, uint32_t fl
         Operation down, up, click, double_click;
     };
     static constexpr Operations table[3] = {
-        { &WindowBase::left_down, &WindowBase::left_up, &WindowBase::left_click, &WindowBase::left_double_click },
-        { &WindowBase::right_down, &WindowBase::right_up, &WindowBase::right_click, &WindowBase::right_double_click },
-        { &WindowBase::middle_down, &WindowBase::middle_up, &WindowBase::middle_click, &WindowBase::middle_double_click },
+        { &WindowBase::left_down, &WindowBase::left_up, &WindowBase::left_click,
+            &WindowBase::left_double_click },
+        { &WindowBase::right_down, &WindowBase::right_up, &WindowBase::right_click,
+            &WindowBase::right_double_click },
+        { &WindowBase::middle_down, &WindowBase::middle_up, &WindowBase::middle_click,
+            &WindowBase::middle_double_click },
     };
-    Operations const& operations = table[int32_t(button)];
+    const Operations& operations = table[int32_t(button)];
     if (down) {
         (this->*operations.down)(at.x, at.y, flags);
         return;
@@ -99,7 +105,7 @@ void WindowBase::mouse_button_process(MouseButton button, bool down, uint32_t fl
         (this->*operations.click)(at.x, at.y, flags);
 }
 
-void WindowBase::drag_watch(int32_t button, Rect const& rect, void* data)
+void WindowBase::drag_watch(int32_t button, const Rect& rect, void* data)
 {
     m_drag_button = button;
     m_drag_rect = rect;
@@ -115,7 +121,8 @@ void WindowBase::drag_watch_clear()
 
 void WindowBase::mouse_move(int32_t x, int32_t y, uint32_t flags)
 {
-    static constexpr uint32_t button_flags[3] = { INPUT_LEFT_BUTTON, INPUT_RIGHT_BUTTON, INPUT_MIDDLE_BUTTON };
+    static constexpr uint32_t button_flags[3]
+        = { INPUT_LEFT_BUTTON, INPUT_RIGHT_BUTTON, INPUT_MIDDLE_BUTTON };
     // With every button up the previous drag has ended: the next press may start one.
     if (!(flags & (button_flags[0] | button_flags[1] | button_flags[2])))
         drag_permission_set(true);
@@ -125,13 +132,14 @@ void WindowBase::mouse_move(int32_t x, int32_t y, uint32_t flags)
     state.button = m_drag_button;
     state.drag_rect = m_drag_rect;
     state.press_time = m_clicks[m_drag_button].press_time;
-    state.press_point = Point { m_clicks[m_drag_button].press_point.x, m_clicks[m_drag_button].press_point.y };
+    state.press_point
+        = Point { m_clicks[m_drag_button].press_point.x, m_clicks[m_drag_button].press_point.y };
     void* const data = m_drag_data;
     drag_start_check(state, Point { x, y }, click_time_get(), (flags & button_flags[m_drag_button]) != 0,
-                     !is_closing() && drag_allowed(), [this, data](Point press, int32_t button, uint32_t) {
-                         drag_watch_clear();
-                         drag_begin(press.x, press.y, button, data);
-                     });
+        !is_closing() && drag_allowed(), [this, data](Point press, int32_t button, uint32_t) {
+            drag_watch_clear();
+            drag_begin(press.x, press.y, button, data);
+        });
     if (state.button < 0 && is_valid(this))
         drag_watch_clear();
 }
@@ -139,7 +147,7 @@ void WindowBase::mouse_move(int32_t x, int32_t y, uint32_t flags)
 bool WindowBase::wheel_offer_children(bool horizontal, int32_t notches, os::Point screen, uint32_t flags)
 {
     // A copy: a child may close while it handles the turn.
-    std::vector<WindowBase*> const children = m_child_windows;
+    const std::vector<WindowBase*> children = m_child_windows;
     for (WindowBase* child : children) {
         if (!is_valid(child) || !child->has_handle())
             continue;
@@ -147,7 +155,7 @@ bool WindowBase::wheel_offer_children(bool horizontal, int32_t notches, os::Poin
             return true;
         if (!is_valid(child) || !os::window_rect_get(child->handle_get()).contains(screen))
             continue;
-        bool const taken = horizontal ? child->wheel_offer_horizontal(notches, screen, flags)
+        const bool taken = horizontal ? child->wheel_offer_horizontal(notches, screen, flags)
                                       : child->wheel_offer_vertical(notches, screen, flags);
         if (taken)
             return true;
@@ -170,14 +178,17 @@ void WindowBase::mouse_move_resend(uint32_t flags)
     if (!has_handle())
         return;
     os::Point const cursor = os::window_screen_to_client(m_handle, os::cursor_position_get());
-    Size const client = client_size_get();
+    const Size client = client_size_get();
     if (cursor.x < 0 || cursor.y < 0 || cursor.x >= client.width || cursor.y >= client.height)
         return;
-    Point const at = point_origin_add(*this, Point { cursor.x, cursor.y });
+    const Point at = point_origin_add(*this, Point { cursor.x, cursor.y });
     mouse_move(at.x, at.y, flags);
 }
 
-void WindowBase::mouse_move_resend_current() { mouse_move_resend(key_modifiers_get()); }
+void WindowBase::mouse_move_resend_current()
+{
+    mouse_move_resend(key_modifiers_get());
+}
 
 void WindowBase::nc_mouse_move_resend()
 {
@@ -202,12 +213,13 @@ void WindowBase::mouse_capture()
 void WindowBase::mouse_leave()
 {
     state_set(WINDOW_STATE_HOVER, false);
-    WindowBaseHooks const& hooks = window_base_hooks_get();
+    const WindowBaseHooks& hooks = window_base_hooks_get();
     if (!state_has(WINDOW_STATE_POPUP_OPEN)) {
         hover_clear();
         if (is_valid(this))
             hot_state_clear();
     }
-    if (is_valid(this) && hooks.balloon_help_belongs_to && hooks.balloon_help_hide && hooks.balloon_help_belongs_to(this))
+    if (is_valid(this) && hooks.balloon_help_belongs_to && hooks.balloon_help_hide
+        && hooks.balloon_help_belongs_to(this))
         hooks.balloon_help_hide(this);
 }

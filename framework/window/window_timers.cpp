@@ -1,10 +1,10 @@
 #include "framework/window/window_timers.h"
-#include "framework/window/window_tray.h"
 
 #include "framework/containers/hash_table.h"
 #include "framework/core/fatal_error.h"
 #include "framework/drawing/paint_buffer.h"
 #include "framework/window/window_base.h"
+#include "framework/window/window_tray.h"
 
 CONTAINER_ELEMENT_NAME(WindowTimerHandler, "WindowTimerHandler");
 
@@ -37,7 +37,10 @@ void hover_tick(WindowBase& window)
     window.mouse_leave();
 }
 
-void caption_pulse_tick(WindowBase& window) { window.caption_pulse_step(); }
+void caption_pulse_tick(WindowBase& window)
+{
+    window.caption_pulse_step();
+}
 void fade_tick(WindowBase& window)
 {
     window.fade_step();
@@ -54,8 +57,7 @@ void memory_canvas_tick(WindowBase&)
 }
 
 // A framework timer whose owner has not installed its routine has nothing to do: it stops.
-template<uint32_t id>
-void stop_tick(WindowBase& window)
+template <uint32_t id> void stop_tick(WindowBase& window)
 {
     window.timer_kill(id);
 }
@@ -79,7 +81,7 @@ void window_timer_table_fill()
         { TIMER_TICK_LISTENERS, decorations_tick },
     };
     // A routine its owner installed already stays.
-    for (Entry const& entry : entries) {
+    for (const Entry& entry : entries) {
         if (!table().find(entry.id))
             table().set(entry.id, entry.handler);
     }

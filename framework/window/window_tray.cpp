@@ -25,8 +25,8 @@ constexpr int32_t TRAY_ID_IMAGE = -1;
 constexpr int32_t TRAY_ID_ANIMATION = -2;
 constexpr uint32_t TRAY_RETRY_WAIT_MS = 500;
 
-// The image as an icon of a square size (rendered for the screen): its pixels with their alpha (or opaque where the mask does not
-// let the background through). Empty when the image has nothing to show.
+// The image as an icon of a square size (rendered for the screen): its pixels with their alpha (or opaque
+// where the mask does not let the background through). Empty when the image has nothing to show.
 os::IconImage icon_image_make(CommandImage* image, int32_t size)
 {
     os::IconImage out;
@@ -40,7 +40,7 @@ os::IconImage icon_image_make(CommandImage* image, int32_t size)
     out.height = pixels.height;
     out.pixels.resize(size_t(pixels.width) * size_t(pixels.height));
     for (size_t i = 0; i < out.pixels.size() && i < pixels.image.size(); ++i) {
-        uint32_t const rgb = pixels.image[i] & 0x00FFFFFF;
+        const uint32_t rgb = pixels.image[i] & 0x00FFFFFF;
         uint32_t alpha = 0xFF;
         if (pixels.has_alpha)
             alpha = pixels.image[i] >> 24;
@@ -51,7 +51,7 @@ os::IconImage icon_image_make(CommandImage* image, int32_t size)
     return out;
 }
 
-std::u16string tip_units(String const& tip_wide)
+std::u16string tip_units(const String& tip_wide)
 {
     std::u16string units(tip_wide.data_wide(), size_t(tip_wide.length_wide()));
     return units.substr(0, os::NOTIFY_ICON_TIP_MAX);
@@ -61,7 +61,7 @@ std::u16string tip_units(String const& tip_wide)
 void non_input_wait(uint32_t ms)
 {
     os::Clock& clock = os::clock_get();
-    uint64_t const until = clock.now_ms() + ms;
+    const uint64_t until = clock.now_ms() + ms;
     for (;;) {
         os::Message message;
         constexpr uint32_t kinds = os::PM_QS_POSTMESSAGE | os::PM_QS_PAINT | os::PM_QS_SENDMESSAGE;
@@ -109,20 +109,21 @@ void WindowBase::icon_apply()
     // A modal window with an owner shows no taskbar entry of its own.
     if (m_icon_mode == 1 && m_custom_frame && state_has(WINDOW_STATE_MODAL) && m_owner)
         return;
-    int32_t const small_size = os::system_metric_get(os::SM_CXSMICON);
-    int32_t const large_size = os::system_metric_get(os::SM_CXICON);
+    const int32_t small_size = os::system_metric_get(os::SM_CXSMICON);
+    const int32_t large_size = os::system_metric_get(os::SM_CXICON);
     os::window_icon_set(m_handle, icon_image_make(m_icon, small_size), false);
     os::window_icon_set(m_handle, icon_image_make(m_icon, large_size), true);
 }
 
 // ---- Icons in the notification area ----
 
-bool WindowBase::tray_icon_set(int32_t id, CommandImage* image, String const& tip_wide)
+bool WindowBase::tray_icon_set(int32_t id, CommandImage* image, const String& tip_wide)
 {
     if (!has_handle())
         return false;
     // An animation under this id ends; its icon is replaced.
-    auto running = std::find_if(m_tray_animations.begin(), m_tray_animations.end(), [id](auto const& a) { return a.first == id; });
+    auto running = std::find_if(
+        m_tray_animations.begin(), m_tray_animations.end(), [id](const auto& a) { return a.first == id; });
     if (running != m_tray_animations.end())
         m_tray_animations.erase(running);
     os::NotifyIconData data;
@@ -171,7 +172,7 @@ bool WindowBase::tray_icon_delete(int32_t id)
     return os::notify_icon(os::NIM_DELETE, data);
 }
 
-bool WindowBase::tray_animation_start(int32_t id, TrayImageList* list, String const& tip_wide)
+bool WindowBase::tray_animation_start(int32_t id, TrayImageList* list, const String& tip_wide)
 {
     if (!has_handle() || !list || list->frames.empty())
         return false;
@@ -184,8 +185,8 @@ bool WindowBase::tray_animation_start(int32_t id, TrayImageList* list, String co
         return false;
     m_tray_animations.emplace_back(id, list);
     int32_t interval = TRAY_ANIMATION_INTERVAL_MAX;
-    for (auto const& [running_id, running] : m_tray_animations) {
-        for (TrayImageFrame const& frame : running->frames)
+    for (const auto& [running_id, running] : m_tray_animations) {
+        for (const TrayImageFrame& frame : running->frames)
             interval = std::min(interval, std::max(1, running->duration_of(frame)));
     }
     timer_set(uint32_t(interval), TIMER_ANIMATED_ICONS);
@@ -194,7 +195,8 @@ bool WindowBase::tray_animation_start(int32_t id, TrayImageList* list, String co
 
 void WindowBase::tray_animation_stop(int32_t id)
 {
-    auto running = std::find_if(m_tray_animations.begin(), m_tray_animations.end(), [id](auto const& a) { return a.first == id; });
+    auto running = std::find_if(
+        m_tray_animations.begin(), m_tray_animations.end(), [id](const auto& a) { return a.first == id; });
     if (running == m_tray_animations.end())
         return;
     m_tray_animations.erase(running);
@@ -205,8 +207,8 @@ void WindowBase::tray_animation_stop(int32_t id)
 
 bool WindowBase::tray_icon_show()
 {
-    char16_t const* product = product_identity().product_name_wide;
-    String const tip = m_tray_tip.length_wide() > 0 ? m_tray_tip : product ? String(product) : String();
+    const char16_t* product = product_identity().product_name_wide;
+    const String tip = m_tray_tip.length_wide() > 0 ? m_tray_tip : product ? String(product) : String();
     auto* image = static_cast<CommandImage*>(const_cast<void*>(m_tray_image));
     auto* list = static_cast<TrayImageList*>(const_cast<void*>(m_tray_image_list));
     if (image) {
@@ -224,7 +226,7 @@ bool WindowBase::tray_icon_show()
 
 void WindowBase::tray_icon_remove()
 {
-    int32_t const id = m_tray_icon_id;
+    const int32_t id = m_tray_icon_id;
     if (id == TRAY_ID_ANIMATION)
         tray_animation_stop(id);
     else if (id != 0)
@@ -257,18 +259,18 @@ void WindowBase::tray_animation_tick()
             tray_icon_remove();
         return;
     }
-    uint32_t const now = os::tick_count_get();
+    const uint32_t now = os::tick_count_get();
     // A frame's window icon may reach code that changes the list: walk a copy.
     auto animations = m_tray_animations;
-    for (auto const& [id, list] : animations) {
+    for (const auto& [id, list] : animations) {
         if (list->paused || list->frames.empty())
             continue;
-        TrayImageFrame const& shown = list->frames[size_t(list->current) % list->frames.size()];
+        const TrayImageFrame& shown = list->frames[size_t(list->current) % list->frames.size()];
         if (int64_t(now - list->last_change) < int64_t(list->duration_of(shown)))
             continue;
         list->current = (list->current + 1) % int32_t(list->frames.size());
         list->last_change = now;
-        TrayImageFrame const& next = list->frames[size_t(list->current)];
+        const TrayImageFrame& next = list->frames[size_t(list->current)];
         tray_icon_image_set(id, next.image);
         if (next.window_icon)
             icon_set(next.window_icon);
@@ -277,7 +279,10 @@ void WindowBase::tray_animation_tick()
     }
 }
 
-void tray_animation_timer(WindowBase& window) { window.tray_animation_tick(); }
+void tray_animation_timer(WindowBase& window)
+{
+    window.tray_animation_tick();
+}
 
 // ---- The mouse on the tray icon, and the notification area restarting ----
 
@@ -289,8 +294,8 @@ void WindowBase::tray_left_up(os::WParam)
 
 void WindowBase::tray_right_up(os::WParam)
 {
-    bool const modifier = (os::key_async_state_get(os::VK_SHIFT) | os::key_async_state_get(os::VK_CONTROL)
-                           | os::key_async_state_get(os::VK_MENU))
+    const bool modifier = (os::key_async_state_get(os::VK_SHIFT) | os::key_async_state_get(os::VK_CONTROL)
+                              | os::key_async_state_get(os::VK_MENU))
         & 0x8000;
     if (modifier || !is_minimized() || m_tray_icon_id == 0)
         return;

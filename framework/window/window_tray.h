@@ -10,9 +10,9 @@
 class CommandImage;
 
 struct TrayImageFrame {
-    CommandImage* image = nullptr;        // borrowed
-    int32_t duration_ms = -1;             // negative: the list's default duration
-    CommandImage* window_icon = nullptr;  // made the window's icon while the frame shows; may be null
+    CommandImage* image = nullptr; // borrowed
+    int32_t duration_ms = -1; // negative: the list's default duration
+    CommandImage* window_icon = nullptr; // made the window's icon while the frame shows; may be null
 };
 
 struct TrayImageList {
@@ -22,7 +22,7 @@ struct TrayImageList {
     uint32_t last_change = 0; // tick of the last frame change
     bool paused = false;
 
-    int32_t duration_of(TrayImageFrame const& frame) const
+    int32_t duration_of(const TrayImageFrame& frame) const
     {
         return frame.duration_ms < 0 ? default_duration_ms : frame.duration_ms;
     }

@@ -51,5 +51,11 @@ protected:
     std::string backups;
 };
 
-inline String W(const std::u16string& text) { return wide_string(text); }
-inline std::u16string U(const String& text) { return std::u16string(wide_view(text)); }
+inline String W(const std::u16string& text)
+{
+    return wide_string(text);
+}
+inline std::u16string U(const String& text)
+{
+    return std::u16string(wide_view(text));
+}

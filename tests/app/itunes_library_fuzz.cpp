@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     SongTable table;
     table.add(tracks.front().path, 7);
-    const int32_t map[5] = {2, 5, -1, 18, 30};
+    const int32_t map[5] = { 2, 5, -1, 18, 30 };
     itunes_tracks_import(table, tracks, map);
     for (const SongRow& row : table.rows()) {
         const char16_t* path = row.file.data_wide();

@@ -2,62 +2,60 @@
 // made from the table, the player check, and the presets we ship.
 
 #include "app/media_players.h"
-
 #include "framework/persistence/ini_profile.h"
 #include "framework/window/keyboard.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace media_players_test {
 
 namespace {
 
-class MediaPlayersTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_folder = ::testing::TempDir() + "media_players_test_" + std::to_string(::getpid());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        m_path = m_folder + "/" + MEDIA_PLAYERS_FILE_NAME;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    void write(const char* section, const char* key, const std::string& value)
-    {
-        ASSERT_TRUE(ini_write_string(section, key, value.c_str(), String(m_path.c_str())));
-    }
-    // Writes a preset the way the file holds it.
-    void preset_write(const MediaPlayerPreset& preset, int index)
-    {
-        write("Players", ("Player" + std::to_string(index)).c_str(), preset.name);
-        write("Players", "NumPlayers", std::to_string(index));
-        const char* section = preset.name.c_str();
-        write(section, "Comments", preset.comments);
-        write(section, "WindowCaption", preset.window_caption);
-        write(section, "WindowClass", preset.window_class);
-        write(section, "NumKeys", std::to_string(preset.keys.size()));
-        for (size_t i = 0; i < preset.keys.size(); ++i) {
-            const MediaPlayerKey& key = preset.keys[i];
-            write(section, ("Key" + std::to_string(i + 1)).c_str(),
-                  key.function + ";" + key.keys + ";" + std::to_string(key.icon));
+    class MediaPlayersTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            m_folder = ::testing::TempDir() + "media_players_test_" + std::to_string(::getpid());
+            std::filesystem::remove_all(m_folder);
+            std::filesystem::create_directories(m_folder);
+            m_path = m_folder + "/" + MEDIA_PLAYERS_FILE_NAME;
         }
-    }
+        void TearDown() override { std::filesystem::remove_all(m_folder); }
 
-    std::string m_folder;
-    std::string m_path;
-};
+        void write(const char* section, const char* key, const std::string& value)
+        {
+            ASSERT_TRUE(ini_write_string(section, key, value.c_str(), String(m_path.c_str())));
+        }
+        // Writes a preset the way the file holds it.
+        void preset_write(const MediaPlayerPreset& preset, int index)
+        {
+            write("Players", ("Player" + std::to_string(index)).c_str(), preset.name);
+            write("Players", "NumPlayers", std::to_string(index));
+            const char* section = preset.name.c_str();
+            write(section, "Comments", preset.comments);
+            write(section, "WindowCaption", preset.window_caption);
+            write(section, "WindowClass", preset.window_class);
+            write(section, "NumKeys", std::to_string(preset.keys.size()));
+            for (size_t i = 0; i < preset.keys.size(); ++i) {
+                const MediaPlayerKey& key = preset.keys[i];
+                write(section, ("Key" + std::to_string(i + 1)).c_str(),
+                    key.function + ";" + key.keys + ";" + std::to_string(key.icon));
+            }
+        }
+
+        std::string m_folder;
+        std::string m_path;
+    };
 
 } // namespace
 
 TEST_F(MediaPlayersTest, ImportRoundTrip)
 {
     MediaPlayerPreset written { "Test Player", "Turn on global keys first.", "Test Player - ", "",
-                                { { "Play", "Ctrl+P", 1 }, { "Next", "Alt+Shift+Right", 2 }, { "Two", "x,Enter", 12 } } };
+        { { "Play", "Ctrl+P", 1 }, { "Next", "Alt+Shift+Right", 2 }, { "Two", "x,Enter", 12 } } };
     preset_write(written, 1);
     MediaPlayerPreset other { "Other", "", "", "other", { { "Stop", "s", 3 } } };
     preset_write(other, 2);
@@ -101,8 +99,9 @@ TEST_F(MediaPlayersTest, MissingOrEmptyFileGivesItsMessage)
     EXPECT_FALSE(catalog.preset_load("mpv", preset, message));
     EXPECT_EQ(message, "The file \"" + m_path + "\" could not be opened.");
     EXPECT_FALSE(catalog.preset_load(" ", preset, message));
-    EXPECT_EQ(message, "You must select your media player first.\r\n\r\nNote:  this button will overwrite all settings "
-                       "in the Keystroke tab.");
+    EXPECT_EQ(message,
+        "You must select your media player first.\r\n\r\nNote:  this button will overwrite all settings "
+        "in the Keystroke tab.");
     write("Players", "NumPlayers", "0");
     EXPECT_FALSE(catalog.names_load(names, message));
     EXPECT_EQ(message, "The file \"" + m_path + "\" does not list any media players.");
@@ -151,7 +150,8 @@ TEST(MediaPlayers, ImportChoosesTheClassWhenBothAreGiven)
 TEST(MediaPlayers, ButtonsForNamedRowsWithoutTheIgnoreMark)
 {
     KeystrokeSettings settings;
-    settings.table = { { "Play", "Space", 1 }, { " ", "n", 2 }, { "Stop", "s", 3, true }, { "Next", "n", 4 } };
+    settings.table
+        = { { "Play", "Space", 1 }, { " ", "n", 2 }, { "Stop", "s", 3, true }, { "Next", "n", 4 } };
     std::vector<KeystrokeButton> buttons = keystroke_buttons_get(settings);
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0].command, 2000);

@@ -23,7 +23,8 @@ inline void answer_first(std::vector<std::string>& into)
     message_window_shown_hook_set([](MessageWindow& window) {
         const String text = window.message_pane().text_get();
         if (std::vector<std::string>* seen = target())
-            seen->push_back(window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+            seen->push_back(
+                window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
         window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
     });
 }

@@ -1,5 +1,4 @@
 #include "app/playlist_generator.h"
-
 #include "app/song_library.h"
 #include "app_test_support.h"
 #include "framework/core/random.h"
@@ -10,43 +9,43 @@ namespace playlist_generator_test {
 
 namespace {
 
-class GeneratorTest : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        saved_state = random_state_set(20261214);
-        commercial_turn_reset();
-    }
-    void TearDown() override
-    {
-        random_state_set(saved_state);
-        AppTest::TearDown();
-    }
-    void commercial_add(const std::u16string& text, int32_t frequency, bool disabled = false)
-    {
-        const int32_t row = library.commercials.add();
-        library.commercials.text_set_wide(row, COMMERCIAL_COMM, W(text));
-        library.commercials.cell(row, COMMERCIAL_FREQ) = Var(frequency);
-        library.commercials.checked_set(row, COMMERCIAL_DIS, disabled);
-    }
-    std::vector<std::u16string> lines(const String& text)
-    {
-        std::vector<std::u16string> out;
-        std::u16string_view rest = wide_view(text);
-        while (!rest.empty()) {
-            const size_t end = rest.find(u"\r\n");
-            EXPECT_NE(end, std::u16string_view::npos) << "every line ends in CR LF";
-            out.emplace_back(rest.substr(0, end));
-            rest.remove_prefix(end + 2);
+    class GeneratorTest : public AppTest {
+    protected:
+        void SetUp() override
+        {
+            AppTest::SetUp();
+            saved_state = random_state_set(20261214);
+            commercial_turn_reset();
         }
-        return out;
-    }
+        void TearDown() override
+        {
+            random_state_set(saved_state);
+            AppTest::TearDown();
+        }
+        void commercial_add(const std::u16string& text, int32_t frequency, bool disabled = false)
+        {
+            const int32_t row = library.commercials.add();
+            library.commercials.text_set_wide(row, COMMERCIAL_COMM, W(text));
+            library.commercials.cell(row, COMMERCIAL_FREQ) = Var(frequency);
+            library.commercials.checked_set(row, COMMERCIAL_DIS, disabled);
+        }
+        std::vector<std::u16string> lines(const String& text)
+        {
+            std::vector<std::u16string> out;
+            std::u16string_view rest = wide_view(text);
+            while (!rest.empty()) {
+                const size_t end = rest.find(u"\r\n");
+                EXPECT_NE(end, std::u16string_view::npos) << "every line ends in CR LF";
+                out.emplace_back(rest.substr(0, end));
+                rest.remove_prefix(end + 2);
+            }
+            return out;
+        }
 
-    uint64_t saved_state = 0;
-    SongLibrary library;
-    AppOptions options;
-};
+        uint64_t saved_state = 0;
+        SongLibrary library;
+        AppOptions options;
+    };
 
 } // namespace
 
@@ -88,7 +87,7 @@ TEST_F(GeneratorTest, SeededPlaylistWithCommercialsIsPinned)
 
 TEST_F(GeneratorTest, PicksFollowTheWeights)
 {
-    const int32_t ratings[] = {10, 20, 30, 40};
+    const int32_t ratings[] = { 10, 20, 30, 40 };
     for (int32_t rating : ratings)
         library.songs.add(W(u"/m/" + std::u16string(1, char16_t(u'a' + rating / 10)) + u".mp3"), rating);
     options.prevent_repetition = false;
@@ -108,7 +107,7 @@ TEST_F(GeneratorTest, PicksFollowTheWeights)
 
 TEST_F(GeneratorTest, FewerQualifyingSongsThanAskedGiveAShorterListSilently)
 {
-    for (const char16_t* path : {u"/m/a/1.mp3", u"/m/b/2.mp3", u"/m/c/3.mp3"})
+    for (const char16_t* path : { u"/m/a/1.mp3", u"/m/b/2.mp3", u"/m/c/3.mp3" })
         library.songs.add(W(path), 50);
     library.songs.add(W(u"/m/d/4.mp3"), 0); // rated 0: never plays without a minimum rating
     options.norepeat_custom = true;
@@ -119,24 +118,24 @@ TEST_F(GeneratorTest, FewerQualifyingSongsThanAskedGiveAShorterListSilently)
     EXPECT_EQ(result.tries, GENERATE_TRY_LIMIT);
     std::vector<std::u16string> got = lines(result.text);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::u16string>{u"/m/a/1.mp3", u"/m/b/2.mp3", u"/m/c/3.mp3"}));
+    EXPECT_EQ(got, (std::vector<std::u16string> { u"/m/a/1.mp3", u"/m/b/2.mp3", u"/m/c/3.mp3" }));
     EXPECT_TRUE(notices_take().empty());
 }
 
 TEST_F(GeneratorTest, RefusalsAreReported)
 {
     EXPECT_FALSE(playlist_generate(library, options, {}, 0).produced);
-    EXPECT_EQ(notices_take(), std::vector<std::string>{GENERATE_NO_COUNT_TEXT});
+    EXPECT_EQ(notices_take(), std::vector<std::string> { GENERATE_NO_COUNT_TEXT });
     library.songs.add(W(u"/m/a.mp3")); // unrated
     options.play_unrated = false;
     EXPECT_FALSE(playlist_generate(library, options, {}, GENERATE_LIST_LENGTH).produced);
-    EXPECT_EQ(notices_take(), std::vector<std::string>{GENERATE_NONE_TEXT});
+    EXPECT_EQ(notices_take(), std::vector<std::string> { GENERATE_NONE_TEXT });
     options.play_unrated = true;
     options.unrated_rating = 1;
     EXPECT_TRUE(playlist_generate(library, options, {}, 1).produced);
     library.songs.row(0).hidden = true; // filtered out
     EXPECT_FALSE(playlist_generate(library, options, {}, 1).produced);
-    EXPECT_EQ(notices_take(), std::vector<std::string>{GENERATE_NONE_TEXT});
+    EXPECT_EQ(notices_take(), std::vector<std::string> { GENERATE_NONE_TEXT });
 }
 
 TEST_F(GeneratorTest, SongOfTwoFilesPutsBothAndRemembersTheFirst)
@@ -144,9 +143,9 @@ TEST_F(GeneratorTest, SongOfTwoFilesPutsBothAndRemembersTheFirst)
     library.songs.add(W(u" \"/m/Artist/Album/part 1.mp3\"; part 2.mp3;../Other/x.mp3 "), 50);
     const GenerateResult result = playlist_generate(library, options, {}, 1);
     ASSERT_TRUE(result.produced);
-    EXPECT_EQ(lines(result.text), (std::vector<std::u16string>{u"/m/Artist/Album/part 1.mp3",
-                                                               u"/m/Artist/Album/part 2.mp3",
-                                                               u"/m/Artist/Other/x.mp3"}));
+    EXPECT_EQ(lines(result.text),
+        (std::vector<std::u16string> {
+            u"/m/Artist/Album/part 1.mp3", u"/m/Artist/Album/part 2.mp3", u"/m/Artist/Other/x.mp3" }));
     EXPECT_EQ(library.total_generated, 3u);
     EXPECT_EQ(library.songs.row(0).picks, 1);
     options.norepeat_custom = true;
@@ -182,17 +181,18 @@ TEST_F(GeneratorTest, FiltersByArtistDecadeAndYear)
     library.songs.add(W(u"/m/Queen/Jazz [1978)/b.mp3"), 50);
     library.songs.add(W(u"C:\\m\\Queen\\Live (1986)\\c.mp3"), 50);
     options.prevent_repetition = false;
-    const std::set<std::u16string> artists = {u"queen"};
-    const std::set<int32_t> decades = {1990};
-    const std::set<int32_t> years = {1986};
+    const std::set<std::u16string> artists = { u"queen" };
+    const std::set<int32_t> decades = { 1990 };
+    const std::set<int32_t> years = { 1986 };
     struct Case {
         GenerateFilters filters;
         std::set<std::u16string> allowed;
     };
     const Case cases[] = {
-        {{&artists, nullptr, nullptr}, {u"/m/Queen/Jazz [1978)/b.mp3", u"C:\\m\\Queen\\Live (1986)\\c.mp3"}},
-        {{nullptr, &decades, nullptr}, {u"/m/Abba/Gold (1992)/a.mp3"}},
-        {{nullptr, nullptr, &years}, {u"C:\\m\\Queen\\Live (1986)\\c.mp3"}},
+        { { &artists, nullptr, nullptr },
+            { u"/m/Queen/Jazz [1978)/b.mp3", u"C:\\m\\Queen\\Live (1986)\\c.mp3" } },
+        { { nullptr, &decades, nullptr }, { u"/m/Abba/Gold (1992)/a.mp3" } },
+        { { nullptr, nullptr, &years }, { u"C:\\m\\Queen\\Live (1986)\\c.mp3" } },
     };
     for (const Case& c : cases) {
         const GenerateResult result = playlist_generate(library, options, c.filters, 20);
@@ -222,9 +222,9 @@ TEST_F(GeneratorTest, ArtistDecadeAndYearChoices)
     std::vector<std::u16string> artists;
     for (const String& artist : generate_artists_get(library))
         artists.push_back(U(artist));
-    EXPECT_EQ(artists, (std::vector<std::u16string>{u"Abba", u"The Queen", u"U2"}));
-    EXPECT_EQ(generate_decades_get(library), (std::vector<int32_t>{1970, 1990}));
-    EXPECT_EQ(generate_years_get(library), (std::vector<int32_t>{1976, 1978, 1992}));
+    EXPECT_EQ(artists, (std::vector<std::u16string> { u"Abba", u"The Queen", u"U2" }));
+    EXPECT_EQ(generate_decades_get(library), (std::vector<int32_t> { 1970, 1990 }));
+    EXPECT_EQ(generate_years_get(library), (std::vector<int32_t> { 1976, 1978, 1992 }));
 }
 
 } // namespace playlist_generator_test

@@ -2,54 +2,51 @@
 // pool, the volume sender, the server's address and Wake-on-LAN.
 
 #include "app/remote_client.h"
-
 #include "app/remote_server.h"
 #include "tests/app/remote_test_host.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <set>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace remote_client_test {
 
 namespace {
 
-using QueueOnlyApplication = RemoteTestHost;
+    using QueueOnlyApplication = RemoteTestHost;
 
-class RemoteClientTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RemoteServerSettings settings;
-        settings.bind_address.bytes_set(127, 0, 0, 1);
-        settings.port = 0;
-        ASSERT_TRUE(server.start(settings));
-        endpoint.address.bytes_set(127, 0, 0, 1);
-        endpoint.port = server.port_get();
-    }
-    // The next message the server queued, waiting for it: a send is done when its bytes are written,
-    // which may be before the server has read them.
-    std::string next_message()
-    {
-        std::string message;
-        for (int round = 0; round < 500 && !server.message_take(message); ++round)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return message;
-    }
+    class RemoteClientTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            RemoteServerSettings settings;
+            settings.bind_address.bytes_set(127, 0, 0, 1);
+            settings.port = 0;
+            ASSERT_TRUE(server.start(settings));
+            endpoint.address.bytes_set(127, 0, 0, 1);
+            endpoint.port = server.port_get();
+        }
+        // The next message the server queued, waiting for it: a send is done when its bytes are written,
+        // which may be before the server has read them.
+        std::string next_message()
+        {
+            std::string message;
+            for (int round = 0; round < 500 && !server.message_take(message); ++round)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return message;
+        }
 
-    QueueOnlyApplication app;
-    RemoteServer server { app };
-    RemoteEndpoint endpoint;
-};
+        QueueOnlyApplication app;
+        RemoteServer server { app };
+        RemoteEndpoint endpoint;
+    };
 
 } // namespace
 
@@ -132,12 +129,17 @@ TEST(RemoteClient, ServerAddressByEachChoice)
     };
     const Row rows[] = {
         { RemoteAddressKind::StaticIP, " 10.1.2.3 \r\n", true, "10.1.2.3" },
-        { RemoteAddressKind::StaticIP, "  ", false, "You have not entered the IP address of the remote tembrola." },
-        { RemoteAddressKind::StaticIP, "10.1.2", false, "The IP address of the remote tembrola is not valid." },
-        { RemoteAddressKind::ServerName, "\t", false, "You have not entered the name of the tembrola server." },
+        { RemoteAddressKind::StaticIP, "  ", false,
+            "You have not entered the IP address of the remote tembrola." },
+        { RemoteAddressKind::StaticIP, "10.1.2", false,
+            "The IP address of the remote tembrola is not valid." },
+        { RemoteAddressKind::ServerName, "\t", false,
+            "You have not entered the name of the tembrola server." },
         { RemoteAddressKind::IPFile, folder + "/server.txt", true, "127.0.0.9" },
-        { RemoteAddressKind::IPFile, folder + "/empty.txt", false, "The IP address file is empty:\r\n" + folder + "/empty.txt" },
-        { RemoteAddressKind::IPFile, folder + "/none.txt", false, "Failed to load IP address file:\r\n" + folder + "/none.txt" },
+        { RemoteAddressKind::IPFile, folder + "/empty.txt", false,
+            "The IP address file is empty:\r\n" + folder + "/empty.txt" },
+        { RemoteAddressKind::IPFile, folder + "/none.txt", false,
+            "Failed to load IP address file:\r\n" + folder + "/none.txt" },
         { RemoteAddressKind::None, "", false, "" },
     };
     for (const Row& row : rows) {
@@ -193,7 +195,8 @@ TEST(RemoteClient, WakeRefusesBadAddressesAndPasswords)
     };
     const Row rows[] = {
         { " ", false, "", "The MAC address of the server must be specified.", RemoteWakeField::MacAddress },
-        { "0011223344", false, "", "The MAC address must be 12 hexadecimal digits.", RemoteWakeField::MacAddress },
+        { "0011223344", false, "", "The MAC address must be 12 hexadecimal digits.",
+            RemoteWakeField::MacAddress },
         { "001122334455", true, "", "The password is not legal syntax.", RemoteWakeField::Password },
     };
     for (const Row& row : rows) {

@@ -9,16 +9,19 @@ namespace remote_protocol_test {
 
 namespace {
 
-std::string framed(std::string_view text) { return std::string(REMOTE_PREFIX) + std::string(text) + std::string(REMOTE_SUFFIX); }
+    std::string framed(std::string_view text)
+    {
+        return std::string(REMOTE_PREFIX) + std::string(text) + std::string(REMOTE_SUFFIX);
+    }
 
 } // namespace
 
 TEST(RemoteProtocol, FrameIsPrefixTagArgumentSuffixWithNothingBetween)
 {
     EXPECT_EQ(remote_frame_build(TAG_VOLUME, "1234"),
-              "<TEMBROLA REMOTE COMMAND PREFIX><VOLUME>1234<TEMBROLA REMOTE COMMAND SUFFIX>");
+        "<TEMBROLA REMOTE COMMAND PREFIX><VOLUME>1234<TEMBROLA REMOTE COMMAND SUFFIX>");
     EXPECT_EQ(remote_frame_build(TAG_VOLUME_FETCH, ""),
-              "<TEMBROLA REMOTE COMMAND PREFIX><VOLUME FETCH><TEMBROLA REMOTE COMMAND SUFFIX>");
+        "<TEMBROLA REMOTE COMMAND PREFIX><VOLUME FETCH><TEMBROLA REMOTE COMMAND SUFFIX>");
 }
 
 TEST(RemoteProtocol, ReaderCutsTheMessageOutOfTheConnectionsBytes)
@@ -33,13 +36,15 @@ TEST(RemoteProtocol, ReaderCutsTheMessageOutOfTheConnectionsBytes)
     const std::vector<Row> rows = {
         { "whole frame", { frame }, true, "<PLAY SINGLE W>/music/a.mp3" },
         { "split inside the prefix and the suffix",
-          { frame.substr(0, 10), frame.substr(10, frame.size() - 20), frame.substr(frame.size() - 10) }, true,
-          "<PLAY SINGLE W>/music/a.mp3" },
-        { "suffix split byte by byte at its end", { frame.substr(0, frame.size() - 1), frame.substr(frame.size() - 1) }, true,
-          "<PLAY SINGLE W>/music/a.mp3" },
+            { frame.substr(0, 10), frame.substr(10, frame.size() - 20), frame.substr(frame.size() - 10) },
+            true, "<PLAY SINGLE W>/music/a.mp3" },
+        { "suffix split byte by byte at its end",
+            { frame.substr(0, frame.size() - 1), frame.substr(frame.size() - 1) }, true,
+            "<PLAY SINGLE W>/music/a.mp3" },
         { "junk before the prefix", { "GET / HTTP/1.0\r\n" + frame }, true, "<PLAY SINGLE W>/music/a.mp3" },
         { "no prefix, still a tag", { "<VOLUME>7" + std::string(REMOTE_SUFFIX) }, true, "<VOLUME>7" },
-        { "bytes after the suffix are dropped", { frame + "<VOLUME>1" }, true, "<PLAY SINGLE W>/music/a.mp3" },
+        { "bytes after the suffix are dropped", { frame + "<VOLUME>1" }, true,
+            "<PLAY SINGLE W>/music/a.mp3" },
         { "no suffix", { std::string(REMOTE_PREFIX) + "<VOLUME>5" }, false, "" },
         { "empty message", { std::string(REMOTE_PREFIX) + std::string(REMOTE_SUFFIX) }, true, "" },
     };
@@ -101,8 +106,13 @@ TEST(RemoteProtocol, EachMessageMatchesExactlyOneTag)
 TEST(RemoteProtocol, VolumeArgumentReadsAsACIntegerLimitedToTheRange)
 {
     const std::pair<const char*, int32_t> rows[] = {
-        { "1234", 1234 }, { "70000", 65535 }, { "letters", 0 }, { "  +42x", 42 }, { "-5", 0 },
-        { "99999999999999999999", 65535 }, { "", 0 },
+        { "1234", 1234 },
+        { "70000", 65535 },
+        { "letters", 0 },
+        { "  +42x", 42 },
+        { "-5", 0 },
+        { "99999999999999999999", 65535 },
+        { "", 0 },
     };
     for (const auto& [text, volume] : rows) {
         SCOPED_TRACE(text);
@@ -133,16 +143,17 @@ TEST(RemoteProtocol, HelloReplyListsAdaptersWithoutLoopback)
         { "0011223344BB", "" },
     };
     EXPECT_EQ(remote_hello_reply_build(table),
-              "<HELLO>The following MAC addresses were detected on the remote computer:\r\n\r\n"
-              "0011223344AA\r\neth0\r\n0011223344BB\r\n\r\n");
+        "<HELLO>The following MAC addresses were detected on the remote computer:\r\n\r\n"
+        "0011223344AA\r\neth0\r\n0011223344BB\r\n\r\n");
     EXPECT_EQ(remote_hello_reply_build(std::nullopt), "<HELLO>");
 }
 
 TEST(RemoteProtocol, HelloReplyParsesAddressesAndTheirDescriptions)
 {
-    auto list = remote_hello_reply_parse("<HELLO>The following MAC addresses were detected:\r\n\r\n"
-                                         "0011223344aa\r\n  eth0  \n\rignored line\n0011223344A\r\n0011223344BB\r"
-                                         "wlan0\r\n00112233445G\n");
+    auto list
+        = remote_hello_reply_parse("<HELLO>The following MAC addresses were detected:\r\n\r\n"
+                                   "0011223344aa\r\n  eth0  \n\rignored line\n0011223344A\r\n0011223344BB\r"
+                                   "wlan0\r\n00112233445G\n");
     ASSERT_TRUE(list.has_value());
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ((*list)[0].physical_address, "0011223344aa");
@@ -155,8 +166,8 @@ TEST(RemoteProtocol, HelloReplyParsesAddressesAndTheirDescriptions)
 
 TEST(RemoteProtocol, SameAddressTwiceKeepsTheShorterDescription)
 {
-    auto unique = remote_interfaces_unique(
-        { { "001122334455", "Intel Ethernet Connection" }, { "001122334455", "eth0" }, { "AABBCCDDEEFF", "wlan0" } });
+    auto unique = remote_interfaces_unique({ { "001122334455", "Intel Ethernet Connection" },
+        { "001122334455", "eth0" }, { "AABBCCDDEEFF", "wlan0" } });
     ASSERT_EQ(unique.size(), 2u);
     EXPECT_EQ(unique[0].description, "eth0");
 }
@@ -165,8 +176,8 @@ TEST(RemoteProtocol, FreeSpaceReplyNamesHostAndMountPoints)
 {
     std::vector<RemoteDrive> drives = { { "/", 1073741824, 4294967296 }, { "/srv/music", 512, 0 } };
     EXPECT_EQ(remote_free_space_reply_build("studio", drives),
-              framed("Free space on \\\\studio\n\nDrive\tFree\tCapacity\n/\t1.00 GB (25%)\t4.00 GB\n"
-                     "/srv/music\t512 bytes (0%)\t0 bytes\n"));
+        framed("Free space on \\\\studio\n\nDrive\tFree\tCapacity\n/\t1.00 GB (25%)\t4.00 GB\n"
+               "/srv/music\t512 bytes (0%)\t0 bytes\n"));
     EXPECT_EQ(remote_free_space_reply_build(" ", {}), framed("Drive\tFree\tCapacity\n"));
 }
 

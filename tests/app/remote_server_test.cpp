@@ -3,190 +3,196 @@
 // what the server asks of it.
 
 #include "app/remote_server.h"
-
 #include "framework/platform/security.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace remote_server_tests {
 
 namespace {
 
-class FakeApplication : public RemoteServerHost {
-public:
-    int32_t volume_read() override
-    {
-        if (volume_throws)
-            throw std::runtime_error("mixer gone");
-        return 4242;
-    }
-    bool volume_fetch_post() override
-    {
-        if (!answers)
-            return false;
-        // The main thread's answer arrives from elsewhere a little later.
-        std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            server->volume_exchange_store(777);
-        }).detach();
-        return true;
-    }
-    std::string host_name_get() override { return "studio"; }
-    std::vector<RemoteDrive> drives_get() override { return { { "/", 1073741824, 4294967296 }, { "/media/usb", 0, 0 } }; }
-    std::optional<std::vector<RemoteInterface>> interfaces_get() override
-    {
-        return std::vector<RemoteInterface> { { "", "lo" }, { "0A1B2C3D4E5F", "eth0" } };
-    }
-    void event_log(const std::string& text) override
-    {
-        std::lock_guard guard(lock);
-        log.push_back(text);
-    }
-    void volume_set(int32_t volume) override { calls.push_back("volume " + std::to_string(volume)); }
-    void play_text_ansi(const std::string& text) override { calls.push_back("play ansi " + text); }
-    void play_text(const std::u16string& text) override
-    {
-        calls.push_back("play " + std::string(text.begin(), text.end()));
-    }
-    void keystrokes_send(const std::string& keys) override { calls.push_back("keys " + keys); }
-    void power_prepare() override { calls.push_back("power prepare"); }
-    void unplug() override { calls.push_back("unplug"); }
-
-    std::vector<std::string> log_get()
-    {
-        std::lock_guard guard(lock);
-        return log;
-    }
-
-    RemoteServer* server = nullptr;
-    std::atomic<bool> answers { false };
-    std::atomic<bool> volume_throws { false };
-    std::vector<std::string> calls;
-    std::mutex lock;
-    std::vector<std::string> log;
-};
-
-// A plain client socket, so a test decides how the bytes are cut into segments.
-class RawClient {
-public:
-    explicit RawClient(int port, const char* source = nullptr)
-    {
-        m_handle = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (source) {
-            sockaddr_in local {};
-            local.sin_family = AF_INET;
-            ::inet_pton(AF_INET, source, &local.sin_addr);
-            ::bind(m_handle, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    class FakeApplication : public RemoteServerHost {
+    public:
+        int32_t volume_read() override
+        {
+            if (volume_throws)
+                throw std::runtime_error("mixer gone");
+            return 4242;
         }
-        sockaddr_in target {};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(uint16_t(port));
-        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_handle, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
-    }
-    ~RawClient() { ::close(m_handle); }
-    bool is_connected() const { return m_connected; }
-    void write(std::string_view bytes) { ASSERT_EQ(::send(m_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
-    void write_end() { ::shutdown(m_handle, SHUT_WR); }
-    // Everything up to the server's close.
-    std::string read_all()
-    {
-        std::string reply;
-        char buffer[4096];
-        for (;;) {
-            ssize_t got = ::recv(m_handle, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return reply;
-            reply.append(buffer, size_t(got));
+        bool volume_fetch_post() override
+        {
+            if (!answers)
+                return false;
+            // The main thread's answer arrives from elsewhere a little later.
+            std::thread([this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                server->volume_exchange_store(777);
+            }).detach();
+            return true;
         }
-    }
+        std::string host_name_get() override { return "studio"; }
+        std::vector<RemoteDrive> drives_get() override
+        {
+            return { { "/", 1073741824, 4294967296 }, { "/media/usb", 0, 0 } };
+        }
+        std::optional<std::vector<RemoteInterface>> interfaces_get() override
+        {
+            return std::vector<RemoteInterface> { { "", "lo" }, { "0A1B2C3D4E5F", "eth0" } };
+        }
+        void event_log(const std::string& text) override
+        {
+            std::lock_guard guard(lock);
+            log.push_back(text);
+        }
+        void volume_set(int32_t volume) override { calls.push_back("volume " + std::to_string(volume)); }
+        void play_text_ansi(const std::string& text) override { calls.push_back("play ansi " + text); }
+        void play_text(const std::u16string& text) override
+        {
+            calls.push_back("play " + std::string(text.begin(), text.end()));
+        }
+        void keystrokes_send(const std::string& keys) override { calls.push_back("keys " + keys); }
+        void power_prepare() override { calls.push_back("power prepare"); }
+        void unplug() override { calls.push_back("unplug"); }
 
-private:
-    int m_handle = -1;
-    bool m_connected = false;
-};
+        std::vector<std::string> log_get()
+        {
+            std::lock_guard guard(lock);
+            return log;
+        }
 
-std::string framed(std::string_view text) { return std::string(REMOTE_PREFIX) + std::string(text) + std::string(REMOTE_SUFFIX); }
+        RemoteServer* server = nullptr;
+        std::atomic<bool> answers { false };
+        std::atomic<bool> volume_throws { false };
+        std::vector<std::string> calls;
+        std::mutex lock;
+        std::vector<std::string> log;
+    };
 
-std::vector<std::string> g_power_calls;
-int power_runner_fake(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (const std::string& argument : arguments)
-        line += (line.empty() ? "" : " ") + argument;
-    g_power_calls.push_back(line);
-    return 0;
-}
+    // A plain client socket, so a test decides how the bytes are cut into segments.
+    class RawClient {
+    public:
+        explicit RawClient(int port, const char* source = nullptr)
+        {
+            m_handle = ::socket(AF_INET, SOCK_STREAM, 0);
+            int on = 1;
+            ::setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            if (source) {
+                sockaddr_in local {};
+                local.sin_family = AF_INET;
+                ::inet_pton(AF_INET, source, &local.sin_addr);
+                ::bind(m_handle, reinterpret_cast<sockaddr*>(&local), sizeof local);
+            }
+            sockaddr_in target {};
+            target.sin_family = AF_INET;
+            target.sin_port = htons(uint16_t(port));
+            target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            m_connected = ::connect(m_handle, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+        }
+        ~RawClient() { ::close(m_handle); }
+        bool is_connected() const { return m_connected; }
+        void write(std::string_view bytes)
+        {
+            ASSERT_EQ(::send(m_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+        }
+        void write_end() { ::shutdown(m_handle, SHUT_WR); }
+        // Everything up to the server's close.
+        std::string read_all()
+        {
+            std::string reply;
+            char buffer[4096];
+            for (;;) {
+                ssize_t got = ::recv(m_handle, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    return reply;
+                reply.append(buffer, size_t(got));
+            }
+        }
 
-class RemoteServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
+    private:
+        int m_handle = -1;
+        bool m_connected = false;
+    };
+
+    std::string framed(std::string_view text)
     {
-        app.server = &server;
-        ASSERT_TRUE(start({}));
-        m_folder = ::testing::TempDir() + "remote_server_test_" + std::to_string(::getpid());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override
-    {
-        server.stop();
-        power_command_runner_set(nullptr);
-        std::filesystem::remove_all(m_folder);
+        return std::string(REMOTE_PREFIX) + std::string(text) + std::string(REMOTE_SUFFIX);
     }
 
-    bool start(RemoteServerSettings settings)
+    std::vector<std::string> g_power_calls;
+    int power_runner_fake(const std::vector<std::string>& arguments)
     {
-        server.stop();
-        settings.bind_address.bytes_set(127, 0, 0, 1);
-        settings.port = 0;
-        return server.start(settings);
-    }
-    int port() const { return server.port_get(); }
-
-    void send_frame(std::string_view bytes)
-    {
-        RawClient client(port());
-        ASSERT_TRUE(client.is_connected());
-        client.write(bytes);
-        client.write_end();
-        client.read_all(); // the server has handled the connection once it closes it
-    }
-    std::vector<std::string> run_all()
-    {
-        while (server.run_pending()) { }
-        return app.calls;
-    }
-    std::string file_make(const std::string& name, const std::string& content, mode_t mode)
-    {
-        std::string path = m_folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        ::chmod(path.c_str(), mode);
-        return path;
+        std::string line;
+        for (const std::string& argument : arguments)
+            line += (line.empty() ? "" : " ") + argument;
+        g_power_calls.push_back(line);
+        return 0;
     }
 
-    FakeApplication app;
-    RemoteServer server { app };
-    std::string m_folder;
-};
+    class RemoteServerTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            app.server = &server;
+            ASSERT_TRUE(start({}));
+            m_folder = ::testing::TempDir() + "remote_server_test_" + std::to_string(::getpid());
+            std::filesystem::remove_all(m_folder);
+            std::filesystem::create_directories(m_folder);
+        }
+        void TearDown() override
+        {
+            server.stop();
+            power_command_runner_set(nullptr);
+            std::filesystem::remove_all(m_folder);
+        }
+
+        bool start(RemoteServerSettings settings)
+        {
+            server.stop();
+            settings.bind_address.bytes_set(127, 0, 0, 1);
+            settings.port = 0;
+            return server.start(settings);
+        }
+        int port() const { return server.port_get(); }
+
+        void send_frame(std::string_view bytes)
+        {
+            RawClient client(port());
+            ASSERT_TRUE(client.is_connected());
+            client.write(bytes);
+            client.write_end();
+            client.read_all(); // the server has handled the connection once it closes it
+        }
+        std::vector<std::string> run_all()
+        {
+            while (server.run_pending()) { }
+            return app.calls;
+        }
+        std::string file_make(const std::string& name, const std::string& content, mode_t mode)
+        {
+            std::string path = m_folder + "/" + name;
+            std::ofstream(path, std::ios::binary) << content;
+            ::chmod(path.c_str(), mode);
+            return path;
+        }
+
+        FakeApplication app;
+        RemoteServer server { app };
+        std::string m_folder;
+    };
 
 } // namespace
 
@@ -245,10 +251,11 @@ TEST_F(RemoteServerTest, QueryRepliesAreByteExact)
     };
     const Row rows[] = {
         { remote_frame_build(TAG_HELLO, "client-pc"),
-          "<HELLO>The following MAC addresses were detected on the remote computer:\r\n\r\n0A1B2C3D4E5F\r\neth0\r\n" },
+            "<HELLO>The following MAC addresses were detected on the remote "
+            "computer:\r\n\r\n0A1B2C3D4E5F\r\neth0\r\n" },
         { remote_frame_build(TAG_FREESPACE, "client-pc"),
-          framed("Free space on \\\\studio\n\nDrive\tFree\tCapacity\n/\t1.00 GB (25%)\t4.00 GB\n"
-                 "/media/usb\t0 bytes (0%)\t0 bytes\n") },
+            framed("Free space on \\\\studio\n\nDrive\tFree\tCapacity\n/\t1.00 GB (25%)\t4.00 GB\n"
+                   "/media/usb\t0 bytes (0%)\t0 bytes\n") },
         { remote_frame_build(TAG_VOLUME_FETCH, ""), framed("4242") },
     };
     for (const Row& row : rows) {
@@ -320,8 +327,9 @@ TEST_F(RemoteServerTest, PowerCommandsSwitchedOnGoThroughSystemctl)
     send_frame(remote_frame_build(TAG_SUSPEND, ""));
     send_frame(remote_frame_build(TAG_SHUTDOWN, ""));
     EXPECT_EQ(run_all(), std::vector<std::string> { "power prepare" });
-    EXPECT_EQ(g_power_calls, (std::vector<std::string> { "systemctl suspend --check-inhibitors=no",
-                                                          "systemctl poweroff --check-inhibitors=no" }));
+    EXPECT_EQ(g_power_calls,
+        (std::vector<std::string> {
+            "systemctl suspend --check-inhibitors=no", "systemctl poweroff --check-inhibitors=no" }));
     EXPECT_TRUE(server.is_stopping());
 }
 
@@ -343,7 +351,8 @@ TEST_F(RemoteServerTest, PlayTagsPlayOnlyExistingSoundAndPlaylistFiles)
 
 TEST_F(RemoteServerTest, KeystrokesGoToTheConfiguredPlayerNotTheWindowNamed)
 {
-    send_frame(remote_frame_build(TAG_KEYSTROKE, remote_keystroke_argument_build({ "Ctrl+P", "xterm", true })));
+    send_frame(
+        remote_frame_build(TAG_KEYSTROKE, remote_keystroke_argument_build({ "Ctrl+P", "xterm", true })));
     send_frame(remote_frame_build("<ERASE ALL>", ""));
     send_frame(remote_frame_build(TAG_UNPLUG, ""));
     EXPECT_EQ(run_all(), (std::vector<std::string> { "keys Ctrl+P", "unplug" }));
@@ -357,7 +366,10 @@ TEST(RemotePeerFilter, SettingsAndTheDefaultNetworks)
     EXPECT_EQ(filter.text_get(), "192.168.1.0/24, 10.0.0.7/32");
     IP_Address address;
     const std::pair<const char*, bool> rows[] = {
-        { "192.168.1.200", true }, { "192.168.2.1", false }, { "10.0.0.7", true }, { "10.0.0.8", false },
+        { "192.168.1.200", true },
+        { "192.168.2.1", false },
+        { "10.0.0.7", true },
+        { "10.0.0.8", false },
         { "127.0.0.1", false },
     };
     for (const auto& [text, allowed] : rows) {

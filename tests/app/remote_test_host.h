@@ -9,10 +9,11 @@ class RemoteTestHost : public RemoteServerHost {
 public:
     int32_t volume_read() override { return 20000; }
     std::string host_name_get() override { return "studio"; }
-    std::vector<RemoteDrive> drives_get() override { return {{"/", 2048, 4096}}; }
+    std::vector<RemoteDrive> drives_get() override { return { { "/", 2048, 4096 } }; }
     std::optional<std::vector<RemoteInterface>> interfaces_get() override
     {
-        return std::vector<RemoteInterface> {{"0A1B2C3D4E5F", "Intel Ethernet"}, {"0A1B2C3D4E5F", "eth0"}};
+        return std::vector<RemoteInterface> { { "0A1B2C3D4E5F", "Intel Ethernet" },
+            { "0A1B2C3D4E5F", "eth0" } };
     }
     void event_log(const std::string&) override { }
     void volume_set(int32_t) override { }

@@ -1,6 +1,5 @@
-#include "app/repetition_memory.h"
-
 #include "app/app_options.h"
+#include "app/repetition_memory.h"
 #include "app_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +16,16 @@ TEST(RepetitionMemory, FileLimitFollowsTheOptionsAndTheTableSize)
         int32_t limit;
     };
     const Case cases[] = {
-        {true, false, u"", 3000, 300}, {true, false, u"", 5000, 400}, {true, false, u"", 3999, 399},
-        {true, false, u"", 9, 0},      {false, false, u"", 5000, 0},  {true, true, u"25", 9, 25},
-        {true, true, u"", 5000, 0},    {true, true, u"x", 5000, 0},   {true, true, u"-3", 5000, 0},
-        {false, true, u"25", 5000, 0},
+        { true, false, u"", 3000, 300 },
+        { true, false, u"", 5000, 400 },
+        { true, false, u"", 3999, 399 },
+        { true, false, u"", 9, 0 },
+        { false, false, u"", 5000, 0 },
+        { true, true, u"25", 9, 25 },
+        { true, true, u"", 5000, 0 },
+        { true, true, u"x", 5000, 0 },
+        { true, true, u"-3", 5000, 0 },
+        { false, true, u"25", 5000, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.prevent << c.custom << c.rows);
@@ -38,7 +43,7 @@ TEST(RepetitionMemory, RecordingKeepsTheNewestPathsAndIgnoresCase)
     options.norepeat_custom = true;
     options.norepeat = W(u"3");
     RepetitionMemory memory;
-    for (const char16_t* path : {u"/m/A.mp3", u"/m/b.mp3", u"/m/c.mp3"})
+    for (const char16_t* path : { u"/m/A.mp3", u"/m/b.mp3", u"/m/c.mp3" })
         memory.file_record(W(path), options, 100);
     memory.file_record(W(u"/M/a.MP3"), options, 100); // already there: becomes the newest
     memory.file_record(W(u"/m/d.mp3"), options, 100);
@@ -47,7 +52,8 @@ TEST(RepetitionMemory, RecordingKeepsTheNewestPathsAndIgnoresCase)
     EXPECT_TRUE(memory.file_test(W(u"/m/C.mp3")));
     EXPECT_TRUE(memory.file_test(String()));
     EXPECT_EQ(memory.files().count(), 3);
-    EXPECT_EQ(U(memory.text_get()), u"Files:\r\n/m/c.mp3\r\n/m/a.mp3\r\n/m/d.mp3\r\n\r\nAlbum/Artist:\r\n\r\nSong name:\r\n");
+    EXPECT_EQ(U(memory.text_get()),
+        u"Files:\r\n/m/c.mp3\r\n/m/a.mp3\r\n/m/d.mp3\r\n\r\nAlbum/Artist:\r\n\r\nSong name:\r\n");
 
     options.prevent_repetition = false;
     memory.files_trim(options, 100);
@@ -63,7 +69,7 @@ TEST(RepetitionMemory, ArtistRuleWinsOverAlbumAndWaitsForOtherArtists)
     RepetitionMemory memory;
     EXPECT_FALSE(memory.album_name_test(W(u"/music/Abba/Gold/01 - Waterloo.mp3"), options));
     EXPECT_TRUE(memory.album_name_test(W(u"/music/ABBA/Other Album/x.mp3"), options)); // same artist folder
-    for (const char16_t* path : {u"/music/B/a/1.mp3", u"/music/C/a/1.mp3", u"/music/D/a/1.mp3"})
+    for (const char16_t* path : { u"/music/B/a/1.mp3", u"/music/C/a/1.mp3", u"/music/D/a/1.mp3" })
         EXPECT_FALSE(memory.album_name_test(W(path), options));
     EXPECT_TRUE(memory.album_name_test(W(u"/music/Abba/Gold/x.mp3"), options)); // three others only
     EXPECT_FALSE(memory.album_name_test(W(u"/music/E/a/1.mp3"), options));

@@ -1,6 +1,5 @@
-#include "app/reports.h"
-
 #include "app/app_options.h"
+#include "app/reports.h"
 #include "app/song_library.h"
 #include "app_test_support.h"
 
@@ -13,43 +12,49 @@ namespace reports_test {
 
 namespace {
 
-std::string utf8(const String& text) { return utf8_from_wide(text); }
-std::string bytes(const String& text) { return std::string(text.data(), size_t(text.length())); }
-
-// The golden texts below are written with plain line ends; the reports end their lines with CR LF.
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-// Ten rows: two artists tied on their rating totals, one with unrated songs only, a song straight in a
-// folder below the root, a bad song, and a hidden row that only Artist Stats counts.
-class ReportsTest : public AppTest {
-protected:
-    void SetUp() override
+    std::string utf8(const String& text)
     {
-        AppTest::SetUp();
-        SongTable& t = library.songs;
-        t.add(W(u"/music/Abba/Gold (1992)/01 - Waterloo.mp3"), 90, 10, false, 10);
-        t.add(W(u"/music/Abba/Gold (1992)/02 - SOS.mp3"), 70, SONG_NUMBER_EMPTY, false, 5);
-        t.add(W(u"/music/Abba/Arrival/Dancing Queen.flac"), 40, 55, false, SONG_NUMBER_EMPTY);
-        t.add(W(u"/music/queen/jazz/Mustapha.mp3"), 100, 1, false, 20);
-        t.add(W(u"/music/queen/jazz/Jealousy.mp3"), 100, 0, false, 3);
-        t.add(W(u"/music/Bj\u00f6rk/Debut/Human Behaviour.mp3"));
-        t.add(W(u"/music/Bj\u00f6rk/Debut/Venus as a Boy.mp3"), SONG_NUMBER_EMPTY, 3, false, 7);
-        t.add(W(u"/music/Solo.mp3"), 50, SONG_NUMBER_EMPTY, false, 1);
-        t.add(W(u"/music/Zed/Zero/z.mp3"), 0, SONG_NUMBER_EMPTY, true, -4);
-        t.add(W(u"/music/Abba/Gold (1992)/03 - Mamma Mia.mp3"), 0, 100, true, 2).hidden = true;
+        return utf8_from_wide(text);
     }
-    SongLibrary library;
-    AppOptions options;
-};
+    std::string bytes(const String& text)
+    {
+        return std::string(text.data(), size_t(text.length()));
+    }
+
+    // The golden texts below are written with plain line ends; the reports end their lines with CR LF.
+    std::string crlf(const std::string& text)
+    {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n')
+                out += '\r';
+            out += c;
+        }
+        return out;
+    }
+
+    // Ten rows: two artists tied on their rating totals, one with unrated songs only, a song straight in a
+    // folder below the root, a bad song, and a hidden row that only Artist Stats counts.
+    class ReportsTest : public AppTest {
+    protected:
+        void SetUp() override
+        {
+            AppTest::SetUp();
+            SongTable& t = library.songs;
+            t.add(W(u"/music/Abba/Gold (1992)/01 - Waterloo.mp3"), 90, 10, false, 10);
+            t.add(W(u"/music/Abba/Gold (1992)/02 - SOS.mp3"), 70, SONG_NUMBER_EMPTY, false, 5);
+            t.add(W(u"/music/Abba/Arrival/Dancing Queen.flac"), 40, 55, false, SONG_NUMBER_EMPTY);
+            t.add(W(u"/music/queen/jazz/Mustapha.mp3"), 100, 1, false, 20);
+            t.add(W(u"/music/queen/jazz/Jealousy.mp3"), 100, 0, false, 3);
+            t.add(W(u"/music/Bj\u00f6rk/Debut/Human Behaviour.mp3"));
+            t.add(W(u"/music/Bj\u00f6rk/Debut/Venus as a Boy.mp3"), SONG_NUMBER_EMPTY, 3, false, 7);
+            t.add(W(u"/music/Solo.mp3"), 50, SONG_NUMBER_EMPTY, false, 1);
+            t.add(W(u"/music/Zed/Zero/z.mp3"), 0, SONG_NUMBER_EMPTY, true, -4);
+            t.add(W(u"/music/Abba/Gold (1992)/03 - Mamma Mia.mp3"), 0, 100, true, 2).hidden = true;
+        }
+        SongLibrary library;
+        AppOptions options;
+    };
 
 } // namespace
 
@@ -59,7 +64,11 @@ TEST_F(ReportsTest, ArtistStatsRankWithTies)
     std::vector<std::string> names;
     for (const ArtistReport& report : reports)
         names.push_back(utf8(report.artist));
-    EXPECT_EQ(names, (std::vector<std::string>{"Abba", "Bj\xc3\xb6" "rk", "Music", "Queen", "Zed"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> { "Abba",
+            "Bj\xc3\xb6"
+            "rk",
+            "Music", "Queen", "Zed" }));
     EXPECT_EQ(utf8(reports[0].text), crlf(R"(Artist: Abba
 Albums: 2
 Songs: 4
@@ -123,7 +132,8 @@ Solo......................................... 50     1
 
 TEST_F(ReportsTest, Top25Lists)
 {
-    EXPECT_EQ(utf8(top25_report_build(library, options)), crlf(R"(-------------------------------------------------------------
+    EXPECT_EQ(utf8(top25_report_build(library, options)),
+        crlf(R"(-------------------------------------------------------------
                     Average Artist Rating                    
 -------------------------------------------------------------
 
@@ -196,7 +206,8 @@ flac	1 (11.1%)
 )"));
     options.one_rating = false;
     const std::string both = bytes(statistics_report_build(library, options, String()));
-    const std::string both_start = crlf("\nDistribution Summary:\n\nRating\tPersonal\tParty\nunrated\t2 (22.2%)\t4 (44.4%)\n0\t1 (11.1%)\t1 (11.1%)\n");
+    const std::string both_start = crlf("\nDistribution Summary:\n\nRating\tPersonal\tParty\nunrated\t2 "
+                                        "(22.2%)\t4 (44.4%)\n0\t1 (11.1%)\t1 (11.1%)\n");
     EXPECT_EQ(both.substr(0, both_start.size()), both_start);
     for (SongRow& row : library.songs.rows())
         row.hidden = true;
@@ -205,7 +216,8 @@ flac	1 (11.1%)
 
 TEST_F(ReportsTest, SongListBadSongsAndFreeSpace)
 {
-    EXPECT_EQ(utf8(song_list_build(library, {})), crlf(R"(Abba
+    EXPECT_EQ(utf8(song_list_build(library, {})),
+        crlf(R"(Abba
     Arrival
        Dancing Queen
 
@@ -214,7 +226,9 @@ TEST_F(ReportsTest, SongListBadSongsAndFreeSpace)
        02 - SOS
 
 
-Bj)" "\xc3\xb6" R"(rk
+Bj)"
+             "\xc3\xb6"
+             R"(rk
     Debut
        Human Behaviour
        Venus as a Boy
@@ -229,9 +243,12 @@ Queen
 ZED
     Zero
        z)"));
-    EXPECT_EQ(utf8(song_list_build(library, {true, false, false})),
-              crlf("Abba\n    Arrival\n    Gold (1992)\n\nBj\xc3\xb6" "rk\n    Debut\n\nQueen\n    Jazz\n\nZED\n    Zero"));
-    EXPECT_EQ(utf8(song_list_build(library, {false, false, false})), crlf("Abba\nBj\xc3\xb6" "rk\nQueen\nZED"));
+    EXPECT_EQ(utf8(song_list_build(library, { true, false, false })),
+        crlf("Abba\n    Arrival\n    Gold (1992)\n\nBj\xc3\xb6"
+             "rk\n    Debut\n\nQueen\n    Jazz\n\nZED\n    Zero"));
+    EXPECT_EQ(utf8(song_list_build(library, { false, false, false })),
+        crlf("Abba\nBj\xc3\xb6"
+             "rk\nQueen\nZED"));
     EXPECT_EQ(utf8(bad_songs_build(library)), "/music/Zed/Zero/z.mp3\r\n");
     library.songs.row(8).bad = false;
     EXPECT_TRUE(bad_songs_build(library).is_empty());
@@ -255,7 +272,10 @@ TEST_F(ReportsTest, SongListPrintsThroughThePdfPath)
     std::ifstream text_in(text_file);
     std::stringstream text;
     text << text_in.rdbuf();
-    for (const char* name : {"Abba", "Dancing Queen", "Bj\xc3\xb6" "rk", "Mustapha", "ZED"})
+    for (const char* name : { "Abba", "Dancing Queen",
+             "Bj\xc3\xb6"
+             "rk",
+             "Mustapha", "ZED" })
         EXPECT_NE(text.str().find(name), std::string::npos) << name << "\n" << text.str();
 }
 

@@ -5,45 +5,44 @@
 #include "app/shell_integration.h"
 #include "tests/app/app_test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace shell_integration_test {
 
 namespace {
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+    std::string file_text(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
-// The validator's complaints about an entry ("" when none).
-std::string validator_says(const std::string& path)
-{
-    std::string out;
-    FILE* pipe = popen(("desktop-file-validate '" + path + "' 2>&1").c_str(), "r");
-    if (!pipe)
-        return "cannot run desktop-file-validate";
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    return pclose(pipe) == 0 ? out : "failed: " + out;
-}
+    // The validator's complaints about an entry ("" when none).
+    std::string validator_says(const std::string& path)
+    {
+        std::string out;
+        FILE* pipe = popen(("desktop-file-validate '" + path + "' 2>&1").c_str(), "r");
+        if (!pipe)
+            return "cannot run desktop-file-validate";
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        return pclose(pipe) == 0 ? out : "failed: " + out;
+    }
 
-std::string line_of(const std::string& text, const std::string& key)
-{
-    const size_t at = text.find("\n" + key + "=");
-    if (at == std::string::npos)
-        return std::string();
-    const size_t start = at + key.size() + 2;
-    return text.substr(start, text.find('\n', start) - start);
-}
+    std::string line_of(const std::string& text, const std::string& key)
+    {
+        const size_t at = text.find("\n" + key + "=");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = at + key.size() + 2;
+        return text.substr(start, text.find('\n', start) - start);
+    }
 
-class ShellIntegrationTest : public AppTest {};
+    class ShellIntegrationTest : public AppTest { };
 
 } // namespace
 
@@ -55,11 +54,11 @@ TEST(ShellExtensions, CleanedAndSplitAsTyped)
         std::vector<std::u16string> extensions;
     };
     const Case cases[] = {
-        {u"*.MP3; .flac", u"MP3, flac", {u"MP3", u"flac"}},
-        {u"mp2,mp3,,wav", u"mp2,mp3,,wav", {u"mp2", u"mp3", u"wav"}},
-        {u"\"ogg\"/:?", u"ogg", {u"ogg"}},
-        {u" ;  ; ", u" ,  , ", {}},
-        {u"m4a ;wma", u"m4a ,wma", {u"m4a", u"wma"}},
+        { u"*.MP3; .flac", u"MP3, flac", { u"MP3", u"flac" } },
+        { u"mp2,mp3,,wav", u"mp2,mp3,,wav", { u"mp2", u"mp3", u"wav" } },
+        { u"\"ogg\"/:?", u"ogg", { u"ogg" } },
+        { u" ;  ; ", u" ,  , ", {} },
+        { u"m4a ;wma", u"m4a ,wma", { u"m4a", u"wma" } },
     };
     for (const Case& c : cases) {
         const std::u16string cleaned = shell_extensions_clean(c.typed);
@@ -73,7 +72,7 @@ TEST_F(ShellIntegrationTest, TheVerbOpensTheClickedFileWithTheProjectAndIsValid)
     const std::string entry = home.at(".local/share/applications/tembrola-play.desktop");
     const String project = W(u"/music/My \"Party\" $HOME.qvp");
     ASSERT_TRUE(shell_verb_install(W(u"/opt/tembrola/bin/tembrola"), project,
-                                   shell_extensions_split(shell_extensions_clean(u"*.MP3; .flac"))));
+        shell_extensions_split(shell_extensions_clean(u"*.MP3; .flac"))));
     EXPECT_EQ(U(shell_verb_entry_path()), std::u16string(entry.begin(), entry.end()));
     const std::string text = file_text(entry);
     EXPECT_EQ(line_of(text, "Name"), "Play with Tembrola");
@@ -82,15 +81,17 @@ TEST_F(ShellIntegrationTest, TheVerbOpensTheClickedFileWithTheProjectAndIsValid)
     // Desktop-entry quoting: the backslashes of the escapes are doubled once more by the entry's own
     // string escaping.
     EXPECT_EQ(line_of(text, "Exec"),
-              "\"/opt/tembrola/bin/tembrola\" \"/m\" \"/c\" /ps%f \"/music/My \\\\\"Party\\\\\" \\\\$HOME.qvp\"");
+        "\"/opt/tembrola/bin/tembrola\" \"/m\" \"/c\" /ps%f \"/music/My \\\\\"Party\\\\\" \\\\$HOME.qvp\"");
     EXPECT_EQ(validator_says(entry), "");
     // The desktop's cache of programs by type knows it (what file managers read).
     const std::string cache = home.at(".local/share/applications/mimeinfo.cache");
-    EXPECT_NE(file_text(cache).find("audio/flac=tembrola-play.desktop;"), std::string::npos) << file_text(cache);
+    EXPECT_NE(file_text(cache).find("audio/flac=tembrola-play.desktop;"), std::string::npos)
+        << file_text(cache);
 
     // What the launcher then runs reads back as: minimised, close after playing that file, that project.
-    const CommandLine line = command_line_parse({"/m", "/c", "/ps/songs/a b.mp3", "/music/My \"Party\" $HOME.qvp"},
-                                                "/", [](const std::string&) { return false; });
+    const CommandLine line
+        = command_line_parse({ "/m", "/c", "/ps/songs/a b.mp3", "/music/My \"Party\" $HOME.qvp" }, "/",
+            [](const std::string&) { return false; });
     EXPECT_EQ(line.fatal, "");
     EXPECT_EQ(line.action, CommandLineAction::PLAY_SONG);
     EXPECT_EQ(line.song_path, "/songs/a b.mp3");
@@ -107,12 +108,13 @@ TEST_F(ShellIntegrationTest, TheVerbOpensTheClickedFileWithTheProjectAndIsValid)
 TEST_F(ShellIntegrationTest, AnExtensionWithoutAFileTypeFailsAndTheOthersStayWritten)
 {
     const std::string entry = home.at(".local/share/applications/tembrola-play.desktop");
-    EXPECT_FALSE(shell_verb_install(W(u"/usr/bin/tembrola"), W(u"/p.qvp"), {u"wav", u"nosuchtypeatall", u"x;y"}));
+    EXPECT_FALSE(
+        shell_verb_install(W(u"/usr/bin/tembrola"), W(u"/p.qvp"), { u"wav", u"nosuchtypeatall", u"x;y" }));
     EXPECT_EQ(line_of(file_text(entry), "MimeType"), "audio/x-wav;");
     EXPECT_EQ(validator_says(entry), "");
     // Nothing known at all writes nothing.
     shell_verb_remove();
-    EXPECT_FALSE(shell_verb_install(W(u"/usr/bin/tembrola"), W(u"/p.qvp"), {u"nosuchtypeatall"}));
+    EXPECT_FALSE(shell_verb_install(W(u"/usr/bin/tembrola"), W(u"/p.qvp"), { u"nosuchtypeatall" }));
     EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
@@ -125,21 +127,22 @@ TEST(AutostartArguments, SwitchesFollowTheActionAndTheBoxes)
         std::u16string arguments;
     };
     const Case cases[] = {
-        {AUTOSTART_NONE, false, false, u"\"/m/p.qvp\""},
-        {AUTOSTART_SERVER_MODE, false, true, u"/l \"/m/p.qvp\""},
-        {AUTOSTART_GENERATE_PLAY_SAVE, true, true, u"/gps /c /m \"/m/p.qvp\""},
-        {AUTOSTART_PLAY, false, true, u"/p /c \"/m/p.qvp\""},
-        {AUTOSTART_SHUFFLE_PLAY, true, true, u"/sp /m \"/m/p.qvp\""},
+        { AUTOSTART_NONE, false, false, u"\"/m/p.qvp\"" },
+        { AUTOSTART_SERVER_MODE, false, true, u"/l \"/m/p.qvp\"" },
+        { AUTOSTART_GENERATE_PLAY_SAVE, true, true, u"/gps /c /m \"/m/p.qvp\"" },
+        { AUTOSTART_PLAY, false, true, u"/p /c \"/m/p.qvp\"" },
+        { AUTOSTART_SHUFFLE_PLAY, true, true, u"/sp /m \"/m/p.qvp\"" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(autostart_arguments(c.action, c.minimize, c.terminate, u"/m/p.qvp"), c.arguments) << c.action;
+        EXPECT_EQ(autostart_arguments(c.action, c.minimize, c.terminate, u"/m/p.qvp"), c.arguments)
+            << c.action;
 }
 
 TEST_F(ShellIntegrationTest, TheAutostartEntryIsWrittenValidAndDeleted)
 {
     const std::string entry = home.at(".config/autostart/Tembrola.desktop");
-    ASSERT_TRUE(autostart_shortcut_write(true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/music/a b.qvp"),
-                                         AUTOSTART_PLAY, true, true));
+    ASSERT_TRUE(autostart_shortcut_write(
+        true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/music/a b.qvp"), AUTOSTART_PLAY, true, true));
     EXPECT_EQ(U(autostart_shortcut_path(W(u"Tembrola"))), std::u16string(entry.begin(), entry.end()));
     const std::string text = file_text(entry);
     EXPECT_EQ(line_of(text, "Exec"), "\"/opt/t/tembrola\" \"/p\" \"/c\" \"/m\" \"/music/a b.qvp\"");
@@ -147,10 +150,11 @@ TEST_F(ShellIntegrationTest, TheAutostartEntryIsWrittenValidAndDeleted)
     EXPECT_EQ(validator_says(entry), "");
     // A quote in the project's path cannot be written as one argument: refused, nothing written.
     std::filesystem::remove(entry);
-    EXPECT_FALSE(autostart_shortcut_write(true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/a\"b.qvp"),
-                                          AUTOSTART_PLAY, false, false));
+    EXPECT_FALSE(autostart_shortcut_write(
+        true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/a\"b.qvp"), AUTOSTART_PLAY, false, false));
     EXPECT_FALSE(std::filesystem::exists(entry));
-    ASSERT_TRUE(autostart_shortcut_write(true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/p.qvp"), 0, false, false));
+    ASSERT_TRUE(
+        autostart_shortcut_write(true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/p.qvp"), 0, false, false));
     EXPECT_TRUE(autostart_shortcut_write(false, W(u"Tembrola"), String(), String(), 0, false, false));
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_TRUE(autostart_shortcut_write(false, W(u"Tembrola"), String(), String(), 0, false, false));

@@ -13,7 +13,10 @@
 
 namespace {
 
-int32_t quiet(const String&, const String&, UserNoticeKind, void*) { return NOTICE_ANSWER_OK; }
+int32_t quiet(const String&, const String&, UserNoticeKind, void*)
+{
+    return NOTICE_ANSWER_OK;
+}
 
 } // namespace
 

@@ -1,5 +1,4 @@
 #include "app/song_table.h"
-
 #include "app/tembrola_project.h"
 #include "app_test_support.h"
 #include "framework/core/var_list.h"
@@ -12,40 +11,47 @@ namespace song_table_test {
 
 namespace {
 
-std::string bytes_of(const String& text) { return std::string(text.data(), size_t(text.length())); }
-String string_of(const std::string& bytes)
-{
-    String out;
-    out.assign_bytes(bytes.data(), int32_t(bytes.size()));
-    return out;
-}
-
-// Two rows: every kind of cell, empty ones included, and a path outside ASCII.
-std::vector<SongRow> two_rows()
-{
-    SongTable table;
-    table.add(W(u"/m/a.mp3"), 50, SONG_NUMBER_EMPTY, false, 3);
-    table.add(W(u"/m/\u00e9.mp3"), SONG_NUMBER_EMPTY, 100, true, SONG_NUMBER_EMPTY);
-    return table.rows();
-}
-
-const std::string TWO_ROWS_BLOB = std::string("\x10\x00\x03\x00\x32\x80\x00", 7) +
-                                  std::string("/\0m\0/\0a\0.\0m\0p\0" "3\0", 16) +
-                                  std::string("\x10\x00\x00\x80\x80\x64\x01", 7) +
-                                  std::string("/\0m\0/\0\xe9\0.\0m\0p\0" "3\0", 16);
-
-void expect_rows_equal(const std::vector<SongRow>& got, const std::vector<SongRow>& want)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(U(got[i].file), U(want[i].file));
-        EXPECT_EQ(got[i].rating1, want[i].rating1);
-        EXPECT_EQ(got[i].rating2, want[i].rating2);
-        EXPECT_EQ(got[i].picks, want[i].picks);
-        EXPECT_EQ(got[i].bad, want[i].bad);
+    std::string bytes_of(const String& text)
+    {
+        return std::string(text.data(), size_t(text.length()));
     }
-}
+    String string_of(const std::string& bytes)
+    {
+        String out;
+        out.assign_bytes(bytes.data(), int32_t(bytes.size()));
+        return out;
+    }
+
+    // Two rows: every kind of cell, empty ones included, and a path outside ASCII.
+    std::vector<SongRow> two_rows()
+    {
+        SongTable table;
+        table.add(W(u"/m/a.mp3"), 50, SONG_NUMBER_EMPTY, false, 3);
+        table.add(W(u"/m/\u00e9.mp3"), SONG_NUMBER_EMPTY, 100, true, SONG_NUMBER_EMPTY);
+        return table.rows();
+    }
+
+    const std::string TWO_ROWS_BLOB = std::string("\x10\x00\x03\x00\x32\x80\x00", 7)
+        + std::string("/\0m\0/\0a\0.\0m\0p\0"
+                      "3\0",
+            16)
+        + std::string("\x10\x00\x00\x80\x80\x64\x01", 7)
+        + std::string("/\0m\0/\0\xe9\0.\0m\0p\0"
+                      "3\0",
+            16);
+
+    void expect_rows_equal(const std::vector<SongRow>& got, const std::vector<SongRow>& want)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(U(got[i].file), U(want[i].file));
+            EXPECT_EQ(got[i].rating1, want[i].rating1);
+            EXPECT_EQ(got[i].rating2, want[i].rating2);
+            EXPECT_EQ(got[i].picks, want[i].picks);
+            EXPECT_EQ(got[i].bad, want[i].bad);
+        }
+    }
 
 } // namespace
 
@@ -82,14 +88,19 @@ TEST(SongTableBlob, DamagedRecordsKeepTheRowsBeforeThemAndNoEmptyRows)
         size_t rows;
     };
     const Case cases[] = {
-        {"whole", TWO_ROWS_BLOB, 2, true, 2},
-        {"count above the records", TWO_ROWS_BLOB, 5, false, 2},
-        {"cut inside the second path", TWO_ROWS_BLOB.substr(0, 40), 2, false, 1},
-        {"cut inside a header", TWO_ROWS_BLOB.substr(0, 26), 2, false, 1},
-        {"negative length", good + std::string("\xfe\xff\x00\x00\x01\x01\x00", 7), 2, false, 1},
-        {"odd length", good + std::string("\x03\x00\x00\x00\x01\x01\x00" "abc", 10), 2, false, 1},
-        {"missing blob", std::string(), 1, false, 0},
-        {"count of zero", TWO_ROWS_BLOB, 0, true, 0},
+        { "whole", TWO_ROWS_BLOB, 2, true, 2 },
+        { "count above the records", TWO_ROWS_BLOB, 5, false, 2 },
+        { "cut inside the second path", TWO_ROWS_BLOB.substr(0, 40), 2, false, 1 },
+        { "cut inside a header", TWO_ROWS_BLOB.substr(0, 26), 2, false, 1 },
+        { "negative length", good + std::string("\xfe\xff\x00\x00\x01\x01\x00", 7), 2, false, 1 },
+        { "odd length",
+            good
+                + std::string("\x03\x00\x00\x00\x01\x01\x00"
+                              "abc",
+                    10),
+            2, false, 1 },
+        { "missing blob", std::string(), 1, false, 0 },
+        { "count of zero", TWO_ROWS_BLOB, 0, true, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,9 +120,9 @@ TEST(SongTableBlob, HostileCountReservesNoMoreThanTheDataHolds)
 
 TEST(SongTableBlob, NarrowRecordsOfOlderVersions)
 {
-    const std::string blob = std::string("C:\\Music\\a.mp3\0\x32\x80Y12\0", 21) +
-                             std::string("|/m/\xc3\xa9.mp3\0\x05\x7fN\0", 15) +
-                             std::string("/m/\xe9.mp3\0\x00\x00N-3\0", 15) + std::string("/m/cut\0\x01", 8);
+    const std::string blob = std::string("C:\\Music\\a.mp3\0\x32\x80Y12\0", 21)
+        + std::string("|/m/\xc3\xa9.mp3\0\x05\x7fN\0", 15) + std::string("/m/\xe9.mp3\0\x00\x00N-3\0", 15)
+        + std::string("/m/cut\0\x01", 8);
     std::vector<SongRow> rows;
     song_table_blob_decode_narrow(string_of(blob), rows);
     ASSERT_EQ(rows.size(), 3u);
@@ -121,7 +132,7 @@ TEST(SongTableBlob, NarrowRecordsOfOlderVersions)
     EXPECT_TRUE(rows[0].bad);
     EXPECT_EQ(rows[0].picks, 12);
     EXPECT_EQ(U(rows[1].file), u"/m/\u00e9.mp3"); // '|' marks UTF-8
-    EXPECT_EQ(rows[1].rating2, 100);              // 127 is clamped to 100
+    EXPECT_EQ(rows[1].rating2, 100); // 127 is clamped to 100
     EXPECT_EQ(rows[1].picks, SONG_NUMBER_EMPTY);
     EXPECT_EQ(U(rows[2].file), u"/m/\u00e9.mp3"); // Windows-1252
     EXPECT_EQ(rows[2].rating1, 0);
@@ -156,7 +167,7 @@ TEST(SongTableAccessors, RatingsAndPicks)
     EXPECT_FALSE(table.row(1).hidden);
 }
 
-class SongTableSection : public AppTest {};
+class SongTableSection : public AppTest { };
 
 TEST_F(SongTableSection, SavesMethodTwoAndReadsEveryMethod)
 {
@@ -215,7 +226,7 @@ TEST_F(SongTableSection, UnknownMethodLeavesTheTableAndSaysSo)
     EXPECT_FALSE(song_table_serialize(archive, table, 0));
     ASSERT_EQ(table.count(), 1);
     EXPECT_EQ(U(table.row(0).file), u"/kept.mp3");
-    EXPECT_EQ(notices_take(), std::vector<std::string>{SONG_TABLE_UNKNOWN_METHOD_TEXT});
+    EXPECT_EQ(notices_take(), std::vector<std::string> { SONG_TABLE_UNKNOWN_METHOD_TEXT });
 }
 
 TEST_F(SongTableSection, DamagedBlobIsReportedAndKeepsTheWholeRows)
@@ -227,7 +238,7 @@ TEST_F(SongTableSection, DamagedBlobIsReportedAndKeepsTheWholeRows)
     SongTable table;
     EXPECT_FALSE(song_table_serialize(archive, table, 0));
     EXPECT_EQ(table.count(), 2);
-    EXPECT_EQ(notices_take(), std::vector<std::string>{"The project is corrupt."});
+    EXPECT_EQ(notices_take(), std::vector<std::string> { "The project is corrupt." });
 }
 
 class TembrolaProjectTest : public AppTest {
@@ -263,7 +274,8 @@ TEST_F(TembrolaProjectTest, ProjectRoundTripKeepsEveryKey)
     library.total_generated = 4000000000u;
     library.playlist_name = W(u"Ab\u00e9nd");
     library.playlists.set(W(u"Ab\u00e9nd"), W(u"/m/a.mp3\r\n"));
-    library.repetition.file_record(W(u"/M/A.mp3"), AppOptions{.norepeat_custom = true, .norepeat = W(u"5")}, 2);
+    library.repetition.file_record(
+        W(u"/M/A.mp3"), AppOptions { .norepeat_custom = true, .norepeat = W(u"5") }, 2);
     library.repetition.folders().add(W(u"/m/"));
     library.repetition.names().add(W(u"Title"));
     const int32_t row = library.commercials.add();
@@ -300,12 +312,12 @@ TEST_F(TembrolaProjectTest, OlderVersionsAreUpgradedOnLoad)
         bool playlists_converted;
     };
     const Case cases[] = {
-        {"9.1", true, false, true},
-        {"", true, false, true},  // no version: older than any
-        {"9.2", true, true, true}, // NorepeatIgnore is read only up to 9.1
-        {"17.0", false, true, true},
-        {"17.1", false, true, false},
-        {"24.0", true, true, false},
+        { "9.1", true, false, true },
+        { "", true, false, true }, // no version: older than any
+        { "9.2", true, true, true }, // NorepeatIgnore is read only up to 9.1
+        { "17.0", false, true, true },
+        { "17.1", false, true, false },
+        { "24.0", true, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

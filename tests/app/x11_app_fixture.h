@@ -37,11 +37,13 @@ protected:
         if (!app.main_window_open())
             return false;
         const os::WindowHandle handle = app.handle_get();
-        if (!x11_dialog::await(handle, [&] { return app.project.project_open_flag; }, 20000))
+        if (!x11_dialog::await(
+                handle, [&] { return app.project.project_open_flag; }, 20000))
             return false;
         os::window_position_set(handle, os::HWND_TOP, 20, 20, 900, 600, 0);
         app.activate();
-        return x11_dialog::await(handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000);
+        return x11_dialog::await(
+            handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000);
     }
     // Closes the project without saving the per-user data, then the window.
     static void main_window_close(MainApp& app)

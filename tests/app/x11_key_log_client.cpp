@@ -2,16 +2,16 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <unistd.h>
 
 struct KeyLogClient::Connection {
     Display* display = nullptr;
     ::Window window = 0;
 };
 
-KeyLogClient::KeyLogClient() : m(new Connection)
+KeyLogClient::KeyLogClient()
+    : m(new Connection)
 {
     Display*& m_display = m->display;
     ::Window& m_window = m->window;
@@ -20,14 +20,14 @@ KeyLogClient::KeyLogClient() : m(new Connection)
         return;
     const int screen = DefaultScreen(m_display);
     m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 60, 60, 200, 120, 0,
-                                   BlackPixel(m_display, screen), WhitePixel(m_display, screen));
+        BlackPixel(m_display, screen), WhitePixel(m_display, screen));
     XStoreName(m_display, m_window, "Key Log Player");
     static const char class_hint[] = "keylog\0TembrolaKeyLog"; // instance and class, each ending in a zero
     XChangeProperty(m_display, m_window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(class_hint), sizeof class_hint);
+        reinterpret_cast<const unsigned char*>(class_hint), sizeof class_hint);
     long pid = long(::getpid());
     XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
     XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     XMapWindow(m_display, m_window);
     XFlush(m_display);
@@ -46,7 +46,10 @@ KeyLogClient::~KeyLogClient()
     delete m;
 }
 
-bool KeyLogClient::is_valid() const { return m->display != nullptr; }
+bool KeyLogClient::is_valid() const
+{
+    return m->display != nullptr;
+}
 
 std::vector<std::string> KeyLogClient::log_read(size_t count)
 {

@@ -3,12 +3,10 @@
 // the window chooser lists it.
 
 #include "app/media_player_keys.h"
-
 #include "tests/app/x11_key_log_client.h"
 #include "tests/window/x11_window_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -16,11 +14,11 @@ namespace x11_media_player_keys_test {
 
 namespace {
 
-class X11MediaPlayerKeys : public ::testing::Test {
-protected:
-    void SetUp() override { x11_framework_start(true); }
-    void TearDown() override { framework_gui_shutdown(); }
-};
+    class X11MediaPlayerKeys : public ::testing::Test {
+    protected:
+        void SetUp() override { x11_framework_start(true); }
+        void TearDown() override { framework_gui_shutdown(); }
+    };
 
 } // namespace
 
@@ -30,11 +28,19 @@ TEST_F(X11MediaPlayerKeys, KeysArriveInTheWindowFoundByItsClassInOrder)
     ASSERT_TRUE(player.is_valid());
     std::string message;
     ASSERT_EQ(media_player_keystrokes_send("tembrolakeylog", true, "Ctrl+shift+a,F10,End", message),
-              KeystrokeResult::Sent)
+        KeystrokeResult::Sent)
         << message;
     const std::vector<std::string> expected = {
-        "press Shift_L", "press Control_L", "press a",   "release a",   "release Control_L",
-        "release Shift_L", "press F10",     "release F10", "press End", "release End",
+        "press Shift_L",
+        "press Control_L",
+        "press a",
+        "release a",
+        "release Control_L",
+        "release Shift_L",
+        "press F10",
+        "release F10",
+        "press End",
+        "release End",
     };
     EXPECT_EQ(player.log_read(expected.size() + 1), expected);
 }
@@ -44,14 +50,18 @@ TEST_F(X11MediaPlayerKeys, CaptionMatchesAPartIgnoringCaseAndFailuresSayWhy)
     KeyLogClient player;
     ASSERT_TRUE(player.is_valid());
     std::string message;
-    EXPECT_EQ(media_player_keystrokes_send("log PLAYER", false, "x", message), KeystrokeResult::Sent) << message;
+    EXPECT_EQ(media_player_keystrokes_send("log PLAYER", false, "x", message), KeystrokeResult::Sent)
+        << message;
     EXPECT_EQ(player.log_read(3), (std::vector<std::string> { "press x", "release x" }));
 
-    EXPECT_EQ(media_player_keystrokes_send("No Such Player", false, "x", message), KeystrokeResult::WindowNotFound);
+    EXPECT_EQ(
+        media_player_keystrokes_send("No Such Player", false, "x", message), KeystrokeResult::WindowNotFound);
     EXPECT_EQ(message, "Window caption \"No Such Player\" not found.");
-    EXPECT_EQ(media_player_keystrokes_send("nosuchclass", true, "x", message), KeystrokeResult::WindowNotFound);
+    EXPECT_EQ(
+        media_player_keystrokes_send("nosuchclass", true, "x", message), KeystrokeResult::WindowNotFound);
     EXPECT_EQ(message, "Window class \"nosuchclass\" not found.");
-    EXPECT_EQ(media_player_keystrokes_send("tembrolakeylog", true, "Shift+", message), KeystrokeResult::NoKeys);
+    EXPECT_EQ(
+        media_player_keystrokes_send("tembrolakeylog", true, "Shift+", message), KeystrokeResult::NoKeys);
     EXPECT_EQ(message, "No keystrokes are defined for that function.");
 }
 

@@ -2,11 +2,17 @@
 
 #include "tests/os/x11_test_support.h"
 
-TrayManager::TrayManager() : m_peer(std::make_unique<x11_test::Peer>([](int fd) { x11_test::fake_tray(fd, false); })) {}
+TrayManager::TrayManager()
+    : m_peer(std::make_unique<x11_test::Peer>([](int fd) { x11_test::fake_tray(fd, false); }))
+{
+}
 
 TrayManager::~TrayManager() = default;
 
-bool TrayManager::said(const std::string& line, int wait_ms) { return m_peer->said(line, wait_ms); }
+bool TrayManager::said(const std::string& line, int wait_ms)
+{
+    return m_peer->said(line, wait_ms);
+}
 
 bool system_tray_owned()
 {

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -62,9 +62,9 @@ inline Bytes wav_file(const Bytes& data, int32_t channels, int32_t rate, int32_t
 {
     Bytes out;
     const uint32_t align = uint32_t(channels * bits / 8);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    out.insert(out.end(), { 'R', 'I', 'F', 'F' });
     put_le(out, uint32_t(36 + data.size()), 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
     put_le(out, 16, 4);
     put_le(out, tag, 2);
     put_le(out, uint32_t(channels), 2);
@@ -72,7 +72,7 @@ inline Bytes wav_file(const Bytes& data, int32_t channels, int32_t rate, int32_t
     put_le(out, uint32_t(rate) * align, 4);
     put_le(out, align, 2);
     put_le(out, uint32_t(bits), 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    out.insert(out.end(), { 'd', 'a', 't', 'a' });
     put_le(out, uint32_t(data.size()), 4);
     out.insert(out.end(), data.begin(), data.end());
     return out;
@@ -98,7 +98,11 @@ inline String wide(const std::string& text)
 // A reader over bytes in memory that hands out at most `piece` bytes per read_some.
 class BytesReader : public ByteReader {
 public:
-    explicit BytesReader(Bytes bytes, int32_t piece = 1 << 30) : m_bytes(std::move(bytes)), m_piece(piece) {}
+    explicit BytesReader(Bytes bytes, int32_t piece = 1 << 30)
+        : m_bytes(std::move(bytes))
+        , m_piece(piece)
+    {
+    }
     bool read(void* buffer, int32_t n) override { return read_some(buffer, n) == n; }
     int32_t read_some(void* buffer, int32_t n) override
     {

@@ -1,5 +1,4 @@
 #include "app/audio/cddb.h"
-
 #include "app/audio/cdrom_toc.h"
 #include "app/audio/http_fetch.h"
 #include "tests/audio/cddb_scripted_server.h"
@@ -17,64 +16,64 @@ namespace cddb_test {
 
 namespace {
 
-using audio_test::ScriptedServer;
+    using audio_test::ScriptedServer;
 
-struct ScriptedSession : CddbSession {
-    std::vector<std::string> errors;
-    std::vector<std::string> progress;
-    int32_t choice = 0;
-    int32_t chooser_entries = -1;
-    int32_t forced_status = 0; // a download result to report instead of fetching
+    struct ScriptedSession : CddbSession {
+        std::vector<std::string> errors;
+        std::vector<std::string> progress;
+        int32_t choice = 0;
+        int32_t chooser_entries = -1;
+        int32_t forced_status = 0; // a download result to report instead of fetching
 
-    int32_t download(const String& url, const char* progress_text, String& body) override
+        int32_t download(const String& url, const char* progress_text, String& body) override
+        {
+            progress.push_back(progress_text);
+            if (forced_status)
+                return forced_status;
+            return CddbSession::download(url, progress_text, body);
+        }
+        void error_show(const String& text) override { errors.push_back(text.data()); }
+        int32_t album_choose(const char* caption, const char* text, const Deque<String>& entries) override
+        {
+            EXPECT_STREQ(caption, "Choose Album");
+            chooser_entries = entries.count();
+            return choice;
+        }
+    };
+
+    // Tracks at 2 s, 200 s and 400 s; the lead-out at 600 s.
+    CDROM_TOC three_track_toc()
     {
-        progress.push_back(progress_text);
-        if (forced_status)
-            return forced_status;
-        return CddbSession::download(url, progress_text, body);
+        CDROM_TOC toc {};
+        toc.FirstTrack = 1;
+        toc.LastTrack = 3;
+        const uint8_t msf[4][3] = { { 0, 2, 0 }, { 3, 20, 0 }, { 6, 40, 0 }, { 10, 0, 0 } };
+        for (int i = 0; i < 4; ++i) {
+            toc.TrackData[i].TrackNumber = uint8_t(i < 3 ? i + 1 : 0xAA);
+            toc.TrackData[i].Address[1] = msf[i][0];
+            toc.TrackData[i].Address[2] = msf[i][1];
+            toc.TrackData[i].Address[3] = msf[i][2];
+        }
+        return toc;
     }
-    void error_show(const String& text) override { errors.push_back(text.data()); }
-    int32_t album_choose(const char* caption, const char* text, const Deque<String>& entries) override
+
+    const char* const ENTRY = "210 rock 08025603 CD database entry follows (until terminating `.')\r\n"
+                              "# xmcd\r\n"
+                              "DISCID=08025603\r\n"
+                              "DTITLE=The Artist / The Album\r\n"
+                              "DYEAR=1999\r\n"
+                              "DGENRE=Rock \r\n"
+                              "TTITLE0=One\r\n"
+                              "TTITLE1=Two, first part\r\n"
+                              "TTITLE1=Two, second part\r\n"
+                              "TTITLE99=ignored\r\n"
+                              "TTITLE2=Thr\xC3\xA9\x65 / ../x\r\n"
+                              ".\r\n";
+
+    std::string url_of(const std::string& request)
     {
-        EXPECT_STREQ(caption, "Choose Album");
-        chooser_entries = entries.count();
-        return choice;
+        return request.substr(4, request.rfind(' ') - 4);
     }
-};
-
-// Tracks at 2 s, 200 s and 400 s; the lead-out at 600 s.
-CDROM_TOC three_track_toc()
-{
-    CDROM_TOC toc {};
-    toc.FirstTrack = 1;
-    toc.LastTrack = 3;
-    const uint8_t msf[4][3] = {{0, 2, 0}, {3, 20, 0}, {6, 40, 0}, {10, 0, 0}};
-    for (int i = 0; i < 4; ++i) {
-        toc.TrackData[i].TrackNumber = uint8_t(i < 3 ? i + 1 : 0xAA);
-        toc.TrackData[i].Address[1] = msf[i][0];
-        toc.TrackData[i].Address[2] = msf[i][1];
-        toc.TrackData[i].Address[3] = msf[i][2];
-    }
-    return toc;
-}
-
-const char* const ENTRY = "210 rock 08025603 CD database entry follows (until terminating `.')\r\n"
-                          "# xmcd\r\n"
-                          "DISCID=08025603\r\n"
-                          "DTITLE=The Artist / The Album\r\n"
-                          "DYEAR=1999\r\n"
-                          "DGENRE=Rock \r\n"
-                          "TTITLE0=One\r\n"
-                          "TTITLE1=Two, first part\r\n"
-                          "TTITLE1=Two, second part\r\n"
-                          "TTITLE99=ignored\r\n"
-                          "TTITLE2=Thr\xC3\xA9\x65 / ../x\r\n"
-                          ".\r\n";
-
-std::string url_of(const std::string& request)
-{
-    return request.substr(4, request.rfind(' ') - 4);
-}
 
 } // namespace
 
@@ -120,12 +119,13 @@ TEST(Cddb, MatchesOfTheQueryReplies)
         std::vector<std::string> matches;
     };
     const Row rows[] = {
-        {"200 rock 08025603 The Artist / The Album\r\n", {"rock 08025603 The Artist / The Album\r\n"}},
-        {"211 close matches found\r\nrock 1 A / B\r\n\r\njazz 2 C / D\n.\r\n", {"rock 1 A / B", "jazz 2 C / D"}},
-        {"210 exact matches\nfolk 3 E / F\r\n.\r\n", {"folk 3 E / F"}},
-        {"202 No match for disc ID 08025603.\r\n", {}},
-        {"200", {}},
-        {"", {}},
+        { "200 rock 08025603 The Artist / The Album\r\n", { "rock 08025603 The Artist / The Album\r\n" } },
+        { "211 close matches found\r\nrock 1 A / B\r\n\r\njazz 2 C / D\n.\r\n",
+            { "rock 1 A / B", "jazz 2 C / D" } },
+        { "210 exact matches\nfolk 3 E / F\r\n.\r\n", { "folk 3 E / F" } },
+        { "202 No match for disc ID 08025603.\r\n", {} },
+        { "200", {} },
+        { "", {} },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reply);
@@ -159,13 +159,13 @@ TEST(Cddb, EntryParsing)
         int32_t year;
     };
     const Row rows[] = {
-        {"DTITLE=Only An Album\n", "", "Only An Album", 0},
-        {"DTITLE= A/B/C \n", "A", "B/C", 0},
-        {"DYEAR=circa 1975\n", "", "", 1975},
-        {"DYEAR=\n", "", "", 0},
-        {"DYEAR=99999999999\n", "", "", INT32_MAX},
-        {"dtitle=lower case keys are not keys\n", "", "", 0},
-        {"TTITLE=no number\nTTITLE-1=negative\nTTITLE4294967296=wraps\n", "", "", 0},
+        { "DTITLE=Only An Album\n", "", "Only An Album", 0 },
+        { "DTITLE= A/B/C \n", "A", "B/C", 0 },
+        { "DYEAR=circa 1975\n", "", "", 1975 },
+        { "DYEAR=\n", "", "", 0 },
+        { "DYEAR=99999999999\n", "", "", INT32_MAX },
+        { "dtitle=lower case keys are not keys\n", "", "", 0 },
+        { "TTITLE=no number\nTTITLE-1=negative\nTTITLE4294967296=wraps\n", "", "", 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
@@ -199,25 +199,31 @@ TEST(Cddb, LookupAgainstAScriptedServer)
         std::vector<std::string> errors;
     };
     const Row rows[] = {
-        {"200 exact", {{200, "200 rock 08025603 The Artist / The Album\r\n"}, {200, ENTRY}}, true, 0, true,
-            {query_url, read_url}, {}},
-        {"211 chosen", {{200, "211 close\r\nfolk aaaa0001 X / Y\r\nrock 08025603 The Artist / The Album\r\n.\r\n"},
-                           {200, ENTRY}},
-            true, 1, true, {query_url, read_url}, {}},
-        {"210 several, cancelled", {{200, "210 exact\r\nrock 08025603 A\r\nfolk 1 B\r\n.\r\n"}}, false, -1, false,
-            {query_url}, {}},
-        {"202 asked", {{200, "202 No match for disc ID 08025603.\r\n"}}, false, 0, false, {query_url},
-            {"Invalid reponse from the CDDB server.\r\n\r\n202 No match for disc ID 08025603.\r\n"}},
-        {"202 automatic", {{200, "202 No match for disc ID 08025603.\r\n"}}, true, 0, false, {query_url}, {}},
-        {"404 asked", {{404, "gone"}}, false, 0, false, {query_url},
-            {"Failed to fetch album information.\r\n\r\nNot Found"}},
-        {"read 401 asked", {{200, "200 rock 08025603 T\r\n"}, {200, "401 rock 08025603 No such CD entry in database.\r\n"}},
-            false, 0, false, {query_url, read_url},
-            {"Invalid reponse from the CDDB server.\r\n\r\n401 rock 08025603 No such CD entry in database.\r\n"}},
-        {"read 401 after a choice", {{200, "211 close\r\nrock 08025603 A\r\nfolk 1 B\r\n.\r\n"},
-                                        {200, "401 rock 08025603 No such CD entry.\r\n"}},
-            true, 0, false, {query_url, read_url},
-            {"Invalid reponse from the CDDB server.\r\n\r\n401 rock 08025603 No such CD entry.\r\n"}},
+        { "200 exact", { { 200, "200 rock 08025603 The Artist / The Album\r\n" }, { 200, ENTRY } }, true, 0,
+            true, { query_url, read_url }, {} },
+        { "211 chosen",
+            { { 200, "211 close\r\nfolk aaaa0001 X / Y\r\nrock 08025603 The Artist / The Album\r\n.\r\n" },
+                { 200, ENTRY } },
+            true, 1, true, { query_url, read_url }, {} },
+        { "210 several, cancelled", { { 200, "210 exact\r\nrock 08025603 A\r\nfolk 1 B\r\n.\r\n" } }, false,
+            -1, false, { query_url }, {} },
+        { "202 asked", { { 200, "202 No match for disc ID 08025603.\r\n" } }, false, 0, false, { query_url },
+            { "Invalid reponse from the CDDB server.\r\n\r\n202 No match for disc ID 08025603.\r\n" } },
+        { "202 automatic", { { 200, "202 No match for disc ID 08025603.\r\n" } }, true, 0, false,
+            { query_url }, {} },
+        { "404 asked", { { 404, "gone" } }, false, 0, false, { query_url },
+            { "Failed to fetch album information.\r\n\r\nNot Found" } },
+        { "read 401 asked",
+            { { 200, "200 rock 08025603 T\r\n" },
+                { 200, "401 rock 08025603 No such CD entry in database.\r\n" } },
+            false, 0, false, { query_url, read_url },
+            { "Invalid reponse from the CDDB server.\r\n\r\n401 rock 08025603 No such CD entry in "
+              "database.\r\n" } },
+        { "read 401 after a choice",
+            { { 200, "211 close\r\nrock 08025603 A\r\nfolk 1 B\r\n.\r\n" },
+                { 200, "401 rock 08025603 No such CD entry.\r\n" } },
+            true, 0, false, { query_url, read_url },
+            { "Invalid reponse from the CDDB server.\r\n\r\n401 rock 08025603 No such CD entry.\r\n" } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -238,7 +244,8 @@ TEST(Cddb, LookupAgainstAScriptedServer)
         if (row.found) {
             EXPECT_STREQ(album.artist.data(), "The Artist");
             EXPECT_EQ(album.titles.count(), 3);
-            EXPECT_EQ(session.progress, (std::vector<std::string> {"Finding album...", "Looking up track information..."}));
+            EXPECT_EQ(session.progress,
+                (std::vector<std::string> { "Finding album...", "Looking up track information..." }));
         } else {
             EXPECT_TRUE(album.artist.is_empty()) << "a lookup starts from an empty record";
             EXPECT_EQ(album.titles.count(), 0);
@@ -268,7 +275,9 @@ TEST(Cddb, AnAbortedDownloadSaysNothingAndAnUnreachableServerSaysWhy)
     settings.server = ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str();
     ScriptedSession refused;
     EXPECT_FALSE(cddb_lookup(refused, toc, album, false, settings));
-    EXPECT_EQ(refused.errors, std::vector<std::string> {"Failed to fetch album information.\r\n\r\nCould not connect to the server."});
+    EXPECT_EQ(refused.errors,
+        std::vector<std::string> {
+            "Failed to fetch album information.\r\n\r\nCould not connect to the server." });
 
     String body;
     EXPECT_EQ(http_fetch("ftp://127.0.0.1/", body, "t"), HTTP_CLIENT_BAD_URL);

@@ -1,5 +1,4 @@
 #include "app/audio/flac_file_codec.h"
-
 #include "tests/audio/audio_fixtures.h"
 
 #include <FLAC/stream_encoder.h>
@@ -12,52 +11,54 @@ using namespace audio_test;
 
 namespace {
 
-// A FLAC file of any sample size made straight through libFLAC. Written as a stream without seeking,
-// so with know_length false its stream info keeps a total sample count of 0.
-Bytes flac_of(const std::vector<int32_t>& interleaved, uint32_t channels, uint32_t bits, bool know_length = true)
-{
-    Bytes out;
-    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
-    FLAC__stream_encoder_set_channels(encoder, channels);
-    FLAC__stream_encoder_set_bits_per_sample(encoder, bits);
-    FLAC__stream_encoder_set_sample_rate(encoder, 44100);
-    FLAC__stream_encoder_set_compression_level(encoder, 0);
-    const uint32_t frames = uint32_t(interleaved.size() / channels);
-    FLAC__stream_encoder_set_total_samples_estimate(encoder, know_length ? frames : 0);
-    auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t,
-                     void* client) {
-        auto* target = static_cast<Bytes*>(client);
-        target->insert(target->end(), buffer, buffer + bytes);
-        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
-    };
-    EXPECT_EQ(FLAC__stream_encoder_init_stream(encoder, write, nullptr, nullptr, nullptr, &out),
-        FLAC__STREAM_ENCODER_INIT_STATUS_OK);
-    EXPECT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, interleaved.data(), frames));
-    EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
-    FLAC__stream_encoder_delete(encoder);
-    return out;
-}
+    // A FLAC file of any sample size made straight through libFLAC. Written as a stream without seeking,
+    // so with know_length false its stream info keeps a total sample count of 0.
+    Bytes flac_of(
+        const std::vector<int32_t>& interleaved, uint32_t channels, uint32_t bits, bool know_length = true)
+    {
+        Bytes out;
+        FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+        FLAC__stream_encoder_set_channels(encoder, channels);
+        FLAC__stream_encoder_set_bits_per_sample(encoder, bits);
+        FLAC__stream_encoder_set_sample_rate(encoder, 44100);
+        FLAC__stream_encoder_set_compression_level(encoder, 0);
+        const uint32_t frames = uint32_t(interleaved.size() / channels);
+        FLAC__stream_encoder_set_total_samples_estimate(encoder, know_length ? frames : 0);
+        auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t,
+                         uint32_t, void* client) {
+            auto* target = static_cast<Bytes*>(client);
+            target->insert(target->end(), buffer, buffer + bytes);
+            return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+        };
+        EXPECT_EQ(FLAC__stream_encoder_init_stream(encoder, write, nullptr, nullptr, nullptr, &out),
+            FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+        EXPECT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, interleaved.data(), frames));
+        EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
+        FLAC__stream_encoder_delete(encoder);
+        return out;
+    }
 
-std::vector<int16_t> wav_samples(const Bytes& wav)
-{
-    std::vector<int16_t> out;
-    for (size_t i = 44; i + 1 < wav.size(); i += 2)
-        out.push_back(int16_t(get_le(wav, i, 2)));
-    return out;
-}
+    std::vector<int16_t> wav_samples(const Bytes& wav)
+    {
+        std::vector<int16_t> out;
+        for (size_t i = 44; i + 1 < wav.size(); i += 2)
+            out.push_back(int16_t(get_le(wav, i, 2)));
+        return out;
+    }
 
-Bytes pcm_of(const Bytes& wav)
-{
-    return Bytes(wav.begin() + 44, wav.end());
-}
+    Bytes pcm_of(const Bytes& wav)
+    {
+        return Bytes(wav.begin() + 44, wav.end());
+    }
 
-bool encode(FlacFileCodec& codec, const Bytes& pcm, const String& path, WaveFormat format, int64_t frames = -1)
-{
-    BytesReader reader(pcm, 777); // pieces that split frames
-    if (frames < 0)
-        frames = int64_t(pcm.size()) / format.block_align();
-    return codec.flac_encode(reader, path, format, frames);
-}
+    bool encode(
+        FlacFileCodec& codec, const Bytes& pcm, const String& path, WaveFormat format, int64_t frames = -1)
+    {
+        BytesReader reader(pcm, 777); // pieces that split frames
+        if (frames < 0)
+            frames = int64_t(pcm.size()) / format.block_align();
+        return codec.flac_encode(reader, path, format, frames);
+    }
 
 } // namespace
 
@@ -67,7 +68,8 @@ TEST(FlacFileCodec, PcmToFlacToWavIsByteIdenticalAndMatchesTheFlacTool)
     const Bytes pcm = sine_pcm16(44100, 2, 44100);
     FlacFileCodec codec;
     ASSERT_TRUE(encode(codec, pcm, folder.wide("song.flac"), WaveFormat {}));
-    EXPECT_EQ(run_tool({"flac", "-t", "-s", folder.at("song.flac")}), 0) << "the flac tool rejects our file";
+    EXPECT_EQ(run_tool({ "flac", "-t", "-s", folder.at("song.flac") }), 0)
+        << "the flac tool rejects our file";
 
     String wav_path;
     ASSERT_TRUE(codec.flac_decode(folder.wide("song.flac"), wav_path)) << codec.messages().data();
@@ -75,9 +77,9 @@ TEST(FlacFileCodec, PcmToFlacToWavIsByteIdenticalAndMatchesTheFlacTool)
     const Bytes ours = file_bytes(folder.at("song.wav"));
     EXPECT_EQ(ours, wav_file(pcm, 2, 44100, 16)) << "the 44-byte header or the samples differ";
 
-    ASSERT_EQ(run_tool({"flac", "-d", "-s", "-f", "-o", folder.at("tool.wav"), folder.at("song.flac")}), 0);
+    ASSERT_EQ(run_tool({ "flac", "-d", "-s", "-f", "-o", folder.at("tool.wav"), folder.at("song.flac") }), 0);
     EXPECT_EQ(pcm_of(file_bytes(folder.at("tool.wav"))), pcm_of(ours));
-    EXPECT_EQ(folder_names(folder), (std::vector<std::string> {"song.flac", "song.wav", "tool.wav"}));
+    EXPECT_EQ(folder_names(folder), (std::vector<std::string> { "song.flac", "song.wav", "tool.wav" }));
 }
 
 TEST(FlacFileCodec, FlacFromTheToolDecodesAndRelativeOutputResolvesBesideTheInput)
@@ -85,7 +87,7 @@ TEST(FlacFileCodec, FlacFromTheToolDecodesAndRelativeOutputResolvesBesideTheInpu
     TestFolder folder;
     const Bytes pcm = sine_pcm16(5000, 1, 22050);
     file_put(folder.at("in.wav"), wav_file(pcm, 1, 22050, 16));
-    ASSERT_EQ(run_tool({"flac", "-8", "-s", "-f", "-o", folder.at("mono.flac"), folder.at("in.wav")}), 0);
+    ASSERT_EQ(run_tool({ "flac", "-8", "-s", "-f", "-o", folder.at("mono.flac"), folder.at("in.wav") }), 0);
     FlacFileCodec codec;
     String out = u"out.wav";
     ASSERT_TRUE(codec.flac_decode(folder.wide("mono.flac"), out));
@@ -103,12 +105,27 @@ TEST(FlacFileCodec, SampleSizesBecomeSixteenBits)
         int16_t expected;
     };
     const Row rows[] = {
-        {255, 24, 1}, {128, 24, 0}, {-1, 24, -1}, {-130, 24, -2}, {129, 24, 1}, {0, 24, 0}, {0, 20, 0}, // silence stays silent
-        {8388607, 24, 32767}, {-8388608, 24, -32768}, // the largest values clamp instead of wrapping
-        {-128, 8, -32768}, {127, 8, 32512}, {1, 8, 256},
-        {2047, 12, 32752}, {-1, 12, -16},
-        {9, 20, 1}, {8, 20, 0}, {-8, 20, -1}, {-10, 20, -2}, {524287, 20, 32767},
-        {-32768, 16, -32768}, {1234, 16, 1234},
+        { 255, 24, 1 },
+        { 128, 24, 0 },
+        { -1, 24, -1 },
+        { -130, 24, -2 },
+        { 129, 24, 1 },
+        { 0, 24, 0 },
+        { 0, 20, 0 }, // silence stays silent
+        { 8388607, 24, 32767 },
+        { -8388608, 24, -32768 }, // the largest values clamp instead of wrapping
+        { -128, 8, -32768 },
+        { 127, 8, 32512 },
+        { 1, 8, 256 },
+        { 2047, 12, 32752 },
+        { -1, 12, -16 },
+        { 9, 20, 1 },
+        { 8, 20, 0 },
+        { -8, 20, -1 },
+        { -10, 20, -2 },
+        { 524287, 20, 32767 },
+        { -32768, 16, -32768 },
+        { 1234, 16, 1234 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.value << " at " << row.bits << " bits");
@@ -125,10 +142,10 @@ TEST(FlacFileCodec, EightTwelveTwentyAndTwentyFourBitFilesGiveTheirSamples)
         std::vector<int16_t> expected;
     };
     const Row rows[] = {
-        {8, {0, 1, -128, 127}, {0, 256, -32768, 32512}},
-        {12, {0, 16, -2048, 2047}, {0, 256, -32768, 32752}},
-        {20, {0, 9, -10, 524287}, {0, 1, -2, 32767}},
-        {24, {255, 128, -1, -130}, {1, 0, -1, -2}},
+        { 8, { 0, 1, -128, 127 }, { 0, 256, -32768, 32512 } },
+        { 12, { 0, 16, -2048, 2047 }, { 0, 256, -32768, 32752 } },
+        { 20, { 0, 9, -10, 524287 }, { 0, 1, -2, 32767 } },
+        { 24, { 255, 128, -1, -130 }, { 1, 0, -1, -2 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.bits);
@@ -183,9 +200,9 @@ TEST(FlacFileCodec, EncodedSampleFormatsDecodeToTheirValues)
         std::vector<int16_t> expected; // as the decoder gives them at 16 bits
     };
     const Row rows[] = {
-        {"8-bit", {1, 1, 8000, 8}, {0x80, 0x00, 0xFF, 0x81}, {0, -32768, 32512, 256}},
-        {"float", {3, 1, 8000, 32}, floats({1.0f, -1.0f, 0.5f, 2.0f, -7.5f, -0.00001f}),
-            {32767, -32767, 16383, 32767, -32767, 0}},
+        { "8-bit", { 1, 1, 8000, 8 }, { 0x80, 0x00, 0xFF, 0x81 }, { 0, -32768, 32512, 256 } },
+        { "float", { 3, 1, 8000, 32 }, floats({ 1.0f, -1.0f, 0.5f, 2.0f, -7.5f, -0.00001f }),
+            { 32767, -32767, 16383, 32767, -32767, 0 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -205,9 +222,9 @@ TEST(FlacFileCodec, RefusedFormatsSayWhy)
         const char* message;
     };
     const Row rows[] = {
-        {{3, 2, 44100, 16}, "Unknown audio data format 3"},
-        {{1, 2, 44100, 32}, "The audio data is 32-bit but not in floating point format."},
-        {{1, 2, 44100, 24}, "A bits-per-sample of 24 is not supported.\r\n"},
+        { { 3, 2, 44100, 16 }, "Unknown audio data format 3" },
+        { { 1, 2, 44100, 32 }, "The audio data is 32-bit but not in floating point format." },
+        { { 1, 2, 44100, 24 }, "A bits-per-sample of 24 is not supported.\r\n" },
     };
     for (const Row& row : rows) {
         FlacFileCodec codec;
@@ -231,16 +248,16 @@ TEST(FlacFileCodec, ASourceEndingEarlyKeepsTheFramesDelivered)
 
 namespace {
 
-struct AbortingCodec : FlacFileCodec {
-    int64_t abort_at = 0;
-    bool abort_test(int64_t done, int64_t total, const String&) override { return done >= abort_at; }
-};
+    struct AbortingCodec : FlacFileCodec {
+        int64_t abort_at = 0;
+        bool abort_test(int64_t done, int64_t total, const String&) override { return done >= abort_at; }
+    };
 
-bool stop_now(int64_t, int64_t, void* calls)
-{
-    ++*static_cast<int*>(calls);
-    return true;
-}
+    bool stop_now(int64_t, int64_t, void* calls)
+    {
+        ++*static_cast<int*>(calls);
+        return true;
+    }
 
 } // namespace
 
@@ -257,7 +274,7 @@ TEST(FlacFileCodec, AbortedOrFailedJobsLeaveNoPartialFileAndKeepTheOldOne)
         EXPECT_FALSE(encode(codec, pcm, folder.wide("old.flac"), WaveFormat {}));
         EXPECT_GE(calls, 1);
     }
-    EXPECT_EQ(file_bytes(folder.at("old.flac")), Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(file_bytes(folder.at("old.flac")), Bytes({ 'p', 'r', 'e', 'v', 'i', 'o', 'u', 's' }));
     {
         FlacFileCodec codec;
         ASSERT_TRUE(encode(codec, pcm, folder.wide("new.flac"), WaveFormat {}));
@@ -278,8 +295,9 @@ TEST(FlacFileCodec, AbortedOrFailedJobsLeaveNoPartialFileAndKeepTheOldOne)
         String missing;
         EXPECT_FALSE(codec.flac_decode(folder.wide("missing.flac"), missing));
     }
-    EXPECT_EQ(file_bytes(folder.at("old.wav")), Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
-    EXPECT_EQ(folder_names(folder), (std::vector<std::string> {"bad.flac", "new.flac", "old.flac", "old.wav"}));
+    EXPECT_EQ(file_bytes(folder.at("old.wav")), Bytes({ 'p', 'r', 'e', 'v', 'i', 'o', 'u', 's' }));
+    EXPECT_EQ(
+        folder_names(folder), (std::vector<std::string> { "bad.flac", "new.flac", "old.flac", "old.wav" }));
 }
 
 } // namespace flac_file_codec_test

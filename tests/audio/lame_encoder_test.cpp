@@ -1,5 +1,4 @@
 #include "app/audio/lame_encoder.h"
-
 #include "app/audio/lame_interface.h"
 #include "app/audio/mp3_analyzer.h"
 #include "framework/core/memory_stream.h"
@@ -14,29 +13,30 @@ using namespace audio_test;
 
 namespace {
 
-std::string analysis_of(const String& path)
-{
-    Mp3Analyzer analyzer;
-    MemoryStream out;
-    EXPECT_TRUE(analyzer.file_analyze(path, out, Mp3Analyzer::ANALYZE_NO_FILE_LINE));
-    std::string text;
-    for (int32_t i = 0; i + 1 < out.size(); i += 2)
-        text.push_back(char(out.data()[i]));
-    return text;
-}
+    std::string analysis_of(const String& path)
+    {
+        Mp3Analyzer analyzer;
+        MemoryStream out;
+        EXPECT_TRUE(analyzer.file_analyze(path, out, Mp3Analyzer::ANALYZE_NO_FILE_LINE));
+        std::string text;
+        for (int32_t i = 0; i + 1 < out.size(); i += 2)
+            text.push_back(char(out.data()[i]));
+        return text;
+    }
 
-// The counted frames and the Info header's frame count of an analysis.
-std::pair<std::string, std::string> frame_counts(const std::string& report)
-{
-    auto line_after = [&](size_t from, const char* label) {
-        const size_t at = report.find(label, from);
-        if (at == std::string::npos)
-            return std::string("<none>");
-        return report.substr(at, report.find("\r\n", at) - at);
-    };
-    const size_t xing = report.find("XING TAG");
-    return {line_after(0, "Frames: "), xing == std::string::npos ? "<no Info tag>" : line_after(xing, "Frames: ")};
-}
+    // The counted frames and the Info header's frame count of an analysis.
+    std::pair<std::string, std::string> frame_counts(const std::string& report)
+    {
+        auto line_after = [&](size_t from, const char* label) {
+            const size_t at = report.find(label, from);
+            if (at == std::string::npos)
+                return std::string("<none>");
+            return report.substr(at, report.find("\r\n", at) - at);
+        };
+        const size_t xing = report.find("XING TAG");
+        return { line_after(0, "Frames: "),
+            xing == std::string::npos ? "<no Info tag>" : line_after(xing, "Frames: ") };
+    }
 
 } // namespace
 
@@ -50,12 +50,12 @@ TEST(LameEncoder, TheConfigurationRecordFollowsTheSettings)
         int32_t n_mode, bitrate, preset, enable_vbr, abr_bps;
     };
     const Row rows[] = {
-        {"CBR stereo", -1, 1, 2, 1, 320, -1, 0, 0},
-        {"CBR joint by default", -1, -1, 2, 1, 320, -1, 0, 0},
-        {"mono source", -1, 0, 1, 3, 320, -1, 0, 0},
-        {"stereo mode 3", -1, 3, 2, 3, 320, -1, 0, 0},
-        {"VBR new", 2, 2, 2, 2, 128, -1, 1, 0},
-        {"ABR", 4, 0, 2, 0, 128, -1, 1, 200000},
+        { "CBR stereo", -1, 1, 2, 1, 320, -1, 0, 0 },
+        { "CBR joint by default", -1, -1, 2, 1, 320, -1, 0, 0 },
+        { "mono source", -1, 0, 1, 3, 320, -1, 0, 0 },
+        { "stereo mode 3", -1, 3, 2, 3, 320, -1, 0, 0 },
+        { "VBR new", 2, 2, 2, 2, 128, -1, 1, 0 },
+        { "ABR", 4, 0, 2, 0, 128, -1, 1, 200000 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -67,7 +67,7 @@ TEST(LameEncoder, TheConfigurationRecordFollowsTheSettings)
         ASSERT_TRUE(encoder.vbr_quality_set(4));
         BE_CONFIG config;
         std::memset(&config, 0xAA, sizeof config);
-        encoder.config_fill(config, WaveFormat {1, row.channels, 22050, 16});
+        encoder.config_fill(config, WaveFormat { 1, row.channels, 22050, 16 });
         const auto* bytes = reinterpret_cast<const uint8_t*>(&config);
         const Bytes record(bytes, bytes + sizeof config);
         EXPECT_EQ(get_le(record, 0, 4), 256u);
@@ -117,7 +117,7 @@ TEST(LameEncoder, SettersTakeOnlyTheirRanges)
 
 TEST(LameEncoder, EightBitWideningAndMonoMixDown)
 {
-    uint8_t bytes[8] = {0x80, 0x00, 0xFF, 0x81};
+    uint8_t bytes[8] = { 0x80, 0x00, 0xFF, 0x81 };
     LameEncoder::pcm8_widen(bytes, 4);
     int16_t widened[4];
     std::memcpy(widened, bytes, 8);
@@ -125,7 +125,7 @@ TEST(LameEncoder, EightBitWideningAndMonoMixDown)
     EXPECT_EQ(widened[1], -32768);
     EXPECT_EQ(widened[2], 32512);
     EXPECT_EQ(widened[3], 256);
-    int16_t stereo[6] = {100, 300, -32768, -32768, 32767, -1};
+    int16_t stereo[6] = { 100, 300, -32768, -32768, 32767, -1 };
     EXPECT_EQ(LameEncoder::stereo_mix_down(stereo, 6), 3);
     EXPECT_EQ(stereo[0], 200);
     EXPECT_EQ(stereo[1], -32768);
@@ -143,9 +143,9 @@ TEST(LameEncoder, AnEncodedFileDecodesAndCarriesItsInfoTag)
         const char* kind;
     };
     const Row rows[] = {
-        {"cbr.mp3", -1, 1, "CBR/VBR: CBR"},
-        {"vbr.mp3", 2, 1, "CBR/VBR: VBR"},
-        {"mono.mp3", -1, 3, "Mono frames: "},
+        { "cbr.mp3", -1, 1, "CBR/VBR: CBR" },
+        { "vbr.mp3", 2, 1, "CBR/VBR: VBR" },
+        { "mono.mp3", -1, 3, "Mono frames: " },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -159,7 +159,7 @@ TEST(LameEncoder, AnEncodedFileDecodesAndCarriesItsInfoTag)
         ASSERT_EQ(encoder.encode(reader, int64_t(pcm.size()), WaveFormat {}, folder.wide(row.name)), LAME_OK);
 
         // mpg123 trims the encoder delay and padding from the LAME tag: exactly the frames given.
-        ASSERT_EQ(run_tool({"mpg123", "-q", "-w", folder.at("decoded.wav"), folder.at(row.name)}), 0);
+        ASSERT_EQ(run_tool({ "mpg123", "-q", "-w", folder.at("decoded.wav"), folder.at(row.name) }), 0);
         const Bytes decoded = file_bytes(folder.at("decoded.wav"));
         ASSERT_GE(decoded.size(), 44u);
         const uint32_t channels = get_le(decoded, 22, 2);
@@ -176,11 +176,11 @@ TEST(LameEncoder, AnEncodedFileDecodesAndCarriesItsInfoTag)
 
 namespace {
 
-bool stop_after_first(int64_t done, int64_t total, void* calls)
-{
-    ++*static_cast<int*>(calls);
-    return true;
-}
+    bool stop_after_first(int64_t done, int64_t total, void* calls)
+    {
+        ++*static_cast<int*>(calls);
+        return true;
+    }
 
 } // namespace
 
@@ -193,16 +193,18 @@ TEST(LameEncoder, AnAbortLeavesNoPartialFileAndTheOldOneStands)
     int calls = 0;
     encoder.progress_set(stop_after_first, &calls);
     BytesReader reader(pcm);
-    EXPECT_EQ(encoder.encode(reader, int64_t(pcm.size()), WaveFormat {}, folder.wide("old.mp3")), LAME_ABORTED);
+    EXPECT_EQ(
+        encoder.encode(reader, int64_t(pcm.size()), WaveFormat {}, folder.wide("old.mp3")), LAME_ABORTED);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(file_bytes(folder.at("old.mp3")), Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
-    EXPECT_EQ(folder_names(folder), std::vector<std::string> {"old.mp3"});
+    EXPECT_EQ(file_bytes(folder.at("old.mp3")), Bytes({ 'p', 'r', 'e', 'v', 'i', 'o', 'u', 's' }));
+    EXPECT_EQ(folder_names(folder), std::vector<std::string> { "old.mp3" });
 }
 
 TEST(LameEncoder, EmptySourcesEightBitSourcesAndUnusualNamesGetTheirInfoTag)
 {
     TestFolder folder;
-    const std::string odd_name = "\xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9.mp3"; // outside every single-byte code page
+    const std::string odd_name
+        = "\xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9.mp3"; // outside every single-byte code page
     String odd_path;
     {
         const std::string full = folder.at(odd_name);
@@ -228,9 +230,9 @@ TEST(LameEncoder, EmptySourcesEightBitSourcesAndUnusualNamesGetTheirInfoTag)
         String path;
     };
     const Row rows[] = {
-        {"empty", {}, WaveFormat {}, folder.wide("empty.mp3")},
-        {"8-bit mono", pcm8, WaveFormat {1, 1, 22050, 8}, folder.wide("eight.mp3")},
-        {"name outside the code page", sine_pcm16(4410, 2, 44100), WaveFormat {}, odd_path},
+        { "empty", {}, WaveFormat {}, folder.wide("empty.mp3") },
+        { "8-bit mono", pcm8, WaveFormat { 1, 1, 22050, 8 }, folder.wide("eight.mp3") },
+        { "name outside the code page", sine_pcm16(4410, 2, 44100), WaveFormat {}, odd_path },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -242,7 +244,7 @@ TEST(LameEncoder, EmptySourcesEightBitSourcesAndUnusualNamesGetTheirInfoTag)
         const auto counts = frame_counts(report);
         EXPECT_EQ(counts.first, counts.second);
     }
-    EXPECT_EQ(folder_names(folder), (std::vector<std::string> {"eight.mp3", "empty.mp3", odd_name}));
+    EXPECT_EQ(folder_names(folder), (std::vector<std::string> { "eight.mp3", "empty.mp3", odd_name }));
 }
 
 TEST(LameEncoder, WavFilesEncodeAndBadSourcesSayWhy)
@@ -257,7 +259,7 @@ TEST(LameEncoder, WavFilesEncodeAndBadSourcesSayWhy)
     ASSERT_EQ(encoder.file_encode(folder.wide("voice.wav"), out), LAME_OK);
     EXPECT_TRUE(out.equals(folder.wide("voice.mp3")));
     EXPECT_EQ(encoder.source_status(), 0);
-    EXPECT_EQ(run_tool({"mpg123", "-q", "-t", folder.at("voice.mp3")}), 0);
+    EXPECT_EQ(run_tool({ "mpg123", "-q", "-t", folder.at("voice.mp3") }), 0);
     out = u"named.mp3";
     ASSERT_EQ(encoder.file_encode(folder.wide("voice.wav"), out), LAME_OK);
     EXPECT_TRUE(out.equals(folder.wide("named.mp3")));
@@ -268,9 +270,9 @@ TEST(LameEncoder, WavFilesEncodeAndBadSourcesSayWhy)
         int32_t status;
     };
     const Row rows[] = {
-        {"missing.wav", LAME_NO_SOURCE, 257},
-        {"text.wav", LAME_NO_AUDIO, 265},
-        {"deep.wav", LAME_NO_AUDIO, 0},
+        { "missing.wav", LAME_NO_SOURCE, 257 },
+        { "text.wav", LAME_NO_AUDIO, 265 },
+        { "deep.wav", LAME_NO_AUDIO, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,6 +1,5 @@
-#include "app/audio/song_tag_file.h"
-
 #include "app/audio/flac_file_codec.h"
+#include "app/audio/song_tag_file.h"
 #include "framework/containers/deque.h"
 #include "tests/audio/audio_fixtures.h"
 
@@ -15,40 +14,44 @@ using namespace audio_test;
 
 namespace {
 
-// One second of stereo sine as MP3 (lame), FLAC (our encoder) and Ogg FLAC (flac --ogg).
-struct SongFiles {
-    TestFolder folder;
-    SongFiles()
+    // One second of stereo sine as MP3 (lame), FLAC (our encoder) and Ogg FLAC (flac --ogg).
+    struct SongFiles {
+        TestFolder folder;
+        SongFiles()
+        {
+            const Bytes pcm = sine_pcm16(44100, 2, 44100);
+            file_put(folder.at("sine.wav"), wav_file(pcm, 2, 44100, 16));
+            EXPECT_EQ(
+                run_tool({ "lame", "--quiet", "-b", "128", folder.at("sine.wav"), folder.at("song.mp3") }),
+                0);
+            EXPECT_EQ(
+                run_tool({ "flac", "--ogg", "-s", "-f", "-o", folder.at("song.oga"), folder.at("sine.wav") }),
+                0);
+            FlacFileCodec codec;
+            BytesReader reader(pcm);
+            EXPECT_TRUE(codec.flac_encode(reader, folder.wide("song.flac"), WaveFormat {}, 44100));
+        }
+    };
+
+    TagLib::String taglib_title(const std::string& path)
     {
-        const Bytes pcm = sine_pcm16(44100, 2, 44100);
-        file_put(folder.at("sine.wav"), wav_file(pcm, 2, 44100, 16));
-        EXPECT_EQ(run_tool({"lame", "--quiet", "-b", "128", folder.at("sine.wav"), folder.at("song.mp3")}), 0);
-        EXPECT_EQ(run_tool({"flac", "--ogg", "-s", "-f", "-o", folder.at("song.oga"), folder.at("sine.wav")}), 0);
-        FlacFileCodec codec;
-        BytesReader reader(pcm);
-        EXPECT_TRUE(codec.flac_encode(reader, folder.wide("song.flac"), WaveFormat {}, 44100));
+        TagLib::FileRef ref(path.c_str());
+        return ref.isNull() ? TagLib::String("<unreadable>") : ref.tag()->title();
     }
-};
 
-TagLib::String taglib_title(const std::string& path)
-{
-    TagLib::FileRef ref(path.c_str());
-    return ref.isNull() ? TagLib::String("<unreadable>") : ref.tag()->title();
-}
-
-timespec modified_time(const std::string& path)
-{
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mtim;
-}
+    timespec modified_time(const std::string& path)
+    {
+        struct stat info { };
+        stat(path.c_str(), &info);
+        return info.st_mtim;
+    }
 
 } // namespace
 
 TEST(SongTagFile, TagsRoundTripOnMp3FlacAndOgg)
 {
     SongFiles files;
-    for (const char* name : {"song.mp3", "song.flac", "song.oga"}) {
+    for (const char* name : { "song.mp3", "song.flac", "song.oga" }) {
         SCOPED_TRACE(name);
         {
             SongTagFile tags;
@@ -92,7 +95,7 @@ TEST(SongTagFile, CopyingBetweenFormatsKeepsEveryCharacter)
         source.tag()->setYear(2001);
         ASSERT_TRUE(source.save());
     }
-    for (const char* target : {"song.mp3", "song.oga"}) {
+    for (const char* target : { "song.mp3", "song.oga" }) {
         SCOPED_TRACE(target);
         ASSERT_TRUE(SongTagFile::tags_copy(files.folder.wide("song.flac"), files.folder.wide(target)));
         EXPECT_EQ(taglib_title(files.folder.at(target)), title);
@@ -118,7 +121,7 @@ TEST(SongTagFile, SavingWithoutAChangeLeavesBytesAndTime)
         tags.year_set(2020);
         ASSERT_TRUE(tags.save());
     }
-    const timespec old_times[2] = {{946684800, 0}, {946684800, 0}};
+    const timespec old_times[2] = { { 946684800, 0 }, { 946684800, 0 } };
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old_times, 0), 0);
     const Bytes before = file_bytes(path);
     {
@@ -159,20 +162,20 @@ TEST(SongTagFile, HostileTagsReadWithoutHarm)
     SongFiles files;
     const Bytes audio = file_bytes(files.folder.at("song.mp3"));
     auto id3v2 = [](std::initializer_list<uint8_t> size, const Bytes& frames) {
-        Bytes tag = {'I', 'D', '3', 3, 0, 0};
+        Bytes tag = { 'I', 'D', '3', 3, 0, 0 };
         tag.insert(tag.end(), size);
         tag.insert(tag.end(), frames.begin(), frames.end());
         return tag;
     };
     // A title frame whose encoding byte is 9 and whose size runs past the tag; then a huge tag size.
-    Bytes bad_frame = {'T', 'I', 'T', '2', 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 9, 'a', 'b'};
-    Bytes wrong_encoding = id3v2({0, 0, 0, 13}, bad_frame);
-    Bytes huge = id3v2({0x7F, 0x7F, 0x7F, 0x7F}, {'T', 'I', 'T', '2', 0, 0, 0, 3, 0, 0, 0, 'x', 'y'});
+    Bytes bad_frame = { 'T', 'I', 'T', '2', 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 9, 'a', 'b' };
+    Bytes wrong_encoding = id3v2({ 0, 0, 0, 13 }, bad_frame);
+    Bytes huge = id3v2({ 0x7F, 0x7F, 0x7F, 0x7F }, { 'T', 'I', 'T', '2', 0, 0, 0, 3, 0, 0, 0, 'x', 'y' });
     // A FLAC file whose Vorbis comment claims millions of entries.
     Bytes flac = file_bytes(files.folder.at("song.flac"));
     Bytes hostile_flac(flac.begin(), flac.begin() + 42);
     hostile_flac[4] = 0x00; // STREAMINFO, not the last block
-    const Bytes comment = {0x84, 0, 0, 12, 1, 0, 0, 0, 'x', 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0};
+    const Bytes comment = { 0x84, 0, 0, 12, 1, 0, 0, 0, 'x', 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0 };
     hostile_flac.insert(hostile_flac.end(), comment.begin(), comment.end());
     hostile_flac.insert(hostile_flac.end(), flac.begin() + 42, flac.end());
     struct Row {
@@ -180,9 +183,19 @@ TEST(SongTagFile, HostileTagsReadWithoutHarm)
         Bytes bytes;
     };
     const Row rows[] = {
-        {"wrong_encoding.mp3", [&] { Bytes b = wrong_encoding; b.insert(b.end(), audio.begin(), audio.end()); return b; }()},
-        {"huge.mp3", [&] { Bytes b = huge; b.insert(b.end(), audio.begin(), audio.end()); return b; }()},
-        {"hostile.flac", hostile_flac},
+        { "wrong_encoding.mp3",
+            [&] {
+                Bytes b = wrong_encoding;
+                b.insert(b.end(), audio.begin(), audio.end());
+                return b;
+            }() },
+        { "huge.mp3",
+            [&] {
+                Bytes b = huge;
+                b.insert(b.end(), audio.begin(), audio.end());
+                return b;
+            }() },
+        { "hostile.flac", hostile_flac },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,15 +1,15 @@
 // Reads arbitrary bytes as the WAVE file the MP3 encoder takes: the chunk walk of open, then every data
 // byte in reads of changing sizes; small inputs are encoded as well. Nothing may crash, the data chunk
 // is never longer than the file, and reads stop at its end.
+#include "app/audio/lame_encoder.h"
+#include "app/audio/wave_file_reader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
-
-#include "app/audio/lame_encoder.h"
-#include "app/audio/wave_file_reader.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 20)
         return 0;
     const std::string input = folder() + "/in.wav";
-    std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(input, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     WaveFileReader reader;
     if (reader.open_wide(wide_of(input)) != WAVE_ERROR_NONE)
         return 0;

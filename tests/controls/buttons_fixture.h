@@ -35,10 +35,13 @@ public:
             m_log.add("message " + std::to_string(message));
         return false;
     }
-    void control_focus_changing(Control*, bool) override {}
-    void control_focus_changed(Control*, bool) override {}
+    void control_focus_changing(Control*, bool) override { }
+    void control_focus_changed(Control*, bool) override { }
     void checkbox_changed(Control*, bool checked) override { m_log.add(checked ? "checked" : "unchecked"); }
-    void radio_changed(Control* radio, int32_t) override { m_log.add("radio " + std::to_string(radio->item_value_get())); }
+    void radio_changed(Control* radio, int32_t) override
+    {
+        m_log.add("radio " + std::to_string(radio->item_value_get()));
+    }
     bool control_help(Control*, const String& document, const String& topic) override
     {
         m_log.add(std::string("help ") + document.data() + "#" + topic.data());

@@ -33,7 +33,7 @@ protected:
         control.shown_set(true);
         control.text_box.canvas_set(&fonts.canvas);
         control.text_box.font_set(FontSpec(String("Fake"), 11, 0));
-        control.text_box.margins = Margins{};
+        control.text_box.margins = Margins {};
         control.text_box.line_spacing_set(1.0);
         control.rect_set(Rect(0, 0, 199, 19));
         control.layout();

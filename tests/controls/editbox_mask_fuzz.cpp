@@ -2,12 +2,12 @@
 // every byte into the result. No input may crash or read outside the text; a format either fails and
 // leaves the text as it was, or gives one character per position and formats to itself again; typing
 // keeps one character per position and the caret on a stop.
+#include "framework/controls/editbox/editbox_mask.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "framework/controls/editbox/editbox_mask.h"
 
 namespace {
 
@@ -32,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t kind = b % 5;
         const char ch = char(32 + (b / 5) % 95);
         if (kind == EDITBOX_FILTER_SIGN
-            && (mask.sign_position >= 0 || ch == ' ' || ch == '#' || ch == '0' || ch == '?' || literal_used[uint8_t(ch)]))
+            && (mask.sign_position >= 0 || ch == ' ' || ch == '#' || ch == '0' || ch == '?'
+                || literal_used[uint8_t(ch)]))
             kind = EDITBOX_FILTER_PLACEHOLDER;
-        if ((kind == EDITBOX_FILTER_LITERAL || kind == EDITBOX_FILTER_OPTIONAL_LITERAL) && mask.sign_position >= 0
-            && ch == mask.sign_character)
+        if ((kind == EDITBOX_FILTER_LITERAL || kind == EDITBOX_FILTER_OPTIONAL_LITERAL)
+            && mask.sign_position >= 0 && ch == mask.sign_character)
             kind = EDITBOX_FILTER_OPTIONAL_PLACEHOLDER;
         if (kind == EDITBOX_FILTER_PLACEHOLDER || kind == EDITBOX_FILTER_OPTIONAL_PLACEHOLDER) {
             mask.position_add(kind, "#0a"[(b / 5) % 3]);

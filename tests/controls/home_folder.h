@@ -15,8 +15,8 @@ class HomeFolder {
 public:
     HomeFolder()
     {
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS",
-                                  "XDG_DOCUMENTS_DIR" }) {
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                 "XDG_CONFIG_DIRS", "XDG_DOCUMENTS_DIR" }) {
             const char* value = getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             unsetenv(name);

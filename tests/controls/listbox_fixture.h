@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
-template <class Host, class List>
-class ListFixture : public FrameworkTest {
+template <class Host, class List> class ListFixture : public FrameworkTest {
 protected:
-    explicit ListFixture(Rect bounds) : m_bounds(bounds) {}
+    explicit ListFixture(Rect bounds)
+        : m_bounds(bounds)
+    {
+    }
     void SetUp() override
     {
         FrameworkTest::SetUp();

@@ -13,4 +13,7 @@ void message_display_install(bool on)
         WindowBase::message_show_display_set(nullptr);
 }
 
-void render_speed_command_run(WindowBase& window) { window.command_default(COMMAND_RENDER_SPEED_TEST); }
+void render_speed_command_run(WindowBase& window)
+{
+    window.command_default(COMMAND_RENDER_SPEED_TEST);
+}

@@ -6,9 +6,8 @@
 #include "framework/controls/table/table_text.h"
 #include "framework/core/string.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 
@@ -16,159 +15,163 @@ namespace table_storage_test {
 
 namespace {
 
-std::string bytes_of(const TableText& text) { return std::string(text.data(), size_t(text.length())); }
+    std::string bytes_of(const TableText& text)
+    {
+        return std::string(text.data(), size_t(text.length()));
+    }
 
-TEST(TableTextTest, ShortTextsStayInsideAndLongOnesTakeABlock)
-{
-    const std::string inside(size_t(TableText::INLINE_BYTES), 'a');
-    const std::string outside(size_t(TableText::INLINE_BYTES) + 1, 'b');
-    struct Case {
-        std::string bytes;
-        bool on_heap;
-    };
-    for (const Case& c : {Case {"", false}, Case {"x", false}, Case {inside, false}, Case {outside, true},
-                          Case {std::string(100000, 'c'), true}}) {
+    TEST(TableTextTest, ShortTextsStayInsideAndLongOnesTakeABlock)
+    {
+        const std::string inside(size_t(TableText::INLINE_BYTES), 'a');
+        const std::string outside(size_t(TableText::INLINE_BYTES) + 1, 'b');
+        struct Case {
+            std::string bytes;
+            bool on_heap;
+        };
+        for (const Case& c : { Case { "", false }, Case { "x", false }, Case { inside, false },
+                 Case { outside, true }, Case { std::string(100000, 'c'), true } }) {
+            TableText text;
+            text.assign_bytes(c.bytes.data(), int32_t(c.bytes.size()));
+            EXPECT_EQ(bytes_of(text), c.bytes);
+            EXPECT_EQ(text.is_on_heap(), c.on_heap) << c.bytes.size();
+            EXPECT_EQ(text.is_empty(), c.bytes.empty());
+            // Two zero bytes follow, so the text reads as a C string of either width.
+            EXPECT_EQ(text.data()[c.bytes.size()], 0);
+            EXPECT_EQ(text.data()[c.bytes.size() + 1], 0);
+            EXPECT_EQ(text.string_get().length(), int32_t(c.bytes.size()));
+        }
+    }
+
+    TEST(TableTextTest, UnitsCountInPairsAndEmptyReadsAsEmptyText)
+    {
         TableText text;
-        text.assign_bytes(c.bytes.data(), int32_t(c.bytes.size()));
-        EXPECT_EQ(bytes_of(text), c.bytes);
-        EXPECT_EQ(text.is_on_heap(), c.on_heap) << c.bytes.size();
-        EXPECT_EQ(text.is_empty(), c.bytes.empty());
-        // Two zero bytes follow, so the text reads as a C string of either width.
-        EXPECT_EQ(text.data()[c.bytes.size()], 0);
-        EXPECT_EQ(text.data()[c.bytes.size() + 1], 0);
-        EXPECT_EQ(text.string_get().length(), int32_t(c.bytes.size()));
+        EXPECT_EQ(text.data_wide()[0], u'\0');
+        String wide;
+        const std::u16string units = u"R\u00e9sum\u00e9 of the longest title here";
+        wide.assign_wide(units.data(), int32_t(units.size()));
+        text = wide;
+        EXPECT_EQ(text.length_wide(), int32_t(units.size()));
+        EXPECT_EQ(
+            std::u16string(text.data_wide()), std::u16string(u"R\u00e9sum\u00e9 of the longest title here"));
     }
-}
 
-TEST(TableTextTest, UnitsCountInPairsAndEmptyReadsAsEmptyText)
-{
-    TableText text;
-    EXPECT_EQ(text.data_wide()[0], u'\0');
-    String wide;
-    const std::u16string units = u"R\u00e9sum\u00e9 of the longest title here";
-    wide.assign_wide(units.data(), int32_t(units.size()));
-    text = wide;
-    EXPECT_EQ(text.length_wide(), int32_t(units.size()));
-    EXPECT_EQ(std::u16string(text.data_wide()), std::u16string(u"R\u00e9sum\u00e9 of the longest title here"));
-}
+    TEST(TableTextTest, ReassigningClearingAndCopyingKeepTheBytes)
+    {
+        TableText text;
+        const std::string long_text(60, 'L');
+        text.assign_bytes(long_text.data(), int32_t(long_text.size()));
+        // Its own bytes as the source, shorter (inline) and longer (a block).
+        text.assign_bytes(text.data() + 50, 10);
+        EXPECT_EQ(bytes_of(text), std::string(10, 'L'));
+        EXPECT_FALSE(text.is_on_heap());
+        text.assign_bytes(long_text.data(), int32_t(long_text.size()));
+        text.assign_bytes(text.data() + 1, 59);
+        EXPECT_EQ(bytes_of(text), std::string(59, 'L'));
+        text.clear();
+        EXPECT_TRUE(text.is_empty());
+        EXPECT_FALSE(text.is_on_heap());
+        EXPECT_EQ(text.data()[0], 0);
+        // Reused after the clear.
+        text.assign_bytes("again", 5);
+        EXPECT_EQ(bytes_of(text), "again");
 
-TEST(TableTextTest, ReassigningClearingAndCopyingKeepTheBytes)
-{
-    TableText text;
-    const std::string long_text(60, 'L');
-    text.assign_bytes(long_text.data(), int32_t(long_text.size()));
-    // Its own bytes as the source, shorter (inline) and longer (a block).
-    text.assign_bytes(text.data() + 50, 10);
-    EXPECT_EQ(bytes_of(text), std::string(10, 'L'));
-    EXPECT_FALSE(text.is_on_heap());
-    text.assign_bytes(long_text.data(), int32_t(long_text.size()));
-    text.assign_bytes(text.data() + 1, 59);
-    EXPECT_EQ(bytes_of(text), std::string(59, 'L'));
-    text.clear();
-    EXPECT_TRUE(text.is_empty());
-    EXPECT_FALSE(text.is_on_heap());
-    EXPECT_EQ(text.data()[0], 0);
-    // Reused after the clear.
-    text.assign_bytes("again", 5);
-    EXPECT_EQ(bytes_of(text), "again");
-
-    TableText long_one;
-    long_one.assign_bytes(long_text.data(), int32_t(long_text.size()));
-    TableText copy(long_one);
-    EXPECT_EQ(bytes_of(copy), long_text);
-    EXPECT_NE(copy.data(), long_one.data());
-    TableText moved(std::move(long_one));
-    EXPECT_EQ(bytes_of(moved), long_text);
-    EXPECT_TRUE(long_one.is_empty()); // NOLINT(bugprone-use-after-move): a moved-from text is empty
-    moved = moved;                    // NOLINT: assigning a text to itself keeps it
-    EXPECT_EQ(bytes_of(moved), long_text);
-    std::swap(moved, text);
-    EXPECT_EQ(bytes_of(text), long_text);
-    EXPECT_EQ(bytes_of(moved), "again");
-}
-
-void cells_fill(TableRowStore& store, int32_t first, int32_t last)
-{
-    for (int32_t r = first; r <= last; ++r)
-        for (int32_t c = 0; c < store.width(); ++c) {
-            const std::string text = std::to_string(r) + ":" + std::to_string(c);
-            store.cells(r)[c].text.assign_bytes(text.data(), int32_t(text.size()));
-            store.at(r)->value = r;
-        }
-}
-
-std::string cell_of(const TableRowStore& store, int32_t row, int32_t column)
-{
-    return bytes_of(store.cells(row)[column].text);
-}
-
-TEST(TableRowStoreTest, DeletedRowsPlacesComeBackFreshAndMovesKeepContents)
-{
-    TableRowStore store;
-    store.column_insert(0, 0);
-    store.column_insert(1, 0);
-    store.append(40); // more than the first block holds
-    ASSERT_EQ(store.count(), 40);
-    cells_fill(store, 0, 39);
-    store.remove_range(10, 19);
-    ASSERT_EQ(store.count(), 30);
-    EXPECT_EQ(cell_of(store, 10, 1), "20:1");
-    const int32_t capacity = store.capacity();
-    store.append(10);
-    EXPECT_EQ(store.capacity(), capacity) << "the deleted rows' places are taken again";
-    for (int32_t r = 30; r < 40; ++r) {
-        EXPECT_TRUE(store.cells(r)[0].text.is_empty()) << r;
-        EXPECT_EQ(store.at(r)->value, 0) << r;
+        TableText long_one;
+        long_one.assign_bytes(long_text.data(), int32_t(long_text.size()));
+        TableText copy(long_one);
+        EXPECT_EQ(bytes_of(copy), long_text);
+        EXPECT_NE(copy.data(), long_one.data());
+        TableText moved(std::move(long_one));
+        EXPECT_EQ(bytes_of(moved), long_text);
+        EXPECT_TRUE(long_one.is_empty()); // NOLINT(bugprone-use-after-move): a moved-from text is empty
+        moved = moved; // NOLINT: assigning a text to itself keeps it
+        EXPECT_EQ(bytes_of(moved), long_text);
+        std::swap(moved, text);
+        EXPECT_EQ(bytes_of(text), long_text);
+        EXPECT_EQ(bytes_of(moved), "again");
     }
-    store.element_move(0, 29);
-    EXPECT_EQ(cell_of(store, 29, 0), "0:0");
-    EXPECT_EQ(cell_of(store, 0, 0), "1:0");
-    store.element_move(29, 0);
-    EXPECT_EQ(cell_of(store, 0, 0), "0:0");
-    EXPECT_EQ(store.get_or_null(40), nullptr);
-    EXPECT_EQ(store.get_or_null(-1), nullptr);
-    store.clear();
-    EXPECT_EQ(store.count(), 0);
-    EXPECT_EQ(store.capacity(), 0) << "the blocks went back";
-    EXPECT_EQ(store.width(), 2);
-}
 
-TEST(TableRowStoreTest, AColumnAddedMovesEveryCellAndLargeStoresAreReusedAfterAClear)
-{
-    TableRowStore store;
-    store.column_insert(0, 0);
-    store.column_insert(1, 0);
-    // Enough rows for blocks mapped on their own, twice over: the second time takes the kept mappings.
-    for (int round = 0; round < 2; ++round) {
-        store.append(20000);
-        cells_fill(store, 0, store.count() - 1);
-        store.remove_range(5, 5);
-        store.column_insert(1, table_cell_flag::WIDE);
-        ASSERT_EQ(store.width(), 3);
-        for (int32_t r : {0, 4, 5, 9000, 19998}) {
-            const int32_t was = r < 5 ? r : r + 1;
-            EXPECT_EQ(cell_of(store, r, 0), std::to_string(was) + ":0") << r;
-            EXPECT_TRUE(store.cells(r)[1].text.is_empty());
-            EXPECT_EQ(store.cells(r)[1].flags, table_cell_flag::WIDE);
-            EXPECT_EQ(cell_of(store, r, 2), std::to_string(was) + ":1") << r;
-            EXPECT_EQ(store.at(r)->value, was);
-        }
-        // Rows added after the column came have all three cells, fresh.
-        store.append(3);
-        EXPECT_EQ(store.cells(store.count() - 1)[1].flags, 0u);
-        EXPECT_TRUE(store.cells(store.count() - 1)[2].text.is_empty());
-        store.clear();
-        store.columns_clear();
+    void cells_fill(TableRowStore& store, int32_t first, int32_t last)
+    {
+        for (int32_t r = first; r <= last; ++r)
+            for (int32_t c = 0; c < store.width(); ++c) {
+                const std::string text = std::to_string(r) + ":" + std::to_string(c);
+                store.cells(r)[c].text.assign_bytes(text.data(), int32_t(text.size()));
+                store.at(r)->value = r;
+            }
+    }
+
+    std::string cell_of(const TableRowStore& store, int32_t row, int32_t column)
+    {
+        return bytes_of(store.cells(row)[column].text);
+    }
+
+    TEST(TableRowStoreTest, DeletedRowsPlacesComeBackFreshAndMovesKeepContents)
+    {
+        TableRowStore store;
         store.column_insert(0, 0);
         store.column_insert(1, 0);
+        store.append(40); // more than the first block holds
+        ASSERT_EQ(store.count(), 40);
+        cells_fill(store, 0, 39);
+        store.remove_range(10, 19);
+        ASSERT_EQ(store.count(), 30);
+        EXPECT_EQ(cell_of(store, 10, 1), "20:1");
+        const int32_t capacity = store.capacity();
+        store.append(10);
+        EXPECT_EQ(store.capacity(), capacity) << "the deleted rows' places are taken again";
+        for (int32_t r = 30; r < 40; ++r) {
+            EXPECT_TRUE(store.cells(r)[0].text.is_empty()) << r;
+            EXPECT_EQ(store.at(r)->value, 0) << r;
+        }
+        store.element_move(0, 29);
+        EXPECT_EQ(cell_of(store, 29, 0), "0:0");
+        EXPECT_EQ(cell_of(store, 0, 0), "1:0");
+        store.element_move(29, 0);
+        EXPECT_EQ(cell_of(store, 0, 0), "0:0");
+        EXPECT_EQ(store.get_or_null(40), nullptr);
+        EXPECT_EQ(store.get_or_null(-1), nullptr);
+        store.clear();
+        EXPECT_EQ(store.count(), 0);
+        EXPECT_EQ(store.capacity(), 0) << "the blocks went back";
+        EXPECT_EQ(store.width(), 2);
     }
-    store.append(2);
-    store.columns_clear();
-    EXPECT_EQ(store.width(), 0);
-    EXPECT_EQ(store.count(), 2) << "the rows stay without cells";
-    store.column_insert(0, 0);
-    EXPECT_TRUE(store.cells(1)[0].text.is_empty());
-}
+
+    TEST(TableRowStoreTest, AColumnAddedMovesEveryCellAndLargeStoresAreReusedAfterAClear)
+    {
+        TableRowStore store;
+        store.column_insert(0, 0);
+        store.column_insert(1, 0);
+        // Enough rows for blocks mapped on their own, twice over: the second time takes the kept mappings.
+        for (int round = 0; round < 2; ++round) {
+            store.append(20000);
+            cells_fill(store, 0, store.count() - 1);
+            store.remove_range(5, 5);
+            store.column_insert(1, table_cell_flag::WIDE);
+            ASSERT_EQ(store.width(), 3);
+            for (int32_t r : { 0, 4, 5, 9000, 19998 }) {
+                const int32_t was = r < 5 ? r : r + 1;
+                EXPECT_EQ(cell_of(store, r, 0), std::to_string(was) + ":0") << r;
+                EXPECT_TRUE(store.cells(r)[1].text.is_empty());
+                EXPECT_EQ(store.cells(r)[1].flags, table_cell_flag::WIDE);
+                EXPECT_EQ(cell_of(store, r, 2), std::to_string(was) + ":1") << r;
+                EXPECT_EQ(store.at(r)->value, was);
+            }
+            // Rows added after the column came have all three cells, fresh.
+            store.append(3);
+            EXPECT_EQ(store.cells(store.count() - 1)[1].flags, 0u);
+            EXPECT_TRUE(store.cells(store.count() - 1)[2].text.is_empty());
+            store.clear();
+            store.columns_clear();
+            store.column_insert(0, 0);
+            store.column_insert(1, 0);
+        }
+        store.append(2);
+        store.columns_clear();
+        EXPECT_EQ(store.width(), 0);
+        EXPECT_EQ(store.count(), 2) << "the rows stay without cells";
+        store.column_insert(0, 0);
+        EXPECT_TRUE(store.cells(1)[0].text.is_empty());
+    }
 
 } // namespace
 

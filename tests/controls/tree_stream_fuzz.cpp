@@ -1,11 +1,11 @@
 // Reads arbitrary bytes as a branch stream and as a tree's saved contents, then writes the tree out
 // and reads that back. No input may crash, read outside the bytes or leak; what was read must write
 // out to a stream that reads back into the same number of branches.
+#include "framework/controls/list/tree.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "framework/controls/list/tree.h"
 
 namespace {
 

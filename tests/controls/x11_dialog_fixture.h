@@ -6,20 +6,19 @@
 // The screen is read in x11_dialog_screen.cpp, apart from the controls' names (Xlib has a Window too).
 
 #include "framework/controls/control.h"
-#include "framework/dialogs/dialog_window.h"
 #include "framework/controls/window.h"
+#include "framework/dialogs/dialog_window.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"
 #include "tests/window/x11_window_fixture.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -31,10 +30,10 @@ constexpr uint32_t TIMER_AWAIT_TICK = 4251;
 
 // Runs the message loop as a modal loop does (keys translated into characters) until `done` holds or
 // the time is up; a short timer of the window keeps the loop turning.
-inline bool await(os::WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
+inline bool await(os::WindowHandle ticker, const std::function<bool()>& done, int timeout_ms = 8000)
 {
     os::timer_set(ticker, TIMER_AWAIT_TICK, 20);
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     os::Message message;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
         if (os::message_get(message) <= 0)
@@ -54,7 +53,7 @@ inline bool server_focus_in(os::WindowHandle window)
 }
 
 // Types a key list ("Shift+H, i, Tab") into the window, which must hold the focus.
-inline bool type(os::WindowHandle window, char const* keys)
+inline bool type(os::WindowHandle window, const char* keys)
 {
     std::vector<KeyStroke> list;
     if (key_list_parse(list, String(keys)) <= 0)
@@ -65,8 +64,9 @@ inline bool type(os::WindowHandle window, char const* keys)
 // The centre of a control in screen pixels.
 inline os::Point control_centre_screen(Window& window, Control& control)
 {
-    Rect const b = control.bounds_get();
-    return os::window_client_to_screen(window.handle_get(), os::Point { (b.left + b.right) / 2, (b.top + b.bottom) / 2 });
+    const Rect b = control.bounds_get();
+    return os::window_client_to_screen(
+        window.handle_get(), os::Point { (b.left + b.right) / 2, (b.top + b.bottom) / 2 });
 }
 
 // Moves the pointer to a screen point and clicks the left button there.
@@ -82,7 +82,10 @@ struct ScreenImage {
     std::vector<uint32_t> pixels;
     int32_t width() const { return rect.right - rect.left; }
     int32_t height() const { return rect.bottom - rect.top; }
-    uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y - rect.top) * size_t(width()) + size_t(x - rect.left)]; }
+    uint32_t at(int32_t x, int32_t y) const
+    {
+        return pixels[size_t(y - rect.top) * size_t(width()) + size_t(x - rect.left)];
+    }
     // The distinct colours within a part (screen coordinates, right and bottom excluded).
     size_t colours_in(os::Rect part) const
     {
@@ -101,7 +104,7 @@ struct ScreenImage {
                 counts[at(x, y)]++;
         uint32_t best = 0xFFFFFFFF;
         int32_t most = 0;
-        for (auto const& [colour, count] : counts)
+        for (const auto& [colour, count] : counts)
             if (count > most) {
                 best = colour;
                 most = count;
@@ -122,20 +125,20 @@ struct ScreenImage {
 std::vector<uint32_t> screen_pixels_read(os::Rect rect);
 // Replaces the resources (RESOURCE_MANAGER) of the named display's root window, "Xft.dpi:\t144\n" for
 // one; meant for a test's own server. False without the display.
-bool display_resources_set(std::string const& display_name, std::string const& resources);
+bool display_resources_set(const std::string& display_name, const std::string& resources);
 // The screen position of the top-left corner of the innermost window under a screen point, as the X
 // server has it; (-1, -1) without the display.
 os::Point server_window_origin_at(os::Point screen);
 
 // Writes a rectangle of the screen as a binary PPM file into the folder TEMBROLA_SCREENSHOTS names
 // (nothing without it), for a developer to look at; false when it cannot be written.
-inline bool screenshot_save(os::Rect rect, char const* name)
+inline bool screenshot_save(os::Rect rect, const char* name)
 {
-    char const* folder = std::getenv("TEMBROLA_SCREENSHOTS");
+    const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
     if (!folder)
         return true;
-    std::vector<uint32_t> const pixels = screen_pixels_read(rect);
-    int32_t const width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const std::vector<uint32_t> pixels = screen_pixels_read(rect);
+    const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (pixels.size() != size_t(width) * size_t(height))
         return false;
     std::FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
@@ -143,7 +146,7 @@ inline bool screenshot_save(os::Rect rect, char const* name)
         return false;
     std::fprintf(file, "P6\n%d %d\n255\n", width, height);
     for (uint32_t p : pixels) {
-        unsigned char const rgb[3] = { uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p) };
+        const unsigned char rgb[3] = { uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p) };
         std::fwrite(rgb, 1, 3, file);
     }
     return std::fclose(file) == 0;
@@ -160,7 +163,7 @@ inline ScreenImage screen_read(os::Rect rect)
 }
 
 // A rectangle of a window's client area (inclusive) on the screen (right and bottom excluded).
-inline os::Rect screen_rect_of(os::WindowHandle window, Rect const& r)
+inline os::Rect screen_rect_of(os::WindowHandle window, const Rect& r)
 {
     os::Point const origin = os::window_client_to_screen(window, os::Point { 0, 0 });
     return { origin.x + r.left, origin.y + r.top, origin.x + r.right + 1, origin.y + r.bottom + 1 };
@@ -171,7 +174,8 @@ inline os::Rect client_screen_rect(os::WindowHandle window)
 {
     os::Rect const client = os::window_client_rect_get(window);
     os::Point const origin = os::window_client_to_screen(window, os::Point { 0, 0 });
-    return { origin.x, origin.y, origin.x + client.right - client.left, origin.y + client.bottom - client.top };
+    return { origin.x, origin.y, origin.x + client.right - client.left,
+        origin.y + client.bottom - client.top };
 }
 
 // The controls the window arranged itself (those of the builder's arrange list and the controls inside
@@ -186,12 +190,12 @@ inline std::vector<Control*> arranged(DialogWindow& dialog)
     return out;
 }
 
-inline bool overlap(Rect const& a, Rect const& b)
+inline bool overlap(const Rect& a, const Rect& b)
 {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-inline std::string describe(Rect const& r)
+inline std::string describe(const Rect& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + ","
         + std::to_string(r.bottom);
@@ -205,21 +209,21 @@ inline void expect_sound_layout(DialogWindow& dialog)
     os::Rect const placed = os::window_rect_get(dialog.handle_get());
     os::Size const screen = os::screen_size_get();
     SCOPED_TRACE("window " + std::to_string(placed.left) + "," + std::to_string(placed.top) + " - "
-                 + std::to_string(placed.right) + "," + std::to_string(placed.bottom));
+        + std::to_string(placed.right) + "," + std::to_string(placed.bottom));
     EXPECT_GE(placed.left, 0);
     EXPECT_GE(placed.top, 0);
     EXPECT_LE(placed.right, screen.width);
     EXPECT_LE(placed.bottom, screen.height);
-    int32_t const font = dialog.control_font_height_get();
+    const int32_t font = dialog.control_font_height_get();
     EXPECT_GE(font, 8) << "the control font is measured";
-    Size const client = dialog.client_size_get();
+    const Size client = dialog.client_size_get();
     EXPECT_GE(client.width, 20 * font) << "not a sliver";
     Rect used { client.width, client.height, 0, 0 };
     for (int32_t i = 0; i < dialog.builder_get().control_count(); ++i) {
         Control* control = dialog.builder_get().control_at(i);
         if (!control->visible_get())
             continue;
-        Rect const b = control->bounds_get();
+        const Rect b = control->bounds_get();
         SCOPED_TRACE("control " + std::to_string(i) + " at " + describe(b));
         EXPECT_GE(b.left, 0);
         EXPECT_GE(b.top, 0);
@@ -228,15 +232,15 @@ inline void expect_sound_layout(DialogWindow& dialog)
         EXPECT_GE(b.width(), 8);
         EXPECT_GE(b.height(), 2);
         used = { std::min(used.left, b.left), std::min(used.top, b.top), std::max(used.right, b.right),
-                 std::max(used.bottom, b.bottom) };
+            std::max(used.bottom, b.bottom) };
     }
     EXPECT_LT(client.height - used.bottom, 4 * font) << "no large empty band under the controls";
-    std::vector<Control*> const top = arranged(dialog);
+    const std::vector<Control*> top = arranged(dialog);
     for (size_t i = 0; i < top.size(); ++i)
         for (size_t j = i + 1; j < top.size(); ++j)
             EXPECT_FALSE(overlap(top[i]->bounds_get(), top[j]->bounds_get()))
-                << "arranged controls " << i << " (" << describe(top[i]->bounds_get()) << ") and " << j << " ("
-                << describe(top[j]->bounds_get()) << ") overlap";
+                << "arranged controls " << i << " (" << describe(top[i]->bounds_get()) << ") and " << j
+                << " (" << describe(top[j]->bounds_get()) << ") overlap";
 }
 
 } // namespace x11_dialog

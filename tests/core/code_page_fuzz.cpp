@@ -1,12 +1,12 @@
 // Round trips through the code-page layer on arbitrary bytes:
-//   bytes as UTF-8 -> UTF-16 -> UTF-8 -> UTF-16 gives the same UTF-16 twice, and valid UTF-8 comes back whole;
-//   bytes as Windows-1252 -> UTF-16 -> 1252 gives the bytes back;
-//   bytes as UTF-16 -> UTF-8 -> UTF-16 gives the units back, unpaired surrogates as U+FFFD;
-//   UTF-16 -> 1252 and 437 with best fit, and the case commands, never fail on any input.
+//   bytes as UTF-8 -> UTF-16 -> UTF-8 -> UTF-16 gives the same UTF-16 twice, and valid UTF-8 comes back
+//   whole; bytes as Windows-1252 -> UTF-16 -> 1252 gives the bytes back; bytes as UTF-16 -> UTF-8 -> UTF-16
+//   gives the units back, unpaired surrogates as U+FFFD; UTF-16 -> 1252 and 437 with best fit, and the case
+//   commands, never fail on any input.
 
+#include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/core/code_page_case.h"
-#include "framework/core/c_string.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,8 +31,14 @@ std::string bytes_of(const String& s)
     return std::string(s.data(), static_cast<size_t>(s.length()));
 }
 
-bool is_high(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool is_high(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 } // namespace
 
@@ -68,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string units(size / 2, u'\0');
     std::memcpy(units.data(), data, units.size() * 2);
     String units_utf8;
-    check(wide_to_multibyte(units.data(), static_cast<int>(units.size()), units_utf8, CODE_PAGE_UTF8, nullptr, 0));
+    check(wide_to_multibyte(
+        units.data(), static_cast<int>(units.size()), units_utf8, CODE_PAGE_UTF8, nullptr, 0));
     String units_again;
     check(string_multibyte_to_wide(units_utf8, units_again, CODE_PAGE_UTF8));
     std::u16string expected = units;
@@ -81,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(units_of(units_again) == expected);
 
     // Best fit and the default character into the single-byte code pages.
-    for (int code_page : {CODE_PAGE_WINDOWS_1252, CODE_PAGE_OEM_US, CODE_PAGE_US_ASCII}) {
+    for (int code_page : { CODE_PAGE_WINDOWS_1252, CODE_PAGE_OEM_US, CODE_PAGE_US_ASCII }) {
         String narrow;
         check(wide_to_multibyte(units.data(), static_cast<int>(units.size()), narrow, code_page, "?", 0));
         check(narrow.length() >= 0);

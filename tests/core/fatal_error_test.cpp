@@ -1,9 +1,8 @@
 #include "framework/core/fatal_error.h"
 
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -16,46 +15,45 @@ using testing::Not;
 
 namespace {
 
-// A display that frames the text it is given, so a test can match the text exactly.
-void framed_display(const char* text)
-{
-    fprintf(stderr, "<<%s>>", text);
-    fflush(stderr);
-}
+    // A display that frames the text it is given, so a test can match the text exactly.
+    void framed_display(const char* text)
+    {
+        fprintf(stderr, "<<%s>>", text);
+        fflush(stderr);
+    }
 
-void framed_display_wide(const char16_t* text)
-{
-    fprintf(stderr, "<<wide:");
-    for (const char16_t* unit = text; *unit; ++unit)
-        fprintf(stderr, "%04X ", static_cast<unsigned>(*unit));
-    fprintf(stderr, ">>");
-    fflush(stderr);
-}
+    void framed_display_wide(const char16_t* text)
+    {
+        fprintf(stderr, "<<wide:");
+        for (const char16_t* unit = text; *unit; ++unit)
+            fprintf(stderr, "%04X ", static_cast<unsigned>(*unit));
+        fprintf(stderr, ">>");
+        fflush(stderr);
+    }
 
-void display_that_fails_again(const char* text)
-{
-    fprintf(stderr, "<<%s>>", text);
-    fflush(stderr);
-    fatal_error_raise("second %d", 2);
-}
+    void display_that_fails_again(const char* text)
+    {
+        fprintf(stderr, "<<%s>>", text);
+        fflush(stderr);
+        fatal_error_raise("second %d", 2);
+    }
 
-void shutdown_note(const char* text)
-{
-    fprintf(stderr, "[shutdown saw %s]", text);
-}
+    void shutdown_note(const char* text)
+    {
+        fprintf(stderr, "[shutdown saw %s]", text);
+    }
 
-void shutdown_throws(const char*)
-{
-    throw std::runtime_error("ignored");
-}
+    void shutdown_throws(const char*)
+    {
+        throw std::runtime_error("ignored");
+    }
 
-int g_callbacks_run = 0;
+    int g_callbacks_run = 0;
 
-void shutdown_count(const char*)
-{
-    ++g_callbacks_run;
-}
-
+    void shutdown_count(const char*)
+    {
+        ++g_callbacks_run;
+    }
 
 } // namespace
 
@@ -67,18 +65,19 @@ TEST(FatalErrorTest, ReportsTextsExactlyAndExitsWithCodeOne)
         std::string expected;
     };
     const Row rows[] = {
-        {"internal error of the core", [] { internal_fatal_error_raise("cv_core", 20419); },
-         "Internal Fatal Error\r\nModule: cv_core\r\nLine: 20419"},
-        {"internal error of the thread unit", [] { internal_fatal_error_raise("cv_thread", 101); },
-         "Internal Fatal Error\r\nModule: cv_thread\r\nLine: 101"},
-        {"formatted bounds message", [] { fatal_error_raise("Vector<%s>[%d]\r\nmax_index = %d", "int", 5, 4); },
-         "Vector<int>[5]\r\nmax_index = 4"},
-        {"a 5,000-character message is cut to 4,095 bytes",
-         [] {
-             std::string text(5000, 'x');
-             fatal_error_raise("%s", text.c_str());
-         },
-         std::string(4095, 'x')},
+        { "internal error of the core", [] { internal_fatal_error_raise("cv_core", 20419); },
+            "Internal Fatal Error\r\nModule: cv_core\r\nLine: 20419" },
+        { "internal error of the thread unit", [] { internal_fatal_error_raise("cv_thread", 101); },
+            "Internal Fatal Error\r\nModule: cv_thread\r\nLine: 101" },
+        { "formatted bounds message",
+            [] { fatal_error_raise("Vector<%s>[%d]\r\nmax_index = %d", "int", 5, 4); },
+            "Vector<int>[5]\r\nmax_index = 4" },
+        { "a 5,000-character message is cut to 4,095 bytes",
+            [] {
+                std::string text(5000, 'x');
+                fatal_error_raise("%s", text.c_str());
+            },
+            std::string(4095, 'x') },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -110,7 +109,7 @@ TEST(FatalErrorTest, WideReportsAreFormattedAndCut)
         },
         ExitedWithCode(1), HasSubstr(expected + "\n"));
     EXPECT_EXIT(fatal_error_raise_wide(u"%s", (u"x" + std::u16string(5000, u'y')).c_str()), ExitedWithCode(1),
-                testing::Not(HasSubstr(std::string(4095, 'y'))));
+        testing::Not(HasSubstr(std::string(4095, 'y'))));
 }
 
 TEST(FatalErrorTest, FormatsWithTheFrameworksLanguage)
@@ -127,9 +126,9 @@ TEST(FatalErrorTest, StandardErrorDisplayWritesUtf8)
 {
     // The default display: Windows-1252 text reaches standard error as UTF-8, followed by a line feed.
     EXPECT_EXIT(fatal_error_raise("price \x80 5 \xE9t\xE9"), ExitedWithCode(1),
-                HasSubstr("price \xE2\x82\xAC 5 \xC3\xA9t\xC3\xA9\n"));
+        HasSubstr("price \xE2\x82\xAC 5 \xC3\xA9t\xC3\xA9\n"));
     EXPECT_EXIT(fatal_error_exit_wide(u"wide \u00e9 \u20ac \U0001F600"), ExitedWithCode(1),
-                HasSubstr("wide \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n"));
+        HasSubstr("wide \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n"));
 }
 
 TEST(FatalErrorTest, SecondFatalErrorDuringTheFirstExitsAtOnceWithoutAnotherReport)
@@ -198,9 +197,8 @@ TEST(FatalErrorTest, DisplayCallbackSeesTheActiveFlag)
 {
     EXPECT_EXIT(
         {
-            fatal_error_display_set([](const char*) {
-                fprintf(stderr, fatal_error_active() ? "[active]" : "[inactive]");
-            });
+            fatal_error_display_set(
+                [](const char*) { fprintf(stderr, fatal_error_active() ? "[active]" : "[inactive]"); });
             fatal_error_raise("x");
         },
         ExitedWithCode(1), HasSubstr("[active]"));

@@ -2,15 +2,15 @@
 // and the line tools, in both widths. Input: flags (4 bytes), then text, pattern and replacement
 // separated by 0xFF bytes.
 
-#include <cstdint>
-#include <cstring>
-#include <string>
-
 #include "framework/containers/list.h"
 #include "framework/core/find_replace.h"
 #include "framework/core/string.h"
 #include "framework/core/text_search.h"
 #include "framework/core/wildcard.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -62,16 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     String s = narrow_string(text);
     static_cast<void>(s.find(pattern.c_str(), start, flags, static_cast<int32_t>(pattern.size())));
     WildcardA portions;
-    static_cast<void>(s.find(pattern.c_str(), start, flags | FIND_WILDCARD, static_cast<int32_t>(pattern.size()), &portions));
-    static_cast<void>(s.find_replace_bytes(pattern.data(), static_cast<int32_t>(pattern.size()), replacement.data(),
-                                           static_cast<int32_t>(replacement.size()), flags, start, 0x7fffffff, 1));
+    static_cast<void>(s.find(
+        pattern.c_str(), start, flags | FIND_WILDCARD, static_cast<int32_t>(pattern.size()), &portions));
+    static_cast<void>(s.find_replace_bytes(pattern.data(), static_cast<int32_t>(pattern.size()),
+        replacement.data(), static_cast<int32_t>(replacement.size()), flags, start, 0x7fffffff, 1));
 
     String w = wide_string(text);
     const String wp = wide_string(pattern);
     const String wr = wide_string(replacement);
     static_cast<void>(w.find_wide(wp.data_wide(), start, flags, wp.length_wide()));
-    static_cast<void>(w.find_replace_wide_units(wp.data_wide(), wp.length_wide(), wr.data_wide(), wr.length_wide(),
-                                                flags, start, 0x7fffffff, 0));
+    static_cast<void>(w.find_replace_wide_units(
+        wp.data_wide(), wp.length_wide(), wr.data_wide(), wr.length_wide(), flags, start, 0x7fffffff, 0));
 
     List<String> tokens;
     static_cast<void>(narrow_string(text).split(tokens, pattern.c_str(), flags & 0xfff));

@@ -1,13 +1,11 @@
-#include "framework/core/memory.h"
-
 #include "framework/core/fatal_error.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "framework/core/memory.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -20,94 +18,102 @@ using testing::HasSubstr;
 
 namespace {
 
-// Allocation failure on demand: the next g_failures_left calls of the heap fail.
-int g_failures_left = 0;
-int g_attempts = 0;
+    // Allocation failure on demand: the next g_failures_left calls of the heap fail.
+    int g_failures_left = 0;
+    int g_attempts = 0;
 
-void* failing_realloc(void* block, size_t size)
-{
-    ++g_attempts;
-    if (g_failures_left > 0) {
-        if (g_failures_left != INT32_MAX)
-            --g_failures_left;
-        return nullptr;
-    }
-    return std::realloc(block, size);
-}
-
-constexpr int ALWAYS = INT32_MAX;
-
-// Puts the failing heap in place for one test and the real one back afterwards.
-class FailingHeap {
-public:
-    explicit FailingHeap(int failures)
+    void* failing_realloc(void* block, size_t size)
     {
-        g_failures_left = failures;
-        g_attempts = 0;
-        memory_realloc_function_set(failing_realloc);
-    }
-    ~FailingHeap() { memory_realloc_function_set(nullptr); }
-};
-
-std::vector<std::string> g_calls;
-
-class RecordingListener final : public MemoryReleaseListener {
-public:
-    RecordingListener(const char* name, bool frees) : m_name(name), m_frees(frees) {}
-    ~RecordingListener() = default;
-    bool release_memory() override
-    {
-        g_calls.push_back(m_name);
-        if (m_frees_once) {
-            m_frees_once = false;
-            g_failures_left = 0;
-            return true;
+        ++g_attempts;
+        if (g_failures_left > 0) {
+            if (g_failures_left != INT32_MAX)
+                --g_failures_left;
+            return nullptr;
         }
-        return m_frees;
+        return std::realloc(block, size);
     }
-    void free_once_and_cure_the_heap() { m_frees_once = true; }
 
-private:
-    const char* m_name;
-    bool m_frees;
-    bool m_frees_once = false;
-};
+    constexpr int ALWAYS = INT32_MAX;
 
-class ThrowingListener : public MemoryReleaseListener {
-public:
-    bool release_memory() override
+    // Puts the failing heap in place for one test and the real one back afterwards.
+    class FailingHeap {
+    public:
+        explicit FailingHeap(int failures)
+        {
+            g_failures_left = failures;
+            g_attempts = 0;
+            memory_realloc_function_set(failing_realloc);
+        }
+        ~FailingHeap() { memory_realloc_function_set(nullptr); }
+    };
+
+    std::vector<std::string> g_calls;
+
+    class RecordingListener final : public MemoryReleaseListener {
+    public:
+        RecordingListener(const char* name, bool frees)
+            : m_name(name)
+            , m_frees(frees)
+        {
+        }
+        ~RecordingListener() = default;
+        bool release_memory() override
+        {
+            g_calls.push_back(m_name);
+            if (m_frees_once) {
+                m_frees_once = false;
+                g_failures_left = 0;
+                return true;
+            }
+            return m_frees;
+        }
+        void free_once_and_cure_the_heap() { m_frees_once = true; }
+
+    private:
+        const char* m_name;
+        bool m_frees;
+        bool m_frees_once = false;
+    };
+
+    class ThrowingListener : public MemoryReleaseListener {
+    public:
+        bool release_memory() override
+        {
+            g_calls.push_back("throws");
+            throw std::runtime_error("listener failed");
+        }
+    };
+
+    // A listener that removes the next one while the walk is in progress.
+    class DestroyingListener : public MemoryReleaseListener {
+    public:
+        explicit DestroyingListener(RecordingListener** victim)
+            : m_victim(victim)
+        {
+        }
+        bool release_memory() override
+        {
+            g_calls.push_back("destroyer");
+            delete *m_victim;
+            *m_victim = nullptr;
+            return false;
+        }
+
+    private:
+        RecordingListener** m_victim;
+    };
+
+    class BaseOnlyListener : public MemoryReleaseListener {
+    public:
+        bool release_memory() override { return MemoryReleaseListener::release_memory(); }
+    };
+
+    std::string report_header(const char* size_text)
     {
-        g_calls.push_back("throws");
-        throw std::runtime_error("listener failed");
+        return std::string(
+                   "Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\nRequested size = ")
+            + size_text + "\r\n\r\nStack contents:";
     }
-};
-
-// A listener that removes the next one while the walk is in progress.
-class DestroyingListener : public MemoryReleaseListener {
-public:
-    explicit DestroyingListener(RecordingListener** victim) : m_victim(victim) {}
-    bool release_memory() override
-    {
-        g_calls.push_back("destroyer");
-        delete *m_victim;
-        *m_victim = nullptr;
-        return false;
-    }
-
-private:
-    RecordingListener** m_victim;
-};
-
-class BaseOnlyListener : public MemoryReleaseListener {
-public:
-    bool release_memory() override { return MemoryReleaseListener::release_memory(); }
-};
-
-std::string report_header(const char* size_text)
-{
-    return std::string("Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\nRequested size = ") + size_text
-        + "\r\n\r\nStack contents:";
-}
 
 } // namespace
 
@@ -118,7 +124,7 @@ TEST(MemoryTest, ReleaseAllAsksEveryListenerInOrderOfConstruction)
     RecordingListener second("second", true);
     RecordingListener third("third", false);
     EXPECT_TRUE(memory_release_all());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string> { "first", "second", "third" }));
     EXPECT_TRUE(memory_low_flag_get());
 }
 
@@ -127,7 +133,7 @@ TEST(MemoryTest, ReleaseAllIsFalseWhenNobodyFrees)
     g_calls.clear();
     RecordingListener only("only", false);
     EXPECT_FALSE(memory_release_all());
-    EXPECT_EQ(g_calls, std::vector<std::string>{"only"});
+    EXPECT_EQ(g_calls, std::vector<std::string> { "only" });
 }
 
 TEST(MemoryTest, DestroyedListenerLeavesTheRegistry)
@@ -138,7 +144,7 @@ TEST(MemoryTest, DestroyedListenerLeavesTheRegistry)
         RecordingListener gone("gone", true);
     }
     EXPECT_FALSE(memory_release_all());
-    EXPECT_EQ(g_calls, std::vector<std::string>{"kept"});
+    EXPECT_EQ(g_calls, std::vector<std::string> { "kept" });
 }
 
 TEST(MemoryTest, CopiedListenerRegistersToo)
@@ -147,7 +153,7 @@ TEST(MemoryTest, CopiedListenerRegistersToo)
     RecordingListener original("copy", false);
     RecordingListener copy(original);
     memory_release_all();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"copy", "copy"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string> { "copy", "copy" }));
 }
 
 TEST(MemoryTest, ListenerThatThrowsEndsTheWalkKeepingTheResultSoFar)
@@ -157,7 +163,7 @@ TEST(MemoryTest, ListenerThatThrowsEndsTheWalkKeepingTheResultSoFar)
     ThrowingListener throws;
     RecordingListener never("never", true);
     EXPECT_TRUE(memory_release_all());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"frees", "throws"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string> { "frees", "throws" }));
 }
 
 TEST(MemoryTest, ListenerMayDestroyAnotherDuringTheWalk)
@@ -168,7 +174,7 @@ TEST(MemoryTest, ListenerMayDestroyAnotherDuringTheWalk)
     victim = new RecordingListener("victim", true);
     RecordingListener last("last", false);
     EXPECT_FALSE(memory_release_all());
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"destroyer", "last"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string> { "destroyer", "last" }));
     EXPECT_EQ(victim, nullptr);
 }
 
@@ -198,10 +204,10 @@ TEST(MemoryTest, TryReallocateRetriesOnlyWhileListenersFreeMemory)
         bool expected_success;
     };
     const Row rows[] = {
-        {"nothing to free: one attempt", false, ALWAYS, 1, 1, false},
-        {"always reports success: 100 attempts", true, ALWAYS, 100, 99, false},
-        {"heap recovers on the third attempt", true, 2, 3, 2, true},
-        {"first attempt succeeds", false, 0, 1, 0, true},
+        { "nothing to free: one attempt", false, ALWAYS, 1, 1, false },
+        { "always reports success: 100 attempts", true, ALWAYS, 100, 99, false },
+        { "heap recovers on the third attempt", true, 2, 3, 2, true },
+        { "first attempt succeeds", false, 0, 1, 0, true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -237,7 +243,7 @@ TEST(MemoryTest, ReallocateAsksTheListenersBetweenAttempts)
     void* block = memory_reallocate(nullptr, 300);
     EXPECT_NE(block, nullptr);
     EXPECT_EQ(g_attempts, 2);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"healer"});
+    EXPECT_EQ(g_calls, std::vector<std::string> { "healer" });
     std::free(block);
 }
 
@@ -248,10 +254,10 @@ TEST(MemoryTest, OutOfMemoryReportShowsTheSizeInDecimalAndHexadecimal)
         const char* size_text;
     };
     const Row rows[] = {
-        {300, "300 (0x0000012C)"},
-        {1, "1 (0x00000001)"},
-        {0x7FFFFFFF, "2147483647 (0x7FFFFFFF)"},
-        {5000000000ull, "5000000000 (0x12A05F200)"},
+        { 300, "300 (0x0000012C)" },
+        { 1, "1 (0x00000001)" },
+        { 0x7FFFFFFF, "2147483647 (0x7FFFFFFF)" },
+        { 5000000000ull, "5000000000 (0x12A05F200)" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.size_text);
@@ -273,7 +279,8 @@ TEST(MemoryTest, OutOfMemoryReportEndsWithTenGroupsOfEightStackWords)
             memory_reallocate(nullptr, 300);
         },
         ExitedWithCode(1),
-        ContainsRegex("Stack contents:\r11223344 55667788( [0-9A-F]{8}){6}(\r[0-9A-F]{8}( [0-9A-F]{8}){7}){9}\n"));
+        ContainsRegex(
+            "Stack contents:\r11223344 55667788( [0-9A-F]{8}){6}(\r[0-9A-F]{8}( [0-9A-F]{8}){7}){9}\n"));
 }
 
 TEST(MemoryTest, OutOfMemoryReportUsesTheAdviceText)
@@ -284,7 +291,8 @@ TEST(MemoryTest, OutOfMemoryReportUsesTheAdviceText)
             FailingHeap heap(ALWAYS);
             memory_reallocate(nullptr, 16);
         },
-        ExitedWithCode(1), HasSubstr("Out Of Memory.\r\nAdvice: Close some windows.\r\nRequested size = 16 "));
+        ExitedWithCode(1),
+        HasSubstr("Out Of Memory.\r\nAdvice: Close some windows.\r\nRequested size = 16 "));
 }
 
 TEST(MemoryTest, ReportComesAfterListenersStopFreeing)

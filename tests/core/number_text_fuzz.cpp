@@ -1,11 +1,11 @@
 // Runs every number parser and the date and time readers over arbitrary text, narrow and UTF-16.
 // No input may crash or read past the terminating zero.
+#include "framework/core/date_time.h"
+#include "framework/core/number_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "framework/core/date_time.h"
-#include "framework/core/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

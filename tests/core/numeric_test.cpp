@@ -1,9 +1,8 @@
 #include "framework/core/numeric.h"
 
+#include <cmath>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <vector>
 
 namespace numeric_test {
@@ -20,8 +19,14 @@ TEST(NumericTest, RoundingToIntegers)
         int32_t ceil;
     };
     const Row rows[] = {
-        {2.5, 3, 2, 3},     {-2.5, -3, -3, -2}, {-0.5, -1, -1, 0},  {0.1, 0, 0, 1},
-        {2.49, 2, 2, 3},    {-2.49, -2, -3, -2}, {0, 0, 0, 0},      {1e12, INT32_MIN, INT32_MIN, INT32_MIN},
+        { 2.5, 3, 2, 3 },
+        { -2.5, -3, -3, -2 },
+        { -0.5, -1, -1, 0 },
+        { 0.1, 0, 0, 1 },
+        { 2.49, 2, 2, 3 },
+        { -2.49, -2, -3, -2 },
+        { 0, 0, 0, 0 },
+        { 1e12, INT32_MIN, INT32_MIN, INT32_MIN },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.x);
@@ -41,7 +46,8 @@ TEST(NumericTest, RoundingToSteps)
         double step;
         double expected;
     };
-    const Row rows[] = {{1.234, -2, 1.23}, {7, 5, 5}, {8, 5, 10}, {7.5, 5, 10}, {3.3, 0, 3.3}, {1.26, -1, 1.3}};
+    const Row rows[] = { { 1.234, -2, 1.23 }, { 7, 5, 5 }, { 8, 5, 10 }, { 7.5, 5, 10 }, { 3.3, 0, 3.3 },
+        { 1.26, -1, 1.3 } };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << " step " << row.step);
         EXPECT_DOUBLE_EQ(round_to_step(row.x, row.step), row.expected);
@@ -58,8 +64,12 @@ TEST(NumericTest, MultiplesAndDivision)
         int32_t divided;
     };
     const Row rows[] = {
-        {10, 4, 8, 12, 3}, {12, 4, 12, 12, 3}, {10, 1, 10, 10, 10}, {10, 0, 10, 10, 0x7fffffff},
-        {7, 2, 6, 8, 4},   {7, -2, 7, 7, -3},
+        { 10, 4, 8, 12, 3 },
+        { 12, 4, 12, 12, 3 },
+        { 10, 1, 10, 10, 10 },
+        { 10, 0, 10, 10, 0x7fffffff },
+        { 7, 2, 6, 8, 4 },
+        { 7, -2, 7, 7, -3 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.a << ", " << row.b);
@@ -79,10 +89,10 @@ TEST(NumericTest, StepUpAndClamp)
     };
     // Near the top of the range the next step would pass INT32_MAX: the value stops there, which
     // still reaches the limit.
-    const Row rows[] = {{3, 10, 4, 11}, {3, 11, 4, 11}, {12, 10, 4, 12}, {10, 10, 3, 10}, {-5, 0, 2, 1},
-                        {0, INT32_MAX, 2, INT32_MAX}, {INT32_MAX - 5, INT32_MAX - 1, 100, INT32_MAX},
-                        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, 1, INT32_MAX, INT32_MAX - 1},
-                        {INT32_MIN, 0, INT32_MAX, INT32_MAX - 1}, {3, INT32_MAX, 4, INT32_MAX}};
+    const Row rows[] = { { 3, 10, 4, 11 }, { 3, 11, 4, 11 }, { 12, 10, 4, 12 }, { 10, 10, 3, 10 },
+        { -5, 0, 2, 1 }, { 0, INT32_MAX, 2, INT32_MAX }, { INT32_MAX - 5, INT32_MAX - 1, 100, INT32_MAX },
+        { INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX }, { INT32_MIN, 1, INT32_MAX, INT32_MAX - 1 },
+        { INT32_MIN, 0, INT32_MAX, INT32_MAX - 1 }, { 3, INT32_MAX, 4, INT32_MAX } };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.value << " to " << row.limit << " by " << row.step);
         int32_t value = row.value;
@@ -91,7 +101,8 @@ TEST(NumericTest, StepUpAndClamp)
     }
     const int32_t low = 0;
     const int32_t high = 10;
-    for (auto [value, expected] : std::vector<std::pair<int32_t, int32_t>>{{-3, 0}, {5, 5}, {12, 10}}) {
+    for (auto [value, expected] :
+        std::vector<std::pair<int32_t, int32_t>> { { -3, 0 }, { 5, 5 }, { 12, 10 } }) {
         SCOPED_TRACE(value);
         EXPECT_EQ(int_clamp(&value, &low, &high), expected);
     }
@@ -104,8 +115,8 @@ TEST(NumericTest, DigitsInBase)
         uint32_t base;
         int32_t expected;
     };
-    const Row rows[] = {{0, 10, 1},    {999, 10, 3},         {1000, 10, 4},       {255, 16, 2},
-                        {256, 16, 3},  {0xFFFFFFFF, 10, 10}, {0xFFFFFFFF, 2, 32}, {0xFFFFFFFF, 16, 8}};
+    const Row rows[] = { { 0, 10, 1 }, { 999, 10, 3 }, { 1000, 10, 4 }, { 255, 16, 2 }, { 256, 16, 3 },
+        { 0xFFFFFFFF, 10, 10 }, { 0xFFFFFFFF, 2, 32 }, { 0xFFFFFFFF, 16, 8 } };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.value << " base " << row.base);
         EXPECT_EQ(digits_in_base(row.value, row.base), row.expected);
@@ -158,9 +169,15 @@ TEST(NumericTest, EvenDividerStepsAddUpExactly)
         std::vector<int32_t> steps;
     };
     const std::vector<Row> rows = {
-        {10, 3, {3, 3, 4}},   {-10, 3, {-3, -3, -4}}, {10, -3, {-3, -3, -4}}, {-10, -3, {3, 3, 4}},
-        {9, 3, {3, 3, 3}},    {2, 5, {0, 0, 1, 0, 1}}, {0, 4, {0, 0, 0, 0}},  {7, 1, {7}},
-        {11, 4, {2, 3, 3, 3}},
+        { 10, 3, { 3, 3, 4 } },
+        { -10, 3, { -3, -3, -4 } },
+        { 10, -3, { -3, -3, -4 } },
+        { -10, -3, { 3, 3, 4 } },
+        { 9, 3, { 3, 3, 3 } },
+        { 2, 5, { 0, 0, 1, 0, 1 } },
+        { 0, 4, { 0, 0, 0, 0 } },
+        { 7, 1, { 7 } },
+        { 11, 4, { 2, 3, 3, 3 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.total << " in " << row.n);

@@ -1,8 +1,7 @@
 #include "framework/core/random.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,15 +10,18 @@ namespace random_test {
 
 namespace {
 
-// Sets a state for one test and puts the old one back afterwards.
-class StateScope {
-public:
-    explicit StateScope(uint64_t state) : m_saved(random_state_set(state)) {}
-    ~StateScope() { random_state_set(m_saved); }
+    // Sets a state for one test and puts the old one back afterwards.
+    class StateScope {
+    public:
+        explicit StateScope(uint64_t state)
+            : m_saved(random_state_set(state))
+        {
+        }
+        ~StateScope() { random_state_set(m_saved); }
 
-private:
-    uint64_t m_saved;
-};
+    private:
+        uint64_t m_saved;
+    };
 
 } // namespace
 
@@ -31,14 +33,14 @@ TEST(RandomTest, FollowsTheXorshift64StarSequence)
         uint64_t state_after;
     };
     const Row rows[] = {
-        {1,
-         {0x47E4CE4B896CDD1Dull, 0xABCFA6A8E079651Dull, 0xB9D10D8FEB731F57ull, 0x4DB418A0BB1B019Dull,
-          0x0E6199B04D5AA600ull},
-         0x081FD0210EB25E00ull},
-        {0x6A09E667F3BCC909ull,
-         {0xE1E8A5EEE09822EEull, 0xB8A7AFB29E759320ull, 0xEA8D9EB87F586EA8ull, 0xB37401F7AFF72F18ull,
-          0x28E10AC09DBA130Full},
-         0xAF73D1DB8C8AF51Bull},
+        { 1,
+            { 0x47E4CE4B896CDD1Dull, 0xABCFA6A8E079651Dull, 0xB9D10D8FEB731F57ull, 0x4DB418A0BB1B019Dull,
+                0x0E6199B04D5AA600ull },
+            0x081FD0210EB25E00ull },
+        { 0x6A09E667F3BCC909ull,
+            { 0xE1E8A5EEE09822EEull, 0xB8A7AFB29E759320ull, 0xEA8D9EB87F586EA8ull, 0xB37401F7AFF72F18ull,
+                0x28E10AC09DBA130Full },
+            0xAF73D1DB8C8AF51Bull },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.seed);
@@ -58,14 +60,16 @@ TEST(RandomTest, DerivedDrawsUseTheNextOutput)
         double expected;
     };
     const Row rows[] = {
-        {"random_int31", [] { return double(random_int31()); }, double(0x096CDD1D)},
-        {"random_below 1000", [] { return double(random_below(1000)); }, double(0x096CDD1D % 1000)},
-        {"random_int_between 10 20", [] { return double(random_int_between(10, 20)); }, 10.0 + 0x096CDD1D % 11},
-        {"random_bool", [] { return random_bool() ? 1.0 : 0.0; }, 0.0},
-        {"random_unit", [] { return random_unit(); }, double(0x096CDD1D) / 2147483647.0},
-        {"random_unit_float", [] { return double(random_unit_float()); },
-         double(static_cast<float>(0x096CDD1D) * (1.0f / 2147483648.0f))},
-        {"random_between 2 4", [] { return random_between(2, 4); }, 2 + double(0x096CDD1D) / 2147483647.0 * 2},
+        { "random_int31", [] { return double(random_int31()); }, double(0x096CDD1D) },
+        { "random_below 1000", [] { return double(random_below(1000)); }, double(0x096CDD1D % 1000) },
+        { "random_int_between 10 20", [] { return double(random_int_between(10, 20)); },
+            10.0 + 0x096CDD1D % 11 },
+        { "random_bool", [] { return random_bool() ? 1.0 : 0.0; }, 0.0 },
+        { "random_unit", [] { return random_unit(); }, double(0x096CDD1D) / 2147483647.0 },
+        { "random_unit_float", [] { return double(random_unit_float()); },
+            double(static_cast<float>(0x096CDD1D) * (1.0f / 2147483648.0f)) },
+        { "random_between 2 4", [] { return random_between(2, 4); },
+            2 + double(0x096CDD1D) / 2147483647.0 * 2 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -103,7 +107,7 @@ TEST(RandomTest, FillTakesEightBytesPerOutputThenOneByteEach)
     StateScope scope(1);
     unsigned char bytes[11] = {};
     random_fill(bytes, 11);
-    const unsigned char expected[11] = {0x1D, 0xDD, 0x6C, 0x89, 0x4B, 0xCE, 0xE4, 0x47, 0x1D, 0x57, 0x9D};
+    const unsigned char expected[11] = { 0x1D, 0xDD, 0x6C, 0x89, 0x4B, 0xCE, 0xE4, 0x47, 0x1D, 0x57, 0x9D };
     EXPECT_TRUE(std::equal(std::begin(bytes), std::end(bytes), std::begin(expected)));
     EXPECT_EQ(random_state_get(), 0x200340A005480E81ull) << "four outputs drawn";
 }

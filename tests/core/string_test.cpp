@@ -1,12 +1,10 @@
-#include "framework/core/string.h"
-
 #include "framework/core/memory.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "framework/core/string.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 
@@ -17,51 +15,51 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string_view bytes_of(const String& text)
-{
-    return std::string_view(text.data(), static_cast<size_t>(text.length()));
-}
-
-// The 16-bit zero behind the data, and the block rules.
-void expect_well_formed(const String& text)
-{
-    if (text.capacity() == 0) {
-        EXPECT_EQ(text.length(), 0);
-        EXPECT_STREQ(text.data(), "");
-        return;
-    }
-    EXPECT_GE(text.capacity(), text.length() + 2);
-    EXPECT_EQ(text.data()[text.length()], 0);
-    EXPECT_EQ(text.data()[text.length() + 1], 0);
-}
-
-bool g_heap_fails = false;
-
-void* failing_realloc(void* block, size_t size)
-{
-    return g_heap_fails ? nullptr : std::realloc(block, size);
-}
-
-class FailingHeap {
-public:
-    FailingHeap()
+    std::string_view bytes_of(const String& text)
     {
-        g_heap_fails = true;
-        memory_realloc_function_set(failing_realloc);
+        return std::string_view(text.data(), static_cast<size_t>(text.length()));
     }
-    ~FailingHeap()
+
+    // The 16-bit zero behind the data, and the block rules.
+    void expect_well_formed(const String& text)
     {
-        g_heap_fails = false;
-        memory_realloc_function_set(nullptr);
+        if (text.capacity() == 0) {
+            EXPECT_EQ(text.length(), 0);
+            EXPECT_STREQ(text.data(), "");
+            return;
+        }
+        EXPECT_GE(text.capacity(), text.length() + 2);
+        EXPECT_EQ(text.data()[text.length()], 0);
+        EXPECT_EQ(text.data()[text.length() + 1], 0);
     }
-};
+
+    bool g_heap_fails = false;
+
+    void* failing_realloc(void* block, size_t size)
+    {
+        return g_heap_fails ? nullptr : std::realloc(block, size);
+    }
+
+    class FailingHeap {
+    public:
+        FailingHeap()
+        {
+            g_heap_fails = true;
+            memory_realloc_function_set(failing_realloc);
+        }
+        ~FailingHeap()
+        {
+            g_heap_fails = false;
+            memory_realloc_function_set(nullptr);
+        }
+    };
 
 } // namespace
 
 TEST(StringTest, EmptyStringsHaveNoBlockAndReadAsEmptyText)
 {
-    const String made_empty[] = {String(), String(static_cast<const char*>(nullptr)), String(""),
-                                 String(static_cast<const char16_t*>(nullptr)), String(u"")};
+    const String made_empty[] = { String(), String(static_cast<const char*>(nullptr)), String(""),
+        String(static_cast<const char16_t*>(nullptr)), String(u"") };
     for (const String& text : made_empty) {
         EXPECT_EQ(text.capacity(), 0);
         EXPECT_EQ(text.length(), 0);
@@ -79,37 +77,39 @@ TEST(StringTest, LengthOperationsFollowTheCapacityRules)
         int32_t expected_capacity;
     };
     const Row rows[] = {
-        {"append abc to empty", [](String& s) { s.append_bytes("abc", 3); }, 3, 20},
-        {"set_length 3", [](String& s) { s.set_length(3); }, 3, 5},
-        {"set_length 63", [](String& s) { s.set_length(63); }, 63, 65},
-        {"set_length 64", [](String& s) { s.set_length(64); }, 64, 104},
-        {"set_length 100", [](String& s) { s.set_length(100); }, 100, 140},
-        {"set_length 16383", [](String& s) { s.set_length(16383); }, 16383, 16423},
-        {"set_length 20000", [](String& s) { s.set_length(20000); }, 20000, 21024},
-        {"set_length 0 clears", [](String& s) { s.set_length(10), s.set_length(0); }, 0, 0},
-        {"set_length -1 clears", [](String& s) { s.set_length(10), s.set_length(-1); }, 0, 0},
-        {"set_length_exact 10", [](String& s) { s.set_length_exact(10); }, 10, 12},
-        {"set_length_exact same length reallocates", [](String& s) { s.set_length(100), s.set_length_exact(100); },
-         100, 102},
-        {"set_length_grow small slack", [](String& s) { s.set_length_grow(10, 0); }, 10, 12},
-        {"set_length_grow slack 100", [](String& s) { s.set_length_grow(10, 100); }, 10, 110},
-        {"set_length_grow never shrinks", [](String& s) { s.set_length(5000), s.set_length_grow(10, 0); }, 10, 5040},
-        {"try_set_length_tight", [](String& s) { s.try_set_length_tight(100); }, 100, 102},
-        {"try_set_length", [](String& s) { s.try_set_length(100); }, 100, 140},
-        {"set_length_exact_wide", [](String& s) { s.set_length_exact_wide(5); }, 10, 12},
-        {"compact", [](String& s) { s.set_length(100), s.set_length(90), s.compact(); }, 90, 92},
-        {"compact of empty clears", [](String& s) { s.reserve(50), s.compact(); }, 0, 0},
-        {"reserve keeps the length", [](String& s) { s.set_length(10), s.reserve(500); }, 10, 500},
-        {"reserve below the text keeps what fits", [](String& s) { s.set_length(10), s.reserve(5); }, 3, 5},
-        {"reserve_at_least grows", [](String& s) { s.set_length(10), s.reserve_at_least(300); }, 10, 300},
-        {"reserve_at_least never shrinks", [](String& s) { s.set_length(100), s.reserve_at_least(50); }, 100, 140},
-        {"reserve_at_least on empty", [](String& s) { s.reserve_at_least(8); }, 0, 8},
-        {"empty keeps the block", [](String& s) { s.set_length(100), s.empty(); }, 0, 140},
-        {"empty_with_room", [](String& s) { s.set_length(10), s.empty_with_room(30); }, 0, 32},
-        {"extend_to", [](String& s) { s.set_length(10), s.extend_to(50, 10); }, 50, 60},
-        {"extend_to never shortens", [](String& s) { s.set_length(10), s.extend_to(5, 10); }, 10, 12},
-        {"append_room", [](String& s) { s.set_length(10), s.append_room(5); }, 15, 17},
-        {"append_space_wide", [](String& s) { s.append_space_wide(3); }, 6, 8},
+        { "append abc to empty", [](String& s) { s.append_bytes("abc", 3); }, 3, 20 },
+        { "set_length 3", [](String& s) { s.set_length(3); }, 3, 5 },
+        { "set_length 63", [](String& s) { s.set_length(63); }, 63, 65 },
+        { "set_length 64", [](String& s) { s.set_length(64); }, 64, 104 },
+        { "set_length 100", [](String& s) { s.set_length(100); }, 100, 140 },
+        { "set_length 16383", [](String& s) { s.set_length(16383); }, 16383, 16423 },
+        { "set_length 20000", [](String& s) { s.set_length(20000); }, 20000, 21024 },
+        { "set_length 0 clears", [](String& s) { s.set_length(10), s.set_length(0); }, 0, 0 },
+        { "set_length -1 clears", [](String& s) { s.set_length(10), s.set_length(-1); }, 0, 0 },
+        { "set_length_exact 10", [](String& s) { s.set_length_exact(10); }, 10, 12 },
+        { "set_length_exact same length reallocates",
+            [](String& s) { s.set_length(100), s.set_length_exact(100); }, 100, 102 },
+        { "set_length_grow small slack", [](String& s) { s.set_length_grow(10, 0); }, 10, 12 },
+        { "set_length_grow slack 100", [](String& s) { s.set_length_grow(10, 100); }, 10, 110 },
+        { "set_length_grow never shrinks", [](String& s) { s.set_length(5000), s.set_length_grow(10, 0); },
+            10, 5040 },
+        { "try_set_length_tight", [](String& s) { s.try_set_length_tight(100); }, 100, 102 },
+        { "try_set_length", [](String& s) { s.try_set_length(100); }, 100, 140 },
+        { "set_length_exact_wide", [](String& s) { s.set_length_exact_wide(5); }, 10, 12 },
+        { "compact", [](String& s) { s.set_length(100), s.set_length(90), s.compact(); }, 90, 92 },
+        { "compact of empty clears", [](String& s) { s.reserve(50), s.compact(); }, 0, 0 },
+        { "reserve keeps the length", [](String& s) { s.set_length(10), s.reserve(500); }, 10, 500 },
+        { "reserve below the text keeps what fits", [](String& s) { s.set_length(10), s.reserve(5); }, 3, 5 },
+        { "reserve_at_least grows", [](String& s) { s.set_length(10), s.reserve_at_least(300); }, 10, 300 },
+        { "reserve_at_least never shrinks", [](String& s) { s.set_length(100), s.reserve_at_least(50); }, 100,
+            140 },
+        { "reserve_at_least on empty", [](String& s) { s.reserve_at_least(8); }, 0, 8 },
+        { "empty keeps the block", [](String& s) { s.set_length(100), s.empty(); }, 0, 140 },
+        { "empty_with_room", [](String& s) { s.set_length(10), s.empty_with_room(30); }, 0, 32 },
+        { "extend_to", [](String& s) { s.set_length(10), s.extend_to(50, 10); }, 50, 60 },
+        { "extend_to never shortens", [](String& s) { s.set_length(10), s.extend_to(5, 10); }, 10, 12 },
+        { "append_room", [](String& s) { s.set_length(10), s.append_room(5); }, 15, 17 },
+        { "append_space_wide", [](String& s) { s.append_space_wide(3); }, 6, 8 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,9 +140,20 @@ TEST(StringTest, RepeatedAppendsRoughlyDoubleTheCapacity)
 {
     // {length at which the block is reallocated, capacity then}: length + string_edit_slack(length).
     const std::pair<int32_t, int32_t> reallocations[] = {
-        {1, 16},       {15, 44},       {43, 100},      {99, 212},       {211, 470},
-        {469, 986},    {985, 2018},    {2017, 4082},   {4081, 8210},    {8209, 16514},
-        {16513, 35074}, {35073, 72194}, {72193, 146434}, {146433, 294914},
+        { 1, 16 },
+        { 15, 44 },
+        { 43, 100 },
+        { 99, 212 },
+        { 211, 470 },
+        { 469, 986 },
+        { 985, 2018 },
+        { 2017, 4082 },
+        { 4081, 8210 },
+        { 8209, 16514 },
+        { 16513, 35074 },
+        { 35073, 72194 },
+        { 72193, 146434 },
+        { 146433, 294914 },
     };
     String text;
     int32_t capacity = 0;
@@ -164,13 +175,14 @@ TEST(StringTest, RepeatedAppendsRoughlyDoubleTheCapacity)
 
 TEST(StringTest, CapacityHelpers)
 {
-    const std::pair<int32_t, int32_t> capacities[] = {{0, 2}, {63, 65}, {64, 104}, {16383, 16423}, {16384, 17408}};
+    const std::pair<int32_t, int32_t> capacities[]
+        = { { 0, 2 }, { 63, 65 }, { 64, 104 }, { 16383, 16423 }, { 16384, 17408 } };
     for (auto [n, expected] : capacities) {
         SCOPED_TRACE(n);
         EXPECT_EQ(string_capacity_for_length(n), expected);
     }
-    const std::pair<int32_t, int32_t> slacks[] = {
-        {3, 17}, {127, 141}, {128, 176}, {4095, 4143}, {4096, 4192}, {16383, 16479}, {16384, 18432}};
+    const std::pair<int32_t, int32_t> slacks[] = { { 3, 17 }, { 127, 141 }, { 128, 176 }, { 4095, 4143 },
+        { 4096, 4192 }, { 16383, 16479 }, { 16384, 18432 } };
     for (auto [n, expected] : slacks) {
         SCOPED_TRACE(n);
         EXPECT_EQ(string_edit_slack(n), expected);
@@ -187,11 +199,20 @@ TEST(StringTest, SpliceOpensAGapOrRefuses)
         const char* expected_text; // the gap shows as '_'
     };
     const Row rows[] = {
-        {6, 0, 0, false, "abcdef"},  {0, 0, 0, false, "abcdef"},       {7, 0, 1, false, "abcdef"},
-        {-1, 0, 1, false, "abcdef"}, {0, 1, -1, false, "abcdef"},      {2, 2, 0, true, "abef"},
-        {2, 2, 3, true, "ab___ef"},  {2, 2, 2, true, "ab__ef"},        {6, 0, 2, true, "abcdef__"},
-        {0, 0, 2, true, "__abcdef"}, {4, 100, 1, true, "abcd_"},       {3, -5, 1, true, "abc_def"},
-        {0, 0x7fffffff, 0, true, ""}, {5, 0x7fffffff, 0, true, "abcde"},
+        { 6, 0, 0, false, "abcdef" },
+        { 0, 0, 0, false, "abcdef" },
+        { 7, 0, 1, false, "abcdef" },
+        { -1, 0, 1, false, "abcdef" },
+        { 0, 1, -1, false, "abcdef" },
+        { 2, 2, 0, true, "abef" },
+        { 2, 2, 3, true, "ab___ef" },
+        { 2, 2, 2, true, "ab__ef" },
+        { 6, 0, 2, true, "abcdef__" },
+        { 0, 0, 2, true, "__abcdef" },
+        { 4, 100, 1, true, "abcd_" },
+        { 3, -5, 1, true, "abc_def" },
+        { 0, 0x7fffffff, 0, true, "" },
+        { 5, 0x7fffffff, 0, true, "abcde" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.pos << "," << row.count << "," << row.new_count);
@@ -290,7 +311,7 @@ TEST(StringTest, ElementAccess)
 
 TEST(StringTest, IndexOutsideTheTextIsFatal)
 {
-    for (int32_t index : {6, -1}) {
+    for (int32_t index : { 6, -1 }) {
         SCOPED_TRACE(index);
         EXPECT_EXIT(
             {
@@ -317,7 +338,7 @@ TEST(StringTest, CopyingOut)
     EXPECT_STREQ(copy, "abcdef-");
     EXPECT_FALSE(String().copy_to(copy, 5));
     EXPECT_FALSE(text.copy_to(nullptr, 5));
-    char16_t units[4] = {u'-', u'-', u'-', u'-'};
+    char16_t units[4] = { u'-', u'-', u'-', u'-' };
     EXPECT_TRUE(String(u"hello").copy_to_wide(units, 3));
     EXPECT_EQ(std::u16string_view(units), u"hel");
 }
@@ -329,7 +350,8 @@ TEST(StringTest, Extraction)
         int32_t count;
         const char* expected;
     };
-    const Row rows[] = {{-5, 3, "abc"}, {4, 100, "ef"}, {6, 1, ""}, {1, 0, ""}, {0, 0x7fffffff, "abcdef"}, {2, 2, "cd"}};
+    const Row rows[] = { { -5, 3, "abc" }, { 4, 100, "ef" }, { 6, 1, "" }, { 1, 0, "" },
+        { 0, 0x7fffffff, "abcdef" }, { 2, 2, "cd" } };
     const String text("abcdef");
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.pos << "," << row.count);
@@ -481,8 +503,9 @@ TEST(StringTest, LengthOperationsEndInTheOutOfMemoryReportWithTheRequestedCapaci
             FailingHeap heap;
             text.set_length(100);
         },
-        ExitedWithCode(1), HasSubstr("Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\n"
-                                     "Requested size = 140 (0x0000008C)\r\n"));
+        ExitedWithCode(1),
+        HasSubstr("Out Of Memory.\r\nAdvice: Make sure the hard drive is not full.\r\n"
+                  "Requested size = 140 (0x0000008C)\r\n"));
     EXPECT_EXIT(
         {
             String text("abc");

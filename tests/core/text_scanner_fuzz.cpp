@@ -1,10 +1,10 @@
 // Builds a well-formed scanner pattern from the first part of the input and runs it, and every other
 // scanner operation, over the rest. No input may crash, read outside the data or loop without end.
+#include "framework/core/memory_stream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "framework/core/memory_stream.h"
 
 namespace {
 
@@ -13,7 +13,11 @@ constexpr int MAX_DEPTH = 4;
 
 class PatternBuilder {
 public:
-    PatternBuilder(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    PatternBuilder(const uint8_t* data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
 
     std::string build()
     {
@@ -85,13 +89,18 @@ private:
             break;
         }
         switch (next() % 5) {
-        case 0: m_pattern += '*'; break;
-        case 1: m_pattern += '+'; break;
+        case 0:
+            m_pattern += '*';
+            break;
+        case 1:
+            m_pattern += '+';
+            break;
         case 2:
             m_pattern += '&';
             m_pattern += CLASSES[next() % (sizeof CLASSES - 1)];
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -136,7 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             stream.skip(1);
     }
     stream.seek(0);
-    while (stream.read_line_trimmed(text, 80)) {
-    }
+    while (stream.read_line_trimmed(text, 80)) { }
     return 0;
 }

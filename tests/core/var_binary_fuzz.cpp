@@ -1,12 +1,12 @@
 // Reads Vars one after the other from arbitrary bytes until a read fails. Every value read must write
 // back and read again as the same kind, and a failed read must never read past the data.
+#include "framework/core/memory_stream.h"
+#include "framework/core/var.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "framework/core/memory_stream.h"
-#include "framework/core/var.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

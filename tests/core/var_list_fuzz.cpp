@@ -1,9 +1,9 @@
 // Parses arbitrary text as a VarList in either syntax (chosen by the first byte), writes the list back
 // as text and parses that again. Neither parse may crash or read past the text.
+#include "framework/core/var_list.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "framework/core/var_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

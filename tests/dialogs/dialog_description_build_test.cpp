@@ -1,34 +1,32 @@
 // Descriptions turned into builder controls: what each element creates, its element and common
 // properties, the error text, and the dependencies the window evaluates.
 
-#include "framework/dialogs/dialog_builder.h"
-#include "framework/dialogs/bar_drawer.h"
-#include "framework/dialogs/small_controls.h"
-#include "framework/dialogs/dialog_window.h"
-
-#include "framework/controls/editbox/charset_combobox.h"
 #include "framework/controls/check_box.h"
-#include "framework/dialogs/color_control.h"
-#include "framework/dialogs/drawer.h"
-#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/divider.h"
-#include "framework/dialogs/drop_boxes.h"
+#include "framework/controls/editbox/charset_combobox.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
-#include "framework/dialogs/font_field.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/list/listbox.h"
-#include "framework/dialogs/path_field.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
-#include "framework/controls/editbox/static_editbox.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/var.h"
+#include "framework/dialogs/bar_drawer.h"
+#include "framework/dialogs/color_control.h"
+#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/drawer.h"
+#include "framework/dialogs/drop_boxes.h"
+#include "framework/dialogs/font_field.h"
+#include "framework/dialogs/path_field.h"
+#include "framework/dialogs/small_controls.h"
 #include "framework/drawing/font_resource.h"
 #include "tests/controls/controls_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -36,37 +34,40 @@ namespace dialog_description_build_test {
 
 namespace {
 
-class DescriptionBuildTest : public FrameworkTest {
-protected:
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        window = std::make_unique<Window>();
-    }
-    void TearDown() override
-    {
-        builder.clear();
-        window.reset();
-        FrameworkTest::TearDown();
-    }
+    class DescriptionBuildTest : public FrameworkTest {
+    protected:
+        void SetUp() override
+        {
+            FrameworkTest::SetUp();
+            window = std::make_unique<Window>();
+        }
+        void TearDown() override
+        {
+            builder.clear();
+            window.reset();
+            FrameworkTest::TearDown();
+        }
 
-    bool parse(const char* description)
-    {
-        MemoryStream stream;
-        stream.write(description, int32_t(std::strlen(description)));
-        stream.seek(0);
-        error_position = -1;
-        error_text.clear();
-        return builder.description_parse(nullptr, stream, &error_position, &error_text);
-    }
-    template <typename T> T* at(int32_t index) { return dynamic_cast<T*>(builder.control_at(index)); }
-    uint32_t arranged_flags(int32_t index) const { return builder.arrange_list_get().data()[index].flags; }
+        bool parse(const char* description)
+        {
+            MemoryStream stream;
+            stream.write(description, int32_t(std::strlen(description)));
+            stream.seek(0);
+            error_position = -1;
+            error_text.clear();
+            return builder.description_parse(nullptr, stream, &error_position, &error_text);
+        }
+        template <typename T> T* at(int32_t index) { return dynamic_cast<T*>(builder.control_at(index)); }
+        uint32_t arranged_flags(int32_t index) const
+        {
+            return builder.arrange_list_get().data()[index].flags;
+        }
 
-    DialogBuilder builder;
-    std::unique_ptr<Window> window;
-    int32_t error_position = -1;
-    String error_text;
-};
+        DialogBuilder builder;
+        std::unique_ptr<Window> window;
+        int32_t error_position = -1;
+        String error_text;
+    };
 
 } // namespace
 
@@ -92,9 +93,10 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
         int32_t created;
     };
     const Case cases[] = {
-        {"'Hello' { bold }", 8, "Expected a semi-colon.\r\n\r\n'Hello'  <!ERROR!> { bold }", 1},
-        {"foo { bold }", 3, "Invalid type: foo\r\n\r\nfoo <!ERROR!>  { bold }", 0},
-        {"divider; texture { format=2 }", 16, "Element not available: texture\r\n\r\ndivider; texture <!ERROR!>  { format=2 }", 1},
+        { "'Hello' { bold }", 8, "Expected a semi-colon.\r\n\r\n'Hello'  <!ERROR!> { bold }", 1 },
+        { "foo { bold }", 3, "Invalid type: foo\r\n\r\nfoo <!ERROR!>  { bold }", 0 },
+        { "divider; texture { format=2 }", 16,
+            "Element not available: texture\r\n\r\ndivider; texture <!ERROR!>  { format=2 }", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -113,8 +115,9 @@ TEST_F(DescriptionBuildTest, FailureReportsTextAndPositionAndKeepsEarlierControl
 
 TEST_F(DescriptionBuildTest, FancyTextAndBarDrawerElements)
 {
-    ASSERT_TRUE(parse("text { fancy; text='Party'; center }; bar-start; folder-start { text='One' }; checkbox { text='A' };"
-                      "folder-start { text='Two' }; checkbox { text='B' }; bar-stop"));
+    ASSERT_TRUE(parse(
+        "text { fancy; text='Party'; center }; bar-start; folder-start { text='One' }; checkbox { text='A' };"
+        "folder-start { text='Two' }; checkbox { text='B' }; bar-stop"));
     ASSERT_EQ(builder.control_count(), 4);
     FancyTextControl* fancy = at<FancyTextControl>(0);
     ASSERT_NE(fancy, nullptr);
@@ -138,11 +141,11 @@ TEST_F(DescriptionBuildTest, ColorElementMakesAColorFieldInItsFormat)
         const char* value; // null: the value is the number
     };
     const Case cases[] = {
-        {COLOR_VALUE_HEX, 0, "000000"},
-        {COLOR_VALUE_DECIMAL, 0x030201, "1,2,3"},
-        {COLOR_VALUE_NUMBER, 255, nullptr},
-        {COLOR_VALUE_HEX, 0x0088FF, "FF8800"},
-        {COLOR_VALUE_HEX, 0, "000000"},
+        { COLOR_VALUE_HEX, 0, "000000" },
+        { COLOR_VALUE_DECIMAL, 0x030201, "1,2,3" },
+        { COLOR_VALUE_NUMBER, 255, nullptr },
+        { COLOR_VALUE_HEX, 0x0088FF, "FF8800" },
+        { COLOR_VALUE_HEX, 0, "000000" },
     };
     for (int32_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -238,11 +241,12 @@ TEST_F(DescriptionBuildTest, ListFeatureButtonsCaptionAndStorage)
         int32_t storage;
     };
     const Case cases[] = {
-        {"list { fb='add, delete' }", {"Add"}, 2},
-        {"list { fb='add,delete,move,rename'; storage='alias' }", {"Add", "Delete", "Move Up", "Move Down", "Rename"}, 3},
-        {"list { fb='Add'; storage='id' }", {}, 1},
-        {"list { storage='all' }", {}, 4},
-        {"list { storage='nonsense' }", {}, 2},
+        { "list { fb='add, delete' }", { "Add" }, 2 },
+        { "list { fb='add,delete,move,rename'; storage='alias' }",
+            { "Add", "Delete", "Move Up", "Move Down", "Rename" }, 3 },
+        { "list { fb='Add'; storage='id' }", {}, 1 },
+        { "list { storage='all' }", {}, 4 },
+        { "list { storage='nonsense' }", {}, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -279,7 +283,7 @@ TEST_F(DescriptionBuildTest, DependenciesFollowTheNearestPrecedingSource)
         bool inverted_enabled;
         bool plain_enabled;
     };
-    for (const Case& c : {Case{false, true, false}, Case{true, false, true}}) {
+    for (const Case& c : { Case { false, true, false }, Case { true, false, true } }) {
         SCOPED_TRACE(c.b_checked);
         b->checked_set(c.b_checked, CHECK_QUIET);
         window->controls_enable_update();
@@ -348,20 +352,21 @@ TEST_F(DescriptionBuildTest, BarStopLeavesAGroupOpenAndFoldersNeedABar)
 
 TEST_F(DescriptionBuildTest, IncdecSetsTheNumberModeTheRangeAndTheStep)
 {
-    ASSERT_TRUE(parse("edit { incdec=1 }; edit { incdec='2.6' }; edit { incdec='-5, 20' }; edit { incdec='0,2,.01' };"
-                      "edit { incdec='' }; edit"));
+    ASSERT_TRUE(
+        parse("edit { incdec=1 }; edit { incdec='2.6' }; edit { incdec='-5, 20' }; edit { incdec='0,2,.01' };"
+              "edit { incdec='' }; edit"));
     struct Expected {
         int32_t spin_kind;
         double minimum, maximum, step;
         int32_t buttons;
     };
     const Expected expected[] = {
-        {EDITBOX_SPIN_NUMBER, -1.7e308, 1.7e308, 1, 2}, // one number: the number mode, rounded
-        {EDITBOX_SPIN_DATE, -1.7e308, 1.7e308, 1, 2},
-        {EDITBOX_SPIN_NUMBER, -5, 20, 1, 2},            // two: the range
-        {EDITBOX_SPIN_NUMBER, 0, 2, 0.01, 2},           // three: the range and the step
-        {EDITBOX_SPIN_NONE, -1.7e308, 1.7e308, 1, 0},   // no numbers: nothing
-        {EDITBOX_SPIN_NONE, -1.7e308, 1.7e308, 1, 0},
+        { EDITBOX_SPIN_NUMBER, -1.7e308, 1.7e308, 1, 2 }, // one number: the number mode, rounded
+        { EDITBOX_SPIN_DATE, -1.7e308, 1.7e308, 1, 2 },
+        { EDITBOX_SPIN_NUMBER, -5, 20, 1, 2 }, // two: the range
+        { EDITBOX_SPIN_NUMBER, 0, 2, 0.01, 2 }, // three: the range and the step
+        { EDITBOX_SPIN_NONE, -1.7e308, 1.7e308, 1, 0 }, // no numbers: nothing
+        { EDITBOX_SPIN_NONE, -1.7e308, 1.7e308, 1, 0 },
     };
     for (int32_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -376,13 +381,14 @@ TEST_F(DescriptionBuildTest, IncdecSetsTheNumberModeTheRangeAndTheStep)
 
 TEST_F(DescriptionBuildTest, ElementAndCommonProperties)
 {
-    ASSERT_TRUE(parse("text { text='Caption height: '; widthgroup=1; right; help='~*~' };"
-                      "scroll { samerow; min=-5; max=20; bsize=99; value=7; leaptoclick=1; tips='The height.'; "
-                      "title='T'; name='height'; focus };"
-                      "checkbox { text='C'; checked='0'; advance; bold; underline; large };"
-                      "button { text='Go'; brab; center; default; icon=-3 };"
-                      "text { text='a'; text='b'; tips='only'; huge; small };"
-                      "edit { multiline=3; password; limit=4; label='Name:'; text='ab' }"));
+    ASSERT_TRUE(
+        parse("text { text='Caption height: '; widthgroup=1; right; help='~*~' };"
+              "scroll { samerow; min=-5; max=20; bsize=99; value=7; leaptoclick=1; tips='The height.'; "
+              "title='T'; name='height'; focus };"
+              "checkbox { text='C'; checked='0'; advance; bold; underline; large };"
+              "button { text='Go'; brab; center; default; icon=-3 };"
+              "text { text='a'; text='b'; tips='only'; huge; small };"
+              "edit { multiline=3; password; limit=4; label='Name:'; text='ab' }"));
     StaticEditbox* label = at<StaticEditbox>(0);
     EXPECT_STREQ(label->help_topic_get().data(), "Caption height");
     EXPECT_EQ(arranged_flags(0), 0x1410000u);
@@ -450,8 +456,9 @@ TEST_F(DescriptionBuildTest, DialogWindowBuildsFromACopyOfTheStream)
 
 TEST_F(DescriptionBuildTest, PathSpecsMakeFolderAndFileFieldsWithTheNumberedFilters)
 {
-    ASSERT_TRUE(parse("edit { dirspec; text='/tmp' }; edit { filespec }; edit { filespec=1 }; edit { filespec=2 };"
-                      "edit { filespec=3 }; edit { filespec=4 }; edit { filespec=9 }"));
+    ASSERT_TRUE(
+        parse("edit { dirspec; text='/tmp' }; edit { filespec }; edit { filespec=1 }; edit { filespec=2 };"
+              "edit { filespec=3 }; edit { filespec=4 }; edit { filespec=9 }"));
     ASSERT_EQ(builder.control_count(), 7);
     FolderField* folder = at<FolderField>(0);
     ASSERT_NE(folder, nullptr);
@@ -464,12 +471,12 @@ TEST_F(DescriptionBuildTest, PathSpecsMakeFolderAndFileFieldsWithTheNumberedFilt
         int32_t dialog_flags;
     };
     const Case cases[] = {
-        {1, nullptr, "", 64},
-        {2, "Text Files (*.txt)|*.txt", "", 64},
-        {3, "Text Log Files (*.log;*.txt)|*.log;*.txt", "", 64},
-        {4, "Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png", "", 64},
-        {5, "HTML Files (*.htm;*.html)|*.htm;*.html", "htm", 72},
-        {6, nullptr, "", 64},
+        { 1, nullptr, "", 64 },
+        { 2, "Text Files (*.txt)|*.txt", "", 64 },
+        { 3, "Text Log Files (*.log;*.txt)|*.log;*.txt", "", 64 },
+        { 4, "Image Files (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png", "", 64 },
+        { 5, "HTML Files (*.htm;*.html)|*.htm;*.html", "htm", 72 },
+        { 6, nullptr, "", 64 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

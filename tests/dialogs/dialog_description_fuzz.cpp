@@ -1,11 +1,11 @@
 // Parses arbitrary descriptions into a fresh builder. No input may crash, read outside the text, loop
 // without end or leak; an error's offset must lie inside the text and its report must hold the text.
+#include "framework/core/memory_stream.h"
+#include "framework/dialogs/dialog_builder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "framework/dialogs/dialog_builder.h"
-#include "framework/core/memory_stream.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 // by drops and browsing, appending below existing lines or replacing them, paths kept relative to the
 // box's folder, expansion of the list, the edit command's messages, and the file table's browsing.
 
+#include "framework/controls/text_view_window.h"
 #include "framework/dialogs/drop_boxes.h"
-
 #include "framework/dialogs/file_table.h"
 #include "framework/dialogs/path_field.h"
-#include "framework/controls/text_view_window.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_spec_list.h"
 #include "framework/platform/path.h"
@@ -16,10 +15,9 @@
 #include "tests/drawing/text_box_test_support.h"
 #include "tests/platform/platform_test_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,45 +26,45 @@ namespace drop_boxes_test {
 
 namespace {
 
-class QuietList : public FileListDropBox {
-public:
-    std::vector<std::string> messages;
-    std::vector<std::string> offers;
-    std::vector<std::string> edited;
-    bool create = false;
-    std::string report;
-    void report_ready(const String& text) override { report = path_test_narrow(text); }
-    int32_t prepared = 0;
-    void prepare() override { ++prepared; }
-    bool edit_each(Deque<String>& files) override
-    {
-        for (int32_t i = 0; i < files.count(); ++i)
-            edited.emplace_back(files.at(i)->data());
-        return true;
-    }
+    class QuietList : public FileListDropBox {
+    public:
+        std::vector<std::string> messages;
+        std::vector<std::string> offers;
+        std::vector<std::string> edited;
+        bool create = false;
+        std::string report;
+        void report_ready(const String& text) override { report = path_test_narrow(text); }
+        int32_t prepared = 0;
+        void prepare() override { ++prepared; }
+        bool edit_each(Deque<String>& files) override
+        {
+            for (int32_t i = 0; i < files.count(); ++i)
+                edited.emplace_back(files.at(i)->data());
+            return true;
+        }
 
-protected:
-    void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
-    bool create_offer(const String& path) override
-    {
-        offers.emplace_back(path.data());
-        return create;
-    }
-};
+    protected:
+        void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
+        bool create_offer(const String& path) override
+        {
+            offers.emplace_back(path.data());
+            return create;
+        }
+    };
 
-using DropBoxTest = PathChooserTest<Window>;
+    using DropBoxTest = PathChooserTest<Window>;
 
 } // namespace
 
 TEST_F(DropBoxTest, FolderBoxAddsEveryDroppedPathAndTheBrowsedFolder)
 {
-    for (const char* name : {"rock", "jazz", "blues"})
+    for (const char* name : { "rock", "jazz", "blues" })
         std::filesystem::create_directories(folder.at(name));
     const std::string rock = folder.at("rock"), jazz = folder.at("jazz"), blues = folder.at("blues");
     FolderDropBox box;
     attach(box);
     EXPECT_EQ(box.editbox_kind_get(), 9);
-    EXPECT_TRUE(box.files_dropped_wide({path_test_wide(rock), path_test_wide(jazz)}));
+    EXPECT_TRUE(box.files_dropped_wide({ path_test_wide(rock), path_test_wide(jazz) }));
     EXPECT_EQ(text_of(box), rock + "\r\n" + jazz);
     FakeChooser::output = blues + "\n";
     EXPECT_TRUE(box.key_down('B', INPUT_CTRL));
@@ -91,9 +89,9 @@ TEST_F(DropBoxTest, FileListBrowseAppendsOrReplaces)
         std::string expected;
     };
     const Case cases[] = {
-        {0, 0, "/a/one.txt\r\n/a/two.txt\r\n" + x + "\r\n" + y + "\r\n"},
-        {FILE_LIST_BROWSE_REPLACE, 0, x + "\r\n" + y + "\r\n"},
-        {0, FILE_LIST_RELATIVE, "/a/one.txt\r\n/a/two.txt\r\nSub/x.txt\r\n" + y + "\r\n"},
+        { 0, 0, "/a/one.txt\r\n/a/two.txt\r\n" + x + "\r\n" + y + "\r\n" },
+        { FILE_LIST_BROWSE_REPLACE, 0, x + "\r\n" + y + "\r\n" },
+        { 0, FILE_LIST_RELATIVE, "/a/one.txt\r\n/a/two.txt\r\nSub/x.txt\r\n" + y + "\r\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -130,7 +128,8 @@ TEST_F(DropBoxTest, DroppedFilesInsideTheFolderBecomeRelative)
     attach(box);
     box.command_flags = FILE_LIST_RELATIVE;
     box.folder_wide = path_test_wide(folder.path());
-    box.files_dropped_wide({path_test_wide(folder.at("song.mp3")), path_test_wide(folder.at("Albums")), path_test_wide("/elsewhere/a.mp3")});
+    box.files_dropped_wide({ path_test_wide(folder.at("song.mp3")), path_test_wide(folder.at("Albums")),
+        path_test_wide("/elsewhere/a.mp3") });
     EXPECT_EQ(text_of(box), "song.mp3\r\n" + folder.at("Albums") + "\r\n/elsewhere/a.mp3\r\n")
         << "a folder keeps its full path";
 }
@@ -151,11 +150,12 @@ TEST_F(DropBoxTest, FilesGetExpandsTheListAndEditReportsProblems)
     for (int32_t i = 0; i < files.count(); ++i)
         names.emplace_back(files.at(i)->data());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{folder.at("a.txt"), folder.at("b.txt")})) << problems.data();
+    EXPECT_EQ(names, (std::vector<std::string> { folder.at("a.txt"), folder.at("b.txt") }))
+        << problems.data();
 
     box.text_set("  ");
     EXPECT_FALSE(box.files_edit());
-    EXPECT_EQ(box.messages, std::vector<std::string>{"No files have been specified."});
+    EXPECT_EQ(box.messages, std::vector<std::string> { "No files have been specified." });
     box.messages.clear();
     box.text_set("missing.txt");
     EXPECT_FALSE(box.files_edit());
@@ -179,11 +179,11 @@ TEST_F(DropBoxTest, FileListMenuOffersEditOnlyWithTextAndFlag)
 
 namespace {
 
-class BasedTable : public FileTableControl {
-public:
-    std::string base;
-    void base_folder_query(String& narrow, String&) override { narrow = String(base.c_str()); }
-};
+    class BasedTable : public FileTableControl {
+    public:
+        std::string base;
+        void base_folder_query(String& narrow, String&) override { narrow = String(base.c_str()); }
+    };
 
 } // namespace
 
@@ -214,7 +214,7 @@ TEST_F(DropBoxTest, FileTableBrowseAddsRowsRelativeToTheBaseFolder)
     for (int32_t r = 0; r < table.row_count_get(); ++r)
         cells.emplace_back(table.cell_text_get(r, 0).data());
     std::sort(cells.begin(), cells.end());
-    EXPECT_EQ(cells, (std::vector<std::string>{folder.at("elsewhere.mp3"), "a.mp3", "b.mp3"}));
+    EXPECT_EQ(cells, (std::vector<std::string> { folder.at("elsewhere.mp3"), "a.mp3", "b.mp3" }));
     FakeChooser::exit_code = 1;
     EXPECT_FALSE(table.browse());
     EXPECT_EQ(table.row_count_get(), 3);
@@ -239,13 +239,14 @@ TEST_F(DropBoxTest, EditFilesOffersToCreateASingleMissingFile)
         bool edited;
     };
     const Case cases[] = {
-        {"new.txt", FILE_LIST_EDIT_CREATES, true, true, true},
-        {"new.txt", FILE_LIST_EDIT_CREATES, false, true, false},
-        {"new.txt", 0, true, false, false},
-        {"*.none", FILE_LIST_EDIT_CREATES, true, false, false},
+        { "new.txt", FILE_LIST_EDIT_CREATES, true, true, true },
+        { "new.txt", FILE_LIST_EDIT_CREATES, false, true, false },
+        { "new.txt", 0, true, false, false },
+        { "*.none", FILE_LIST_EDIT_CREATES, true, false, false },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.command_flags) + (c.create ? " create" : ""));
+        SCOPED_TRACE(
+            std::string(c.text) + " " + std::to_string(c.command_flags) + (c.create ? " create" : ""));
         std::filesystem::remove(folder.at("new.txt"));
         QuietList box;
         attach(box);
@@ -259,7 +260,8 @@ TEST_F(DropBoxTest, EditFilesOffersToCreateASingleMissingFile)
         if (c.offered && !box.offers.empty()) {
             EXPECT_EQ(box.offers.front(), folder.at("new.txt"));
         }
-        EXPECT_EQ(box.edited, c.edited ? std::vector<std::string>{folder.at("new.txt")} : std::vector<std::string>{});
+        EXPECT_EQ(box.edited,
+            c.edited ? std::vector<std::string> { folder.at("new.txt") } : std::vector<std::string> {});
         EXPECT_EQ(std::filesystem::exists(folder.at("new.txt")), c.edited);
         EXPECT_EQ(box.messages.size(), c.offered ? 0u : 1u) << "without the offer the problem is shown";
     }
@@ -267,10 +269,10 @@ TEST_F(DropBoxTest, EditFilesOffersToCreateASingleMissingFile)
 
 namespace {
 
-void report_closed(TextViewWindow& window)
-{
-    window.command_post(COMMAND_TEXT_EXIT, 0);
-}
+    void report_closed(TextViewWindow& window)
+    {
+        window.command_post(COMMAND_TEXT_EXIT, 0);
+    }
 
 } // namespace
 
@@ -284,24 +286,28 @@ TEST_F(DropBoxTest, PreviewListReportsSizesAndTotals)
     box.folder = String(folder.path().c_str());
     box.text_set("one.txt");
     ASSERT_TRUE(box.list_preview());
-    EXPECT_EQ(box.report.rfind("FILES:\r\n" + folder.at("one.txt") + " (20,480 bytes, ", 0), 0u) << box.report;
-    EXPECT_NE(box.report.find("\r\nTotal files: 1\r\nTotal size: 20,480 bytes ("), std::string::npos) << box.report;
+    EXPECT_EQ(box.report.rfind("FILES:\r\n" + folder.at("one.txt") + " (20,480 bytes, ", 0), 0u)
+        << box.report;
+    EXPECT_NE(box.report.find("\r\nTotal files: 1\r\nTotal size: 20,480 bytes ("), std::string::npos)
+        << box.report;
     EXPECT_EQ(box.report.find("Largest size"), std::string::npos) << "no extremes for one file";
 
     box.count_lines = true;
     box.text_set("one.txt\r\ntwo.txt\r\nmissing.txt");
     ASSERT_TRUE(box.list_preview());
     EXPECT_EQ(box.report.rfind("WARNINGS:\r\n", 0), 0u) << box.report;
-    EXPECT_NE(box.report.find(folder.at("two.txt") + " (5 bytes, 3 lines)\r\n"), std::string::npos) << box.report;
+    EXPECT_NE(box.report.find(folder.at("two.txt") + " (5 bytes, 3 lines)\r\n"), std::string::npos)
+        << box.report;
     EXPECT_NE(box.report.find("\r\nTotal lines: 4"), std::string::npos) << box.report;
-    EXPECT_NE(box.report.find("[one.txt]\r\nSmallest size: 5 bytes  [two.txt]\r\nAverage size: "), std::string::npos)
+    EXPECT_NE(box.report.find("[one.txt]\r\nSmallest size: 5 bytes  [two.txt]\r\nAverage size: "),
+        std::string::npos)
         << box.report;
     EXPECT_NE(box.report.find("\r\nAverage lines: 2"), std::string::npos) << box.report;
 
     box.messages.clear();
     box.text_set("   ");
     EXPECT_FALSE(box.list_preview());
-    EXPECT_EQ(box.messages, std::vector<std::string>{"No files have been specified."});
+    EXPECT_EQ(box.messages, std::vector<std::string> { "No files have been specified." });
     text_view_shown_hook_set(nullptr);
 }
 

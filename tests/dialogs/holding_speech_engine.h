@@ -9,14 +9,15 @@
 #include <condition_variable>
 #include <mutex>
 
-inline std::atomic<bool> holding_speech_quick{false};
+inline std::atomic<bool> holding_speech_quick { false };
 
 class HoldingSpeechEngine : public SpeechEngine {
 public:
     bool speak(const std::string&) override
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_cancel || holding_speech_quick.load(); });
+        m_changed.wait_for(
+            lock, std::chrono::seconds(30), [&] { return m_cancel || holding_speech_quick.load(); });
         m_cancel = false;
         return true;
     }

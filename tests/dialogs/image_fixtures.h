@@ -4,11 +4,9 @@
 
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/image_file.h"
-
 #include "tests/platform/platform_test_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace image_fixtures {

@@ -33,7 +33,7 @@ inline String path_test_wide(const std::string& text)
 inline std::vector<std::string> menu_texts_of(Control& control)
 {
     Menu menu;
-    control.context_menu_options(menu, Point{0, 0}, 0);
+    control.context_menu_options(menu, Point { 0, 0 }, 0);
     std::vector<std::string> out;
     for (int32_t i = 0; i < menu.count(); ++i)
         out.emplace_back(menu.option_get(i)->text_get().data());

@@ -2,26 +2,24 @@
 // arguments and answers as the test says: where the file chooser starts for typed texts, what a choice
 // becomes in the text, validation and its messages, drops, menus and the kept browse folder.
 
-#include "framework/dialogs/path_field.h"
-
 #include "framework/controls/text_view_window.h"
 #include "framework/core/var.h"
+#include "framework/dialogs/path_field.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/drop_info.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/path.h"
 #include "framework/window/keyboard.h"
-#include "framework/window/message_table.h"
 #include "framework/window/menu.h"
-#include "tests/dialogs/path_chooser_fixture.h"
+#include "framework/window/message_table.h"
 #include "tests/controls/map_archive.h"
+#include "tests/dialogs/path_chooser_fixture.h"
 #include "tests/drawing/text_box_test_support.h"
 #include "tests/platform/platform_test_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,24 +28,24 @@ namespace path_field_test {
 
 namespace {
 
-class ReportingWindow : public Window {
-public:
-    void control_error_report(Control*, const String& message, const String&, int32_t) override
-    {
-        errors.emplace_back(message.data());
-    }
-    std::vector<std::string> errors;
-};
+    class ReportingWindow : public Window {
+    public:
+        void control_error_report(Control*, const String& message, const String&, int32_t) override
+        {
+            errors.emplace_back(message.data());
+        }
+        std::vector<std::string> errors;
+    };
 
-template <typename Base> class Quiet : public Base {
-public:
-    std::vector<std::string> messages;
+    template <typename Base> class Quiet : public Base {
+    public:
+        std::vector<std::string> messages;
 
-protected:
-    void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
-};
+    protected:
+        void message(const String& text, const char*) override { messages.emplace_back(text.data()); }
+    };
 
-using PathFieldTest = PathChooserTest<ReportingWindow>;
+    using PathFieldTest = PathChooserTest<ReportingWindow>;
 
 } // namespace
 
@@ -60,19 +58,20 @@ TEST_F(PathFieldTest, BrowseStartFollowsTheTypedText)
         const char* start;
     };
     const Case cases[] = {
-        {"file:///home/me/My%20Song.txt", "", "/home/me/My Song.txt"},
-        {"file:/home/me/a+b%2Bc.txt", "", "/home/me/a b+c.txt"},
-        {"FILE://home\\me\\x.txt", "", "/home/me/x.txt"},
-        {"*.mp3", "/last", "/last/"},
-        {"*.mp3", "", "/default/"},
-        {"   ", "/last/", "/last/"},
-        {"/music/rock/*.m?3", "/last", "/music/rock/"},
-        {"  %CV_PATH_FIELD_TEST%/a.txt  ", "", "/srv/media/a.txt"},
-        {"/music/song.mp3", "/last", "/music/song.mp3"},
+        { "file:///home/me/My%20Song.txt", "", "/home/me/My Song.txt" },
+        { "file:/home/me/a+b%2Bc.txt", "", "/home/me/a b+c.txt" },
+        { "FILE://home\\me\\x.txt", "", "/home/me/x.txt" },
+        { "*.mp3", "/last", "/last/" },
+        { "*.mp3", "", "/default/" },
+        { "   ", "/last/", "/last/" },
+        { "/music/rock/*.m?3", "/last", "/music/rock/" },
+        { "  %CV_PATH_FIELD_TEST%/a.txt  ", "", "/srv/media/a.txt" },
+        { "/music/song.mp3", "/last", "/music/song.mp3" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const String start = file_field_browse_start_wide(path_test_wide(c.text), path_test_wide(c.browse_folder), path_test_wide("/default"));
+        const String start = file_field_browse_start_wide(
+            path_test_wide(c.text), path_test_wide(c.browse_folder), path_test_wide("/default"));
         EXPECT_EQ(path_test_narrow(start), c.start);
     }
     unsetenv("CV_PATH_FIELD_TEST");
@@ -123,10 +122,10 @@ TEST_F(PathFieldTest, FilePathIsAdjustedAndMadeAbsolute)
         const char* path;
     };
     const Case cases[] = {
-        {"  song  ", "/music/song.mp3"},
-        {"%CV_PATH_FIELD_TEST%/song.ogg", "/music/rock/song.ogg"},
-        {"/tmp/x", "/tmp/x.mp3"},
-        {"", ""},
+        { "  song  ", "/music/song.mp3" },
+        { "%CV_PATH_FIELD_TEST%/song.ogg", "/music/rock/song.ogg" },
+        { "/tmp/x", "/tmp/x.mp3" },
+        { "", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -150,18 +149,19 @@ TEST_F(PathFieldTest, ValidationReportsOnceThroughTheOwner)
         const char* message;
     };
     const Case cases[] = {
-        {"   ", FILE_VALIDATE_BLANK_OK, "", true, nullptr},
-        {"", 0, "", false, "The filepath cannot be left blank."},
-        {folder.at("a*.mp3"), 0, "", false, "The filepath is not legal syntax."},
-        {folder.at("a*.mp3"), 1, "", true, nullptr},
-        {"song.mp3", FILE_VALIDATE_ABSOLUTE, "", false, "The filepath must specify a drive and folder."},
-        {folder.at("song.mp3"), FILE_VALIDATE_ABSOLUTE, "", true, nullptr},
-        {folder.at("notes.doc"), FILE_VALIDATE_EXTENSION, "txt", false, "The filepath must specify the \"txt\" extension."},
-        {folder.at("notes.TXT"), FILE_VALIDATE_EXTENSION, "txt", true, nullptr},
-        {folder.at("sub"), 0, "", false, "You must specify a file, not a folder."},
-        {folder.at("sub"), FILE_VALIDATE_FOLDER_OK, "", true, nullptr},
-        {folder.at("missing.mp3"), FILE_VALIDATE_EXISTS, "", false, "The file does not exist."},
-        {folder.at("song.mp3"), FILE_VALIDATE_EXISTS, "", true, nullptr},
+        { "   ", FILE_VALIDATE_BLANK_OK, "", true, nullptr },
+        { "", 0, "", false, "The filepath cannot be left blank." },
+        { folder.at("a*.mp3"), 0, "", false, "The filepath is not legal syntax." },
+        { folder.at("a*.mp3"), 1, "", true, nullptr },
+        { "song.mp3", FILE_VALIDATE_ABSOLUTE, "", false, "The filepath must specify a drive and folder." },
+        { folder.at("song.mp3"), FILE_VALIDATE_ABSOLUTE, "", true, nullptr },
+        { folder.at("notes.doc"), FILE_VALIDATE_EXTENSION, "txt", false,
+            "The filepath must specify the \"txt\" extension." },
+        { folder.at("notes.TXT"), FILE_VALIDATE_EXTENSION, "txt", true, nullptr },
+        { folder.at("sub"), 0, "", false, "You must specify a file, not a folder." },
+        { folder.at("sub"), FILE_VALIDATE_FOLDER_OK, "", true, nullptr },
+        { folder.at("missing.mp3"), FILE_VALIDATE_EXISTS, "", false, "The file does not exist." },
+        { folder.at("song.mp3"), FILE_VALIDATE_EXISTS, "", true, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + std::to_string(c.flags));
@@ -172,8 +172,8 @@ TEST_F(PathFieldTest, ValidationReportsOnceThroughTheOwner)
         field.text_set(c.text.c_str());
         window->errors.clear();
         EXPECT_EQ(field.validate(c.flags), c.valid);
-        const std::vector<std::string> expected = c.message ? std::vector<std::string>{c.message}
-                                                            : std::vector<std::string>{};
+        const std::vector<std::string> expected
+            = c.message ? std::vector<std::string> { c.message } : std::vector<std::string> {};
         EXPECT_EQ(window->errors, expected);
     }
     FileField orphan;
@@ -192,10 +192,10 @@ TEST_F(PathFieldTest, FolderDropClimbsToTheNearestExistingFolder)
     };
     const std::string base = folder.path();
     const Case cases[] = {
-        {{base + "/music/rock/song.mp3"}, true, "/music/rock", nullptr},
-        {{base + "/music/gone/deeper/x"}, true, "/music", nullptr},
-        {{"no-such-folder/at/all"}, false, nullptr, nullptr},
-        {{base + "/music", base + "/music/rock"}, true, nullptr, "Only a single folder can be dropped."},
+        { { base + "/music/rock/song.mp3" }, true, "/music/rock", nullptr },
+        { { base + "/music/gone/deeper/x" }, true, "/music", nullptr },
+        { { "no-such-folder/at/all" }, false, nullptr, nullptr },
+        { { base + "/music", base + "/music/rock" }, true, nullptr, "Only a single folder can be dropped." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dropped.front());
@@ -214,11 +214,11 @@ TEST_F(PathFieldTest, FolderDropClimbsToTheNearestExistingFolder)
     }
     Quiet<FolderField> narrow;
     attach(narrow);
-    EXPECT_FALSE(narrow.files_dropped_wide({path_test_wide(base)})) << "a UTF-16 list needs UTF-16 storage";
+    EXPECT_FALSE(narrow.files_dropped_wide({ path_test_wide(base) })) << "a UTF-16 list needs UTF-16 storage";
     Quiet<FolderField> wide;
     attach(wide);
     wide.wide_storage_set();
-    EXPECT_TRUE(wide.files_dropped_wide({path_test_wide(base + "/music/rock/song.mp3")}));
+    EXPECT_TRUE(wide.files_dropped_wide({ path_test_wide(base + "/music/rock/song.mp3") }));
     EXPECT_EQ(text_of(wide), base + "/music/rock");
 }
 
@@ -229,14 +229,15 @@ TEST_F(PathFieldTest, FileDropTakesOneFileOnly)
     Quiet<FileField> field;
     attach(field);
     field.text_set("before");
-    EXPECT_FALSE(field.files_dropped_wide({path_test_wide(folder.at("a.txt")), path_test_wide(folder.at("b.txt"))}));
-    EXPECT_EQ(field.messages, std::vector<std::string>{"Only a single file is allowed."});
+    EXPECT_FALSE(
+        field.files_dropped_wide({ path_test_wide(folder.at("a.txt")), path_test_wide(folder.at("b.txt")) }));
+    EXPECT_EQ(field.messages, std::vector<std::string> { "Only a single file is allowed." });
     EXPECT_EQ(text_of(field), "before");
     field.messages.clear();
-    EXPECT_FALSE(field.files_dropped_wide({path_test_wide(folder.path())}));
-    EXPECT_EQ(field.messages, std::vector<std::string>{"You can drop a file here, but not a folder."});
+    EXPECT_FALSE(field.files_dropped_wide({ path_test_wide(folder.path()) }));
+    EXPECT_EQ(field.messages, std::vector<std::string> { "You can drop a file here, but not a folder." });
     EXPECT_EQ(text_of(field), "before");
-    EXPECT_TRUE(field.files_dropped_wide({path_test_wide(folder.at("a.txt"))}));
+    EXPECT_TRUE(field.files_dropped_wide({ path_test_wide(folder.at("a.txt")) }));
     EXPECT_EQ(text_of(field), folder.at("a.txt"));
 }
 
@@ -273,9 +274,10 @@ TEST_F(PathFieldTest, ContextMenusFollowTheTextAndTheFlags)
         std::vector<std::string> head;
     };
     const Case cases[] = {
-        {0, {"", "Browse for file\tCtrl+B", "Copy file", "Explore folder"}},
-        {FILE_FIELD_EDIT | FILE_FIELD_OPEN | FILE_FIELD_DELETE | FILE_FIELD_NO_COPY | FILE_FIELD_PREVIEW,
-         {"", "Browse for file\tCtrl+B", "Edit file", "Open file", "Preview file", "Delete file", "Explore folder"}},
+        { 0, { "", "Browse for file\tCtrl+B", "Copy file", "Explore folder" } },
+        { FILE_FIELD_EDIT | FILE_FIELD_OPEN | FILE_FIELD_DELETE | FILE_FIELD_NO_COPY | FILE_FIELD_PREVIEW,
+            { "", "Browse for file\tCtrl+B", "Edit file", "Open file", "Preview file", "Delete file",
+                "Explore folder" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -285,7 +287,8 @@ TEST_F(PathFieldTest, ContextMenusFollowTheTextAndTheFlags)
         field.text_set("/tmp/a.txt");
         menu = menu_texts_of(field);
         ASSERT_GE(menu.size(), c.head.size());
-        EXPECT_EQ(std::vector<std::string>(menu.begin(), menu.begin() + std::ptrdiff_t(c.head.size())), c.head);
+        EXPECT_EQ(
+            std::vector<std::string>(menu.begin(), menu.begin() + std::ptrdiff_t(c.head.size())), c.head);
     }
     FileField disabled;
     attach(disabled);
@@ -326,11 +329,11 @@ TEST_F(PathFieldTest, DropsReachTheFieldsThroughTheControlDropOperations)
     attach(folder_field);
     EXPECT_TRUE(folder_field.state_has(control_state::ACCEPTS_FILES));
     DropInfo drop;
-    EXPECT_TRUE(folder_field.files_drop(drop, {String(("|" + folder.at("music/song.mp3")).c_str())}));
+    EXPECT_TRUE(folder_field.files_drop(drop, { String(("|" + folder.at("music/song.mp3")).c_str()) }));
     EXPECT_EQ(text_of(folder_field), folder.at("music"));
     Quiet<FileField> file_field;
     attach(file_field);
-    EXPECT_TRUE(file_field.folders_drop(drop, {path_test_wide(folder.at("music/song.mp3"))}));
+    EXPECT_TRUE(file_field.folders_drop(drop, { path_test_wide(folder.at("music/song.mp3")) }));
     EXPECT_EQ(text_of(file_field), folder.at("music/song.mp3"));
 }
 
@@ -360,13 +363,14 @@ TEST_F(PathFieldTest, PastedFileListActsAsADrop)
 
 namespace {
 
-std::vector<std::string> g_previews;
+    std::vector<std::string> g_previews;
 
-void preview_shown(TextViewWindow& window)
-{
-    g_previews.emplace_back(std::string(window.title_get().data()) + ": " + window.pane().text_get().data());
-    window.command_post(COMMAND_TEXT_EXIT, 0);
-}
+    void preview_shown(TextViewWindow& window)
+    {
+        g_previews.emplace_back(
+            std::string(window.title_get().data()) + ": " + window.pane().text_get().data());
+        window.command_post(COMMAND_TEXT_EXIT, 0);
+    }
 
 } // namespace
 
@@ -382,15 +386,15 @@ TEST_F(PathFieldTest, PreviewShowsTextOrSaysWhatFailed)
         std::string message;
     };
     const Case cases[] = {
-        {"missing.txt", false, "The file \"" + folder.at("missing.txt") + "\" does not exist."},
-        {"cover.png", false, "Failed to preview image \"" + folder.at("cover.png") + "\"."},
+        { "missing.txt", false, "The file \"" + folder.at("missing.txt") + "\" does not exist." },
+        { "cover.png", false, "Failed to preview image \"" + folder.at("cover.png") + "\"." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         field.messages.clear();
         field.text_set(folder.at(c.name).c_str());
         EXPECT_EQ(field.preview(), c.shown);
-        EXPECT_EQ(field.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(field.messages, std::vector<std::string> { c.message });
     }
 
     g_previews.clear();
@@ -400,7 +404,7 @@ TEST_F(PathFieldTest, PreviewShowsTextOrSaysWhatFailed)
     EXPECT_TRUE(field.preview());
     text_view_shown_hook_set(nullptr);
     EXPECT_TRUE(field.messages.empty());
-    EXPECT_EQ(g_previews, std::vector<std::string>{"Preview: first line"});
+    EXPECT_EQ(g_previews, std::vector<std::string> { "Preview: first line" });
 }
 
 } // namespace path_field_test

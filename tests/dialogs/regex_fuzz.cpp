@@ -19,8 +19,7 @@ void check(bool condition)
         std::abort();
 }
 
-template <typename Ch>
-void walk(const Regex& regex, const std::basic_string<Ch>& subject)
+template <typename Ch> void walk(const Regex& regex, const std::basic_string<Ch>& subject)
 {
     int32_t offset = 0;
     for (int round = 0; round < 64 && offset <= int32_t(subject.size()); ++round) {
@@ -51,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 4096)
         return 0;
-    const uint32_t options = (data[0] & 1 ? 0x8u : 0u) | (data[0] & 2 ? 0x400u : 0u) | (data[0] & 4 ? 0x20u : 0u);
+    const uint32_t options
+        = (data[0] & 1 ? 0x8u : 0u) | (data[0] & 2 ? 0x400u : 0u) | (data[0] & 4 ? 0x20u : 0u);
     const char* text = reinterpret_cast<const char*>(data + 1);
     const size_t rest = size - 1;
     const size_t cut = strnlen(text, rest);
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (narrow.compile(pattern.c_str(), options)) {
         walk(narrow, subject);
         String output;
-        narrow.substitute(nullptr, subject.data(), int32_t(subject.size()), "<$0>", REGEX_TO_ZERO, output, 0,
-                          0x100);
+        narrow.substitute(
+            nullptr, subject.data(), int32_t(subject.size()), "<$0>", REGEX_TO_ZERO, output, 0, 0x100);
     } else if (!pattern.empty()) {
         const String report = narrow.error_text();
         check(report.length_wide() > 8);

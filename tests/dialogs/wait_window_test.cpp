@@ -17,33 +17,33 @@ namespace wait_window_test {
 
 namespace {
 
-std::vector<std::string> g_questions;
-int32_t g_answer = 0;
+    std::vector<std::string> g_questions;
+    int32_t g_answer = 0;
 
-void answer_shown(MessageWindow& window)
-{
-    g_questions.emplace_back(window.message_pane().text_get().data());
-    window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + g_answer, 0);
-}
+    void answer_shown(MessageWindow& window)
+    {
+        g_questions.emplace_back(window.message_pane().text_get().data());
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + g_answer, 0);
+    }
 
-class WaitWindowTest : public WindowLayerTest {
-protected:
-    void SetUp() override
-    {
-        WindowLayerTest::SetUp();
-        g_questions.clear();
-        g_answer = 0;
-        message_window_shown_hook_set(answer_shown);
-    }
-    void TearDown() override
-    {
-        wait_window_close();
-        progress_window_close();
-        message_window_shown_hook_set(nullptr);
-        WindowLayerTest::TearDown();
-    }
-    std::string remaining() { return progress_window_get()->remaining_text().text_get().data(); }
-};
+    class WaitWindowTest : public WindowLayerTest {
+    protected:
+        void SetUp() override
+        {
+            WindowLayerTest::SetUp();
+            g_questions.clear();
+            g_answer = 0;
+            message_window_shown_hook_set(answer_shown);
+        }
+        void TearDown() override
+        {
+            wait_window_close();
+            progress_window_close();
+            message_window_shown_hook_set(nullptr);
+            WindowLayerTest::TearDown();
+        }
+        std::string remaining() { return progress_window_get()->remaining_text().text_get().data(); }
+    };
 
 } // namespace
 
@@ -65,7 +65,8 @@ TEST_F(WaitWindowTest, ModuleFunctionsDoNothingWithoutAWindow)
 
 TEST_F(WaitWindowTest, UpdatesWithin200MsRedrawOnceButTheLastAlwaysFillsTheBar)
 {
-    ProgressWindow* window = progress_window_open(nullptr, String("Copying"), String("Copying files"), nullptr, 0);
+    ProgressWindow* window
+        = progress_window_open(nullptr, String("Copying"), String("Copying files"), nullptr, 0);
     ASSERT_TRUE(window->has_handle());
     EXPECT_TRUE(os::window_is_visible(window->handle_get()));
     EXPECT_FALSE(progress_window_update(0.5));
@@ -104,7 +105,7 @@ TEST_F(WaitWindowTest, RemainingTimeFromFivePercentWithAOneSecondMinimum)
     EXPECT_STREQ(progress_window_get()->elapsed_text().text_get().data(), "Elapsed time: 2 seconds");
 
     progress_window_open(nullptr, String("Copying"), String("Copying"), nullptr,
-                         progress_flags::NO_THROTTLE | progress_flags::NO_ESTIMATE);
+        progress_flags::NO_THROTTLE | progress_flags::NO_ESTIMATE);
     clock().advance(1000);
     for (double f : { 0.05, 0.5, 0.9 })
         progress_window_update(f);
@@ -113,8 +114,8 @@ TEST_F(WaitWindowTest, RemainingTimeFromFivePercentWithAOneSecondMinimum)
 
 TEST_F(WaitWindowTest, SubRangesMapInnermostFirstAndEmptyTotalsChangeNothing)
 {
-    ProgressWindow* window = progress_window_open(nullptr, String("Import"), String("Importing"), nullptr,
-                                                  progress_flags::NO_THROTTLE);
+    ProgressWindow* window = progress_window_open(
+        nullptr, String("Import"), String("Importing"), nullptr, progress_flags::NO_THROTTLE);
     window->range_push(0.5, 0.5);
     progress_window_update(0.5);
     EXPECT_DOUBLE_EQ(window->bar().fraction_get(), 0.75);
@@ -133,8 +134,8 @@ TEST_F(WaitWindowTest, SubRangesMapInnermostFirstAndEmptyTotalsChangeNothing)
 
 TEST_F(WaitWindowTest, OtherThreadsPostProgressAndSubTexts)
 {
-    ProgressWindow* window = progress_window_open(nullptr, String("Encode"), String("Encoding"), nullptr,
-                                                  progress_flags::NO_THROTTLE);
+    ProgressWindow* window = progress_window_open(
+        nullptr, String("Encode"), String("Encoding"), nullptr, progress_flags::NO_THROTTLE);
     std::thread worker([window] {
         window->progress_set(0.25);
         window->subtext_set(String("track 2"));
@@ -174,14 +175,15 @@ TEST_F(WaitWindowTest, AbortAsksUnlessToldNotToAndResumeKeepsGoing)
     EXPECT_TRUE(progress_window_get()->has_handle());
 
     g_questions.clear();
-    WaitWindow* wait = wait_window_open(nullptr, String("Search"), String("Searching..."), wait_flags::ABORT_BUTTON, nullptr);
+    WaitWindow* wait = wait_window_open(
+        nullptr, String("Search"), String("Searching..."), wait_flags::ABORT_BUTTON, nullptr);
     ASSERT_NE(wait->abort_button_get(), nullptr);
     g_answer = 0;
     wait->command(COMMAND_ABORT, 0);
     EXPECT_FALSE(wait_window_aborted(0));
     EXPECT_EQ(g_questions.size(), 1u);
     wait = wait_window_open(nullptr, String("Search"), String("Searching..."),
-                            wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE, nullptr);
+        wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE, nullptr);
     wait->command(COMMAND_ABORT, 0);
     EXPECT_TRUE(wait_window_aborted(0));
     EXPECT_EQ(g_questions.size(), 1u);
@@ -189,7 +191,8 @@ TEST_F(WaitWindowTest, AbortAsksUnlessToldNotToAndResumeKeepsGoing)
 
 TEST_F(WaitWindowTest, DelayedWaitWindowShowsAfterOneSecondOnly)
 {
-    WaitWindow* wait = wait_window_open(nullptr, String("Search"), String("Searching..."), wait_flags::DELAYED, nullptr);
+    WaitWindow* wait
+        = wait_window_open(nullptr, String("Search"), String("Searching..."), wait_flags::DELAYED, nullptr);
     ASSERT_TRUE(wait->has_handle());
     EXPECT_FALSE(os::window_is_visible(wait->handle_get()));
     EXPECT_TRUE(wnd::wait_cursor_active());
@@ -225,7 +228,7 @@ TEST_F(WaitWindowTest, AWaitWindowOnTheStackRunsUntilItCloses)
 {
     WaitWindow window;
     window.open(nullptr, String("Speaking"), String("Reading the text aloud..."),
-                wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE | wait_flags::OWN_CLOSE);
+        wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE | wait_flags::OWN_CLOSE);
     ASSERT_TRUE(window.has_handle());
     window.abort_balloon_set(String("Stop reading."));
     EXPECT_STREQ(window.abort_button_get()->tips_get().data(), "Stop reading.");

@@ -21,7 +21,8 @@ void check(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size); // stops at the first zero byte as C text
+    const std::string text(
+        reinterpret_cast<const char*>(data), size); // stops at the first zero byte as C text
     Color c(0x123456u);
     const bool ok = c.parse(text.c_str());
     if (ok)
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(decimal.value() == 0);
 
     if (ok) {
-        for (const String& form : {c.html_get(), c.hex_get(), c.decimal_get()}) {
+        for (const String& form : { c.html_get(), c.hex_get(), c.decimal_get() }) {
             Color again;
             check(again.parse(form.data()));
             check(again == c);

@@ -48,7 +48,7 @@ public:
         }
     };
     struct Numbers {
-        Number operator[](int32_t setting) const { return {setting}; }
+        Number operator[](int32_t setting) const { return { setting }; }
     } numbers;
     struct Text {
         int32_t setting;
@@ -60,7 +60,7 @@ public:
         }
     };
     struct Texts {
-        Text operator[](int32_t setting) const { return {setting}; }
+        Text operator[](int32_t setting) const { return { setting }; }
     } texts;
     int writes = 0; // changes announced by the code under test
 

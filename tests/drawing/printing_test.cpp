@@ -4,9 +4,6 @@
 
 #include "framework/drawing/printing.h"
 #include "framework/os/drawing/gdi.h"
-
-#include <gtest/gtest.h>
-
 #include "tests/os/fake_lp.h"
 #include "tests/os/pdf_text_support.h"
 
@@ -14,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -21,312 +19,317 @@ namespace printing_test {
 
 namespace {
 
-std::filesystem::path scratch()
-{
-    auto dir = std::filesystem::temp_directory_path() / ("cv_printing_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-using pdf_test::pdf_text;
-
-String wide(const char16_t* text) { return String(text); }
-
-std::string numbered_lines(int count)
-{
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += "Line " + std::to_string(i) + " of the song list\r\n";
-    return text;
-}
-
-struct Reports {
-    Reports()
+    std::filesystem::path scratch()
     {
-        printer_error_display_set([this](os::WindowHandle, const String& caption, const String& text) {
-            captions.emplace_back(caption.data());
-            texts.emplace_back(text.data());
-        });
+        auto dir = std::filesystem::temp_directory_path() / ("cv_printing_test_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        return dir;
     }
-    ~Reports() { printer_error_display_set(nullptr); }
-    std::vector<std::string> captions;
-    std::vector<std::string> texts;
-};
 
-TEST(Pagination, LinesFillPagesAndTheLastTakesTheRest)
-{
-    EXPECT_EQ(print_page_count(100, print_lines_per_page(45 * 20 + 19, 20)), 3);
-    EXPECT_EQ(print_page_count(90, 45), 2);
-    EXPECT_EQ(print_page_count(0, 45), 0);
-    EXPECT_EQ(print_lines_per_page(10, 20), 1);
-    EXPECT_EQ(print_lines_per_page(100, 0), 100);
-}
+    using pdf_test::pdf_text;
 
-TEST(HeaderFooter, PositionsTakeTheirRoomOffTheArea)
-{
-    struct Case {
-        int32_t header;
-        int32_t footer;
-        const char* header_template;
-        Rect area;
-        int32_t header_flags;
-    } const cases[] = {
-        { PRINT_TOP_CENTRE, PRINT_BOTTOM_RIGHT, "Page ?", Rect(100, 200, 4899, 6399), 0x8 },
-        { PRINT_TOP_LEFT, PRINT_TOP_RIGHT, "Page ?", Rect(100, 200, 4899, 6499), 0 },   // one 2c at the top
-        { PRINT_TOP_RIGHT, PRINT_NONE, "No number", Rect(100, 100, 4899, 6499), 0 },  // no page mark: no header
+    String wide(const char16_t* text)
+    {
+        return String(text);
+    }
+
+    std::string numbered_lines(int count)
+    {
+        std::string text;
+        for (int i = 1; i <= count; ++i)
+            text += "Line " + std::to_string(i) + " of the song list\r\n";
+        return text;
+    }
+
+    struct Reports {
+        Reports()
+        {
+            printer_error_display_set([this](os::WindowHandle, const String& caption, const String& text) {
+                captions.emplace_back(caption.data());
+                texts.emplace_back(text.data());
+            });
+        }
+        ~Reports() { printer_error_display_set(nullptr); }
+        std::vector<std::string> captions;
+        std::vector<std::string> texts;
     };
-    for (const Case& c : cases) {
+
+    TEST(Pagination, LinesFillPagesAndTheLastTakesTheRest)
+    {
+        EXPECT_EQ(print_page_count(100, print_lines_per_page(45 * 20 + 19, 20)), 3);
+        EXPECT_EQ(print_page_count(90, 45), 2);
+        EXPECT_EQ(print_page_count(0, 45), 0);
+        EXPECT_EQ(print_lines_per_page(10, 20), 1);
+        EXPECT_EQ(print_lines_per_page(100, 0), 100);
+    }
+
+    TEST(HeaderFooter, PositionsTakeTheirRoomOffTheArea)
+    {
+        struct Case {
+            int32_t header;
+            int32_t footer;
+            const char* header_template;
+            Rect area;
+            int32_t header_flags;
+        } const cases[] = {
+            { PRINT_TOP_CENTRE, PRINT_BOTTOM_RIGHT, "Page ?", Rect(100, 200, 4899, 6399), 0x8 },
+            { PRINT_TOP_LEFT, PRINT_TOP_RIGHT, "Page ?", Rect(100, 200, 4899, 6499), 0 }, // one 2c at the top
+            { PRINT_TOP_RIGHT, PRINT_NONE, "No number", Rect(100, 100, 4899, 6499),
+                0 }, // no page mark: no header
+        };
+        for (const Case& c : cases) {
+            TextPrintJob job;
+            job.header_position = c.header;
+            job.footer_position = c.footer;
+            job.header_template = String(c.header_template);
+            job.footer_template = wide(u"{page}");
+            Rect area(100, 100, 4899, 6499);
+            FontSpec font;
+            font.size = 6; // c = ceil(6 x 600 / 72) = 50
+            job.header_footer_layout(area, font, 600);
+            EXPECT_EQ(area, c.area) << c.header << "," << c.footer;
+            EXPECT_EQ(job.header_flags, c.header_flags);
+        }
         TextPrintJob job;
-        job.header_position = c.header;
-        job.footer_position = c.footer;
-        job.header_template = String(c.header_template);
-        job.footer_template = wide(u"{page}");
-        Rect area(100, 100, 4899, 6499);
-        FontSpec font;
-        font.size = 6; // c = ceil(6 x 600 / 72) = 50
-        job.header_footer_layout(area, font, 600);
-        EXPECT_EQ(area, c.area) << c.header << "," << c.footer;
-        EXPECT_EQ(job.header_flags, c.header_flags);
+        job.header_position = PRINT_TOP_LEFT;
+        job.header_template = String("50% of ? pages");
+        Rect area(0, 0, 999, 999);
+        job.header_footer_layout(area, FontSpec {}, 600);
+        EXPECT_STREQ(job.header_format.data(), "50%% of %d pages");
+        EXPECT_EQ(job.header_rect, Rect(0, 0, 999, 83)); // c = ceil(10 x 600 / 72) = 84
+        EXPECT_EQ(job.footer_position, PRINT_NONE); // an empty footer
     }
-    TextPrintJob job;
-    job.header_position = PRINT_TOP_LEFT;
-    job.header_template = String("50% of ? pages");
-    Rect area(0, 0, 999, 999);
-    job.header_footer_layout(area, FontSpec {}, 600);
-    EXPECT_STREQ(job.header_format.data(), "50%% of %d pages");
-    EXPECT_EQ(job.header_rect, Rect(0, 0, 999, 83)); // c = ceil(10 x 600 / 72) = 84
-    EXPECT_EQ(job.footer_position, PRINT_NONE);        // an empty footer
-}
 
-TEST(HeaderFooter, PageNumberTemplatesBecomeFormats)
-{
-    struct Case {
-        const char* page_template;
-        const char* format;
-        int32_t position_after;
-    } const cases[] = {
-        {"Page ?", "Page %d", PRINT_BOTTOM_CENTRE},
-        {"? of ?", "%d of ?", PRINT_BOTTOM_CENTRE},   // only the first question mark is the number
-        {"100% ?", "100%% %d", PRINT_BOTTOM_CENTRE},  // percent signs stay themselves
-        {"%d", "%%d", PRINT_NONE},                    // no question mark: no page-number band
-        {"", "", PRINT_NONE},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.page_template);
+    TEST(HeaderFooter, PageNumberTemplatesBecomeFormats)
+    {
+        struct Case {
+            const char* page_template;
+            const char* format;
+            int32_t position_after;
+        } const cases[] = {
+            { "Page ?", "Page %d", PRINT_BOTTOM_CENTRE },
+            { "? of ?", "%d of ?", PRINT_BOTTOM_CENTRE }, // only the first question mark is the number
+            { "100% ?", "100%% %d", PRINT_BOTTOM_CENTRE }, // percent signs stay themselves
+            { "%d", "%%d", PRINT_NONE }, // no question mark: no page-number band
+            { "", "", PRINT_NONE },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.page_template);
+            TextPrintJob job;
+            job.header_position = PRINT_BOTTOM_CENTRE;
+            job.header_template = String(c.page_template);
+            Rect page(0, 0, 4999, 6599);
+            job.header_footer_layout(page, FontSpec {}, 600);
+            EXPECT_STREQ(job.header_format.data(), c.format);
+            EXPECT_EQ(job.header_position, c.position_after);
+        }
+    }
+
+    TEST(HeaderFooter, ABottomBandTakesTwoLinesOffTheFoot)
+    {
+        // 10 points at 600 dots per inch: a line is 84 dots; the band is the page's last line and the
+        // page gives up two lines at the bottom, none at the top.
         TextPrintJob job;
         job.header_position = PRINT_BOTTOM_CENTRE;
-        job.header_template = String(c.page_template);
-        Rect page(0, 0, 4999, 6599);
-        job.header_footer_layout(page, FontSpec {}, 600);
-        EXPECT_STREQ(job.header_format.data(), c.format);
-        EXPECT_EQ(job.header_position, c.position_after);
+        job.header_template = String("?");
+        Rect page(100, 100, 4899, 6499);
+        job.header_footer_layout(page, FontSpec(String("Arial"), 10, 0), 600);
+        EXPECT_EQ(job.header_rect, Rect(100, 6416, 4899, 6499));
+        EXPECT_EQ(job.header_flags, 0x8);
+        EXPECT_EQ(job.footer_position, PRINT_NONE);
+        EXPECT_EQ(page, Rect(100, 100, 4899, 6499 - 168));
     }
-}
 
-TEST(HeaderFooter, ABottomBandTakesTwoLinesOffTheFoot)
-{
-    // 10 points at 600 dots per inch: a line is 84 dots; the band is the page's last line and the
-    // page gives up two lines at the bottom, none at the top.
-    TextPrintJob job;
-    job.header_position = PRINT_BOTTOM_CENTRE;
-    job.header_template = String("?");
-    Rect page(100, 100, 4899, 6499);
-    job.header_footer_layout(page, FontSpec(String("Arial"), 10, 0), 600);
-    EXPECT_EQ(job.header_rect, Rect(100, 6416, 4899, 6499));
-    EXPECT_EQ(job.header_flags, 0x8);
-    EXPECT_EQ(job.footer_position, PRINT_NONE);
-    EXPECT_EQ(page, Rect(100, 100, 4899, 6499 - 168));
-}
-
-TEST(HeaderFooter, FieldsAreFilledIn)
-{
-    TextPrintJob job;
-    job.file_name = String("songs.txt");
-    job.file_path = String("/music/songs.txt");
-    job.current_page = 7;
-    const String out = job.fields_replace(wide(u"{filename} ({filepath}) p. {page} {unknown}"));
-    EXPECT_EQ(std::u16string(out.data_wide(), size_t(out.length_wide())), u"songs.txt (/music/songs.txt) p. 7 {unknown}");
-}
-
-TEST(TextPrinting, APageRangeWithHeadersAndFootersReadsBackFromThePdf)
-{
-    const auto dir = scratch();
-    const std::string pdf = (dir / "range.pdf").string();
-    TextPrintJob job;
-    job.output_path = String(pdf.c_str());
-    job.font_size = 12;
-    job.header_position = PRINT_TOP_CENTRE;
-    job.header_template = String("Song list - page ?");
-    job.footer_position = PRINT_BOTTOM_RIGHT;
-    job.footer_template = wide(u"Footer {page} of {filename}");
-    job.file_name = String("songs.txt");
-    job.document_name = wide(u"Songs");
-    job.first_page = 2;
-    job.last_page = 3;
-    ASSERT_TRUE(text_print(String(numbered_lines(300).c_str()), job));
-    EXPECT_GE(job.page_count, 5);
-    const std::string text = pdf_text(pdf);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
-    for (const char* want : { "Song list - page 2", "Footer 2 of songs.txt", "Footer 3 of songs.txt" })
-        EXPECT_NE(text.find(want), std::string::npos) << want;
-    for (const char* unwanted : { "Footer 1 of", "page 1\n", "Footer 4 of", "Line 1 of" })
-        EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted;
-    std::filesystem::remove_all(dir);
-}
-
-TEST(TextPrinting, LongLinesWrapAtWords)
-{
-    const auto dir = scratch();
-    const std::string pdf = (dir / "wrap.pdf").string();
-    TextPrintJob job;
-    job.output_path = String(pdf.c_str());
-    std::string line;
-    for (int i = 0; i < 60; ++i)
-        line += "word" + std::to_string(i) + " ";
-    ASSERT_TRUE(text_print(String(line.c_str()), job));
-    EXPECT_EQ(job.page_count, 1);
-    const std::string text = pdf_text(pdf);
-    EXPECT_NE(text.find("word0"), std::string::npos);
-    EXPECT_NE(text.find("word59"), std::string::npos);
-    EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 2);
-    std::filesystem::remove_all(dir);
-}
-
-TEST(TextPrinting, APrinterThatCannotStartReportsAnError)
-{
-    Reports reports;
-    TextPrintJob job;
-    job.output_path = String("/nonexistent-folder/for/sure/out.pdf");
-    EXPECT_FALSE(text_print(String("text"), job));
-    ASSERT_EQ(reports.captions.size(), 1u);
-    EXPECT_EQ(reports.captions[0], "Printer Error");
-    EXPECT_EQ(reports.texts[0].rfind("Error ", 0), 0u) << reports.texts[0];
-}
-
-TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
-{
-    Reports reports;
-    const auto dir = scratch();
-    os::test::FakeLp lp(dir);
-    TextPrintJob job;
-    job.printer_name = String("Office");
-    ASSERT_TRUE(text_print(String("To the printer"), job));
-    std::string queue;
-    ASSERT_TRUE(lp.last_spool_job(queue)); // and the spool file is gone
-    EXPECT_EQ(queue, "Office");
-    EXPECT_TRUE(reports.texts.empty());
-
-    // Without lp the submission fails and says so.
-    lp.unavailable();
-    TextPrintJob failing;
-    EXPECT_FALSE(text_print(String("To the printer"), failing));
-    ASSERT_EQ(reports.texts.size(), 1u);
-    EXPECT_EQ(reports.texts[0].rfind("Error submitting printer job.", 0), 0u) << reports.texts[0];
-    std::filesystem::remove_all(dir);
-}
-
-// A job whose device is made (as a preview makes it) and made again for printing, and then never
-// printed, leaves none of its spool files behind.
-TEST(TextPrinting, SpoolFilesOfAJobNeverPrintedGo)
-{
-    const auto dir = scratch();
-    // The temporary folder is the scratch folder while the test runs.
-    struct TmpdirSet {
-        explicit TmpdirSet(const std::string& path)
-            : had(std::getenv("TMPDIR") != nullptr)
-            , saved(had ? std::getenv("TMPDIR") : "")
-        {
-            setenv("TMPDIR", path.c_str(), 1);
-        }
-        ~TmpdirSet()
-        {
-            if (had)
-                setenv("TMPDIR", saved.c_str(), 1);
-            else
-                unsetenv("TMPDIR");
-        }
-        bool had;
-        std::string saved;
-    } tmpdir(dir.string());
-    std::string first;
-    std::string second;
+    TEST(HeaderFooter, FieldsAreFilledIn)
     {
         TextPrintJob job;
-        ASSERT_TRUE(print_device_create(job));
-        first = job.spool_path.data();
-        EXPECT_EQ(std::filesystem::path(first).parent_path(), dir);
-        EXPECT_TRUE(std::filesystem::exists(first));
-        job.printer_canvas.release();
-        ASSERT_TRUE(print_device_create(job));
-        second = job.spool_path.data();
-        EXPECT_FALSE(std::filesystem::exists(first));
-        EXPECT_TRUE(std::filesystem::exists(second));
+        job.file_name = String("songs.txt");
+        job.file_path = String("/music/songs.txt");
+        job.current_page = 7;
+        const String out = job.fields_replace(wide(u"{filename} ({filepath}) p. {page} {unknown}"));
+        EXPECT_EQ(std::u16string(out.data_wide(), size_t(out.length_wide())),
+            u"songs.txt (/music/songs.txt) p. 7 {unknown}");
     }
-    EXPECT_FALSE(std::filesystem::exists(second));
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
-    std::filesystem::remove_all(dir);
-}
 
-TEST(ImagePrinting, AWideImageIsFittedToTheWidthAndCentred)
-{
-    const Rect area(150, 300, 4949, 6299); // 4800 x 6000
-    EXPECT_EQ(image_fit_rect(area, 400, 100), Rect(150, 2700, 4949, 3899));
-    EXPECT_EQ(image_fit_rect(area, 100, 400), Rect(1800, 300, 3299, 6299));
-    EXPECT_FALSE(image_fit_rect(area, 0, 100).is_valid());
-}
+    TEST(TextPrinting, APageRangeWithHeadersAndFootersReadsBackFromThePdf)
+    {
+        const auto dir = scratch();
+        const std::string pdf = (dir / "range.pdf").string();
+        TextPrintJob job;
+        job.output_path = String(pdf.c_str());
+        job.font_size = 12;
+        job.header_position = PRINT_TOP_CENTRE;
+        job.header_template = String("Song list - page ?");
+        job.footer_position = PRINT_BOTTOM_RIGHT;
+        job.footer_template = wide(u"Footer {page} of {filename}");
+        job.file_name = String("songs.txt");
+        job.document_name = wide(u"Songs");
+        job.first_page = 2;
+        job.last_page = 3;
+        ASSERT_TRUE(text_print(String(numbered_lines(300).c_str()), job));
+        EXPECT_GE(job.page_count, 5);
+        const std::string text = pdf_text(pdf);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
+        for (const char* want : { "Song list - page 2", "Footer 2 of songs.txt", "Footer 3 of songs.txt" })
+            EXPECT_NE(text.find(want), std::string::npos) << want;
+        for (const char* unwanted : { "Footer 1 of", "page 1\n", "Footer 4 of", "Line 1 of" })
+            EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted;
+        std::filesystem::remove_all(dir);
+    }
 
-TEST(ImagePrinting, AnImageGoesOnOnePage)
-{
-    const auto dir = scratch();
-    const std::string pdf = (dir / "image.pdf").string();
-    ImagePrintJob job;
-    job.output_path = String(pdf.c_str());
-    job.document_name = String("Cover");
-    DibBitmap bitmap;
-    ASSERT_TRUE(bitmap.create(4, 1, 32));
-    for (int32_t x = 0; x < 4; ++x)
-        bitmap.pixel_set(x, 0, 0x40404040);
-    job.image.bitmap_set(bitmap);
-    ASSERT_TRUE(image_print(job));
-    EXPECT_GT(std::filesystem::file_size(pdf), 100u);
-    ImagePrintJob empty;
-    EXPECT_FALSE(image_print(empty));
-    std::filesystem::remove_all(dir);
-}
+    TEST(TextPrinting, LongLinesWrapAtWords)
+    {
+        const auto dir = scratch();
+        const std::string pdf = (dir / "wrap.pdf").string();
+        TextPrintJob job;
+        job.output_path = String(pdf.c_str());
+        std::string line;
+        for (int i = 0; i < 60; ++i)
+            line += "word" + std::to_string(i) + " ";
+        ASSERT_TRUE(text_print(String(line.c_str()), job));
+        EXPECT_EQ(job.page_count, 1);
+        const std::string text = pdf_text(pdf);
+        EXPECT_NE(text.find("word0"), std::string::npos);
+        EXPECT_NE(text.find("word59"), std::string::npos);
+        EXPECT_GE(std::count(text.begin(), text.end(), '\n'), 2);
+        std::filesystem::remove_all(dir);
+    }
 
-TEST(Paper, TheLocaleChoosesLetterOrA4)
-{
-    EXPECT_STREQ(paper_for_locale("en_US.UTF-8").name, "Letter");
-    EXPECT_STREQ(paper_for_locale("fr_CA").name, "Letter");
-    EXPECT_STREQ(paper_for_locale("de_DE.UTF-8").name, "A4");
-    EXPECT_STREQ(paper_for_locale("en_USX").name, "A4");
-    EXPECT_STREQ(paper_for_locale(nullptr).name, "A4");
-}
+    TEST(TextPrinting, APrinterThatCannotStartReportsAnError)
+    {
+        Reports reports;
+        TextPrintJob job;
+        job.output_path = String("/nonexistent-folder/for/sure/out.pdf");
+        EXPECT_FALSE(text_print(String("text"), job));
+        ASSERT_EQ(reports.captions.size(), 1u);
+        EXPECT_EQ(reports.captions[0], "Printer Error");
+        EXPECT_EQ(reports.texts[0].rfind("Error ", 0), 0u) << reports.texts[0];
+    }
 
-TEST(Preview, ThePagesAreDrawnOnTheScaledCanvas)
-{
-    TextPrintJob job;
-    job.output_path = String((scratch() / "never.pdf").string().c_str());
-    ASSERT_TRUE(print_device_create(job));
-    const os::BitmapHandle bitmap = os::bitmap_create(300, 400, 32);
-    const os::DeviceContextHandle dc = os::dc_create_for_bitmap(bitmap);
-    const os::BrushHandle grey = os::brush_solid_create(0x808080);
-    os::fill_rect(dc, os::Rect { 0, 0, 300, 400 }, grey);
-    Canvas preview;
-    preview.hdc_set(dc);
-    job.preview_canvas = &preview;
-    job.preview_scale = 0.25; // 96 x 0.25 = 24 preview pixels an inch
-    ASSERT_TRUE(text_print(String(numbered_lines(10).c_str()), job));
-    EXPECT_EQ(job.page_count, 1);
-    EXPECT_GT(job.page_size.width, 0);
-    EXPECT_EQ(os::pixel_get(dc, 5, 5) & 0xFFFFFF, 0xFFFFFFu); // the page is white
-    EXPECT_EQ(os::pixel_get(dc, 299, 399) & 0xFFFFFF, 0x808080u); // beyond the page
-    preview.release();
-    os::dc_delete(dc);
-    os::object_delete(os::object_of(bitmap));
-    os::object_delete(os::object_of(grey));
-    std::filesystem::remove_all(scratch());
-}
+    TEST(TextPrinting, AJobWithoutOutputFileGoesToLpAndItsSpoolFileGoes)
+    {
+        Reports reports;
+        const auto dir = scratch();
+        os::test::FakeLp lp(dir);
+        TextPrintJob job;
+        job.printer_name = String("Office");
+        ASSERT_TRUE(text_print(String("To the printer"), job));
+        std::string queue;
+        ASSERT_TRUE(lp.last_spool_job(queue)); // and the spool file is gone
+        EXPECT_EQ(queue, "Office");
+        EXPECT_TRUE(reports.texts.empty());
+
+        // Without lp the submission fails and says so.
+        lp.unavailable();
+        TextPrintJob failing;
+        EXPECT_FALSE(text_print(String("To the printer"), failing));
+        ASSERT_EQ(reports.texts.size(), 1u);
+        EXPECT_EQ(reports.texts[0].rfind("Error submitting printer job.", 0), 0u) << reports.texts[0];
+        std::filesystem::remove_all(dir);
+    }
+
+    // A job whose device is made (as a preview makes it) and made again for printing, and then never
+    // printed, leaves none of its spool files behind.
+    TEST(TextPrinting, SpoolFilesOfAJobNeverPrintedGo)
+    {
+        const auto dir = scratch();
+        // The temporary folder is the scratch folder while the test runs.
+        struct TmpdirSet {
+            explicit TmpdirSet(const std::string& path)
+                : had(std::getenv("TMPDIR") != nullptr)
+                , saved(had ? std::getenv("TMPDIR") : "")
+            {
+                setenv("TMPDIR", path.c_str(), 1);
+            }
+            ~TmpdirSet()
+            {
+                if (had)
+                    setenv("TMPDIR", saved.c_str(), 1);
+                else
+                    unsetenv("TMPDIR");
+            }
+            bool had;
+            std::string saved;
+        } tmpdir(dir.string());
+        std::string first;
+        std::string second;
+        {
+            TextPrintJob job;
+            ASSERT_TRUE(print_device_create(job));
+            first = job.spool_path.data();
+            EXPECT_EQ(std::filesystem::path(first).parent_path(), dir);
+            EXPECT_TRUE(std::filesystem::exists(first));
+            job.printer_canvas.release();
+            ASSERT_TRUE(print_device_create(job));
+            second = job.spool_path.data();
+            EXPECT_FALSE(std::filesystem::exists(first));
+            EXPECT_TRUE(std::filesystem::exists(second));
+        }
+        EXPECT_FALSE(std::filesystem::exists(second));
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+        std::filesystem::remove_all(dir);
+    }
+
+    TEST(ImagePrinting, AWideImageIsFittedToTheWidthAndCentred)
+    {
+        const Rect area(150, 300, 4949, 6299); // 4800 x 6000
+        EXPECT_EQ(image_fit_rect(area, 400, 100), Rect(150, 2700, 4949, 3899));
+        EXPECT_EQ(image_fit_rect(area, 100, 400), Rect(1800, 300, 3299, 6299));
+        EXPECT_FALSE(image_fit_rect(area, 0, 100).is_valid());
+    }
+
+    TEST(ImagePrinting, AnImageGoesOnOnePage)
+    {
+        const auto dir = scratch();
+        const std::string pdf = (dir / "image.pdf").string();
+        ImagePrintJob job;
+        job.output_path = String(pdf.c_str());
+        job.document_name = String("Cover");
+        DibBitmap bitmap;
+        ASSERT_TRUE(bitmap.create(4, 1, 32));
+        for (int32_t x = 0; x < 4; ++x)
+            bitmap.pixel_set(x, 0, 0x40404040);
+        job.image.bitmap_set(bitmap);
+        ASSERT_TRUE(image_print(job));
+        EXPECT_GT(std::filesystem::file_size(pdf), 100u);
+        ImagePrintJob empty;
+        EXPECT_FALSE(image_print(empty));
+        std::filesystem::remove_all(dir);
+    }
+
+    TEST(Paper, TheLocaleChoosesLetterOrA4)
+    {
+        EXPECT_STREQ(paper_for_locale("en_US.UTF-8").name, "Letter");
+        EXPECT_STREQ(paper_for_locale("fr_CA").name, "Letter");
+        EXPECT_STREQ(paper_for_locale("de_DE.UTF-8").name, "A4");
+        EXPECT_STREQ(paper_for_locale("en_USX").name, "A4");
+        EXPECT_STREQ(paper_for_locale(nullptr).name, "A4");
+    }
+
+    TEST(Preview, ThePagesAreDrawnOnTheScaledCanvas)
+    {
+        TextPrintJob job;
+        job.output_path = String((scratch() / "never.pdf").string().c_str());
+        ASSERT_TRUE(print_device_create(job));
+        const os::BitmapHandle bitmap = os::bitmap_create(300, 400, 32);
+        const os::DeviceContextHandle dc = os::dc_create_for_bitmap(bitmap);
+        const os::BrushHandle grey = os::brush_solid_create(0x808080);
+        os::fill_rect(dc, os::Rect { 0, 0, 300, 400 }, grey);
+        Canvas preview;
+        preview.hdc_set(dc);
+        job.preview_canvas = &preview;
+        job.preview_scale = 0.25; // 96 x 0.25 = 24 preview pixels an inch
+        ASSERT_TRUE(text_print(String(numbered_lines(10).c_str()), job));
+        EXPECT_EQ(job.page_count, 1);
+        EXPECT_GT(job.page_size.width, 0);
+        EXPECT_EQ(os::pixel_get(dc, 5, 5) & 0xFFFFFF, 0xFFFFFFu); // the page is white
+        EXPECT_EQ(os::pixel_get(dc, 299, 399) & 0xFFFFFF, 0x808080u); // beyond the page
+        preview.release();
+        os::dc_delete(dc);
+        os::object_delete(os::object_of(bitmap));
+        os::object_delete(os::object_of(grey));
+        std::filesystem::remove_all(scratch());
+    }
 
 } // namespace
 

@@ -4,14 +4,13 @@
 //   painting the box draws nothing outside the text's runs and never fails.
 
 #include "framework/drawing/text_box.h"
-
 #include "tests/drawing/text_box_test_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -63,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
     static drawing_test::FakeFonts* fonts = new drawing_test::FakeFonts(200, 100);
-    Input in{data, size};
+    Input in { data, size };
     const uint32_t a = in.byte(), b = in.byte(), edits = in.byte() % 8;
     const size_t text_bytes = (size - in.at) / 2;
     TextBox box;
@@ -87,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (what & 1) {
             box.erase(position, int32_t(what >> 3));
         } else {
-            const char piece[4] = {char(in.byte()), char(in.byte()), ' ', 0};
+            const char piece[4] = { char(in.byte()), char(in.byte()), ' ', 0 };
             box.insert(position, piece, int32_t(1 + (what >> 1) % 3));
         }
         TextBox fresh;
@@ -98,13 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fresh.text_set(box.text_string());
         lines_check(box);
         if (box.lines_count() != fresh.lines_count() && std::getenv("TEXT_BOX_FUZZ_DEBUG")) {
-            std::fprintf(stderr, "edit %u at %d what %u length %d\n", e, position, what, box.text_length_get());
+            std::fprintf(
+                stderr, "edit %u at %d what %u length %d\n", e, position, what, box.text_length_get());
             for (int32_t i = 0; i < std::max(box.lines_count(), fresh.lines_count()); ++i) {
                 const TextBoxLine* x = box.line_get(i);
                 const TextBoxLine* y = fresh.line_get(i);
-                std::fprintf(stderr, "%d: %d,%d,%d,%x | %d,%d,%d,%x\n", i, x ? x->start : -1, x ? x->count : -1,
-                             x ? x->length : -1, x ? x->start_flags : 0, y ? y->start : -1, y ? y->count : -1,
-                             y ? y->length : -1, y ? y->start_flags : 0);
+                std::fprintf(stderr, "%d: %d,%d,%d,%x | %d,%d,%d,%x\n", i, x ? x->start : -1,
+                    x ? x->count : -1, x ? x->length : -1, x ? x->start_flags : 0, y ? y->start : -1,
+                    y ? y->count : -1, y ? y->length : -1, y ? y->start_flags : 0);
             }
         }
         check(box.lines_count() == fresh.lines_count());

@@ -1,10 +1,8 @@
-#include "framework/drawing/text_box.h"
-
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/text_box.h"
 #include "tests/drawing/text_box_test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -12,196 +10,197 @@ namespace text_box_paint_test {
 
 namespace {
 
-using drawing_test::FakeFonts;
+    using drawing_test::FakeFonts;
 
-constexpr os::Color WHITE = 0xFFFFFF;
-constexpr os::Color HIGHLIGHT = 0x0000FF;
+    constexpr os::Color WHITE = 0xFFFFFF;
+    constexpr os::Color HIGHLIGHT = 0x0000FF;
 
-std::vector<int32_t> run_lengths(const TextBox& box)
-{
-    std::vector<int32_t> out;
-    for (const TextBox::RunRecord& r : box.runs_drawn())
-        out.push_back(r.characters);
-    return out;
-}
+    std::vector<int32_t> run_lengths(const TextBox& box)
+    {
+        std::vector<int32_t> out;
+        for (const TextBox::RunRecord& r : box.runs_drawn())
+            out.push_back(r.characters);
+        return out;
+    }
 
-TEST(TextBoxPaint, LongLinesGoOutInRunsOf500Characters)
-{
-    FakeFonts fonts;
-    TextBox box;
-    fonts.attach(box);
-    const std::string line(1200, 'x');
-    box.text_set_narrow(line.c_str(), int32_t(line.size()));
-    box.paint(fonts.canvas, 0, 0);
-    EXPECT_EQ(run_lengths(box), (std::vector<int32_t>{500, 500, 200}));
-
-    // UTF-16 text: 510 units a run.
-    TextBox wide;
-    wide.encoding_set(TEXT_BOX_WIDE);
-    fonts.attach(wide);
-    const std::u16string units(1200, u'x');
-    wide.text_set_wide(units.c_str(), int32_t(units.size()));
-    wide.paint(fonts.canvas, 0, 0);
-    EXPECT_EQ(run_lengths(wide), (std::vector<int32_t>{510, 510, 180}));
-}
-
-TEST(TextBoxPaint, RunsEndAt30000Pixels)
-{
-    FakeFonts fonts;
-    FontData* wide_font = fonts.canvas.font_table_get().find(FontSpec(String("Fake"), 11, 0).key_get(false, 3));
-    ASSERT_NE(wide_font, nullptr);
-    for (AbcWidth& w : wide_font->abc)
-        w = AbcWidth{0, 70, 0};
-    TextBox box;
-    fonts.attach(box);
-    const std::string line(1200, 'x');
-    box.text_set_narrow(line.c_str(), int32_t(line.size()));
-    box.paint(fonts.canvas, 0, 0);
-    ASSERT_FALSE(box.runs_drawn().empty());
-    EXPECT_EQ(box.runs_drawn()[0].characters, 429); // 429 x 70 = 30,030
-    // The next run starts at 30,030, inside the 32,700-pixel clip; the third would start beyond it.
-    EXPECT_EQ(box.runs_drawn().size(), 2u);
-}
-
-TEST(TextBoxPaint, HorizontallyScrolledTextStartsAtTheFirstCharacterReachingIn)
-{
-    struct Row {
-        int32_t scroll;
-        int32_t drawn;
-    } const rows[] = {{0, 30}, {100, 20}, {105, 20}, {95, 21}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.scroll);
-        FakeFonts fonts(400, 40);
+    TEST(TextBoxPaint, LongLinesGoOutInRunsOf500Characters)
+    {
+        FakeFonts fonts;
         TextBox box;
         fonts.attach(box);
-        box.text_set_narrow(std::string(30, 'x').c_str(), 30);
-        box.scroll_x = row.scroll;
+        const std::string line(1200, 'x');
+        box.text_set_narrow(line.c_str(), int32_t(line.size()));
         box.paint(fonts.canvas, 0, 0);
-        ASSERT_EQ(box.runs_drawn().size(), 1u);
-        EXPECT_EQ(box.runs_drawn()[0].characters, row.drawn);
+        EXPECT_EQ(run_lengths(box), (std::vector<int32_t> { 500, 500, 200 }));
+
+        // UTF-16 text: 510 units a run.
+        TextBox wide;
+        wide.encoding_set(TEXT_BOX_WIDE);
+        fonts.attach(wide);
+        const std::u16string units(1200, u'x');
+        wide.text_set_wide(units.c_str(), int32_t(units.size()));
+        wide.paint(fonts.canvas, 0, 0);
+        EXPECT_EQ(run_lengths(wide), (std::vector<int32_t> { 510, 510, 180 }));
     }
-}
 
-TEST(TextBoxPaint, SelectionOnOneLineHighlightsOnlyBetweenItsUnits)
-{
-    FakeFonts fonts(200, 60);
-    TextBox box;
-    fonts.attach(box);
-    box.width_set(150);
-    box.text_set_narrow("abcdef\nghij", -1);
-    box.selection_start = 2;
-    box.selection_end = 3;
-    box.paint(fonts.canvas, 0, 0);
-    EXPECT_EQ(fonts.surface.bounds(HIGHLIGHT), (os::Rect{20, 0, 40, 20}));
-    EXPECT_EQ(box.highlight_rects[0], Rect(20, 0, 39, 19));
+    TEST(TextBoxPaint, RunsEndAt30000Pixels)
+    {
+        FakeFonts fonts;
+        FontData* wide_font
+            = fonts.canvas.font_table_get().find(FontSpec(String("Fake"), 11, 0).key_get(false, 3));
+        ASSERT_NE(wide_font, nullptr);
+        for (AbcWidth& w : wide_font->abc)
+            w = AbcWidth { 0, 70, 0 };
+        TextBox box;
+        fonts.attach(box);
+        const std::string line(1200, 'x');
+        box.text_set_narrow(line.c_str(), int32_t(line.size()));
+        box.paint(fonts.canvas, 0, 0);
+        ASSERT_FALSE(box.runs_drawn().empty());
+        EXPECT_EQ(box.runs_drawn()[0].characters, 429); // 429 x 70 = 30,030
+        // The next run starts at 30,030, inside the 32,700-pixel clip; the third would start beyond it.
+        EXPECT_EQ(box.runs_drawn().size(), 2u);
+    }
 
-    // Across two lines: to the right edge on the first, from the left on the last.
-    FakeFonts two(200, 60);
-    TextBox across;
-    two.attach(across);
-    across.width_set(150);
-    across.text_set_narrow("abcdef\nghij", -1);
-    across.selection_start = 4;
-    across.selection_end = 8;
-    across.paint(two.canvas, 0, 0);
-    EXPECT_EQ(two.surface.at(149, 5), HIGHLIGHT);
-    EXPECT_EQ(two.surface.at(150, 5), WHITE);
-    EXPECT_EQ(two.surface.at(39, 5), WHITE);
-    EXPECT_EQ(two.surface.at(0, 25), HIGHLIGHT);
-    EXPECT_EQ(two.surface.at(19, 25), HIGHLIGHT);
-    EXPECT_EQ(two.surface.at(20, 25), WHITE);
-}
+    TEST(TextBoxPaint, HorizontallyScrolledTextStartsAtTheFirstCharacterReachingIn)
+    {
+        struct Row {
+            int32_t scroll;
+            int32_t drawn;
+        } const rows[] = { { 0, 30 }, { 100, 20 }, { 105, 20 }, { 95, 21 } };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.scroll);
+            FakeFonts fonts(400, 40);
+            TextBox box;
+            fonts.attach(box);
+            box.text_set_narrow(std::string(30, 'x').c_str(), 30);
+            box.scroll_x = row.scroll;
+            box.paint(fonts.canvas, 0, 0);
+            ASSERT_EQ(box.runs_drawn().size(), 1u);
+            EXPECT_EQ(box.runs_drawn()[0].characters, row.drawn);
+        }
+    }
 
-TEST(TextBoxPaint, PasswordBoxesDrawOneStarPerCharacter)
-{
-    os::test::TestSurface shown(200, 40), stars(200, 40);
-    Canvas a, b;
-    a.hdc_set(shown.dc());
-    b.hdc_set(stars.dc());
-    a.point_scale_set(96 / 72.0);
-    b.point_scale_set(96 / 72.0);
-    TextBox box;
-    box.canvas_set(&a);
-    box.font_set(FontSpec(String("Liberation Sans"), 14, 0));
-    box.password_set(true);
-    box.text_set_narrow("secret", -1);
-    box.paint(a, 2, 2);
-    ASSERT_EQ(run_lengths(box), std::vector<int32_t>{6});
+    TEST(TextBoxPaint, SelectionOnOneLineHighlightsOnlyBetweenItsUnits)
+    {
+        FakeFonts fonts(200, 60);
+        TextBox box;
+        fonts.attach(box);
+        box.width_set(150);
+        box.text_set_narrow("abcdef\nghij", -1);
+        box.selection_start = 2;
+        box.selection_end = 3;
+        box.paint(fonts.canvas, 0, 0);
+        EXPECT_EQ(fonts.surface.bounds(HIGHLIGHT), (os::Rect { 20, 0, 40, 20 }));
+        EXPECT_EQ(box.highlight_rects[0], Rect(20, 0, 39, 19));
 
-    FontData* font = b.font_push(FontSpec(String("Liberation Sans"), 14, 0), true);
-    ASSERT_NE(font, nullptr);
-    const int32_t star = font->abc['*'].total();
-    const std::vector<int32_t> advances(6, star);
-    b.text_out(2, 2, "******", Rect(), TEXT_NO_CLIP, 6, advances.data());
-    b.font_pop();
-    EXPECT_EQ(shown.bounds_not(WHITE), stars.bounds_not(WHITE));
-    EXPECT_EQ(shown.count(0), stars.count(0));
-}
+        // Across two lines: to the right edge on the first, from the left on the last.
+        FakeFonts two(200, 60);
+        TextBox across;
+        two.attach(across);
+        across.width_set(150);
+        across.text_set_narrow("abcdef\nghij", -1);
+        across.selection_start = 4;
+        across.selection_end = 8;
+        across.paint(two.canvas, 0, 0);
+        EXPECT_EQ(two.surface.at(149, 5), HIGHLIGHT);
+        EXPECT_EQ(two.surface.at(150, 5), WHITE);
+        EXPECT_EQ(two.surface.at(39, 5), WHITE);
+        EXPECT_EQ(two.surface.at(0, 25), HIGHLIGHT);
+        EXPECT_EQ(two.surface.at(19, 25), HIGHLIGHT);
+        EXPECT_EQ(two.surface.at(20, 25), WHITE);
+    }
 
-TEST(TextBoxPaint, RealTextStaysInsideTheBoxAndWrapsIntoLines)
-{
-    os::test::TestSurface surface(300, 120);
-    Canvas canvas;
-    canvas.hdc_set(surface.dc());
-    canvas.point_scale_set(96 / 72.0);
-    TextBox box;
-    box.canvas_set(&canvas);
-    box.font_set(FontSpec(String("Liberation Sans"), 12, 0));
-    box.width_set(150);
-    box.height_limit_set(60);
-    box.text_set_narrow("The quick brown fox jumps over the lazy dog and runs far away", -1);
-    EXPECT_GT(box.lines_count(), 2);
-    for (int32_t i = 0; i < box.lines_count(); ++i)
-        EXPECT_LE(box.line_get(i)->width, 150) << "line " << i;
-    box.paint(canvas, 20, 10);
-    const os::Rect ink = surface.bounds_not(WHITE);
-    EXPECT_GE(ink.left, 20);
-    EXPECT_LE(ink.right, 20 + 150);
-    EXPECT_GE(ink.top, 10);
-    EXPECT_LE(ink.bottom, 10 + box.max_height_get());
-    EXPECT_GT(ink.bottom - ink.top, box.line_height_get()); // more than one line drawn
-    EXPECT_EQ(box.runs_drawn().size(), size_t(box.visible_count_get()));
-}
+    TEST(TextBoxPaint, PasswordBoxesDrawOneStarPerCharacter)
+    {
+        os::test::TestSurface shown(200, 40), stars(200, 40);
+        Canvas a, b;
+        a.hdc_set(shown.dc());
+        b.hdc_set(stars.dc());
+        a.point_scale_set(96 / 72.0);
+        b.point_scale_set(96 / 72.0);
+        TextBox box;
+        box.canvas_set(&a);
+        box.font_set(FontSpec(String("Liberation Sans"), 14, 0));
+        box.password_set(true);
+        box.text_set_narrow("secret", -1);
+        box.paint(a, 2, 2);
+        ASSERT_EQ(run_lengths(box), std::vector<int32_t> { 6 });
 
-TEST(TextBoxPaint, BadTextPaintsWithoutHarm)
-{
-    FakeFonts fonts(100, 40);
-    TextBox empty;
-    fonts.attach(empty);
-    empty.paint(fonts.canvas, 0, 0);
-    EXPECT_TRUE(empty.runs_drawn().empty());
+        FontData* font = b.font_push(FontSpec(String("Liberation Sans"), 14, 0), true);
+        ASSERT_NE(font, nullptr);
+        const int32_t star = font->abc['*'].total();
+        const std::vector<int32_t> advances(6, star);
+        b.text_out(2, 2, "******", Rect(), TEXT_NO_CLIP, 6, advances.data());
+        b.font_pop();
+        EXPECT_EQ(shown.bounds_not(WHITE), stars.bounds_not(WHITE));
+        EXPECT_EQ(shown.count(0), stars.count(0));
+    }
 
-    TextBox lone;
-    lone.encoding_set(TEXT_BOX_WIDE);
-    fonts.attach(lone);
-    const char16_t text[] = {0xDC00, u'a', 0xD800, 0xD800, 0xDFFF, 0};
-    lone.text_set_wide(text, -1);
-    lone.paint(fonts.canvas, 0, 0);
-    EXPECT_EQ(lone.runs_drawn().size(), 1u);
+    TEST(TextBoxPaint, RealTextStaysInsideTheBoxAndWrapsIntoLines)
+    {
+        os::test::TestSurface surface(300, 120);
+        Canvas canvas;
+        canvas.hdc_set(surface.dc());
+        canvas.point_scale_set(96 / 72.0);
+        TextBox box;
+        box.canvas_set(&canvas);
+        box.font_set(FontSpec(String("Liberation Sans"), 12, 0));
+        box.width_set(150);
+        box.height_limit_set(60);
+        box.text_set_narrow("The quick brown fox jumps over the lazy dog and runs far away", -1);
+        EXPECT_GT(box.lines_count(), 2);
+        for (int32_t i = 0; i < box.lines_count(); ++i)
+            EXPECT_LE(box.line_get(i)->width, 150) << "line " << i;
+        box.paint(canvas, 20, 10);
+        const os::Rect ink = surface.bounds_not(WHITE);
+        EXPECT_GE(ink.left, 20);
+        EXPECT_LE(ink.right, 20 + 150);
+        EXPECT_GE(ink.top, 10);
+        EXPECT_LE(ink.bottom, 10 + box.max_height_get());
+        EXPECT_GT(ink.bottom - ink.top, box.line_height_get()); // more than one line drawn
+        EXPECT_EQ(box.runs_drawn().size(), size_t(box.visible_count_get()));
+    }
 
-    TextBox huge;
-    fonts.attach(huge);
-    huge.width_set(90);
-    huge.height_limit_set(40);
-    std::string text5(5 * 1024 * 1024, 'y');
-    huge.text_set_narrow(text5.c_str(), int32_t(text5.size()));
-    huge.paint(fonts.canvas, 0, 0);
-    EXPECT_EQ(huge.runs_drawn().size(), 2u); // two visible lines of 9 characters
-    EXPECT_LT(huge.last_line_get(), 10);
+    TEST(TextBoxPaint, BadTextPaintsWithoutHarm)
+    {
+        FakeFonts fonts(100, 40);
+        TextBox empty;
+        fonts.attach(empty);
+        empty.paint(fonts.canvas, 0, 0);
+        EXPECT_TRUE(empty.runs_drawn().empty());
 
-    TextBox scrolled;
-    fonts.attach(scrolled);
-    scrolled.text_set_narrow("a\nb\nc", -1);
-    scrolled.scrollable_set(true);
-    scrolled.first_line_set(100); // past the last line
-    scrolled.paint(fonts.canvas, 0, 0);
-    EXPECT_TRUE(scrolled.runs_drawn().empty());
+        TextBox lone;
+        lone.encoding_set(TEXT_BOX_WIDE);
+        fonts.attach(lone);
+        const char16_t text[] = { 0xDC00, u'a', 0xD800, 0xD800, 0xDFFF, 0 };
+        lone.text_set_wide(text, -1);
+        lone.paint(fonts.canvas, 0, 0);
+        EXPECT_EQ(lone.runs_drawn().size(), 1u);
 
-    TextBox blind;
-    blind.text_set_narrow("abc", -1);
-    blind.paint(fonts.canvas, 0, 0); // no measuring canvas: nothing laid out, nothing drawn
-    EXPECT_TRUE(blind.runs_drawn().empty());
-}
+        TextBox huge;
+        fonts.attach(huge);
+        huge.width_set(90);
+        huge.height_limit_set(40);
+        std::string text5(5 * 1024 * 1024, 'y');
+        huge.text_set_narrow(text5.c_str(), int32_t(text5.size()));
+        huge.paint(fonts.canvas, 0, 0);
+        EXPECT_EQ(huge.runs_drawn().size(), 2u); // two visible lines of 9 characters
+        EXPECT_LT(huge.last_line_get(), 10);
+
+        TextBox scrolled;
+        fonts.attach(scrolled);
+        scrolled.text_set_narrow("a\nb\nc", -1);
+        scrolled.scrollable_set(true);
+        scrolled.first_line_set(100); // past the last line
+        scrolled.paint(fonts.canvas, 0, 0);
+        EXPECT_TRUE(scrolled.runs_drawn().empty());
+
+        TextBox blind;
+        blind.text_set_narrow("abc", -1);
+        blind.paint(fonts.canvas, 0, 0); // no measuring canvas: nothing laid out, nothing drawn
+        EXPECT_TRUE(blind.runs_drawn().empty());
+    }
 
 } // namespace
 

@@ -18,7 +18,7 @@ public:
     {
         canvas.hdc_set(surface.dc());
         for (uint32_t flags = 0; flags <= (FONT_BOLD | FONT_ITALIC | FONT_UNDERLINE); ++flags)
-            for (double size : {11.0, 11.0 * 0.75, 11.0 * 1.25})
+            for (double size : { 11.0, 11.0 * 0.75, 11.0 * 1.25 })
                 add(flags, size);
     }
     FontData* add(uint32_t flags, double size)
@@ -31,10 +31,10 @@ public:
         f->ave_char_width = 10;
         const int32_t w = (flags & FONT_BOLD) ? 12 : 10;
         for (int i = 0; i < 256; ++i) {
-            f->abc[i] = AbcWidth{0, w, 0};
+            f->abc[i] = AbcWidth { 0, w, 0 };
             f->widths[i] = w;
         }
-        f->abc[' '] = AbcWidth{0, 5, 0};
+        f->abc[' '] = AbcWidth { 0, 5, 0 };
         f->widths[' '] = 5;
         return f;
     }

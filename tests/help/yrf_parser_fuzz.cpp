@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 source[i] = '_';
     MarkupFixture fixture;
     fixture.document.set_document_path(String((g_sandbox + "/doc.yrf").c_str()));
-    if (!fixture.compile(source)
-        && fixture.document.warnings().empty())
+    if (!fixture.compile(source) && fixture.document.warnings().empty())
         __builtin_trap(); // a failed compile always says why
     const int32_t topics = fixture.document.topic_count() < 64 ? fixture.document.topic_count() : 64;
     for (int32_t i = 0; i < topics; ++i) {

@@ -65,8 +65,8 @@ public:
     std::vector<std::string> measured; // every font asked for, as "face size flags"
     const FontData* font_measure(const FontSpec& spec) override
     {
-        const std::string key = std_string(spec.face) + " " + std::to_string(int(spec.size)) + " "
-            + std::to_string(spec.flags);
+        const std::string key
+            = std_string(spec.face) + " " + std::to_string(int(spec.size)) + " " + std::to_string(spec.flags);
         measured.push_back(key);
         std::unique_ptr<FontData>& font = m_fonts[key];
         if (!font) {

@@ -73,7 +73,7 @@ protected:
     }
     static void spy(uint32_t code, int64_t argument, void* data)
     {
-        static_cast<std::vector<EditorBroadcast>*>(data)->push_back({code, argument});
+        static_cast<std::vector<EditorBroadcast>*>(data)->push_back({ code, argument });
     }
     std::vector<EditorBroadcast> sent;
 };

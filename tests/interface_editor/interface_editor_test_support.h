@@ -41,7 +41,8 @@ inline void bmp_write(const std::string& path, int32_t width, int32_t height, ui
             bytes[at + 1] = uint8_t(rgb >> 8);
             bytes[at + 2] = uint8_t(rgb >> 16);
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct Texture {
@@ -51,8 +52,8 @@ struct Texture {
 
 // Makes the folder the shared data folder, with the textures (read again at once) and, when a skin
 // folder is given, its "*.skin" files.
-inline void shared_folder_prepare(const TestFolder& folder, const std::vector<Texture>& textures,
-                                  const char* skin_folder = nullptr)
+inline void shared_folder_prepare(
+    const TestFolder& folder, const std::vector<Texture>& textures, const char* skin_folder = nullptr)
 {
     std::filesystem::create_directories(folder.at("textures"));
     for (const Texture& texture : textures)
@@ -61,7 +62,7 @@ inline void shared_folder_prepare(const TestFolder& folder, const std::vector<Te
         for (const auto& entry : std::filesystem::directory_iterator(skin_folder))
             if (entry.path().extension() == ".skin")
                 std::filesystem::copy_file(entry.path(), folder.at(entry.path().filename().string()),
-                                           std::filesystem::copy_options::overwrite_existing);
+                    std::filesystem::copy_options::overwrite_existing);
     shared_data_directory_set(String(folder.path().c_str()));
     stock_textures_load();
 }

@@ -1,26 +1,24 @@
 #include "framework/net/digest_md5.h"
-
 #include "framework/platform/std_text_internal.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 namespace digest_md5_test {
 
 namespace {
 
-using platform_text::std_of;
-using platform_text::string_of;
+    using platform_text::std_of;
+    using platform_text::string_of;
 
-std::string field(const std::string& response, const std::string& name)
-{
-    const size_t at = response.find(name + "=\"");
-    if (at == std::string::npos)
-        return "(absent)";
-    const size_t start = at + name.size() + 2;
-    return response.substr(start, response.find('"', start) - start);
-}
+    std::string field(const std::string& response, const std::string& name)
+    {
+        const size_t at = response.find(name + "=\"");
+        if (at == std::string::npos)
+            return "(absent)";
+        const size_t start = at + name.size() + 2;
+        return response.substr(start, response.find('"', start) - start);
+    }
 
 } // namespace
 
@@ -30,9 +28,10 @@ TEST(DigestMd5, ReproducesTheRfc2831Example)
     ASSERT_TRUE(digest_md5_response("realm=\"elwood.innosoft.com\",nonce=\"OA6MG9tEQGm2hh\",qop=\"auth\","
                                     "algorithm=md5-sess,charset=utf-8",
         out, "chris", "secret", "imap", "elwood.innosoft.com", "OA6MHXh6VqTrRk"));
-    EXPECT_EQ(std_of(out), "charset=\"utf-8\",username=\"chris\",realm=\"elwood.innosoft.com\",nonce=\"OA6MG9tEQGm2hh\","
-                           "nc=\"00000001\",cnonce=\"OA6MHXh6VqTrRk\",digest-uri=\"imap/elwood.innosoft.com\","
-                           "response=\"d388dad90d4bbd760a152321f2143af7\",qop=\"auth\"");
+    EXPECT_EQ(std_of(out),
+        "charset=\"utf-8\",username=\"chris\",realm=\"elwood.innosoft.com\",nonce=\"OA6MG9tEQGm2hh\","
+        "nc=\"00000001\",cnonce=\"OA6MHXh6VqTrRk\",digest-uri=\"imap/elwood.innosoft.com\","
+        "response=\"d388dad90d4bbd760a152321f2143af7\",qop=\"auth\"");
 }
 
 TEST(DigestMd5, QopRealmAndNonceRules)
@@ -48,11 +47,12 @@ TEST(DigestMd5, QopRealmAndNonceRules)
     const struct {
         const char* host;
         const char* realm;
-    } rows[] = {{"mail.b.example", "b.example"}, {"other.test", "a.example"}, {"B.EXAMPLE", "B.EXAMPLE"}};
+    } rows[]
+        = { { "mail.b.example", "b.example" }, { "other.test", "a.example" }, { "B.EXAMPLE", "B.EXAMPLE" } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.host);
-        ASSERT_TRUE(digest_md5_response("realm=\"a.example\",realm=\"b.example\",nonce=\"n\"", out, "u", "p", "smtp",
-            row.host, "c"));
+        ASSERT_TRUE(digest_md5_response(
+            "realm=\"a.example\",realm=\"b.example\",nonce=\"n\"", out, "u", "p", "smtp", row.host, "c"));
         EXPECT_EQ(field(std_of(out), "realm"), row.realm);
     }
     EXPECT_FALSE(digest_md5_response("realm=\"unterminated", out, "u", "p", "smtp", "h", "c"));

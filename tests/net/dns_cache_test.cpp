@@ -1,38 +1,36 @@
 #include "framework/net/dns_cache.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <thread>
-
 #include "framework/net/net_clock.h"
 #include "framework/os/window/clock.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 namespace dns_cache_test {
 
 namespace {
 
-IP_Address address_of(uint8_t last)
-{
-    IP_Address address;
-    address.bytes_set(10, 0, 0, last);
-    return address;
-}
+    IP_Address address_of(uint8_t last)
+    {
+        IP_Address address;
+        address.bytes_set(10, 0, 0, last);
+        return address;
+    }
 
-class DnsCache : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        net_clock_install(&m_clock);
-        dns_caches_release();
-    }
-    void TearDown() override
-    {
-        dns_caches_release();
-        net_clock_install(nullptr);
-    }
-    os::VirtualClock m_clock{1000};
-};
+    class DnsCache : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            net_clock_install(&m_clock);
+            dns_caches_release();
+        }
+        void TearDown() override
+        {
+            dns_caches_release();
+            net_clock_install(nullptr);
+        }
+        os::VirtualClock m_clock { 1000 };
+    };
 
 } // namespace
 

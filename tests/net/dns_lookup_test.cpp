@@ -1,85 +1,86 @@
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <sys/prctl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
-
 #include "dns_test_server.h"
-#include "net_test_support.h"
 #include "framework/net/dns_cache.h"
 #include "framework/net/dns_resolver.h"
 #include "framework/net/net_clock.h"
 #include "framework/net/network_startup.h"
 #include "framework/net/socket_error.h"
 #include "framework/os/window/clock.h"
+#include "net_test_support.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace dns_lookup_test {
 
 namespace {
 
-std::atomic<int> g_os_lookups{0};
-std::atomic<int> g_os_answer{0};
+    std::atomic<int> g_os_lookups { 0 };
+    std::atomic<int> g_os_answer { 0 };
 
-int scripted_os_lookup(const char*, IP_Address& out)
-{
-    ++g_os_lookups;
-    if (g_os_answer != 0)
-        return g_os_answer;
-    out.bytes_set(198, 51, 100, 1);
-    return 0;
-}
+    int scripted_os_lookup(const char*, IP_Address& out)
+    {
+        ++g_os_lookups;
+        if (g_os_answer != 0)
+            return g_os_answer;
+        out.bytes_set(198, 51, 100, 1);
+        return 0;
+    }
 
-// Lookups through the framework's own client, aimed at one loopback server; the system lookup is
-// scripted so that nothing leaves the machine.
-class DnsLookup : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dns_caches_release();
-        host_lookup_os_install(scripted_os_lookup);
-        host_resolve_os_memory_clear();
-        g_os_lookups = 0;
-        g_os_answer = 0;
-    }
-    void TearDown() override
-    {
-        host_lookup_os_install(nullptr);
-        net_clock_install(nullptr);
-        dns_settings_set(DNS_Settings());
-        dns_caches_release();
-    }
-    static void own_client_at(int port, bool use_os_dns = false)
-    {
-        DNS_Settings settings;
-        settings.auto_detect = false;
-        settings.use_os_dns = use_os_dns;
-        settings.address = "127.0.0.1";
-        settings.port = port;
-        settings.timeout_ms = 3000;
-        dns_settings_set(settings);
-    }
-};
+    // Lookups through the framework's own client, aimed at one loopback server; the system lookup is
+    // scripted so that nothing leaves the machine.
+    class DnsLookup : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            dns_caches_release();
+            host_lookup_os_install(scripted_os_lookup);
+            host_resolve_os_memory_clear();
+            g_os_lookups = 0;
+            g_os_answer = 0;
+        }
+        void TearDown() override
+        {
+            host_lookup_os_install(nullptr);
+            net_clock_install(nullptr);
+            dns_settings_set(DNS_Settings());
+            dns_caches_release();
+        }
+        static void own_client_at(int port, bool use_os_dns = false)
+        {
+            DNS_Settings settings;
+            settings.auto_detect = false;
+            settings.use_os_dns = use_os_dns;
+            settings.address = "127.0.0.1";
+            settings.port = port;
+            settings.timeout_ms = 3000;
+            dns_settings_set(settings);
+        }
+    };
 
-std::vector<Bytes> answer_hosts(const DnsQuery& query)
-{
-    if (query.type == 15) {
-        if (query.name == "sorted.example")
-            return {reply_to(query).answer_mx(20, "b.sorted.example").answer_mx(10, "a.sorted.example").bytes()};
-        if (query.name == "nowhere.example")
-            return {reply_to(query).answer_mx(10, "dev.null").answer_mx(20, "localhost").bytes()};
-        return {reply_to(query).bytes()}; // no answers
+    std::vector<Bytes> answer_hosts(const DnsQuery& query)
+    {
+        if (query.type == 15) {
+            if (query.name == "sorted.example")
+                return { reply_to(query)
+                             .answer_mx(20, "b.sorted.example")
+                             .answer_mx(10, "a.sorted.example")
+                             .bytes() };
+            if (query.name == "nowhere.example")
+                return { reply_to(query).answer_mx(10, "dev.null").answer_mx(20, "localhost").bytes() };
+            return { reply_to(query).bytes() }; // no answers
+        }
+        return { reply_to(query).answer_a("", 203, 0, 113, 5).bytes() };
     }
-    return {reply_to(query).answer_a("", 203, 0, 113, 5).bytes()};
-}
 
 } // namespace
 
@@ -143,10 +144,10 @@ TEST_F(DnsLookup, SystemLookupFailuresBecomeDnsCodes)
         const char* name;
         int result;
     } cases[] = {
-        {WSAETIMEDOUT, "slow.example", DNS_ERROR_TIMEOUT},
-        {WSAHOST_NOT_FOUND, "missing.example", DNS_ERROR_NO_SUCH_DOMAIN},
-        {WSAHOST_NOT_FOUND, "bad_name.x1", DNS_ERROR_INVALID_DOMAIN},
-        {WSANO_RECOVERY, "broken.example", DNS_ERROR_NO_INFORMATION},
+        { WSAETIMEDOUT, "slow.example", DNS_ERROR_TIMEOUT },
+        { WSAHOST_NOT_FOUND, "missing.example", DNS_ERROR_NO_SUCH_DOMAIN },
+        { WSAHOST_NOT_FOUND, "bad_name.x1", DNS_ERROR_INVALID_DOMAIN },
+        { WSANO_RECOVERY, "broken.example", DNS_ERROR_NO_INFORMATION },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,9 +177,9 @@ TEST_F(DnsLookup, MailExchangersSortedAndFiltered)
         const char* domain;
         const char* list;
     } cases[] = {
-        {"sorted.example", "a.sorted.example;b.sorted.example"},
-        {"nowhere.example", "nowhere.example"},
-        {"nomx.example", "nomx.example"},
+        { "sorted.example", "a.sorted.example;b.sorted.example" },
+        { "nowhere.example", "nowhere.example" },
+        { "nomx.example", "nomx.example" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.domain);
@@ -199,7 +200,10 @@ TEST_F(DnsLookup, InternationalNameIsAskedInItsAsciiForm)
     DnsTestServer server(answer_hosts);
     own_client_at(server.port());
     IP_Address address;
-    EXPECT_EQ(dns_host_resolve("b\xfc" "cher.example", address, IP_Address()), DNS_OK);
+    EXPECT_EQ(dns_host_resolve("b\xfc"
+                               "cher.example",
+                  address, IP_Address()),
+        DNS_OK);
     ASSERT_EQ(server.query_count(), 1);
     EXPECT_EQ(server.queries()[0].name, "xn--bcher-kva.example");
     IP_Address cached;
@@ -217,78 +221,79 @@ TEST(MailExchangers, SplitDropsEmptyParts)
 
 namespace {
 
-// dnsmasq in the foreground on a free loopback port, answering from a small hosts file and its
-// --mx-host options; stopped when the object goes.
-class Dnsmasq {
-public:
-    Dnsmasq()
-    {
-        char folder[] = "/tmp/dnsmasq_testXXXXXX";
-        if (!mkdtemp(folder))
-            return;
-        m_folder = folder;
-        chmod(folder, 0755);
-        m_hosts = m_folder + "/hosts";
+    // dnsmasq in the foreground on a free loopback port, answering from a small hosts file and its
+    // --mx-host options; stopped when the object goes.
+    class Dnsmasq {
+    public:
+        Dnsmasq()
         {
-            std::ofstream hosts(m_hosts);
-            hosts << "192.0.2.25 mail.tembrola.test\n192.0.2.26 backup.tembrola.test\n192.0.2.80 www.tembrola.test\n";
+            char folder[] = "/tmp/dnsmasq_testXXXXXX";
+            if (!mkdtemp(folder))
+                return;
+            m_folder = folder;
+            chmod(folder, 0755);
+            m_hosts = m_folder + "/hosts";
+            {
+                std::ofstream hosts(m_hosts);
+                hosts << "192.0.2.25 mail.tembrola.test\n192.0.2.26 backup.tembrola.test\n192.0.2.80 "
+                         "www.tembrola.test\n";
+            }
+            chmod(m_hosts.c_str(), 0644);
+            m_port = free_port();
+            std::string port = "--port=" + std::to_string(m_port);
+            std::string hosts = "--addn-hosts=" + m_hosts;
+            const char* argv[] = { "dnsmasq", "--no-daemon", "--conf-file=/dev/null", port.c_str(),
+                "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts", hosts.c_str(),
+                "--mx-host=tembrola.test,backup.tembrola.test,20",
+                "--mx-host=tembrola.test,mail.tembrola.test,10", "--log-facility=/dev/null", nullptr };
+            // The child ends with this process, also when a failed test aborts before the destructor runs.
+            pid_t parent = getpid();
+            m_pid = fork();
+            if (m_pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (getppid() != parent)
+                    _exit(1);
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execvp("dnsmasq", const_cast<char**>(argv));
+                _exit(127);
+            }
         }
-        chmod(m_hosts.c_str(), 0644);
-        m_port = free_port();
-        std::string port = "--port=" + std::to_string(m_port);
-        std::string hosts = "--addn-hosts=" + m_hosts;
-        const char* argv[] = {"dnsmasq", "--no-daemon", "--conf-file=/dev/null", port.c_str(),
-                              "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts",
-                              hosts.c_str(), "--mx-host=tembrola.test,backup.tembrola.test,20",
-                              "--mx-host=tembrola.test,mail.tembrola.test,10", "--log-facility=/dev/null", nullptr};
-        // The child ends with this process, also when a failed test aborts before the destructor runs.
-        pid_t parent = getpid();
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(1);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execvp("dnsmasq", const_cast<char**>(argv));
-            _exit(127);
+        ~Dnsmasq()
+        {
+            if (m_pid > 0) {
+                kill(m_pid, SIGTERM);
+                int status = 0;
+                waitpid(m_pid, &status, 0);
+            }
+            if (!m_hosts.empty())
+                std::remove(m_hosts.c_str());
+            if (!m_folder.empty())
+                rmdir(m_folder.c_str());
         }
-    }
-    ~Dnsmasq()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        if (!m_hosts.empty())
-            std::remove(m_hosts.c_str());
-        if (!m_folder.empty())
-            rmdir(m_folder.c_str());
-    }
-    bool started() const { return m_pid > 0; }
-    int port() const { return m_port; }
+        bool started() const { return m_pid > 0; }
+        int port() const { return m_port; }
 
-private:
-    static int free_port()
-    {
-        Socket probe(SocketKind::Udp);
-        if (!probe.create())
-            return 0;
-        probe.local_port = 0;
-        if (!probe.bind_to(loopback_address()))
-            return 0;
-        int port = 0;
-        probe.local_address_get(nullptr, &port);
-        return port;
-    }
+    private:
+        static int free_port()
+        {
+            Socket probe(SocketKind::Udp);
+            if (!probe.create())
+                return 0;
+            probe.local_port = 0;
+            if (!probe.bind_to(loopback_address()))
+                return 0;
+            int port = 0;
+            probe.local_address_get(nullptr, &port);
+            return port;
+        }
 
-    pid_t m_pid = -1;
-    int m_port = 0;
-    std::string m_folder;
-    std::string m_hosts;
-};
+        pid_t m_pid = -1;
+        int m_port = 0;
+        std::string m_folder;
+        std::string m_hosts;
+    };
 
 } // namespace
 

@@ -1,21 +1,23 @@
+#include "dns_test_server.h"
 #include "framework/net/dns_message.h"
 
 #include <gtest/gtest.h>
-
-#include "dns_test_server.h"
 
 namespace dns_message_test {
 
 namespace {
 
-String to_string(const Bytes& bytes)
-{
-    String text;
-    text.assign_bytes(bytes.data(), int32_t(bytes.size()));
-    return text;
-}
+    String to_string(const Bytes& bytes)
+    {
+        String text;
+        text.assign_bytes(bytes.data(), int32_t(bytes.size()));
+        return text;
+    }
 
-int parse(const Bytes& bytes, DNS_ResponseList& list) { return dns_response_parse(to_string(bytes), list); }
+    int parse(const Bytes& bytes, DNS_ResponseList& list)
+    {
+        return dns_response_parse(to_string(bytes), list);
+    }
 
 } // namespace
 
@@ -23,8 +25,8 @@ TEST(DnsQuery, BytesOfAnAQuery)
 {
     String query;
     ASSERT_EQ(dns_query_build(0x1234, DNS_TYPE_A, String("mail.example.com"), query), DNS_OK);
-    const uint8_t expected[] = {0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 4, 'm', 'a', 'i', 'l', 7, 'e',
-                                'x', 'a', 'm', 'p', 'l', 'e', 3, 'c', 'o', 'm', 0, 0, 1, 0, 1};
+    const uint8_t expected[] = { 0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 4, 'm', 'a', 'i', 'l', 7,
+        'e', 'x', 'a', 'm', 'p', 'l', 'e', 3, 'c', 'o', 'm', 0, 0, 1, 0, 1 };
     ASSERT_EQ(query.length(), int32_t(sizeof expected));
     EXPECT_EQ(memcmp(query.data(), expected, sizeof expected), 0);
 }
@@ -35,11 +37,11 @@ TEST(DnsQuery, NameRules)
         const char* name;
         int result;
     } cases[] = {
-        {"a.b", DNS_ERROR_INVALID_DOMAIN},
-        {"ab..com", DNS_ERROR_INVALID_DOMAIN},
-        {".example.com", DNS_ERROR_INVALID_DOMAIN},
-        {"example.com.", DNS_OK},
-        {"example.com..", DNS_ERROR_INVALID_DOMAIN},
+        { "a.b", DNS_ERROR_INVALID_DOMAIN },
+        { "ab..com", DNS_ERROR_INVALID_DOMAIN },
+        { ".example.com", DNS_ERROR_INVALID_DOMAIN },
+        { "example.com.", DNS_OK },
+        { "example.com..", DNS_ERROR_INVALID_DOMAIN },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,7 +50,8 @@ TEST(DnsQuery, NameRules)
     }
     std::string long_label(64, 'a');
     String query;
-    EXPECT_EQ(dns_query_build(1, DNS_TYPE_A, String((long_label + ".com").c_str()), query), DNS_ERROR_INVALID_DOMAIN);
+    EXPECT_EQ(dns_query_build(1, DNS_TYPE_A, String((long_label + ".com").c_str()), query),
+        DNS_ERROR_INVALID_DOMAIN);
     EXPECT_EQ(dns_query_build(1, DNS_TYPE_A, String((long_label.substr(1) + ".com").c_str()), query), DNS_OK);
     // The trailing dot adds no empty label.
     ASSERT_EQ(dns_query_build(1, DNS_TYPE_A, String("example.com."), query), DNS_OK);
@@ -60,7 +63,8 @@ TEST(DnsParse, ResponseCodesTable)
     struct Case {
         uint16_t rcode;
         int result;
-    } cases[] = {{1, 14}, {2, 15}, {3, 16}, {4, 17}, {5, 18}, {6, 25}, {7, 26}, {8, 27}, {9, 28}, {10, 29}, {11, 10}, {15, 10}};
+    } cases[] = { { 1, 14 }, { 2, 15 }, { 3, 16 }, { 4, 17 }, { 5, 18 }, { 6, 25 }, { 7, 26 }, { 8, 27 },
+        { 9, 28 }, { 10, 29 }, { 11, 10 }, { 15, 10 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rcode);
         // Answers do not matter once the code says the query failed.
@@ -99,14 +103,15 @@ TEST(DnsParse, RecordsInReplyOrderWithUnknownTypesKept)
 TEST(DnsParse, TxtJoinsItsStringsWithNothing)
 {
     // A long SPF record arrives cut into strings anywhere, here inside "ip4:".
-    Bytes rdata{9, 'v', '=', 's', 'p', 'f', '1', ' ', 'i', 'p', 9, '4', ':', '1', '.', '2', '.', '3', '.', '4'};
+    Bytes rdata { 9, 'v', '=', 's', 'p', 'f', '1', ' ', 'i', 'p', 9, '4', ':', '1', '.', '2', '.', '3', '.',
+        '4' };
     DnsReplyBuilder reply(1, 0x8180, "example.com", 16);
     reply.answer(16, 60, rdata);
     DNS_ResponseList list;
     ASSERT_EQ(parse(reply.bytes(), list), DNS_OK);
     EXPECT_STREQ(list.records.at(0)->name.data(), "v=spf1 ip4:1.2.3.4");
 
-    Bytes overlong{9, 'a', 'b'};
+    Bytes overlong { 9, 'a', 'b' };
     DnsReplyBuilder bad(1, 0x8180, "example.com", 16);
     bad.answer(16, 60, overlong);
     DNS_ResponseList bad_list;
@@ -119,7 +124,7 @@ TEST(DnsParse, SoaAndMxFields)
     Bytes mailbox = DnsReplyBuilder::name("admin.example.com");
     soa.insert(soa.end(), mailbox.begin(), mailbox.end());
     for (uint8_t n = 1; n <= 5; ++n)
-        soa.insert(soa.end(), {0, 0, 0, n});
+        soa.insert(soa.end(), { 0, 0, 0, n });
     DnsReplyBuilder reply(1, 0x8180, "example.com", 6);
     reply.answer(6, 60, soa);
     reply.answer_mx(10, "mx.example.com");
@@ -138,32 +143,34 @@ TEST(DnsParse, HostileRepliesTable)
 {
     Bytes header_only = DnsReplyBuilder(1, 0x8180, "example.com", 1).bytes();
 
-    Bytes zero_length = DnsReplyBuilder(1, 0x8180, "example.com", 1).answer(1, 60, Bytes{}).bytes();
+    Bytes zero_length = DnsReplyBuilder(1, 0x8180, "example.com", 1).answer(1, 60, Bytes {}).bytes();
     Bytes past_end = DnsReplyBuilder(1, 0x8180, "example.com", 1).answer_a("", 1, 2, 3, 4).bytes();
     past_end.resize(past_end.size() - 2);
-    Bytes count_past_end = DnsReplyBuilder(1, 0x8180, "example.com", 1).counts(1, 5).answer_a("", 1, 2, 3, 4).bytes();
-    Bytes short_a = DnsReplyBuilder(1, 0x8180, "example.com", 1).answer(1, 60, Bytes{1, 2}).bytes();
+    Bytes count_past_end
+        = DnsReplyBuilder(1, 0x8180, "example.com", 1).counts(1, 5).answer_a("", 1, 2, 3, 4).bytes();
+    Bytes short_a = DnsReplyBuilder(1, 0x8180, "example.com", 1).answer(1, 60, Bytes { 1, 2 }).bytes();
     Bytes too_many_questions = header_only;
     too_many_questions[4] = 0x03;
     too_many_questions[5] = 0xE9; // 1,001
     Bytes too_many_answers = header_only;
     too_many_answers[6] = 0x03;
     too_many_answers[7] = 0xE9;
-    Bytes short_soa = DnsReplyBuilder(1, 0x8180, "example.com", 6).answer(6, 60, Bytes{0, 0, 0, 0}).bytes();
+    Bytes short_soa
+        = DnsReplyBuilder(1, 0x8180, "example.com", 6).answer(6, 60, Bytes { 0, 0, 0, 0 }).bytes();
 
     struct Case {
         const char* what;
         Bytes bytes;
         int result;
     } cases[] = {
-        {"rdlength 0", zero_length, DNS_ERROR_INVALID_RESPONSE},
-        {"rdata past the end", past_end, DNS_ERROR_INVALID_RESPONSE},
-        {"answer count past the end", count_past_end, DNS_ERROR_INVALID_RESPONSE},
-        {"A record of two bytes", short_a, DNS_ERROR_INVALID_RESPONSE},
-        {"1,001 questions", too_many_questions, DNS_ERROR_QUESTION_COUNT},
-        {"1,001 answers", too_many_answers, DNS_ERROR_ANSWER_COUNT},
-        {"SOA without its numbers", short_soa, DNS_ERROR_INVALID_RESPONSE},
-        {"shorter than a header", Bytes{1, 2, 3}, DNS_ERROR_SHORT_REPLY},
+        { "rdlength 0", zero_length, DNS_ERROR_INVALID_RESPONSE },
+        { "rdata past the end", past_end, DNS_ERROR_INVALID_RESPONSE },
+        { "answer count past the end", count_past_end, DNS_ERROR_INVALID_RESPONSE },
+        { "A record of two bytes", short_a, DNS_ERROR_INVALID_RESPONSE },
+        { "1,001 questions", too_many_questions, DNS_ERROR_QUESTION_COUNT },
+        { "1,001 answers", too_many_answers, DNS_ERROR_ANSWER_COUNT },
+        { "SOA without its numbers", short_soa, DNS_ERROR_INVALID_RESPONSE },
+        { "shorter than a header", Bytes { 1, 2, 3 }, DNS_ERROR_SHORT_REPLY },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,7 +182,7 @@ TEST(DnsParse, HostileRepliesTable)
 TEST(DnsParse, RecordsBeforeAFailureStay)
 {
     DnsReplyBuilder reply(1, 0x8180, "example.com", 1);
-    reply.answer_a("", 1, 2, 3, 4).answer(1, 60, Bytes{});
+    reply.answer_a("", 1, 2, 3, 4).answer(1, 60, Bytes {});
     DNS_ResponseList list;
     EXPECT_EQ(parse(reply.bytes(), list), DNS_ERROR_INVALID_RESPONSE);
     ASSERT_EQ(list.records.count(), 1);
@@ -197,7 +204,7 @@ TEST(DnsName, PointerLoopEndsAfterTheBudget)
 {
     // At offset 12: label "ab", then a pointer back to offset 12.
     Bytes bytes(12, 0);
-    bytes.insert(bytes.end(), {2, 'a', 'b', 0xC0, 12});
+    bytes.insert(bytes.end(), { 2, 'a', 'b', 0xC0, 12 });
     String reply = to_string(bytes);
     int32_t position = 12;
     String name;
@@ -214,10 +221,10 @@ TEST(DnsName, LabelsAndPointersPastTheEndStopInside)
         Bytes tail;
         const char* name;
     } cases[] = {
-        {"label past the end", Bytes{5, 'a', 'b'}, ""},
-        {"pointer cut in half", Bytes{1, 'a', 0xC0}, "a"},
-        {"pointer beyond the reply", Bytes{1, 'a', 0xC0, 0xFF}, "a"},
-        {"no terminating zero", Bytes{1, 'a', 1, 'b'}, "a.b"},
+        { "label past the end", Bytes { 5, 'a', 'b' }, "" },
+        { "pointer cut in half", Bytes { 1, 'a', 0xC0 }, "a" },
+        { "pointer beyond the reply", Bytes { 1, 'a', 0xC0, 0xFF }, "a" },
+        { "no terminating zero", Bytes { 1, 'a', 1, 'b' }, "a.b" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,9 +244,9 @@ TEST(DnsErrors, TextsAndPermanence)
     EXPECT_STREQ(dns_error_text(16), "Domain does not exist");
     EXPECT_STREQ(dns_error_text(7), "Unable to fetch response");
     EXPECT_STREQ(dns_error_text(34), "Unknown");
-    for (int code : {8, 16, 17, 20, 33})
+    for (int code : { 8, 16, 17, 20, 33 })
         EXPECT_TRUE(dns_error_is_permanent(code)) << code;
-    for (int code : {0, 15, 21, 30})
+    for (int code : { 0, 15, 21, 30 })
         EXPECT_FALSE(dns_error_is_permanent(code)) << code;
     EXPECT_FALSE(result_failed(0));
     EXPECT_TRUE(result_failed(4));

@@ -1,51 +1,47 @@
+#include "dns_test_server.h"
 #include "framework/net/dns_resolver.h"
-
-#include <gtest/gtest.h>
-
+#include "framework/net/net_clock.h"
+#include "framework/os/window/clock.h"
 #include "net_test_support.h"
 
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <unistd.h>
-
-#include "dns_test_server.h"
-#include "framework/net/net_clock.h"
-#include "framework/os/window/clock.h"
 
 namespace dns_resolver_test {
 
 namespace {
 
+    // A resolver aimed at the test server only.
+    struct ResolverFor {
+        DNS_Resolver resolver;
+        explicit ResolverFor(const DnsTestServer& server, int timeout_ms = 5000)
+        {
+            FlatVector<IP_Address> list;
+            list.add(loopback_address());
+            resolver.servers_assign(list);
+            resolver.port_set(server.port());
+            resolver.timeout = timeout_ms;
+        }
+    };
 
-// A resolver aimed at the test server only.
-struct ResolverFor {
-    DNS_Resolver resolver;
-    explicit ResolverFor(const DnsTestServer& server, int timeout_ms = 5000)
+    Bytes a_reply(const DnsQuery& query, uint8_t last, uint16_t flags = 0x8180)
     {
-        FlatVector<IP_Address> list;
-        list.add(loopback_address());
-        resolver.servers_assign(list);
-        resolver.port_set(server.port());
-        resolver.timeout = timeout_ms;
+        return reply_to(query, flags).answer_a("", 192, 0, 2, last).bytes();
     }
-};
 
-Bytes a_reply(const DnsQuery& query, uint8_t last, uint16_t flags = 0x8180)
-{
-    return reply_to(query, flags).answer_a("", 192, 0, 2, last).bytes();
-}
-
-int resolve_a(DNS_Resolver& resolver, DNS_ResponseList& list, const char* name = "host.example")
-{
-    return resolver.query_run(DNS_TYPE_A, String(name), list);
-}
+    int resolve_a(DNS_Resolver& resolver, DNS_ResponseList& list, const char* name = "host.example")
+    {
+        return resolver.query_run(DNS_TYPE_A, String(name), list);
+    }
 
 } // namespace
 
 TEST(DnsResolver, QueryIsAskedAndTheAnswerRead)
 {
-    DnsTestServer server([](const DnsQuery& query) { return std::vector<Bytes>{a_reply(query, 1)}; });
+    DnsTestServer server([](const DnsQuery& query) { return std::vector<Bytes> { a_reply(query, 1) }; });
     ResolverFor fixture(server);
     DNS_ResponseList list;
     ASSERT_EQ(resolve_a(fixture.resolver, list), DNS_OK);
@@ -60,7 +56,7 @@ TEST(DnsResolver, QueryIsAskedAndTheAnswerRead)
 
 TEST(DnsResolver, EachQueryHasAFreshSourcePort)
 {
-    DnsTestServer server([](const DnsQuery& query) { return std::vector<Bytes>{a_reply(query, 1)}; });
+    DnsTestServer server([](const DnsQuery& query) { return std::vector<Bytes> { a_reply(query, 1) }; });
     ResolverFor fixture(server);
     for (int i = 0; i < 3; ++i) {
         DNS_ResponseList list;
@@ -85,8 +81,8 @@ TEST(DnsResolver, RepliesWithAWrongIdOrQuestionAreIgnored)
         DnsQuery other_name = query;
         other_name.name = "elsewhere.example";
         Bytes not_a_response = a_reply(query, 5, 0x0100);
-        return std::vector<Bytes>{a_reply(other, 2), a_reply(other_name, 3), not_a_response, Bytes{1, 2, 3},
-                                  a_reply(query, 4)};
+        return std::vector<Bytes> { a_reply(other, 2), a_reply(other_name, 3), not_a_response,
+            Bytes { 1, 2, 3 }, a_reply(query, 4) };
     });
     ResolverFor fixture(server);
     DNS_ResponseList list;
@@ -101,7 +97,7 @@ TEST(DnsResolver, ReplyFromAnotherPortIsIgnored)
     DnsTestServer server([&self](const DnsQuery& query) {
         // A forged reply with the right id and question, sent from another port, arrives first.
         self->send_from_other_port(query.client_port, a_reply(query, 66));
-        return std::vector<Bytes>{a_reply(query, 7)};
+        return std::vector<Bytes> { a_reply(query, 7) };
     });
     self = &server;
     ResolverFor fixture(server);
@@ -114,8 +110,8 @@ TEST(DnsResolver, TruncatedReplyIsAskedAgainOverTcp)
 {
     DnsTestServer server([](const DnsQuery& query) {
         if (!query.over_tcp)
-            return std::vector<Bytes>{reply_to(query, 0x8380).bytes()};
-        return std::vector<Bytes>{a_reply(query, 8)};
+            return std::vector<Bytes> { reply_to(query, 0x8380).bytes() };
+        return std::vector<Bytes> { a_reply(query, 8) };
     });
     ResolverFor fixture(server);
     DNS_ResponseList list;
@@ -132,10 +128,10 @@ TEST(DnsResolver, TcpAnswerToAnotherQuestionIsRefused)
 {
     DnsTestServer server([](const DnsQuery& query) {
         if (!query.over_tcp)
-            return std::vector<Bytes>{reply_to(query, 0x8380).bytes()};
+            return std::vector<Bytes> { reply_to(query, 0x8380).bytes() };
         DnsQuery other = query;
         other.name = "elsewhere.example";
-        return std::vector<Bytes>{a_reply(other, 9)};
+        return std::vector<Bytes> { a_reply(other, 9) };
     });
     ResolverFor fixture(server);
     DNS_ResponseList list;
@@ -147,8 +143,8 @@ TEST(DnsResolver, TcpGoesToTheNextServerOfTheRotation)
 {
     DnsTestServer server([](const DnsQuery& query) {
         if (!query.over_tcp)
-            return std::vector<Bytes>{reply_to(query, 0x8380).bytes()};
-        return std::vector<Bytes>{a_reply(query, 8)};
+            return std::vector<Bytes> { reply_to(query, 0x8380).bytes() };
+        return std::vector<Bytes> { a_reply(query, 8) };
     });
     ResolverFor fixture(server);
     FlatVector<IP_Address> two;
@@ -167,17 +163,18 @@ TEST(DnsResolver, TcpPeerClosingMidFrameTable)
         Bytes frame;
         int result;
     } cases[] = {
-        {"closed inside the length", Bytes{0}, DNS_ERROR_FETCH_LENGTH},
-        {"length below a header", Bytes{0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, DNS_ERROR_SHORT_REPLY},
-        {"closed inside the reply", Bytes{0, 100, 0x12, 0x34, 0x81, 0x80, 0, 1}, DNS_ERROR_FETCH},
+        { "closed inside the length", Bytes { 0 }, DNS_ERROR_FETCH_LENGTH },
+        { "length below a header", Bytes { 0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 },
+            DNS_ERROR_SHORT_REPLY },
+        { "closed inside the reply", Bytes { 0, 100, 0x12, 0x34, 0x81, 0x80, 0, 1 }, DNS_ERROR_FETCH },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes frame = c.frame;
         DnsTestServer server([frame](const DnsQuery& query) {
             if (!query.over_tcp)
-                return std::vector<Bytes>{reply_to(query, 0x8380).bytes()};
-            return std::vector<Bytes>{frame};
+                return std::vector<Bytes> { reply_to(query, 0x8380).bytes() };
+            return std::vector<Bytes> { frame };
         });
         server.tcp_unframed_set(true);
         ResolverFor fixture(server, 2000);
@@ -188,8 +185,8 @@ TEST(DnsResolver, TcpPeerClosingMidFrameTable)
 
 TEST(DnsResolver, TcpRefusedByEveryServerGives30)
 {
-    DnsTestServer server([](const DnsQuery& query) { return std::vector<Bytes>{reply_to(query, 0x8380).bytes()}; },
-                         false);
+    DnsTestServer server(
+        [](const DnsQuery& query) { return std::vector<Bytes> { reply_to(query, 0x8380).bytes() }; }, false);
     ResolverFor fixture(server, 900);
     DNS_ResponseList list;
     EXPECT_EQ(resolve_a(fixture.resolver, list), DNS_ERROR_TCP_REFUSED);
@@ -199,7 +196,8 @@ TEST(DnsResolver, TcpRefusedByEveryServerGives30)
 
 TEST(DnsResolver, ServerFailureEndsAfterThreeAttempts)
 {
-    DnsTestServer server([](const DnsQuery& query) { return std::vector<Bytes>{reply_to(query, 0x8182).bytes()}; });
+    DnsTestServer server(
+        [](const DnsQuery& query) { return std::vector<Bytes> { reply_to(query, 0x8182).bytes() }; });
     ResolverFor fixture(server);
     DNS_ResponseList list;
     EXPECT_EQ(resolve_a(fixture.resolver, list), DNS_ERROR_SERVER_FAILURE);
@@ -208,7 +206,7 @@ TEST(DnsResolver, ServerFailureEndsAfterThreeAttempts)
 
 TEST(DnsResolver, SilentServerTimesOutAfterResending)
 {
-    DnsTestServer server([](const DnsQuery&) { return std::vector<Bytes>{}; });
+    DnsTestServer server([](const DnsQuery&) { return std::vector<Bytes> {}; });
     ResolverFor fixture(server, 1500);
     DNS_ResponseList list;
     EXPECT_EQ(resolve_a(fixture.resolver, list), DNS_ERROR_TIMEOUT);
@@ -217,7 +215,7 @@ TEST(DnsResolver, SilentServerTimesOutAfterResending)
 
 TEST(DnsResolver, ProgressCallbackAborts)
 {
-    DnsTestServer server([](const DnsQuery&) { return std::vector<Bytes>{}; });
+    DnsTestServer server([](const DnsQuery&) { return std::vector<Bytes> {}; });
     ResolverFor fixture(server);
     int calls = 0;
     fixture.resolver.progress_data = &calls;
@@ -274,7 +272,10 @@ TEST(DnsServers, SystemConfigurationIsReadOnceAnHour)
     EXPECT_TRUE(list.at(0)->equals(10, 0, 0, 9));
     EXPECT_TRUE(list.at(1)->equals(10, 0, 0, 8));
 
-    { std::ofstream file(path); file << "nameserver 10.0.0.7\n"; }
+    {
+        std::ofstream file(path);
+        file << "nameserver 10.0.0.7\n";
+    }
     FlatVector<IP_Address> again;
     EXPECT_TRUE(dns_servers_from_system(again));
     EXPECT_EQ(again.count(), 2); // remembered
@@ -291,7 +292,7 @@ TEST(DnsServers, SystemConfigurationIsReadOnceAnHour)
 
 TEST(DnsServers, PortOutsideTheRangeMeans53)
 {
-    for (int port : {0, 70000, 5353}) {
+    for (int port : { 0, 70000, 5353 }) {
         SCOPED_TRACE(port);
         DNS_Settings settings;
         settings.auto_detect = false;

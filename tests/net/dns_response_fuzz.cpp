@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the DNS reply parser and the name reader, as a reply from a hostile server.
 // Nothing may crash or read outside the reply, and a limit of records must hold.
+#include "framework/net/dns_message.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "framework/net/dns_message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

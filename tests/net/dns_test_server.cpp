@@ -4,12 +4,11 @@
 #include "framework/net/dns_resolver.h"
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace {
 
@@ -104,7 +103,7 @@ DnsReplyBuilder& DnsReplyBuilder::answer(uint16_t type, uint32_t ttl, const Byte
 
 DnsReplyBuilder& DnsReplyBuilder::answer_a(const std::string&, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
 {
-    return answer(1, 300, Bytes{a, b, c, d});
+    return answer(1, 300, Bytes { a, b, c, d });
 }
 
 DnsReplyBuilder& DnsReplyBuilder::answer_mx(uint16_t preference, const std::string& host)
@@ -116,7 +115,10 @@ DnsReplyBuilder& DnsReplyBuilder::answer_mx(uint16_t preference, const std::stri
     return answer(15, 300, rdata);
 }
 
-Bytes DnsReplyBuilder::bytes() const { return m_bytes; }
+Bytes DnsReplyBuilder::bytes() const
+{
+    return m_bytes;
+}
 
 Bytes DnsReplyBuilder::name(const std::string& dotted)
 {
@@ -139,12 +141,13 @@ DnsReplyBuilder reply_to(const DnsQuery& query, uint16_t flags)
     return DnsReplyBuilder(query.id, flags, query.name, query.type);
 }
 
-DnsTestServer::DnsTestServer(Handler handler, bool accept_tcp) : m_handler(std::move(handler))
+DnsTestServer::DnsTestServer(Handler handler, bool accept_tcp)
+    : m_handler(std::move(handler))
 {
     // The UDP port is taken first; the TCP listener takes the same number (retried on a clash).
     for (int attempt = 0; attempt < 20; ++attempt) {
         m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(m_udp, reinterpret_cast<sockaddr*>(&address), sizeof address);
@@ -156,7 +159,8 @@ DnsTestServer::DnsTestServer(Handler handler, bool accept_tcp) : m_handler(std::
         m_tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int on = 1;
         ::setsockopt(m_tcp, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (::bind(m_tcp, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_tcp, 8) == 0)
+        if (::bind(m_tcp, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && ::listen(m_tcp, 8) == 0)
             break;
         ::close(m_tcp);
         ::close(m_udp);
@@ -184,7 +188,7 @@ std::vector<DnsQuery> DnsTestServer::queries()
 void DnsTestServer::send_from_other_port(uint16_t client_port, const Bytes& bytes)
 {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
+    sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(client_port);
@@ -195,15 +199,16 @@ void DnsTestServer::send_from_other_port(uint16_t client_port, const Bytes& byte
 void DnsTestServer::run()
 {
     while (!m_stop) {
-        pollfd entries[2] = {{m_udp, POLLIN, 0}, {m_tcp, POLLIN, 0}};
+        pollfd entries[2] = { { m_udp, POLLIN, 0 }, { m_tcp, POLLIN, 0 } };
         int count = m_tcp >= 0 ? 2 : 1;
         if (::poll(entries, nfds_t(count), 20) <= 0)
             continue;
         if (entries[0].revents & POLLIN) {
             uint8_t buffer[4096];
-            sockaddr_in from{};
+            sockaddr_in from {};
             socklen_t length = sizeof from;
-            ssize_t got = ::recvfrom(m_udp, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            ssize_t got
+                = ::recvfrom(m_udp, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
             DnsQuery query;
             if (got > 0 && parse_query(buffer, size_t(got), query)) {
                 query.client_port = ntohs(from.sin_port);
@@ -213,7 +218,8 @@ void DnsTestServer::run()
                 }
                 ++m_queries;
                 for (const Bytes& reply : m_handler(query))
-                    ::sendto(m_udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+                    ::sendto(
+                        m_udp, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
             }
         }
         if (count == 2 && (entries[1].revents & POLLIN)) {
@@ -225,7 +231,8 @@ void DnsTestServer::run()
             DnsQuery query;
             if (read_all(client, size_bytes, 2)) {
                 size_t size = size_t(size_bytes[0] << 8 | size_bytes[1]);
-                if (size <= sizeof buffer && read_all(client, buffer, size) && parse_query(buffer, size, query)) {
+                if (size <= sizeof buffer && read_all(client, buffer, size)
+                    && parse_query(buffer, size, query)) {
                     query.over_tcp = true;
                     {
                         std::lock_guard<std::mutex> guard(m_lock);
@@ -235,7 +242,7 @@ void DnsTestServer::run()
                     for (const Bytes& reply : m_handler(query)) {
                         Bytes framed;
                         if (!m_tcp_unframed)
-                            framed = {uint8_t(reply.size() >> 8), uint8_t(reply.size())};
+                            framed = { uint8_t(reply.size() >> 8), uint8_t(reply.size()) };
                         framed.insert(framed.end(), reply.begin(), reply.end());
                         ::send(client, framed.data(), framed.size(), MSG_NOSIGNAL);
                     }

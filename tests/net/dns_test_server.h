@@ -63,9 +63,9 @@ private:
     int m_udp = -1;
     int m_tcp = -1;
     int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_queries{0};
-    std::atomic<bool> m_tcp_unframed{false};
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_queries { 0 };
+    std::atomic<bool> m_tcp_unframed { false };
     std::mutex m_lock;
     std::vector<DnsQuery> m_log;
     std::thread m_thread;

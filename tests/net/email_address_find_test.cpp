@@ -1,22 +1,21 @@
 #include "framework/platform/email_address.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 namespace email_address_find_test {
 
 namespace {
 
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), size_t(s.length()));
-}
+    std::string text_of(const String& s)
+    {
+        return std::string(s.data(), size_t(s.length()));
+    }
 
-std::u16string wide_of(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
+    std::u16string wide_of(const std::string& ascii)
+    {
+        return std::u16string(ascii.begin(), ascii.end());
+    }
 
 } // namespace
 
@@ -29,22 +28,22 @@ TEST(EmailAddressTable, ParsesAndValidatesAddresses)
         const char* display;
         const char* comment;
     } rows[] = {
-        {"Mr. John Smith <John@Example.com>", true, "John@Example.com", "Mr. John Smith", ""},
-        {"\"Smith, John\" <js@example.com>", true, "js@example.com", "Smith, John", ""},
-        {"js@example.com (at work)", true, "js@example.com", "", "at work"},
-        {"MAILTO:js@example.com?subject=a%20b", true, "js@example.com", "", ""},
-        {"js@example.com <js@example.com>", true, "js@example.com", "", ""},
-        {"a@example.com, b@example.com", false, nullptr, nullptr, nullptr},
-        {"@example.com", false, nullptr, nullptr, nullptr},
-        {"js@", false, nullptr, nullptr, nullptr},
-        {"js@example.c", false, nullptr, nullptr, nullptr},
-        {"j..s@example.com", false, nullptr, nullptr, nullptr},
-        {".js@example.com", false, nullptr, nullptr, nullptr},
-        {"js.@example.com", true, "js.@example.com", "", ""},
-        {std::string(64, 'k') + "@example.com", true, nullptr, "", ""},
-        {std::string(65, 'k') + "@example.com", false, nullptr, nullptr, nullptr},
-        {"js@localhost", true, "js@localhost", "", ""},
-        {"js@127.0.0.1", true, "js@127.0.0.1", "", ""},
+        { "Mr. John Smith <John@Example.com>", true, "John@Example.com", "Mr. John Smith", "" },
+        { "\"Smith, John\" <js@example.com>", true, "js@example.com", "Smith, John", "" },
+        { "js@example.com (at work)", true, "js@example.com", "", "at work" },
+        { "MAILTO:js@example.com?subject=a%20b", true, "js@example.com", "", "" },
+        { "js@example.com <js@example.com>", true, "js@example.com", "", "" },
+        { "a@example.com, b@example.com", false, nullptr, nullptr, nullptr },
+        { "@example.com", false, nullptr, nullptr, nullptr },
+        { "js@", false, nullptr, nullptr, nullptr },
+        { "js@example.c", false, nullptr, nullptr, nullptr },
+        { "j..s@example.com", false, nullptr, nullptr, nullptr },
+        { ".js@example.com", false, nullptr, nullptr, nullptr },
+        { "js.@example.com", true, "js.@example.com", "", "" },
+        { std::string(64, 'k') + "@example.com", true, nullptr, "", "" },
+        { std::string(65, 'k') + "@example.com", false, nullptr, nullptr, nullptr },
+        { "js@localhost", true, "js@localhost", "", "" },
+        { "js@127.0.0.1", true, "js@127.0.0.1", "", "" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -69,11 +68,13 @@ TEST(EmailAddressTable, BareExtractDomainAndLists)
     EXPECT_FALSE(email_address_is_bare("John <js@example.com>"));
     EXPECT_EQ(text_of(email_address_extract("John <js@example.com>")), "js@example.com");
     EXPECT_EQ(text_of(email_address_extract("no address here")), "");
-    EXPECT_EQ(text_of(email_address_domain_get("\"a@b\" <x@Mail.Example_1.org> trailing")), "Mail.Example_1.org");
+    EXPECT_EQ(
+        text_of(email_address_domain_get("\"a@b\" <x@Mail.Example_1.org> trailing")), "Mail.Example_1.org");
     EXPECT_EQ(text_of(email_address_domain_get("nothing")), "");
 
     Deque<String> list;
-    email_address_list_split(String("\"Smith, John\" <js@example.com>; b@example.com,\r\n\r\n c@example.com ,"), list);
+    email_address_list_split(
+        String("\"Smith, John\" <js@example.com>; b@example.com,\r\n\r\n c@example.com ,"), list);
     ASSERT_EQ(list.count(), 3);
     EXPECT_EQ(text_of(*list.at(0)), "\"Smith, John\" <js@example.com>");
     EXPECT_EQ(text_of(*list.at(1)), "b@example.com");
@@ -88,22 +89,24 @@ TEST(EmailAddressTable, FindsAddressesInRunningText)
         bool found;
         std::string match;
     } rows[] = {
-        {"Write to js@example.com.", 0, true, "js@example.com"},
-        {"Write to js@a.b now", 0, false, ""},
-        {"Dear, John Smith <js@example.com> (work) ok", EMAIL_FIND_EXTEND, true, "John Smith <js@example.com> (work)"},
-        {"To: \"Smith, John\" js@example.com", EMAIL_FIND_EXTEND | EMAIL_FIND_QUOTED_NAME, true,
-         "\"Smith, John\" js@example.com"},
-        {"see js@example.com?subject=x now", EMAIL_FIND_QUERY, true, "js@example.com?subject=x"},
-        {"see js@example.com?subject=x now", 0, true, "js@example.com"},
-        {"\"a@b\" x@example.org", EMAIL_FIND_SKIP_QUOTED, true, "x@example.org"},
-        {"x@example...org", 0, true, "x@example"},
+        { "Write to js@example.com.", 0, true, "js@example.com" },
+        { "Write to js@a.b now", 0, false, "" },
+        { "Dear, John Smith <js@example.com> (work) ok", EMAIL_FIND_EXTEND, true,
+            "John Smith <js@example.com> (work)" },
+        { "To: \"Smith, John\" js@example.com", EMAIL_FIND_EXTEND | EMAIL_FIND_QUOTED_NAME, true,
+            "\"Smith, John\" js@example.com" },
+        { "see js@example.com?subject=x now", EMAIL_FIND_QUERY, true, "js@example.com?subject=x" },
+        { "see js@example.com?subject=x now", 0, true, "js@example.com" },
+        { "\"a@b\" x@example.org", EMAIL_FIND_SKIP_QUOTED, true, "x@example.org" },
+        { "x@example...org", 0, true, "x@example" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         int32_t start = 0;
         int32_t end = -1;
-        EXPECT_EQ(text_email_address_find(row.text.data(), int32_t(row.text.size()), start, end, row.flags, nullptr),
-                  row.found);
+        EXPECT_EQ(text_email_address_find(
+                      row.text.data(), int32_t(row.text.size()), start, end, row.flags, nullptr),
+            row.found);
         if (row.found) {
             EXPECT_EQ(row.text.substr(size_t(start), size_t(end - start + 1)), row.match);
         }
@@ -124,8 +127,9 @@ TEST(EmailAddressTable, UnicodeFormsFollowTheSameGrammar)
     text.assign_wide(line.data(), int32_t(line.size()));
     ASSERT_TRUE(parsed.parse_wide(text));
     EXPECT_EQ(std::u16string(parsed.display_name.data_wide(), size_t(parsed.display_name.length_wide())),
-              u"J\u00fcrgen M\u00fcller");
-    EXPECT_EQ(std::u16string(parsed.local_part.data_wide(), size_t(parsed.local_part.length_wide())), u"j\u00fc");
+        u"J\u00fcrgen M\u00fcller");
+    EXPECT_EQ(
+        std::u16string(parsed.local_part.data_wide(), size_t(parsed.local_part.length_wide())), u"j\u00fc");
     EXPECT_TRUE(email_address_is_bare_wide(u"j\u00fc@example.com"));
     EXPECT_FALSE(email_address_is_bare_wide(u" j@example.com"));
     EXPECT_FALSE(email_address_text_is_valid_wide(u"\u65e5@example.com")); // a unit above 255
@@ -140,8 +144,9 @@ TEST(EmailAddressTable, UnicodeFormsFollowTheSameGrammar)
     const std::u16string subject = u"subject";
     key.assign_wide(subject.data(), int32_t(subject.size()));
     ASSERT_NE(mailto.parameters.find(key), nullptr);
-    EXPECT_EQ(std::u16string(mailto.parameters.find(key)->data_wide(), size_t(mailto.parameters.find(key)->length_wide())),
-              u"Gr \u00fc");
+    EXPECT_EQ(std::u16string(mailto.parameters.find(key)->data_wide(),
+                  size_t(mailto.parameters.find(key)->length_wide())),
+        u"Gr \u00fc");
     EXPECT_FALSE(email_local_part_is_valid_wide(u".abc"));
 }
 

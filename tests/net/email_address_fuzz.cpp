@@ -1,8 +1,8 @@
+#include "framework/platform/email_address.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "framework/platform/email_address.h"
 
 // Any bytes as an address line, in running text, and as a recipient list.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -12,9 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)parsed.parse(String(text.c_str()));
     int32_t start = 0;
     int32_t end = 0;
-    for (uint32_t flags : {0u, 1u, 3u, 4u, 0x10u}) {
+    for (uint32_t flags : { 0u, 1u, 3u, 4u, 0x10u }) {
         start = 0;
-        while (start < int32_t(size) && text_email_address_find(text.data(), int32_t(size), start, end, flags, nullptr))
+        while (start < int32_t(size)
+            && text_email_address_find(text.data(), int32_t(size), start, end, flags, nullptr))
             start = end + 1;
     }
     Deque<String> list;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)parsed_wide.parse_wide(wide);
     start = 0;
     while (start < wide.length_wide()
-           && text_email_address_find_wide(wide.data_wide(), wide.length_wide(), start, end, 1, nullptr))
+        && text_email_address_find_wide(wide.data_wide(), wide.length_wide(), start, end, 1, nullptr))
         start = end + 1;
     return 0;
 }

@@ -1,8 +1,7 @@
 #include "framework/net/email_message.h"
+#include "tests/net/mail_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/net/mail_test_support.h"
 
 namespace email_message_test {
 
@@ -48,12 +47,12 @@ TEST(EmailMessage, ListUnsubscribeValues)
         const char* sender;
         const char* expected;
     } rows[] = {
-        {"list@example.com", "", "", "<mailto:list@example.com>"},
-        {"<SENDER>", "Jo <jo@example.org>", "", "<mailto:jo@example.org>"},
-        {"<sender>", "Jo <jo@example.org>", "bounce@example.net", "<mailto:bounce@example.net>"},
-        {"<https://example.com/u>", "", "", "<https://example.com/u>"},
-        {"https://example.com/u", "", "", "<https://example.com/u>"},
-        {"  ", "", "", ""},
+        { "list@example.com", "", "", "<mailto:list@example.com>" },
+        { "<SENDER>", "Jo <jo@example.org>", "", "<mailto:jo@example.org>" },
+        { "<sender>", "Jo <jo@example.org>", "bounce@example.net", "<mailto:bounce@example.net>" },
+        { "<https://example.com/u>", "", "", "<https://example.com/u>" },
+        { "https://example.com/u", "", "", "<https://example.com/u>" },
+        { "  ", "", "", "" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
@@ -69,13 +68,13 @@ TEST(EmailMessage, ListUnsubscribeValues)
 
 namespace {
 
-int g_calls = 0;
+    int g_calls = 0;
 
-bool cancel_at_once(int64_t, int64_t, const char*, void*)
-{
-    ++g_calls;
-    return true;
-}
+    bool cancel_at_once(int64_t, int64_t, const char*, void*)
+    {
+        ++g_calls;
+        return true;
+    }
 
 } // namespace
 

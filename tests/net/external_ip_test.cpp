@@ -1,44 +1,40 @@
 #include "framework/net/external_ip.h"
-
 #include "framework/platform/std_text_internal.h"
-
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "http_test_server.h"
 #include "net_test_support.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
 
 namespace external_ip_test {
 
 namespace {
 
-using platform_text::std_of;
-using platform_text::string_of;
+    using platform_text::std_of;
+    using platform_text::string_of;
 
-DateTime date_of(const char* text)
-{
-    DateTime value;
-    value.parse(text, false);
-    return value;
-}
+    DateTime date_of(const char* text)
+    {
+        DateTime value;
+        value.parse(text, false);
+        return value;
+    }
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+    std::string file_text(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
 
-std::string ok(const std::string& body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+    std::string ok(const std::string& body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
 
 } // namespace
 
@@ -51,7 +47,8 @@ TEST(ExternalIP, LinesRoundTripAndBadLinesAreRejected)
     String line;
     entry.line_get(line);
     // 0.0.0.0 is an empty first field; a comma or line break in a value cannot add fields or lines.
-    EXPECT_EQ(std_of(line), ",198.51.100.7,gw%2Cevil%0D%0A1.2.3.4%2Cx%2Cy%2C2026/01/01 00:00:00,2026/03/04 05:06:07");
+    EXPECT_EQ(std_of(line),
+        ",198.51.100.7,gw%2Cevil%0D%0A1.2.3.4%2Cx%2Cy%2C2026/01/01 00:00:00,2026/03/04 05:06:07");
     ExternalIP back;
     ASSERT_TRUE(external_ip_line_parse(line, back));
     EXPECT_TRUE(back.local_address.is_zero());
@@ -87,8 +84,8 @@ TEST(ExternalIP, CacheAnswersFreshEntriesFetchesStaleOnesAndStopsAfterAFailure)
     const std::string stored = ",203.0.113.1,cached.example," + std_of(recent.format("yy/mm/dd HH:ii:ss"))
         + "\r\n127.0.0.1,203.0.113.2,old.example,2020/01/01 00:00:00\r\nbroken line\r\n";
     std::ofstream(path, std::ios::binary) << stored;
-    HttpTestServer server({ok("<p>Your IP address: 203.0.113.9 \r\nYour host name: \r\n"),
-        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"});
+    HttpTestServer server({ ok("<p>Your IP address: 203.0.113.9 \r\nYour host name: \r\n"),
+        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n" });
     {
         ExternalIP_Cache cache;
         cache.path = string_of(path);
@@ -126,7 +123,7 @@ TEST(ExternalIP, CacheAnswersFreshEntriesFetchesStaleOnesAndStopsAfterAFailure)
 TEST(ExternalIP, HostNameFallsBackToThePublicAddress)
 {
     TemporaryFolder folder;
-    HttpTestServer server({ok("Your host name: \nYour IP address: 192.0.2.44\n")});
+    HttpTestServer server({ ok("Your host name: \nYour IP address: 192.0.2.44\n") });
     ExternalIP_Cache& cache = external_ip_cache();
     cache.path = string_of(folder.path() + "/external_ips.dat");
     cache.echo_page = string_of(server.url("/whoami.php"));

@@ -1,102 +1,98 @@
 #include "framework/net/http_download.h"
-
 #include "framework/platform/std_text_internal.h"
+#include "http_test_server.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "http_test_server.h"
 
 namespace http_download_test {
 
 namespace {
 
-using platform_text::std_of;
-using platform_text::string_of;
+    using platform_text::std_of;
+    using platform_text::string_of;
 
-std::vector<std::string> names_in(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* directory = ::opendir(folder.c_str());
-    while (dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(directory);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-int thread_count()
-{
-    return int(names_in("/proc/self/task").size());
-}
-
-// The count before a download. One thread is started and joined first, so that threads a sanitiser's
-// runtime adds on the first thread start are already counted.
-int baseline_threads()
-{
-    std::thread([] {}).join();
-    return thread_count();
-}
-
-// The process's thread count back at the baseline: an exiting thread is gone a moment after it said so.
-bool threads_back_to(int baseline)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (thread_count() <= baseline)
-            return true;
-        ::usleep(1000);
-    }
-    return false;
-}
-
-class RecordingDisplay final : public DownloadProgressDisplay {
-public:
-    void text_set(const String& text) override { texts.emplace_back(text.data()); }
-    void fraction_set(double fraction) override { fractions.push_back(fraction); }
-    bool abort_requested() override
+    std::vector<std::string> names_in(const std::string& folder)
     {
-        for (const auto& text : texts) {
-            if (text == abort_at)
+        std::vector<std::string> names;
+        DIR* directory = ::opendir(folder.c_str());
+        while (dirent* entry = ::readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(directory);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    int thread_count()
+    {
+        return int(names_in("/proc/self/task").size());
+    }
+
+    // The count before a download. One thread is started and joined first, so that threads a sanitiser's
+    // runtime adds on the first thread start are already counted.
+    int baseline_threads()
+    {
+        std::thread([] {}).join();
+        return thread_count();
+    }
+
+    // The process's thread count back at the baseline: an exiting thread is gone a moment after it said so.
+    bool threads_back_to(int baseline)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (thread_count() <= baseline)
                 return true;
+            ::usleep(1000);
         }
         return false;
     }
 
-    std::vector<std::string> texts;
-    std::vector<double> fractions;
-    std::string abort_at = "(never)";
-};
+    class RecordingDisplay final : public DownloadProgressDisplay {
+    public:
+        void text_set(const String& text) override { texts.emplace_back(text.data()); }
+        void fraction_set(double fraction) override { fractions.push_back(fraction); }
+        bool abort_requested() override
+        {
+            for (const auto& text : texts) {
+                if (text == abort_at)
+                    return true;
+            }
+            return false;
+        }
 
-class DownloadFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        site = folder.path() + "/site";
-        saved = folder.path() + "/saved";
-        ::mkdir(site.c_str(), 0700);
-        ::mkdir(saved.c_str(), 0700);
-    }
+        std::vector<std::string> texts;
+        std::vector<double> fractions;
+        std::string abort_at = "(never)";
+    };
 
-    std::unique_ptr<ServerProcess> server_start()
-    {
-        return std::make_unique<ServerProcess>(
-            "python3 -u -m http.server 0 --bind 127.0.0.1 --directory '" + site + "' 2>/dev/null");
-    }
+    class DownloadFixture : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            site = folder.path() + "/site";
+            saved = folder.path() + "/saved";
+            ::mkdir(site.c_str(), 0700);
+            ::mkdir(saved.c_str(), 0700);
+        }
 
-    TemporaryFolder folder;
-    std::string site, saved;
-};
+        std::unique_ptr<ServerProcess> server_start()
+        {
+            return std::make_unique<ServerProcess>(
+                "python3 -u -m http.server 0 --bind 127.0.0.1 --directory '" + site + "' 2>/dev/null");
+        }
+
+        TemporaryFolder folder;
+        std::string site, saved;
+    };
 
 } // namespace
 
@@ -112,8 +108,8 @@ TEST_F(DownloadFixture, DownloadsThroughARealServerWithProgress)
     RecordingDisplay display;
     String out, base;
     const int baseline = baseline_threads();
-    EXPECT_EQ(http_download_thread_run(string_of(url), &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
-                  nullptr, &base, &display),
+    EXPECT_EQ(http_download_thread_run(string_of(url), &out, DOWNLOAD_NO_WINDOW, String(), nullptr,
+                  IP_Address(), nullptr, &base, &display),
         200);
     EXPECT_EQ(out.length(), int32_t(content.size()));
     EXPECT_EQ(std::string(base.data()), "http://127.0.0.1:" + std::to_string(server->port()) + "/");
@@ -125,14 +121,14 @@ TEST_F(DownloadFixture, DownloadsThroughARealServerWithProgress)
     }
     // Into a target file: renamed into place, nothing else left in the folder.
     const String target = string_of(saved + "/copy.bin");
-    EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
-                  nullptr, nullptr, nullptr, target),
+    EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr,
+                  IP_Address(), nullptr, nullptr, nullptr, target),
         200);
     std::ifstream copy(saved + "/copy.bin", std::ios::binary);
     std::stringstream read;
     read << copy.rdbuf();
     EXPECT_EQ(read.str(), content);
-    EXPECT_EQ(names_in(saved), std::vector<std::string>{"copy.bin"});
+    EXPECT_EQ(names_in(saved), std::vector<std::string> { "copy.bin" });
     EXPECT_TRUE(threads_back_to(baseline));
 }
 
@@ -150,8 +146,8 @@ TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
     display.abort_at = "Downloading...";
     const int baseline = baseline_threads();
     const String target = string_of(saved + "/big.bin");
-    EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
-                  nullptr, nullptr, &display, target),
+    EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr,
+                  IP_Address(), nullptr, nullptr, &display, target),
         1006);
     EXPECT_TRUE(names_in(saved).empty());
     EXPECT_TRUE(threads_back_to(baseline));
@@ -159,57 +155,58 @@ TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
 
 TEST(Download, NoWaitAndUnreachable)
 {
-    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+    HttpTestServer server({ "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" });
     const int port = server.port() == 65535 ? 1 : server.port() + 1;
     const String nowhere = string_of("http://127.0.0.1:" + std::to_string(port) + "/");
     const int baseline = baseline_threads();
-    EXPECT_EQ(http_download_thread_run(nowhere, nullptr, DOWNLOAD_NO_WAIT, String(), nullptr, IP_Address(), nullptr,
-                  nullptr, nullptr),
+    EXPECT_EQ(http_download_thread_run(nowhere, nullptr, DOWNLOAD_NO_WAIT, String(), nullptr, IP_Address(),
+                  nullptr, nullptr, nullptr),
         200);
     String out;
-    EXPECT_EQ(http_download_thread_run(nowhere, &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(), nullptr,
-                  nullptr, nullptr),
+    EXPECT_EQ(http_download_thread_run(nowhere, &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
+                  nullptr, nullptr, nullptr),
         1005);
     EXPECT_TRUE(threads_back_to(baseline));
 }
 
 namespace {
 
-RecordingDisplay* opened_window = nullptr;
-int opened_style = 0;
-bool window_closed = false;
+    RecordingDisplay* opened_window = nullptr;
+    int opened_style = 0;
+    bool window_closed = false;
 
-DownloadProgressDisplay* window_open(void*, const char* caption, const char*, const char*, int style)
-{
-    opened_style = style;
-    opened_window = new RecordingDisplay;
-    opened_window->texts.emplace_back(caption);
-    return opened_window;
-}
+    DownloadProgressDisplay* window_open(void*, const char* caption, const char*, const char*, int style)
+    {
+        opened_style = style;
+        opened_window = new RecordingDisplay;
+        opened_window->texts.emplace_back(caption);
+        return opened_window;
+    }
 
-void window_close(DownloadProgressDisplay* window)
-{
-    window_closed = window == opened_window;
-    delete window;
-}
+    void window_close(DownloadProgressDisplay* window)
+    {
+        window_closed = window == opened_window;
+        delete window;
+    }
 
 } // namespace
 
 TEST(Download, TheEntryPointShowsAndClosesItsProgressWindow)
 {
-    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    HttpTestServer server({ "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok" });
     download_window_hooks_set(window_open, window_close);
     String out;
-    EXPECT_EQ(http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_WINDOW_STYLE_192, "Contact Us",
-                  "Sending Feedback...", nullptr, String(), nullptr, IP_Address(), nullptr, nullptr),
+    EXPECT_EQ(
+        http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_WINDOW_STYLE_192, "Contact Us",
+            "Sending Feedback...", nullptr, String(), nullptr, IP_Address(), nullptr, nullptr),
         200);
     EXPECT_EQ(std::string(out.data()), "ok");
     EXPECT_EQ(opened_style, 192);
     EXPECT_TRUE(window_closed);
     // No window with DOWNLOAD_NO_WINDOW.
     opened_style = 0;
-    EXPECT_EQ(http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_NO_WINDOW, "c", "m", nullptr,
-                  String(), nullptr, IP_Address(), nullptr, nullptr),
+    EXPECT_EQ(http_download_run(nullptr, string_of(server.url("/")), &out, DOWNLOAD_NO_WINDOW, "c", "m",
+                  nullptr, String(), nullptr, IP_Address(), nullptr, nullptr),
         200);
     EXPECT_EQ(opened_style, 0);
     download_window_hooks_set(nullptr, nullptr);

@@ -3,21 +3,20 @@
 // chooses. The connections are real loopback connections to a listener that never answers; what is sent
 // is dropped and what is received comes from the script. Nothing may crash, the result is a status or a
 // client code, a redirect chain never runs past ten requests, and a body is never longer than the script.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include "framework/net/http_request.h"
 #include "framework/net/ip_address.h"
 #include "framework/net/socket_error.h"
+
+#include <arpa/inet.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,7 +50,9 @@ void connections_drop()
 
 class ScriptedRequest final : public HTTP_Request {
 public:
-    ScriptedRequest(std::vector<std::string> answers, int32_t piece) : m_answers(std::move(answers)), m_piece(piece)
+    ScriptedRequest(std::vector<std::string> answers, int32_t piece)
+        : m_answers(std::move(answers))
+        , m_piece(piece)
     {
         idle_timeout = 200;
         total_timeout = 2000;
@@ -126,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     ScriptedRequest request(std::move(answers), piece);
     String output;
-    const std::string address = std::string(secure ? "https" : "http") + "://fuzz.test:" + std::to_string(g_port)
-        + "/dir/page?q=1";
+    const std::string address
+        = std::string(secure ? "https" : "http") + "://fuzz.test:" + std::to_string(g_port) + "/dir/page?q=1";
     const String header = (flags & HTTP_POST) ? String("Content-Length: 1\r\n\r\nx") : String();
     const int result = request.perform(String(address.c_str()), &output, flags, header, &loopback);
     connections_drop();

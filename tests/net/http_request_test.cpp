@@ -1,39 +1,37 @@
 #include "framework/net/http_request.h"
-
 #include "framework/platform/std_text_internal.h"
+#include "http_test_server.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "http_test_server.h"
 
 namespace http_request_test {
 
 namespace {
 
-using platform_text::std_of;
-using platform_text::string_of;
+    using platform_text::std_of;
+    using platform_text::string_of;
 
-std::string ok(const std::string& body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+    std::string ok(const std::string& body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
 
-std::string redirect(int status, const std::string& location)
-{
-    return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
-}
+    std::string redirect(int status, const std::string& location)
+    {
+        return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location
+            + "\r\nContent-Length: 0\r\n\r\n";
+    }
 
-const std::string AGENT = "User-Agent: Corvane 15.0\r\n";
+    const std::string AGENT = "User-Agent: Corvane 15.0\r\n";
 
 } // namespace
 
 TEST(HttpRequest, WritesTheExactRequestAndReadsALengthBody)
 {
-    HttpTestServer server({ok("hello")});
+    HttpTestServer server({ ok("hello") });
     String out;
     HTTP_Request request;
     const int result = request.perform(string_of(server.url("/a/b?c=1")), &out, 0, String(), nullptr);
@@ -47,10 +45,11 @@ TEST(HttpRequest, WritesTheExactRequestAndReadsALengthBody)
 
 TEST(HttpRequest, CallerHeadersKeepOrSuppressTheUserAgent)
 {
-    HttpTestServer server({ok("")});
+    HttpTestServer server({ ok("") });
     HTTP_Request request;
     EXPECT_EQ(request.perform(string_of(server.url("/x")), nullptr, 0, "user-agent: Mine\r\n", nullptr), 200);
-    EXPECT_EQ(request.perform(string_of(server.url("/y")), nullptr, HTTP_HEAD, "Accept: */*\r\n", nullptr), 200);
+    EXPECT_EQ(
+        request.perform(string_of(server.url("/y")), nullptr, HTTP_HEAD, "Accept: */*\r\n", nullptr), 200);
     server.wait_served(2);
     const auto requests = server.requests();
     EXPECT_EQ(requests[0], "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\nuser-agent: Mine\r\n\r\n");
@@ -59,10 +58,12 @@ TEST(HttpRequest, CallerHeadersKeepOrSuppressTheUserAgent)
 
 TEST(HttpRequest, FollowsRedirectsRelativeAndAbsolute)
 {
-    HttpTestServer server({redirect(302, "next.html"), redirect(301, "/other/page"), ok("done")});
+    HttpTestServer server({ redirect(302, "next.html"), redirect(301, "/other/page"), ok("done") });
     String out;
     HTTP_Request request;
-    EXPECT_EQ(request.perform(string_of(server.url("/dir/page")), &out, HTTP_FINAL_ADDRESS, String(), nullptr), 200);
+    EXPECT_EQ(
+        request.perform(string_of(server.url("/dir/page")), &out, HTTP_FINAL_ADDRESS, String(), nullptr),
+        200);
     EXPECT_EQ(std_of(out), server.url("/other/page"));
     server.wait_served(3);
     const auto requests = server.requests();
@@ -79,15 +80,15 @@ TEST(HttpRequest, RedirectRulesByStatusAndFlags)
         std::string second_method;
     };
     const Row rows[] = {
-        {303, HTTP_POST, true, "GET "},
-        {307, HTTP_POST, true, "POST "},
-        {302, HTTP_NO_TEMPORARY_REDIRECT, false, ""},
-        {301, HTTP_NO_PERMANENT_REDIRECT, false, ""},
-        {308, HTTP_NO_TEMPORARY_REDIRECT, true, "GET "},
+        { 303, HTTP_POST, true, "GET " },
+        { 307, HTTP_POST, true, "POST " },
+        { 302, HTTP_NO_TEMPORARY_REDIRECT, false, "" },
+        { 301, HTTP_NO_PERMANENT_REDIRECT, false, "" },
+        { 308, HTTP_NO_TEMPORARY_REDIRECT, true, "GET " },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.status);
-        HttpTestServer server({redirect(row.status, "/to"), ok("z")});
+        HttpTestServer server({ redirect(row.status, "/to"), ok("z") });
         HTTP_Request request;
         const String body = "Content-Length: 1\r\n\r\nq";
         const int result = request.perform(string_of(server.url("/from")), nullptr, row.flags,
@@ -103,21 +104,21 @@ TEST(HttpRequest, RedirectRulesByStatusAndFlags)
 TEST(HttpRequest, StopsAfterTenRequestsAndRetriesA500Once)
 {
     {
-        HttpTestServer server({redirect(302, "/again")});
+        HttpTestServer server({ redirect(302, "/again") });
         HTTP_Request request;
         EXPECT_EQ(request.perform(string_of(server.url("/")), nullptr, 0, String(), nullptr), 302);
         server.wait_served(10);
         EXPECT_EQ(server.requests().size(), 10u);
     }
     {
-        HttpTestServer server({"HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", ok("second")});
+        HttpTestServer server({ "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", ok("second") });
         String out;
         HTTP_Request request;
         EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), 200);
         EXPECT_EQ(std_of(out), "second");
     }
     {
-        HttpTestServer server({"HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n"});
+        HttpTestServer server({ "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n" });
         HTTP_Request request;
         EXPECT_EQ(request.perform(string_of(server.url("/")), nullptr, 0, String(), nullptr), 500);
         server.wait_served(2);
@@ -131,25 +132,25 @@ TEST(HttpRequest, ReadsChunkedCloseDelimitedAndOverlongBodies)
         std::string response, body;
         int result;
     } rows[] = {
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n1;ext=1\r\n \r\nB\r\n"
-         "world again\r\n0\r\nTrailer: x\r\n\r\n",
-            "hello world again", 200},
-        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nuntil the close", "until the close", 200},
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n5\r\nhello\r\n1;ext=1\r\n \r\nB\r\n"
+          "world again\r\n0\r\nTrailer: x\r\n\r\n",
+            "hello world again", 200 },
+        { "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nuntil the close", "until the close", 200 },
         // Bytes beyond the announced length are not the body.
-        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", "abc", 200},
-        {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", "gone", 404},
+        { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", "abc", 200 },
+        { "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", "gone", 404 },
         // A chunk size no body can have, and one that never ends.
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nx", "", 1002},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(70000, '1'), "", 1002},
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nx", "", 1002 },
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(70000, '1'), "", 1002 },
         // A chunked body cut off by the close, and a length body cut off.
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nshort", "", 1014},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "", 1014},
-        {"garbage\r\n\r\n", "", 1002},
-        {"garbage", "", 1014},
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nshort", "", 1014 },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nshort", "", 1014 },
+        { "garbage\r\n\r\n", "", 1002 },
+        { "garbage", "", 1014 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.response.substr(0, 60));
-        HttpTestServer server({row.response});
+        HttpTestServer server({ row.response });
         String out;
         HTTP_Request request;
         EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), row.result);
@@ -161,9 +162,11 @@ TEST(HttpRequest, ReadsChunkedCloseDelimitedAndOverlongBodies)
 
 TEST(HttpRequest, KeepsHeadersAndConvertsUtf8Text)
 {
-    HttpTestServer server({"HTTP/1.1 200 OK\r\nContent-Type: Text/Plain; charset=\"UTF-8\"\r\nX-Count: 42abc\r\n"
-                           "X-Count: 7\r\nContent-Length: 5\r\n\r\ncaf\xc3\xa9",
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Length: 5\r\n\r\ncaf\xc3\xa9"});
+    HttpTestServer server(
+        { "HTTP/1.1 200 OK\r\nContent-Type: Text/Plain; charset=\"UTF-8\"\r\nX-Count: 42abc\r\n"
+          "X-Count: 7\r\nContent-Length: 5\r\n\r\ncaf\xc3\xa9",
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Length: "
+            "5\r\n\r\ncaf\xc3\xa9" });
     String out;
     HTTP_Request request;
     EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), 200);
@@ -179,18 +182,20 @@ TEST(HttpRequest, KeepsHeadersAndConvertsUtf8Text)
 
 TEST(HttpRequest, PostsAMultipartForm)
 {
-    HttpTestServer server({ok("")});
+    HttpTestServer server({ ok("") });
     String header;
     http_form_post_build(header, "from", "", "body", "Hi", static_cast<const char*>(nullptr));
-    const std::string body = "--AaB03x\r\nContent-Disposition: form-data; name=\"from\"\r\n\r\n\r\n"
-                             "--AaB03x\r\nContent-Disposition: form-data; name=\"body\"\r\n\r\nHi\r\n--AaB03x--\r\n";
-    EXPECT_EQ(std_of(header), "Content-Type: multipart/form-data; boundary=AaB03x\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\n\r\n" + body);
+    const std::string body
+        = "--AaB03x\r\nContent-Disposition: form-data; name=\"from\"\r\n\r\n\r\n"
+          "--AaB03x\r\nContent-Disposition: form-data; name=\"body\"\r\n\r\nHi\r\n--AaB03x--\r\n";
+    EXPECT_EQ(std_of(header),
+        "Content-Type: multipart/form-data; boundary=AaB03x\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body);
     HTTP_Request request;
     EXPECT_EQ(request.perform(string_of(server.url("/form")), nullptr, HTTP_POST, header, nullptr), 200);
     server.wait_served(1);
-    EXPECT_EQ(server.requests()[0],
-        "POST /form HTTP/1.1\r\nHost: 127.0.0.1\r\n" + AGENT + std_of(header) + "\r\n");
+    EXPECT_EQ(
+        server.requests()[0], "POST /form HTTP/1.1\r\nHost: 127.0.0.1\r\n" + AGENT + std_of(header) + "\r\n");
 }
 
 TEST(HttpRequest, ClientErrorsAndTexts)
@@ -198,7 +203,7 @@ TEST(HttpRequest, ClientErrorsAndTexts)
     HTTP_Request request;
     EXPECT_EQ(request.perform("http://", nullptr, 0, String(), nullptr), 1004);
     // A port nobody listens on.
-    HttpTestServer server({ok("")});
+    HttpTestServer server({ ok("") });
     const int port = server.port();
     String closed_url = string_of("http://127.0.0.1:" + std::to_string(port == 65535 ? 1 : port + 1) + "/");
     EXPECT_EQ(request.perform(closed_url, nullptr, 0, String(), nullptr), 1005);
@@ -210,7 +215,7 @@ TEST(HttpRequest, ClientErrorsAndTexts)
 
 TEST(HttpRequest, ProgressCanAbort)
 {
-    HttpTestServer server({ok("x")});
+    HttpTestServer server({ ok("x") });
     struct Seen {
         std::vector<std::string> stages;
     } seen;
@@ -223,15 +228,15 @@ TEST(HttpRequest, ProgressCanAbort)
         return text && std::string(text) == "Receiving headers...";
     };
     EXPECT_EQ(request.perform(string_of(server.url("/")), nullptr, 0, String(), nullptr), 1006);
-    const std::vector<std::string> expected = {"Resolving...", "Connecting...", "Querying...", "Receiving status...",
-        "Receiving headers..."};
+    const std::vector<std::string> expected
+        = { "Resolving...", "Connecting...", "Querying...", "Receiving status...", "Receiving headers..." };
     EXPECT_EQ(seen.stages, expected);
     EXPECT_EQ(request.progress_range, 10000);
 }
 
 TEST(HttpRequest, AWideAddressIsTrimmedAndPercentEncoded)
 {
-    HttpTestServer server({ok("")});
+    HttpTestServer server({ ok("") });
     const std::string url = server.url("/caf");
     std::u16string wide = u"  ";
     for (char c : url)
@@ -250,9 +255,13 @@ TEST(HttpRequest, ATricklingPeerEndsAtTheRequestDeadline)
         std::string head, piece;
     } rows[] = {
         // Headers at one byte every 50 ms: never idle, never a whole response.
-        {"headers", "HTTP/1.1 200 OK\r\nX-Slow: ", "a", },
+        {
+            "headers",
+            "HTTP/1.1 200 OK\r\nX-Slow: ",
+            "a",
+        },
         // One-byte chunks every 50 ms, without end.
-        {"chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\na\r\n"},
+        { "chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\na\r\n" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -260,7 +269,8 @@ TEST(HttpRequest, ATricklingPeerEndsAtTheRequestDeadline)
         HTTP_Request request;
         request.total_timeout = 600;
         String out;
-        EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), HTTP_ERROR_TIMEOUT);
+        EXPECT_EQ(
+            request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), HTTP_ERROR_TIMEOUT);
         EXPECT_STREQ(http_status_text(HTTP_ERROR_TIMEOUT), "Timeout error");
     }
 }
@@ -274,10 +284,11 @@ TEST(HttpRequest, ABodyHeldInMemoryStopsAtItsCap)
         const char* name;
         std::string head, piece;
     } rows[] = {
-        {"endless chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", size_line + block + "\r\n"},
-        {"endless until close", "HTTP/1.1 200 OK\r\n\r\n", block},
-        {"announced length", "HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n", block},
-        {"length beyond 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n", block},
+        { "endless chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+            size_line + block + "\r\n" },
+        { "endless until close", "HTTP/1.1 200 OK\r\n\r\n", block },
+        { "announced length", "HTTP/1.1 200 OK\r\nContent-Length: 2000000000\r\n\r\n", block },
+        { "length beyond 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n", block },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -285,7 +296,8 @@ TEST(HttpRequest, ABodyHeldInMemoryStopsAtItsCap)
         HTTP_Request request;
         request.memory_body_most = 1 << 20;
         String out;
-        EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), HTTP_ERROR_TOO_LARGE);
+        EXPECT_EQ(
+            request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), HTTP_ERROR_TOO_LARGE);
         EXPECT_LE(out.length(), 1 << 20);
     }
     EXPECT_STREQ(http_status_text(HTTP_ERROR_TOO_LARGE), "Response too large");
@@ -302,7 +314,8 @@ TEST(HttpRequest, ABodySinkIsNotBoundByTheMemoryCap)
         int64_t total = 0;
     } sink;
     const std::string body(300000, 'q');
-    HttpTestServer server({ok(body), "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n493e0\r\n" + body + "\r\n0\r\n\r\n"});
+    HttpTestServer server({ ok(body),
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n493e0\r\n" + body + "\r\n0\r\n\r\n" });
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         sink.total = 0;

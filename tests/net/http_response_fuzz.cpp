@@ -1,19 +1,22 @@
 // Feeds arbitrary bytes as everything a server answers to one request: status line, headers and a
 // length, chunked or close-delimited body, read in pieces whose sizes the first byte chooses. Nothing may
 // crash, the result is a status or a client code, and the body stays within what was fed.
+#include "framework/net/http_request.h"
+#include "framework/net/socket_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/net/http_request.h"
-#include "framework/net/socket_error.h"
-
 namespace {
 
 class FuzzRequest final : public HTTP_Request {
 public:
-    FuzzRequest(const uint8_t* data, size_t size, int32_t piece) : m_data(data), m_size(size), m_piece(piece)
+    FuzzRequest(const uint8_t* data, size_t size, int32_t piece)
+        : m_data(data)
+        , m_size(size)
+        , m_piece(piece)
     {
         idle_timeout = 1000;
     }

@@ -1,17 +1,16 @@
 #include "http_test_server.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +42,8 @@ bool send_all(int connection, const std::string& bytes)
 
 } // namespace
 
-HttpTestServer::HttpTestServer(std::vector<std::string> responses) : m_responses(std::move(responses))
+HttpTestServer::HttpTestServer(std::vector<std::string> responses)
+    : m_responses(std::move(responses))
 {
     m_listener = loopback_listener(m_port);
     m_thread = std::thread([this] { serve(); });
@@ -84,7 +84,7 @@ void HttpTestServer::serve()
 {
     size_t served = 0;
     while (!m_stop) {
-        pollfd entry {m_listener, POLLIN, 0};
+        pollfd entry { m_listener, POLLIN, 0 };
         if (::poll(&entry, 1, 50) <= 0)
             continue;
         const int connection = ::accept(m_listener, nullptr, nullptr);
@@ -106,7 +106,8 @@ void HttpTestServer::serve()
                     body_end += size_t(std::atol(request.c_str() + length_at + 16));
             }
         }
-        const std::string& response = m_responses[served < m_responses.size() ? served : m_responses.size() - 1];
+        const std::string& response
+            = m_responses[served < m_responses.size() ? served : m_responses.size() - 1];
         ++served;
         (void)send_all(connection, response);
         ::shutdown(connection, SHUT_WR);
@@ -122,9 +123,10 @@ void HttpTestServer::serve()
     }
 }
 
-
 TrickleServer::TrickleServer(std::string head, std::string piece, int interval_ms)
-    : m_head(std::move(head)), m_piece(std::move(piece)), m_interval_ms(interval_ms)
+    : m_head(std::move(head))
+    , m_piece(std::move(piece))
+    , m_interval_ms(interval_ms)
 {
     m_listener = loopback_listener(m_port);
     m_thread = std::thread([this] { serve(); });
@@ -146,7 +148,7 @@ std::string TrickleServer::url(const std::string& path) const
 void TrickleServer::serve()
 {
     while (!m_stop) {
-        pollfd entry {m_listener, POLLIN, 0};
+        pollfd entry { m_listener, POLLIN, 0 };
         if (::poll(&entry, 1, 50) <= 0)
             continue;
         const int connection = ::accept(m_listener, nullptr, nullptr);
@@ -163,8 +165,9 @@ void TrickleServer::serve()
         bool open = send_all(connection, m_head);
         while (open && !m_stop) {
             // A close by the client shows as readable end of file.
-            pollfd peer {connection, POLLIN, 0};
-            if (::poll(&peer, 1, m_interval_ms) > 0 && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+            pollfd peer { connection, POLLIN, 0 };
+            if (::poll(&peer, 1, m_interval_ms) > 0
+                && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
                 break;
             open = send_all(connection, m_piece);
         }

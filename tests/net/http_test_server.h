@@ -32,7 +32,7 @@ private:
     std::thread m_thread;
     std::mutex m_lock;
     std::vector<std::string> m_requests;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop { false };
 };
 
 // A hostile peer on 127.0.0.1: each connection gets the head once its request head arrived, then the
@@ -54,7 +54,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::thread m_thread;
-    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_stop { false };
 };
 
 // Runs a command line through the shell and gives its output (for openssl in the TLS tests).

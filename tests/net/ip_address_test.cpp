@@ -23,15 +23,15 @@ TEST(IP_Address, ParseTable)
         bool require_end;
         bool ok;
     } cases[] = {
-        {"10.0.0.1", true, true},
-        {"10.0.0.1 and more", false, true},
-        {"10.0.0.1 and more", true, false},
-        {"10.0.0", false, false},
-        {"10.0.0.256", false, false},
-        {"255.255.255.255", true, true},
-        {".1.2.3", false, false},
-        {"1..2.3", false, false},
-        {"", false, false},
+        { "10.0.0.1", true, true },
+        { "10.0.0.1 and more", false, true },
+        { "10.0.0.1 and more", true, false },
+        { "10.0.0", false, false },
+        { "10.0.0.256", false, false },
+        { "255.255.255.255", true, true },
+        { ".1.2.3", false, false },
+        { "1..2.3", false, false },
+        { "", false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -56,28 +56,28 @@ TEST(DomainName, ValidityTable)
         bool narrow;
         bool wide;
     } cases[] = {
-        {"example.com", 0, true, true},
-        {"localhost", 0, true, true},
-        {"LocalHost", 0, true, true},
-        {"localhost", DOMAIN_NO_LOCALHOST, false, false},
-        {"a.b", 0, false, false},
-        {"ab", DOMAIN_RELAXED, true, true},
-        {"a", DOMAIN_RELAXED, false, false},
-        {"ab.cd", DOMAIN_RELAXED, true, true},
-        {"_sip.example.com", 0, true, true},
-        {"_sip.com", 0, false, false},
-        {"example.c0m", 0, false, false},
-        {"example.xn--p1ai", 0, true, false},
-        {"example.xn--", 0, false, false},
-        {"example.xn--80akhbyknj4f", 0, true, false},
-        {"-bad.example.com", 0, false, false},
-        {"bad-.example.com", 0, false, false},
-        {"a..example.com", 0, false, false},
-        {"example.com.", 0, false, false},
-        {"example.com.", DOMAIN_DROP_TRAILING_DOT, true, true},
-        {"10.0.0.1", 0, true, true},
-        {"10.0.0.1", DOMAIN_NO_IP_ADDRESS, false, false},
-        {"b\xe4r.example.com", 0, true, true},
+        { "example.com", 0, true, true },
+        { "localhost", 0, true, true },
+        { "LocalHost", 0, true, true },
+        { "localhost", DOMAIN_NO_LOCALHOST, false, false },
+        { "a.b", 0, false, false },
+        { "ab", DOMAIN_RELAXED, true, true },
+        { "a", DOMAIN_RELAXED, false, false },
+        { "ab.cd", DOMAIN_RELAXED, true, true },
+        { "_sip.example.com", 0, true, true },
+        { "_sip.com", 0, false, false },
+        { "example.c0m", 0, false, false },
+        { "example.xn--p1ai", 0, true, false },
+        { "example.xn--", 0, false, false },
+        { "example.xn--80akhbyknj4f", 0, true, false },
+        { "-bad.example.com", 0, false, false },
+        { "bad-.example.com", 0, false, false },
+        { "a..example.com", 0, false, false },
+        { "example.com.", 0, false, false },
+        { "example.com.", DOMAIN_DROP_TRAILING_DOT, true, true },
+        { "10.0.0.1", 0, true, true },
+        { "10.0.0.1", DOMAIN_NO_IP_ADDRESS, false, false },
+        { "b\xe4r.example.com", 0, true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,8 +91,8 @@ TEST(DomainName, ValidityTable)
 TEST(DomainName, LengthLimitIs255)
 {
     // 63 + 1 + 63 + 1 + 63 + 1 + 60 + 1 + 2 = 255 characters
-    std::string name = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
-                       std::string(60, 'd') + ".com";
+    std::string name = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "."
+        + std::string(60, 'd') + ".com";
     name.erase(name.size() - 4);
     name += ".co";
     ASSERT_EQ(name.size(), 255u);
@@ -114,7 +114,8 @@ TEST(DomainName, SuffixAtLabelBoundary)
 
 TEST(HostName, InternationalNameBecomesAscii)
 {
-    String host("b\xfc" "cher.example"); // "bücher" in Windows-1252
+    String host("b\xfc"
+                "cher.example"); // "bücher" in Windows-1252
     EXPECT_TRUE(host_name_to_ascii(host, 1252, 0));
     EXPECT_STREQ(host.data(), "xn--bcher-kva.example");
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "framework/core/string.h"
 
 inline std::string text_of(const String& s)
 {

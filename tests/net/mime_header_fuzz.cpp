@@ -1,12 +1,12 @@
 // Decodes arbitrary bytes as mail header text: encoded words in the ANSI code page, in UTF-16 with the
 // charset reported, with and without the space between words, and finds, measures and removes fields
 // of a header block. Nothing may crash, and a field's end never lies before its start or past the text.
+#include "framework/core/code_page.h"
+#include "framework/net/mime_header.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "framework/core/code_page.h"
-#include "framework/net/mime_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (mime_header_field_find(text, "Subject", &found_start, &found_end)
         && (found_start < 0 || found_end < found_start || found_end > text.length()))
         std::abort();
-    static const char* const NAMES[] = {"Bcc", "Content-Type", "X-Mailer", nullptr};
+    static const char* const NAMES[] = { "Bcc", "Content-Type", "X-Mailer", nullptr };
     String removed(text);
     mime_header_fields_remove(removed, NAMES);
     if (removed.length() > text.length())

@@ -1,49 +1,52 @@
+#include "framework/core/memory_stream.h"
 #include "framework/net/mime_header.h"
+#include "tests/net/mail_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include "framework/core/memory_stream.h"
-#include "tests/net/mail_test_support.h"
 
 namespace mime_header_test {
 
 namespace {
 
-std::string header_of(const char* name, const std::string& value, const char* charset, bool given, bool eight = false)
-{
-    MemoryStream stream;
-    String v;
-    v.assign_bytes(value.data(), int32_t(value.size()));
-    mime_header_write(stream, name, v, charset, given, eight);
-    return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
-}
+    std::string header_of(
+        const char* name, const std::string& value, const char* charset, bool given, bool eight = false)
+    {
+        MemoryStream stream;
+        String v;
+        v.assign_bytes(value.data(), int32_t(value.size()));
+        mime_header_write(stream, name, v, charset, given, eight);
+        return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
+    }
 
-// Python's e-mail package reads the first header field of a message and prints its decoded value.
-constexpr char UNSTRUCTURED_HEADER_READER[] =
-    "import email, email.policy\n"
-    "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
-    "sys.stdout.write(str(message[message.keys()[0]]))\n";
+    // Python's e-mail package reads the first header field of a message and prints its decoded value.
+    constexpr char UNSTRUCTURED_HEADER_READER[]
+        = "import email, email.policy\n"
+          "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
+          "sys.stdout.write(str(message[message.keys()[0]]))\n";
 
-// Python's email.header decodes the value on its input, joining the decoded chunks as they stand.
-constexpr char EMAIL_HEADER_DECODER[] =
-    "import email.header\n"
-    "parts = email.header.decode_header(sys.stdin.buffer.read().decode('ascii'))\n"
-    "sys.stdout.write(''.join(b.decode(c or 'ascii') if isinstance(b, bytes) else b for b, c in parts))\n";
+    // Python's email.header decodes the value on its input, joining the decoded chunks as they stand.
+    constexpr char EMAIL_HEADER_DECODER[]
+        = "import email.header\n"
+          "parts = email.header.decode_header(sys.stdin.buffer.read().decode('ascii'))\n"
+          "sys.stdout.write(''.join(b.decode(c or 'ascii') if isinstance(b, bytes) else b for b, c in "
+          "parts))\n";
 
 } // namespace
 
 TEST(MimeHeader, WritesValuesPlainOrEncoded)
 {
     EXPECT_EQ(header_of("To", "John Smith <js@example.com>", "windows-1252", false),
-              "To: John Smith <js@example.com>\r\n");
+        "To: John Smith <js@example.com>\r\n");
     EXPECT_EQ(header_of("To", "John Smith <js@example.com>", "utf-8", true),
-              "To: =?utf-8?B?Sm9obiBTbWl0aA==?= <js@example.com>\r\n");
+        "To: =?utf-8?B?Sm9obiBTbWl0aA==?= <js@example.com>\r\n");
     EXPECT_EQ(header_of("To", "a@example.com, b@example.com", "utf-8", true),
-              "To: a@example.com, b@example.com\r\n");
-    EXPECT_EQ(header_of("To", "J\xc3\xbcrgen <j@example.org>, Zo\xc3\xab <z@example.org>; c@example.org", "utf-8", true),
-              "To: =?utf-8?B?SsO8cmdlbg==?= <j@example.org>, =?utf-8?B?Wm/Dqw==?= <z@example.org>; c@example.org\r\n");
+        "To: a@example.com, b@example.com\r\n");
+    EXPECT_EQ(header_of("To", "J\xc3\xbcrgen <j@example.org>, Zo\xc3\xab <z@example.org>; c@example.org",
+                  "utf-8", true),
+        "To: =?utf-8?B?SsO8cmdlbg==?= <j@example.org>, =?utf-8?B?Wm/Dqw==?= <z@example.org>; "
+        "c@example.org\r\n");
     EXPECT_EQ(header_of("Subject", "one\r\nBcc: evil@example.com\ttab", "utf-8", false),
-              "Subject: one  Bcc: evil@example.com tab\r\n");
+        "Subject: one  Bcc: evil@example.com tab\r\n");
     EXPECT_EQ(header_of("Bad Name", "x", "utf-8", false), "");
     EXPECT_EQ(header_of("Bad\r\nX-Injected", "x", "utf-8", false), "");
     EXPECT_EQ(header_of("Subject", " \t\r\n", "utf-8", false), "");
@@ -90,25 +93,35 @@ TEST(MimeHeader, UnicodeNamesDecodeWithPython)
     mime_header_text_encode_wide(name, out);
     EXPECT_NE(text_of(out).find("<jm@example.com>"), std::string::npos);
     EXPECT_EQ(python_run(EMAIL_HEADER_DECODER, text_of(out)),
-              "M\xc3\xbcller, J\xc3\xbcrgen <jm@example.com>; Zo\xc3\xab (\xe6\x97\xa5\xe6\x9c\xac)");
-    const std::string decoded = python_run(UNSTRUCTURED_HEADER_READER, "X-Names: " + text_of(out) + "\r\n\r\n");
-    EXPECT_EQ(decoded, "M\xc3\xbcller, J\xc3\xbcrgen <jm@example.com>; Zo\xc3\xab (\xe6\x97\xa5\xe6\x9c\xac)");
+        "M\xc3\xbcller, J\xc3\xbcrgen <jm@example.com>; Zo\xc3\xab (\xe6\x97\xa5\xe6\x9c\xac)");
+    const std::string decoded
+        = python_run(UNSTRUCTURED_HEADER_READER, "X-Names: " + text_of(out) + "\r\n\r\n");
+    EXPECT_EQ(
+        decoded, "M\xc3\xbcller, J\xc3\xbcrgen <jm@example.com>; Zo\xc3\xab (\xe6\x97\xa5\xe6\x9c\xac)");
 
     MemoryStream stream;
-    mime_header_write(stream, "Subject", String("Gr\xc3\xbc\xc3\x9f" "e an alle; bis bald"), "utf-8", true, false);
+    mime_header_write(stream, "Subject",
+        String("Gr\xc3\xbc\xc3\x9f"
+               "e an alle; bis bald"),
+        "utf-8", true, false);
     const std::string line(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
     const std::string subject = python_run(UNSTRUCTURED_HEADER_READER, line + "\r\n");
-    EXPECT_EQ(subject, "Gr\xc3\xbc\xc3\x9f" "e an alle; bis bald");
+    EXPECT_EQ(subject,
+        "Gr\xc3\xbc\xc3\x9f"
+        "e an alle; bis bald");
 }
 
 TEST(MimeHeader, EveryAddressOfAnEncodedListReachesAReader)
 {
     // Python's address parser sees each recipient of a list written with encoding on.
-    constexpr char ADDRESS_READER[] =
-        "import email, email.policy\n"
-        "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
-        "sys.stdout.write('|'.join(a.addr_spec for a in message['To'].addresses))\n";
-    const std::string line = header_of("To", "a@example.org, B\xc3\xa9" "a <b@example.org>, c@example.org", "utf-8", true);
+    constexpr char ADDRESS_READER[]
+        = "import email, email.policy\n"
+          "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
+          "sys.stdout.write('|'.join(a.addr_spec for a in message['To'].addresses))\n";
+    const std::string line = header_of("To",
+        "a@example.org, B\xc3\xa9"
+        "a <b@example.org>, c@example.org",
+        "utf-8", true);
     EXPECT_EQ(python_run(ADDRESS_READER, line + "\r\n"), "a@example.org|b@example.org|c@example.org");
 }
 
@@ -122,7 +135,7 @@ TEST(MimeHeader, FindsAndRemovesFields)
     EXPECT_EQ(text_of(text).substr(size_t(start), size_t(end - start)), "Subject: one\r\n\ttwo\r\n");
     EXPECT_FALSE(mime_header_field_exists(text, "Body"));
     EXPECT_EQ(mime_header_field_end(text, int32_t(text_of(text).find("\r\n\r\n")) + 2), -1);
-    const char* const names[] = {"BCC", "dkim-signature", "Subject", nullptr};
+    const char* const names[] = { "BCC", "dkim-signature", "Subject", nullptr };
     mime_header_fields_remove(text, names);
     EXPECT_EQ(text_of(text), "From: a@example.com\r\n\r\nBody\r\nBCC: stays\r\n");
 }

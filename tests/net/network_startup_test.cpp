@@ -1,57 +1,55 @@
-#include "framework/net/network_startup.h"
-
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstring>
-#include <strings.h>
-
 #include "framework/net/net_clock.h"
+#include "framework/net/network_startup.h"
 #include "framework/net/socket.h"
 #include "framework/net/socket_error.h"
 #include "framework/os/window/clock.h"
+
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <strings.h>
 
 namespace network_startup_test {
 
 namespace {
 
-// The scripted system lookup: counts its calls and answers by name.
-std::atomic<int> g_lookups{0};
+    // The scripted system lookup: counts its calls and answers by name.
+    std::atomic<int> g_lookups { 0 };
 
-int scripted_lookup(const char* name, IP_Address& out)
-{
-    ++g_lookups;
-    size_t length = std::strlen(name);
-    if (length >= 7 && strcasecmp(name + length - 7, ".nodata") == 0)
-        return WSANO_DATA;
-    if (strcasecmp(name, "nodata.example") == 0)
-        return WSANO_DATA;
-    if (std::strcmp(name, "unknown.example") == 0)
-        return WSAHOST_NOT_FOUND;
-    if (std::strcmp(name, "zero.example") == 0) {
-        out = IP_Address();
+    int scripted_lookup(const char* name, IP_Address& out)
+    {
+        ++g_lookups;
+        size_t length = std::strlen(name);
+        if (length >= 7 && strcasecmp(name + length - 7, ".nodata") == 0)
+            return WSANO_DATA;
+        if (strcasecmp(name, "nodata.example") == 0)
+            return WSANO_DATA;
+        if (std::strcmp(name, "unknown.example") == 0)
+            return WSAHOST_NOT_FOUND;
+        if (std::strcmp(name, "zero.example") == 0) {
+            out = IP_Address();
+            return 0;
+        }
+        out.bytes_set(192, 0, 2, 7);
         return 0;
     }
-    out.bytes_set(192, 0, 2, 7);
-    return 0;
-}
 
-class HostResolveOs : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        net_clock_install(&m_clock);
-        host_lookup_os_install(scripted_lookup);
-        host_resolve_os_memory_clear();
-        g_lookups = 0;
-    }
-    void TearDown() override
-    {
-        host_lookup_os_install(nullptr);
-        net_clock_install(nullptr);
-    }
-    os::VirtualClock m_clock{5000};
-};
+    class HostResolveOs : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            net_clock_install(&m_clock);
+            host_lookup_os_install(scripted_lookup);
+            host_resolve_os_memory_clear();
+            g_lookups = 0;
+        }
+        void TearDown() override
+        {
+            host_lookup_os_install(nullptr);
+            net_clock_install(nullptr);
+        }
+        os::VirtualClock m_clock { 5000 };
+    };
 
 } // namespace
 

@@ -1,15 +1,15 @@
 // Reads arbitrary bytes as the system's resolver configuration and as the servers text of the settings.
 // Nothing may crash, and every server taken is a usable IPv4 address, each once.
+#include "framework/containers/flat_vector.h"
+#include "framework/net/dns_resolver.h"
+#include "framework/net/ip_address.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
-
-#include "framework/containers/flat_vector.h"
-#include "framework/net/dns_resolver.h"
-#include "framework/net/ip_address.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_file = pattern;
         std::atexit([] { ::unlink(g_file.c_str()); });
     }
-    std::ofstream(g_file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(g_file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     dns_resolv_conf_path_set(g_file.c_str()); // forgets the last reading
     FlatVector<IP_Address> list;
     (void)dns_servers_from_system(list);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <deque>
-#include <string>
-
 #include "framework/net/smtp_session.h"
 #include "framework/net/socket_error.h"
+
+#include <deque>
+#include <string>
 
 // A session whose server is a list of reply segments: each receive hands out the next one; when none is
 // left it reports the peer as gone. Sent lines are recorded.

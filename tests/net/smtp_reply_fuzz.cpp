@@ -1,11 +1,11 @@
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "framework/net/external_ip.h"
 #include "framework/net/net_clock.h"
 #include "framework/os/window/clock.h"
 #include "tests/net/smtp_fed_session.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 // Any bytes as the server's side of a greeting and a hello, cut into segments at the positions that the
 // first byte chooses.

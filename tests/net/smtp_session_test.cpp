@@ -1,45 +1,44 @@
-#include "framework/net/smtp_session.h"
-
-#include <gtest/gtest.h>
-
 #include "framework/net/dns_cache.h"
 #include "framework/net/email_message.h"
 #include "framework/net/net_clock.h"
+#include "framework/net/smtp_session.h"
 #include "framework/os/window/clock.h"
 #include "tests/net/dns_test_server.h"
 #include "tests/net/mail_test_support.h"
 #include "tests/net/smtp_fed_session.h"
 #include "tests/net/smtp_test_peer.h"
 
+#include <gtest/gtest.h>
+
 namespace smtp_session_test {
 
 namespace {
 
-void server_add(SMTP_Session& session, int port, int auth_required = 0)
-{
-    SMTP_Server server;
-    server.host = "127.0.0.1";
-    server.port = port;
-    server.auth_required = auth_required;
-    server.user = "alice";
-    server.password = "wonderland";
-    session.servers.add(server);
-}
+    void server_add(SMTP_Session& session, int port, int auth_required = 0)
+    {
+        SMTP_Server server;
+        server.host = "127.0.0.1";
+        server.port = port;
+        server.auth_required = auth_required;
+        server.user = "alice";
+        server.password = "wonderland";
+        session.servers.add(server);
+    }
 
 } // namespace
 
 TEST(SmtpReplies, MultiLineRepliesAcrossSegments)
 {
     FedSession session;
-    session.segments = {"250-first\r\n250-sec", "ond\r\n", "250 third\n"};
+    session.segments = { "250-first\r\n250-sec", "ond\r\n", "250 third\n" };
     String reply;
     EXPECT_EQ(session.reply_read(&reply), 250);
     EXPECT_EQ(text_of(reply), "250-first\r\n250-second\r\n250 third");
 
-    session.segments = {"354 go\r\n"};
+    session.segments = { "354 go\r\n" };
     EXPECT_EQ(session.reply_read(&reply), 354);
 
-    session.segments = {"250-only a continuation\r\n"};
+    session.segments = { "250-only a continuation\r\n" };
     EXPECT_EQ(session.reply_read(&reply), -3); // the peer went away before the last line
     EXPECT_NE(text_of(reply).find(">Socket error"), std::string::npos);
 
@@ -61,19 +60,20 @@ TEST(SmtpReplies, HelloReadsExtensionsAndNames)
         const char* fallback;
         const char* sent;
     } rows[] = {
-        {"", "", "EHLO peer.example\r\n"},
-        {"  [mail.example.org] ", "", "EHLO mail.example.org\r\n"},
-        {"<HELO>mail.example.org", "", "HELO mail.example.org\r\n"},
-        {"", "sender.example.net", "EHLO sender.example.net\r\n"},
-        {"0.0.0.0", "", "EHLO [0.0.0.0]\r\n"},
-        {"not a name\r\nRCPT TO:<x@y.z>", "", "EHLO localhost.localdomain\r\n"},
+        { "", "", "EHLO peer.example\r\n" },
+        { "  [mail.example.org] ", "", "EHLO mail.example.org\r\n" },
+        { "<HELO>mail.example.org", "", "HELO mail.example.org\r\n" },
+        { "", "sender.example.net", "EHLO sender.example.net\r\n" },
+        { "0.0.0.0", "", "EHLO [0.0.0.0]\r\n" },
+        { "not a name\r\nRCPT TO:<x@y.z>", "", "EHLO localhost.localdomain\r\n" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.helo_domain);
         FedSession session;
         session.helo_domain = row.helo_domain;
         session.helo_fallback = row.fallback;
-        session.segments = {"250-peer\r\n250-SIZE 1000\r\n", "250-AUTH=LOGIN PLAIN\r\n250-x.y ignored\r\n250 AUTH CRAM-MD5\r\n"};
+        session.segments = { "250-peer\r\n250-SIZE 1000\r\n",
+            "250-AUTH=LOGIN PLAIN\r\n250-x.y ignored\r\n250 AUTH CRAM-MD5\r\n" };
         EXPECT_EQ(session.hello(nullptr, "peer.example"), SMTP_OK);
         EXPECT_EQ(session.sent, row.sent);
         EXPECT_TRUE(session.extension_has("SIZE"));
@@ -153,7 +153,8 @@ TEST(SmtpSession, PasswordsOnlyInsideTlsOrToLoopback)
     EXPECT_EQ(session.connect(nullptr, errors, greeting, &message), SMTP_AUTH_FAILED);
     peer.stop();
     const std::string transcript = peer.transcript();
-    EXPECT_GT(transcript.find("AUTH"), transcript.find("QUIT")); // the guarded session sent none before its QUIT
+    EXPECT_GT(
+        transcript.find("AUTH"), transcript.find("QUIT")); // the guarded session sent none before its QUIT
     EXPECT_NE(transcript.find("AUTH LOGIN\r\nYWxpY2U=\r\nd29uZGVybGFuZA==\r\n"), std::string::npos);
     EXPECT_EQ(transcript.find("AUTH PLAIN"), std::string::npos);
     const std::string log = text_of(message.log);
@@ -208,38 +209,38 @@ TEST(SmtpTransfer, TranscriptGolden)
     peer.stop();
 
     EXPECT_EQ(peer.transcript(),
-              "EHLO client.example.net\r\n"
-              "MAIL FROM:<s@example.com>\r\n"
-              "RCPT TO:<b@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
-              "RCPT TO:<refused@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
-              "RCPT TO:<c@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
-              "RCPT TO:<c@example.com>\r\n"
-              "DATA\r\n"
-              "From: s@example.com\r\nx-ostv-kept: 2\r\nSubject: t\r\n\r\n..\r\n...two\r\nbody\r\n.\r\n"
-              "RSET\r\n"
-              "MAIL FROM:<s@example.com>\r\n"
-              "RCPT TO:<b@example.com>\r\n"
-              "DATA\r\n"
-              "Subject: again\r\n\r\nx\r\n.\r\n"
-              "QUIT\r\n");
+        "EHLO client.example.net\r\n"
+        "MAIL FROM:<s@example.com>\r\n"
+        "RCPT TO:<b@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
+        "RCPT TO:<refused@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
+        "RCPT TO:<c@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
+        "RCPT TO:<c@example.com>\r\n"
+        "DATA\r\n"
+        "From: s@example.com\r\nx-ostv-kept: 2\r\nSubject: t\r\n\r\n..\r\n...two\r\nbody\r\n.\r\n"
+        "RSET\r\n"
+        "MAIL FROM:<s@example.com>\r\n"
+        "RCPT TO:<b@example.com>\r\n"
+        "DATA\r\n"
+        "Subject: again\r\n\r\nx\r\n.\r\n"
+        "QUIT\r\n");
     EXPECT_EQ(text_of(message.log),
-              ">Connecting to 127.0.0.1\r\n"
-              "220 peer.test ESMTP ready\r\n"
-              ">EHLO client.example.net\r\n"
-              "250-peer.test\r\n250 DSN\r\n"
-              ">MAIL FROM:<s@example.com>\r\n"
-              "250 2.1.0 ok\r\n"
-              ">RCPT TO:<b@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
-              "250 2.1.5 ok\r\n"
-              ">RCPT TO:<refused@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
-              "550 5.1.1 no such user\r\n"
-              ">RCPT TO:<c@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
-              "555 5.5.4 no NOTIFY\r\n"
-              ">RCPT TO:<c@example.com>\r\n"
-              "250 2.1.5 ok\r\n"
-              ">DATA\r\n"
-              "354 go ahead\r\n"
-              "250 2.0.0 queued\r\n");
+        ">Connecting to 127.0.0.1\r\n"
+        "220 peer.test ESMTP ready\r\n"
+        ">EHLO client.example.net\r\n"
+        "250-peer.test\r\n250 DSN\r\n"
+        ">MAIL FROM:<s@example.com>\r\n"
+        "250 2.1.0 ok\r\n"
+        ">RCPT TO:<b@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
+        "250 2.1.5 ok\r\n"
+        ">RCPT TO:<refused@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
+        "550 5.1.1 no such user\r\n"
+        ">RCPT TO:<c@example.com> NOTIFY=SUCCESS,FAILURE\r\n"
+        "555 5.5.4 no NOTIFY\r\n"
+        ">RCPT TO:<c@example.com>\r\n"
+        "250 2.1.5 ok\r\n"
+        ">DATA\r\n"
+        "354 go ahead\r\n"
+        "250 2.0.0 queued\r\n");
 }
 
 TEST(SmtpDelivery, RetriesPauseTwoSecondsOnTheInjectedClock)
@@ -284,7 +285,8 @@ TEST(SmtpDelivery, MandatoryDirectDeliveryNeedsOneRecipient)
     uint32_t flags = SMTP_DIRECT_MANDATORY;
     EXPECT_FALSE(session.direct_deliver(message, flags));
     EXPECT_EQ(message.error_code, 4518);
-    EXPECT_EQ(text_of(message.error_title), "Cannot send via direct delivery when there is more than one recipient.");
+    EXPECT_EQ(text_of(message.error_title),
+        "Cannot send via direct delivery when there is more than one recipient.");
 
     EmailMessage nobody;
     nobody.from = "s@example.com";
@@ -299,27 +301,27 @@ TEST(SmtpDelivery, MandatoryDirectDeliveryNeedsOneRecipient)
 
 namespace {
 
-// Five exchangers for dest.test (mx5 also being the configured server); every name is 127.0.0.1,
-// where nothing listens on port 25.
-std::vector<Bytes> answer_exchangers(const DnsQuery& query)
-{
-    if (query.type == 15) {
-        if (query.name != "dest.test")
-            return {reply_to(query, 0x8183).bytes()}; // no such domain
-        DnsReplyBuilder reply = reply_to(query);
-        for (int i = 1; i <= 5; ++i)
-            reply.answer_mx(uint16_t(i * 10), "mx" + std::to_string(i) + ".dest.test");
-        return {reply.bytes()};
+    // Five exchangers for dest.test (mx5 also being the configured server); every name is 127.0.0.1,
+    // where nothing listens on port 25.
+    std::vector<Bytes> answer_exchangers(const DnsQuery& query)
+    {
+        if (query.type == 15) {
+            if (query.name != "dest.test")
+                return { reply_to(query, 0x8183).bytes() }; // no such domain
+            DnsReplyBuilder reply = reply_to(query);
+            for (int i = 1; i <= 5; ++i)
+                reply.answer_mx(uint16_t(i * 10), "mx" + std::to_string(i) + ".dest.test");
+            return { reply.bytes() };
+        }
+        return { reply_to(query).answer_a("", 127, 0, 0, 1).bytes() };
     }
-    return {reply_to(query).answer_a("", 127, 0, 0, 1).bytes()};
-}
 
-class DirectDelivery : public ::testing::Test {
-protected:
-    void SetUp() override { dns_settings_use_test_server(m_dns.port()); }
-    void TearDown() override { dns_settings_reset(); }
-    DnsTestServer m_dns{answer_exchangers};
-};
+    class DirectDelivery : public ::testing::Test {
+    protected:
+        void SetUp() override { dns_settings_use_test_server(m_dns.port()); }
+        void TearDown() override { dns_settings_reset(); }
+        DnsTestServer m_dns { answer_exchangers };
+    };
 
 } // namespace
 
@@ -350,14 +352,16 @@ TEST_F(DirectDelivery, ExchangersFirstThenTheConfiguredServer)
     const std::string log = text_of(message.log);
     size_t at = 0;
     for (int i = 1; i <= 4; ++i) {
-        const std::string line = ">Connecting to mx" + std::to_string(i) + ".dest.test for direct delivery (127.0.0.1)\r\n";
+        const std::string line
+            = ">Connecting to mx" + std::to_string(i) + ".dest.test for direct delivery (127.0.0.1)\r\n";
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << log;
     }
     EXPECT_EQ(log.find(">Connecting to mx5.dest.test for direct delivery"), std::string::npos);
     EXPECT_NE(log.find(">Connecting to mx5.dest.test (127.0.0.1)\r\n", at), std::string::npos);
-    EXPECT_NE(log.find(">Found mail server(s): mx1.dest.test;mx2.dest.test;mx3.dest.test;mx4.dest.test;mx5.dest.test\r\n"),
-              std::string::npos);
+    EXPECT_NE(log.find(">Found mail server(s): "
+                       "mx1.dest.test;mx2.dest.test;mx3.dest.test;mx4.dest.test;mx5.dest.test\r\n"),
+        std::string::npos);
     EXPECT_EQ(peer.transcript().find("EHLO sender.test\r\n"), 0u);
     ASSERT_EQ(session.servers.count(), 1);
     EXPECT_EQ(text_of(session.servers.at(0)->host), "mx5.dest.test");
@@ -416,7 +420,8 @@ TEST(SmtpTransfer, LineBreaksInTheEnvelopeAndAServerClosingMidSession)
     peer.stop();
     const std::string transcript = peer.transcript();
     EXPECT_EQ(transcript.find("evil"), std::string::npos);
-    EXPECT_NE(transcript.find("MAIL FROM:<bounce=r@example.com>\r\nRCPT TO:<r@example.com>\r\nDATA\r\n"), std::string::npos);
+    EXPECT_NE(transcript.find("MAIL FROM:<bounce=r@example.com>\r\nRCPT TO:<r@example.com>\r\nDATA\r\n"),
+        std::string::npos);
 }
 
 TEST(SmtpSession, DigestMd5LoginWhenAdvertised)
@@ -424,8 +429,11 @@ TEST(SmtpSession, DigestMd5LoginWhenAdvertised)
     SmtpTestPeer peer;
     peer.rule_add("EHLO", "250-peer.test\r\n250 AUTH DIGEST-MD5 PLAIN\r\n");
     peer.rule_add("AUTH DIGEST-MD5",
-                  "334 cmVhbG09InBlZXIudGVzdCIsbm9uY2U9Ik9BNk1HOXRFUUdtMmhoIixxb3A9ImF1dGgiLGNoYXJzZXQ9dXRmLTgsYWxnb3JpdGhtPW1kNS1zZXNz\r\n");
-    peer.rule_add("Y2hhcnNldD0idXRmLTgiLHVzZXJuYW1lPSJhbGlj", "334 cnNwYXV0aD1lYTQwZjYwMzM1YzQyN2I1NTI3Yjg0ZGJhYmNkZmZmZA==\r\n");
+        "334 "
+        "cmVhbG09InBlZXIudGVzdCIsbm9uY2U9Ik9BNk1HOXRFUUdtMmhoIixxb3A9ImF1dGgiLGNoYXJzZXQ9dXRmLTgsYWxnb3JpdGht"
+        "PW1kNS1zZXNz\r\n");
+    peer.rule_add("Y2hhcnNldD0idXRmLTgiLHVzZXJuYW1lPSJhbGlj",
+        "334 cnNwYXV0aD1lYTQwZjYwMzM1YzQyN2I1NTI3Yjg0ZGJhYmNkZmZmZA==\r\n");
     peer.rule_add("\r\n", "235 2.7.0 authenticated\r\n");
     peer.start();
     EmailMessage message;
@@ -435,7 +443,8 @@ TEST(SmtpSession, DigestMd5LoginWhenAdvertised)
     server_add(session, peer.port(), 1);
     String errors;
     String greeting;
-    EXPECT_EQ(session.connect(nullptr, errors, greeting, &message), SMTP_OK) << text_of(errors) << text_of(message.log);
+    EXPECT_EQ(session.connect(nullptr, errors, greeting, &message), SMTP_OK)
+        << text_of(errors) << text_of(message.log);
     EXPECT_EQ(session.auth_method_used, SMTP_AUTH_DIGEST_MD5);
     session.quit();
     peer.stop();

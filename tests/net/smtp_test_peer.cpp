@@ -1,25 +1,25 @@
 #include "tests/net/smtp_test_peer.h"
 
+#include "framework/net/external_ip.h"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include "framework/net/external_ip.h"
 
 namespace {
 
 int loopback_listener(int& port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0)
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(fd, 8) != 0)
         return -1;
     socklen_t length = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -52,7 +52,7 @@ SmtpTestPeer::~SmtpTestPeer()
 
 void SmtpTestPeer::rule_add(const std::string& prefix, const std::string& reply, bool once)
 {
-    m_rules.push_back({prefix, reply, once});
+    m_rules.push_back({ prefix, reply, once });
     m_used.push_back(false);
 }
 
@@ -86,7 +86,7 @@ std::string SmtpTestPeer::message_data()
 void SmtpTestPeer::serve()
 {
     while (!m_stop) {
-        pollfd entry{m_listener, POLLIN, 0};
+        pollfd entry { m_listener, POLLIN, 0 };
         if (::poll(&entry, 1, 20) <= 0)
             continue;
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -106,7 +106,7 @@ void SmtpTestPeer::serve_connection(int fd)
     char buffer[4096];
     // After a stop the peer still reads what the client sent before it (its QUIT and its close).
     for (;;) {
-        pollfd entry{fd, POLLIN, 0};
+        pollfd entry { fd, POLLIN, 0 };
         if (::poll(&entry, 1, 20) <= 0) {
             if (m_stop)
                 return;
@@ -147,7 +147,8 @@ void SmtpTestPeer::serve_connection(int fd)
                 return;
             std::string reply = "500 unknown command\r\n";
             for (size_t i = 0; i < m_rules.size(); ++i) {
-                if ((m_rules[i].once && m_used[i]) || line.compare(0, m_rules[i].prefix.size(), m_rules[i].prefix) != 0)
+                if ((m_rules[i].once && m_used[i])
+                    || line.compare(0, m_rules[i].prefix.size(), m_rules[i].prefix) != 0)
                     continue;
                 m_used[i] = true;
                 reply = m_rules[i].reply;
@@ -156,7 +157,8 @@ void SmtpTestPeer::serve_connection(int fd)
             if (reply.empty())
                 return;
             send_all(fd, reply);
-            if (line.compare(0, 4, "DATA") == 0 && (reply.compare(0, 3, "354") == 0 || reply.compare(0, 3, "250") == 0))
+            if (line.compare(0, 4, "DATA") == 0
+                && (reply.compare(0, 3, "354") == 0 || reply.compare(0, 3, "250") == 0))
                 in_data = true;
         }
     }
@@ -178,7 +180,7 @@ class NoExternalLookups : public ::testing::Environment {
 public:
     void SetUp() override { external_ip_cache().fetch_failed = true; }
 };
-[[maybe_unused]] ::testing::Environment* const g_no_external_lookups =
-    ::testing::AddGlobalTestEnvironment(new NoExternalLookups);
+[[maybe_unused]] ::testing::Environment* const g_no_external_lookups
+    = ::testing::AddGlobalTestEnvironment(new NoExternalLookups);
 
 } // namespace

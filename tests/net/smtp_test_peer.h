@@ -14,7 +14,7 @@ class SmtpTestPeer {
 public:
     struct Rule {
         std::string prefix; // matched against the start of the command line
-        std::string reply;  // sent as it is (CR LF included); empty: close the connection
+        std::string reply; // sent as it is (CR LF included); empty: close the connection
         bool once = false;
     };
 
@@ -44,8 +44,8 @@ private:
     std::string m_transcript;
     std::string m_data;
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_connections { 0 };
 };
 
 // A port on 127.0.0.1 that nothing listens on (connections are refused).

@@ -1,58 +1,53 @@
 #include "framework/net/socket.h"
-
-#include <gtest/gtest.h>
-
+#include "framework/net/socket_error.h"
 #include "net_test_support.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "framework/net/socket_error.h"
 
 namespace socket_test {
 
 namespace {
 
-
-// Makes the socket listen on a free loopback port; the port.
-int listener_open(Socket& listener, int backlog = 100)
-{
-    EXPECT_TRUE(listener.create());
-    listener.local_port = 0;
-    listener.backlog = backlog;
-    EXPECT_TRUE(listener.bind_to(loopback_address()));
-    EXPECT_TRUE(listener.listen());
-    int port = 0;
-    EXPECT_TRUE(listener.local_address_get(nullptr, &port));
-    return port;
-}
-
-// A listener on a free loopback port with one accepted connection from a client.
-struct ConnectedPair {
-    Socket listener;
-    Socket client;
-    Socket server;
-
-    ConnectedPair()
+    // Makes the socket listen on a free loopback port; the port.
+    int listener_open(Socket& listener, int backlog = 100)
     {
-        const int port = listener_open(listener);
-        EXPECT_TRUE(client.create());
-        client.remote_port = port;
-        EXPECT_TRUE(client.connect_to(loopback_address()));
-        EXPECT_TRUE(listener.accept(server));
+        EXPECT_TRUE(listener.create());
+        listener.local_port = 0;
+        listener.backlog = backlog;
+        EXPECT_TRUE(listener.bind_to(loopback_address()));
+        EXPECT_TRUE(listener.listen());
+        int port = 0;
+        EXPECT_TRUE(listener.local_address_get(nullptr, &port));
+        return port;
     }
 
-    // Waits until the server side has n bytes to read.
-    void await_bytes(int32_t n)
-    {
-        // A peek waits for the first byte without taking it; loopback data of one send arrives whole.
-        char byte;
-        server.timeout = 5000;
-        while (server.bytes_available() < n && server.receive(&byte, 1, RECEIVE_PEEK) == 1) {
+    // A listener on a free loopback port with one accepted connection from a client.
+    struct ConnectedPair {
+        Socket listener;
+        Socket client;
+        Socket server;
+
+        ConnectedPair()
+        {
+            const int port = listener_open(listener);
+            EXPECT_TRUE(client.create());
+            client.remote_port = port;
+            EXPECT_TRUE(client.connect_to(loopback_address()));
+            EXPECT_TRUE(listener.accept(server));
         }
-        ASSERT_GE(server.bytes_available(), n);
-    }
-};
+
+        // Waits until the server side has n bytes to read.
+        void await_bytes(int32_t n)
+        {
+            // A peek waits for the first byte without taking it; loopback data of one send arrives whole.
+            char byte;
+            server.timeout = 5000;
+            while (server.bytes_available() < n && server.receive(&byte, 1, RECEIVE_PEEK) == 1) { }
+            ASSERT_GE(server.bytes_available(), n);
+        }
+    };
 
 } // namespace
 
@@ -63,7 +58,7 @@ TEST(Socket, ReceiveSizeLimits)
     struct Case {
         int32_t size;
         int error;
-    } cases[] = {{0, WSAEINVAL}, {SOCKET_RECEIVE_MAX + 1, WSAEINVAL}, {SOCKET_RECEIVE_MAX, 0}};
+    } cases[] = { { 0, WSAEINVAL }, { SOCKET_RECEIVE_MAX + 1, WSAEINVAL }, { SOCKET_RECEIVE_MAX, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         String target;
@@ -302,7 +297,8 @@ TEST(SocketError, TextsOfOwnAndSystemCodes)
 {
     EXPECT_STREQ(socket_error_text(10051).data(), "no route to remote host");
     EXPECT_STREQ(socket_error_text(10065).data(), "no route to remote host");
-    EXPECT_STREQ(socket_error_text(11004).data(), "host found, but no DNS record of the specified type exists");
+    EXPECT_STREQ(
+        socket_error_text(11004).data(), "host found, but no DNS record of the specified type exists");
     EXPECT_STREQ(socket_error_text(-2).data(), "the proxy server failed");
     EXPECT_FALSE(socket_error_text(10062).is_empty()); // from the system
 }

@@ -1,17 +1,21 @@
 // Feeds arbitrary bytes as everything a SOCKS5 proxy answers during a negotiation, with and without a
 // user name. Nothing may crash, and a failure must always leave a message.
+#include "framework/net/socks_proxy.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/net/socks_proxy.h"
-
 namespace {
 
 class FuzzChannel final : public SocksChannel {
 public:
-    FuzzChannel(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    FuzzChannel(const uint8_t* data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     bool send(const void*, int32_t length) override { return length > 0; }
     bool receive_exact(void* buffer, int32_t length) override
     {

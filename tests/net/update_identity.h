@@ -2,10 +2,10 @@
 // The product identity of the update-check tests, pointed at a scripted server: its product information
 // file and the maker's web site are on the server.
 
-#include <string>
-
 #include "framework/platform/product_identity.h"
 #include "tests/net/http_test_server.h"
+
+#include <string>
 
 // address and site keep the texts the identity points at; they must outlive the test.
 inline void update_identity_set(HttpTestServer& server, std::string& address, std::string& site)

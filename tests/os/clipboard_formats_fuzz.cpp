@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace os;
-    std::string_view bytes(reinterpret_cast<char const*>(data), size);
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (auto paths = drop_files_to_file_list(bytes))
         (void)file_list_to_uri_list(*paths);
     std::vector<std::u16string> paths = uri_list_to_file_list(bytes);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace os;
     static BitmapHandle target = bitmap_create(16, 16, 32);
@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     dib_stretch(dc, 0, 0, 16, 16, 0, 0, 8, 8, data + split, size - split, data, split, SRCCOPY);
     // The bytes as a packed bitmap, compressed or not: drawn, and written into a bitmap of its size.
     gdi::DibFormat f;
-    if (gdi::dib_format_parse(data, size, f, true) && f.pixel_offset <= size && f.width <= 256 && f.height <= 256) {
-        std::uint8_t const* pixels = data + f.pixel_offset;
+    if (gdi::dib_format_parse(data, size, f, true) && f.pixel_offset <= size && f.width <= 256
+        && f.height <= 256) {
+        const std::uint8_t* pixels = data + f.pixel_offset;
         std::size_t const length = size - f.pixel_offset;
         dib_stretch(dc, 0, 0, 16, 16, 0, 0, f.width, f.height, pixels, length, data, f.pixel_offset, SRCCOPY);
         BitmapHandle t = bitmap_create(f.width, f.height > 0 ? f.height : 1, 32);

@@ -22,7 +22,8 @@ public:
         std::filesystem::create_directories(bin);
         {
             std::ofstream script(bin / "lp");
-            script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << m_log.string() << "'\n";
+            script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << m_log.string()
+                   << "'\n";
         }
         std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
         ::setenv("PATH", (bin.string() + ":" + m_saved_path).c_str(), 1);
@@ -61,7 +62,8 @@ public:
     bool last_spool_job(std::string& queue) const
     {
         std::string file;
-        return last_job(queue, file) && file.find("cvprint-") != std::string::npos && !std::filesystem::exists(file);
+        return last_job(queue, file) && file.find("cvprint-") != std::string::npos
+            && !std::filesystem::exists(file);
     }
     void log_clear() const { std::filesystem::remove(m_log); }
     void unavailable() const { ::setenv("PATH", (m_folder / "nothing").string().c_str(), 1); }

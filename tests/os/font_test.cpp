@@ -1,9 +1,7 @@
 #include "framework/os/drawing/font.h"
-
 #include "tests/os/gdi_test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <numeric>
 #include <string>
 #include <vector>
@@ -15,36 +13,36 @@ using os::test::TestSurface;
 
 namespace {
 
-LogFont description(std::u16string const& face, int height, int weight = FW_NORMAL)
-{
-    LogFont d;
-    d.height = height;
-    d.weight = weight;
-    d.quality = ANTIALIASED_QUALITY;
-    std::copy(face.begin(), face.end(), d.face);
-    return d;
-}
-
-// A font selected into a surface for the length of a test.
-class Selected {
-public:
-    Selected(TestSurface& s, LogFont const& d)
-        : m_dc(s.dc())
-        , m_font(font_create(d))
+    LogFont description(const std::u16string& face, int height, int weight = FW_NORMAL)
     {
-        m_previous = object_select(m_dc, object_of(m_font));
-    }
-    ~Selected()
-    {
-        object_select(m_dc, m_previous);
-        object_delete(object_of(m_font));
+        LogFont d;
+        d.height = height;
+        d.weight = weight;
+        d.quality = ANTIALIASED_QUALITY;
+        std::copy(face.begin(), face.end(), d.face);
+        return d;
     }
 
-private:
-    DeviceContextHandle m_dc;
-    FontHandle m_font;
-    ObjectHandle m_previous{};
-};
+    // A font selected into a surface for the length of a test.
+    class Selected {
+    public:
+        Selected(TestSurface& s, const LogFont& d)
+            : m_dc(s.dc())
+            , m_font(font_create(d))
+        {
+            m_previous = object_select(m_dc, object_of(m_font));
+        }
+        ~Selected()
+        {
+            object_select(m_dc, m_previous);
+            object_delete(object_of(m_font));
+        }
+
+    private:
+        DeviceContextHandle m_dc;
+        FontHandle m_font;
+        ObjectHandle m_previous {};
+    };
 
 } // namespace
 
@@ -60,7 +58,7 @@ TEST(Font, FaceNamesResolveThroughSubstitution)
     EXPECT_FALSE(font_family_is_installed(u""));
     auto families = font_families_list();
     bool mono = false;
-    for (FontFamily const& family : families)
+    for (const FontFamily& family : families)
         if (family.name == u"Liberation Mono")
             mono = family.pitch == FIXED_PITCH;
     EXPECT_TRUE(mono);
@@ -129,12 +127,12 @@ TEST(Font, KerningPairsOfTheFixtureFont)
 {
     TestSurface s(10, 10);
     Selected f(s, description(u"Liberation Sans", -100));
-    int const count = kerning_pairs_get(s.dc(), nullptr, 0);
+    const int count = kerning_pairs_get(s.dc(), nullptr, 0);
     ASSERT_GT(count, 0);
     std::vector<KerningPair> pairs(static_cast<std::size_t>(count));
     ASSERT_EQ(kerning_pairs_get(s.dc(), pairs.data(), count), count);
     bool found = false;
-    for (KerningPair const& p : pairs)
+    for (const KerningPair& p : pairs)
         if (p.first == u'A' && p.second == u'V') {
             found = true;
             EXPECT_LT(p.amount, 0); // the pair is drawn closer together
@@ -154,7 +152,7 @@ TEST(Font, TextFitsItsMeasuredBox)
     Size extent;
     text_extent_get(s.dc(), text.data(), int(text.size()), extent);
     ASSERT_TRUE(text_out(s.dc(), 20, 10, text.data(), int(text.size())));
-    Rect const ink = s.bounds_not(0xFFFFFF);
+    const Rect ink = s.bounds_not(0xFFFFFF);
     ASSERT_FALSE(ink.is_empty());
     EXPECT_GE(ink.left, 20 - 2);
     EXPECT_LE(ink.right, 20 + extent.width + 2);
@@ -180,13 +178,14 @@ TEST(Font, OpaqueBackgroundAndClipping)
     text_extent_get(s.dc(), text.data(), int(text.size()), extent);
     // Opaque mode fills exactly the text cell behind the glyphs.
     ASSERT_TRUE(text_out(s.dc(), 10, 5, text.data(), int(text.size())));
-    EXPECT_EQ(s.bounds(0x00FF00), (Rect{10, 5, 10 + extent.width, 5 + extent.height}));
+    EXPECT_EQ(s.bounds(0x00FF00), (Rect { 10, 5, 10 + extent.width, 5 + extent.height }));
     // A clipped, opaque rectangle: the rectangle is filled and nothing is drawn outside it.
     TestSurface c(200, 60);
     Selected g(c, description(u"Liberation Sans", -20));
     bk_color_set(c.dc(), 0x00FF00);
-    Rect const box{10, 5, 40, 25};
-    ASSERT_TRUE(ext_text_out(c.dc(), 10, 5, ETO_OPAQUE | ETO_CLIPPED, &box, text.data(), int(text.size()), nullptr));
+    const Rect box { 10, 5, 40, 25 };
+    ASSERT_TRUE(
+        ext_text_out(c.dc(), 10, 5, ETO_OPAQUE | ETO_CLIPPED, &box, text.data(), int(text.size()), nullptr));
     EXPECT_EQ(c.bounds_not(0xFFFFFF), box);
 }
 
@@ -196,9 +195,9 @@ TEST(Font, GivenAdvancesPlaceTheGlyphs)
     Selected f(s, description(u"Liberation Sans", -20));
     bk_mode_set(s.dc(), TRANSPARENT);
     std::u16string const text = u"ll";
-    int const advances[2] = {100, 10};
+    const int advances[2] = { 100, 10 };
     ext_text_out(s.dc(), 0, 0, 0, nullptr, text.data(), 2, advances);
-    Rect const ink = s.bounds_not(0xFFFFFF);
+    const Rect ink = s.bounds_not(0xFFFFFF);
     EXPECT_GE(ink.right, 100); // the second l starts 100 pixels along
     EXPECT_LT(ink.left, 10);
 }
@@ -234,7 +233,7 @@ TEST(Font, EscapementTurnsTheRun)
     Size extent;
     text_extent_get(s.dc(), text.data(), int(text.size()), extent);
     ASSERT_TRUE(text_out(s.dc(), 10, 110, text.data(), int(text.size())));
-    Rect const ink = s.bounds_not(0xFFFFFF);
+    const Rect ink = s.bounds_not(0xFFFFFF);
     EXPECT_GT(ink.height(), ink.width());
     EXPECT_LE(ink.bottom, 110 + 2);
     EXPECT_GE(ink.top, 110 - extent.width - 2);
@@ -285,11 +284,12 @@ TEST(Font, UnicodeRangesAreFontconfigsCharacterSetOfTheFace)
     EXPECT_TRUE(covers(u'\u00E9'));
     EXPECT_TRUE(covers(u'\u03A9')) << "Liberation Sans has Greek";
     EXPECT_FALSE(covers(u'\u4E00')) << "and no CJK";
-    const int counted = std::accumulate(ranges.begin(), ranges.end(), 0,
-                                        [](int sum, UnicodeRange const& r) { return sum + r.count; });
+    const int counted = std::accumulate(
+        ranges.begin(), ranges.end(), 0, [](int sum, const UnicodeRange& r) { return sum + r.count; });
     EXPECT_EQ(counted, glyphs);
     for (size_t i = 1; i < ranges.size(); ++i)
-        EXPECT_GT(uint32_t(ranges[i].first), uint32_t(ranges[i - 1].first) + ranges[i - 1].count - 1) << "ascending, apart";
+        EXPECT_GT(uint32_t(ranges[i].first), uint32_t(ranges[i - 1].first) + ranges[i - 1].count - 1)
+            << "ascending, apart";
 }
 
 } // namespace font_test

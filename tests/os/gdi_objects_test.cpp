@@ -1,5 +1,4 @@
 #include "framework/os/drawing/gdi.h"
-
 #include "tests/os/gdi_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +17,14 @@ TEST(GdiObjects, PensByStyleAndWidth)
         int kept_width;
         bool geometric;
     } const rows[] = {
-        {PS_SOLID, 5, true, 5, true},
-        {PS_DASH, 1, true, 1, false},
-        {PS_DASH, 3, true, 3, true},
-        {PS_NULL, 0, true, 0, false},
-        {PS_USERSTYLE, 1, false, 0, false}, // needs its runs
-        {9, 1, false, 0, false},
+        { PS_SOLID, 5, true, 5, true },
+        { PS_DASH, 1, true, 1, false },
+        { PS_DASH, 3, true, 3, true },
+        { PS_NULL, 0, true, 0, false },
+        { PS_USERSTYLE, 1, false, 0, false }, // needs its runs
+        { 9, 1, false, 0, false },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.style << "/" << row.width);
         PenHandle p = pen_create(row.style, row.width, 0x123456);
         ASSERT_EQ(handle_value(p) != 0, row.made);
@@ -43,13 +42,14 @@ TEST(GdiObjects, PensByStyleAndWidth)
 
 TEST(GdiObjects, UserStylePens)
 {
-    LogBrush const ink{BS_SOLID, 0, 0};
-    std::uint32_t const runs[4] = {2, 4, 2, 0};
+    const LogBrush ink { BS_SOLID, 0, 0 };
+    std::uint32_t const runs[4] = { 2, 4, 2, 0 };
     PenHandle p = pen_create_ext(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_USERSTYLE, 3, ink, runs, 4);
     EXPECT_NE(handle_value(p), 0u);
-    std::uint32_t const zero[4] = {0, 0, 0, 0};
+    std::uint32_t const zero[4] = { 0, 0, 0, 0 };
     EXPECT_EQ(handle_value(pen_create_ext(PS_GEOMETRIC | PS_USERSTYLE, 3, ink, zero, 4)), 0u);
-    EXPECT_EQ(handle_value(pen_create_ext(PS_COSMETIC | PS_SOLID, 3, ink, nullptr, 0)), 0u); // cosmetic: width 1 only
+    EXPECT_EQ(handle_value(pen_create_ext(PS_COSMETIC | PS_SOLID, 3, ink, nullptr, 0)),
+        0u); // cosmetic: width 1 only
     // A cosmetic user-style pen draws its runs in pixels.
     PenHandle dotted = pen_create_ext(PS_COSMETIC | PS_USERSTYLE, 1, ink, runs, 2);
     TestSurface s(12, 1);
@@ -74,7 +74,7 @@ TEST(GdiObjects, DeletedHandlesAreNotFound)
     LogBrush lb;
     EXPECT_FALSE(brush_get(b, lb));
     TestSurface s(2, 2);
-    EXPECT_FALSE(fill_rect(s.dc(), {0, 0, 2, 2}, b));
+    EXPECT_FALSE(fill_rect(s.dc(), { 0, 0, 2, 2 }, b));
     // Stock objects stay whatever happens.
     ObjectHandle white = stock_object_get(WHITE_BRUSH);
     EXPECT_TRUE(object_delete(white));
@@ -99,7 +99,7 @@ TEST(GdiObjects, SaveAndRestoreTheContextState)
     EXPECT_EQ(dc_save(s.dc()), 1);
     text_color_set(s.dc(), 0x222222);
     map_mode_set(s.dc(), MM_ANISOTROPIC);
-    Region clip(Rect{0, 0, 1, 1});
+    Region clip(Rect { 0, 0, 1, 1 });
     clip_select(s.dc(), &clip);
     EXPECT_EQ(dc_save(s.dc()), 2);
     ASSERT_TRUE(dc_restore(s.dc(), 1));
@@ -114,20 +114,20 @@ TEST(GdiObjects, MappingRoundTrips)
 {
     TestSurface s(4, 4);
     map_mode_set(s.dc(), MM_ANISOTROPIC);
-    window_extent_set(s.dc(), {1440, 1440});
-    viewport_extent_set(s.dc(), {96, 96});
-    window_origin_set(s.dc(), {150, 300});
-    Point p[2] = {{150, 300}, {1650, 1800}};
+    window_extent_set(s.dc(), { 1440, 1440 });
+    viewport_extent_set(s.dc(), { 96, 96 });
+    window_origin_set(s.dc(), { 150, 300 });
+    Point p[2] = { { 150, 300 }, { 1650, 1800 } };
     ASSERT_TRUE(logical_to_device(s.dc(), p, 2));
-    EXPECT_EQ(p[0], (Point{0, 0}));
-    EXPECT_EQ(p[1], (Point{100, 100}));
+    EXPECT_EQ(p[0], (Point { 0, 0 }));
+    EXPECT_EQ(p[1], (Point { 100, 100 }));
     ASSERT_TRUE(device_to_logical(s.dc(), p, 2));
-    EXPECT_EQ(p[1], (Point{1650, 1800}));
+    EXPECT_EQ(p[1], (Point { 1650, 1800 }));
     // Extents stay fixed outside the scalable modes, and a zero extent is refused.
-    EXPECT_FALSE(window_extent_set(s.dc(), {0, 5}));
+    EXPECT_FALSE(window_extent_set(s.dc(), { 0, 5 }));
     map_mode_set(s.dc(), MM_TEXT);
-    window_extent_set(s.dc(), {7, 7});
-    EXPECT_EQ(window_extent_get(s.dc()), (Size{1, 1}));
+    window_extent_set(s.dc(), { 7, 7 });
+    EXPECT_EQ(window_extent_get(s.dc()), (Size { 1, 1 }));
 }
 
 TEST(GdiObjects, DeviceCapabilitiesAndCompatibleContexts)
@@ -168,7 +168,7 @@ TEST(GdiObjects, BitmapCopiesAreIndependent)
     EXPECT_EQ(d.height, 2);
     dc_delete(dc);
     object_delete(object_of(copy));
-    EXPECT_EQ(handle_value(bitmap_copy(BitmapHandle{})), 0u);
+    EXPECT_EQ(handle_value(bitmap_copy(BitmapHandle {})), 0u);
 }
 
 } // namespace gdi_objects_test

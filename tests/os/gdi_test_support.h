@@ -27,8 +27,8 @@ public:
         dc_delete(m_dc);
         object_delete(object_of(m_bitmap));
     }
-    TestSurface(TestSurface const&) = delete;
-    TestSurface& operator=(TestSurface const&) = delete;
+    TestSurface(const TestSurface&) = delete;
+    TestSurface& operator=(const TestSurface&) = delete;
 
     DeviceContextHandle dc() const { return m_dc; }
     BitmapHandle bitmap() const { return m_bitmap; }
@@ -51,7 +51,7 @@ public:
     // The bounding box of the pixels of colour c, exclusive; empty when there are none.
     Rect bounds(Color c) const
     {
-        Rect r{m_width, m_height, -1, -1};
+        Rect r { m_width, m_height, -1, -1 };
         for (int y = 0; y < m_height; ++y)
             for (int x = 0; x < m_width; ++x)
                 if (at(x, y) == c) {
@@ -60,11 +60,11 @@ public:
                     r.right = x + 1 > r.right ? x + 1 : r.right;
                     r.bottom = y + 1 > r.bottom ? y + 1 : r.bottom;
                 }
-        return r.right < 0 ? Rect{} : r;
+        return r.right < 0 ? Rect {} : r;
     }
     Rect bounds_not(Color c) const
     {
-        Rect r{m_width, m_height, -1, -1};
+        Rect r { m_width, m_height, -1, -1 };
         for (int y = 0; y < m_height; ++y)
             for (int x = 0; x < m_width; ++x)
                 if (at(x, y) != c) {
@@ -73,18 +73,19 @@ public:
                     r.right = x + 1 > r.right ? x + 1 : r.right;
                     r.bottom = y + 1 > r.bottom ? y + 1 : r.bottom;
                 }
-        return r.right < 0 ? Rect{} : r;
+        return r.right < 0 ? Rect {} : r;
     }
 
 private:
     int m_width;
     int m_height;
-    BitmapHandle m_bitmap{};
-    DeviceContextHandle m_dc{};
+    BitmapHandle m_bitmap {};
+    DeviceContextHandle m_dc {};
 };
 
 // A packed 32-bit DIB (bottom-up): the header, then the pixel words (0xAARRGGBB, stored little-endian).
-inline std::string packed_dib_32(std::int32_t width, std::int32_t height, std::vector<std::uint32_t> const& pixels)
+inline std::string packed_dib_32(
+    std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& pixels)
 {
     std::string d(40, '\0');
     std::uint32_t const header = 40;
@@ -96,7 +97,7 @@ inline std::string packed_dib_32(std::int32_t width, std::int32_t height, std::v
     std::memcpy(&d[12], &planes, 2);
     std::memcpy(&d[14], &bits, 2);
     for (std::uint32_t v : pixels)
-        d.append(reinterpret_cast<char const*>(&v), 4);
+        d.append(reinterpret_cast<const char*>(&v), 4);
     return d;
 }
 

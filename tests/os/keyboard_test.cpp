@@ -13,244 +13,261 @@ using namespace os;
 
 namespace {
 
-TEST(KeyboardTables, KeySymbolsGiveTheirVirtualKeys)
-{
-    struct Row {
-        unsigned long keysym;
-        unsigned long keypad_symbol;
-        bool num_lock;
-        bool shift;
-        std::uint32_t virtual_key;
-        bool extended;
-    };
-    Row const rows[] = {
-        { XK_a, 0, false, false, 'A', false },
-        { XK_Z, 0, false, false, 'Z', false },
-        { XK_7, 0, false, false, '7', false },
-        { XK_F10, 0, false, false, VK_F10, false },
-        { XK_Return, 0, false, false, VK_RETURN, false },
-        { XK_KP_Enter, 0, false, false, VK_RETURN, true },
-        { XK_Home, 0, false, false, VK_HOME, true },
-        { XK_Delete, 0, false, false, VK_DELETE, true },
-        { XK_Control_R, 0, false, false, VK_CONTROL, true },
-        { XK_semicolon, 0, false, false, VK_OEM_1, false },
-        { XK_apostrophe, 0, false, false, VK_OEM_7, false },
-        { XK_Print, 0, false, false, VK_SNAPSHOT, true },
-        { XK_KP_Divide, 0, false, false, VK_DIVIDE, true },
-        // Keypad keys follow NumLock, and Shift turns NumLock's digits back into navigation keys.
-        { XK_KP_7, XK_KP_7, true, false, VK_NUMPAD7, false },
-        { XK_KP_Home, XK_KP_7, false, false, VK_HOME, false },
-        { XK_KP_7, XK_KP_7, true, true, VK_HOME, false },
-        { XK_KP_Begin, XK_KP_5, false, false, VK_CLEAR, false },
-        { XK_KP_Decimal, XK_KP_Decimal, true, false, VK_DECIMAL, false },
-        { XK_dead_acute, 0, false, false, 0, false },
-    };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(row.keysym);
-        KeyModifiers state;
-        state.num_lock = row.num_lock;
-        state.shift = row.shift;
-        bool extended = false;
-        EXPECT_EQ(keysym_to_virtual_key(row.keysym, row.keypad_symbol, state, extended), row.virtual_key);
-        EXPECT_EQ(extended, row.extended);
-    }
-}
-
-TEST(KeyboardTables, VirtualKeysTypeBackAsTheirSymbols)
-{
-    for (std::uint32_t vk : { std::uint32_t('A'), std::uint32_t('5'), VK_F12, VK_ESCAPE, VK_NUMPAD3, VK_OEM_5, VK_SNAPSHOT }) {
-        SCOPED_TRACE(vk);
-        unsigned long keysym = virtual_key_to_keysym(vk);
-        ASSERT_NE(keysym, 0u);
-        bool extended = false;
-        KeyModifiers num_lock;
-        num_lock.num_lock = true;
-        unsigned long keypad = vk == VK_NUMPAD3 ? keysym : 0;
-        EXPECT_EQ(keysym_to_virtual_key(keysym, keypad, num_lock, extended), vk);
-    }
-}
-
-TEST(KeyboardTables, ScanCodesOfTheUsKeyboard)
-{
-    struct Row {
-        std::uint32_t virtual_key;
-        std::uint32_t scan;
-        bool extended;
-    };
-    Row const rows[] = { { 'A', 0x1E, false }, { 'Q', 0x10, false }, { 'M', 0x32, false }, { '1', 0x02, false },
-                         { '0', 0x0B, false }, { VK_ESCAPE, 0x01, false }, { VK_F1, 0x3B, false }, { VK_F12, 0x58, false },
-                         { VK_HOME, 0x47, true }, { VK_NUMPAD7, 0x47, false }, { VK_DELETE, 0x53, true }, { VK_APPS, 0x5D, true } };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(row.virtual_key);
-        bool extended = false;
-        EXPECT_EQ(virtual_key_scan_code(row.virtual_key, extended), row.scan);
-        EXPECT_EQ(extended, row.extended);
-    }
-}
-
-TEST(KeyboardTables, CharactersOfTheUsLayout)
-{
-    struct Row {
-        std::uint32_t virtual_key;
-        bool shift;
-        bool ctrl;
-        bool caps;
-        char32_t character;
-    };
-    Row const rows[] = {
-        { 'A', false, false, false, U'a' }, { 'A', true, false, false, U'A' }, { 'A', false, false, true, U'A' },
-        { 'A', true, false, true, U'a' }, { 'A', false, true, false, 0x01 }, { 'Z', false, true, false, 0x1A },
-        { '2', false, false, false, U'2' }, { '2', true, false, false, U'@' }, { '0', true, false, false, U')' },
-        { VK_OEM_7, true, false, false, U'"' }, { VK_OEM_5, false, false, false, U'\\' }, { VK_OEM_4, false, true, false, 0x1B },
-        { VK_RETURN, false, false, false, 0x0D }, { VK_RETURN, false, true, false, 0x0A }, { VK_BACK, false, false, false, 0x08 },
-        { VK_TAB, false, false, false, 0x09 }, { VK_SPACE, true, false, false, U' ' }, { VK_ESCAPE, false, false, false, 0x1B },
-        { VK_F5, false, false, false, 0 }, { VK_LEFT, false, false, false, 0 }, { '5', false, true, false, 0 },
-        { VK_NUMPAD7, false, false, false, U'7' }, { VK_ADD, false, false, false, U'+' },
-    };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(row.virtual_key);
-        KeyModifiers state;
-        state.shift = row.shift;
-        state.ctrl = row.ctrl;
-        state.caps_lock = row.caps;
-        EXPECT_EQ(virtual_key_character_us(row.virtual_key, state), row.character);
-    }
-}
-
-class KeyMessages : public ::testing::Test {
-protected:
-    static LResult procedure(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
+    TEST(KeyboardTables, KeySymbolsGiveTheirVirtualKeys)
     {
-        return default_window_procedure(w, m, wp, lp);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(window_system_start(BackendKind::Headless));
-        WindowClass c;
-        c.name = u"Keys";
-        c.procedure = procedure;
-        ASSERT_TRUE(window_class_register(c));
-        WindowCreate create;
-        create.class_name = u"Keys";
-        create.style = WS_POPUP | WS_VISIBLE;
-        create.size = { 100, 100 };
-        m_window = window_create(create);
-        ASSERT_FALSE(is_null(m_window));
-        drain();
-    }
-
-    void TearDown() override { window_system_stop(); }
-
-    // Takes every key message, translating as a message loop does.
-    std::vector<Message> drain()
-    {
-        std::vector<Message> out;
-        Message m;
-        while (message_peek(m, {}, 0, 0, PM_REMOVE)) {
-            if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
-                out.push_back(m);
-            message_translate(m);
-            message_dispatch(m);
+        struct Row {
+            unsigned long keysym;
+            unsigned long keypad_symbol;
+            bool num_lock;
+            bool shift;
+            std::uint32_t virtual_key;
+            bool extended;
+        };
+        const Row rows[] = {
+            { XK_a, 0, false, false, 'A', false },
+            { XK_Z, 0, false, false, 'Z', false },
+            { XK_7, 0, false, false, '7', false },
+            { XK_F10, 0, false, false, VK_F10, false },
+            { XK_Return, 0, false, false, VK_RETURN, false },
+            { XK_KP_Enter, 0, false, false, VK_RETURN, true },
+            { XK_Home, 0, false, false, VK_HOME, true },
+            { XK_Delete, 0, false, false, VK_DELETE, true },
+            { XK_Control_R, 0, false, false, VK_CONTROL, true },
+            { XK_semicolon, 0, false, false, VK_OEM_1, false },
+            { XK_apostrophe, 0, false, false, VK_OEM_7, false },
+            { XK_Print, 0, false, false, VK_SNAPSHOT, true },
+            { XK_KP_Divide, 0, false, false, VK_DIVIDE, true },
+            // Keypad keys follow NumLock, and Shift turns NumLock's digits back into navigation keys.
+            { XK_KP_7, XK_KP_7, true, false, VK_NUMPAD7, false },
+            { XK_KP_Home, XK_KP_7, false, false, VK_HOME, false },
+            { XK_KP_7, XK_KP_7, true, true, VK_HOME, false },
+            { XK_KP_Begin, XK_KP_5, false, false, VK_CLEAR, false },
+            { XK_KP_Decimal, XK_KP_Decimal, true, false, VK_DECIMAL, false },
+            { XK_dead_acute, 0, false, false, 0, false },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.keysym);
+            KeyModifiers state;
+            state.num_lock = row.num_lock;
+            state.shift = row.shift;
+            bool extended = false;
+            EXPECT_EQ(keysym_to_virtual_key(row.keysym, row.keypad_symbol, state, extended), row.virtual_key);
+            EXPECT_EQ(extended, row.extended);
         }
-        return out;
     }
 
-    WindowHandle m_window {};
-};
+    TEST(KeyboardTables, VirtualKeysTypeBackAsTheirSymbols)
+    {
+        for (std::uint32_t vk : { std::uint32_t('A'), std::uint32_t('5'), VK_F12, VK_ESCAPE, VK_NUMPAD3,
+                 VK_OEM_5, VK_SNAPSHOT }) {
+            SCOPED_TRACE(vk);
+            unsigned long keysym = virtual_key_to_keysym(vk);
+            ASSERT_NE(keysym, 0u);
+            bool extended = false;
+            KeyModifiers num_lock;
+            num_lock.num_lock = true;
+            unsigned long keypad = vk == VK_NUMPAD3 ? keysym : 0;
+            EXPECT_EQ(keysym_to_virtual_key(keysym, keypad, num_lock, extended), vk);
+        }
+    }
 
-TEST_F(KeyMessages, ShiftAndALetterGiveKeyDownThenTheCharacter)
-{
-    input_key_send(VK_SHIFT, false);
-    input_key_send('A', false);
-    input_key_send('A', true);
-    input_key_send(VK_SHIFT, true);
-    std::vector<Message> got = drain();
-    ASSERT_EQ(got.size(), 5u);
-    EXPECT_EQ(got[0].message, WM_KEYDOWN);
-    EXPECT_EQ(got[0].wparam, VK_SHIFT);
-    EXPECT_EQ(got[1].message, WM_KEYDOWN);
-    EXPECT_EQ(got[1].wparam, WParam('A'));
-    EXPECT_EQ(std::uint32_t(got[1].lparam), 0x001E0001u); // one repeat, scan code 0x1E
-    EXPECT_EQ(got[2].message, WM_CHAR);
-    EXPECT_EQ(got[2].wparam, WParam('A'));
-    EXPECT_EQ(got[3].message, WM_KEYUP);
-    EXPECT_EQ(std::uint32_t(got[3].lparam), 0xC01E0001u); // previous state and transition bits
-    EXPECT_EQ(got[4].message, WM_KEYUP);
-}
+    TEST(KeyboardTables, ScanCodesOfTheUsKeyboard)
+    {
+        struct Row {
+            std::uint32_t virtual_key;
+            std::uint32_t scan;
+            bool extended;
+        };
+        const Row rows[] = { { 'A', 0x1E, false }, { 'Q', 0x10, false }, { 'M', 0x32, false },
+            { '1', 0x02, false }, { '0', 0x0B, false }, { VK_ESCAPE, 0x01, false }, { VK_F1, 0x3B, false },
+            { VK_F12, 0x58, false }, { VK_HOME, 0x47, true }, { VK_NUMPAD7, 0x47, false },
+            { VK_DELETE, 0x53, true }, { VK_APPS, 0x5D, true } };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.virtual_key);
+            bool extended = false;
+            EXPECT_EQ(virtual_key_scan_code(row.virtual_key, extended), row.scan);
+            EXPECT_EQ(extended, row.extended);
+        }
+    }
 
-TEST_F(KeyMessages, AHeldKeyRepeatsWithThePreviousStateBit)
-{
-    input_key_send(VK_DOWN, false);
-    input_key_send(VK_DOWN, false);
-    std::vector<Message> got = drain();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(std::uint32_t(got[0].lparam), 0x01500001u); // extended key, scan 0x50
-    EXPECT_EQ(std::uint32_t(got[1].lparam), 0x41500001u);
-    EXPECT_EQ(key_state_get(VK_DOWN) & 0x8000, 0x8000);
-}
+    TEST(KeyboardTables, CharactersOfTheUsLayout)
+    {
+        struct Row {
+            std::uint32_t virtual_key;
+            bool shift;
+            bool ctrl;
+            bool caps;
+            char32_t character;
+        };
+        const Row rows[] = {
+            { 'A', false, false, false, U'a' },
+            { 'A', true, false, false, U'A' },
+            { 'A', false, false, true, U'A' },
+            { 'A', true, false, true, U'a' },
+            { 'A', false, true, false, 0x01 },
+            { 'Z', false, true, false, 0x1A },
+            { '2', false, false, false, U'2' },
+            { '2', true, false, false, U'@' },
+            { '0', true, false, false, U')' },
+            { VK_OEM_7, true, false, false, U'"' },
+            { VK_OEM_5, false, false, false, U'\\' },
+            { VK_OEM_4, false, true, false, 0x1B },
+            { VK_RETURN, false, false, false, 0x0D },
+            { VK_RETURN, false, true, false, 0x0A },
+            { VK_BACK, false, false, false, 0x08 },
+            { VK_TAB, false, false, false, 0x09 },
+            { VK_SPACE, true, false, false, U' ' },
+            { VK_ESCAPE, false, false, false, 0x1B },
+            { VK_F5, false, false, false, 0 },
+            { VK_LEFT, false, false, false, 0 },
+            { '5', false, true, false, 0 },
+            { VK_NUMPAD7, false, false, false, U'7' },
+            { VK_ADD, false, false, false, U'+' },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.virtual_key);
+            KeyModifiers state;
+            state.shift = row.shift;
+            state.ctrl = row.ctrl;
+            state.caps_lock = row.caps;
+            EXPECT_EQ(virtual_key_character_us(row.virtual_key, state), row.character);
+        }
+    }
 
-TEST_F(KeyMessages, CtrlWithALetterGivesTheControlCode)
-{
-    input_key_send(VK_CONTROL, false);
-    input_key_send('A', false);
-    std::vector<Message> got = drain();
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[2].message, WM_CHAR);
-    EXPECT_EQ(got[2].wparam, 1u);
-}
+    class KeyMessages : public ::testing::Test {
+    protected:
+        static LResult procedure(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
+        {
+            return default_window_procedure(w, m, wp, lp);
+        }
 
-TEST_F(KeyMessages, AltMakesSystemKeysAndCharacters)
-{
-    input_key_send(VK_MENU, false);
-    input_key_send('X', false);
-    std::vector<Message> got = drain();
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].message, WM_SYSKEYDOWN);
-    EXPECT_EQ(got[1].message, WM_SYSKEYDOWN);
-    EXPECT_NE(got[1].lparam & LParam(KF_ALTDOWN_BIT), 0);
-    EXPECT_EQ(got[2].message, WM_SYSCHAR);
-    EXPECT_EQ(got[2].wparam, WParam('x'));
-}
+        void SetUp() override
+        {
+            ASSERT_TRUE(window_system_start(BackendKind::Headless));
+            WindowClass c;
+            c.name = u"Keys";
+            c.procedure = procedure;
+            ASSERT_TRUE(window_class_register(c));
+            WindowCreate create;
+            create.class_name = u"Keys";
+            create.style = WS_POPUP | WS_VISIBLE;
+            create.size = { 100, 100 };
+            m_window = window_create(create);
+            ASSERT_FALSE(is_null(m_window));
+            drain();
+        }
 
-TEST_F(KeyMessages, ACharacterBeyondTheBasicPlaneArrivesAsASurrogatePair)
-{
-    Message key;
-    key.window = m_window;
-    key.message = WM_KEYDOWN;
-    key.wparam = 'E';
-    key.character = U'\U0001F600';
-    ASSERT_TRUE(message_translate(key));
-    std::vector<Message> got = drain();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].message, WM_CHAR);
-    EXPECT_EQ(got[0].wparam, 0xD83Du);
-    EXPECT_EQ(got[1].wparam, 0xDE00u);
-}
+        void TearDown() override { window_system_stop(); }
 
-TEST_F(KeyMessages, KeysWithoutAFocusGoToTheActiveWindowAsSystemKeys)
-{
-    window_focus_set({});
-    input_key_send('B', false);
-    std::vector<Message> got = drain();
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got[0].message, WM_SYSKEYDOWN);
-    EXPECT_EQ(got[0].window, m_window);
-}
+        // Takes every key message, translating as a message loop does.
+        std::vector<Message> drain()
+        {
+            std::vector<Message> out;
+            Message m;
+            while (message_peek(m, {}, 0, 0, PM_REMOVE)) {
+                if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST)
+                    out.push_back(m);
+                message_translate(m);
+                message_dispatch(m);
+            }
+            return out;
+        }
 
-TEST_F(KeyMessages, NumLockTogglesAndKeyStateFollowsTheMessages)
-{
-    EXPECT_EQ(key_state_get(VK_NUMLOCK) & 1, 0);
-    input_key_send(VK_NUMLOCK, false);
-    input_key_send(VK_NUMLOCK, true);
-    drain();
-    EXPECT_EQ(key_state_get(VK_NUMLOCK) & 1, 1);
-    input_key_send(VK_SHIFT, false);
-    EXPECT_EQ(key_async_state_get(VK_SHIFT) & 0x8000, 0x8000);
-    EXPECT_EQ(key_state_get(VK_SHIFT) & 0x8000, 0); // not until the message is taken
-    drain();
-    EXPECT_EQ(key_state_get(VK_SHIFT) & 0x8000, 0x8000);
-}
+        WindowHandle m_window {};
+    };
+
+    TEST_F(KeyMessages, ShiftAndALetterGiveKeyDownThenTheCharacter)
+    {
+        input_key_send(VK_SHIFT, false);
+        input_key_send('A', false);
+        input_key_send('A', true);
+        input_key_send(VK_SHIFT, true);
+        std::vector<Message> got = drain();
+        ASSERT_EQ(got.size(), 5u);
+        EXPECT_EQ(got[0].message, WM_KEYDOWN);
+        EXPECT_EQ(got[0].wparam, VK_SHIFT);
+        EXPECT_EQ(got[1].message, WM_KEYDOWN);
+        EXPECT_EQ(got[1].wparam, WParam('A'));
+        EXPECT_EQ(std::uint32_t(got[1].lparam), 0x001E0001u); // one repeat, scan code 0x1E
+        EXPECT_EQ(got[2].message, WM_CHAR);
+        EXPECT_EQ(got[2].wparam, WParam('A'));
+        EXPECT_EQ(got[3].message, WM_KEYUP);
+        EXPECT_EQ(std::uint32_t(got[3].lparam), 0xC01E0001u); // previous state and transition bits
+        EXPECT_EQ(got[4].message, WM_KEYUP);
+    }
+
+    TEST_F(KeyMessages, AHeldKeyRepeatsWithThePreviousStateBit)
+    {
+        input_key_send(VK_DOWN, false);
+        input_key_send(VK_DOWN, false);
+        std::vector<Message> got = drain();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(std::uint32_t(got[0].lparam), 0x01500001u); // extended key, scan 0x50
+        EXPECT_EQ(std::uint32_t(got[1].lparam), 0x41500001u);
+        EXPECT_EQ(key_state_get(VK_DOWN) & 0x8000, 0x8000);
+    }
+
+    TEST_F(KeyMessages, CtrlWithALetterGivesTheControlCode)
+    {
+        input_key_send(VK_CONTROL, false);
+        input_key_send('A', false);
+        std::vector<Message> got = drain();
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[2].message, WM_CHAR);
+        EXPECT_EQ(got[2].wparam, 1u);
+    }
+
+    TEST_F(KeyMessages, AltMakesSystemKeysAndCharacters)
+    {
+        input_key_send(VK_MENU, false);
+        input_key_send('X', false);
+        std::vector<Message> got = drain();
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[0].message, WM_SYSKEYDOWN);
+        EXPECT_EQ(got[1].message, WM_SYSKEYDOWN);
+        EXPECT_NE(got[1].lparam & LParam(KF_ALTDOWN_BIT), 0);
+        EXPECT_EQ(got[2].message, WM_SYSCHAR);
+        EXPECT_EQ(got[2].wparam, WParam('x'));
+    }
+
+    TEST_F(KeyMessages, ACharacterBeyondTheBasicPlaneArrivesAsASurrogatePair)
+    {
+        Message key;
+        key.window = m_window;
+        key.message = WM_KEYDOWN;
+        key.wparam = 'E';
+        key.character = U'\U0001F600';
+        ASSERT_TRUE(message_translate(key));
+        std::vector<Message> got = drain();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].message, WM_CHAR);
+        EXPECT_EQ(got[0].wparam, 0xD83Du);
+        EXPECT_EQ(got[1].wparam, 0xDE00u);
+    }
+
+    TEST_F(KeyMessages, KeysWithoutAFocusGoToTheActiveWindowAsSystemKeys)
+    {
+        window_focus_set({});
+        input_key_send('B', false);
+        std::vector<Message> got = drain();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0].message, WM_SYSKEYDOWN);
+        EXPECT_EQ(got[0].window, m_window);
+    }
+
+    TEST_F(KeyMessages, NumLockTogglesAndKeyStateFollowsTheMessages)
+    {
+        EXPECT_EQ(key_state_get(VK_NUMLOCK) & 1, 0);
+        input_key_send(VK_NUMLOCK, false);
+        input_key_send(VK_NUMLOCK, true);
+        drain();
+        EXPECT_EQ(key_state_get(VK_NUMLOCK) & 1, 1);
+        input_key_send(VK_SHIFT, false);
+        EXPECT_EQ(key_async_state_get(VK_SHIFT) & 0x8000, 0x8000);
+        EXPECT_EQ(key_state_get(VK_SHIFT) & 0x8000, 0); // not until the message is taken
+        drain();
+        EXPECT_EQ(key_state_get(VK_SHIFT) & 0x8000, 0x8000);
+    }
 
 } // namespace
 

@@ -11,9 +11,9 @@
 
 namespace pdf_test {
 
-inline std::string pdf_text(std::filesystem::path const& pdf)
+inline std::string pdf_text(const std::filesystem::path& pdf)
 {
-    auto const txt = pdf.string() + ".txt";
+    const auto txt = pdf.string() + ".txt";
     std::string const command = "pdftotext -layout '" + pdf.string() + "' '" + txt + "'";
     if (std::system(command.c_str()) != 0)
         return {};

@@ -1,21 +1,17 @@
-#include "framework/os/drawing/printer.h"
-
 #include "framework/os/drawing/font.h"
-
-#include <gtest/gtest.h>
-
+#include "framework/os/drawing/printer.h"
 #include "tests/os/fake_lp.h"
 #include "tests/os/pdf_text_support.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace printer_test {
 
@@ -23,21 +19,21 @@ using namespace os;
 
 namespace {
 
-std::filesystem::path scratch_dir()
-{
-    auto dir = std::filesystem::temp_directory_path() / ("printer_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+    std::filesystem::path scratch_dir()
+    {
+        auto dir = std::filesystem::temp_directory_path() / ("printer_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
 
-using pdf_test::pdf_text;
+    using pdf_test::pdf_text;
 
 } // namespace
 
 TEST(Printer, ThreePagesOfTextReadBackFromThePdf)
 {
-    auto const dir = scratch_dir();
-    auto const path = dir / "job.pdf";
+    const auto dir = scratch_dir();
+    const auto path = dir / "job.pdf";
     PrinterSetup setup;
     setup.pdf_path = path.string();
     setup.dpi = 150;
@@ -59,8 +55,9 @@ TEST(Printer, ThreePagesOfTextReadBackFromThePdf)
     ASSERT_GT(print_doc_start(dc, u"Song list"), 0);
     for (int page = 1; page <= 3; ++page) {
         ASSERT_GT(print_page_start(dc), 0);
-        fill_rect(dc, {100, 100, 600, 140}, grey); // shapes go to the page's pixels
-        std::u16string const line = u"Tembrola page " + std::u16string(1, char16_t(u'0' + page)) + u" \u00e9t\u00e9";
+        fill_rect(dc, { 100, 100, 600, 140 }, grey); // shapes go to the page's pixels
+        std::u16string const line
+            = u"Tembrola page " + std::u16string(1, char16_t(u'0' + page)) + u" \u00e9t\u00e9";
         ASSERT_TRUE(text_out(dc, 120, 200, line.data(), int(line.size())));
         ASSERT_GT(print_page_end(dc), 0);
     }
@@ -70,7 +67,7 @@ TEST(Printer, ThreePagesOfTextReadBackFromThePdf)
     object_delete(object_of(grey));
 
     std::string const text = pdf_text(path);
-    for (char const* want : {"Tembrola page 1", "Tembrola page 2", "Tembrola page 3", "\xC3\xA9t\xC3\xA9"})
+    for (const char* want : { "Tembrola page 1", "Tembrola page 2", "Tembrola page 3", "\xC3\xA9t\xC3\xA9" })
         EXPECT_NE(text.find(want), std::string::npos) << want << " in:\n" << text;
     // pdftotext ends every page with a form feed.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 3);
@@ -79,7 +76,7 @@ TEST(Printer, ThreePagesOfTextReadBackFromThePdf)
 
 TEST(Printer, CallsOutOfOrderFailAndAnAbortRemovesTheFile)
 {
-    auto const dir = scratch_dir();
+    const auto dir = scratch_dir();
     PrinterSetup setup;
     setup.pdf_path = (dir / "aborted.pdf").string();
     DeviceContextHandle dc = printer_dc_create(setup);
@@ -88,7 +85,7 @@ TEST(Printer, CallsOutOfOrderFailAndAnAbortRemovesTheFile)
     EXPECT_EQ(clip_rect_intersect(dc, 10, 10, 100, 100), SIMPLEREGION);
     Rect box;
     EXPECT_EQ(clip_box_get(dc, box), SIMPLEREGION);
-    EXPECT_EQ(box, (Rect{10, 10, 100, 100}));
+    EXPECT_EQ(box, (Rect { 10, 10, 100, 100 }));
     clip_select(dc, nullptr);
     ASSERT_GT(print_doc_start(dc, u"x"), 0);
     EXPECT_EQ(print_doc_start(dc, u"x"), 0);
@@ -102,18 +99,18 @@ TEST(Printer, CallsOutOfOrderFailAndAnAbortRemovesTheFile)
     DeviceContextHandle dc2 = printer_dc_create(bad);
     EXPECT_EQ(print_doc_start(dc2, u"x"), 0);
     dc_delete(dc2);
-    EXPECT_FALSE(dc_is_valid(printer_dc_create(PrinterSetup{})));
+    EXPECT_FALSE(dc_is_valid(printer_dc_create(PrinterSetup {})));
     std::filesystem::remove_all(dir);
 }
 
 TEST(Printer, SubmittingPassesTheFileAsOneArgument)
 {
-    auto const dir = scratch_dir();
+    const auto dir = scratch_dir();
     os::test::FakeLp lp(dir);
     std::string const file = (dir / "a file; rm -rf x.pdf").string();
     std::string error;
     EXPECT_TRUE(print_file_submit(file, "Office Printer", &error)) << error;
-    EXPECT_EQ(lp.arguments(), (std::vector<std::string>{"-d", "Office Printer", "--", file}));
+    EXPECT_EQ(lp.arguments(), (std::vector<std::string> { "-d", "Office Printer", "--", file }));
     // Without lp on the path the call fails with a reason.
     lp.unavailable();
     EXPECT_FALSE(print_file_submit(file, "", &error));

@@ -4,9 +4,8 @@
 #include "framework/os/window/message_registry.h"
 #include "framework/os/window/private_file.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,21 +15,21 @@ using namespace os;
 
 namespace {
 
-constexpr std::size_t SIZE_MAX_TEST = 1 << 20;
+    constexpr std::size_t SIZE_MAX_TEST = 1 << 20;
 
-bool exists(std::string const& path)
-{
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
+    bool exists(const std::string& path)
+    {
+        struct stat info { };
+        return lstat(path.c_str(), &info) == 0;
+    }
 
-void file_write(std::string const& path, std::string const& bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    ::close(fd);
-}
+    void file_write(const std::string& path, const std::string& bytes)
+    {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ::close(fd);
+    }
 
 } // namespace
 
@@ -39,7 +38,7 @@ TEST(PrivateFile, MadeInThePrivateFolderReadOnceAndDeleted)
     std::string path = private_file_create("corvane-test-", std::string(1000, 'x'));
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.rfind(private_runtime_folder() + "/corvane-test-", 0), 0u);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -79,7 +78,7 @@ TEST(PrivateFile, PathsNotMadeByUsAreRefusedAndLeftAlone)
         { "relative", "corvane-test-abc" },
         { "empty", "" },
     };
-    for (Case const& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(private_file_take(c.path, "corvane-test-", SIZE_MAX_TEST).has_value());
         EXPECT_FALSE(private_file_remove(c.path, "corvane-test-"));

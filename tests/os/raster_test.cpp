@@ -1,9 +1,7 @@
 #include "framework/os/drawing/gdi.h"
-
 #include "tests/os/gdi_test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace raster_test {
@@ -13,7 +11,10 @@ using os::test::TestSurface;
 
 namespace {
 
-ObjectHandle brush_select(DeviceContextHandle dc, BrushHandle b) { return object_select(dc, object_of(b)); }
+    ObjectHandle brush_select(DeviceContextHandle dc, BrushHandle b)
+    {
+        return object_select(dc, object_of(b));
+    }
 
 } // namespace
 
@@ -39,9 +40,13 @@ TEST(Raster, NamedCodesOnPatternAndDestination)
         std::uint32_t rop;
         Color expected;
     } const rows[] = {
-        {PATCOPY, 0xF0F0F0}, {PATINVERT, 0x5A5A5A}, {DSTINVERT, 0x555555}, {BLACKNESS, 0}, {WHITENESS, 0xFFFFFF},
+        { PATCOPY, 0xF0F0F0 },
+        { PATINVERT, 0x5A5A5A },
+        { DSTINVERT, 0x555555 },
+        { BLACKNESS, 0 },
+        { WHITENESS, 0xFFFFFF },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.rop);
         TestSurface dst(2, 2, 0xAAAAAA);
         BrushHandle pattern = brush_solid_create(0xF0F0F0);
@@ -56,10 +61,10 @@ TEST(Raster, FillCoversTheRectangleAndNothingMore)
 {
     TestSurface s(12, 12);
     BrushHandle red = brush_solid_create(0x0000FF);
-    ASSERT_TRUE(fill_rect(s.dc(), {2, 3, 7, 9}, red));
-    EXPECT_EQ(s.bounds(0x0000FF), (Rect{2, 3, 7, 9}));
+    ASSERT_TRUE(fill_rect(s.dc(), { 2, 3, 7, 9 }, red));
+    EXPECT_EQ(s.bounds(0x0000FF), (Rect { 2, 3, 7, 9 }));
     EXPECT_EQ(s.count(0x0000FF), 5 * 6);
-    EXPECT_FALSE(fill_rect(s.dc(), {5, 5, 4, 9}, red)); // inverted: nothing
+    EXPECT_FALSE(fill_rect(s.dc(), { 5, 5, 4, 9 }, red)); // inverted: nothing
     object_delete(object_of(red));
 }
 
@@ -68,16 +73,16 @@ TEST(Raster, ClipRectUnderTwipsKeepsOneDevicePixel)
     // Twips at 96 pixels per inch: 15 logical units to the pixel.
     TestSurface s(40, 40);
     map_mode_set(s.dc(), MM_ANISOTROPIC);
-    window_extent_set(s.dc(), {1440, 1440});
-    viewport_extent_set(s.dc(), {96, 96});
+    window_extent_set(s.dc(), { 1440, 1440 });
+    viewport_extent_set(s.dc(), { 96, 96 });
     ASSERT_EQ(clip_rect_intersect(s.dc(), 150, 150, 165, 165), SIMPLEREGION);
     BrushHandle blue = brush_solid_create(0xFF0000);
-    fill_rect(s.dc(), {0, 0, 600, 600}, blue);
-    EXPECT_EQ(s.bounds(0xFF0000), (Rect{10, 10, 11, 11}));
+    fill_rect(s.dc(), { 0, 0, 600, 600 }, blue);
+    EXPECT_EQ(s.bounds(0xFF0000), (Rect { 10, 10, 11, 11 }));
     // The clip box comes back in logical units.
     Rect box;
     EXPECT_EQ(clip_box_get(s.dc(), box), SIMPLEREGION);
-    EXPECT_EQ(box, (Rect{150, 150, 165, 165}));
+    EXPECT_EQ(box, (Rect { 150, 150, 165, 165 }));
     object_delete(object_of(blue));
 }
 
@@ -86,13 +91,13 @@ TEST(Raster, RegionClipAndAlgebraUnderScaledMapping)
     // Logical units are half pixels; the clip is a device region less an excluded logical square.
     TestSurface s(20, 20);
     map_mode_set(s.dc(), MM_ANISOTROPIC);
-    window_extent_set(s.dc(), {2, 2});
-    viewport_extent_set(s.dc(), {1, 1});
-    Region clip(Rect{0, 0, 10, 10});
+    window_extent_set(s.dc(), { 2, 2 });
+    viewport_extent_set(s.dc(), { 1, 1 });
+    Region clip(Rect { 0, 0, 10, 10 });
     clip_select(s.dc(), &clip);
     EXPECT_EQ(clip_rect_exclude(s.dc(), 4, 4, 8, 8), COMPLEXREGION); // device (2,2)-(4,4)
     BrushHandle green = brush_solid_create(0x00FF00);
-    fill_rect(s.dc(), {0, 0, 40, 40}, green);
+    fill_rect(s.dc(), { 0, 0, 40, 40 }, green);
     EXPECT_EQ(s.count(0x00FF00), 100 - 4);
     EXPECT_EQ(s.at(2, 2), 0xFFFFFFu);
     EXPECT_EQ(s.at(9, 9), 0x00FF00u);
@@ -108,22 +113,22 @@ TEST(Raster, HatchesAlignToTheBrushOrigin)
         Point on;
         Point off;
     } const rows[] = {
-        {HS_HORIZONTAL, {0, 0}, {3, 7}, {3, 6}},
-        {HS_HORIZONTAL, {0, 3}, {3, 2}, {3, 7}},
-        {HS_VERTICAL, {0, 0}, {7, 1}, {6, 1}},
-        {HS_VERTICAL, {2, 0}, {1, 1}, {7, 1}},
-        {HS_FDIAGONAL, {0, 0}, {5, 5}, {5, 4}},
-        {HS_BDIAGONAL, {0, 0}, {2, 5}, {5, 5}},
-        {HS_CROSS, {0, 0}, {7, 3}, {3, 3}},
-        {HS_DIAGCROSS, {0, 0}, {6, 1}, {6, 2}},
+        { HS_HORIZONTAL, { 0, 0 }, { 3, 7 }, { 3, 6 } },
+        { HS_HORIZONTAL, { 0, 3 }, { 3, 2 }, { 3, 7 } },
+        { HS_VERTICAL, { 0, 0 }, { 7, 1 }, { 6, 1 } },
+        { HS_VERTICAL, { 2, 0 }, { 1, 1 }, { 7, 1 } },
+        { HS_FDIAGONAL, { 0, 0 }, { 5, 5 }, { 5, 4 } },
+        { HS_BDIAGONAL, { 0, 0 }, { 2, 5 }, { 5, 5 } },
+        { HS_CROSS, { 0, 0 }, { 7, 3 }, { 3, 3 } },
+        { HS_DIAGCROSS, { 0, 0 }, { 6, 1 }, { 6, 2 } },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.hatch);
         TestSurface s(16, 16, 0xFFFFFF);
         bk_mode_set(s.dc(), TRANSPARENT);
         brush_origin_set(s.dc(), row.origin);
         BrushHandle h = brush_hatch_create(row.hatch, 0x000000);
-        fill_rect(s.dc(), {0, 0, 16, 16}, h);
+        fill_rect(s.dc(), { 0, 0, 16, 16 }, h);
         EXPECT_EQ(s.at(row.on.x, row.on.y), 0u);
         EXPECT_EQ(s.at(row.on.x + 8, row.on.y + 8), 0u); // the pattern repeats every 8 pixels
         EXPECT_EQ(s.at(row.off.x, row.off.y), 0xFFFFFFu);
@@ -136,12 +141,12 @@ TEST(Raster, HatchBackgroundFollowsTheBackgroundMode)
     TestSurface s(8, 8, 0x00FF00);
     bk_color_set(s.dc(), 0x0000FF);
     BrushHandle h = brush_hatch_create(HS_HORIZONTAL, 0);
-    fill_rect(s.dc(), {0, 0, 8, 8}, h);
+    fill_rect(s.dc(), { 0, 0, 8, 8 }, h);
     EXPECT_EQ(s.count(0x0000FF), 56); // opaque: the background colour between the lines
     bk_mode_set(s.dc(), TRANSPARENT);
     BrushHandle white = brush_solid_create(0xFFFFFF);
-    fill_rect(s.dc(), {0, 0, 8, 8}, white);
-    fill_rect(s.dc(), {0, 0, 8, 8}, h);
+    fill_rect(s.dc(), { 0, 0, 8, 8 }, white);
+    fill_rect(s.dc(), { 0, 0, 8, 8 }, h);
     EXPECT_EQ(s.count(0xFFFFFF), 56);
     object_delete(object_of(h));
     object_delete(object_of(white));
@@ -157,20 +162,20 @@ TEST(Raster, PatternBrushTilesFromTheBrushOrigin)
     dib[12] = 1;
     dib[14] = 24;
     std::uint8_t* px = dib.data() + 40;
-    std::uint8_t const bottom[] = {0, 255, 0, 255, 255, 255};
-    std::uint8_t const top[] = {0, 0, 255, 255, 0, 0};
+    std::uint8_t const bottom[] = { 0, 255, 0, 255, 255, 255 };
+    std::uint8_t const top[] = { 0, 0, 255, 255, 0, 0 };
     std::copy(bottom, bottom + 6, px);
     std::copy(top, top + 6, px + 8);
     BrushHandle b = brush_pattern_create(dib.data(), dib.size());
     ASSERT_NE(handle_value(b), 0u);
     TestSurface s(4, 4);
-    fill_rect(s.dc(), {0, 0, 4, 4}, b);
+    fill_rect(s.dc(), { 0, 0, 4, 4 }, b);
     EXPECT_EQ(s.at(0, 0), 0x0000FFu);
     EXPECT_EQ(s.at(1, 0), 0xFF0000u);
     EXPECT_EQ(s.at(0, 1), 0x00FF00u);
     EXPECT_EQ(s.at(3, 3), 0xFFFFFFu);
-    brush_origin_set(s.dc(), {1, 0});
-    fill_rect(s.dc(), {0, 0, 4, 4}, b);
+    brush_origin_set(s.dc(), { 1, 0 });
+    fill_rect(s.dc(), { 0, 0, 4, 4 }, b);
     EXPECT_EQ(s.at(1, 0), 0x0000FFu);
     EXPECT_EQ(s.at(0, 0), 0xFF0000u);
     object_delete(object_of(b));
@@ -180,17 +185,17 @@ TEST(Raster, GradientEndsLieOnTheVertices)
 {
     TestSurface s(10, 4);
     TriVertex v[2];
-    v[0] = {0, 0, 0x0000, 0x0000, 0xFF00, 0};
-    v[1] = {10, 4, 0xFF00, 0x0000, 0x0000, 0};
-    GradientRect r{0, 1};
+    v[0] = { 0, 0, 0x0000, 0x0000, 0xFF00, 0 };
+    v[1] = { 10, 4, 0xFF00, 0x0000, 0x0000, 0 };
+    GradientRect r { 0, 1 };
     ASSERT_TRUE(gradient_fill(s.dc(), v, 2, &r, 1, GRADIENT_FILL_RECT_H));
-    EXPECT_EQ(s.at(0, 0), 0xFF0000u);                                   // blue at the first vertex
-    EXPECT_EQ(s.at(9, 3), color_rgb(229, 0, 25));                         // nine tenths of the way
+    EXPECT_EQ(s.at(0, 0), 0xFF0000u); // blue at the first vertex
+    EXPECT_EQ(s.at(9, 3), color_rgb(229, 0, 25)); // nine tenths of the way
     EXPECT_EQ(s.at(5, 2), color_rgb(127, 0, 127));
     ASSERT_TRUE(gradient_fill(s.dc(), v, 2, &r, 1, GRADIENT_FILL_RECT_V));
     EXPECT_EQ(s.at(9, 0), 0xFF0000u);
-    EXPECT_EQ(s.at(0, 3), color_rgb(191, 0, 63));                         // three quarters of the way
-    GradientRect bad{0, 5};
+    EXPECT_EQ(s.at(0, 3), color_rgb(191, 0, 63)); // three quarters of the way
+    GradientRect bad { 0, 5 };
     EXPECT_FALSE(gradient_fill(s.dc(), v, 2, &bad, 1, GRADIENT_FILL_RECT_H));
 }
 
@@ -198,10 +203,10 @@ TEST(Raster, GradientTriangleCornersTakeTheirColours)
 {
     TestSurface s(20, 20);
     TriVertex v[3];
-    v[0] = {0, 0, 0xFF00, 0, 0, 0};
-    v[1] = {19, 0, 0, 0xFF00, 0, 0};
-    v[2] = {0, 19, 0, 0, 0xFF00, 0};
-    GradientTriangle t{0, 1, 2};
+    v[0] = { 0, 0, 0xFF00, 0, 0, 0 };
+    v[1] = { 19, 0, 0, 0xFF00, 0, 0 };
+    v[2] = { 0, 19, 0, 0, 0xFF00, 0 };
+    GradientTriangle t { 0, 1, 2 };
     ASSERT_TRUE(gradient_fill(s.dc(), v, 3, &t, 1, GRADIENT_FILL_TRIANGLE));
     EXPECT_EQ(s.at(0, 0), color_rgb(255, 0, 0));
     EXPECT_EQ(s.at(19, 19), 0xFFFFFFu); // outside the triangle
@@ -241,8 +246,8 @@ TEST(Raster, HalftoneStretchWeightsPartlyCoveredPixels)
         std::vector<std::uint32_t> expected;
     };
     const Case cases[] = {
-        {7, 5, 3, 2, {0x5D6E7B, 0x938B7D, 0x717D7F, 0x689662, 0x9E8781, 0x7C79A1}},
-        {3, 1, 7, 1, {0x000000, 0x08111A, 0x1F4565, 0x3779B1, 0x4FAD8F, 0x66E16D, 0x6EF362}},
+        { 7, 5, 3, 2, { 0x5D6E7B, 0x938B7D, 0x717D7F, 0x689662, 0x9E8781, 0x7C79A1 } },
+        { 3, 1, 7, 1, { 0x000000, 0x08111A, 0x1F4565, 0x3779B1, 0x4FAD8F, 0x66E16D, 0x6EF362 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th);
@@ -263,7 +268,7 @@ TEST(Raster, AlphaBlendOfPremultipliedPixels)
     TestSurface src(2, 1);
     src.raw_set(0, 0, 0x80404040); // half-transparent dark grey, premultiplied
     src.raw_set(1, 0, 0x00000000); // fully transparent
-    BlendFunction f{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    BlendFunction f { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
     ASSERT_TRUE(alpha_blend(dst.dc(), 0, 0, 2, 1, src.dc(), 0, 0, 2, 1, f));
     EXPECT_EQ(dst.at(0, 0), 0xBFBFBFu);
     EXPECT_EQ(dst.at(1, 0), 0xFFFFFFu);
@@ -272,7 +277,7 @@ TEST(Raster, AlphaBlendOfPremultipliedPixels)
 TEST(Raster, MonochromeConversionsUseTextAndBackgroundColours)
 {
     BitmapHandle mono = bitmap_create(2, 1, 1);
-    DeviceContextHandle mdc = dc_create_compatible(DeviceContextHandle{});
+    DeviceContextHandle mdc = dc_create_compatible(DeviceContextHandle {});
     object_select(mdc, object_of(mono));
     // Colour to monochrome: the source background colour becomes white, the rest black.
     TestSurface colour(2, 1, 0x00FF00);
@@ -307,7 +312,7 @@ TEST(Raster, OverlappingBlitOnOneSurfaceScrolls)
 TEST(Raster, HugeStretchComputesOnlyTheVisiblePart)
 {
     TestSurface src(2, 2, 0x0000FF);
-    for (int mode : {COLORONCOLOR, HALFTONE}) {
+    for (int mode : { COLORONCOLOR, HALFTONE }) {
         SCOPED_TRACE(mode);
         TestSurface dst(4, 4);
         stretch_mode_set(dst.dc(), mode);
@@ -325,20 +330,20 @@ TEST(Raster, FrameOfARegionIsItsInnerBand)
     BrushHandle black = brush_solid_create(0);
     // A square with a 2 x 2 hole; the frame is two pixels wide and one high, inside the outline and
     // around the hole.
-    Region r(Rect{1, 1, 15, 15});
-    r.subtract({7, 7, 9, 9});
+    Region r(Rect { 1, 1, 15, 15 });
+    r.subtract({ 7, 7, 9, 9 });
     ASSERT_TRUE(region_frame(s.dc(), r, black, 2, 1));
     struct Row {
         Point p;
         bool inked;
     } const rows[] = {
-        {{1, 4}, true},   {{2, 4}, true},  {{3, 4}, false}, // left band
-        {{4, 1}, true},   {{4, 2}, false},                  // top band
-        {{5, 7}, true},   {{6, 7}, true},  {{4, 7}, false}, // beside the hole
-        {{7, 6}, true},   {{7, 5}, false},                  // above the hole
-        {{7, 7}, false},                                    // the hole itself
+        { { 1, 4 }, true }, { { 2, 4 }, true }, { { 3, 4 }, false }, // left band
+        { { 4, 1 }, true }, { { 4, 2 }, false }, // top band
+        { { 5, 7 }, true }, { { 6, 7 }, true }, { { 4, 7 }, false }, // beside the hole
+        { { 7, 6 }, true }, { { 7, 5 }, false }, // above the hole
+        { { 7, 7 }, false }, // the hole itself
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.p.x << "," << row.p.y);
         EXPECT_EQ(s.at(row.p.x, row.p.y), row.inked ? 0u : 0xFFFFFFu);
     }

@@ -8,42 +8,42 @@ using namespace os;
 
 namespace {
 
-int pixel_count(Region const& r)
-{
-    int n = 0;
-    for (Rect const& b : r.rects_get())
-        n += b.width() * b.height();
-    return n;
-}
+    int pixel_count(const Region& r)
+    {
+        int n = 0;
+        for (const Rect& b : r.rects_get())
+            n += b.width() * b.height();
+        return n;
+    }
 
 } // namespace
 
 TEST(Region, RectangleCoversItsExclusiveBox)
 {
-    Region r(Rect{2, 3, 12, 8});
+    Region r(Rect { 2, 3, 12, 8 });
     EXPECT_EQ(r.complexity(), SIMPLEREGION);
-    EXPECT_EQ(r.bounds_get(), (Rect{2, 3, 12, 8}));
-    EXPECT_TRUE(r.contains({11, 7}));
-    EXPECT_FALSE(r.contains({12, 7}));
-    EXPECT_TRUE(Region(Rect{5, 5, 5, 9}).is_empty());
+    EXPECT_EQ(r.bounds_get(), (Rect { 2, 3, 12, 8 }));
+    EXPECT_TRUE(r.contains({ 11, 7 }));
+    EXPECT_FALSE(r.contains({ 12, 7 }));
+    EXPECT_TRUE(Region(Rect { 5, 5, 5, 9 }).is_empty());
 }
 
 TEST(Region, CombineModes)
 {
-    Region a(Rect{0, 0, 10, 10});
-    Region b(Rect{5, 5, 15, 15});
+    Region a(Rect { 0, 0, 10, 10 });
+    Region b(Rect { 5, 5, 15, 15 });
     struct Row {
         int mode;
         int complexity;
         int pixels;
     } const rows[] = {
-        {RGN_AND, SIMPLEREGION, 25},
-        {RGN_OR, COMPLEXREGION, 175},
-        {RGN_XOR, COMPLEXREGION, 150},
-        {RGN_DIFF, COMPLEXREGION, 75},
-        {RGN_COPY, SIMPLEREGION, 100},
+        { RGN_AND, SIMPLEREGION, 25 },
+        { RGN_OR, COMPLEXREGION, 175 },
+        { RGN_XOR, COMPLEXREGION, 150 },
+        { RGN_DIFF, COMPLEXREGION, 75 },
+        { RGN_COPY, SIMPLEREGION, 100 },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.mode);
         Region out;
         EXPECT_EQ(out.combine(a, b, row.mode), row.complexity);
@@ -55,78 +55,79 @@ TEST(Region, CombineModes)
 
 TEST(Region, CombineIntoAnOperand)
 {
-    Region a(Rect{0, 0, 10, 10});
-    a.combine(a, Region(Rect{5, 0, 20, 10}), RGN_OR);
-    EXPECT_EQ(a.bounds_get(), (Rect{0, 0, 20, 10}));
+    Region a(Rect { 0, 0, 10, 10 });
+    a.combine(a, Region(Rect { 5, 0, 20, 10 }), RGN_OR);
+    EXPECT_EQ(a.bounds_get(), (Rect { 0, 0, 20, 10 }));
     EXPECT_EQ(a.complexity(), SIMPLEREGION);
 }
 
 TEST(Region, EllipseIsOnePixelShortOnRightAndBottom)
 {
     // A box of {0,0,11,11} gives an ellipse ten pixels across (0..9), symmetric about its centre.
-    Region e = Region::ellipse({0, 0, 11, 11});
-    EXPECT_EQ(e.bounds_get(), (Rect{0, 0, 10, 10}));
+    Region e = Region::ellipse({ 0, 0, 11, 11 });
+    EXPECT_EQ(e.bounds_get(), (Rect { 0, 0, 10, 10 }));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) {
             SCOPED_TRACE(testing::Message() << x << "," << y);
-            EXPECT_EQ(e.contains({x, y}), e.contains({9 - x, y}));
-            EXPECT_EQ(e.contains({x, y}), e.contains({y, x}));
+            EXPECT_EQ(e.contains({ x, y }), e.contains({ 9 - x, y }));
+            EXPECT_EQ(e.contains({ x, y }), e.contains({ y, x }));
         }
-    EXPECT_FALSE(e.contains({0, 0}));
-    EXPECT_TRUE(e.contains({0, 5}));
-    EXPECT_TRUE(e.contains({5, 9}));
+    EXPECT_FALSE(e.contains({ 0, 0 }));
+    EXPECT_TRUE(e.contains({ 0, 5 }));
+    EXPECT_TRUE(e.contains({ 5, 9 }));
 }
 
 TEST(Region, RoundRectKeepsStraightEdgesBetweenCorners)
 {
-    Region r = Region::round_rect({0, 0, 21, 11}, 6, 6);
-    EXPECT_EQ(r.bounds_get(), (Rect{0, 0, 20, 10}));
-    EXPECT_TRUE(r.contains({10, 0}));
-    EXPECT_TRUE(r.contains({0, 5}));
-    EXPECT_FALSE(r.contains({0, 0}));
-    EXPECT_FALSE(r.contains({19, 9}));
+    Region r = Region::round_rect({ 0, 0, 21, 11 }, 6, 6);
+    EXPECT_EQ(r.bounds_get(), (Rect { 0, 0, 20, 10 }));
+    EXPECT_TRUE(r.contains({ 10, 0 }));
+    EXPECT_TRUE(r.contains({ 0, 5 }));
+    EXPECT_FALSE(r.contains({ 0, 0 }));
+    EXPECT_FALSE(r.contains({ 19, 9 }));
 }
 
 TEST(Region, PolygonFillModes)
 {
-    Point const square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Point square[] = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
     Region s = Region::polygon(square, 4, ALTERNATE);
-    EXPECT_EQ(s.bounds_get(), (Rect{0, 0, 10, 10}));
+    EXPECT_EQ(s.bounds_get(), (Rect { 0, 0, 10, 10 }));
     EXPECT_EQ(pixel_count(s), 100);
 
     // Two overlapping squares walked in the same direction: the overlap is a hole in alternate mode
     // and filled in winding mode.
-    Point const both[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}};
-    int const counts[] = {4, 4};
+    const Point both[]
+        = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 }, { 5, 5 }, { 15, 5 }, { 15, 15 }, { 5, 15 } };
+    const int counts[] = { 4, 4 };
     Region alternate = Region::polygons(both, counts, 2, ALTERNATE);
     Region winding = Region::polygons(both, counts, 2, WINDING);
-    EXPECT_FALSE(alternate.contains({7, 7}));
-    EXPECT_TRUE(winding.contains({7, 7}));
+    EXPECT_FALSE(alternate.contains({ 7, 7 }));
+    EXPECT_TRUE(winding.contains({ 7, 7 }));
     EXPECT_EQ(pixel_count(alternate), 150);
     EXPECT_EQ(pixel_count(winding), 175);
 }
 
 TEST(Region, OffsetAndEquality)
 {
-    Region a(Rect{0, 0, 4, 4});
-    Region b(Rect{3, 2, 7, 6});
+    Region a(Rect { 0, 0, 4, 4 });
+    Region b(Rect { 3, 2, 7, 6 });
     EXPECT_FALSE(a == b);
     a.offset(3, 2);
     EXPECT_TRUE(a == b);
-    EXPECT_TRUE(Region() == Region(Rect{1, 1, 1, 1}));
+    EXPECT_TRUE(Region() == Region(Rect { 1, 1, 1, 1 }));
 }
 
 TEST(Region, PillFromRectangleAndTwoEllipses)
 {
     // A 40 x 20 pill with end caps 10 pixels wide: the middle is inset by 5 on each side.
-    Rect const r{0, 0, 40, 20};
-    Region pill(Rect{5, 0, 35, 20});
-    pill.combine(pill, Region::ellipse({0, 0, 11, 21}), RGN_OR);
-    pill.combine(pill, Region::ellipse({30, 0, 41, 21}), RGN_OR);
+    const Rect r { 0, 0, 40, 20 };
+    Region pill(Rect { 5, 0, 35, 20 });
+    pill.combine(pill, Region::ellipse({ 0, 0, 11, 21 }), RGN_OR);
+    pill.combine(pill, Region::ellipse({ 30, 0, 41, 21 }), RGN_OR);
     EXPECT_EQ(pill.bounds_get(), r);
-    EXPECT_FALSE(pill.contains({0, 0}));
-    EXPECT_TRUE(pill.contains({0, 10}));
-    EXPECT_TRUE(pill.contains({39, 10}));
+    EXPECT_FALSE(pill.contains({ 0, 0 }));
+    EXPECT_TRUE(pill.contains({ 0, 10 }));
+    EXPECT_TRUE(pill.contains({ 39, 10 }));
 }
 
 } // namespace region_test

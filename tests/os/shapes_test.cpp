@@ -1,5 +1,4 @@
 #include "framework/os/drawing/gdi.h"
-
 #include "tests/os/gdi_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +10,31 @@ using os::test::TestSurface;
 
 namespace {
 
-// Selects a pen and a brush for one drawing and deletes them afterwards.
-class Tools {
-public:
-    Tools(DeviceContextHandle dc, PenHandle pen, BrushHandle brush)
-        : m_dc(dc)
-        , m_pen(pen)
-        , m_brush(brush)
-    {
-        m_old_pen = object_select(dc, object_of(pen));
-        m_old_brush = object_select(dc, object_of(brush));
-    }
-    ~Tools()
-    {
-        object_select(m_dc, m_old_pen);
-        object_select(m_dc, m_old_brush);
-        object_delete(object_of(m_pen));
-        object_delete(object_of(m_brush));
-    }
+    // Selects a pen and a brush for one drawing and deletes them afterwards.
+    class Tools {
+    public:
+        Tools(DeviceContextHandle dc, PenHandle pen, BrushHandle brush)
+            : m_dc(dc)
+            , m_pen(pen)
+            , m_brush(brush)
+        {
+            m_old_pen = object_select(dc, object_of(pen));
+            m_old_brush = object_select(dc, object_of(brush));
+        }
+        ~Tools()
+        {
+            object_select(m_dc, m_old_pen);
+            object_select(m_dc, m_old_brush);
+            object_delete(object_of(m_pen));
+            object_delete(object_of(m_brush));
+        }
 
-private:
-    DeviceContextHandle m_dc;
-    PenHandle m_pen;
-    BrushHandle m_brush;
-    ObjectHandle m_old_pen{}, m_old_brush{};
-};
+    private:
+        DeviceContextHandle m_dc;
+        PenHandle m_pen;
+        BrushHandle m_brush;
+        ObjectHandle m_old_pen {}, m_old_brush {};
+    };
 
 } // namespace
 
@@ -45,7 +44,7 @@ TEST(Shapes, LinesLeaveOutTheirLastPoint)
     Tools t(s.dc(), pen_create(PS_SOLID, 0, 0), brush_null_create());
     move_to(s.dc(), 1, 1);
     ASSERT_TRUE(line_to(s.dc(), 6, 1));
-    EXPECT_EQ(s.bounds(0), (Rect{1, 1, 6, 2}));
+    EXPECT_EQ(s.bounds(0), (Rect { 1, 1, 6, 2 }));
     move_to(s.dc(), 0, 9);
     line_to(s.dc(), 4, 5); // a diagonal: (0,9) .. (3,6)
     EXPECT_EQ(s.at(3, 6), 0u);
@@ -72,18 +71,18 @@ TEST(Shapes, CosmeticDotsAndTheBackgroundMode)
 TEST(Shapes, RectangleEdgesByPen)
 {
     struct Row {
-        char const* name;
+        const char* name;
         int style;
         int width;
-        Rect fill;    // pixels of the brush colour
+        Rect fill; // pixels of the brush colour
         Rect outline; // extent of the pen colour
     } const rows[] = {
         // No pen: the brush covers one pixel less on the right and bottom.
-        {"null pen", PS_NULL, 0, {2, 2, 9, 9}, {}},
+        { "null pen", PS_NULL, 0, { 2, 2, 9, 9 }, {} },
         // A one-pixel pen runs through the outermost pixels.
-        {"cosmetic", PS_SOLID, 0, {3, 3, 9, 9}, {2, 2, 10, 10}},
+        { "cosmetic", PS_SOLID, 0, { 3, 3, 9, 9 }, { 2, 2, 10, 10 } },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestSurface s(12, 12);
         Tools t(s.dc(), pen_create(row.style, row.width, 0x0000FF), brush_solid_create(0x00FF00));
@@ -99,7 +98,7 @@ TEST(Shapes, WidePenOutlineStaysInsideTheInsetBox)
     TestSurface s(12, 12);
     Tools t(s.dc(), pen_create(PS_SOLID, 3, 0), brush_null_create());
     ASSERT_TRUE(rectangle(s.dc(), 1, 1, 9, 9));
-    EXPECT_EQ(s.bounds(0), (Rect{0, 0, 10, 10}));
+    EXPECT_EQ(s.bounds(0), (Rect { 0, 0, 10, 10 }));
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s.at(i, 0), 0u);
@@ -114,10 +113,10 @@ TEST(Shapes, EllipseFillMatchesItsRegion)
     TestSurface s(20, 20);
     Tools t(s.dc(), pen_create(PS_NULL, 0, 0), brush_solid_create(0x00FF00));
     ASSERT_TRUE(ellipse(s.dc(), 2, 3, 14, 17));
-    Region const r = Region::ellipse({2, 3, 14, 17});
+    const Region r = Region::ellipse({ 2, 3, 14, 17 });
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(s.at(x, y) == 0x00FF00, r.contains({x, y})) << x << "," << y;
+            ASSERT_EQ(s.at(x, y) == 0x00FF00, r.contains({ x, y })) << x << "," << y;
 }
 
 TEST(Shapes, EllipseWithPenFillsTheWholeBox)
@@ -125,7 +124,7 @@ TEST(Shapes, EllipseWithPenFillsTheWholeBox)
     TestSurface s(20, 20);
     Tools t(s.dc(), pen_create(PS_SOLID, 1, 0), brush_solid_create(0x00FF00));
     ASSERT_TRUE(ellipse(s.dc(), 2, 3, 14, 17));
-    EXPECT_EQ(s.bounds_not(0xFFFFFF), (Rect{2, 3, 14, 17}));
+    EXPECT_EQ(s.bounds_not(0xFFFFFF), (Rect { 2, 3, 14, 17 }));
     EXPECT_EQ(s.at(8, 10), 0x00FF00u);
     EXPECT_EQ(s.at(2, 10), 0u);
 }
@@ -133,8 +132,8 @@ TEST(Shapes, EllipseWithPenFillsTheWholeBox)
 TEST(Shapes, PolygonFillModes)
 {
     // A five-pointed star: its centre is a hole in alternate mode only.
-    Point const star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
-    for (int mode : {ALTERNATE, WINDING}) {
+    const Point star[] = { { 10, 0 }, { 16, 19 }, { 0, 7 }, { 20, 7 }, { 4, 19 } };
+    for (int mode : { ALTERNATE, WINDING }) {
         SCOPED_TRACE(mode);
         TestSurface s(21, 21);
         Tools t(s.dc(), pen_create(PS_NULL, 0, 0), brush_solid_create(0xFF0000));
@@ -179,7 +178,7 @@ TEST(Shapes, ArcOfTheWholeEllipse)
     TestSurface s(30, 30);
     Tools t(s.dc(), pen_create(PS_SOLID, 1, 0), brush_null_create());
     ASSERT_TRUE(arc(s.dc(), 0, 0, 30, 30, 0, 0, 0, 0));
-    Rect const b = s.bounds(0);
+    const Rect b = s.bounds(0);
     EXPECT_LE(b.left, 1);
     EXPECT_GE(b.right, 29);
     EXPECT_EQ(s.at(15, 15), 0xFFFFFFu);

@@ -31,8 +31,8 @@ public:
             std::string fd = std::to_string(fds[1]);
             // -noreset: what a test sets on the server (resources, monitors) stays when its last client
             // leaves.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x1080x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x1080x24", "-nolisten",
+                "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -56,9 +56,9 @@ public:
             waitpid(m_pid, &status, 0);
         }
     }
-    PrivateServer(PrivateServer const&) = delete;
-    PrivateServer& operator=(PrivateServer const&) = delete;
-    std::string const& name() const { return m_name; }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    const std::string& name() const { return m_name; }
 
 private:
     pid_t m_pid = -1;

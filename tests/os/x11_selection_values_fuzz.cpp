@@ -2,23 +2,24 @@
 // and XDND type lists (against a fixed set of atoms and registered formats), selection text and the
 // pieces of an incremental transfer. Nothing may crash; formats come once each and only from the known
 // atoms, and an incremental value never outgrows its cap.
+#include "framework/os/window/messages.h"
+#include "framework/os/x11/x11_selection_values.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "framework/os/window/messages.h"
-#include "framework/os/x11/x11_selection_values.h"
-
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace os::detail;
     if (size < 1)
         return 0;
-    std::string_view bytes(reinterpret_cast<char const*>(data + 1), size - 1);
+    std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const int format = data[0] & 1 ? 32 : data[0] & 2 ? 16 : data[0] & 4 ? 8 : int(data[0]);
     const unsigned long unit = format == 32 ? sizeof(long) : format == 16 ? 2 : 1;
-    if (auto value = property_value_bytes(format, bytes.size() / unit, reinterpret_cast<unsigned char const*>(bytes.data())))
+    if (auto value = property_value_bytes(
+            format, bytes.size() / unit, reinterpret_cast<const unsigned char*>(bytes.data())))
         bytes = std::string_view(bytes.data(), value->size());
 
     SelectionAtoms atoms;
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     atoms.uri_list = 303;
     atoms.image_bmp = 304;
     atoms.image_png = 305;
-    const std::unordered_map<unsigned long, std::uint32_t> registered {{306, 0xC001}, {307, 0xC002}};
+    const std::unordered_map<unsigned long, std::uint32_t> registered { { 306, 0xC001 }, { 307, 0xC002 } };
     const std::vector<unsigned long> list = atom_list_of(bytes);
     const std::vector<std::uint32_t> formats = clipboard_formats_of(list, atoms, registered);
     for (std::size_t i = 0; i < formats.size(); ++i) {

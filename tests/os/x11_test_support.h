@@ -6,23 +6,21 @@
 // Include it after the test framework's headers: it brings Xlib, whose macros (None, Bool, Status)
 // clash with the test framework's names.
 
+#include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "framework/os/window/drop.h"
-#include "framework/os/window/window_system.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace x11_test {
 
@@ -34,14 +32,14 @@ inline int vanished_windows_tolerated(Display*, XErrorEvent*)
     return 0;
 }
 
-inline os::LResult plain_procedure(os::WindowHandle window, std::uint32_t message, os::WParam wparam,
-                                   os::LParam lparam)
+inline os::LResult plain_procedure(
+    os::WindowHandle window, std::uint32_t message, os::WParam wparam, os::LParam lparam)
 {
     return os::default_window_procedure(window, message, wparam, lparam);
 }
 
 // One line to the test process, from the peer.
-inline void report(int fd, std::string const& text)
+inline void report(int fd, const std::string& text)
 {
     std::string line = text + "\n";
     ssize_t written = write(fd, line.data(), line.size());
@@ -74,7 +72,8 @@ public:
         if (m_pid > 0) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             pid_t ended = 0;
-            while ((ended = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            while ((ended = waitpid(m_pid, &status, WNOHANG)) == 0
+                && std::chrono::steady_clock::now() < deadline)
                 usleep(10000);
             if (ended == 0) {
                 kill(m_pid, SIGKILL);
@@ -84,8 +83,8 @@ public:
         }
         close(m_fd);
     }
-    Peer(Peer const&) = delete;
-    Peer& operator=(Peer const&) = delete;
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
 
     // The lines the peer wrote so far, without waiting.
     std::vector<std::string> lines()
@@ -101,7 +100,7 @@ public:
     }
 
     // True once the peer has written this line, waiting at most wait_ms for it.
-    bool said(std::string const& line, int wait_ms = 0)
+    bool said(const std::string& line, int wait_ms = 0)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
         for (;;) {
@@ -147,8 +146,8 @@ inline bool process_window_shown_at(os::Point at, long pid)
         unsigned long items = 0, after = 0;
         int format = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, child, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, AnyPropertyType, &type, &format,
-                               &items, &after, &data)
+        if (XGetWindowProperty(d, child, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, AnyPropertyType,
+                &type, &format, &items, &after, &data)
                 == Success
             && data && items == 1)
             ours = *reinterpret_cast<long*>(data) == pid;
@@ -179,7 +178,7 @@ inline bool x11_event_next(Display* d, std::chrono::steady_clock::time_point dea
 }
 
 // Runs the message loop until `done` holds or the time is up; a short timer keeps the loop turning.
-inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& done, int timeout_ms = 8000)
+inline bool pump_until(os::WindowHandle ticker, const std::function<bool()>& done, int timeout_ms = 8000)
 {
     os::timer_set(ticker, 4242, 20);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -198,7 +197,7 @@ inline bool pump_until(os::WindowHandle ticker, std::function<bool()> const& don
 // moves the pointer onto it as soon as a drag has taken the XdndSelection, and runs until `done`
 // holds. False, with "no display" or "not shown" reported, when it cannot begin; the window system
 // is still running on return when it could start.
-inline bool drop_peer_run(int fd, os::Point at, os::DropTarget& target, std::function<bool()> const& done)
+inline bool drop_peer_run(int fd, os::Point at, os::DropTarget& target, const std::function<bool()>& done)
 {
     if (!os::window_system_start(os::BackendKind::X11)) {
         report(fd, "no display");
@@ -237,7 +236,7 @@ inline bool drop_peer_run(int fd, os::Point at, os::DropTarget& target, std::fun
 
 // Whether the server's input focus is on the window titled `title` (asked on a connection of the
 // test's own, so that it sees what the server decided).
-inline bool focus_has_title(Display* display, std::string const& title)
+inline bool focus_has_title(Display* display, const std::string& title)
 {
     ::Window focus = 0;
     int revert = 0;
@@ -247,8 +246,9 @@ inline bool focus_has_title(Display* display, std::string const& title)
     unsigned long items = 0, after = 0;
     unsigned char* name = nullptr;
     bool ours = focus > 1
-        && XGetWindowProperty(display, focus, XA_WM_NAME, 0, 64, False, AnyPropertyType, &type, &format, &items,
-                              &after, &name) == Success
+        && XGetWindowProperty(display, focus, XA_WM_NAME, 0, 64, False, AnyPropertyType, &type, &format,
+               &items, &after, &name)
+            == Success
         && name && std::string(reinterpret_cast<char*>(name), items) == title;
     if (name)
         XFree(name);
@@ -256,7 +256,7 @@ inline bool focus_has_title(Display* display, std::string const& title)
 }
 
 // Whether a top-level window of the display carries the title (_NET_WM_NAME).
-inline bool window_named_exists(Display* d, std::string const& title)
+inline bool window_named_exists(Display* d, const std::string& title)
 {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
@@ -267,8 +267,8 @@ inline bool window_named_exists(Display* d, std::string const& title)
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(d, children[i], XInternAtom(d, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType, &type, &format,
-                           &items, &after, &data);
+        XGetWindowProperty(d, children[i], XInternAtom(d, "_NET_WM_NAME", False), 0, 64, False,
+            AnyPropertyType, &type, &format, &items, &after, &data);
         found = data && std::string(reinterpret_cast<char*>(data), items) == title;
         if (data)
             XFree(data);
@@ -288,7 +288,7 @@ inline void fake_tray(int fd, bool late)
         report(fd, "no display");
         return;
     }
-    auto A = [d](char const* n) { return XInternAtom(d, n, False); };
+    auto A = [d](const char* n) { return XInternAtom(d, n, False); };
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (late && !window_named_exists(d, "Tray Owner") && std::chrono::steady_clock::now() < deadline)
         usleep(20000);
@@ -311,15 +311,19 @@ inline void fake_tray(int fd, bool late)
     report(fd, "ready");
     XEvent e;
     while (x11_event_next(d, deadline, e)) {
-        if (e.type == ClientMessage && e.xclient.message_type == A("_NET_SYSTEM_TRAY_OPCODE") && e.xclient.data.l[1] == 0) {
+        if (e.type == ClientMessage && e.xclient.message_type == A("_NET_SYSTEM_TRAY_OPCODE")
+            && e.xclient.data.l[1] == 0) {
             ::Window icon = ::Window(e.xclient.data.l[2]);
             Atom type = None;
             int format = 0;
             unsigned long items = 0, after = 0;
             unsigned char* data = nullptr;
-            XGetWindowProperty(d, icon, A("_XEMBED_INFO"), 0, 2, False, AnyPropertyType, &type, &format, &items, &after, &data);
-            long const* info = reinterpret_cast<long const*>(data);
-            report(fd, items == 2 ? "dock " + std::to_string(info[0]) + " " + std::to_string(info[1]) : "dock without info");
+            XGetWindowProperty(d, icon, A("_XEMBED_INFO"), 0, 2, False, AnyPropertyType, &type, &format,
+                &items, &after, &data);
+            const long* info = reinterpret_cast<const long*>(data);
+            report(fd,
+                items == 2 ? "dock " + std::to_string(info[0]) + " " + std::to_string(info[1])
+                           : "dock without info");
             if (data)
                 XFree(data);
             XSelectInput(d, icon, StructureNotifyMask);

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace os::detail;
-    if (auto settings = xsettings_parse(std::string_view(reinterpret_cast<char const*>(data), size))) {
+    if (auto settings = xsettings_parse(std::string_view(reinterpret_cast<const char*>(data), size))) {
         (void)xsetting_integer(*settings, "Net/DoubleClickTime");
         (void)xsetting_string(*settings, "Xft/RGBA");
     }

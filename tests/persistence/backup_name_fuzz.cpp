@@ -1,15 +1,15 @@
 // Decodes arbitrary bytes as a backup's file name, and lists a backups folder holding a file of that
 // name. Nothing may crash, and a key made again from a decoded path decodes to a path again.
+#include "framework/containers/deque.h"
+#include "framework/persistence/file_backup.h"
+#include "framework/platform/path.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
-
-#include "framework/containers/deque.h"
-#include "framework/persistence/file_backup.h"
-#include "framework/platform/path.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The same name as a file among backups (names with '/' or NUL cannot be files).
-    if (size == 0 || size > 250 || text.find_first_of(std::string("/\0", 2)) != std::string::npos || text == "."
-        || text == "..")
+    if (size == 0 || size > 250 || text.find_first_of(std::string("/\0", 2)) != std::string::npos
+        || text == "." || text == "..")
         return 0;
     const std::string file = folder() + "/" + text;
     std::ofstream(file, std::ios::binary) << "x";

@@ -1,269 +1,289 @@
+#include "framework/core/var.h"
 #include "framework/persistence/glob_table.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "framework/core/var.h"
 
 namespace glob_table_test {
 
 namespace {
 
-TEST(GlobBucketTest, CopiesAreDeepDownToNestedTables)
-{
-    GlobBucket group;
-    ASSERT_TRUE(group.allocate(GLOB_TABLES, 2));
-    GlobBucket* inner = group.tables()->at(1)->entry_add(String("name"));
-    ASSERT_TRUE(inner->allocate(GLOB_TEXT, 1));
-    ASSERT_TRUE(inner->text_set(0, String("first")));
+    TEST(GlobBucketTest, CopiesAreDeepDownToNestedTables)
+    {
+        GlobBucket group;
+        ASSERT_TRUE(group.allocate(GLOB_TABLES, 2));
+        GlobBucket* inner = group.tables()->at(1)->entry_add(String("name"));
+        ASSERT_TRUE(inner->allocate(GLOB_TEXT, 1));
+        ASSERT_TRUE(inner->text_set(0, String("first")));
 
-    GlobBucket copy(group);
-    ASSERT_TRUE(inner->text_set(0, String("changed")));
-    GlobBucket* copied = copy.tables()->at(1)->find(String("name"));
-    ASSERT_NE(copied, nullptr);
-    EXPECT_STREQ(copied->texts()[0].data(), "first");
+        GlobBucket copy(group);
+        ASSERT_TRUE(inner->text_set(0, String("changed")));
+        GlobBucket* copied = copy.tables()->at(1)->find(String("name"));
+        ASSERT_NE(copied, nullptr);
+        EXPECT_STREQ(copied->texts()[0].data(), "first");
 
-    copy.release();
-    EXPECT_EQ(copy.count(), 0);
-    EXPECT_EQ(copy.elements(), nullptr);
-}
-
-TEST(GlobBucketTest, FirstElementBecomesTheVar)
-{
-    struct Row {
-        int32_t type;
-        std::string bytes;
-        VarKind kind;
-        double number;
-    };
-    const Row rows[] = {
-        {GLOB_INT8, "\xFE", VAR_CHAR, -2},
-        {GLOB_UINT8, "\xFE", VAR_BYTE, 254},
-        {GLOB_INT16, std::string("\x00\x80", 2), VAR_SHORT, -32768},
-        {GLOB_UINT16, std::string("\x00\x80", 2), VAR_USHORT, 32768},
-        {GLOB_INT32, std::string("\xFF\xFF\xFF\xFF", 4), VAR_INT, -1},
-        {GLOB_FLOAT, std::string("\x00\x00\xC0\x3F", 4), VAR_FLOAT, 1.5},
-        {GLOB_DOUBLE, std::string("\x00\x00\x00\x00\x00\x00\x04\x40", 8), VAR_DOUBLE, 2.5},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.type);
-        GlobBucket bucket;
-        ASSERT_TRUE(bucket.allocate(row.type, 1));
-        std::memcpy(bucket.elements(), row.bytes.data(), row.bytes.size());
-        Var value;
-        EXPECT_TRUE(bucket.element_to_var(value));
-        EXPECT_EQ(value.kind(), row.kind);
-        EXPECT_EQ(value.to_double(), row.number);
+        copy.release();
+        EXPECT_EQ(copy.count(), 0);
+        EXPECT_EQ(copy.elements(), nullptr);
     }
-    GlobBucket group;
-    ASSERT_TRUE(group.allocate(GLOB_TABLES, 1));
-    Var untouched;
-    untouched.set_int(4);
-    EXPECT_TRUE(group.element_to_var(untouched));
-    EXPECT_EQ(untouched.kind(), VAR_INT);
-    EXPECT_FALSE(group.allocate(8, 1));
-}
 
-TEST(GlobTableTest, ALaterEntryOfTheSameNameReplacesTheEarlierOne)
-{
-    const std::string bytes = std::string("\x02\x00\x00\x00", 4) + "\x01" "a" "\x87" "\x01" + "\x01" "a" "\x87" "\x02";
-    GlobTable table;
-    EXPECT_EQ(glob_table_parse(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), table),
-              int32_t(bytes.size()));
-    ASSERT_EQ(table.count(), 1);
-    EXPECT_EQ(*static_cast<int8_t*>(table.find(String("a"))->elements()), 2);
-}
+    TEST(GlobBucketTest, FirstElementBecomesTheVar)
+    {
+        struct Row {
+            int32_t type;
+            std::string bytes;
+            VarKind kind;
+            double number;
+        };
+        const Row rows[] = {
+            { GLOB_INT8, "\xFE", VAR_CHAR, -2 },
+            { GLOB_UINT8, "\xFE", VAR_BYTE, 254 },
+            { GLOB_INT16, std::string("\x00\x80", 2), VAR_SHORT, -32768 },
+            { GLOB_UINT16, std::string("\x00\x80", 2), VAR_USHORT, 32768 },
+            { GLOB_INT32, std::string("\xFF\xFF\xFF\xFF", 4), VAR_INT, -1 },
+            { GLOB_FLOAT, std::string("\x00\x00\xC0\x3F", 4), VAR_FLOAT, 1.5 },
+            { GLOB_DOUBLE, std::string("\x00\x00\x00\x00\x00\x00\x04\x40", 8), VAR_DOUBLE, 2.5 },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.type);
+            GlobBucket bucket;
+            ASSERT_TRUE(bucket.allocate(row.type, 1));
+            std::memcpy(bucket.elements(), row.bytes.data(), row.bytes.size());
+            Var value;
+            EXPECT_TRUE(bucket.element_to_var(value));
+            EXPECT_EQ(value.kind(), row.kind);
+            EXPECT_EQ(value.to_double(), row.number);
+        }
+        GlobBucket group;
+        ASSERT_TRUE(group.allocate(GLOB_TABLES, 1));
+        Var untouched;
+        untouched.set_int(4);
+        EXPECT_TRUE(group.element_to_var(untouched));
+        EXPECT_EQ(untouched.kind(), VAR_INT);
+        EXPECT_FALSE(group.allocate(8, 1));
+    }
 
-TEST(GlobTableTest, AFailedParseKeepsWhatWasReadBefore)
-{
-    const std::string bytes = std::string("\x02\x00\x00\x00", 4) + "\x01" "a" "\x87" "\x01" + "\x00";
-    GlobTable table;
-    EXPECT_EQ(glob_table_parse(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), table), -1);
-    EXPECT_EQ(table.count(), 1);
-}
+    TEST(GlobTableTest, ALaterEntryOfTheSameNameReplacesTheEarlierOne)
+    {
+        const std::string bytes = std::string("\x02\x00\x00\x00", 4)
+            + "\x01"
+              "a"
+              "\x87"
+              "\x01"
+            + "\x01"
+              "a"
+              "\x87"
+              "\x02";
+        GlobTable table;
+        EXPECT_EQ(
+            glob_table_parse(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), table),
+            int32_t(bytes.size()));
+        ASSERT_EQ(table.count(), 1);
+        EXPECT_EQ(*static_cast<int8_t*>(table.find(String("a"))->elements()), 2);
+    }
 
-// Serialised entries, built by hand.
-std::string le32(int32_t v)
-{
-    std::string out(4, '\0');
-    std::memcpy(out.data(), &v, 4);
-    return out;
-}
+    TEST(GlobTableTest, AFailedParseKeepsWhatWasReadBefore)
+    {
+        const std::string bytes = std::string("\x02\x00\x00\x00", 4)
+            + "\x01"
+              "a"
+              "\x87"
+              "\x01"
+            + "\x00";
+        GlobTable table;
+        EXPECT_EQ(
+            glob_table_parse(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), table),
+            -1);
+        EXPECT_EQ(table.count(), 1);
+    }
 
-std::string named(const std::string& name, uint8_t type)
-{
-    return std::string(1, char(name.size())) + name + std::string(1, char(type));
-}
+    // Serialised entries, built by hand.
+    std::string le32(int32_t v)
+    {
+        std::string out(4, '\0');
+        std::memcpy(out.data(), &v, 4);
+        return out;
+    }
 
-std::string single_text(const std::string& name, const std::string& text)
-{
-    const uint16_t length = uint16_t(text.size());
-    return named(name, GLOB_TEXT | GLOB_SINGLE_FLAG) + std::string(reinterpret_cast<const char*>(&length), 2) + text;
-}
+    std::string named(const std::string& name, uint8_t type)
+    {
+        return std::string(1, char(name.size())) + name + std::string(1, char(type));
+    }
 
-std::string long_form_text(const std::string& name, const std::string& text)
-{
-    return named(name, GLOB_TEXT | GLOB_SINGLE_FLAG) + "\xFF\xFF" + le32(int32_t(text.size())) + text;
-}
+    std::string single_text(const std::string& name, const std::string& text)
+    {
+        const uint16_t length = uint16_t(text.size());
+        return named(name, GLOB_TEXT | GLOB_SINGLE_FLAG)
+            + std::string(reinterpret_cast<const char*>(&length), 2) + text;
+    }
 
-std::string table_of(const std::vector<std::string>& entries)
-{
-    std::string out = le32(int32_t(entries.size()));
-    for (const std::string& entry : entries)
-        out += entry;
-    return out;
-}
+    std::string long_form_text(const std::string& name, const std::string& text)
+    {
+        return named(name, GLOB_TEXT | GLOB_SINGLE_FLAG) + "\xFF\xFF" + le32(int32_t(text.size())) + text;
+    }
 
-std::string group(const std::string& name, const std::vector<std::string>& tables)
-{
-    std::string out = named(name, GLOB_TABLES) + le32(int32_t(tables.size()));
-    for (const std::string& table : tables)
-        out += table;
-    return out;
-}
+    std::string table_of(const std::vector<std::string>& entries)
+    {
+        std::string out = le32(int32_t(entries.size()));
+        for (const std::string& entry : entries)
+            out += entry;
+        return out;
+    }
 
-// The table as text: each entry's name, type, count and values, nested tables in brackets.
-std::string dump(const GlobTable& table)
-{
-    std::string out;
-    for (int32_t i = 0; i < table.count(); ++i) {
-        const GlobEntry* entry = table.entry_at(i);
-        const GlobBucket& value = entry->value;
-        out += std::string(entry->key.data(), size_t(entry->key.length())) + ":" + std::to_string(value.type()) + "x" +
-               std::to_string(value.count()) + "=";
-        for (int32_t k = 0; k < value.count(); ++k) {
-            if (value.type() == GLOB_TABLES) {
-                out += "[" + dump(*value.tables()->at(k)) + "]";
-            } else if (value.type() == GLOB_TEXT || value.type() == GLOB_TEXT32) {
-                const GlobText& text = value.texts()[k];
-                out += "'" + std::string(text.data(), size_t(text.length())) + "'";
-                EXPECT_EQ(text.data()[text.length()], 0);
-                EXPECT_EQ(text.data()[text.length() + 1], 0);
+    std::string group(const std::string& name, const std::vector<std::string>& tables)
+    {
+        std::string out = named(name, GLOB_TABLES) + le32(int32_t(tables.size()));
+        for (const std::string& table : tables)
+            out += table;
+        return out;
+    }
+
+    // The table as text: each entry's name, type, count and values, nested tables in brackets.
+    std::string dump(const GlobTable& table)
+    {
+        std::string out;
+        for (int32_t i = 0; i < table.count(); ++i) {
+            const GlobEntry* entry = table.entry_at(i);
+            const GlobBucket& value = entry->value;
+            out += std::string(entry->key.data(), size_t(entry->key.length())) + ":"
+                + std::to_string(value.type()) + "x" + std::to_string(value.count()) + "=";
+            for (int32_t k = 0; k < value.count(); ++k) {
+                if (value.type() == GLOB_TABLES) {
+                    out += "[" + dump(*value.tables()->at(k)) + "]";
+                } else if (value.type() == GLOB_TEXT || value.type() == GLOB_TEXT32) {
+                    const GlobText& text = value.texts()[k];
+                    out += "'" + std::string(text.data(), size_t(text.length())) + "'";
+                    EXPECT_EQ(text.data()[text.length()], 0);
+                    EXPECT_EQ(text.data()[text.length() + 1], 0);
+                } else {
+                    const int32_t width = glob_type_width(value.type());
+                    out += std::string(static_cast<const char*>(value.elements()) + k * width, size_t(width));
+                }
+            }
+            out += ";";
+        }
+        return out;
+    }
+
+    // Bytes handed out in order, as a file gives them.
+    struct Source {
+        std::string bytes;
+        uint8_t* base = nullptr;
+        int32_t given = 0;
+        int32_t fail_from = -1; // a read that reaches this offset fails
+
+        static bool read(void* context, uint8_t* out, int32_t n)
+        {
+            auto* source = static_cast<Source*>(context);
+            if (out != source->base + source->given || source->given + n > int32_t(source->bytes.size()))
+                return false;
+            if (source->fail_from >= 0 && source->given + n > source->fail_from)
+                return false;
+            std::memcpy(out, source->bytes.data() + source->given, size_t(n));
+            source->given += n;
+            return true;
+        }
+    };
+
+    TEST(GlobTableTest, SingleTextsReplaceByNameInSmallAndIndexedTables)
+    {
+        // "axb" and "ayb" share their first and last bytes and their length; "a" comes back with a new text.
+        std::vector<std::string> entries = { single_text("a", "one"), single_text("axb", "two"),
+            single_text("ayb", "three"), single_text("a", "four") };
+        std::string small = table_of(entries);
+        for (int i = 0; i < 20; ++i)
+            entries.push_back(single_text("n" + std::to_string(i), std::to_string(i)));
+        entries.push_back(single_text("n7", "again"));
+        std::string large = table_of(entries);
+        for (const std::string& bytes : { small, large }) {
+            GlobTable table;
+            ASSERT_EQ(glob_table_parse(
+                          reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), table),
+                int32_t(bytes.size()));
+            EXPECT_EQ(String(table.find(String("a"))->texts()[0]), String("four"));
+            EXPECT_EQ(String(table.find(String("axb"))->texts()[0]), String("two"));
+            EXPECT_EQ(String(table.find(String("ayb"))->texts()[0]), String("three"));
+            EXPECT_EQ(table.entry_at(0)->key.length(), 1); // the replaced entry keeps its place
+            if (bytes == large) {
+                EXPECT_EQ(table.count(), 23);
+                EXPECT_EQ(String(table.find(String("n7"))->texts()[0]), String("again"));
+                EXPECT_EQ(String(table.find(String("n19"))->texts()[0]), String("19"));
             } else {
-                const int32_t width = glob_type_width(value.type());
-                out += std::string(static_cast<const char*>(value.elements()) + k * width, size_t(width));
+                EXPECT_EQ(table.count(), 3);
             }
         }
-        out += ";";
     }
-    return out;
-}
 
-// Bytes handed out in order, as a file gives them.
-struct Source {
-    std::string bytes;
-    uint8_t* base = nullptr;
-    int32_t given = 0;
-    int32_t fail_from = -1; // a read that reaches this offset fails
-
-    static bool read(void* context, uint8_t* out, int32_t n)
+    TEST(GlobTableTest, AStreamedParseReadsAsTheWholeBytesDo)
     {
-        auto* source = static_cast<Source*>(context);
-        if (out != source->base + source->given || source->given + n > int32_t(source->bytes.size()))
-            return false;
-        if (source->fail_from >= 0 && source->given + n > source->fail_from)
-            return false;
-        std::memcpy(out, source->bytes.data() + source->given, size_t(n));
-        source->given += n;
-        return true;
-    }
-};
+        std::vector<std::string> rows;
+        for (int i = 0; i < 30; ++i)
+            rows.push_back(table_of({ single_text("f0", "value " + std::to_string(i)), single_text("f1", ""),
+                named("n", GLOB_INT32 | GLOB_SINGLE_FLAG) + le32(i), single_text("f0", "again") }));
+        const std::string record = table_of(
+            { single_text("title", "x"), group("Rows", rows), long_form_text("long", std::string(300, 'q')),
+                named("texts", GLOB_TEXT32) + le32(2) + le32(3) + "abc" + le32(0),
+                named("bytes", GLOB_UINT8) + le32(5) + "12345", group("none", {}), single_text("end", "z") });
+        // The whole record, cuts of it (which fail), and a damaged type code.
+        std::vector<std::string> inputs = { record };
+        for (size_t cut : { size_t(3), size_t(5), size_t(17), record.size() / 2, record.size() - 1 })
+            inputs.push_back(record.substr(0, cut));
+        std::string damaged = record;
+        damaged[record.find("long") + 4] = char(99);
+        inputs.push_back(damaged);
 
-TEST(GlobTableTest, SingleTextsReplaceByNameInSmallAndIndexedTables)
-{
-    // "axb" and "ayb" share their first and last bytes and their length; "a" comes back with a new text.
-    std::vector<std::string> entries = {single_text("a", "one"), single_text("axb", "two"), single_text("ayb", "three"),
-                                        single_text("a", "four")};
-    std::string small = table_of(entries);
-    for (int i = 0; i < 20; ++i)
-        entries.push_back(single_text("n" + std::to_string(i), std::to_string(i)));
-    entries.push_back(single_text("n7", "again"));
-    std::string large = table_of(entries);
-    for (const std::string& bytes : {small, large}) {
+        for (const std::string& input : inputs) {
+            GlobTable whole;
+            const int32_t expected = glob_table_parse(
+                reinterpret_cast<const uint8_t*>(input.data()), int32_t(input.size()), whole);
+            EXPECT_EQ(expected == int32_t(input.size()), input == record);
+            for (int32_t chunk : { 1, 2, 5, 64, 4096 }) {
+                SCOPED_TRACE("length " + std::to_string(input.size()) + ", chunk " + std::to_string(chunk));
+                GlobTable table;
+                Source source { input };
+                uint8_t* bytes = glob_table_bytes_reserve(table, int32_t(input.size()));
+                ASSERT_NE(bytes, nullptr);
+                source.base = bytes;
+                EXPECT_EQ(glob_table_parse_streamed(
+                              bytes, int32_t(input.size()), table, { Source::read, &source, chunk }),
+                    expected);
+                EXPECT_EQ(dump(table), dump(whole));
+            }
+        }
+
+        // A read that fails fails the parse, which keeps what was read before.
         GlobTable table;
-        ASSERT_EQ(glob_table_parse(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), table),
-                  int32_t(bytes.size()));
-        EXPECT_EQ(String(table.find(String("a"))->texts()[0]), String("four"));
-        EXPECT_EQ(String(table.find(String("axb"))->texts()[0]), String("two"));
-        EXPECT_EQ(String(table.find(String("ayb"))->texts()[0]), String("three"));
-        EXPECT_EQ(table.entry_at(0)->key.length(), 1); // the replaced entry keeps its place
-        if (bytes == large) {
-            EXPECT_EQ(table.count(), 23);
-            EXPECT_EQ(String(table.find(String("n7"))->texts()[0]), String("again"));
-            EXPECT_EQ(String(table.find(String("n19"))->texts()[0]), String("19"));
-        } else {
-            EXPECT_EQ(table.count(), 3);
-        }
-    }
-}
-
-TEST(GlobTableTest, AStreamedParseReadsAsTheWholeBytesDo)
-{
-    std::vector<std::string> rows;
-    for (int i = 0; i < 30; ++i)
-        rows.push_back(table_of({single_text("f0", "value " + std::to_string(i)), single_text("f1", ""),
-                                 named("n", GLOB_INT32 | GLOB_SINGLE_FLAG) + le32(i), single_text("f0", "again")}));
-    const std::string record =
-        table_of({single_text("title", "x"), group("Rows", rows), long_form_text("long", std::string(300, 'q')),
-                  named("texts", GLOB_TEXT32) + le32(2) + le32(3) + "abc" + le32(0),
-                  named("bytes", GLOB_UINT8) + le32(5) + "12345", group("none", {}), single_text("end", "z")});
-    // The whole record, cuts of it (which fail), and a damaged type code.
-    std::vector<std::string> inputs = {record};
-    for (size_t cut : {size_t(3), size_t(5), size_t(17), record.size() / 2, record.size() - 1})
-        inputs.push_back(record.substr(0, cut));
-    std::string damaged = record;
-    damaged[record.find("long") + 4] = char(99);
-    inputs.push_back(damaged);
-
-    for (const std::string& input : inputs) {
-        GlobTable whole;
-        const int32_t expected = glob_table_parse(reinterpret_cast<const uint8_t*>(input.data()), int32_t(input.size()), whole);
-        EXPECT_EQ(expected == int32_t(input.size()), input == record);
-        for (int32_t chunk : {1, 2, 5, 64, 4096}) {
-            SCOPED_TRACE("length " + std::to_string(input.size()) + ", chunk " + std::to_string(chunk));
-            GlobTable table;
-            Source source{input};
-            uint8_t* bytes = glob_table_bytes_reserve(table, int32_t(input.size()));
-            ASSERT_NE(bytes, nullptr);
-            source.base = bytes;
-            EXPECT_EQ(glob_table_parse_streamed(bytes, int32_t(input.size()), table, {Source::read, &source, chunk}),
-                      expected);
-            EXPECT_EQ(dump(table), dump(whole));
-        }
+        Source source { record, nullptr, 0, int32_t(record.size() / 2) };
+        uint8_t* bytes = glob_table_bytes_reserve(table, int32_t(record.size()));
+        source.base = bytes;
+        EXPECT_EQ(
+            glob_table_parse_streamed(bytes, int32_t(record.size()), table, { Source::read, &source, 16 }),
+            -1);
+        EXPECT_EQ(table.count(), 2);
     }
 
-    // A read that fails fails the parse, which keeps what was read before.
-    GlobTable table;
-    Source source{record, nullptr, 0, int32_t(record.size() / 2)};
-    uint8_t* bytes = glob_table_bytes_reserve(table, int32_t(record.size()));
-    source.base = bytes;
-    EXPECT_EQ(glob_table_parse_streamed(bytes, int32_t(record.size()), table, {Source::read, &source, 16}), -1);
-    EXPECT_EQ(table.count(), 2);
-}
-
-TEST(GlobBucketDeathTest, AnUnknownTypeIsAnInternalFatalError)
-{
-    EXPECT_EXIT(
-        {
-            GlobBucket bucket;
-            ASSERT_TRUE(bucket.allocate(GLOB_INT8, 1));
-            // Damage the type as a stray write would, then copy the bucket.
-            *reinterpret_cast<uint8_t*>(&bucket) = 99;
-            GlobBucket copy(bucket);
-        },
-        ::testing::ExitedWithCode(1), "Internal Fatal Error\r\nModule: cv_globfile\r\nLine: 116");
-    EXPECT_EXIT(
-        {
-            GlobBucket bucket;
-            ASSERT_TRUE(bucket.allocate(GLOB_TEXT, 2));
-            *reinterpret_cast<uint8_t*>(&bucket) = 99;
-            bucket.release();
-        },
-        ::testing::ExitedWithCode(1), "Internal Fatal Error\r\nModule: cv_globfile\r\nLine: 64");
-}
+    TEST(GlobBucketDeathTest, AnUnknownTypeIsAnInternalFatalError)
+    {
+        EXPECT_EXIT(
+            {
+                GlobBucket bucket;
+                ASSERT_TRUE(bucket.allocate(GLOB_INT8, 1));
+                // Damage the type as a stray write would, then copy the bucket.
+                *reinterpret_cast<uint8_t*>(&bucket) = 99;
+                GlobBucket copy(bucket);
+            },
+            ::testing::ExitedWithCode(1), "Internal Fatal Error\r\nModule: cv_globfile\r\nLine: 116");
+        EXPECT_EXIT(
+            {
+                GlobBucket bucket;
+                ASSERT_TRUE(bucket.allocate(GLOB_TEXT, 2));
+                *reinterpret_cast<uint8_t*>(&bucket) = 99;
+                bucket.release();
+            },
+            ::testing::ExitedWithCode(1), "Internal Fatal Error\r\nModule: cv_globfile\r\nLine: 64");
+    }
 
 } // namespace
 

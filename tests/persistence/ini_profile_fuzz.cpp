@@ -2,16 +2,16 @@
 // (separated by a tab), the rest is the file. Reads of that key and of others must not crash; a write of
 // a value under a name the writer accepts must read back as written, and every other value read before
 // the write must read the same after it.
+#include "framework/persistence/ini_profile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <fstream>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
-
-#include "framework/persistence/ini_profile.h"
 
 namespace {
 
@@ -74,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool still = ini_read_string_if_present(&other_after, "Other", "kept", path);
         const size_t first = section.find_first_not_of(" \t");
         const size_t last = section.find_last_not_of(" \t");
-        const std::string trimmed = first == std::string::npos ? std::string() : section.substr(first, last - first + 1);
-        if (strcasecmp(trimmed.c_str(), "Other") != 0 && (still != other_present || text_of(other_after) != text_of(other_before)))
+        const std::string trimmed
+            = first == std::string::npos ? std::string() : section.substr(first, last - first + 1);
+        if (strcasecmp(trimmed.c_str(), "Other") != 0
+            && (still != other_present || text_of(other_after) != text_of(other_before)))
             std::abort();
     }
     (void)ini_key_delete(section.c_str(), key.c_str(), path);

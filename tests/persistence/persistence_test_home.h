@@ -6,9 +6,8 @@
 #include "framework/persistence/user_notice.h"
 #include "tests/platform/platform_test_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +23,7 @@ struct NoticeSpy {
     static int32_t hook(const String& text, const String& caption, UserNoticeKind kind, void* data)
     {
         auto* spy = static_cast<NoticeSpy*>(data);
-        spy->shown.push_back({std::string(text.data(), size_t(text.length())), caption.data(), kind});
+        spy->shown.push_back({ std::string(text.data(), size_t(text.length())), caption.data(), kind });
         return spy->answer;
     }
 };
@@ -56,8 +55,8 @@ protected:
     std::string user(const std::string& name) const { return home.at(".config/Corvane/" + name); }
     std::string user_relative(const std::string& name) const { return ".config/Corvane/" + name; }
 
-    static constexpr const char* VARIABLES[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                                "XDG_CONFIG_DIRS"};
+    static constexpr const char* VARIABLES[]
+        = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS" };
     TestFolder home;
     NoticeSpy notices;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;

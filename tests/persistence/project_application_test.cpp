@@ -1,507 +1,517 @@
-#include "framework/persistence/project_application.h"
-
 #include "framework/core/var.h"
 #include "framework/persistence/file_backup.h"
+#include "framework/persistence/project_application.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "persistence_test_home.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace project_application_test {
 
 namespace {
 
-// The file history a window would keep: newest first, the same path once.
-class ListHistory : public ProjectFileHistory {
-public:
-    void add(const String& path) override
-    {
-        remove_path(path);
-        entries.insert_at(0, path);
-    }
-    bool remove_path(const String& path) override
-    {
-        for (int32_t i = 0; i < entries.count(); ++i)
-            if (entries.at(i)->equals(path)) {
-                entries.remove_at(i);
+    // The file history a window would keep: newest first, the same path once.
+    class ListHistory : public ProjectFileHistory {
+    public:
+        void add(const String& path) override
+        {
+            remove_path(path);
+            entries.insert_at(0, path);
+        }
+        bool remove_path(const String& path) override
+        {
+            for (int32_t i = 0; i < entries.count(); ++i)
+                if (entries.at(i)->equals(path)) {
+                    entries.remove_at(i);
+                    return true;
+                }
+            return false;
+        }
+        void clear() override { entries.clear(); }
+        void exchange(SettingsArchive& archive) override
+        {
+            archive.string_list_exchange("FileHistory", entries);
+        }
+        Deque<String> entries;
+    };
+
+    // A headless application on the project base: a list of rows as its data.
+    class SongListApp : public RecordFileProjectApplication {
+    public:
+        SongListApp()
+        {
+            file_history = &history;
+            extension_wide = String(u"sgl");
+            application_name_wide = String(u"Song Lists");
+        }
+        bool project_keys_exchange(SettingsArchive& archive, uint32_t) override
+        {
+            if (!archive.is_storing())
+                rows.clear();
+            return archive.string_list_exchange("Rows", rows);
+        }
+        bool app_data_is_empty() override { return rows.count() == 0; }
+        void project_new_reset() override
+        {
+            RecordFileProjectApplication::project_new_reset();
+            rows.clear();
+        }
+        void on_project_closed() override
+        {
+            rows.clear();
+            RecordFileProjectApplication::on_project_closed();
+        }
+        void on_project_loaded(const String& path, SettingsArchive*) override
+        {
+            loaded.push_back(path.data());
+        }
+        bool project_save_as_path_ask(String& path) override
+        {
+            ++save_as_asked;
+            if (!save_as_queue.empty()) {
+                path = save_as_queue.front();
+                save_as_queue.erase(save_as_queue.begin());
                 return true;
             }
-        return false;
-    }
-    void clear() override { entries.clear(); }
-    void exchange(SettingsArchive& archive) override { archive.string_list_exchange("FileHistory", entries); }
-    Deque<String> entries;
-};
-
-// A headless application on the project base: a list of rows as its data.
-class SongListApp : public RecordFileProjectApplication {
-public:
-    SongListApp()
-    {
-        file_history = &history;
-        extension_wide = String(u"sgl");
-        application_name_wide = String(u"Song Lists");
-    }
-    bool project_keys_exchange(SettingsArchive& archive, uint32_t) override
-    {
-        if (!archive.is_storing())
-            rows.clear();
-        return archive.string_list_exchange("Rows", rows);
-    }
-    bool app_data_is_empty() override { return rows.count() == 0; }
-    void project_new_reset() override
-    {
-        RecordFileProjectApplication::project_new_reset();
-        rows.clear();
-    }
-    void on_project_closed() override
-    {
-        rows.clear();
-        RecordFileProjectApplication::on_project_closed();
-    }
-    void on_project_loaded(const String& path, SettingsArchive*) override { loaded.push_back(path.data()); }
-    bool project_save_as_path_ask(String& path) override
-    {
-        ++save_as_asked;
-        if (!save_as_queue.empty()) {
-            path = save_as_queue.front();
-            save_as_queue.erase(save_as_queue.begin());
-            return true;
+            path = save_as_path;
+            return !save_as_path.is_empty();
         }
-        path = save_as_path;
-        return !save_as_path.is_empty();
-    }
-    void peers_notify() override { ++peers_told; }
+        void peers_notify() override { ++peers_told; }
 
-    ListHistory history;
-    Deque<String> rows;
-    std::vector<std::string> loaded;
-    String save_as_path;
-    std::vector<String> save_as_queue; // answered first, in order
-    int save_as_asked = 0;
-    int peers_told = 0;
-};
-
-class ProjectApplicationTest : public TempHome {
-protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        ProductIdentity& identity = product_identity();
-        saved_version = identity.version;
-        saved_folder = identity.project_backups_folder;
-        identity.version = "24.0";
-        backups = home.at("backups");
-        identity.project_backups_folder = backups.c_str();
-    }
-    void TearDown() override
-    {
-        product_identity().version = saved_version;
-        product_identity().project_backups_folder = saved_folder;
-        TempHome::TearDown();
-    }
-    String path(const std::string& name) const { return String(home.at(name).c_str()); }
-    static void add_row(SongListApp& app, const char* text) { app.rows.add(String(text)); }
-    // A new project of one row whose Save As goes to the name.
-    void project_start(SongListApp& app, const std::string& name) const
-    {
-        app.project_new();
-        add_row(app, "row");
-        app.save_as_path = path(name);
-    }
-
-    const char* saved_version = nullptr;
-    const char* saved_folder = nullptr;
-    std::string backups;
-};
-
-TEST_F(ProjectApplicationTest, NewSaveAsModifySaveCloseAndOpen)
-{
-    SongListApp app;
-    ASSERT_TRUE(app.project_new());
-    EXPECT_TRUE(app.project_open_flag);
-    EXPECT_STREQ(app.project_version_original.data(), "24.0");
-    EXPECT_FALSE(app.project_is_modified()); // new and empty
-    add_row(app, "first song");
-    EXPECT_TRUE(app.project_is_modified());
-
-    EXPECT_FALSE(app.project_save(0)); // no path picked
-    app.save_as_path = path("lists/evening");
-    std::filesystem::create_directories(home.at("lists"));
-    ASSERT_TRUE(app.project_save(0));
-    EXPECT_STREQ(app.project_path.data(), home.at("lists/evening.sgl").c_str());
-    EXPECT_EQ(std::string(app.project_dir.data()), home.at("lists") + "/");
-    EXPECT_FALSE(app.project_is_modified());
-    EXPECT_TRUE(home.exists("backups")); // the state just saved is backed up too
-    EXPECT_EQ(app.caption_text_wide.length_wide(), int32_t((u"Song Lists - " + std::u16string()).size() + home.at("lists/evening.sgl").size()));
-
-    add_row(app, "second song");
-    EXPECT_TRUE(app.project_is_modified());
-    ASSERT_TRUE(app.project_save(0));
-    EXPECT_FALSE(app.project_is_modified());
-
-    app.project_close(0);
-    EXPECT_FALSE(app.project_open_flag);
-    EXPECT_EQ(app.rows.count(), 0);
-    ASSERT_EQ(app.history.entries.count(), 1);
-    EXPECT_STREQ(app.history.entries.at(0)->data(), home.at("lists/evening.sgl").c_str());
-
-    EXPECT_EQ(app.project_open(path("lists/evening"), 0), PROJECT_OPENED); // the extension is added
-    ASSERT_EQ(app.rows.count(), 2);
-    EXPECT_STREQ(app.rows.at(1)->data(), "second song");
-    EXPECT_STREQ(app.project_version.data(), "24.0");
-    EXPECT_EQ(app.history.entries.count(), 0); // the open project is not in the history
-    EXPECT_FALSE(app.project_is_modified());
-    EXPECT_EQ(app.project_file_size(), int64_t(home.read("lists/evening.sgl").size()));
-    EXPECT_TRUE(notices.shown.empty());
-}
-
-TEST_F(ProjectApplicationTest, ADamagedProjectIsRefusedAndLeftAsItWas)
-{
-    SongListApp app;
-    struct Row {
-        const char* name;
-        std::string content; // empty: no file
-        const char* message_start;
-    } const rows[] = {
-        {"text.sgl", "just some text, no record file", "The file \""},
-        {"missing.sgl", "", "Unable to open project file:\r\n"},
+        ListHistory history;
+        Deque<String> rows;
+        std::vector<std::string> loaded;
+        String save_as_path;
+        std::vector<String> save_as_queue; // answered first, in order
+        int save_as_asked = 0;
+        int peers_told = 0;
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        notices.shown.clear();
-        if (!row.content.empty())
-            home.write(row.name, row.content);
-        EXPECT_EQ(app.project_open(path(row.name), 0), PROJECT_OPEN_FAILED);
-        EXPECT_FALSE(app.project_open_flag);
-        ASSERT_EQ(notices.shown.size(), 1u);
-        EXPECT_EQ(notices.shown[0].text.rfind(row.message_start, 0), 0u) << notices.shown[0].text;
-        if (!row.content.empty()) {
-            EXPECT_EQ(home.read(row.name), row.content);
+
+    class ProjectApplicationTest : public TempHome {
+    protected:
+        void SetUp() override
+        {
+            TempHome::SetUp();
+            ProductIdentity& identity = product_identity();
+            saved_version = identity.version;
+            saved_folder = identity.project_backups_folder;
+            identity.version = "24.0";
+            backups = home.at("backups");
+            identity.project_backups_folder = backups.c_str();
         }
-        EXPECT_FALSE(app.loaded.empty());
-    }
-    EXPECT_NE(notices.shown.size(), 0u);
+        void TearDown() override
+        {
+            product_identity().version = saved_version;
+            product_identity().project_backups_folder = saved_folder;
+            TempHome::TearDown();
+        }
+        String path(const std::string& name) const { return String(home.at(name).c_str()); }
+        static void add_row(SongListApp& app, const char* text) { app.rows.add(String(text)); }
+        // A new project of one row whose Save As goes to the name.
+        void project_start(SongListApp& app, const std::string& name) const
+        {
+            app.project_new();
+            add_row(app, "row");
+            app.save_as_path = path(name);
+        }
 
-    // A record file whose project record cannot be read is refused with the same message, not opened
-    // half-read.
-    {
-        RecordFile empty;
-        ASSERT_TRUE(empty.create(path("empty.sgl")));
-        empty.close();
-    }
-    const std::string before = home.read("empty.sgl");
-    notices.shown.clear();
-    EXPECT_EQ(app.project_open(path("empty.sgl"), 0), PROJECT_OPEN_FAILED);
-    EXPECT_FALSE(app.project_open_flag);
-    ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].text, "The file \"" + home.at("empty.sgl") +
-                                         "\" is not a valid project file.  Either this file is not a project file or "
-                                         "the contents have been corrupted.");
-    EXPECT_EQ(home.read("empty.sgl"), before);
-    EXPECT_FALSE(app.project_save(0)); // nothing open, nothing to overwrite
+        const char* saved_version = nullptr;
+        const char* saved_folder = nullptr;
+        std::string backups;
+    };
 
-    notices.shown.clear();
-    EXPECT_EQ(app.project_open(path("text.sgl"), PROJECT_SILENT), PROJECT_OPEN_FAILED);
-    EXPECT_TRUE(notices.shown.empty());
-    EXPECT_EQ(app.project_open(String(), 0), PROJECT_OPEN_EMPTY_PATH);
-}
-
-TEST_F(ProjectApplicationTest, LockedProjectStaysOpenAndUnshared)
-{
-    SongListApp app;
-    app.lock_project = true;
-    project_start(app, "locked.sgl");
-    ASSERT_TRUE(app.project_save(0));
-    EXPECT_TRUE(app.project_file().is_open());
-    FileObject other;
-    EXPECT_NE(other.open(path("locked.sgl"), FILE_OPEN_EXISTING | FILE_NO_SHARING_RETRIES), FILE_OK);
-    other.close();
-    app.project_close(0);
-    EXPECT_EQ(app.project_open(path("locked.sgl"), 0), PROJECT_OPENED);
-    EXPECT_TRUE(app.project_file().is_open());
-    EXPECT_NE(other.open(path("locked.sgl"), FILE_OPEN_EXISTING | FILE_NO_SHARING_RETRIES), FILE_OK);
-    other.close();
-    app.project_close(0);
-    EXPECT_EQ(other.open(path("locked.sgl"), FILE_OPEN_EXISTING), FILE_OK);
-}
-
-// Every save writes a new generation: a verification save can never reproduce the file's bytes.
-class DriftingApp : public SongListApp {
-public:
-    bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override
-    {
-        int32_t generation = archive.is_storing() ? ++saves : 0;
-        archive.int_exchange("Generation", generation);
-        return SongListApp::project_keys_exchange(archive, flags);
-    }
-    int32_t saves = 0;
-};
-
-TEST_F(ProjectApplicationTest, ASaveThatDoesNotReproduceItsBytesIsReported)
-{
-    DriftingApp app;
-    app.auto_backup = false;
-    project_start(app, "drift.sgl");
-    ASSERT_TRUE(app.project_save(0)); // Save As: no verification
-    ASSERT_EQ(app.saves, 1);
-
-    // Save, a verification save that differs, the pause, a second save and its verification.
-    EXPECT_FALSE(app.project_save(0));
-    EXPECT_EQ(app.saves, 5);
-    ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].text, "The project did not save properly to file:\r\n" + home.at("drift.sgl"));
-
-    // The file holds the last real save, whole; the verification copies are gone.
-    RecordFile file;
-    ASSERT_EQ(file.open(path("drift.sgl"), true), RECORD_OPEN_OK);
-    ASSERT_TRUE(file.record_read(0));
-    Var generation;
-    ASSERT_TRUE(file.archive().value_read("Generation", generation));
-    EXPECT_EQ(generation.to_int(), 4);
-    file.close();
-    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
-        EXPECT_NE(entry.path().filename().string().rfind("cvt", 0), 0u) << entry.path();
-
-    notices.shown.clear();
-    EXPECT_FALSE(app.project_save(PROJECT_SILENT));
-    EXPECT_TRUE(notices.shown.empty());
-    EXPECT_TRUE(app.project_save(PROJECT_NO_VERIFY));
-}
-
-TEST_F(ProjectApplicationTest, UnmodifiedSaveWritesNothing)
-{
-    SongListApp app;
-    app.project_new();
-    add_row(app, "row");
-    app.save_as_path = path("same.sgl");
-    ASSERT_TRUE(app.project_save(0));
-    struct stat before {};
-    ASSERT_EQ(::stat(home.at("same.sgl").c_str(), &before), 0);
-    EXPECT_TRUE(app.project_save(PROJECT_ONLY_MODIFIED));
-    struct stat after {};
-    ASSERT_EQ(::stat(home.at("same.sgl").c_str(), &after), 0);
-    EXPECT_EQ(before.st_ino, after.st_ino);
-}
-
-TEST_F(ProjectApplicationTest, ReadOnlyProjectsAskBeforeTheOwnerWriteBitIsSet)
-{
-    SongListApp app;
-    app.project_new();
-    add_row(app, "row");
-    app.save_as_path = path("ro.sgl");
-    ASSERT_TRUE(app.project_save(0));
-    add_row(app, "more");
-    ::chmod(home.at("ro.sgl").c_str(), 0444);
-    const std::string before = home.read("ro.sgl");
-
-    EXPECT_FALSE(app.project_save(PROJECT_SILENT));
-    notices.answer = NOTICE_ANSWER_CANCEL;
-    EXPECT_FALSE(app.project_save(0));
-    ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].caption, "Reset read-only attribute?");
-    EXPECT_EQ(notices.shown[0].text, "The file \"" + home.at("ro.sgl") +
-                                         "\" has the read-only attribute set.  Click 'OK' to reset the read-only "
-                                         "attribute, or 'Cancel' to abort the Save Project operation.");
-    EXPECT_EQ(home.read("ro.sgl"), before);
-    notices.answer = NOTICE_ANSWER_OK;
-    EXPECT_TRUE(app.project_save(0));
-    EXPECT_NE(home.read("ro.sgl"), before);
-}
-
-TEST_F(ProjectApplicationTest, CloseQueryAsksAndHonoursTheAnswer)
-{
-    SongListApp app;
-    app.project_new();
-    add_row(app, "unsaved");
-    notices.answer = NOTICE_ANSWER_CANCEL;
-    EXPECT_FALSE(app.project_close_query());
-    ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].text, "Save the changes to the project?");
-    EXPECT_EQ(notices.shown[0].caption, "Save changes?");
-    EXPECT_FALSE(app.project_new()); // cancelled: the data stays
-    EXPECT_EQ(app.rows.count(), 1);
-    notices.answer = NOTICE_ANSWER_NO;
-    EXPECT_TRUE(app.project_new());
-    EXPECT_EQ(app.rows.count(), 0);
-}
-
-TEST_F(ProjectApplicationTest, OldProjectsKeepAnEmptyOriginalVersion)
-{
-    {
-        RecordFile file;
-        ASSERT_TRUE(file.create(path("old.sgl")));
-        ASSERT_TRUE(file.record_begin(0));
-        file.archive().storing_set(true);
-        String title("Old");
-        file.archive().string_exchange("ProjectTitle", title);
-        ASSERT_TRUE(file.record_end());
-        file.close();
-    }
-    SongListApp app;
-    app.project_new();
-    EXPECT_STREQ(app.project_version_original.data(), "24.0");
-    notices.answer = NOTICE_ANSWER_NO;
-    ASSERT_EQ(app.project_open(path("old.sgl"), 0), PROJECT_OPENED);
-    EXPECT_TRUE(app.project_version_original.is_empty());
-    EXPECT_STREQ(app.project_title.data(), "Old");
-}
-
-TEST_F(ProjectApplicationTest, StartupWithAMissingLastProjectOpensNothing)
-{
-    SongListApp app;
-    app.global_data_file_name = path("app.dat");
-    app.last_open_project = path("gone.sgl");
-    app.project_startup_open();
-    EXPECT_FALSE(app.project_open_flag);
-    EXPECT_TRUE(app.last_open_project.is_empty());
-    EXPECT_TRUE(notices.shown.empty());
-    app.project_startup_open(); // the next pass falls back to a new project
-    EXPECT_TRUE(app.project_open_flag);
-}
-
-TEST_F(ProjectApplicationTest, GlobalDataRoundTripAndAReportedFailure)
-{
+    TEST_F(ProjectApplicationTest, NewSaveAsModifySaveCloseAndOpen)
     {
         SongListApp app;
-        app.global_data_file_name = path("data/app.dat");
-        app.auto_backup = false;
-        app.history.add(String("/music/a.sgl"));
-        app.project_new();
-        app.window_destroyed();
-        EXPECT_EQ(app.peers_told, 1);
-        EXPECT_TRUE(home.exists("data/app.dat"));
-    }
-    SongListApp again;
-    again.global_data_file_name = path("data/app.dat");
-    ASSERT_TRUE(again.global_data_exchange(true, 0));
-    EXPECT_TRUE(again.has_run);
-    EXPECT_FALSE(again.auto_backup);
-    EXPECT_STREQ(again.globals_version.data(), "24.0");
-    ASSERT_EQ(again.history.entries.count(), 1);
-    EXPECT_FALSE(again.project_dir.is_empty());
-
-    home.write("blocked", "a file where a folder should be");
-    SongListApp failing;
-    failing.global_data_file_name = path("blocked/app.dat");
-    failing.window_destroyed();
-    EXPECT_EQ(failing.peers_told, 0);
-    ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].text.rfind("Failed to save the program's settings to:\r\n" + home.at("blocked/app.dat"), 0), 0u);
-}
-
-TEST_F(ProjectApplicationTest, ProtectedShippedProjectIsNeverSaved)
-{
-    SongListApp app;
-    app.options = PROJECT_OPTION_SHIPPED_PROTECTED;
-    app.shipped_project_name = path("shipped");
-    {
-        SongListApp maker;
-        maker.project_new();
-        add_row(maker, "demo");
-        maker.save_as_path = path("shipped.sgl");
-        ASSERT_TRUE(maker.project_save(0));
-    }
-    ASSERT_EQ(app.project_open(app.shipped_project_path(), 0), PROJECT_OPENED);
-    add_row(app, "change");
-    EXPECT_FALSE(app.project_is_modified());
-    EXPECT_FALSE(app.project_save(0));
-    EXPECT_TRUE(app.project_close_query());
-}
-
-// ---- Restoring a project backup ----
-
-// The Restore Backup dialog as the test plays it: what it was asked, whether a project was open while
-// it ran, and the file it answers (empty: cancelled).
-struct RestoreDialogSpy {
-    std::vector<std::string> asked;
-    bool project_open_meanwhile = false;
-    std::string answer;
-    SongListApp* app = nullptr;
-};
-RestoreDialogSpy* g_restore_spy = nullptr;
-
-bool restore_dialog_fake(WindowBase* owner, const String& folder, const String& filter, String& restored)
-{
-    EXPECT_EQ(owner, nullptr);
-    g_restore_spy->asked.push_back(std::string(folder.data()) + " " + filter.data());
-    g_restore_spy->project_open_meanwhile = g_restore_spy->app->project_open_flag;
-    if (g_restore_spy->answer.empty())
-        return false;
-    restored = String(g_restore_spy->answer.c_str());
-    return true;
-}
-
-class ProjectBackupRestoreTest : public ProjectApplicationTest {
-protected:
-    void SetUp() override
-    {
-        ProjectApplicationTest::SetUp();
-        spy.app = &app;
-        g_restore_spy = &spy;
-        backup_restore_dialog_hook_set(restore_dialog_fake);
         ASSERT_TRUE(app.project_new());
-        add_row(app, "saved row");
-        app.save_as_path = path("list.sgl");
+        EXPECT_TRUE(app.project_open_flag);
+        EXPECT_STREQ(app.project_version_original.data(), "24.0");
+        EXPECT_FALSE(app.project_is_modified()); // new and empty
+        add_row(app, "first song");
+        EXPECT_TRUE(app.project_is_modified());
+
+        EXPECT_FALSE(app.project_save(0)); // no path picked
+        app.save_as_path = path("lists/evening");
+        std::filesystem::create_directories(home.at("lists"));
         ASSERT_TRUE(app.project_save(0));
+        EXPECT_STREQ(app.project_path.data(), home.at("lists/evening.sgl").c_str());
+        EXPECT_EQ(std::string(app.project_dir.data()), home.at("lists") + "/");
+        EXPECT_FALSE(app.project_is_modified());
+        EXPECT_TRUE(home.exists("backups")); // the state just saved is backed up too
+        EXPECT_EQ(app.caption_text_wide.length_wide(),
+            int32_t((u"Song Lists - " + std::u16string()).size() + home.at("lists/evening.sgl").size()));
+
+        add_row(app, "second song");
+        EXPECT_TRUE(app.project_is_modified());
+        ASSERT_TRUE(app.project_save(0));
+        EXPECT_FALSE(app.project_is_modified());
+
+        app.project_close(0);
+        EXPECT_FALSE(app.project_open_flag);
+        EXPECT_EQ(app.rows.count(), 0);
+        ASSERT_EQ(app.history.entries.count(), 1);
+        EXPECT_STREQ(app.history.entries.at(0)->data(), home.at("lists/evening.sgl").c_str());
+
+        EXPECT_EQ(app.project_open(path("lists/evening"), 0), PROJECT_OPENED); // the extension is added
+        ASSERT_EQ(app.rows.count(), 2);
+        EXPECT_STREQ(app.rows.at(1)->data(), "second song");
+        EXPECT_STREQ(app.project_version.data(), "24.0");
+        EXPECT_EQ(app.history.entries.count(), 0); // the open project is not in the history
+        EXPECT_FALSE(app.project_is_modified());
+        EXPECT_EQ(app.project_file_size(), int64_t(home.read("lists/evening.sgl").size()));
+        EXPECT_TRUE(notices.shown.empty());
     }
-    void TearDown() override
+
+    TEST_F(ProjectApplicationTest, ADamagedProjectIsRefusedAndLeftAsItWas)
     {
-        backup_restore_dialog_hook_set(nullptr);
-        g_restore_spy = nullptr;
-        ProjectApplicationTest::TearDown();
+        SongListApp app;
+        struct Row {
+            const char* name;
+            std::string content; // empty: no file
+            const char* message_start;
+        } const rows[] = {
+            { "text.sgl", "just some text, no record file", "The file \"" },
+            { "missing.sgl", "", "Unable to open project file:\r\n" },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            notices.shown.clear();
+            if (!row.content.empty())
+                home.write(row.name, row.content);
+            EXPECT_EQ(app.project_open(path(row.name), 0), PROJECT_OPEN_FAILED);
+            EXPECT_FALSE(app.project_open_flag);
+            ASSERT_EQ(notices.shown.size(), 1u);
+            EXPECT_EQ(notices.shown[0].text.rfind(row.message_start, 0), 0u) << notices.shown[0].text;
+            if (!row.content.empty()) {
+                EXPECT_EQ(home.read(row.name), row.content);
+            }
+            EXPECT_FALSE(app.loaded.empty());
+        }
+        EXPECT_NE(notices.shown.size(), 0u);
+
+        // A record file whose project record cannot be read is refused with the same message, not opened
+        // half-read.
+        {
+            RecordFile empty;
+            ASSERT_TRUE(empty.create(path("empty.sgl")));
+            empty.close();
+        }
+        const std::string before = home.read("empty.sgl");
+        notices.shown.clear();
+        EXPECT_EQ(app.project_open(path("empty.sgl"), 0), PROJECT_OPEN_FAILED);
+        EXPECT_FALSE(app.project_open_flag);
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_EQ(notices.shown[0].text,
+            "The file \"" + home.at("empty.sgl")
+                + "\" is not a valid project file.  Either this file is not a project file or "
+                  "the contents have been corrupted.");
+        EXPECT_EQ(home.read("empty.sgl"), before);
+        EXPECT_FALSE(app.project_save(0)); // nothing open, nothing to overwrite
+
+        notices.shown.clear();
+        EXPECT_EQ(app.project_open(path("text.sgl"), PROJECT_SILENT), PROJECT_OPEN_FAILED);
+        EXPECT_TRUE(notices.shown.empty());
+        EXPECT_EQ(app.project_open(String(), 0), PROJECT_OPEN_EMPTY_PATH);
     }
-    SongListApp app;
-    RestoreDialogSpy spy;
-};
 
-TEST_F(ProjectBackupRestoreTest, TheSaveQuestionComesFirstThenTheRestoredFileIsOpened)
-{
-    add_row(app, "unsaved row");
+    TEST_F(ProjectApplicationTest, LockedProjectStaysOpenAndUnshared)
+    {
+        SongListApp app;
+        app.lock_project = true;
+        project_start(app, "locked.sgl");
+        ASSERT_TRUE(app.project_save(0));
+        EXPECT_TRUE(app.project_file().is_open());
+        FileObject other;
+        EXPECT_NE(other.open(path("locked.sgl"), FILE_OPEN_EXISTING | FILE_NO_SHARING_RETRIES), FILE_OK);
+        other.close();
+        app.project_close(0);
+        EXPECT_EQ(app.project_open(path("locked.sgl"), 0), PROJECT_OPENED);
+        EXPECT_TRUE(app.project_file().is_open());
+        EXPECT_NE(other.open(path("locked.sgl"), FILE_OPEN_EXISTING | FILE_NO_SHARING_RETRIES), FILE_OK);
+        other.close();
+        app.project_close(0);
+        EXPECT_EQ(other.open(path("locked.sgl"), FILE_OPEN_EXISTING), FILE_OK);
+    }
 
-    // Cancel at the save question: no dialog, the project stays open with its edit.
-    notices.answer = NOTICE_ANSWER_CANCEL;
-    EXPECT_FALSE(app.project_backup_restore());
-    EXPECT_TRUE(spy.asked.empty());
-    EXPECT_TRUE(app.project_open_flag);
-    EXPECT_EQ(app.rows.count(), 2);
+    // Every save writes a new generation: a verification save can never reproduce the file's bytes.
+    class DriftingApp : public SongListApp {
+    public:
+        bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override
+        {
+            int32_t generation = archive.is_storing() ? ++saves : 0;
+            archive.int_exchange("Generation", generation);
+            return SongListApp::project_keys_exchange(archive, flags);
+        }
+        int32_t saves = 0;
+    };
 
-    // "No": the project is closed before the dialog runs; the dialog is cancelled and nothing opens.
-    notices.answer = NOTICE_ANSWER_NO;
-    EXPECT_FALSE(app.project_backup_restore());
-    ASSERT_EQ(spy.asked.size(), 1u);
-    EXPECT_EQ(spy.asked[0], backups + " sgl");
-    EXPECT_FALSE(spy.project_open_meanwhile);
-    EXPECT_FALSE(app.project_open_flag);
+    TEST_F(ProjectApplicationTest, ASaveThatDoesNotReproduceItsBytesIsReported)
+    {
+        DriftingApp app;
+        app.auto_backup = false;
+        project_start(app, "drift.sgl");
+        ASSERT_TRUE(app.project_save(0)); // Save As: no verification
+        ASSERT_EQ(app.saves, 1);
 
-    // A restored file is opened.
-    spy.answer = home.at("list.sgl");
-    EXPECT_TRUE(app.project_backup_restore());
-    EXPECT_TRUE(app.project_open_flag);
-    EXPECT_STREQ(app.project_path.data(), home.at("list.sgl").c_str());
-    ASSERT_EQ(app.rows.count(), 1);
-    EXPECT_STREQ(app.rows.at(0)->data(), "saved row");
-}
+        // Save, a verification save that differs, the pause, a second save and its verification.
+        EXPECT_FALSE(app.project_save(0));
+        EXPECT_EQ(app.saves, 5);
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_EQ(
+            notices.shown[0].text, "The project did not save properly to file:\r\n" + home.at("drift.sgl"));
 
-TEST_F(ProjectBackupRestoreTest, NothingWithoutABackupsFolderOrWithoutADialog)
-{
-    product_identity().project_backups_folder = "";
-    EXPECT_FALSE(app.project_backup_restore());
-    EXPECT_TRUE(spy.asked.empty());
-    EXPECT_TRUE(app.project_open_flag); // not even closed
+        // The file holds the last real save, whole; the verification copies are gone.
+        RecordFile file;
+        ASSERT_EQ(file.open(path("drift.sgl"), true), RECORD_OPEN_OK);
+        ASSERT_TRUE(file.record_read(0));
+        Var generation;
+        ASSERT_TRUE(file.archive().value_read("Generation", generation));
+        EXPECT_EQ(generation.to_int(), 4);
+        file.close();
+        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+            EXPECT_NE(entry.path().filename().string().rfind("cvt", 0), 0u) << entry.path();
 
-    product_identity().project_backups_folder = backups.c_str();
-    backup_restore_dialog_hook_set(nullptr);
-    EXPECT_FALSE(app.project_backup_restore());
-    EXPECT_TRUE(spy.asked.empty());
-}
+        notices.shown.clear();
+        EXPECT_FALSE(app.project_save(PROJECT_SILENT));
+        EXPECT_TRUE(notices.shown.empty());
+        EXPECT_TRUE(app.project_save(PROJECT_NO_VERIFY));
+    }
+
+    TEST_F(ProjectApplicationTest, UnmodifiedSaveWritesNothing)
+    {
+        SongListApp app;
+        app.project_new();
+        add_row(app, "row");
+        app.save_as_path = path("same.sgl");
+        ASSERT_TRUE(app.project_save(0));
+        struct stat before { };
+        ASSERT_EQ(::stat(home.at("same.sgl").c_str(), &before), 0);
+        EXPECT_TRUE(app.project_save(PROJECT_ONLY_MODIFIED));
+        struct stat after { };
+        ASSERT_EQ(::stat(home.at("same.sgl").c_str(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+    }
+
+    TEST_F(ProjectApplicationTest, ReadOnlyProjectsAskBeforeTheOwnerWriteBitIsSet)
+    {
+        SongListApp app;
+        app.project_new();
+        add_row(app, "row");
+        app.save_as_path = path("ro.sgl");
+        ASSERT_TRUE(app.project_save(0));
+        add_row(app, "more");
+        ::chmod(home.at("ro.sgl").c_str(), 0444);
+        const std::string before = home.read("ro.sgl");
+
+        EXPECT_FALSE(app.project_save(PROJECT_SILENT));
+        notices.answer = NOTICE_ANSWER_CANCEL;
+        EXPECT_FALSE(app.project_save(0));
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_EQ(notices.shown[0].caption, "Reset read-only attribute?");
+        EXPECT_EQ(notices.shown[0].text,
+            "The file \"" + home.at("ro.sgl")
+                + "\" has the read-only attribute set.  Click 'OK' to reset the read-only "
+                  "attribute, or 'Cancel' to abort the Save Project operation.");
+        EXPECT_EQ(home.read("ro.sgl"), before);
+        notices.answer = NOTICE_ANSWER_OK;
+        EXPECT_TRUE(app.project_save(0));
+        EXPECT_NE(home.read("ro.sgl"), before);
+    }
+
+    TEST_F(ProjectApplicationTest, CloseQueryAsksAndHonoursTheAnswer)
+    {
+        SongListApp app;
+        app.project_new();
+        add_row(app, "unsaved");
+        notices.answer = NOTICE_ANSWER_CANCEL;
+        EXPECT_FALSE(app.project_close_query());
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_EQ(notices.shown[0].text, "Save the changes to the project?");
+        EXPECT_EQ(notices.shown[0].caption, "Save changes?");
+        EXPECT_FALSE(app.project_new()); // cancelled: the data stays
+        EXPECT_EQ(app.rows.count(), 1);
+        notices.answer = NOTICE_ANSWER_NO;
+        EXPECT_TRUE(app.project_new());
+        EXPECT_EQ(app.rows.count(), 0);
+    }
+
+    TEST_F(ProjectApplicationTest, OldProjectsKeepAnEmptyOriginalVersion)
+    {
+        {
+            RecordFile file;
+            ASSERT_TRUE(file.create(path("old.sgl")));
+            ASSERT_TRUE(file.record_begin(0));
+            file.archive().storing_set(true);
+            String title("Old");
+            file.archive().string_exchange("ProjectTitle", title);
+            ASSERT_TRUE(file.record_end());
+            file.close();
+        }
+        SongListApp app;
+        app.project_new();
+        EXPECT_STREQ(app.project_version_original.data(), "24.0");
+        notices.answer = NOTICE_ANSWER_NO;
+        ASSERT_EQ(app.project_open(path("old.sgl"), 0), PROJECT_OPENED);
+        EXPECT_TRUE(app.project_version_original.is_empty());
+        EXPECT_STREQ(app.project_title.data(), "Old");
+    }
+
+    TEST_F(ProjectApplicationTest, StartupWithAMissingLastProjectOpensNothing)
+    {
+        SongListApp app;
+        app.global_data_file_name = path("app.dat");
+        app.last_open_project = path("gone.sgl");
+        app.project_startup_open();
+        EXPECT_FALSE(app.project_open_flag);
+        EXPECT_TRUE(app.last_open_project.is_empty());
+        EXPECT_TRUE(notices.shown.empty());
+        app.project_startup_open(); // the next pass falls back to a new project
+        EXPECT_TRUE(app.project_open_flag);
+    }
+
+    TEST_F(ProjectApplicationTest, GlobalDataRoundTripAndAReportedFailure)
+    {
+        {
+            SongListApp app;
+            app.global_data_file_name = path("data/app.dat");
+            app.auto_backup = false;
+            app.history.add(String("/music/a.sgl"));
+            app.project_new();
+            app.window_destroyed();
+            EXPECT_EQ(app.peers_told, 1);
+            EXPECT_TRUE(home.exists("data/app.dat"));
+        }
+        SongListApp again;
+        again.global_data_file_name = path("data/app.dat");
+        ASSERT_TRUE(again.global_data_exchange(true, 0));
+        EXPECT_TRUE(again.has_run);
+        EXPECT_FALSE(again.auto_backup);
+        EXPECT_STREQ(again.globals_version.data(), "24.0");
+        ASSERT_EQ(again.history.entries.count(), 1);
+        EXPECT_FALSE(again.project_dir.is_empty());
+
+        home.write("blocked", "a file where a folder should be");
+        SongListApp failing;
+        failing.global_data_file_name = path("blocked/app.dat");
+        failing.window_destroyed();
+        EXPECT_EQ(failing.peers_told, 0);
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_EQ(notices.shown[0].text.rfind(
+                      "Failed to save the program's settings to:\r\n" + home.at("blocked/app.dat"), 0),
+            0u);
+    }
+
+    TEST_F(ProjectApplicationTest, ProtectedShippedProjectIsNeverSaved)
+    {
+        SongListApp app;
+        app.options = PROJECT_OPTION_SHIPPED_PROTECTED;
+        app.shipped_project_name = path("shipped");
+        {
+            SongListApp maker;
+            maker.project_new();
+            add_row(maker, "demo");
+            maker.save_as_path = path("shipped.sgl");
+            ASSERT_TRUE(maker.project_save(0));
+        }
+        ASSERT_EQ(app.project_open(app.shipped_project_path(), 0), PROJECT_OPENED);
+        add_row(app, "change");
+        EXPECT_FALSE(app.project_is_modified());
+        EXPECT_FALSE(app.project_save(0));
+        EXPECT_TRUE(app.project_close_query());
+    }
+
+    // ---- Restoring a project backup ----
+
+    // The Restore Backup dialog as the test plays it: what it was asked, whether a project was open while
+    // it ran, and the file it answers (empty: cancelled).
+    struct RestoreDialogSpy {
+        std::vector<std::string> asked;
+        bool project_open_meanwhile = false;
+        std::string answer;
+        SongListApp* app = nullptr;
+    };
+    RestoreDialogSpy* g_restore_spy = nullptr;
+
+    bool restore_dialog_fake(WindowBase* owner, const String& folder, const String& filter, String& restored)
+    {
+        EXPECT_EQ(owner, nullptr);
+        g_restore_spy->asked.push_back(std::string(folder.data()) + " " + filter.data());
+        g_restore_spy->project_open_meanwhile = g_restore_spy->app->project_open_flag;
+        if (g_restore_spy->answer.empty())
+            return false;
+        restored = String(g_restore_spy->answer.c_str());
+        return true;
+    }
+
+    class ProjectBackupRestoreTest : public ProjectApplicationTest {
+    protected:
+        void SetUp() override
+        {
+            ProjectApplicationTest::SetUp();
+            spy.app = &app;
+            g_restore_spy = &spy;
+            backup_restore_dialog_hook_set(restore_dialog_fake);
+            ASSERT_TRUE(app.project_new());
+            add_row(app, "saved row");
+            app.save_as_path = path("list.sgl");
+            ASSERT_TRUE(app.project_save(0));
+        }
+        void TearDown() override
+        {
+            backup_restore_dialog_hook_set(nullptr);
+            g_restore_spy = nullptr;
+            ProjectApplicationTest::TearDown();
+        }
+        SongListApp app;
+        RestoreDialogSpy spy;
+    };
+
+    TEST_F(ProjectBackupRestoreTest, TheSaveQuestionComesFirstThenTheRestoredFileIsOpened)
+    {
+        add_row(app, "unsaved row");
+
+        // Cancel at the save question: no dialog, the project stays open with its edit.
+        notices.answer = NOTICE_ANSWER_CANCEL;
+        EXPECT_FALSE(app.project_backup_restore());
+        EXPECT_TRUE(spy.asked.empty());
+        EXPECT_TRUE(app.project_open_flag);
+        EXPECT_EQ(app.rows.count(), 2);
+
+        // "No": the project is closed before the dialog runs; the dialog is cancelled and nothing opens.
+        notices.answer = NOTICE_ANSWER_NO;
+        EXPECT_FALSE(app.project_backup_restore());
+        ASSERT_EQ(spy.asked.size(), 1u);
+        EXPECT_EQ(spy.asked[0], backups + " sgl");
+        EXPECT_FALSE(spy.project_open_meanwhile);
+        EXPECT_FALSE(app.project_open_flag);
+
+        // A restored file is opened.
+        spy.answer = home.at("list.sgl");
+        EXPECT_TRUE(app.project_backup_restore());
+        EXPECT_TRUE(app.project_open_flag);
+        EXPECT_STREQ(app.project_path.data(), home.at("list.sgl").c_str());
+        ASSERT_EQ(app.rows.count(), 1);
+        EXPECT_STREQ(app.rows.at(0)->data(), "saved row");
+    }
+
+    TEST_F(ProjectBackupRestoreTest, NothingWithoutABackupsFolderOrWithoutADialog)
+    {
+        product_identity().project_backups_folder = "";
+        EXPECT_FALSE(app.project_backup_restore());
+        EXPECT_TRUE(spy.asked.empty());
+        EXPECT_TRUE(app.project_open_flag); // not even closed
+
+        product_identity().project_backups_folder = backups.c_str();
+        backup_restore_dialog_hook_set(nullptr);
+        EXPECT_FALSE(app.project_backup_restore());
+        EXPECT_TRUE(spy.asked.empty());
+    }
 
 } // namespace
 
@@ -527,9 +537,10 @@ TEST_F(ProjectApplicationTest, SaveAsRefusesTheShippedProjectAndKeepsTheOldPathI
     EXPECT_STREQ(app.history.entries.at(0)->data(), home.at("lists/mine.sgl").c_str());
     EXPECT_EQ(app.save_as_asked, 2);
     ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].text, "The project named \"" + home.at("lists/Shipped") +
-                                         "\" cannot be overwritten because this file may be updated in future "
-                                         "versions.  Please give the project a different name.");
+    EXPECT_EQ(notices.shown[0].text,
+        "The project named \"" + home.at("lists/Shipped")
+            + "\" cannot be overwritten because this file may be updated in future "
+              "versions.  Please give the project a different name.");
 }
 
 TEST_F(ProjectApplicationTest, AnotherCopyAsksWhetherAPathIsOpen)
@@ -566,7 +577,8 @@ TEST_F(ProjectApplicationTest, StateWordTitleAndFileFacts)
     const struct {
         const char* stored;
         std::u16string shown;
-    } titles[] = {{"Caf\xc3\xa9", u"Caf\u00e9"}, {"Caf\xe9", u"Caf\u00e9"}, {"\x80 list", u"\u20ac list"}, {"", u""}};
+    } titles[] = { { "Caf\xc3\xa9", u"Caf\u00e9" }, { "Caf\xe9", u"Caf\u00e9" },
+        { "\x80 list", u"\u20ac list" }, { "", u"" } };
     for (const auto& row : titles) {
         app.project_title = String(row.stored);
         const String wide = app.title_text_wide_get();
@@ -579,7 +591,8 @@ TEST_F(ProjectApplicationTest, StateWordTitleAndFileFacts)
     const std::string facts = app.file_info_text().data();
     EXPECT_EQ(facts.rfind("File size:\t", 0), 0u) << facts;
     EXPECT_NE(facts.find(" bytes\r\nCreation date:\t"), std::string::npos) << facts;
-    EXPECT_NE(facts.find("\r\nProduct version:\t24.0\r\nVersion when created:\t24.0"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("\r\nProduct version:\t24.0\r\nVersion when created:\t24.0"), std::string::npos)
+        << facts;
     EXPECT_NE(facts.back(), '\n');
 }
 

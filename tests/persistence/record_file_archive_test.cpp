@@ -1,349 +1,343 @@
-#include "framework/persistence/record_file.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "framework/containers/hash_table.h"
 #include "framework/core/var.h"
+#include "framework/persistence/record_file.h"
 #include "tests/persistence/record_file_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace record_file_archive_test {
 
 namespace {
 
-TEST_F(RecordFileTest, EntriesOfSeveralElementsCarryACountAndGroupsNestTables)
-{
-    RecordFile file;
-    ASSERT_TRUE(file.create(path));
-    ASSERT_TRUE(file.record_begin(0));
-    RecordFileArchive& archive = file.archive();
-    archive.storing_set(true);
-    const int16_t shorts[2] = {-2, 3};
-    ASSERT_TRUE(archive.int16_array_write("S", shorts, 2));
-    ASSERT_TRUE(archive.int16_array_write("Empty", shorts, 0)); // skipped
-    ASSERT_TRUE(archive.group_enter("G"));
-    ASSERT_TRUE(archive.string_write("T", String("xy")));
-    archive.group_leave();
-    ASSERT_TRUE(file.record_end());
-    file.close();
-
-    Bytes table;
-    table.i32(2);
-    table.u8(1).raw("S").u8(26).i32(2).u16(0xFFFE).u16(3);
-    table.u8(1).raw("G").u8(126).i32(1);
-    table.i32(1).u8(1).raw("T").u8(103 | 0x80).u16(2).raw("xy");
-    const std::string bytes = folder.read("project.dat");
-    ASSERT_EQ(bytes.size(), 75 + table.text.size());
-    EXPECT_EQ(bytes.substr(75), table.text);
-}
-
-
-TEST_F(RecordFileTest, NamesAndTextLengthsTakeTheirLimitsAndForms)
-{
-    RecordFile file;
-    ASSERT_TRUE(file.create(path));
-    ASSERT_TRUE(file.record_begin(0));
-    const std::string long_name(300, 'n');
-    const String texts[3] = {String(std::string(65534, 'a').c_str()), String(std::string(65535, 'b').c_str()),
-                             String(std::string(70000, 'c').c_str())};
-    ASSERT_TRUE(file.archive().string_array_write(long_name.c_str(), texts, 3));
-    ASSERT_TRUE(file.record_end());
-    file.close();
-
-    const std::string bytes = folder.read("project.dat");
-    size_t at = 75 + 4;
-    ASSERT_EQ(uint8_t(bytes[at]), 255);
-    EXPECT_EQ(bytes.substr(at + 1, 255), std::string(255, 'n'));
-    at += 1 + 255;
-    EXPECT_EQ(uint8_t(bytes[at]), 103);
-    at += 1 + 4;
-    EXPECT_EQ(bytes.substr(at, 2), std::string("\xFE\xFF"));
-    at += 2 + 65534;
-    EXPECT_EQ(bytes.substr(at, 6), std::string("\xFF\xFF\xFF\xFF\x00\x00", 6));
-    at += 6 + 65535;
-    EXPECT_EQ(bytes.substr(at, 6), std::string("\xFF\xFF\x70\x11\x01\x00", 6));
-
-    ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
-    ASSERT_TRUE(file.record_read(0));
-    GlobBucket* bucket = file.loaded_table().find(String(std::string(255, 'n').c_str()));
-    ASSERT_NE(bucket, nullptr);
-    ASSERT_EQ(bucket->count(), 3);
-    EXPECT_EQ(bucket->texts()[2].length(), 70000);
-}
-
-// The writer buffers a record and flushes it in pieces: counts patched after their bytes went to the
-// file, entries that straddle a flush, and a text larger than the whole buffer must all land exactly.
-TEST_F(RecordFileTest, ARecordLargerThanTheWriteBufferKeepsEveryByte)
-{
-    constexpr int32_t ROWS = 40000;
-    const String big(std::string(size_t(RecordFile::WRITE_BUFFER_FLUSH) + 100, 'b').c_str());
-    const String pair[2] = {String("left"), String(std::string(70000, 'p').c_str())};
-    const int32_t numbers[3] = {7, -8, 9};
-
-    RecordFile file;
-    ASSERT_TRUE(file.create(path));
-    ASSERT_TRUE(file.record_begin(0));
-    RecordFileArchive& archive = file.archive();
-    archive.storing_set(true);
-    Bytes table;
-    table.i32(4); // Rows, Big, Pair, End
-    ASSERT_TRUE(archive.group_enter("Rows"));
-    table.u8(4).raw("Rows").u8(126).i32(ROWS);
-    for (int32_t row = 0; row < ROWS; ++row) {
-        if (row > 0) {
-            ASSERT_TRUE(file.table_write_begin());
-        }
-        const std::string text = "row " + std::to_string(row);
-        ASSERT_TRUE(archive.string_write("t", String(text.c_str())));
-        ASSERT_TRUE(archive.int32_array_write("n", numbers, row % 2 == 0 ? 1 : 3));
-        ASSERT_TRUE(file.table_write_end());
-        table.i32(2).u8(1).raw("t").u8(103 | 0x80).u16(uint16_t(text.size())).raw(text);
-        if (row % 2 == 0)
-            table.u8(1).raw("n").u8(46 | 0x80).i32(7);
-        else
-            table.u8(1).raw("n").u8(46).i32(3).i32(7).i32(-8).i32(9);
-    }
-    ASSERT_TRUE(file.group_write_end());
-    ASSERT_TRUE(archive.string_write("Big", big));
-    table.u8(3).raw("Big").u8(103 | 0x80).u16(0xFFFF).i32(big.length()).raw(big.data());
-    ASSERT_TRUE(archive.string_array_write("Pair", pair, 2));
-    table.u8(4).raw("Pair").u8(103).i32(2).u16(4).raw("left").u16(0xFFFF).i32(70000).raw(pair[1].data());
-    ASSERT_TRUE(archive.int32_array_write("End", numbers, 1));
-    table.u8(3).raw("End").u8(46 | 0x80).i32(7);
-    ASSERT_TRUE(file.record_end());
-    file.close();
-
-    ASSERT_GT(table.text.size(), size_t(2 * RecordFile::WRITE_BUFFER_FLUSH));
-    const std::string bytes = folder.read("project.dat");
-    ASSERT_EQ(bytes.size(), 75 + table.text.size());
-    EXPECT_TRUE(bytes.substr(75) == table.text);
-
-    ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
-    ASSERT_TRUE(file.record_read(0));
-    GlobBucket* rows = file.loaded_table().find(String("Rows"));
-    ASSERT_NE(rows, nullptr);
-    EXPECT_EQ(rows->count(), ROWS);
-    GlobBucket* read_big = file.loaded_table().find(String("Big"));
-    ASSERT_NE(read_big, nullptr);
-    EXPECT_TRUE(read_big->texts()[0].equals(big));
-}
-
-
-TEST_F(RecordFileTest, EveryValueKindRoundTripsThroughTheArchive)
-{
-    struct Row {
-        const char* name;
-        Var stored;
-        bool written;
-        VarKind loaded_kind;
-    };
-    std::vector<Row> rows;
-    auto add = [&](const char* name, bool written, VarKind loaded, auto setter) {
-        Row row{name, Var(), written, loaded};
-        setter(row.stored);
-        rows.push_back(row);
-    };
-    add("bool", true, VAR_CHAR, [](Var& v) { v.set_bool(1); });
-    add("char", true, VAR_CHAR, [](Var& v) { v.set_char(-5); });
-    add("byte", true, VAR_BYTE, [](Var& v) { v.set_byte(250); });
-    add("short", true, VAR_SHORT, [](Var& v) { v.set_short(-30000); });
-    add("ushort", true, VAR_USHORT, [](Var& v) { v.set_ushort(60000); });
-    add("int", true, VAR_INT, [](Var& v) { v.set_int(-123456789); });
-    add("uint", true, VAR_INT, [](Var& v) { v.set_uint(4000000000u); });
-    add("int64", true, VAR_INT, [](Var& v) { v.set_int64(0x100000005LL); });
-    add("float", true, VAR_FLOAT, [](Var& v) { v.set_float(1.5f); });
-    add("double", true, VAR_DOUBLE, [](Var& v) { v.set_double(-2.25e300); });
-    add("string", true, VAR_STRING, [](Var& v) { v.set_cstr("caf\xE9"); });
-    add("date", true, VAR_STRING, [](Var& v) { v.set_date_ymd(2021, 3, 15); });
-    add("datetime", true, VAR_STRING, [](Var& v) { v.set_date_time_parts(2021, 3, 15, 14, 5, 9); });
-    add("null", false, VAR_NULL, [](Var& v) { v.clear(); });
-    add("uint64", false, VAR_NULL, [](Var& v) { v.set_uint64(7); });
-    add("time", false, VAR_NULL, [](Var& v) { v.set_time_hms(1, 2, 3); });
-    add("ip", false, VAR_NULL, [](Var& v) { v.set_ip_address(0x7F000001); });
-    add("ternary", false, VAR_NULL, [](Var& v) { v.set_ternary(1); });
-
-    RecordFile file;
-    ASSERT_TRUE(file.create(path));
-    ASSERT_TRUE(file.record_begin(0));
-    file.archive().storing_set(true);
-    for (Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Var copy = row.stored;
-        EXPECT_EQ(file.archive().exchange(row.name, copy), row.written);
-    }
-    ASSERT_TRUE(file.record_end());
-    file.close();
-
-    ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
-    ASSERT_TRUE(file.record_read(0));
-    file.archive().storing_set(false);
-    for (Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Var loaded;
-        loaded.set_int(77);
-        EXPECT_EQ(file.archive().exchange(row.name, loaded), row.written);
-        if (!row.written) {
-            EXPECT_EQ(loaded.to_int(), 77); // left as it was
-            continue;
-        }
-        EXPECT_EQ(loaded.kind(), row.loaded_kind);
-        switch (row.stored.kind()) {
-        case VAR_DATE:
-            EXPECT_STREQ(loaded.text(), row.stored.to_date_time().format_date().data());
-            break;
-        case VAR_DATE_TIME:
-            EXPECT_STREQ(loaded.text(), row.stored.to_date_time().format().data());
-            break;
-        case VAR_STRING:
-            EXPECT_STREQ(loaded.text(), row.stored.text());
-            break;
-        case VAR_UINT:
-        case VAR_INT64:
-            EXPECT_EQ(uint32_t(loaded.to_int()), uint32_t(row.stored.to_int64()));
-            break;
-        case VAR_BOOL:
-            EXPECT_TRUE(loaded.to_bool());
-            break;
-        default:
-            EXPECT_EQ(loaded.to_double(), row.stored.to_double());
-        }
-    }
-}
-
-
-// Texts go to the record by the archive's direct writer when stored with string_exchange and through
-// a Var with exchange: every length around the copy's steps (0, 1-3, 4-7, 8-16, 17-32, longer), under
-// names of as many lengths, gives the same bytes both ways and reads back unchanged.
-TEST_F(RecordFileTest, TextsOfEveryShortLengthGiveTheSameBytesDirectlyAndThroughAVar)
-{
-    std::vector<std::string> names, texts;
-    for (int length = 0; length <= 40; ++length) {
-        std::string text;
-        for (int i = 0; i < length; ++i)
-            text += char('A' + (i * 7 + length) % 26);
-        texts.push_back(text);
-        names.push_back("n" + std::string(size_t(length % 35), char('a' + length % 26)) + std::to_string(length));
-    }
-    texts.push_back(std::string(100, 'z'));
-    names.push_back("long");
-
-    const String direct_path = folder.narrow("direct.dat");
-    for (const bool direct : {true, false}) {
+    TEST_F(RecordFileTest, EntriesOfSeveralElementsCarryACountAndGroupsNestTables)
+    {
         RecordFile file;
-        ASSERT_TRUE(file.create(direct ? direct_path : path));
+        ASSERT_TRUE(file.create(path));
         ASSERT_TRUE(file.record_begin(0));
-        file.archive().storing_set(true);
-        for (size_t i = 0; i < texts.size(); ++i) {
-            String value(texts[i].c_str());
-            if (direct) {
-                ASSERT_TRUE(file.archive().string_exchange(names[i].c_str(), value));
-                EXPECT_EQ(std::string(value.data()), texts[i]); // the caller's text is left as it was
-            } else {
-                Var var;
-                var.set_string(value);
-                ASSERT_TRUE(file.archive().exchange(names[i].c_str(), var));
-            }
-        }
+        RecordFileArchive& archive = file.archive();
+        archive.storing_set(true);
+        const int16_t shorts[2] = { -2, 3 };
+        ASSERT_TRUE(archive.int16_array_write("S", shorts, 2));
+        ASSERT_TRUE(archive.int16_array_write("Empty", shorts, 0)); // skipped
+        ASSERT_TRUE(archive.group_enter("G"));
+        ASSERT_TRUE(archive.string_write("T", String("xy")));
+        archive.group_leave();
         ASSERT_TRUE(file.record_end());
         file.close();
+
+        Bytes table;
+        table.i32(2);
+        table.u8(1).raw("S").u8(26).i32(2).u16(0xFFFE).u16(3);
+        table.u8(1).raw("G").u8(126).i32(1);
+        table.i32(1).u8(1).raw("T").u8(103 | 0x80).u16(2).raw("xy");
+        const std::string bytes = folder.read("project.dat");
+        ASSERT_EQ(bytes.size(), 75 + table.text.size());
+        EXPECT_EQ(bytes.substr(75), table.text);
     }
-    EXPECT_EQ(folder.read("direct.dat"), folder.read("project.dat"));
 
-    RecordFile file;
-    ASSERT_EQ(file.open(direct_path, true), RECORD_OPEN_OK);
-    ASSERT_TRUE(file.record_read(0));
-    file.archive().storing_set(false);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        String value("unchanged");
-        ASSERT_TRUE(file.archive().string_exchange(names[i].c_str(), value)) << names[i];
-        EXPECT_EQ(std::string(value.data()), texts[i]) << names[i];
+    TEST_F(RecordFileTest, NamesAndTextLengthsTakeTheirLimitsAndForms)
+    {
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        ASSERT_TRUE(file.record_begin(0));
+        const std::string long_name(300, 'n');
+        const String texts[3] = { String(std::string(65534, 'a').c_str()),
+            String(std::string(65535, 'b').c_str()), String(std::string(70000, 'c').c_str()) };
+        ASSERT_TRUE(file.archive().string_array_write(long_name.c_str(), texts, 3));
+        ASSERT_TRUE(file.record_end());
+        file.close();
+
+        const std::string bytes = folder.read("project.dat");
+        size_t at = 75 + 4;
+        ASSERT_EQ(uint8_t(bytes[at]), 255);
+        EXPECT_EQ(bytes.substr(at + 1, 255), std::string(255, 'n'));
+        at += 1 + 255;
+        EXPECT_EQ(uint8_t(bytes[at]), 103);
+        at += 1 + 4;
+        EXPECT_EQ(bytes.substr(at, 2), std::string("\xFE\xFF"));
+        at += 2 + 65534;
+        EXPECT_EQ(bytes.substr(at, 6), std::string("\xFF\xFF\xFF\xFF\x00\x00", 6));
+        at += 6 + 65535;
+        EXPECT_EQ(bytes.substr(at, 6), std::string("\xFF\xFF\x70\x11\x01\x00", 6));
+
+        ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+        ASSERT_TRUE(file.record_read(0));
+        GlobBucket* bucket = file.loaded_table().find(String(std::string(255, 'n').c_str()));
+        ASSERT_NE(bucket, nullptr);
+        ASSERT_EQ(bucket->count(), 3);
+        EXPECT_EQ(bucket->texts()[2].length(), 70000);
     }
-    // The direct writer stores nothing on a loading archive.
-    String text("x");
-    EXPECT_FALSE(file.archive().text_store("n", text));
-    file.close();
-    EXPECT_EQ(folder.read("direct.dat"), folder.read("project.dat"));
-}
 
-TEST_F(RecordFileTest, ArchiveLoadingOfMissingNamesAndGroups)
-{
-    RecordFile file;
-    ASSERT_TRUE(file.create(path));
-    ASSERT_TRUE(file.record_begin(0));
-    RecordFileArchive& archive = file.archive();
-    archive.storing_set(true);
-    ASSERT_TRUE(archive.group_enter("Outer"));
-    ASSERT_TRUE(archive.group_enter("Inner"));
-    ASSERT_TRUE(archive.int_write("Deep", 9));
-    archive.group_leave();
-    archive.group_leave();
-    ASSERT_TRUE(archive.int_write("Top", 1));
-    ASSERT_TRUE(file.record_end());
-    ASSERT_TRUE(file.record_read(0));
-    archive.storing_set(false);
+    // The writer buffers a record and flushes it in pieces: counts patched after their bytes went to the
+    // file, entries that straddle a flush, and a text larger than the whole buffer must all land exactly.
+    TEST_F(RecordFileTest, ARecordLargerThanTheWriteBufferKeepsEveryByte)
+    {
+        constexpr int32_t ROWS = 40000;
+        const String big(std::string(size_t(RecordFile::WRITE_BUFFER_FLUSH) + 100, 'b').c_str());
+        const String pair[2] = { String("left"), String(std::string(70000, 'p').c_str()) };
+        const int32_t numbers[3] = { 7, -8, 9 };
 
-    int32_t value = 5;
-    EXPECT_FALSE(archive.int_read("Missing", value));
-    EXPECT_EQ(value, 5);
-    Var group_value;
-    group_value.set_int(3);
-    EXPECT_TRUE(archive.exchange("Outer", group_value)); // a group read as a value: true, unchanged
-    EXPECT_EQ(group_value.to_int(), 3);
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        ASSERT_TRUE(file.record_begin(0));
+        RecordFileArchive& archive = file.archive();
+        archive.storing_set(true);
+        Bytes table;
+        table.i32(4); // Rows, Big, Pair, End
+        ASSERT_TRUE(archive.group_enter("Rows"));
+        table.u8(4).raw("Rows").u8(126).i32(ROWS);
+        for (int32_t row = 0; row < ROWS; ++row) {
+            if (row > 0) {
+                ASSERT_TRUE(file.table_write_begin());
+            }
+            const std::string text = "row " + std::to_string(row);
+            ASSERT_TRUE(archive.string_write("t", String(text.c_str())));
+            ASSERT_TRUE(archive.int32_array_write("n", numbers, row % 2 == 0 ? 1 : 3));
+            ASSERT_TRUE(file.table_write_end());
+            table.i32(2).u8(1).raw("t").u8(103 | 0x80).u16(uint16_t(text.size())).raw(text);
+            if (row % 2 == 0)
+                table.u8(1).raw("n").u8(46 | 0x80).i32(7);
+            else
+                table.u8(1).raw("n").u8(46).i32(3).i32(7).i32(-8).i32(9);
+        }
+        ASSERT_TRUE(file.group_write_end());
+        ASSERT_TRUE(archive.string_write("Big", big));
+        table.u8(3).raw("Big").u8(103 | 0x80).u16(0xFFFF).i32(big.length()).raw(big.data());
+        ASSERT_TRUE(archive.string_array_write("Pair", pair, 2));
+        table.u8(4).raw("Pair").u8(103).i32(2).u16(4).raw("left").u16(0xFFFF).i32(70000).raw(pair[1].data());
+        ASSERT_TRUE(archive.int32_array_write("End", numbers, 1));
+        table.u8(3).raw("End").u8(46 | 0x80).i32(7);
+        ASSERT_TRUE(file.record_end());
+        file.close();
 
-    EXPECT_TRUE(archive.enter_path("Outer\\Inner\\"));
-    EXPECT_TRUE(archive.int_read("Deep", value));
-    EXPECT_EQ(value, 9);
-    archive.group_leave();
-    archive.group_leave();
-    EXPECT_TRUE(archive.int_read("Top", value));
-    EXPECT_EQ(value, 1);
+        ASSERT_GT(table.text.size(), size_t(2 * RecordFile::WRITE_BUFFER_FLUSH));
+        const std::string bytes = folder.read("project.dat");
+        ASSERT_EQ(bytes.size(), 75 + table.text.size());
+        EXPECT_TRUE(bytes.substr(75) == table.text);
 
-    EXPECT_TRUE(archive.enter_path("Outer\\Inner")); // only the first group is entered
-    EXPECT_FALSE(archive.int_read("Deep", value));
-    archive.group_leave();
-    EXPECT_FALSE(archive.enter_path("\\Outer\\"));
-    EXPECT_FALSE(archive.enter_path(""));
-    EXPECT_FALSE(archive.group_enter("Top")); // not a group
-    EXPECT_TRUE(archive.int_read("Top", value));
-}
+        ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+        ASSERT_TRUE(file.record_read(0));
+        GlobBucket* rows = file.loaded_table().find(String("Rows"));
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->count(), ROWS);
+        GlobBucket* read_big = file.loaded_table().find(String("Big"));
+        ASSERT_NE(read_big, nullptr);
+        EXPECT_TRUE(read_big->texts()[0].equals(big));
+    }
 
+    TEST_F(RecordFileTest, EveryValueKindRoundTripsThroughTheArchive)
+    {
+        struct Row {
+            const char* name;
+            Var stored;
+            bool written;
+            VarKind loaded_kind;
+        };
+        std::vector<Row> rows;
+        auto add = [&](const char* name, bool written, VarKind loaded, auto setter) {
+            Row row { name, Var(), written, loaded };
+            setter(row.stored);
+            rows.push_back(row);
+        };
+        add("bool", true, VAR_CHAR, [](Var& v) { v.set_bool(1); });
+        add("char", true, VAR_CHAR, [](Var& v) { v.set_char(-5); });
+        add("byte", true, VAR_BYTE, [](Var& v) { v.set_byte(250); });
+        add("short", true, VAR_SHORT, [](Var& v) { v.set_short(-30000); });
+        add("ushort", true, VAR_USHORT, [](Var& v) { v.set_ushort(60000); });
+        add("int", true, VAR_INT, [](Var& v) { v.set_int(-123456789); });
+        add("uint", true, VAR_INT, [](Var& v) { v.set_uint(4000000000u); });
+        add("int64", true, VAR_INT, [](Var& v) { v.set_int64(0x100000005LL); });
+        add("float", true, VAR_FLOAT, [](Var& v) { v.set_float(1.5f); });
+        add("double", true, VAR_DOUBLE, [](Var& v) { v.set_double(-2.25e300); });
+        add("string", true, VAR_STRING, [](Var& v) { v.set_cstr("caf\xE9"); });
+        add("date", true, VAR_STRING, [](Var& v) { v.set_date_ymd(2021, 3, 15); });
+        add("datetime", true, VAR_STRING, [](Var& v) { v.set_date_time_parts(2021, 3, 15, 14, 5, 9); });
+        add("null", false, VAR_NULL, [](Var& v) { v.clear(); });
+        add("uint64", false, VAR_NULL, [](Var& v) { v.set_uint64(7); });
+        add("time", false, VAR_NULL, [](Var& v) { v.set_time_hms(1, 2, 3); });
+        add("ip", false, VAR_NULL, [](Var& v) { v.set_ip_address(0x7F000001); });
+        add("ternary", false, VAR_NULL, [](Var& v) { v.set_ternary(1); });
 
-TEST_F(RecordFileTest, StringTablesStoreCountKeysAndData)
-{
-    HashTable<String, String> table;
-    table.bucket_count_reserve(4);
-    table.set(String("k0"), String("v0"));
-    table.set(String("k1"), String("v1"));
-    table.set(String("k2"), String("v2"));
-    for (uint32_t flags : {0u, uint32_t(SettingsArchive::TABLE_KEYS_ONLY)}) {
-        SCOPED_TRACE(flags);
         RecordFile file;
         ASSERT_TRUE(file.create(path));
         ASSERT_TRUE(file.record_begin(0));
         file.archive().storing_set(true);
-        ASSERT_TRUE(file.archive().string_table_exchange("X", table, flags));
+        for (Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Var copy = row.stored;
+            EXPECT_EQ(file.archive().exchange(row.name, copy), row.written);
+        }
+        ASSERT_TRUE(file.record_end());
+        file.close();
+
+        ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+        ASSERT_TRUE(file.record_read(0));
+        file.archive().storing_set(false);
+        for (Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Var loaded;
+            loaded.set_int(77);
+            EXPECT_EQ(file.archive().exchange(row.name, loaded), row.written);
+            if (!row.written) {
+                EXPECT_EQ(loaded.to_int(), 77); // left as it was
+                continue;
+            }
+            EXPECT_EQ(loaded.kind(), row.loaded_kind);
+            switch (row.stored.kind()) {
+            case VAR_DATE:
+                EXPECT_STREQ(loaded.text(), row.stored.to_date_time().format_date().data());
+                break;
+            case VAR_DATE_TIME:
+                EXPECT_STREQ(loaded.text(), row.stored.to_date_time().format().data());
+                break;
+            case VAR_STRING:
+                EXPECT_STREQ(loaded.text(), row.stored.text());
+                break;
+            case VAR_UINT:
+            case VAR_INT64:
+                EXPECT_EQ(uint32_t(loaded.to_int()), uint32_t(row.stored.to_int64()));
+                break;
+            case VAR_BOOL:
+                EXPECT_TRUE(loaded.to_bool());
+                break;
+            default:
+                EXPECT_EQ(loaded.to_double(), row.stored.to_double());
+            }
+        }
+    }
+
+    // Texts go to the record by the archive's direct writer when stored with string_exchange and through
+    // a Var with exchange: every length around the copy's steps (0, 1-3, 4-7, 8-16, 17-32, longer), under
+    // names of as many lengths, gives the same bytes both ways and reads back unchanged.
+    TEST_F(RecordFileTest, TextsOfEveryShortLengthGiveTheSameBytesDirectlyAndThroughAVar)
+    {
+        std::vector<std::string> names, texts;
+        for (int length = 0; length <= 40; ++length) {
+            std::string text;
+            for (int i = 0; i < length; ++i)
+                text += char('A' + (i * 7 + length) % 26);
+            texts.push_back(text);
+            names.push_back(
+                "n" + std::string(size_t(length % 35), char('a' + length % 26)) + std::to_string(length));
+        }
+        texts.push_back(std::string(100, 'z'));
+        names.push_back("long");
+
+        const String direct_path = folder.narrow("direct.dat");
+        for (const bool direct : { true, false }) {
+            RecordFile file;
+            ASSERT_TRUE(file.create(direct ? direct_path : path));
+            ASSERT_TRUE(file.record_begin(0));
+            file.archive().storing_set(true);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                String value(texts[i].c_str());
+                if (direct) {
+                    ASSERT_TRUE(file.archive().string_exchange(names[i].c_str(), value));
+                    EXPECT_EQ(std::string(value.data()), texts[i]); // the caller's text is left as it was
+                } else {
+                    Var var;
+                    var.set_string(value);
+                    ASSERT_TRUE(file.archive().exchange(names[i].c_str(), var));
+                }
+            }
+            ASSERT_TRUE(file.record_end());
+            file.close();
+        }
+        EXPECT_EQ(folder.read("direct.dat"), folder.read("project.dat"));
+
+        RecordFile file;
+        ASSERT_EQ(file.open(direct_path, true), RECORD_OPEN_OK);
+        ASSERT_TRUE(file.record_read(0));
+        file.archive().storing_set(false);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            String value("unchanged");
+            ASSERT_TRUE(file.archive().string_exchange(names[i].c_str(), value)) << names[i];
+            EXPECT_EQ(std::string(value.data()), texts[i]) << names[i];
+        }
+        // The direct writer stores nothing on a loading archive.
+        String text("x");
+        EXPECT_FALSE(file.archive().text_store("n", text));
+        file.close();
+        EXPECT_EQ(folder.read("direct.dat"), folder.read("project.dat"));
+    }
+
+    TEST_F(RecordFileTest, ArchiveLoadingOfMissingNamesAndGroups)
+    {
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        ASSERT_TRUE(file.record_begin(0));
+        RecordFileArchive& archive = file.archive();
+        archive.storing_set(true);
+        ASSERT_TRUE(archive.group_enter("Outer"));
+        ASSERT_TRUE(archive.group_enter("Inner"));
+        ASSERT_TRUE(archive.int_write("Deep", 9));
+        archive.group_leave();
+        archive.group_leave();
+        ASSERT_TRUE(archive.int_write("Top", 1));
         ASSERT_TRUE(file.record_end());
         ASSERT_TRUE(file.record_read(0));
-        GlobTable& loaded = file.loaded_table();
-        EXPECT_EQ(loaded.count(), flags ? 4 : 7);
-        int32_t count = 0;
-        ASSERT_NE(loaded.find(String("XCount")), nullptr);
-        std::memcpy(&count, loaded.find(String("XCount"))->elements(), 4);
-        EXPECT_EQ(count, 3);
-        EXPECT_NE(loaded.find(String("X_key2")), nullptr);
-        EXPECT_EQ(loaded.find(String("X_data0")) != nullptr, flags == 0);
+        archive.storing_set(false);
 
-        HashTable<String, String> back;
-        file.archive().storing_set(false);
-        ASSERT_TRUE(file.archive().string_table_exchange("X", back, flags));
-        ASSERT_EQ(back.count(), 3);
-        EXPECT_STREQ(back.find(String("k1"))->data(), flags ? "" : "v1");
+        int32_t value = 5;
+        EXPECT_FALSE(archive.int_read("Missing", value));
+        EXPECT_EQ(value, 5);
+        Var group_value;
+        group_value.set_int(3);
+        EXPECT_TRUE(archive.exchange("Outer", group_value)); // a group read as a value: true, unchanged
+        EXPECT_EQ(group_value.to_int(), 3);
+
+        EXPECT_TRUE(archive.enter_path("Outer\\Inner\\"));
+        EXPECT_TRUE(archive.int_read("Deep", value));
+        EXPECT_EQ(value, 9);
+        archive.group_leave();
+        archive.group_leave();
+        EXPECT_TRUE(archive.int_read("Top", value));
+        EXPECT_EQ(value, 1);
+
+        EXPECT_TRUE(archive.enter_path("Outer\\Inner")); // only the first group is entered
+        EXPECT_FALSE(archive.int_read("Deep", value));
+        archive.group_leave();
+        EXPECT_FALSE(archive.enter_path("\\Outer\\"));
+        EXPECT_FALSE(archive.enter_path(""));
+        EXPECT_FALSE(archive.group_enter("Top")); // not a group
+        EXPECT_TRUE(archive.int_read("Top", value));
     }
-}
 
+    TEST_F(RecordFileTest, StringTablesStoreCountKeysAndData)
+    {
+        HashTable<String, String> table;
+        table.bucket_count_reserve(4);
+        table.set(String("k0"), String("v0"));
+        table.set(String("k1"), String("v1"));
+        table.set(String("k2"), String("v2"));
+        for (uint32_t flags : { 0u, uint32_t(SettingsArchive::TABLE_KEYS_ONLY) }) {
+            SCOPED_TRACE(flags);
+            RecordFile file;
+            ASSERT_TRUE(file.create(path));
+            ASSERT_TRUE(file.record_begin(0));
+            file.archive().storing_set(true);
+            ASSERT_TRUE(file.archive().string_table_exchange("X", table, flags));
+            ASSERT_TRUE(file.record_end());
+            ASSERT_TRUE(file.record_read(0));
+            GlobTable& loaded = file.loaded_table();
+            EXPECT_EQ(loaded.count(), flags ? 4 : 7);
+            int32_t count = 0;
+            ASSERT_NE(loaded.find(String("XCount")), nullptr);
+            std::memcpy(&count, loaded.find(String("XCount"))->elements(), 4);
+            EXPECT_EQ(count, 3);
+            EXPECT_NE(loaded.find(String("X_key2")), nullptr);
+            EXPECT_EQ(loaded.find(String("X_data0")) != nullptr, flags == 0);
+
+            HashTable<String, String> back;
+            file.archive().storing_set(false);
+            ASSERT_TRUE(file.archive().string_table_exchange("X", back, flags));
+            ASSERT_EQ(back.count(), 3);
+            EXPECT_STREQ(back.find(String("k1"))->data(), flags ? "" : "v1");
+        }
+    }
 
 } // namespace
 

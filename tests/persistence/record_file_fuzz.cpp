@@ -1,7 +1,9 @@
 // Parses arbitrary bytes as one table, whole and streamed (both must agree), then opens them as a
 // record file and reads every record, walks into every group, then writes a record into it. Nothing
 // may crash, hang or allocate beyond the input's size; a record that was written must read back.
-#include <unistd.h>
+#include "framework/core/var.h"
+#include "framework/persistence/glob_table.h"
+#include "framework/persistence/record_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "framework/core/var.h"
-#include "framework/persistence/glob_table.h"
-#include "framework/persistence/record_file.h"
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +21,8 @@ void walk(RecordFile& file, GlobTable& table, int depth)
     for (auto* bucket = table.bucket_first(state); bucket; bucket = table.bucket_next(state)) {
         Var value;
         (void)file.archive().exchange(bucket->key.data(), value);
-        if (bucket->value.type() == GLOB_TABLES && depth < 8 && file.archive().group_enter(bucket->key.data())) {
+        if (bucket->value.type() == GLOB_TABLES && depth < 8
+            && file.archive().group_enter(bucket->key.data())) {
             walk(file, *file.current_table(), depth + 1);
             file.archive().group_leave();
         }
@@ -52,9 +52,9 @@ void parse_both_ways(const uint8_t* data, size_t size)
     uint8_t* bytes = glob_table_bytes_reserve(streamed, int32_t(size));
     if (!bytes)
         return;
-    Trickle trickle{data, 0};
-    if (glob_table_parse_streamed(bytes, int32_t(size), streamed, {trickle_read, &trickle, 7}) != used ||
-        streamed.count() != whole.count())
+    Trickle trickle { data, 0 };
+    if (glob_table_parse_streamed(bytes, int32_t(size), streamed, { trickle_read, &trickle, 7 }) != used
+        || streamed.count() != whole.count())
         std::abort();
 }
 

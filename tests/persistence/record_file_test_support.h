@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "framework/persistence/record_file.h"
 #include "tests/platform/platform_test_folder.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
 
 // Little-endian byte builder for the expected files.
 struct Bytes {

@@ -1,14 +1,14 @@
 // Loads arbitrary bytes as a settings.ini document into the settings table, and deciphers them as a
 // stored password text. Nothing may crash; every loaded setting keeps its default's kind, and a value
 // that is enciphered again deciphers back to itself.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "framework/core/var.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_cipher.h"
 #include "framework/persistence/settings_store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,13 +2,13 @@
 // program removal, the %NAME% expansion and the name reading may meet anything a user or a stored
 // setting holds. Nothing may crash; the split and the removal must agree on
 // whether there is a program.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "framework/platform/environment.h"
 #include "framework/platform/os_version.h"
 #include "framework/platform/process.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,17 +1,16 @@
 #include "framework/platform/email_address.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 namespace email_address_test {
 
 namespace {
 
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), size_t(s.length()));
-}
+    std::string text_of(const String& s)
+    {
+        return std::string(s.data(), size_t(s.length()));
+    }
 
 } // namespace
 
@@ -48,17 +47,17 @@ TEST(EmailAddress, ValidityFollowsTheGrammar)
         std::string text;
         bool valid;
     } rows[] = {
-        {"a@example.com", true},
-        {"a@example.com <a@example.com>", true},
-        {"a@example.com, b@example.com", false},
-        {"@example.com", false},
-        {"a@", false},
-        {"a@example.c", false},
-        {"a..b@example.com", false},
-        {".a@example.com", false},
-        {"a.@example.com", true},
-        {std::string(64, 'x') + "@example.com", true},
-        {std::string(65, 'x') + "@example.com", false},
+        { "a@example.com", true },
+        { "a@example.com <a@example.com>", true },
+        { "a@example.com, b@example.com", false },
+        { "@example.com", false },
+        { "a@", false },
+        { "a@example.c", false },
+        { "a..b@example.com", false },
+        { ".a@example.com", false },
+        { "a.@example.com", true },
+        { std::string(64, 'x') + "@example.com", true },
+        { std::string(65, 'x') + "@example.com", false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -73,18 +72,19 @@ TEST(EmailAddress, FindsAddressesInRunningText)
         bool found;
         std::string address;
     } rows[] = {
-        {"Write to info@example.com.", true, "info@example.com"},
-        {"Write to a@b.c now", false, ""},
-        {"x@ab.cd", true, "x@ab.cd"},
-        {"name: -joe@example.org;", true, "joe@example.org"},
-        {"a@b...example.com", false, ""},
-        {"@example.com", false, ""},
+        { "Write to info@example.com.", true, "info@example.com" },
+        { "Write to a@b.c now", false, "" },
+        { "x@ab.cd", true, "x@ab.cd" },
+        { "name: -joe@example.org;", true, "joe@example.org" },
+        { "a@b...example.com", false, "" },
+        { "@example.com", false, "" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         int32_t start = 0;
         int32_t end = 0;
-        EXPECT_EQ(text_email_address_find(row.text.data(), int32_t(row.text.size()), start, end, 0, nullptr), row.found);
+        EXPECT_EQ(text_email_address_find(row.text.data(), int32_t(row.text.size()), start, end, 0, nullptr),
+            row.found);
         if (row.found) {
             EXPECT_EQ(row.text.substr(size_t(start), size_t(end - start + 1)), row.address);
         }
@@ -92,7 +92,8 @@ TEST(EmailAddress, FindsAddressesInRunningText)
     const std::string quoted = "\"a@b\" x@example.com";
     int32_t start = 0;
     int32_t end = 0;
-    ASSERT_TRUE(text_email_address_find(quoted.data(), int32_t(quoted.size()), start, end, EMAIL_FIND_SKIP_QUOTED, nullptr));
+    ASSERT_TRUE(text_email_address_find(
+        quoted.data(), int32_t(quoted.size()), start, end, EMAIL_FIND_SKIP_QUOTED, nullptr));
     EXPECT_EQ(start, 6);
 }
 

@@ -18,412 +18,415 @@ namespace file_operations_test {
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
+    using ::testing::HasSubstr;
+    using ::testing::MatchesRegex;
 
-// Makes one chosen step fail, for every file, while it is installed.
-class FailureAt {
-public:
-    explicit FailureAt(FileStep step)
-    {
-        s_step = step;
-        file_failure_hook_set([](FileStep step, const String&) { return step == s_step; });
-    }
-    ~FailureAt() { file_failure_hook_set(nullptr); }
+    // Makes one chosen step fail, for every file, while it is installed.
+    class FailureAt {
+    public:
+        explicit FailureAt(FileStep step)
+        {
+            s_step = step;
+            file_failure_hook_set([](FileStep step, const String&) { return step == s_step; });
+        }
+        ~FailureAt() { file_failure_hook_set(nullptr); }
 
-private:
-    static inline FileStep s_step = FileStep::CopyData;
-};
-
-TEST(WholeFileTest, ReadAllAndWriteBytes)
-{
-    TestFolder folder;
-    folder.write("empty.txt", "");
-    String text("stale");
-    EXPECT_EQ(file_read_all(folder.narrow("empty.txt"), text), FILE_OK);
-    EXPECT_TRUE(text.is_empty());
-    text = "stale";
-    EXPECT_EQ(file_read_all(folder.narrow("missing.txt"), text), FILE_ERROR_NOT_FOUND);
-    EXPECT_TRUE(text.is_empty());
-    EXPECT_EQ(file_write_bytes(String("  "), "x", 1), FILE_ERROR_INVALID_NAME);
-    EXPECT_EQ(file_write_bytes(folder.narrow("a.txt"), "zero-ended", INT_MAX), FILE_OK);
-    EXPECT_EQ(folder.read("a.txt"), "zero-ended");
-    EXPECT_EQ(file_read_all_wide(folder.wide("a.txt"), text), FILE_OK);
-    EXPECT_EQ(std_of(text), "zero-ended");
-    EXPECT_EQ(file_write_all(folder.narrow("no/such/dir.txt"), String("x")), FILE_ERROR_DIRECTORY_MISSING);
-    {
-        FileSizeLimit full_disk(0);
-        EXPECT_EQ(file_write_bytes(folder.narrow("full.txt"), "x", 1), FILE_ERROR_WRITE);
-    }
-    EXPECT_TRUE(file_can_open(folder.narrow("a.txt")));
-    EXPECT_FALSE(file_can_open(folder.narrow("b.txt")));
-    folder.write("lines.txt", "a\r\nb\r\nc");
-    EXPECT_EQ(file_line_count_wide(folder.wide("lines.txt")), 3);
-    EXPECT_EQ(file_line_count_wide(folder.wide("none.txt")), -1);
-}
-
-TEST(TempNameTest, NewFilesCarryThePrefixAndTheExtension)
-{
-    TestFolder folder;
-    String name = temp_file_name_get_wide(folder.wide(""), String(u"mp3"), 0);
-    std::string native(name.data_wide(), name.data_wide() + name.length_wide()); // ASCII here
-    EXPECT_THAT(native, MatchesRegex(".*/cvt[0-9A-Za-z]{6}\\.mp3"));
-    EXPECT_EQ(folder.count_entries(), 1u); // only the new file
-    String plain = temp_file_name_get(String(folder.path().c_str()), nullptr, 0);
-    EXPECT_THAT(std_of(plain), MatchesRegex(".*/cvt[0-9A-Za-z]{6}\\.tmp"));
-    EXPECT_TRUE(temp_file_name_get_wide(folder.wide("missing"), String(), 1).is_empty());
-    String fallback = temp_file_name_get_wide(folder.wide("missing"), String(), 0);
-    EXPECT_FALSE(fallback.is_empty());
-    file_delete_wide(fallback, 0);
-    TempFile temp;
-    ASSERT_TRUE(temp.write("abc", 3));
-    String held = temp.name();
-    EXPECT_TRUE(file_exists(held));
-    EXPECT_TRUE(temp.release());
-    EXPECT_FALSE(file_exists(held));
-}
-
-TEST(AttributeTest, ReadOnlyIsTheOwnerWriteBit)
-{
-    TestFolder folder;
-    folder.write("f.txt", "x");
-    String path = folder.narrow("f.txt");
-    EXPECT_FALSE(file_is_read_only(path));
-    EXPECT_TRUE(file_read_only_set(path, true));
-    EXPECT_TRUE(file_is_read_only(path));
-    EXPECT_EQ(file_attributes_get(path), FILE_ATTRIBUTE_READONLY);
-    EXPECT_TRUE(file_read_only_set(path, false));
-    EXPECT_EQ(file_attributes_get(path), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(file_attributes_get(String(folder.path().c_str())) & FILE_ATTRIBUTE_DIRECTORY,
-        FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(file_attributes_get(folder.narrow("gone")), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(file_attributes_modify(folder.narrow("gone"), 0, FILE_ATTRIBUTE_READONLY));
-}
-
-TEST(DeleteTest, MissingFilesOptionsAndRestartScheduling)
-{
-    TestFolder folder;
-    EXPECT_TRUE(file_delete_wide(folder.wide("missing"), FILE_DELETE_MISSING_IS_DELETED));
-    EXPECT_FALSE(file_delete_wide(folder.wide("missing"), 0));
-    EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(file_delete_wide(folder.wide("missing"), FILE_DELETE_RESTART_ON_FAILURE));
-    EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
-    // Deleting at the next start is not available; the failure keeps its own reason.
-    const String too_long = folder.wide(std::string(300, 'a'));
-    EXPECT_FALSE(file_delete_wide(too_long, 0));
-    EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
-    EXPECT_FALSE(file_delete_wide(too_long, FILE_DELETE_RESTART_ON_FAILURE));
-    EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
-    EXPECT_FALSE(file_delete_wide(folder.wide("no/dir"), 0));
-    EXPECT_EQ(last_error_get(), ERROR_PATH_NOT_FOUND);
-    EXPECT_FALSE(file_delete_wide(String(), 0));
-    EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
-    folder.write("full.txt", "content");
-    folder.write("empty.txt", "");
-    EXPECT_FALSE(file_delete_wide(folder.wide("full.txt"), FILE_DELETE_ONLY_EMPTY));
-    EXPECT_FALSE(file_delete_wide(folder.wide("missing"), FILE_DELETE_ONLY_EMPTY));
-    EXPECT_TRUE(file_delete_wide(folder.wide("empty.txt"), FILE_DELETE_ONLY_EMPTY));
-    EXPECT_FALSE(folder.exists("empty.txt"));
-    EXPECT_FALSE(file_delete_wide(folder.wide("full.txt"), FILE_DELETE_AT_RESTART));
-    EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
-    EXPECT_TRUE(folder.exists("full.txt"));
-    chmod(folder.at("full.txt").c_str(), 0444);
-    EXPECT_FALSE(file_delete_wide(folder.wide("full.txt"), FILE_DELETE_KEEP_ATTRIBUTES));
-    EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(file_delete_wide(folder.wide("full.txt"), 0));
-    EXPECT_FALSE(wininit_rename_add(String("a"), String("b")));
-    EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
-}
-
-TEST(DeleteTest, TrashEntriesFollowTheFreedesktopLayout)
-{
-    TestFolder folder;
-    TestFolder data;
-    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    folder.write("my song.mp3", "tune");
-    folder.write("other/my song.mp3", "second");
-    ASSERT_TRUE(file_delete_wide(folder.wide("my song.mp3"), FILE_DELETE_TO_TRASH));
-    ASSERT_TRUE(file_delete_wide(folder.wide("other/my song.mp3"), FILE_DELETE_TO_TRASH));
-    EXPECT_FALSE(folder.exists("my song.mp3"));
-    EXPECT_EQ(data.read("Trash/files/my song.mp3"), "tune");
-    EXPECT_EQ(data.read("Trash/files/my song.2.mp3"), "second");
-    std::string info = data.read("Trash/info/my song.mp3.trashinfo");
-    EXPECT_THAT(info,
-        MatchesRegex("\\[Trash Info\\]\nPath=.*/my%20song\\.mp3\nDeletionDate="
-                     "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
-    EXPECT_THAT(info, HasSubstr("Path=" + folder.path() + "/my%20song.mp3\n"));
-    EXPECT_THAT(data.read("Trash/info/my song.2.mp3.trashinfo"), HasSubstr("/other/my%20song.mp3\n"));
-    // A failed move into the trash leaves the file and no stray info entry.
-    folder.write("kept.mp3", "kept");
-    {
-        FailureAt failure(FileStep::TrashMove);
-        EXPECT_FALSE(file_delete_wide(folder.wide("kept.mp3"), FILE_DELETE_TO_TRASH));
-    }
-    EXPECT_EQ(folder.read("kept.mp3"), "kept");
-    EXPECT_FALSE(data.exists("Trash/info/kept.mp3.trashinfo"));
-    unsetenv("XDG_DATA_HOME");
-}
-
-// Copying a named pipe does not wait for a writer: it is not a file, and the target is not made.
-// A name that is not UTF-8 (any bytes but '/' and zero are legal) is found under a UTF-16 name that
-// opens, renames and deletes that very file, in the UTF-16 and the narrow form alike.
-TEST(NamesTest, ANameThatIsNotUtf8CanBeFoundOpenedRenamedAndDeleted)
-{
-    TestFolder folder;
-    auto wide_of_bytes = [](const std::string& bytes) {
-        String wide;
-        path_to_wide(String(("|" + bytes).c_str()), wide);
-        return wide;
+    private:
+        static inline FileStep s_step = FileStep::CopyData;
     };
-    const std::string name = "caf\xE9 \xFF.mp3";
-    folder.write("tree/" + name, "song");
 
-    Deque<FileInfoW> entries;
-    directory_scan_wide(wide_of_bytes(folder.at("tree/*")), entries, SCAN_NO_MESSAGES);
-    ASSERT_EQ(entries.count(), 1);
-    const String found = entries.at(0)->name;
-    Deque<String> names;
-    directory_list(String(folder.at("tree/*").c_str()), names, 0);
-    ASSERT_EQ(names.count(), 1);
-    const String found_narrow = *names.at(0);
-
-    for (bool narrow : { false, true }) {
-        SCOPED_TRACE(narrow ? "narrow" : "UTF-16");
-        FileObject file;
-        ASSERT_EQ(narrow ? file.open(found_narrow, 0x111) : file.open_wide(found, 0x111), FILE_OK);
-        String text;
-        EXPECT_TRUE(file.read_all(text));
-        EXPECT_EQ(std_of(text), "song");
+    TEST(WholeFileTest, ReadAllAndWriteBytes)
+    {
+        TestFolder folder;
+        folder.write("empty.txt", "");
+        String text("stale");
+        EXPECT_EQ(file_read_all(folder.narrow("empty.txt"), text), FILE_OK);
+        EXPECT_TRUE(text.is_empty());
+        text = "stale";
+        EXPECT_EQ(file_read_all(folder.narrow("missing.txt"), text), FILE_ERROR_NOT_FOUND);
+        EXPECT_TRUE(text.is_empty());
+        EXPECT_EQ(file_write_bytes(String("  "), "x", 1), FILE_ERROR_INVALID_NAME);
+        EXPECT_EQ(file_write_bytes(folder.narrow("a.txt"), "zero-ended", INT_MAX), FILE_OK);
+        EXPECT_EQ(folder.read("a.txt"), "zero-ended");
+        EXPECT_EQ(file_read_all_wide(folder.wide("a.txt"), text), FILE_OK);
+        EXPECT_EQ(std_of(text), "zero-ended");
+        EXPECT_EQ(
+            file_write_all(folder.narrow("no/such/dir.txt"), String("x")), FILE_ERROR_DIRECTORY_MISSING);
+        {
+            FileSizeLimit full_disk(0);
+            EXPECT_EQ(file_write_bytes(folder.narrow("full.txt"), "x", 1), FILE_ERROR_WRITE);
+        }
+        EXPECT_TRUE(file_can_open(folder.narrow("a.txt")));
+        EXPECT_FALSE(file_can_open(folder.narrow("b.txt")));
+        folder.write("lines.txt", "a\r\nb\r\nc");
+        EXPECT_EQ(file_line_count_wide(folder.wide("lines.txt")), 3);
+        EXPECT_EQ(file_line_count_wide(folder.wide("none.txt")), -1);
     }
 
-    const String renamed = wide_of_bytes(folder.at("tree/\xFE\xC3(.mp3"));
-    EXPECT_TRUE(file_move_wide(found, renamed, 0));
-    EXPECT_TRUE(folder.exists("tree/\xFE\xC3(.mp3"));
-    EXPECT_FALSE(folder.exists("tree/" + name));
-    EXPECT_TRUE(file_delete_wide(renamed, 0));
-    EXPECT_EQ(folder.count_entries("tree"), 0u);
+    TEST(TempNameTest, NewFilesCarryThePrefixAndTheExtension)
+    {
+        TestFolder folder;
+        String name = temp_file_name_get_wide(folder.wide(""), String(u"mp3"), 0);
+        std::string native(name.data_wide(), name.data_wide() + name.length_wide()); // ASCII here
+        EXPECT_THAT(native, MatchesRegex(".*/cvt[0-9A-Za-z]{6}\\.mp3"));
+        EXPECT_EQ(folder.count_entries(), 1u); // only the new file
+        String plain = temp_file_name_get(String(folder.path().c_str()), nullptr, 0);
+        EXPECT_THAT(std_of(plain), MatchesRegex(".*/cvt[0-9A-Za-z]{6}\\.tmp"));
+        EXPECT_TRUE(temp_file_name_get_wide(folder.wide("missing"), String(), 1).is_empty());
+        String fallback = temp_file_name_get_wide(folder.wide("missing"), String(), 0);
+        EXPECT_FALSE(fallback.is_empty());
+        file_delete_wide(fallback, 0);
+        TempFile temp;
+        ASSERT_TRUE(temp.write("abc", 3));
+        String held = temp.name();
+        EXPECT_TRUE(file_exists(held));
+        EXPECT_TRUE(temp.release());
+        EXPECT_FALSE(file_exists(held));
+    }
 
-    folder.write("tree/" + name, "song");
-    folder.write("tree/\xFFsub/\xC3(.mp3", "x");
-    EXPECT_TRUE(directory_tree_delete_wide(wide_of_bytes(folder.at("tree")), 0));
-    EXPECT_FALSE(folder.exists("tree"));
-}
+    TEST(AttributeTest, ReadOnlyIsTheOwnerWriteBit)
+    {
+        TestFolder folder;
+        folder.write("f.txt", "x");
+        String path = folder.narrow("f.txt");
+        EXPECT_FALSE(file_is_read_only(path));
+        EXPECT_TRUE(file_read_only_set(path, true));
+        EXPECT_TRUE(file_is_read_only(path));
+        EXPECT_EQ(file_attributes_get(path), FILE_ATTRIBUTE_READONLY);
+        EXPECT_TRUE(file_read_only_set(path, false));
+        EXPECT_EQ(file_attributes_get(path), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(file_attributes_get(String(folder.path().c_str())) & FILE_ATTRIBUTE_DIRECTORY,
+            FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_EQ(file_attributes_get(folder.narrow("gone")), INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(file_attributes_modify(folder.narrow("gone"), 0, FILE_ATTRIBUTE_READONLY));
+    }
 
-TEST(CopyTest, APipeIsRefusedWithoutWaiting)
-{
-    TestFolder folder;
-    ASSERT_EQ(mkfifo(folder.at("pipe").c_str(), 0644), 0);
-    PipeValve valve(folder.at("pipe"));
-    EXPECT_FALSE(file_copy_wide(folder.wide("pipe"), folder.wide("copy"), 0));
-    EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(folder.exists("copy"));
-}
+    TEST(DeleteTest, MissingFilesOptionsAndRestartScheduling)
+    {
+        TestFolder folder;
+        EXPECT_TRUE(file_delete_wide(folder.wide("missing"), FILE_DELETE_MISSING_IS_DELETED));
+        EXPECT_FALSE(file_delete_wide(folder.wide("missing"), 0));
+        EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+        EXPECT_FALSE(file_delete_wide(folder.wide("missing"), FILE_DELETE_RESTART_ON_FAILURE));
+        EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+        // Deleting at the next start is not available; the failure keeps its own reason.
+        const String too_long = folder.wide(std::string(300, 'a'));
+        EXPECT_FALSE(file_delete_wide(too_long, 0));
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
+        EXPECT_FALSE(file_delete_wide(too_long, FILE_DELETE_RESTART_ON_FAILURE));
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
+        EXPECT_FALSE(file_delete_wide(folder.wide("no/dir"), 0));
+        EXPECT_EQ(last_error_get(), ERROR_PATH_NOT_FOUND);
+        EXPECT_FALSE(file_delete_wide(String(), 0));
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+        folder.write("full.txt", "content");
+        folder.write("empty.txt", "");
+        EXPECT_FALSE(file_delete_wide(folder.wide("full.txt"), FILE_DELETE_ONLY_EMPTY));
+        EXPECT_FALSE(file_delete_wide(folder.wide("missing"), FILE_DELETE_ONLY_EMPTY));
+        EXPECT_TRUE(file_delete_wide(folder.wide("empty.txt"), FILE_DELETE_ONLY_EMPTY));
+        EXPECT_FALSE(folder.exists("empty.txt"));
+        EXPECT_FALSE(file_delete_wide(folder.wide("full.txt"), FILE_DELETE_AT_RESTART));
+        EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
+        EXPECT_TRUE(folder.exists("full.txt"));
+        chmod(folder.at("full.txt").c_str(), 0444);
+        EXPECT_FALSE(file_delete_wide(folder.wide("full.txt"), FILE_DELETE_KEEP_ATTRIBUTES));
+        EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
+        EXPECT_TRUE(file_delete_wide(folder.wide("full.txt"), 0));
+        EXPECT_FALSE(wininit_rename_add(String("a"), String("b")));
+        EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
+    }
 
-TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)
-{
-    TestFolder folder;
-    folder.write("src.txt", "source bytes");
-    folder.write("empty.txt", "");
-    folder.write("full.txt", "old");
-    EXPECT_TRUE(
-        file_copy_wide(folder.wide("src.txt"), folder.wide("empty.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
-    EXPECT_EQ(folder.read("empty.txt"), "source bytes");
-    EXPECT_FALSE(
-        file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
-    EXPECT_FALSE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_FAIL_IF_EXISTS));
-    EXPECT_EQ(folder.read("full.txt"), "old");
-    EXPECT_TRUE(file_copy_wide(folder.wide("src.txt"), folder.wide("deep/er"),
-        FILE_COPY_CREATE_DIRECTORY | FILE_COPY_INTO_DIRECTORY));
-    EXPECT_EQ(folder.read("deep/er/src.txt"), "source bytes");
-    EXPECT_TRUE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_MAKE_UNIQUE));
-    EXPECT_EQ(folder.read("full2.txt"), "source bytes");
-    EXPECT_FALSE(file_copy_wide(String(u" "), folder.wide("x"), 0));
-    EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
-    EXPECT_FALSE(file_copy_wide(folder.wide("nothing"), folder.wide("x"), 0));
-    EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
-    const FileStep steps[] = { FileStep::CopyData, FileStep::CopyCommit };
-    for (FileStep step : steps) {
-        SCOPED_TRACE(int(step));
-        FailureAt failure(step);
-        size_t before = folder.count_entries();
-        EXPECT_FALSE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), 0));
-        EXPECT_EQ(last_error_get(), ERROR_WRITE_FAULT);
+    TEST(DeleteTest, TrashEntriesFollowTheFreedesktopLayout)
+    {
+        TestFolder folder;
+        TestFolder data;
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        folder.write("my song.mp3", "tune");
+        folder.write("other/my song.mp3", "second");
+        ASSERT_TRUE(file_delete_wide(folder.wide("my song.mp3"), FILE_DELETE_TO_TRASH));
+        ASSERT_TRUE(file_delete_wide(folder.wide("other/my song.mp3"), FILE_DELETE_TO_TRASH));
+        EXPECT_FALSE(folder.exists("my song.mp3"));
+        EXPECT_EQ(data.read("Trash/files/my song.mp3"), "tune");
+        EXPECT_EQ(data.read("Trash/files/my song.2.mp3"), "second");
+        std::string info = data.read("Trash/info/my song.mp3.trashinfo");
+        EXPECT_THAT(info,
+            MatchesRegex("\\[Trash Info\\]\nPath=.*/my%20song\\.mp3\nDeletionDate="
+                         "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+        EXPECT_THAT(info, HasSubstr("Path=" + folder.path() + "/my%20song.mp3\n"));
+        EXPECT_THAT(data.read("Trash/info/my song.2.mp3.trashinfo"), HasSubstr("/other/my%20song.mp3\n"));
+        // A failed move into the trash leaves the file and no stray info entry.
+        folder.write("kept.mp3", "kept");
+        {
+            FailureAt failure(FileStep::TrashMove);
+            EXPECT_FALSE(file_delete_wide(folder.wide("kept.mp3"), FILE_DELETE_TO_TRASH));
+        }
+        EXPECT_EQ(folder.read("kept.mp3"), "kept");
+        EXPECT_FALSE(data.exists("Trash/info/kept.mp3.trashinfo"));
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // Copying a named pipe does not wait for a writer: it is not a file, and the target is not made.
+    // A name that is not UTF-8 (any bytes but '/' and zero are legal) is found under a UTF-16 name that
+    // opens, renames and deletes that very file, in the UTF-16 and the narrow form alike.
+    TEST(NamesTest, ANameThatIsNotUtf8CanBeFoundOpenedRenamedAndDeleted)
+    {
+        TestFolder folder;
+        auto wide_of_bytes = [](const std::string& bytes) {
+            String wide;
+            path_to_wide(String(("|" + bytes).c_str()), wide);
+            return wide;
+        };
+        const std::string name = "caf\xE9 \xFF.mp3";
+        folder.write("tree/" + name, "song");
+
+        Deque<FileInfoW> entries;
+        directory_scan_wide(wide_of_bytes(folder.at("tree/*")), entries, SCAN_NO_MESSAGES);
+        ASSERT_EQ(entries.count(), 1);
+        const String found = entries.at(0)->name;
+        Deque<String> names;
+        directory_list(String(folder.at("tree/*").c_str()), names, 0);
+        ASSERT_EQ(names.count(), 1);
+        const String found_narrow = *names.at(0);
+
+        for (bool narrow : { false, true }) {
+            SCOPED_TRACE(narrow ? "narrow" : "UTF-16");
+            FileObject file;
+            ASSERT_EQ(narrow ? file.open(found_narrow, 0x111) : file.open_wide(found, 0x111), FILE_OK);
+            String text;
+            EXPECT_TRUE(file.read_all(text));
+            EXPECT_EQ(std_of(text), "song");
+        }
+
+        const String renamed = wide_of_bytes(folder.at("tree/\xFE\xC3(.mp3"));
+        EXPECT_TRUE(file_move_wide(found, renamed, 0));
+        EXPECT_TRUE(folder.exists("tree/\xFE\xC3(.mp3"));
+        EXPECT_FALSE(folder.exists("tree/" + name));
+        EXPECT_TRUE(file_delete_wide(renamed, 0));
+        EXPECT_EQ(folder.count_entries("tree"), 0u);
+
+        folder.write("tree/" + name, "song");
+        folder.write("tree/\xFFsub/\xC3(.mp3", "x");
+        EXPECT_TRUE(directory_tree_delete_wide(wide_of_bytes(folder.at("tree")), 0));
+        EXPECT_FALSE(folder.exists("tree"));
+    }
+
+    TEST(CopyTest, APipeIsRefusedWithoutWaiting)
+    {
+        TestFolder folder;
+        ASSERT_EQ(mkfifo(folder.at("pipe").c_str(), 0644), 0);
+        PipeValve valve(folder.at("pipe"));
+        EXPECT_FALSE(file_copy_wide(folder.wide("pipe"), folder.wide("copy"), 0));
+        EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
+        EXPECT_FALSE(folder.exists("copy"));
+    }
+
+    TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)
+    {
+        TestFolder folder;
+        folder.write("src.txt", "source bytes");
+        folder.write("empty.txt", "");
+        folder.write("full.txt", "old");
+        EXPECT_TRUE(file_copy_wide(
+            folder.wide("src.txt"), folder.wide("empty.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
+        EXPECT_EQ(folder.read("empty.txt"), "source bytes");
+        EXPECT_FALSE(
+            file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_ONLY_MISSING_OR_EMPTY));
+        EXPECT_FALSE(
+            file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_FAIL_IF_EXISTS));
         EXPECT_EQ(folder.read("full.txt"), "old");
-        EXPECT_EQ(folder.count_entries(), before); // no temporary file left behind
+        EXPECT_TRUE(file_copy_wide(folder.wide("src.txt"), folder.wide("deep/er"),
+            FILE_COPY_CREATE_DIRECTORY | FILE_COPY_INTO_DIRECTORY));
+        EXPECT_EQ(folder.read("deep/er/src.txt"), "source bytes");
+        EXPECT_TRUE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), FILE_COPY_MAKE_UNIQUE));
+        EXPECT_EQ(folder.read("full2.txt"), "source bytes");
+        EXPECT_FALSE(file_copy_wide(String(u" "), folder.wide("x"), 0));
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+        EXPECT_FALSE(file_copy_wide(folder.wide("nothing"), folder.wide("x"), 0));
+        EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+        const FileStep steps[] = { FileStep::CopyData, FileStep::CopyCommit };
+        for (FileStep step : steps) {
+            SCOPED_TRACE(int(step));
+            FailureAt failure(step);
+            size_t before = folder.count_entries();
+            EXPECT_FALSE(file_copy_wide(folder.wide("src.txt"), folder.wide("full.txt"), 0));
+            EXPECT_EQ(last_error_get(), ERROR_WRITE_FAULT);
+            EXPECT_EQ(folder.read("full.txt"), "old");
+            EXPECT_EQ(folder.count_entries(), before); // no temporary file left behind
+        }
     }
-}
 
-TEST(MoveTest, TargetsAreReplacedOnlyByACompleteMove)
-{
-    TestFolder folder;
-    folder.write("a.txt", "new");
-    folder.write("b.txt", "old");
-    EXPECT_TRUE(file_move_wide(folder.wide("a.txt"), folder.wide("a.txt"), 0));
-    EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("b.txt"), FILE_MOVE_FAIL_IF_EXISTS));
-    EXPECT_EQ(last_error_get(), ERROR_FILE_EXISTS);
-    EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("c.txt"), FILE_MOVE_TARGET_MUST_EXIST));
-    EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("c.txt"), FILE_MOVE_AT_RESTART));
-    EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
+    TEST(MoveTest, TargetsAreReplacedOnlyByACompleteMove)
     {
-        FailureAt failure(FileStep::MoveCommit);
-        EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("b.txt"), 0));
+        TestFolder folder;
+        folder.write("a.txt", "new");
+        folder.write("b.txt", "old");
+        EXPECT_TRUE(file_move_wide(folder.wide("a.txt"), folder.wide("a.txt"), 0));
+        EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("b.txt"), FILE_MOVE_FAIL_IF_EXISTS));
+        EXPECT_EQ(last_error_get(), ERROR_FILE_EXISTS);
+        EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("c.txt"), FILE_MOVE_TARGET_MUST_EXIST));
+        EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+        EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("c.txt"), FILE_MOVE_AT_RESTART));
+        EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
+        {
+            FailureAt failure(FileStep::MoveCommit);
+            EXPECT_FALSE(file_move_wide(folder.wide("a.txt"), folder.wide("b.txt"), 0));
+        }
+        EXPECT_EQ(folder.read("b.txt"), "old"); // the target was not deleted ahead of the move
+        EXPECT_EQ(folder.read("a.txt"), "new");
+        EXPECT_TRUE(file_move_wide(folder.wide("a.txt"), folder.wide("b.txt"), 0));
+        EXPECT_EQ(folder.read("b.txt"), "new");
+        EXPECT_FALSE(folder.exists("a.txt"));
+        EXPECT_TRUE(file_move_wide(folder.wide("b.txt"), String(u"sub/c.txt"),
+            FILE_MOVE_RELATIVE_TO_SOURCE | FILE_MOVE_CREATE_DIRECTORY));
+        EXPECT_EQ(folder.read("sub/c.txt"), "new");
+        chmod(folder.at("sub/c.txt").c_str(), 0444);
+        folder.write("d.txt", "d");
+        EXPECT_FALSE(
+            file_move_wide(folder.wide("d.txt"), folder.wide("sub/c.txt"), FILE_MOVE_REFUSE_READ_ONLY));
+        EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
     }
-    EXPECT_EQ(folder.read("b.txt"), "old"); // the target was not deleted ahead of the move
-    EXPECT_EQ(folder.read("a.txt"), "new");
-    EXPECT_TRUE(file_move_wide(folder.wide("a.txt"), folder.wide("b.txt"), 0));
-    EXPECT_EQ(folder.read("b.txt"), "new");
-    EXPECT_FALSE(folder.exists("a.txt"));
-    EXPECT_TRUE(file_move_wide(folder.wide("b.txt"), String(u"sub/c.txt"),
-        FILE_MOVE_RELATIVE_TO_SOURCE | FILE_MOVE_CREATE_DIRECTORY));
-    EXPECT_EQ(folder.read("sub/c.txt"), "new");
-    chmod(folder.at("sub/c.txt").c_str(), 0444);
-    folder.write("d.txt", "d");
-    EXPECT_FALSE(file_move_wide(folder.wide("d.txt"), folder.wide("sub/c.txt"), FILE_MOVE_REFUSE_READ_ONLY));
-    EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
-}
 
-TEST(ReplaceTest, TheOldFileStaysWholeUntilTheNewOneTakesItsName)
-{
-    TestFolder folder;
-    folder.write("project.dat", "version 1");
-    folder.write("saving.tmp", "version 2");
-    String error;
+    TEST(ReplaceTest, TheOldFileStaysWholeUntilTheNewOneTakesItsName)
     {
-        FailureAt failure(FileStep::MoveCommit);
-        EXPECT_FALSE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+        TestFolder folder;
+        folder.write("project.dat", "version 1");
+        folder.write("saving.tmp", "version 2");
+        String error;
+        {
+            FailureAt failure(FileStep::MoveCommit);
+            EXPECT_FALSE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+        }
+        EXPECT_EQ(folder.read("project.dat"), "version 1");
+        EXPECT_EQ(folder.read("saving.tmp"), "version 2");
+        EXPECT_EQ(std_of(error),
+            "Failed to replace file \"" + folder.at("project.dat")
+                + "\", code 29: The system cannot write to the specified device.\r\n");
+        error.clear();
+        chmod(folder.at("project.dat").c_str(), 0640);
+        EXPECT_TRUE(file_replace(
+            folder.narrow("project.dat"), folder.narrow("saving.tmp"), &error, FILE_REPLACE_KEEP_SECURITY));
+        EXPECT_TRUE(error.is_empty());
+        EXPECT_EQ(folder.read("project.dat"), "version 2");
+        EXPECT_FALSE(folder.exists("saving.tmp"));
+        struct stat info;
+        stat(folder.at("project.dat").c_str(), &info);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+        EXPECT_FALSE(file_replace_wide(String(), folder.wide("x"), &error, 0));
+        EXPECT_EQ(std_of(error), "No old file was specified.");
+        EXPECT_FALSE(file_replace_wide(folder.wide("x"), String(), &error, 0));
+        EXPECT_EQ(std_of(error), "No new file was specified.");
     }
-    EXPECT_EQ(folder.read("project.dat"), "version 1");
-    EXPECT_EQ(folder.read("saving.tmp"), "version 2");
-    EXPECT_EQ(std_of(error),
-        "Failed to replace file \"" + folder.at("project.dat")
-            + "\", code 29: The system cannot write to the specified device.\r\n");
-    error.clear();
-    chmod(folder.at("project.dat").c_str(), 0640);
-    EXPECT_TRUE(file_replace(
-        folder.narrow("project.dat"), folder.narrow("saving.tmp"), &error, FILE_REPLACE_KEEP_SECURITY));
-    EXPECT_TRUE(error.is_empty());
-    EXPECT_EQ(folder.read("project.dat"), "version 2");
-    EXPECT_FALSE(folder.exists("saving.tmp"));
-    struct stat info;
-    stat(folder.at("project.dat").c_str(), &info);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_FALSE(file_replace_wide(String(), folder.wide("x"), &error, 0));
-    EXPECT_EQ(std_of(error), "No old file was specified.");
-    EXPECT_FALSE(file_replace_wide(folder.wide("x"), String(), &error, 0));
-    EXPECT_EQ(std_of(error), "No new file was specified.");
-}
 
-TEST(CompareTest, EqualContentSizesAndCancelling)
-{
-    TestFolder folder;
-    std::string big(300000, 'q');
-    folder.write("a.bin", big);
-    folder.write("b.bin", big);
-    folder.write("c.bin", big.substr(1) + "r");
-    folder.write("short.bin", "q");
-    EXPECT_TRUE(files_equal_wide(folder.wide("a.bin"), folder.wide("b.bin"), nullptr, nullptr));
-    EXPECT_FALSE(files_equal_wide(folder.wide("a.bin"), folder.wide("c.bin"), nullptr, nullptr));
-    EXPECT_FALSE(files_equal_wide(folder.wide("a.bin"), folder.wide("short.bin"), nullptr, nullptr));
-    EXPECT_FALSE(files_equal_wide(String(u" "), folder.wide("a.bin"), nullptr, nullptr));
-    folder.write("e1", "");
-    folder.write("e2", "");
-    EXPECT_TRUE(files_equal_wide(folder.wide("e1"), folder.wide("e2"), nullptr, nullptr));
-    FileObject a;
-    FileObject b;
-    ASSERT_EQ(a.open(folder.narrow("a.bin"), 0x111 | FILE_IN_MEMORY), FILE_OK);
-    ASSERT_EQ(b.open(folder.narrow("b.bin"), 0x111), FILE_OK);
-    a.seek(7);
-    EXPECT_TRUE(streams_equal(a, b, nullptr, nullptr));
-    EXPECT_EQ(a.tell(), 7); // positions come back
-    EXPECT_EQ(b.tell(), 0);
-    EXPECT_TRUE(file_is_same_wide(folder.wide("a.bin"), folder.wide("a.bin")));
-    EXPECT_FALSE(file_is_same_wide(folder.wide("a.bin"), folder.wide("b.bin")));
-}
+    TEST(CompareTest, EqualContentSizesAndCancelling)
+    {
+        TestFolder folder;
+        std::string big(300000, 'q');
+        folder.write("a.bin", big);
+        folder.write("b.bin", big);
+        folder.write("c.bin", big.substr(1) + "r");
+        folder.write("short.bin", "q");
+        EXPECT_TRUE(files_equal_wide(folder.wide("a.bin"), folder.wide("b.bin"), nullptr, nullptr));
+        EXPECT_FALSE(files_equal_wide(folder.wide("a.bin"), folder.wide("c.bin"), nullptr, nullptr));
+        EXPECT_FALSE(files_equal_wide(folder.wide("a.bin"), folder.wide("short.bin"), nullptr, nullptr));
+        EXPECT_FALSE(files_equal_wide(String(u" "), folder.wide("a.bin"), nullptr, nullptr));
+        folder.write("e1", "");
+        folder.write("e2", "");
+        EXPECT_TRUE(files_equal_wide(folder.wide("e1"), folder.wide("e2"), nullptr, nullptr));
+        FileObject a;
+        FileObject b;
+        ASSERT_EQ(a.open(folder.narrow("a.bin"), 0x111 | FILE_IN_MEMORY), FILE_OK);
+        ASSERT_EQ(b.open(folder.narrow("b.bin"), 0x111), FILE_OK);
+        a.seek(7);
+        EXPECT_TRUE(streams_equal(a, b, nullptr, nullptr));
+        EXPECT_EQ(a.tell(), 7); // positions come back
+        EXPECT_EQ(b.tell(), 0);
+        EXPECT_TRUE(file_is_same_wide(folder.wide("a.bin"), folder.wide("a.bin")));
+        EXPECT_FALSE(file_is_same_wide(folder.wide("a.bin"), folder.wide("b.bin")));
+    }
 
-TEST(TimesBySizeTest, StampsAndSizesByName)
-{
-    TestFolder folder;
-    folder.write("t.txt", "12345");
-    EXPECT_EQ(file_size_get(folder.narrow("t.txt")), 5);
-    EXPECT_EQ(file_size_get(folder.narrow("none")), -1);
-    EXPECT_EQ(file_size_get_int(folder.narrow("none")), -1);
-    FileStamp stamp;
-    stamp.year = 2019;
-    stamp.month = 2;
-    stamp.day = 3;
-    stamp.hour = 4;
-    stamp.minute = 5;
-    stamp.second = 6;
-    EXPECT_TRUE(file_modified_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
-    FileStamp back;
-    EXPECT_TRUE(file_modified_stamp_get_wide(folder.wide("t.txt"), back, 1));
-    EXPECT_EQ(std_of(file_stamp_text(back)), "2019/02/03 04:05:06");
-    EXPECT_FALSE(file_modified_stamp_get(folder.narrow("none"), back, 1));
-    EXPECT_EQ(back.month, 0);
-    folder.write("u.txt", "x");
-    EXPECT_NE(file_modified_compare_wide(folder.wide("t.txt"), folder.wide("u.txt")), 0);
-    EXPECT_TRUE(file_times_copy_wide(folder.wide("t.txt"), folder.wide("u.txt"), 2));
-    EXPECT_EQ(file_modified_compare_wide(folder.wide("t.txt"), folder.wide("u.txt")), 0);
-    FileContent content(folder.narrow("t.txt"));
-    EXPECT_EQ(content.size_get(), 5);
-    String out;
-    EXPECT_TRUE(content.content_get(out));
-    EXPECT_EQ(std_of(out), "12345");
-}
+    TEST(TimesBySizeTest, StampsAndSizesByName)
+    {
+        TestFolder folder;
+        folder.write("t.txt", "12345");
+        EXPECT_EQ(file_size_get(folder.narrow("t.txt")), 5);
+        EXPECT_EQ(file_size_get(folder.narrow("none")), -1);
+        EXPECT_EQ(file_size_get_int(folder.narrow("none")), -1);
+        FileStamp stamp;
+        stamp.year = 2019;
+        stamp.month = 2;
+        stamp.day = 3;
+        stamp.hour = 4;
+        stamp.minute = 5;
+        stamp.second = 6;
+        EXPECT_TRUE(file_modified_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
+        FileStamp back;
+        EXPECT_TRUE(file_modified_stamp_get_wide(folder.wide("t.txt"), back, 1));
+        EXPECT_EQ(std_of(file_stamp_text(back)), "2019/02/03 04:05:06");
+        EXPECT_FALSE(file_modified_stamp_get(folder.narrow("none"), back, 1));
+        EXPECT_EQ(back.month, 0);
+        folder.write("u.txt", "x");
+        EXPECT_NE(file_modified_compare_wide(folder.wide("t.txt"), folder.wide("u.txt")), 0);
+        EXPECT_TRUE(file_times_copy_wide(folder.wide("t.txt"), folder.wide("u.txt"), 2));
+        EXPECT_EQ(file_modified_compare_wide(folder.wide("t.txt"), folder.wide("u.txt")), 0);
+        FileContent content(folder.narrow("t.txt"));
+        EXPECT_EQ(content.size_get(), 5);
+        String out;
+        EXPECT_TRUE(content.content_get(out));
+        EXPECT_EQ(std_of(out), "12345");
+    }
 
-TEST(TimesBySizeTest, ModifiedTimeInEveryFormAndTheCreationDate)
-{
-    TestFolder folder;
-    folder.write("t.txt", "12345");
-    FileStamp stamp;
-    stamp.year = 2019;
-    stamp.month = 2;
-    stamp.day = 3;
-    stamp.hour = 4;
-    stamp.minute = 5;
-    stamp.second = 6;
-    ASSERT_TRUE(file_modified_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
+    TEST(TimesBySizeTest, ModifiedTimeInEveryFormAndTheCreationDate)
+    {
+        TestFolder folder;
+        folder.write("t.txt", "12345");
+        FileStamp stamp;
+        stamp.year = 2019;
+        stamp.month = 2;
+        stamp.day = 3;
+        stamp.hour = 4;
+        stamp.minute = 5;
+        stamp.second = 6;
+        ASSERT_TRUE(file_modified_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
 
-    SystemTime system;
-    ASSERT_TRUE(file_modified_systemtime_get(folder.narrow("t.txt"), system, 1));
-    EXPECT_EQ(system.year, 2019);
-    EXPECT_EQ(system.month, 2);
-    EXPECT_EQ(system.day, 3);
-    EXPECT_EQ(system.day_of_week, 0); // a Sunday
-    EXPECT_EQ(system.hour, 4);
-    EXPECT_EQ(system.minute, 5);
-    EXPECT_EQ(system.second, 6);
-    EXPECT_EQ(system.milliseconds, 0);
-    EXPECT_FALSE(file_modified_systemtime_get_wide(folder.wide("none"), system, 1));
-    EXPECT_EQ(system.year, 0);
-    EXPECT_EQ(system.hour, 0);
+        SystemTime system;
+        ASSERT_TRUE(file_modified_systemtime_get(folder.narrow("t.txt"), system, 1));
+        EXPECT_EQ(system.year, 2019);
+        EXPECT_EQ(system.month, 2);
+        EXPECT_EQ(system.day, 3);
+        EXPECT_EQ(system.day_of_week, 0); // a Sunday
+        EXPECT_EQ(system.hour, 4);
+        EXPECT_EQ(system.minute, 5);
+        EXPECT_EQ(system.second, 6);
+        EXPECT_EQ(system.milliseconds, 0);
+        EXPECT_FALSE(file_modified_systemtime_get_wide(folder.wide("none"), system, 1));
+        EXPECT_EQ(system.year, 0);
+        EXPECT_EQ(system.hour, 0);
 
-    FileTime time;
-    ASSERT_TRUE(file_modified_filetime_get(folder.narrow("t.txt"), time, 1));
-    EXPECT_EQ(std_of(file_stamp_text(file_stamp_from_filetime(time))), "2019/02/03 04:05:06");
-    EXPECT_FALSE(file_modified_filetime_get(folder.narrow("none"), time, 1));
-    EXPECT_EQ(time.ticks, 0u);
+        FileTime time;
+        ASSERT_TRUE(file_modified_filetime_get(folder.narrow("t.txt"), time, 1));
+        EXPECT_EQ(std_of(file_stamp_text(file_stamp_from_filetime(time))), "2019/02/03 04:05:06");
+        EXPECT_FALSE(file_modified_filetime_get(folder.narrow("none"), time, 1));
+        EXPECT_EQ(time.ticks, 0u);
 
-    DateTime datetime;
-    ASSERT_TRUE(file_modified_datetime_test_wide(folder.wide("t.txt"), datetime, 1));
-    EXPECT_EQ(datetime.date.year, 2019);
-    EXPECT_EQ(datetime.date.month, 2);
-    EXPECT_EQ(datetime.date.day, 3);
-    EXPECT_EQ(datetime.time.hour, 4);
-    EXPECT_EQ(datetime.time.second, 6);
-    EXPECT_FALSE(file_modified_datetime_test_wide(folder.wide("none"), datetime, 1));
-    EXPECT_TRUE(datetime.date.is_invalid());
+        DateTime datetime;
+        ASSERT_TRUE(file_modified_datetime_test_wide(folder.wide("t.txt"), datetime, 1));
+        EXPECT_EQ(datetime.date.year, 2019);
+        EXPECT_EQ(datetime.date.month, 2);
+        EXPECT_EQ(datetime.date.day, 3);
+        EXPECT_EQ(datetime.time.hour, 4);
+        EXPECT_EQ(datetime.time.second, 6);
+        EXPECT_FALSE(file_modified_datetime_test_wide(folder.wide("none"), datetime, 1));
+        EXPECT_TRUE(datetime.date.is_invalid());
 
-    // The creation time is read (the file system's birth time, or the last change where it keeps none)
-    // but cannot be set.
-    ASSERT_TRUE(file_creation_datetime_get_wide(folder.wide("t.txt"), datetime, 1));
-    EXPECT_FALSE(datetime.date.is_invalid());
-    EXPECT_GE(datetime.date.year, 2019);
-    EXPECT_FALSE(file_creation_datetime_get_wide(folder.wide("none"), datetime, 1));
-    EXPECT_TRUE(datetime.date.is_invalid());
-    EXPECT_FALSE(file_creation_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
-}
+        // The creation time is read (the file system's birth time, or the last change where it keeps none)
+        // but cannot be set.
+        ASSERT_TRUE(file_creation_datetime_get_wide(folder.wide("t.txt"), datetime, 1));
+        EXPECT_FALSE(datetime.date.is_invalid());
+        EXPECT_GE(datetime.date.year, 2019);
+        EXPECT_FALSE(file_creation_datetime_get_wide(folder.wide("none"), datetime, 1));
+        EXPECT_TRUE(datetime.date.is_invalid());
+        EXPECT_FALSE(file_creation_stamp_set_wide(folder.wide("t.txt"), stamp, 1));
+    }
 
 } // namespace
 

@@ -1,9 +1,8 @@
-#include "framework/platform/message_digest.h"
 #include "framework/platform/codecs/transfer_encoding.h"
-
-#include <string>
+#include "framework/platform/message_digest.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace message_digest_test {
 
@@ -12,14 +11,15 @@ TEST(MD5, ReproducesTheRfc1321Vectors)
     const struct {
         std::string input, hex;
     } rows[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-            "57edf4a22be3c955ac49da2e2107b67a"},
+        { "", "d41d8cd98f00b204e9800998ecf8427e" },
+        { "a", "0cc175b9c0f1b6a831c399e269772661" },
+        { "abc", "900150983cd24fb0d6963f7d28e17f72" },
+        { "message digest", "f96b697d7cb7938d525a2f31aaf161d0" },
+        { "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b" },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+            "d174ab98d277d9f5a5611c2c9f419d9f" },
+        { "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+            "57edf4a22be3c955ac49da2e2107b67a" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
@@ -49,7 +49,8 @@ TEST(MD5, ByteByByteEqualsOneCallAndTheObjectIsReusable)
     pieces.final(raw);
     uint8_t expected[16];
     md5_of(data.data(), int32_t(data.size()), expected);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), 16), std::string(reinterpret_cast<char*>(expected), 16));
+    EXPECT_EQ(
+        std::string(reinterpret_cast<char*>(raw), 16), std::string(reinterpret_cast<char*>(expected), 16));
     EXPECT_EQ(std::string(one.hex_digest_of("abc", 3).data()), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(one.size(), 16);
     EXPECT_EQ(whole.length(), 32);
@@ -57,17 +58,17 @@ TEST(MD5, ByteByByteEqualsOneCallAndTheObjectIsReusable)
 
 namespace {
 
-String bytes_of(const std::string& text)
-{
-    String out;
-    out.assign_bytes(text.data(), int32_t(text.size()));
-    return out;
-}
+    String bytes_of(const std::string& text)
+    {
+        String out;
+        out.assign_bytes(text.data(), int32_t(text.size()));
+        return out;
+    }
 
-std::string std_of(const String& text)
-{
-    return std::string(text.data(), size_t(text.length()));
-}
+    std::string std_of(const String& text)
+    {
+        return std::string(text.data(), size_t(text.length()));
+    }
 
 } // namespace
 
@@ -76,9 +77,10 @@ TEST(SHA1, ReproducesTheFips180Vectors)
     const struct {
         std::string input, hex;
     } rows[] = {
-        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        { "abc", "a9993e364706816aba3e25717850c26c9cd0d89d" },
+        { "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+            "84983e441c3bd26ebaae4aa1f95129e5e54670f1" },
+        { "", "da39a3ee5e6b4b0d3255bfef95601890afd80709" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
@@ -112,7 +114,8 @@ TEST(HMAC, ReproducesTheRfc2202VectorsAndDigestsLongKeys)
     SHA1_Digest sha1;
     EXPECT_EQ(std_of(hmac_hex(md5, bytes_of(std::string(16, '\x0b')), "Hi There")),
         "9294727a3638bb1c13f48ef8158bfc9d");
-    EXPECT_EQ(std_of(hmac_hex(md5, "Jefe", "what do ya want for nothing?")), "750c783e6ab0b503eaa86e310a5db738");
+    EXPECT_EQ(
+        std_of(hmac_hex(md5, "Jefe", "what do ya want for nothing?")), "750c783e6ab0b503eaa86e310a5db738");
     EXPECT_EQ(std_of(hmac_hex(sha1, bytes_of(std::string(20, '\x0b')), "Hi There")),
         "b617318655057264e28bc0b6fb378c8ef146be00");
     EXPECT_EQ(std_of(hmac_hex(sha1, "Jefe", "what do ya want for nothing?")),
@@ -134,12 +137,12 @@ TEST(HMAC, ReproducesTheRfc2202VectorsAndDigestsLongKeys)
 TEST(CRAM, ReproducesTheRfc2195Example)
 {
     String out;
-    EXPECT_TRUE(cram_md5_response("PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+", "tim",
-        "tanstaaftanstaaf", out));
+    EXPECT_TRUE(cram_md5_response(
+        "PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+", "tim", "tanstaaftanstaaf", out));
     EXPECT_EQ(std_of(out), "dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw");
     // The SHA-1 form: the user, a blank and 40 hexadecimal digits.
-    EXPECT_TRUE(cram_sha1_response("PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+", "tim",
-        "tanstaaftanstaaf", out));
+    EXPECT_TRUE(cram_sha1_response(
+        "PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+", "tim", "tanstaaftanstaaf", out));
     String decoded = out;
     base64_decode_in_place(decoded);
     EXPECT_EQ(decoded.length(), 4 + 40);

@@ -75,13 +75,13 @@ class PipeValve {
 public:
     explicit PipeValve(std::string path)
         : m_thread([this, path = std::move(path)] {
-              std::unique_lock<std::mutex> hold(m_lock);
-              while (!m_ended.wait_for(hold, std::chrono::seconds(2), [this] { return m_done; })) {
-                  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-                  if (fd >= 0)
-                      ::close(fd);
-              }
-          })
+            std::unique_lock<std::mutex> hold(m_lock);
+            while (!m_ended.wait_for(hold, std::chrono::seconds(2), [this] { return m_done; })) {
+                int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        })
     {
     }
     ~PipeValve()
@@ -124,7 +124,7 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    struct rlimit m_old {};
+    struct rlimit m_old { };
     sighandler_t m_old_action;
 };
 

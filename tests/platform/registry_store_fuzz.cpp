@@ -1,12 +1,12 @@
 // Parses arbitrary bytes as a registry store file. A parse must never read past the data or allocate
 // beyond the store's limits, and a tree that parses must write back to bytes that parse to the same
 // bytes again.
+#include "framework/platform/registry_store_internal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "framework/platform/registry_store_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

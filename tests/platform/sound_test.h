@@ -15,7 +15,7 @@
 inline void alsa_null_default_use()
 {
     const std::string file = std::filesystem::temp_directory_path().string() + "/cv-sound-null-"
-                             + std::to_string(getpid()) + ".conf";
+        + std::to_string(getpid()) + ".conf";
     std::ofstream(file) << "pcm.!default { type null }\n";
     setenv("ALSA_CONFIG_PATH", ("/usr/share/alsa/alsa.conf:" + file).c_str(), 1);
 }

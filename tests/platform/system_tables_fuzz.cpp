@@ -2,6 +2,9 @@
 // user-dirs.dirs (the music, documents and desktop folders) or the mount table (/proc/self/mountinfo,
 // for the network servers and their shares). Nothing may crash; a user folder found is absolute, and
 // every server and share listed has a name.
+#include "framework/platform/folders.h"
+#include "framework/platform/network_resource.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,9 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include "framework/platform/folders.h"
-#include "framework/platform/network_resource.h"
 
 namespace {
 
@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const bool mounts = (data[0] & 1) != 0;
     const std::string path = folder() + (mounts ? "/mountinfo" : "/user-dirs.dirs");
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
     if (!mounts) {
-        for (int32_t csidl : {CSIDL_MYMUSIC, CSIDL_PERSONAL, CSIDL_DESKTOPDIRECTORY}) {
+        for (int32_t csidl : { CSIDL_MYMUSIC, CSIDL_PERSONAL, CSIDL_DESKTOPDIRECTORY }) {
             const String found = shell_folder_get_wide(csidl);
             if (!found.is_empty() && found.wide_at(0) != u'/')
                 std::abort();

@@ -1,37 +1,35 @@
 #include "framework/platform/file_operations.h"
+#include "tests/platform/platform_test_folder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <string>
-
-#include "tests/platform/platform_test_folder.h"
 
 namespace temporary_beside_test {
 
 namespace {
 
-std::string native(const String& wide)
-{
-    std::string out;
-    for (int32_t i = 0; i < wide.length_wide(); ++i)
-        out.push_back(char(wide.wide_at(i)));
-    return out;
-}
+    std::string native(const String& wide)
+    {
+        std::string out;
+        for (int32_t i = 0; i < wide.length_wide(); ++i)
+            out.push_back(char(wide.wide_at(i)));
+        return out;
+    }
 
-// A process id that belonged to a process which has ended.
-pid_t ended_process()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
+    // A process id that belonged to a process which has ended.
+    pid_t ended_process()
+    {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return child;
+    }
 
 } // namespace
 
@@ -51,7 +49,7 @@ TEST(TemporaryBeside, IsNamedAfterItsTargetAndProcessWithTheTargetsMode)
     EXPECT_EQ(second.rfind(prefix, 0), 0u) << second;
     EXPECT_EQ(second.substr(second.size() - 5), ".part");
     EXPECT_NE(first, second);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(first.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u); // the target's, whatever the creation mask
     ASSERT_EQ(stat(fresh.c_str(), &info), 0);
@@ -67,13 +65,13 @@ TEST(TemporaryBeside, OnlyFilesOfEndedProcessesAreRemoved)
         std::string name;
         bool stays;
     } rows[] = {
-        {".song.trp." + dead + "-abcDEF.tmp", false},
-        {".song.trp.1-abcDEF.tmp", true},                                  // a live process's
-        {".song.trp." + std::to_string(getpid()) + "-abcDEF.tmp", true},  // our own
-        {".song.trp." + dead + "-abcDEF.part", true},                      // another suffix
-        {".other.trp." + dead + "-abcDEF.tmp", true},                      // another target's
-        {".song.trp." + dead + "-abc.tmp", true},                          // not our form
-        {"song.trp", true},
+        { ".song.trp." + dead + "-abcDEF.tmp", false },
+        { ".song.trp.1-abcDEF.tmp", true }, // a live process's
+        { ".song.trp." + std::to_string(getpid()) + "-abcDEF.tmp", true }, // our own
+        { ".song.trp." + dead + "-abcDEF.part", true }, // another suffix
+        { ".other.trp." + dead + "-abcDEF.tmp", true }, // another target's
+        { ".song.trp." + dead + "-abc.tmp", true }, // not our form
+        { "song.trp", true },
     };
     for (const auto& row : rows)
         folder.write(row.name, "x");
@@ -92,8 +90,9 @@ TEST(TemporaryBeside, AMarkedSeriesKeepsItsPrefix)
     TestFolder folder;
     const std::string dead = std::to_string(ended_process());
     folder.write("ABCD." + dead + "-zzzzzz" + "tmp", "stale");
-    const std::string made = native(temp_file_marked_get_wide(String(std::u16string(folder.path().begin(),
-        folder.path().end()).c_str()), String(u"ABCD."), String(u"tmp"), 0600));
+    const std::string made = native(
+        temp_file_marked_get_wide(String(std::u16string(folder.path().begin(), folder.path().end()).c_str()),
+            String(u"ABCD."), String(u"tmp"), 0600));
     EXPECT_EQ(made.rfind(folder.at("ABCD." + std::to_string(getpid()) + "-"), 0), 0u) << made;
     EXPECT_FALSE(std::filesystem::exists(folder.at("ABCD." + dead + "-zzzzzztmp")));
     EXPECT_TRUE(temp_file_marked_get_wide(String(u"/tmp"), String(u"a/b"), String(u"tmp"), 0600).is_empty());

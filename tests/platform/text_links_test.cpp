@@ -1,8 +1,7 @@
 #include "framework/platform/text_links.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 namespace text_links_test {
 
@@ -56,10 +55,10 @@ TEST(TextLinks, WideTextFindsStartsAndEnds)
         const char16_t* text;
         int32_t position, start, end;
     } rows[] = {
-        {u"abc", 0, 0, 3},          // no terminator: the length; position 0 gives 0
-        {u"(http://a)", 5, 1, 9},   // the parentheses end it on both sides
-        {u"a b", 3, 2, 3},
-        {u"", 0, 0, 0},
+        { u"abc", 0, 0, 3 }, // no terminator: the length; position 0 gives 0
+        { u"(http://a)", 5, 1, 9 }, // the parentheses end it on both sides
+        { u"a b", 3, 2, 3 },
+        { u"", 0, 0, 0 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.position);

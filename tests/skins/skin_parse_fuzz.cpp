@@ -4,11 +4,11 @@
 //   the bytes as a surface text: its first colour is a colour;
 //   the bytes as an image file: a decoded image has a positive size.
 
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/surface.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
-#include "framework/drawing/command_image.h"
-#include "framework/drawing/surface.h"
 #include "framework/skins/skin_textures.h"
 
 #include <cstdint>

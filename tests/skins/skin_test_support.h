@@ -11,17 +11,19 @@
 #include "framework/skins/skin_files.h"
 #include "framework/skins/skin_host.h"
 #include "framework/skins/skin_textures.h"
+#include "tests/platform/platform_test_folder.h"
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/platform/platform_test_folder.h"
-
 class SpySkinHost : public SkinHost {
 public:
-    explicit SpySkinHost(const TestFolder& folder) : m_folder(folder) {}
+    explicit SpySkinHost(const TestFolder& folder)
+        : m_folder(folder)
+    {
+    }
 
     String user_folder() override { return m_folder.narrow("user"); }
     String shared_folder() override { return m_folder.narrow("shared"); }
@@ -55,7 +57,7 @@ public:
     void change_broadcast(uint32_t code, int64_t) override { broadcasts.push_back(code); }
     void global_hotkey_add(uint32_t key, uint32_t modifiers, int32_t command) override
     {
-        hotkeys.push_back({key, modifiers, uint32_t(command)});
+        hotkeys.push_back({ key, modifiers, uint32_t(command) });
     }
     void pending_input_discard() override { ++input_discards; }
     void first_run_set() override { first_run = true; }
@@ -99,10 +101,12 @@ private:
 // start at the built-in defaults.
 class SkinTest : public ::testing::Test {
 protected:
-    SkinTest() : host(folder)
+    SkinTest()
+        : host(folder)
     {
         std::filesystem::create_directories(folder.at("user"));
-        std::filesystem::copy(TEMBROLA_SKIN_SET_DIR, folder.at("shared"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            TEMBROLA_SKIN_SET_DIR, folder.at("shared"), std::filesystem::copy_options::recursive);
         skin_host_install(&host);
         skin_colors_install();
         stock_textures_load();

@@ -10,8 +10,6 @@
 // seconds) is written to crash-<seed>-<number> in the working folder, and its name printed, so that
 // `NAME crash-...` runs it again alone.
 
-#include <sanitizer/common_interface_defs.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -22,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sanitizer/common_interface_defs.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +29,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // Large single allocations end the run as libFuzzer's memory limit ends it.
-extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=2048"; }
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=2048";
+}
 
 namespace {
 
@@ -128,7 +130,11 @@ void run(const Bytes& input)
 
 class Mutator {
 public:
-    Mutator(uint64_t seed, size_t max_len) : m_random(seed), m_max_len(max_len) {}
+    Mutator(uint64_t seed, size_t max_len)
+        : m_random(seed)
+        , m_max_len(max_len)
+    {
+    }
 
     Bytes make(const std::vector<Bytes>& inputs)
     {
@@ -146,21 +152,22 @@ private:
 
     void change(Bytes& data, const std::vector<Bytes>& inputs)
     {
-        static const uint8_t interesting[] = {0, 1, 0x7F, 0x80, 0xFF, 0xFE, '"', ',', ';', '\t', '\n', '\r',
-                                              '\\', '<', '>', '=', '[', ']', '{', '}', '%', ' ', '0', '9'};
+        static const uint8_t interesting[] = { 0, 1, 0x7F, 0x80, 0xFF, 0xFE, '"', ',', ';', '\t', '\n', '\r',
+            '\\', '<', '>', '=', '[', ']', '{', '}', '%', ' ', '0', '9' };
         switch (data.empty() ? 2 : below(8)) {
         case 0: // flip a bit
             data[below(data.size())] ^= uint8_t(1u << below(8));
             break;
         case 1: // a byte that often matters, or any
-            data[below(data.size())] = below(2) ? interesting[below(sizeof interesting)] : uint8_t(m_random());
+            data[below(data.size())]
+                = below(2) ? interesting[below(sizeof interesting)] : uint8_t(m_random());
             break;
         case 2: { // insert a few bytes
             const size_t at = below(data.size() + 1);
             const size_t count = 1 + below(8);
             for (size_t i = 0; i < count; ++i)
                 data.insert(data.begin() + std::ptrdiff_t(at),
-                            below(2) ? interesting[below(sizeof interesting)] : uint8_t(m_random()));
+                    below(2) ? interesting[below(sizeof interesting)] : uint8_t(m_random()));
             break;
         }
         case 3: { // erase a run
@@ -198,10 +205,18 @@ private:
             for (size_t i = 0; i < width; ++i)
                 value |= uint32_t(data[at + i]) << (8 * i);
             switch (below(4)) {
-            case 0: value += 1; break;
-            case 1: value -= 1; break;
-            case 2: value = 0; break;
-            default: value = width == 2 ? 0xFFFF : 0xFFFFFFFF; break;
+            case 0:
+                value += 1;
+                break;
+            case 1:
+                value -= 1;
+                break;
+            case 2:
+                value = 0;
+                break;
+            default:
+                value = width == 2 ? 0xFFFF : 0xFFFFFFFF;
+                break;
             }
             for (size_t i = 0; i < width; ++i)
                 data[at + i] = uint8_t(value >> (8 * i));
@@ -231,8 +246,9 @@ int main(int argc, char** argv)
         else if (arg.rfind("-max_len=", 0) == 0)
             max_len = size_t(std::strtoull(arg.c_str() + 9, nullptr, 10));
         else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "fuzz: unknown option %s\nusage: %s [-seconds=N] [-seed=N] [-max_len=N] PATH...\n",
-                         arg.c_str(), argv[0]);
+            std::fprintf(stderr,
+                "fuzz: unknown option %s\nusage: %s [-seconds=N] [-seed=N] [-max_len=N] PATH...\n",
+                arg.c_str(), argv[0]);
             return 2;
         } else
             inputs_collect(arg, inputs);
@@ -242,9 +258,10 @@ int main(int argc, char** argv)
         for (const Bytes& input : inputs)
             max_len = std::max(max_len, input.size());
     }
-    std::snprintf(g_crash_name, sizeof g_crash_name, "crash-%llu-seed", static_cast<unsigned long long>(seed));
+    std::snprintf(
+        g_crash_name, sizeof g_crash_name, "crash-%llu-seed", static_cast<unsigned long long>(seed));
     __sanitizer_set_death_callback(input_save);
-    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGALRM})
+    for (int sig : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGALRM })
         std::signal(sig, signal_end);
 
     for (const Bytes& input : inputs)
@@ -262,12 +279,12 @@ int main(int argc, char** argv)
         if (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9 >= seconds)
             break;
         const Bytes input = mutator.make(inputs);
-        std::snprintf(g_crash_name, sizeof g_crash_name, "crash-%llu-%llu", static_cast<unsigned long long>(seed),
-                      static_cast<unsigned long long>(made));
+        std::snprintf(g_crash_name, sizeof g_crash_name, "crash-%llu-%llu",
+            static_cast<unsigned long long>(seed), static_cast<unsigned long long>(made));
         run(input);
         ++made;
     }
     std::printf("fuzz: %zu seed inputs and %llu made inputs ran (seed %llu)\n", seeds,
-                static_cast<unsigned long long>(made), static_cast<unsigned long long>(seed));
+        static_cast<unsigned long long>(made), static_cast<unsigned long long>(seed));
     return 0;
 }

@@ -3,10 +3,9 @@
 // process of its own as if it were a program of its own. Without the option every test runs; with
 // --gtest_filter as well, the filter decides.
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,8 +40,8 @@ std::string file_filter(std::string_view file)
             auto [at, added] = files_by_name.emplace(name, from);
             bool here = path_ends_with(from, file);
             if (!added && at->second != from && (here || path_ends_with(at->second, file))) {
-                std::fprintf(stderr, "test: %s is defined in both %s and %s\n", name.c_str(), at->second.c_str(),
-                             from.c_str());
+                std::fprintf(stderr, "test: %s is defined in both %s and %s\n", name.c_str(),
+                    at->second.c_str(), from.c_str());
                 shared = true;
             }
             if (here) {

@@ -3,12 +3,12 @@
 // Small helpers the core tests share: Strings made from and read back as std::string, and a time zone
 // set for the life of a scope.
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-
-#include "framework/core/string.h"
 
 // The String's bytes.
 inline std::string text_of(const String& s)

@@ -1,10 +1,9 @@
 // Command dispatch: WM_COMMAND through command_run, the framework's window commands as a table of
 // ids and the operations they reach, the extra handlers and the interface command handler.
 
-#include "framework/window/command_dispatch.h"
-
 #include "framework/drawing/interface_settings.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/window/command_dispatch.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "tests/window/window_fixture.h"
@@ -15,84 +14,87 @@ namespace command_dispatch_test {
 
 namespace {
 
-class CommandWindow : public RecordingWindow {
-public:
-    // Every command goes down to the framework's table, as a derived window passes on what it does
-    // not handle itself.
-    bool command(int32_t id, os::LParam argument) override
-    {
-        if (id == 4711) {
-            command_result_set(int32_t(argument) + 1);
+    class CommandWindow : public RecordingWindow {
+    public:
+        // Every command goes down to the framework's table, as a derived window passes on what it does
+        // not handle itself.
+        bool command(int32_t id, os::LParam argument) override
+        {
+            if (id == 4711) {
+                command_result_set(int32_t(argument) + 1);
+                return true;
+            }
+            if (id == 4712) {
+                command_result_set(9);
+                delete this;
+                return true;
+            }
+            return WindowBase::command(id, argument);
+        }
+        void recent_item_open(const String& text) override
+        {
+            say("recent " + std::string(text.data(), size_t(text.length())));
+        }
+        void frame_repaint() override { say("frame repaint"); }
+        void transparency_apply() override { say("transparency"); }
+        void layout() override { say("layout"); }
+        void layout_if_needed() override { say("layout if needed"); }
+        void after_layout() override { say("after layout"); }
+        void tray_minimize() override { say("tray"); }
+        void image_print() override { say("print image"); }
+        void above_all_apply() override { say("above all"); }
+        bool focus_take() override { return say("focus take"); }
+        void restore_and_activate() override { say("restore and activate"); }
+        void client_size_refresh() override { say("client size refresh"); }
+        void client_size_apply() override { say("client size apply"); }
+        void position_restore_request() override { say("position restore"); }
+        void activate_on_open() override { say("activate on open"); }
+        void region_rebuild() override { say("region"); }
+        void menu_bar_item_open(int32_t n) override { say("menu bar " + std::to_string(n)); }
+        void fit_on_screen() override { say("fit"); }
+        void refresh() override { say("refresh"); }
+        void minimize(uint32_t flags) override { say("minimize " + std::to_string(flags)); }
+        void maximize(uint32_t flags) override { say("maximize " + std::to_string(flags)); }
+        void unmaximize(uint32_t flags) override { say("unmaximize " + std::to_string(flags)); }
+        void unminimize(uint32_t flags) override { say("unminimize " + std::to_string(flags)); }
+        void size_step(double fraction) override { say(fraction > 0 ? "enlarge" : "shrink"); }
+        void image_to_clipboard(double) override { say("image"); }
+        void capture_dialog_show() override { say("capture"); }
+        void help_default_show() override { say("help"); }
+        void peer_sync(bool, char) override { say("peers"); }
+        int32_t cursor_update(os::Point) override
+        {
+            say("cursor");
+            return 0;
+        }
+        bool nc_mouse_move(os::Point) override { return say("frame mouse"); }
+        bool function_key(int32_t code, uint32_t modifiers) override
+        {
+            return say("key " + std::to_string(code) + " " + std::to_string(modifiers));
+        }
+
+    private:
+        bool say(std::string text)
+        {
+            log.push_back(std::move(text));
             return true;
         }
-        if (id == 4712) {
-            command_result_set(9);
-            delete this;
-            return true;
-        }
-        return WindowBase::command(id, argument);
-    }
-    void recent_item_open(String const& text) override { say("recent " + std::string(text.data(), size_t(text.length()))); }
-    void frame_repaint() override { say("frame repaint"); }
-    void transparency_apply() override { say("transparency"); }
-    void layout() override { say("layout"); }
-    void layout_if_needed() override { say("layout if needed"); }
-    void after_layout() override { say("after layout"); }
-    void tray_minimize() override { say("tray"); }
-    void image_print() override { say("print image"); }
-    void above_all_apply() override { say("above all"); }
-    bool focus_take() override { return say("focus take"); }
-    void restore_and_activate() override { say("restore and activate"); }
-    void client_size_refresh() override { say("client size refresh"); }
-    void client_size_apply() override { say("client size apply"); }
-    void position_restore_request() override { say("position restore"); }
-    void activate_on_open() override { say("activate on open"); }
-    void region_rebuild() override { say("region"); }
-    void menu_bar_item_open(int32_t n) override { say("menu bar " + std::to_string(n)); }
-    void fit_on_screen() override { say("fit"); }
-    void refresh() override { say("refresh"); }
-    void minimize(uint32_t flags) override { say("minimize " + std::to_string(flags)); }
-    void maximize(uint32_t flags) override { say("maximize " + std::to_string(flags)); }
-    void unmaximize(uint32_t flags) override { say("unmaximize " + std::to_string(flags)); }
-    void unminimize(uint32_t flags) override { say("unminimize " + std::to_string(flags)); }
-    void size_step(double fraction) override { say(fraction > 0 ? "enlarge" : "shrink"); }
-    void image_to_clipboard(double) override { say("image"); }
-    void capture_dialog_show() override { say("capture"); }
-    void help_default_show() override { say("help"); }
-    void peer_sync(bool, char) override { say("peers"); }
-    int32_t cursor_update(os::Point) override
+    };
+
+    std::vector<int32_t> g_extra_ids;
+    bool extra_recorder(WindowBase*, int32_t id)
     {
-        say("cursor");
-        return 0;
-    }
-    bool nc_mouse_move(os::Point) override { return say("frame mouse"); }
-    bool function_key(int32_t code, uint32_t modifiers) override
-    {
-        return say("key " + std::to_string(code) + " " + std::to_string(modifiers));
+        g_extra_ids.push_back(id);
+        return id == 20001;
     }
 
-private:
-    bool say(std::string text)
+    // A setting's value in this process only (neither stored nor announced).
+    void setting_number_set(int32_t setting, double number)
     {
-        log.push_back(std::move(text));
-        return true;
+        Var value;
+        value.set_double(number);
+        setting_write(setting, value, SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
     }
-};
-
-std::vector<int32_t> g_extra_ids;
-bool extra_recorder(WindowBase*, int32_t id)
-{
-    g_extra_ids.push_back(id);
-    return id == 20001;
-}
-
-// A setting's value in this process only (neither stored nor announced).
-void setting_number_set(int32_t setting, double number)
-{
-    Var value;
-    value.set_double(number);
-    setting_write(setting, value, SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
-}
 
 } // namespace
 
@@ -163,7 +165,7 @@ TEST_F(CommandDispatch, TheFrameworkCommandsReachTheirOperations)
         { 11549, { "fit" } },
         { 11552, { "region" } },
     };
-    for (auto const& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         CommandWindow window;
         window.closes = false;
@@ -278,23 +280,23 @@ TEST_F(CommandDispatch, TheFirstInstalledFont)
 
 namespace {
 
-class PaintCountingWindow : public CommandWindow {
-public:
-    int paints = 0;
-    void paint(Canvas&, Rect const&) override { ++paints; }
-    bool command(int32_t id, os::LParam argument) override { return WindowBase::command(id, argument); }
-};
+    class PaintCountingWindow : public CommandWindow {
+    public:
+        int paints = 0;
+        void paint(Canvas&, const Rect&) override { ++paints; }
+        bool command(int32_t id, os::LParam argument) override { return WindowBase::command(id, argument); }
+    };
 
-String g_shown_caption;
-String g_shown_text;
+    String g_shown_caption;
+    String g_shown_text;
 
 } // namespace
 
 // The render-speed test paints the window a hundred times at once and reports the time and frame rate.
 TEST_F(CommandDispatch, TheRenderSpeedTestPaintsAHundredTimesAndReportsTheRate)
 {
-    WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind kind, String const& caption,
-                                            String const& text, uint32_t, uint32_t, bool wide) {
+    WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind kind, const String& caption,
+                                             const String& text, uint32_t, uint32_t, bool wide) {
         EXPECT_EQ(kind, WindowBase::MESSAGE_OK);
         EXPECT_FALSE(wide);
         g_shown_caption = caption;

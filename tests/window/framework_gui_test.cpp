@@ -1,24 +1,21 @@
 // Start-up and shutdown of the interface: one start-up per process, shutdown taking back what start-up
 // did in reverse, the cursor table, the tables and registered messages, and the files deleted at exit.
 
-#include "framework/window/framework_gui.h"
-
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/window_services.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
+#include "framework/window/framework_gui.h"
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_class.h"
 #include "framework/window/window_timers.h"
-
-#include <gtest/gtest.h>
-
 #include "tests/persistence/persistence_test_home.h"
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,23 +24,26 @@ namespace framework_gui_test {
 
 namespace {
 
-std::vector<std::string> g_steps;
+    std::vector<std::string> g_steps;
 
-bool keyboard_hook(os::Message const&) { return false; }
+    bool keyboard_hook(const os::Message&)
+    {
+        return false;
+    }
 
-FrameworkGuiHooks recording_hooks()
-{
-    FrameworkGuiHooks hooks;
-    hooks.crash_filter_install = [] { g_steps.push_back("crash filter on"); };
-    hooks.crash_filter_remove = [] { g_steps.push_back("crash filter off"); };
-    hooks.settings_startup = [] { g_steps.push_back("settings"); };
-    hooks.skin_load = [] { g_steps.push_back("skin"); };
-    hooks.command_handler_add = [] { g_steps.push_back("command handler"); };
-    hooks.key_tables_fill = [] { g_steps.push_back("key tables"); };
-    hooks.balloon_help_destroy = [] { g_steps.push_back("balloon help off"); };
-    hooks.keyboard_hook = keyboard_hook;
-    return hooks;
-}
+    FrameworkGuiHooks recording_hooks()
+    {
+        FrameworkGuiHooks hooks;
+        hooks.crash_filter_install = [] { g_steps.push_back("crash filter on"); };
+        hooks.crash_filter_remove = [] { g_steps.push_back("crash filter off"); };
+        hooks.settings_startup = [] { g_steps.push_back("settings"); };
+        hooks.skin_load = [] { g_steps.push_back("skin"); };
+        hooks.command_handler_add = [] { g_steps.push_back("command handler"); };
+        hooks.key_tables_fill = [] { g_steps.push_back("key tables"); };
+        hooks.balloon_help_destroy = [] { g_steps.push_back("balloon help off"); };
+        hooks.keyboard_hook = keyboard_hook;
+        return hooks;
+    }
 
 } // namespace
 
@@ -59,7 +59,8 @@ TEST(FrameworkGui, StartUpRunsOnceAndShutdownUndoesItInReverse)
     framework_gui_init();
     ASSERT_TRUE(framework_gui_is_started());
     EXPECT_TRUE(os::window_system_is_running());
-    std::vector<std::string> started = { "crash filter on", "settings", "skin", "command handler", "key tables" };
+    std::vector<std::string> started
+        = { "crash filter on", "settings", "skin", "command handler", "key tables" };
     EXPECT_EQ(g_steps, started);
     os::CursorHandle arrow = framework_cursor_get(CURSOR_ARROW);
 
@@ -115,16 +116,17 @@ TEST(FrameworkGui, StartUpFillsTheTablesAndRegistersTheFrameworkMessages)
     framework_gui_hooks_set(recording_hooks());
     framework_gui_init();
     for (uint32_t message : { end_idle_message_get(), tray_message_get(), settings_broadcast_message_get(),
-                              key_up_message_get(), key_down_message_get() })
+             key_up_message_get(), key_down_message_get() })
         EXPECT_GE(message, 0xC000u);
     EXPECT_EQ(os::message_register(END_IDLE_MESSAGE_NAME), end_idle_message_get());
     // Both key messages were registered, so the keyboard hook was installed; the wheel messages are
     // mapped, the registered wheel message once.
     for (uint32_t message : { uint32_t(os::WM_MOUSEWHEEL), uint32_t(os::WM_MOUSEHWHEEL), tray_message_get(),
-                              settings_broadcast_message_get(), key_up_message_get(), key_down_message_get(),
-                              os::message_register("MSWHEEL_ROLLMSG"), os::message_register("TaskbarCreated") })
+             settings_broadcast_message_get(), key_up_message_get(), key_down_message_get(),
+             os::message_register("MSWHEEL_ROLLMSG"), os::message_register("TaskbarCreated") })
         EXPECT_NE(message_handler_find(message), nullptr) << message;
-    EXPECT_EQ(message_handler_find(os::message_register("MSWHEEL_ROLLMSG")), message_handler_find(os::WM_MOUSEWHEEL));
+    EXPECT_EQ(message_handler_find(os::message_register("MSWHEEL_ROLLMSG")),
+        message_handler_find(os::WM_MOUSEWHEEL));
     for (uint32_t id : { TIMER_HOVER, TIMER_FADE, TIMER_MEMORY_CANVAS, TIMER_TICK_LISTENERS })
         EXPECT_NE(window_timer_handler_find(id), nullptr) << id;
     EXPECT_FALSE(os::is_null(framework_brush_grey_get()));
@@ -142,7 +144,7 @@ TEST(FrameworkGui, FilesQueuedForExitAreDeleted)
     std::string folder = std::string(getenv("HOME") ? getenv("HOME") : "/tmp");
     std::string narrow = folder + "/exit-narrow.tmp";
     std::string wide = folder + "/exit-wide.tmp";
-    for (std::string const& path : { narrow, wide })
+    for (const std::string& path : { narrow, wide })
         ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
     exit_file_add(String(narrow.c_str()));
     String wide_path;
@@ -158,7 +160,7 @@ TEST(FrameworkGui, FilesQueuedForExitAreDeleted)
 
 // The framework's own steps in a fresh home: the skin layer starts (hot keys, the upgrade stamp, the
 // default colours), and a skin change announced by another process makes this one reload the colours.
-class FrameworkGuiStandard : public TempHome {};
+class FrameworkGuiStandard : public TempHome { };
 
 TEST_F(FrameworkGuiStandard, TheFrameworkStepsInstallTheSkinLayer)
 {

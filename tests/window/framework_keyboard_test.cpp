@@ -2,46 +2,48 @@
 // key stroke, and typing into a named window.
 
 #include "framework/window/keyboard.h"
-
 #include "framework/window/message_table.h"
 #include "tests/window/window_fixture.h"
 
 namespace os {
-bool operator==(KeyInput const& a, KeyInput const& b) { return a.virtual_key == b.virtual_key && a.up == b.up; }
+bool operator==(const KeyInput& a, const KeyInput& b)
+{
+    return a.virtual_key == b.virtual_key && a.up == b.up;
+}
 } // namespace os
 
 namespace framework_keyboard_test {
 
 namespace {
 
-constexpr uint32_t S = INPUT_SHIFT;
-constexpr uint32_t C = INPUT_CTRL;
-constexpr uint32_t A = INPUT_ALT;
-constexpr int32_t NONE = -1; // the key is not translated
+    constexpr uint32_t S = INPUT_SHIFT;
+    constexpr uint32_t C = INPUT_CTRL;
+    constexpr uint32_t A = INPUT_ALT;
+    constexpr int32_t NONE = -1; // the key is not translated
 
-struct Translation {
-    const char* what;
-    uint32_t virtual_key;
-    uint32_t modifiers;
-    bool num_lock;
-    bool skip_characters;
-    int32_t code;
-    uint32_t flags;
-};
+    struct Translation {
+        const char* what;
+        uint32_t virtual_key;
+        uint32_t modifiers;
+        bool num_lock;
+        bool skip_characters;
+        int32_t code;
+        uint32_t flags;
+    };
 
-void check(Translation const& t)
-{
-    SCOPED_TRACE(t.what);
-    KeyStroke out { 12345, 99 };
-    bool translated = key_translate_state(t.virtual_key, t.modifiers, t.num_lock, out, t.skip_characters);
-    if (t.code == NONE) {
-        EXPECT_FALSE(translated);
-        return;
+    void check(const Translation& t)
+    {
+        SCOPED_TRACE(t.what);
+        KeyStroke out { 12345, 99 };
+        bool translated = key_translate_state(t.virtual_key, t.modifiers, t.num_lock, out, t.skip_characters);
+        if (t.code == NONE) {
+            EXPECT_FALSE(translated);
+            return;
+        }
+        ASSERT_TRUE(translated);
+        EXPECT_EQ(out.code, t.code);
+        EXPECT_EQ(out.modifiers, t.flags);
     }
-    ASSERT_TRUE(translated);
-    EXPECT_EQ(out.code, t.code);
-    EXPECT_EQ(out.modifiers, t.flags);
-}
 
 } // namespace
 
@@ -76,7 +78,7 @@ TEST_F(KeyboardTables, KeypadFollowsNumLockAndModifiers)
         { "Alt+keypad -", os::VK_SUBTRACT, A, true, true, KEY_PAD_SUBTRACT, A },
         { "Ctrl+keypad /", os::VK_DIVIDE, C, true, true, KEY_PAD_DIVIDE, C },
     };
-    for (Translation const& t : cases)
+    for (const Translation& t : cases)
         check(t);
 }
 
@@ -105,7 +107,7 @@ TEST_F(KeyboardTables, CharacterKeysWithAndWithoutCtrlAndAlt)
         { "Shift alone is unknown", os::VK_SHIFT, S, false, false, NONE, 0 },
         { "Caps Lock is unknown", os::VK_CAPITAL, 0, false, false, NONE, 0 },
     };
-    for (Translation const& t : cases)
+    for (const Translation& t : cases)
         check(t);
 }
 
@@ -120,11 +122,12 @@ TEST(KeyTexts, KeyListsParse)
         { "Ctrl+Alt+Del, Shift+F5, x", { { KEY_DELETE, C | A }, { key_function(5), S }, { 'x', 0 } } },
         { "ctrl+SHIFT+f5", { { key_function(5), C | S } } },
         { "Alt+Shift+Ctrl+PgDn", { { KEY_PAGE_DOWN, C | A | S } } },
-        { "Esc,Enter,Tab,Bkspc,Space", { { KEY_ESCAPE, 0 }, { KEY_ENTER, 0 }, { KEY_TAB, 0 }, { KEY_BACKSPACE, 0 },
-                                         { KEY_SPACE, 0 } } },
+        { "Esc,Enter,Tab,Bkspc,Space",
+            { { KEY_ESCAPE, 0 }, { KEY_ENTER, 0 }, { KEY_TAB, 0 }, { KEY_BACKSPACE, 0 }, { KEY_SPACE, 0 } } },
         { "Ins,Home,End,PgUp,Up,Down,Left,Right,Pause,PrtScr",
-          { { KEY_INSERT, 0 }, { KEY_HOME, 0 }, { KEY_END, 0 }, { KEY_PAGE_UP, 0 }, { KEY_UP, 0 }, { KEY_DOWN, 0 },
-            { KEY_LEFT, 0 }, { KEY_RIGHT, 0 }, { KEY_PAUSE, 0 }, { KEY_PRINT_SCREEN, 0 } } },
+            { { KEY_INSERT, 0 }, { KEY_HOME, 0 }, { KEY_END, 0 }, { KEY_PAGE_UP, 0 }, { KEY_UP, 0 },
+                { KEY_DOWN, 0 }, { KEY_LEFT, 0 }, { KEY_RIGHT, 0 }, { KEY_PAUSE, 0 },
+                { KEY_PRINT_SCREEN, 0 } } },
         { "Ctrl+Shift+", {} },
         { "Shift+", {} },
         { "", {} },
@@ -134,7 +137,7 @@ TEST(KeyTexts, KeyListsParse)
         { "Q, \xE9", { { 'Q', 0 }, { int32_t(int8_t('\xE9')), 0 } } },
         { "a,,b", { { 'a', 0 }, { ',', 0 }, { 'b', 0 } } },
     };
-    for (auto const& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<KeyStroke> list { { 1, 1 } }; // parsing appends
         EXPECT_EQ(key_list_parse(list, String(c.text)), int32_t(c.keys.size()));
@@ -145,7 +148,8 @@ TEST(KeyTexts, KeyListsParse)
 
 TEST(KeyTexts, KeysAndModifiersFormatAndParseBack)
 {
-    const char* names[] = { "", "Shift", "Ctrl", "Ctrl+Shift", "Alt", "Alt+Shift", "Ctrl+Alt", "Ctrl+Alt+Shift" };
+    const char* names[]
+        = { "", "Shift", "Ctrl", "Ctrl+Shift", "Alt", "Alt+Shift", "Ctrl+Alt", "Ctrl+Alt+Shift" };
     for (uint32_t flags = 0; flags < 8; ++flags) {
         EXPECT_EQ(modifier_names_get(flags | INPUT_LEFT_BUTTON), String(names[flags]));
         EXPECT_EQ(key_modifiers_any(flags | INPUT_RIGHT_BUTTON), flags != 0);
@@ -163,7 +167,7 @@ TEST(KeyTexts, KeysAndModifiersFormatAndParseBack)
         { { KEY_PAD_0, C }, "" },
         { { 7, 0 }, "" },
     };
-    for (Case const& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(key_stroke_name_get(c.key), String(c.text));
         if (*c.text) {
@@ -181,15 +185,17 @@ TEST_F(KeyTyping, AKeyStrokeIsItsModifiersAroundTheKey)
     using I = os::KeyInput;
     auto inputs = [](int32_t code, uint32_t modifiers) { return key_stroke_inputs_get({ code, modifiers }); };
     EXPECT_EQ(inputs(key_function(5), C | S),
-              (std::vector<I> { { os::VK_SHIFT, false }, { os::VK_CONTROL, false }, { os::VK_F5, false },
-                                { os::VK_F5, true }, { os::VK_CONTROL, true }, { os::VK_SHIFT, true } }));
-    EXPECT_EQ(inputs(KEY_DELETE, A), (std::vector<I> { { os::VK_MENU, false }, { os::VK_DELETE, false },
-                                                       { os::VK_DELETE, true }, { os::VK_MENU, true } }));
+        (std::vector<I> { { os::VK_SHIFT, false }, { os::VK_CONTROL, false }, { os::VK_F5, false },
+            { os::VK_F5, true }, { os::VK_CONTROL, true }, { os::VK_SHIFT, true } }));
+    EXPECT_EQ(inputs(KEY_DELETE, A),
+        (std::vector<I> { { os::VK_MENU, false }, { os::VK_DELETE, false }, { os::VK_DELETE, true },
+            { os::VK_MENU, true } }));
     // A character's own shift state is added; the framework's Ctrl+A ("A" with Ctrl) types no Shift.
-    EXPECT_EQ(inputs('@', 0), (std::vector<I> { { os::VK_SHIFT, false }, { '2', false }, { '2', true },
-                                                { os::VK_SHIFT, true } }));
-    EXPECT_EQ(inputs('A', C), (std::vector<I> { { os::VK_CONTROL, false }, { 'A', false }, { 'A', true },
-                                                { os::VK_CONTROL, true } }));
+    EXPECT_EQ(inputs('@', 0),
+        (std::vector<I> { { os::VK_SHIFT, false }, { '2', false }, { '2', true }, { os::VK_SHIFT, true } }));
+    EXPECT_EQ(inputs('A', C),
+        (std::vector<I> {
+            { os::VK_CONTROL, false }, { 'A', false }, { 'A', true }, { os::VK_CONTROL, true } }));
     EXPECT_EQ(inputs('a', C), inputs('A', C));
     EXPECT_TRUE(inputs(KEY_PAD_0, 0).empty());
     EXPECT_TRUE(inputs(0x10000040, 0).empty());
@@ -198,17 +204,16 @@ TEST_F(KeyTyping, AKeyStrokeIsItsModifiersAroundTheKey)
 
 namespace {
 
-class KeyLogWindow : public RecordingWindow {
-public:
-    bool key_char(int32_t code, uint32_t modifiers) override
-    {
-        log.push_back("fw " + std::to_string(code) + " " + std::to_string(modifiers & KEY_MODIFIER_MASK));
-        return true;
-    }
-    bool key_down(uint32_t virtual_key, os::LParam) override { return key_down_process(virtual_key); }
-    bool character(char32_t c, uint32_t modifiers) override { return key_process(int32_t(c), modifiers); }
-};
-
+    class KeyLogWindow : public RecordingWindow {
+    public:
+        bool key_char(int32_t code, uint32_t modifiers) override
+        {
+            log.push_back("fw " + std::to_string(code) + " " + std::to_string(modifiers & KEY_MODIFIER_MASK));
+            return true;
+        }
+        bool key_down(uint32_t virtual_key, os::LParam) override { return key_down_process(virtual_key); }
+        bool character(char32_t c, uint32_t modifiers) override { return key_process(int32_t(c), modifiers); }
+    };
 
 } // namespace
 
@@ -221,13 +226,14 @@ TEST_F(KeyTyping, TypedKeysArriveAsTheFrameworkKeysTheyName)
     ASSERT_TRUE(key_list_type(window.handle_get(), keys));
     messages_pump();
     std::vector<std::string> heard;
-    for (std::string const& line : window.log) {
+    for (const std::string& line : window.log) {
         if (line.rfind("fw ", 0) == 0)
             heard.push_back(line);
     }
     // Ctrl+A reaches the window as the capital with Ctrl; a plain a arrives through WM_CHAR.
-    EXPECT_EQ(heard, (std::vector<std::string> { "fw " + std::to_string(key_function(5)) + " 3", "fw 65 2",
-                                                 "fw 97 0", "fw " + std::to_string(key_function(10)) + " 1" }));
+    EXPECT_EQ(heard,
+        (std::vector<std::string> { "fw " + std::to_string(key_function(5)) + " 3", "fw 65 2", "fw 97 0",
+            "fw " + std::to_string(key_function(10)) + " 1" }));
     EXPECT_FALSE(key_stroke_type(window.handle_get(), { 0x10000040, 0 }));
     EXPECT_FALSE(key_stroke_type({}, { 'a', 0 }));
 }

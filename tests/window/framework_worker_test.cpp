@@ -3,7 +3,6 @@
 // after the stop is dropped.
 
 #include "framework/window/framework_worker.h"
-
 #include "tests/window/window_fixture.h"
 
 #include <condition_variable>
@@ -14,49 +13,49 @@ namespace framework_worker_test {
 
 namespace {
 
-struct Played {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::string> sounds;
-    std::thread::id thread;
-};
+    struct Played {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::string> sounds;
+        std::thread::id thread;
+    };
 
-Played& played()
-{
-    static Played p;
-    return p;
-}
+    Played& played()
+    {
+        static Played p;
+        return p;
+    }
 
-bool event_play(String const& name)
-{
-    Played& p = played();
-    std::lock_guard<std::mutex> hold(p.lock);
-    p.sounds.emplace_back(name.data(), size_t(name.length()));
-    p.thread = std::this_thread::get_id();
-    p.changed.notify_all();
-    return true;
-}
+    bool event_play(const String& name)
+    {
+        Played& p = played();
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.sounds.emplace_back(name.data(), size_t(name.length()));
+        p.thread = std::this_thread::get_id();
+        p.changed.notify_all();
+        return true;
+    }
 
-bool resource_play(int32_t id)
-{
-    return event_play(String(("resource " + std::to_string(id)).c_str()));
-}
+    bool resource_play(int32_t id)
+    {
+        return event_play(String(("resource " + std::to_string(id)).c_str()));
+    }
 
-std::vector<std::string> wait_for(size_t count)
-{
-    Played& p = played();
-    std::unique_lock<std::mutex> hold(p.lock);
-    p.changed.wait(hold, [&] { return p.sounds.size() >= count; });
-    return p.sounds;
-}
+    std::vector<std::string> wait_for(size_t count)
+    {
+        Played& p = played();
+        std::unique_lock<std::mutex> hold(p.lock);
+        p.changed.wait(hold, [&] { return p.sounds.size() >= count; });
+        return p.sounds;
+    }
 
-// "SoundEnabled" in the settings store, for this process only (neither stored nor announced).
-void sounds_enabled_set(bool on)
-{
-    Var value;
-    value.set_bool(on ? 1 : 0);
-    setting_write(SETTING_SOUND_ENABLED, value, SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
-}
+    // "SoundEnabled" in the settings store, for this process only (neither stored nor announced).
+    void sounds_enabled_set(bool on)
+    {
+        Var value;
+        value.set_bool(on ? 1 : 0);
+        setting_write(SETTING_SOUND_ENABLED, value, SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
+    }
 
 } // namespace
 
@@ -103,9 +102,9 @@ TEST_F(FrameworkWorkerTest, SoundsPlayOnTheWorkerInTheOrderAskedUnknownCommandsA
     EXPECT_TRUE(sound_system_exclamation_play());
     EXPECT_TRUE(sound_information_or_error_play(false));
     EXPECT_TRUE(interface_sound_play("Minimize"));
-    EXPECT_EQ(wait_for(7), (std::vector<std::string> { "SystemHand", "SystemAsterisk", "resource 3450",
-                                                       "SystemQuestion", "SystemExclamation", "SystemHand",
-                                                       "Minimize" }));
+    EXPECT_EQ(wait_for(7),
+        (std::vector<std::string> { "SystemHand", "SystemAsterisk", "resource 3450", "SystemQuestion",
+            "SystemExclamation", "SystemHand", "Minimize" }));
     EXPECT_NE(played().thread, std::this_thread::get_id());
     // An unknown command is dropped and the worker goes on with the next one.
     EXPECT_TRUE(framework_worker_post_code(99, 0));

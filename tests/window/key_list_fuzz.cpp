@@ -2,16 +2,16 @@
 // hold them: parsing may meet anything and never crashes, every key it finds that has a name reads back
 // as the same key, and the macro text of the parsed keys reads back as the same keys less those the
 // text leaves out.
+#include "framework/window/keyboard.h"
+#include "framework/window/message_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/window/keyboard.h"
-#include "framework/window/message_table.h"
-
 namespace {
 
-bool macro_writable(KeyStroke const& key)
+bool macro_writable(const KeyStroke& key)
 {
     return !key_list_text_get({ key }).is_empty();
 }
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t count = key_list_parse(keys, text);
     if (count < 0 || size_t(count) != keys.size())
         std::abort();
-    for (KeyStroke const& key : keys) {
+    for (const KeyStroke& key : keys) {
         String name = key_stroke_name_get(key);
         if (name.is_empty())
             continue;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     std::vector<KeyStroke> kept;
-    for (KeyStroke const& key : keys)
+    for (const KeyStroke& key : keys)
         if (macro_writable(key))
             kept.push_back(macro_form(key));
     std::vector<KeyStroke> again;

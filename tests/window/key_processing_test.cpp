@@ -2,7 +2,6 @@
 // built-in shortcuts by modifiers; and the thread keyboard hook.
 
 #include "framework/window/keyboard.h"
-
 #include "framework/window/message_table.h"
 #include "framework/window/registered_messages.h"
 #include "tests/window/window_fixture.h"
@@ -13,60 +12,65 @@ namespace key_processing_test {
 
 namespace {
 
-constexpr uint32_t S = INPUT_SHIFT;
-constexpr uint32_t C = INPUT_CTRL;
-constexpr uint32_t A = INPUT_ALT;
+    constexpr uint32_t S = INPUT_SHIFT;
+    constexpr uint32_t C = INPUT_CTRL;
+    constexpr uint32_t A = INPUT_ALT;
 
-class ChainWindow : public RecordingWindow {
-public:
-    bool uses_chars = false;
-    bool has_menu = false;
-    bool wants_hook = false;
-    bool control_claims = true;
+    class ChainWindow : public RecordingWindow {
+    public:
+        bool uses_chars = false;
+        bool has_menu = false;
+        bool wants_hook = false;
+        bool control_claims = true;
 
-    bool key_char(int32_t code, uint32_t modifiers) override
-    {
-        if (!uses_chars)
+        bool key_char(int32_t code, uint32_t modifiers) override
+        {
+            if (!uses_chars)
+                return false;
+            return say("char " + std::to_string(code) + " " + std::to_string(modifiers));
+        }
+        bool function_key(int32_t code, uint32_t modifiers) override
+        {
+            say("function " + std::to_string(code) + " " + std::to_string(modifiers));
             return false;
-        return say("char " + std::to_string(code) + " " + std::to_string(modifiers));
-    }
-    bool function_key(int32_t code, uint32_t modifiers) override
-    {
-        say("function " + std::to_string(code) + " " + std::to_string(modifiers));
-        return false;
-    }
-    bool menu_bar_mnemonic_open(char32_t c) override { return has_menu && say("mnemonic " + std::to_string(c)); }
-    void refresh() override { say("refresh"); }
-    void minimize(uint32_t flags) override { say("minimize " + std::to_string(flags)); }
-    void maximize(uint32_t flags) override { say("maximize " + std::to_string(flags)); }
-    void unmaximize(uint32_t flags) override { say("unmaximize " + std::to_string(flags)); }
-    void size_step(double fraction) override
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "size %.2f", fraction);
-        say(text);
-    }
-    void scale_changed() override { say("scale changed"); }
-    void image_to_clipboard(double scale) override { say("image " + std::to_string(int(scale))); }
-    void capture_dialog_show() override { say("capture"); }
-    bool keyboard_hook_wanted() const override { return wants_hook; }
-    bool focus_control_claims_key(uint32_t) override { return control_claims; }
-    bool key_down(uint32_t virtual_key, os::LParam) override
-    {
-        say("key down " + std::to_string(virtual_key));
-        return key_down_process(virtual_key);
-    }
+        }
+        bool menu_bar_mnemonic_open(char32_t c) override
+        {
+            return has_menu && say("mnemonic " + std::to_string(c));
+        }
+        void refresh() override { say("refresh"); }
+        void minimize(uint32_t flags) override { say("minimize " + std::to_string(flags)); }
+        void maximize(uint32_t flags) override { say("maximize " + std::to_string(flags)); }
+        void unmaximize(uint32_t flags) override { say("unmaximize " + std::to_string(flags)); }
+        void size_step(double fraction) override
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "size %.2f", fraction);
+            say(text);
+        }
+        void scale_changed() override { say("scale changed"); }
+        void image_to_clipboard(double scale) override { say("image " + std::to_string(int(scale))); }
+        void capture_dialog_show() override { say("capture"); }
+        bool keyboard_hook_wanted() const override { return wants_hook; }
+        bool focus_control_claims_key(uint32_t) override { return control_claims; }
+        bool key_down(uint32_t virtual_key, os::LParam) override
+        {
+            say("key down " + std::to_string(virtual_key));
+            return key_down_process(virtual_key);
+        }
 
-private:
-    bool say(std::string text)
+    private:
+        bool say(std::string text)
+        {
+            log.push_back(std::move(text));
+            return true;
+        }
+    };
+
+    std::string fn(int n)
     {
-        log.push_back(std::move(text));
-        return true;
+        return std::to_string(key_function(n));
     }
-};
-
-
-std::string fn(int n) { return std::to_string(key_function(n)); }
 
 } // namespace
 
@@ -127,7 +131,8 @@ TEST_F(KeyChain, BuiltInShortcutsByModifiers)
         { "Alt+F4 without Exit", key_function(4), A, WINDOW_STATE_NO_EXIT, 0, true, {} },
         { "Ctrl+F4 closes", key_function(4), C, 0, 0, true, { "close 0" } },
         { "Ctrl+F4 with close keys off", key_function(4), C, 0, WINDOW_STATE2_NO_CLOSE_KEYS, true, {} },
-        { "Alt+F4 when the window closes itself", key_function(4), A, WINDOW_STATE_CLOSE_HANDLED, 0, true, {} },
+        { "Alt+F4 when the window closes itself", key_function(4), A, WINDOW_STATE_CLOSE_HANDLED, 0, true,
+            {} },
         { "Alt+F5 refreshes", key_function(5), A, 0, 0, true, { "refresh" } },
         { "Alt+Space opens the window menu", KEY_SPACE, A, 0, 0, true, { "menu keyboard" } },
         { "Alt+x opens a mnemonic", 'x', A, 0, 0, true, { "mnemonic 120" } },
@@ -148,18 +153,20 @@ TEST_F(KeyChain, BuiltInShortcutsByModifiers)
         { "Ctrl+Alt+F5 copies an image", key_function(5), C | A, 0, 0, true, { "image 1" } },
         { "Ctrl+Alt+F6 left half", key_function(6), C | A, 0, 0, true, { "maximize 34" } },
         { "Ctrl+Alt+F7 right half", key_function(7), C | A, 0, 0, true, { "maximize 36" } },
-        { "other Ctrl+Alt keys", KEY_DELETE, C | A, 0, 0, false, { "function " + std::to_string(KEY_DELETE) + " 6" } },
+        { "other Ctrl+Alt keys", KEY_DELETE, C | A, 0, 0, false,
+            { "function " + std::to_string(KEY_DELETE) + " 6" } },
         { "Ctrl+Alt+Shift+F5 rescales", key_function(5), C | A | S, 0, 0, true, { "scale changed" } },
-        { "other Ctrl+Alt+Shift keys", key_function(6), C | A | S, 0, 0, false, { "function " + fn(6) + " 7" } },
+        { "other Ctrl+Alt+Shift keys", key_function(6), C | A | S, 0, 0, false,
+            { "function " + fn(6) + " 7" } },
         { "Ctrl+Shift+F5", key_function(5), C | S, 0, 0, false, { "function " + fn(5) + " 3" } },
         { "Alt+Shift+F5", key_function(5), A | S, 0, 0, false, { "function " + fn(5) + " 5" } },
         { "Escape", KEY_ESCAPE, 0, 0, 0, false, { "function 27 0" } },
         { "Escape closes", KEY_ESCAPE, 0, 0, WINDOW_STATE2_ESCAPE_CLOSES, true, { "close 0" } },
         { "Print Screen", KEY_PRINT_SCREEN, 0, 0, 0, false,
-          { "capture", "function " + std::to_string(KEY_PRINT_SCREEN) + " 0" } },
+            { "capture", "function " + std::to_string(KEY_PRINT_SCREEN) + " 0" } },
         { "mouse flags ride along", key_function(5), A | INPUT_LEFT_BUTTON, 0, 0, true, { "refresh" } },
     };
-    for (auto const& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ChainWindow window;
         window.closes = false;
@@ -197,7 +204,8 @@ TEST_F(KeyChain, PrintScreenRunsOnItsRelease)
     EXPECT_EQ(window.log, (std::vector<std::string> { "key down 44" }));
     window.log.clear();
     os::message_send(window.handle_get(), os::WM_KEYUP, os::VK_SNAPSHOT, 0);
-    EXPECT_EQ(window.log, (std::vector<std::string> { "capture", "function " + std::to_string(KEY_PRINT_SCREEN) + " 0" }));
+    EXPECT_EQ(window.log,
+        (std::vector<std::string> { "capture", "function " + std::to_string(KEY_PRINT_SCREEN) + " 0" }));
     window.log.clear();
     os::message_send(window.handle_get(), os::WM_KEYUP, os::VK_F5, 0);
     EXPECT_EQ(window.log, (std::vector<std::string> { "key up 116" }));
@@ -262,10 +270,11 @@ TEST_F(KeyChain, SuperDownUnmaximisesOrMinimisesTheFocusWindowAtMostEvery250ms)
 
 namespace {
 
-os::LResult foreign_procedure(os::WindowHandle window, uint32_t message, os::WParam wparam, os::LParam lparam)
-{
-    return os::default_window_procedure(window, message, wparam, lparam);
-}
+    os::LResult foreign_procedure(
+        os::WindowHandle window, uint32_t message, os::WParam wparam, os::LParam lparam)
+    {
+        return os::default_window_procedure(window, message, wparam, lparam);
+    }
 
 } // namespace
 
@@ -294,7 +303,8 @@ TEST_F(KeyChain, FunctionKeysInAForeignChildGoToTheFrameworkWindowThatAsks)
     os::Message f5_up { child, os::WM_KEYUP, os::VK_F5, os::LParam(0xC03F0001) };
     EXPECT_TRUE(keyboard_hook_proc(f5_up));
     messages_pump();
-    EXPECT_EQ(window.log, (std::vector<std::string> { "key down 116", "function " + fn(5) + " 0", "key up 116" }));
+    EXPECT_EQ(
+        window.log, (std::vector<std::string> { "key down 116", "function " + fn(5) + " 0", "key up 116" }));
 
     os::Message letter { child, os::WM_KEYDOWN, 'A', 0 };
     EXPECT_FALSE(keyboard_hook_proc(letter));

@@ -8,58 +8,58 @@ namespace message_loop_test {
 
 namespace {
 
-constexpr uint32_t WM_STEP = os::WM_USER + 1;
-constexpr uint32_t WM_CLOSE_NOW = os::WM_USER + 2;
-constexpr uint32_t WM_NESTED = os::WM_USER + 3;
-constexpr uint32_t WM_AFTER = os::WM_USER + 4;
+    constexpr uint32_t WM_STEP = os::WM_USER + 1;
+    constexpr uint32_t WM_CLOSE_NOW = os::WM_USER + 2;
+    constexpr uint32_t WM_NESTED = os::WM_USER + 3;
+    constexpr uint32_t WM_AFTER = os::WM_USER + 4;
 
-class IdleWindow : public RecordingWindow {
-public:
-    bool idle() override
-    {
-        log.push_back("idle");
-        if (always_idle && ++idle_calls == 50)
-            close(0);
-        if (idle_work > 0)
-            --idle_work;
-        return always_idle || idle_work > 0;
-    }
-    bool message_other(uint32_t message, os::WParam wparam, os::LParam) override
-    {
-        if (message == WM_STEP)
-            log.push_back("step " + std::to_string(wparam));
-        if (message == WM_CLOSE_NOW)
-            close(0);
-        if (message == WM_NESTED) {
-            IdleWindow inner;
-            EXPECT_TRUE(inner.open());
-            os::quit_post(7);
-            inner_result = inner.message_loop_run();
-            inner_closed = !inner.has_handle();
-            os::message_post(handle_get(), WM_CLOSE_NOW, 0, 0);
+    class IdleWindow : public RecordingWindow {
+    public:
+        bool idle() override
+        {
+            log.push_back("idle");
+            if (always_idle && ++idle_calls == 50)
+                close(0);
+            if (idle_work > 0)
+                --idle_work;
+            return always_idle || idle_work > 0;
         }
-        return true;
-    }
-    void timer(uint32_t id) override
-    {
-        timer_kill(id);
-        log.push_back("timer " + std::to_string(id));
-        if (id == 1) {
-            for (os::WParam i = 0; i < 3; ++i)
-                os::message_post(handle_get(), WM_STEP, i, 0);
-        } else if (id == 2) {
-            idle_work = 2;
-            idle_resume_post();
-        } else if (id == 3) {
-            close(0);
+        bool message_other(uint32_t message, os::WParam wparam, os::LParam) override
+        {
+            if (message == WM_STEP)
+                log.push_back("step " + std::to_string(wparam));
+            if (message == WM_CLOSE_NOW)
+                close(0);
+            if (message == WM_NESTED) {
+                IdleWindow inner;
+                EXPECT_TRUE(inner.open());
+                os::quit_post(7);
+                inner_result = inner.message_loop_run();
+                inner_closed = !inner.has_handle();
+                os::message_post(handle_get(), WM_CLOSE_NOW, 0, 0);
+            }
+            return true;
         }
-    }
-    int idle_work = 0;
-    bool always_idle = false;
-    int idle_calls = 0;
-    int inner_result = -1;
-    bool inner_closed = false;
-};
+        void timer(uint32_t id) override
+        {
+            timer_kill(id);
+            log.push_back("timer " + std::to_string(id));
+            if (id == 1) {
+                for (os::WParam i = 0; i < 3; ++i)
+                    os::message_post(handle_get(), WM_STEP, i, 0);
+            } else if (id == 2) {
+                idle_work = 2;
+                idle_resume_post();
+            } else if (id == 3) {
+                close(0);
+            }
+        }
+        int idle_work = 0;
+        bool always_idle = false;
+        int idle_calls = 0;
+        int inner_result = -1;
+        bool inner_closed = false;
+    };
 
 } // namespace
 
@@ -76,14 +76,21 @@ TEST_F(MessageLoopTest, IdleRunsUntilDoneThenOnlyEndIdleResumesIt)
     window.timer_set(150, 3);
     EXPECT_EQ(window.message_loop_run(), 0);
     std::vector<std::string> expected = {
-        "idle", "idle", "idle",                   // three steps, the last one reports done
-        "timer 1", "step 0", "step 1", "step 2",  // dispatched while blocked: no idle calls
-        "timer 2", "idle", "idle",                // End-Idle resumed idle work
+        "idle",
+        "idle",
+        "idle", // three steps, the last one reports done
+        "timer 1",
+        "step 0",
+        "step 1",
+        "step 2", // dispatched while blocked: no idle calls
+        "timer 2",
+        "idle",
+        "idle", // End-Idle resumed idle work
         "timer 3",
     };
     // Paint and other messages of the window system may come between; the order of these is what counts.
     std::vector<std::string> seen;
-    for (std::string const& entry : window.log) {
+    for (const std::string& entry : window.log) {
         if (entry == "idle" || entry.rfind("timer", 0) == 0 || entry.rfind("step", 0) == 0)
             seen.push_back(entry);
     }

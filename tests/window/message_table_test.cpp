@@ -2,7 +2,6 @@
 // refusals are the window's to make, blocked input goes nowhere, and an own frame shapes the client area.
 
 #include "framework/window/message_table.h"
-
 #include "framework/window/registered_messages.h"
 #include "tests/window/window_fixture.h"
 
@@ -12,7 +11,10 @@ namespace message_table_test {
 
 namespace {
 
-os::LParam point(int16_t x, int16_t y) { return os::LParam(uint16_t(x)) | (os::LParam(uint16_t(y)) << 16); }
+    os::LParam point(int16_t x, int16_t y)
+    {
+        return os::LParam(uint16_t(x)) | (os::LParam(uint16_t(y)) << 16);
+    }
 
 } // namespace
 
@@ -35,7 +37,8 @@ TEST_F(MessageTableTest, EachMessageFamilyReachesItsOperation)
         os::LResult result;
     } cases[] = {
         { "command", os::WM_COMMAND, 0x10000 | 1007, 3, { "command 1007" }, 0 },
-        { "app command", os::WM_APPCOMMAND, 0, (os::LParam(8) << 16) | os::MK_SHIFT | os::MK_MBUTTON, { "app 8 257" }, 1 },
+        { "app command", os::WM_APPCOMMAND, 0, (os::LParam(8) << 16) | os::MK_SHIFT | os::MK_MBUTTON,
+            { "app 8 257" }, 1 },
         { "character", os::WM_CHAR, 'a', 0, { "char 97" }, 0 },
         { "control character", os::WM_CHAR, 9, 0, {}, 0 },
         { "delete character", os::WM_CHAR, 127, 0, {}, 0 },
@@ -43,10 +46,12 @@ TEST_F(MessageTableTest, EachMessageFamilyReachesItsOperation)
         { "key down", os::WM_KEYDOWN, os::VK_F5, 0, { "key down 116" }, 0 },
         { "key up", os::WM_KEYUP, os::VK_F5, 0, { "key up 116" }, 0 },
         { "framework key down", key_down_message_get(), os::VK_F6, 0, { "key down 117" }, 0 },
-        { "left button", os::WM_LBUTTONDOWN, os::MK_LBUTTON | os::MK_CONTROL, point(5, 6), { "button 0 down 5,6 10" }, 0 },
+        { "left button", os::WM_LBUTTONDOWN, os::MK_LBUTTON | os::MK_CONTROL, point(5, 6),
+            { "button 0 down 5,6 10" }, 0 },
         { "right button", os::WM_RBUTTONUP, 0, point(-3, 4), { "button 1 up -3,4 16" }, 0 },
         { "middle button", os::WM_MBUTTONDOWN, 0, point(1, 1), { "button 2 down 1,1 256" }, 0 },
-        { "mouse move", os::WM_MOUSEMOVE, os::MK_SHIFT, point(7, 8), { "mouse enter", "mouse move 7,8 1" }, 0 },
+        { "mouse move", os::WM_MOUSEMOVE, os::MK_SHIFT, point(7, 8), { "mouse enter", "mouse move 7,8 1" },
+            0 },
         { "same point again", os::WM_MOUSEMOVE, 0, point(7, 8), {}, 0 },
         { "wheel toward the user", os::WM_MOUSEWHEEL, os::WParam(uint16_t(-240)) << 16, 0, { "wheel 2" }, 1 },
         { "horizontal wheel", os::WM_MOUSEHWHEEL, os::WParam(120) << 16, 0, { "hwheel 1" }, 0 },
@@ -74,7 +79,7 @@ TEST_F(MessageTableTest, EachMessageFamilyReachesItsOperation)
         { "notify", os::WM_NOTIFY, 3, reinterpret_cast<os::LParam>(&header), { "notify 77" }, 55 },
         { "anything else", os::WM_USER + 5, 0, 0, { "other 1029" }, 0 },
     };
-    for (Case const& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window.log.clear();
         EXPECT_EQ(os::message_send(w, c.message, c.wparam, c.lparam), c.result);
@@ -107,7 +112,8 @@ TEST_F(MessageTableTest, AnOwnFrameShrinksTheClientAreaAndTheCaretFollowsTheFocu
     ASSERT_TRUE(window.open());
     os::NonClientSize sizes;
     sizes.rects[0] = { 100, 100, 300, 200 };
-    EXPECT_EQ(os::message_send(window.handle_get(), os::WM_NCCALCSIZE, 1, reinterpret_cast<os::LParam>(&sizes)), 0);
+    EXPECT_EQ(
+        os::message_send(window.handle_get(), os::WM_NCCALCSIZE, 1, reinterpret_cast<os::LParam>(&sizes)), 0);
     EXPECT_EQ(sizes.rects[0], (os::Rect { 104, 120, 296, 196 }));
 
     window.state_set(WINDOW_STATE_CARET, true);
@@ -126,7 +132,8 @@ TEST_F(MessageTableTest, BlockedInputReachesNoOperation)
     ASSERT_TRUE(window.open());
     keyboard_input_blocked_set(true);
     os::WindowHandle w = window.handle_get();
-    for (uint32_t message : { os::WM_KEYDOWN, os::WM_KEYUP, os::WM_CHAR, os::WM_LBUTTONDOWN, os::WM_MOUSEMOVE })
+    for (uint32_t message :
+        { os::WM_KEYDOWN, os::WM_KEYUP, os::WM_CHAR, os::WM_LBUTTONDOWN, os::WM_MOUSEMOVE })
         os::message_send(w, message, 'a', point(3, 3));
     keyboard_input_blocked_set(false);
     EXPECT_TRUE(window.log.empty());

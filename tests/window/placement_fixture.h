@@ -12,11 +12,17 @@
 
 namespace placement_test {
 
+inline constexpr uint32_t SIZABLE
+    = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
 
-inline constexpr uint32_t SIZABLE = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
-
-inline std::string narrow(String const& s) { return std::string(s.data(), size_t(s.length())); }
-inline std::u16string units(String const& s) { return std::u16string(s.data_wide(), size_t(s.length_wide())); }
+inline std::string narrow(const String& s)
+{
+    return std::string(s.data(), size_t(s.length()));
+}
+inline std::u16string units(const String& s)
+{
+    return std::u16string(s.data_wide(), size_t(s.length_wide()));
+}
 
 // Two monitors side by side; the second may be unplugged.
 inline os::Monitor monitor(os::Rect area, bool primary)
@@ -39,28 +45,28 @@ public:
     bool take_text = true;
 
     bool drag_over(DropInfo&) override { return accept_drag; }
-    bool files_drop_wide(DropInfo&, std::vector<String> const& paths) override
+    bool files_drop_wide(DropInfo&, const std::vector<String>& paths) override
     {
         std::string line = "wide files";
-        for (String const& p : paths)
+        for (const String& p : paths)
             line += " [" + std::to_string(p.length_wide()) + "]";
         wide_paths.clear();
-        for (String const& p : paths)
+        for (const String& p : paths)
             wide_paths.push_back(units(p));
         log.push_back(line);
         return take_wide_files;
     }
-    bool files_drop(DropInfo& info, std::vector<String> const& paths) override
+    bool files_drop(DropInfo& info, const std::vector<String>& paths) override
     {
         std::string line = "files";
-        for (String const& p : paths)
+        for (const String& p : paths)
             line += " " + narrow(p);
         log.push_back(line);
         if (take_files)
             info.effect_set(os::DROPEFFECT_COPY);
         return take_files;
     }
-    bool text_drop(DropInfo& info, String const& text, String const& wide) override
+    bool text_drop(DropInfo& info, const String& text, const String& wide) override
     {
         log.push_back("text " + narrow(text) + " / " + std::to_string(wide.length_wide()));
         text_wide = units(wide);

@@ -3,13 +3,12 @@
 // refused and left alone; nothing left behind when a message cannot be posted; peer broadcasts of our own
 // process ignored; broadcast codes passed on to child windows.
 
-#include "framework/window/registered_messages.h"
-#include "tests/window/string_message_files.h"
-
 #include "framework/os/window/global_atoms.h"
 #include "framework/os/window/message_registry.h"
 #include "framework/os/window/private_file.h"
 #include "framework/window/message_table.h"
+#include "framework/window/registered_messages.h"
+#include "tests/window/string_message_files.h"
 #include "tests/window/window_fixture.h"
 
 #include <fcntl.h>
@@ -20,46 +19,49 @@ namespace registered_messages_test {
 
 namespace {
 
-class TextWindow : public RecordingWindow {
-public:
-    os::LResult string_message(os::WParam wparam, String const& text) override
+    class TextWindow : public RecordingWindow {
+    public:
+        os::LResult string_message(os::WParam wparam, const String& text) override
+        {
+            received.emplace_back(text.data(), size_t(text.length()));
+            last_wparam = wparam;
+            return 1;
+        }
+        os::LResult string_message_wide(os::WParam wparam, const String& text) override
+        {
+            received_wide.emplace_back(text.data_wide(), size_t(text.length_wide()));
+            last_wparam = wparam;
+            return 1;
+        }
+        void peer_message_received() override { ++peer_messages; }
+        void broadcast(os::WParam code, os::LParam argument) override
+        {
+            WindowBase::broadcast(code, argument);
+        }
+        void interface_changed() override { ++interface_changes; }
+
+        std::vector<std::string> received;
+        std::vector<std::u16string> received_wide;
+        os::WParam last_wparam = 0;
+        int peer_messages = 0;
+        int interface_changes = 0;
+    };
+
+    void pump()
     {
-        received.emplace_back(text.data(), size_t(text.length()));
-        last_wparam = wparam;
-        return 1;
+        os::Message message;
+        while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
+            os::message_translate(message);
+            os::message_dispatch(message);
+        }
     }
-    os::LResult string_message_wide(os::WParam wparam, String const& text) override
+
+    String wide_text(const std::u16string& text)
     {
-        received_wide.emplace_back(text.data_wide(), size_t(text.length_wide()));
-        last_wparam = wparam;
-        return 1;
+        String out;
+        out.assign_wide_exact(text.data(), int32_t(text.size()));
+        return out;
     }
-    void peer_message_received() override { ++peer_messages; }
-    void broadcast(os::WParam code, os::LParam argument) override { WindowBase::broadcast(code, argument); }
-    void interface_changed() override { ++interface_changes; }
-
-    std::vector<std::string> received;
-    std::vector<std::u16string> received_wide;
-    os::WParam last_wparam = 0;
-    int peer_messages = 0;
-    int interface_changes = 0;
-};
-
-void pump()
-{
-    os::Message message;
-    while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
-        os::message_translate(message);
-        os::message_dispatch(message);
-    }
-}
-
-String wide_text(std::u16string const& text)
-{
-    String out;
-    out.assign_wide_exact(text.data(), int32_t(text.size()));
-    return out;
-}
 
 } // namespace
 
@@ -134,7 +136,7 @@ TEST_F(RegisteredMessagesTest, ForgedAtomsAndPathsAreRefusedAndTheirFilesLeftAlo
         u":" + std::u16string(lookalike.begin(), lookalike.end()),
         u"?unknown form",
     };
-    for (std::u16string const& name : names) {
+    for (const std::u16string& name : names) {
         uint16_t atom = os::global_atom_add(name);
         ASSERT_NE(atom, 0);
         os::message_post(window.handle_get(), string_message_get(), 0, atom);
@@ -145,7 +147,7 @@ TEST_F(RegisteredMessagesTest, ForgedAtomsAndPathsAreRefusedAndTheirFilesLeftAlo
     EXPECT_TRUE(window.received.empty());
     EXPECT_TRUE(window.received_wide.empty());
     EXPECT_EQ(access(victim.c_str(), F_OK), 0);
-    for (std::u16string const& name : names)
+    for (const std::u16string& name : names)
         EXPECT_EQ(os::global_atom_find(name), 0); // read once, then deleted
     ::unlink(victim.c_str());
 }
@@ -206,7 +208,8 @@ TEST_F(RegisteredMessagesTest, BroadcastCodesReachTheWindowAndItsChildren)
     broadcast_receiver_set(nullptr);
     EXPECT_EQ(parent.interface_changes, 1);
     EXPECT_EQ(child.interface_changes, 1); // passed on as an interface refresh
-    EXPECT_EQ(g_received_codes, (std::vector<uint32_t> { BROADCAST_SKIN_REPLACED, BROADCAST_INTERFACE_REFRESH }));
+    EXPECT_EQ(
+        g_received_codes, (std::vector<uint32_t> { BROADCAST_SKIN_REPLACED, BROADCAST_INTERFACE_REFRESH }));
 }
 
 TEST_F(RegisteredMessagesTest, EndIdleIsPostedToTheThread)

@@ -2,7 +2,6 @@
 // procedure, and stale handles and freed objects are never touched.
 
 #include "framework/window/window_class.h"
-
 #include "tests/window/window_fixture.h"
 
 #include <algorithm>
@@ -12,12 +11,12 @@ namespace window_class_test {
 
 namespace {
 
-int g_other_calls = 0;
-os::LResult counting_procedure(os::WindowHandle w, uint32_t m, os::WParam wp, os::LParam lp)
-{
-    ++g_other_calls;
-    return os::default_window_procedure(w, m, wp, lp);
-}
+    int g_other_calls = 0;
+    os::LResult counting_procedure(os::WindowHandle w, uint32_t m, os::WParam wp, os::LParam lp)
+    {
+        ++g_other_calls;
+        return os::default_window_procedure(w, m, wp, lp);
+    }
 
 } // namespace
 
@@ -33,14 +32,15 @@ TEST_F(WindowClassTest, RegisteringAnExistingNameChangesNothing)
     EXPECT_EQ(found->procedure, counting_procedure);
     EXPECT_EQ(found->style, 0x23u);
     EXPECT_FALSE(found->unicode);
-    EXPECT_FALSE(window_class_register_wide(window_procedure, FRAMEWORK_WINDOW_CLASS, {}, CLASS_STYLE_DEFAULT));
+    EXPECT_FALSE(
+        window_class_register_wide(window_procedure, FRAMEWORK_WINDOW_CLASS, {}, CLASS_STYLE_DEFAULT));
     EXPECT_TRUE(os::window_class_find(u"Corvane Window/W")->unicode);
 }
 
 TEST_F(WindowClassTest, AClassThatCannotBeRegisteredEndsTheProgram)
 {
-    EXPECT_EXIT(window_class_register(nullptr, "Broken Class", {}, CLASS_STYLE_DEFAULT), ::testing::ExitedWithCode(1),
-                "Failed to register window class 'Broken Class', code 87: ");
+    EXPECT_EXIT(window_class_register(nullptr, "Broken Class", {}, CLASS_STYLE_DEFAULT),
+        ::testing::ExitedWithCode(1), "Failed to register window class 'Broken Class', code 87: ");
 }
 
 TEST_F(WindowProcedureTest, MessagesOfCreationReachTheDefaultProcedure)
@@ -49,7 +49,8 @@ TEST_F(WindowProcedureTest, MessagesOfCreationReachTheDefaultProcedure)
     ASSERT_TRUE(window.open());
     // WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE and the first WM_SIZE came before the object was tied.
     for (uint32_t message : { os::WM_NCCREATE, os::WM_CREATE, os::WM_NCCALCSIZE, os::WM_GETMINMAXINFO })
-        EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "other " + std::to_string(message)), 0) << message;
+        EXPECT_EQ(std::count(window.log.begin(), window.log.end(), "other " + std::to_string(message)), 0)
+            << message;
     EXPECT_EQ(window_from_handle(window.handle_get()), &window);
     EXPECT_TRUE(window.is_unicode());
 }
@@ -82,7 +83,8 @@ TEST_F(WindowProcedureTest, AHandleWhoseUserDataNamesAFreedObjectGetsTheDefault)
     ASSERT_FALSE(os::is_null(raw));
     os::window_long_set(raw, os::GWL_USERDATA, stale);
     EXPECT_EQ(window_from_handle(raw), nullptr);
-    EXPECT_EQ(os::message_send(raw, os::WM_ERASEBKGND, 0, 0), os::default_window_procedure(raw, os::WM_ERASEBKGND, 0, 0));
+    EXPECT_EQ(os::message_send(raw, os::WM_ERASEBKGND, 0, 0),
+        os::default_window_procedure(raw, os::WM_ERASEBKGND, 0, 0));
     EXPECT_EQ(os::message_send(raw, os::WM_CLOSE, 0, 0), 0);
     EXPECT_FALSE(os::window_is_valid(raw)); // the default procedure closed it normally
 }

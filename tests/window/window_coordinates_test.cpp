@@ -1,27 +1,26 @@
 // Coordinates of a window and its canvas: layout units and pixels with scaling on and off, the
 // covering rectangle, the canvas origin, and client, screen and frame positions of a window.
 
-#include "framework/window/window_coordinates.h"
-
 #include "framework/drawing/canvas.h"
 #include "framework/os/drawing/gdi.h"
+#include "framework/window/window_coordinates.h"
 #include "tests/window/window_fixture.h"
 
 namespace window_coordinates_test {
 
 namespace {
 
-// A canvas on a memory context, scaling by sx and sy when asked (the scale is window / viewport
-// extent).
-class ScaledCanvas : public Canvas {
-public:
-    ScaledCanvas() { EXPECT_TRUE(dc_create_screen_compatible()); }
-    void scales_set(int32_t window_x, int32_t viewport_x, int32_t window_y, int32_t viewport_y)
-    {
-        mapping_anisotropic_set();
-        extents_set(Size { viewport_x, viewport_y }, Size { window_x, window_y });
-    }
-};
+    // A canvas on a memory context, scaling by sx and sy when asked (the scale is window / viewport
+    // extent).
+    class ScaledCanvas : public Canvas {
+    public:
+        ScaledCanvas() { EXPECT_TRUE(dc_create_screen_compatible()); }
+        void scales_set(int32_t window_x, int32_t viewport_x, int32_t window_y, int32_t viewport_y)
+        {
+            mapping_anisotropic_set();
+            extents_set(Size { viewport_x, viewport_y }, Size { window_x, window_y });
+        }
+    };
 
 } // namespace
 
@@ -40,7 +39,7 @@ TEST_F(WindowCoordinates, WithoutScalingEveryScaleConversionGivesItsInput)
     EXPECT_EQ(scale_rect_unapply_covering(canvas, r), r);
     EXPECT_EQ(scale_length_x_apply(canvas, 13), 13);
     EXPECT_EQ(scale_length_y_apply(canvas, -13), -13);
-    EXPECT_EQ(scale_length_x_apply(canvas, 2.5), 3);  // the double form is rounded
+    EXPECT_EQ(scale_length_x_apply(canvas, 2.5), 3); // the double form is rounded
     EXPECT_EQ(scale_length_y_apply(canvas, -2.5), -3);
     EXPECT_EQ(scale_length_x_unapply(canvas, 13), 13);
     EXPECT_EQ(scale_length_y_unapply(canvas, 13), 13);
@@ -60,7 +59,7 @@ TEST_F(WindowCoordinates, ScalingMultipliesAndDividesWithHalvesAwayFromZero)
     EXPECT_EQ(canvas.dpi_x_scaled_get(), os::screen_dpi_get() * 1.5);
     EXPECT_EQ(canvas.dpi_y_scaled_get(), os::screen_dpi_get() * 0.5);
 
-    EXPECT_EQ(scale_point_apply(canvas, Point { 3, 5 }), (Point { 5, 3 }));    // 4.5 and 2.5 away from zero
+    EXPECT_EQ(scale_point_apply(canvas, Point { 3, 5 }), (Point { 5, 3 })); // 4.5 and 2.5 away from zero
     EXPECT_EQ(scale_point_apply(canvas, Point { -3, -5 }), (Point { -5, -3 }));
     EXPECT_EQ(rect_scale(canvas, Rect(1, 1, 3, 5)), Rect(2, 1, 5, 3));
     EXPECT_EQ(scale_length_x_apply(canvas, 7), 11);
@@ -92,7 +91,7 @@ TEST_F(WindowCoordinates, TheCoveringRectangleIsNeverSmallerThanThePixels)
         int32_t window;
         int32_t viewport;
     } const scales[] = { { 2, 1 }, { 3, 2 }, { 1, 2 }, { 1, 3 }, { 7, 4 }, { 4, 7 }, { 10, 3 }, { 3, 10 } };
-    for (Scale const& scale : scales) {
+    for (const Scale& scale : scales) {
         ScaledCanvas canvas;
         canvas.scales_set(scale.window, scale.viewport, scale.viewport, scale.window);
         double sx = canvas.scale_x_get(), sy = canvas.scale_y_get();
@@ -100,8 +99,8 @@ TEST_F(WindowCoordinates, TheCoveringRectangleIsNeverSmallerThanThePixels)
             for (int32_t width = 1; width <= 9; ++width) {
                 Rect pixels(left, left + 1, left + width - 1, left + width);
                 Rect layout = scale_rect_unapply_covering(canvas, pixels);
-                SCOPED_TRACE(::testing::Message() << "scale " << sx << " x " << sy << ", pixels " << pixels.left
-                                                  << ".." << pixels.right);
+                SCOPED_TRACE(::testing::Message()
+                    << "scale " << sx << " x " << sy << ", pixels " << pixels.left << ".." << pixels.right);
                 // Layout cell n spans n * scale to (n + 1) * scale in pixels.
                 EXPECT_LE(layout.left * sx, pixels.left);
                 EXPECT_GE((layout.right + 1) * sx, pixels.right + 1);
@@ -140,13 +139,17 @@ TEST_F(WindowCoordinates, OriginClientScreenAndFrame)
     EXPECT_EQ(rect_origin_subtract(canvas, Rect(10, -5, 11, -4)), Rect(0, 0, 1, 1));
     EXPECT_EQ(point_client_to_screen_add(window, p), (Point { client.x + 3, client.y + 4 }));
     EXPECT_EQ(point_screen_to_client_subtract(window, point_client_to_screen_add(window, p)), p);
-    EXPECT_EQ(rect_client_to_screen_add(window, Rect(0, 0, 2, 2)), Rect(client.x, client.y, client.x + 2, client.y + 2));
+    EXPECT_EQ(rect_client_to_screen_add(window, Rect(0, 0, 2, 2)),
+        Rect(client.x, client.y, client.x + 2, client.y + 2));
     EXPECT_EQ(point_to_screen(window, canvas, p), (Point { client.x - 7, client.y + 9 }));
     EXPECT_EQ(point_from_screen(window, canvas, point_to_screen(window, canvas, p)), p);
-    EXPECT_EQ(rect_to_screen(window, canvas, Rect(10, -5, 10, -5)), Rect(client.x, client.y, client.x, client.y));
+    EXPECT_EQ(
+        rect_to_screen(window, canvas, Rect(10, -5, 10, -5)), Rect(client.x, client.y, client.x, client.y));
     EXPECT_EQ(point_pixels_to_screen(window, canvas, Point { 6, 8 }), point_to_screen(window, canvas, p));
-    EXPECT_EQ(point_window_to_control_scaled(window, canvas, point_to_screen(window, canvas, p)), (Point { 6, 8 }));
-    EXPECT_EQ(rect_window_to_control(window, canvas, Rect(20, -10, 21, -9)), Rect(client.x, client.y, client.x + 1, client.y));
+    EXPECT_EQ(
+        point_window_to_control_scaled(window, canvas, point_to_screen(window, canvas, p)), (Point { 6, 8 }));
+    EXPECT_EQ(rect_window_to_control(window, canvas, Rect(20, -10, 21, -9)),
+        Rect(client.x, client.y, client.x + 1, client.y));
     os::Rect frame = os::window_rect_get(window.handle_get());
     EXPECT_EQ(point_screen_to_frame(window, Point { frame.left + 4, frame.top + 20 }), (Point { 4, 20 }));
 

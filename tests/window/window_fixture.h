@@ -6,7 +6,6 @@
 #include "framework/window/window_layer.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -45,10 +44,16 @@ public:
     void mouse_button(MouseButton button, bool down, os::Point p, uint32_t flags) override
     {
         note("button " + std::to_string(int(button)) + (down ? " down " : " up ") + std::to_string(p.x) + ","
-             + std::to_string(p.y) + " " + std::to_string(flags));
+            + std::to_string(p.y) + " " + std::to_string(flags));
     }
-    void wheel_vertical(int32_t notches, os::Point, uint32_t) override { note("wheel " + std::to_string(notches)); }
-    void wheel_horizontal(int32_t notches, os::Point, uint32_t) override { note("hwheel " + std::to_string(notches)); }
+    void wheel_vertical(int32_t notches, os::Point, uint32_t) override
+    {
+        note("wheel " + std::to_string(notches));
+    }
+    void wheel_horizontal(int32_t notches, os::Point, uint32_t) override
+    {
+        note("hwheel " + std::to_string(notches));
+    }
     bool key_down(uint32_t key, os::LParam) override { return note("key down " + std::to_string(key)); }
     bool key_up(uint32_t key, os::LParam) override { return note("key up " + std::to_string(key)); }
     bool character(char32_t c, uint32_t) override { return note("char " + std::to_string(uint32_t(c))); }
@@ -63,11 +68,23 @@ public:
         note(std::string(on ? "shown " : "hidden ") + std::to_string(cause));
         return false;
     }
-    bool suspend_refuse() override { note("suspend query"); return refuse; }
-    bool end_session_refuse() override { note("end session query"); return refuse; }
+    bool suspend_refuse() override
+    {
+        note("suspend query");
+        return refuse;
+    }
+    bool end_session_refuse() override
+    {
+        note("end session query");
+        return refuse;
+    }
     void end_session() override { note("end session"); }
     void power_event(os::WParam event) override { note("power " + std::to_string(event)); }
-    bool device_changed(os::WParam, os::LParam) override { note("device"); return !refuse; }
+    bool device_changed(os::WParam, os::LParam) override
+    {
+        note("device");
+        return !refuse;
+    }
     void settings_changed() override { note("settings changed"); }
     void tray_left_up(os::WParam id) override { note("tray left up " + std::to_string(id)); }
     void tray_right_down(os::WParam id) override { note("tray right down " + std::to_string(id)); }
@@ -87,7 +104,7 @@ public:
         rect.left = 0;
         return true;
     }
-    bool notify(NotifyHeader const& header, os::LResult& result) override
+    bool notify(const NotifyHeader& header, os::LResult& result) override
     {
         note("notify " + std::to_string(header.code));
         result = 55;

@@ -2,13 +2,12 @@
 // answers to the system's hit test, the caption buttons pressed and released, hover, double clicks,
 // the size limits while sizing, and the caption's pixels.
 
-#include "framework/window/window_frame.h"
-
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/os/window/system_metrics.h"
 #include "framework/os/window/window_placement.h"
+#include "framework/window/window_frame.h"
 #include "tests/drawing/drawing_test_support.h"
 #include "tests/window/window_fixture.h"
 
@@ -20,127 +19,135 @@ namespace window_frame_test {
 
 namespace {
 
-constexpr uint32_t FRAMED = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
-constexpr os::Rect PLACE { 100, 100, 500, 400 }; // 400 x 300
+    constexpr uint32_t FRAMED
+        = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
+    constexpr os::Rect PLACE { 100, 100, 500, 400 }; // 400 x 300
 
-enum : int32_t {
-    SETTING_BALLOON_HELP_CAPTIONS = 21,
-    SETTING_SHOW_SIZE_BUTTONS = 23,
-    SETTING_CAPTION_BUTTON_WIDTH = 57,
-    SETTING_BA_CLOSE = 64,
-    SETTING_BA_MINIMIZE = 65,
-    SETTING_BA_MAXIMIZE = 66,
-    SETTING_BA_UNMAXIMIZE = 67,
-    SETTING_NC_APPEARANCE = 108,
-    SETTING_CAPTION_BUTTON_TRANSPARENT = 119,
-};
+    enum : int32_t {
+        SETTING_BALLOON_HELP_CAPTIONS = 21,
+        SETTING_SHOW_SIZE_BUTTONS = 23,
+        SETTING_CAPTION_BUTTON_WIDTH = 57,
+        SETTING_BA_CLOSE = 64,
+        SETTING_BA_MINIMIZE = 65,
+        SETTING_BA_MAXIMIZE = 66,
+        SETTING_BA_UNMAXIMIZE = 67,
+        SETTING_NC_APPEARANCE = 108,
+        SETTING_CAPTION_BUTTON_TRANSPARENT = 119,
+    };
 
-class FrameWindow : public WindowBase {
-public:
-    std::vector<std::string> log;
-    bool menu_bar = false;
+    class FrameWindow : public WindowBase {
+    public:
+        std::vector<std::string> log;
+        bool menu_bar = false;
 
-    bool has_menu_bar() const override { return menu_bar; }
-    // Scroll arrows at both ends of the menu bar.
-    int32_t menu_bar_hit_test(os::Point p) override
+        bool has_menu_bar() const override { return menu_bar; }
+        // Scroll arrows at both ends of the menu bar.
+        int32_t menu_bar_hit_test(os::Point p) override
+        {
+            os::Rect r = os::window_rect_get(handle_get());
+            return p.x < 30             ? FRAME_ZONE_MENU_BAR_LEFT
+                : p.x >= r.width() - 30 ? FRAME_ZONE_MENU_BAR_RIGHT
+                                        : FRAME_ZONE_MENU_BAR;
+        }
+        void menu_bar_scroll_zone(int32_t zone) override { note("scroll " + std::to_string(zone)); }
+        void caption_tip_show(const String& text, const os::Rect& at) override
+        {
+            note("tip " + std::string(text.data()) + " " + std::to_string(at.left) + ","
+                + std::to_string(at.top));
+        }
+        bool menu_bar_press(os::Point) override { return note("menu bar click"); }
+        void menu_bar_paint(Canvas&, const Rect&) override { note("menu bar paint"); }
+        bool close_query(uint32_t) override { return note("close query"); }
+        void window_menu_show(os::Point, bool) override { note("window menu"); }
+        void maximize_changed(bool on, uint32_t flags) override
+        {
+            note(std::string(on ? "maximized " : "unmaximized ") + std::to_string(flags & SHOW_FLAG_MODES));
+        }
+
+        bool open_at(uint32_t style, os::Rect place = PLACE)
+        {
+            if (!open(style | OPEN_ACTIVATE))
+                return false;
+            return os::window_move(handle_get(), place);
+        }
+        os::Point screen(os::Point p) const
+        {
+            os::Rect r = os::window_rect_get(handle_get());
+            return { r.left + p.x, r.top + p.y };
+        }
+        os::Point center_of(const os::Rect& r) const
+        {
+            return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        }
+
+    private:
+        bool note(std::string text)
+        {
+            log.push_back(std::move(text));
+            return true;
+        }
+    };
+
+    // Answers one zone for every point, so the message handler's two rows can be read off.
+    class ZoneWindow : public RecordingWindow {
+    public:
+        int32_t zone = 0;
+        int32_t hit_test(os::Point) override { return zone; }
+    };
+
+    class FrameTest : public FrameworkTest {
+    protected:
+        void SetUp() override
+        {
+            FrameworkTest::SetUp();
+            m_settings.numbers[SETTING_NC_APPEARANCE] = 2;
+            m_settings.numbers[SETTING_CAPTION_BUTTON_WIDTH] = 0.25;
+            m_settings.numbers[SETTING_CAPTION_BUTTON_TRANSPARENT] = 1;
+            m_settings.numbers[SETTING_BA_CLOSE] = 1;
+            m_settings.numbers[SETTING_BA_MINIMIZE] = 20;
+            m_settings.numbers[SETTING_BA_MAXIMIZE] = 18;
+            m_settings.numbers[SETTING_BA_UNMAXIMIZE] = 19;
+            frame_heights_compute();
+        }
+
+        void press(FrameWindow& window, os::Point p, bool up)
+        {
+            os::input_mouse_move_send(window.screen(p));
+            os::input_mouse_button_send(0, up);
+            messages_pump();
+        }
+        void click(FrameWindow& window, os::Point p)
+        {
+            press(window, p, false);
+            if (WindowBase::is_valid(&window) && window.has_handle())
+                press(window, p, true);
+        }
+        void hover(FrameWindow& window, os::Point p)
+        {
+            os::input_mouse_move_send(window.screen(p));
+            messages_pump();
+        }
+
+        drawing_test::TestSettings m_settings;
+    };
+
+    // A pixel of the window's surface as a colour word (0x00BBGGRR).
+    Color pixel_at(os::WindowHandle window, int32_t x, int32_t y)
     {
-        os::Rect r = os::window_rect_get(handle_get());
-        return p.x < 30 ? FRAME_ZONE_MENU_BAR_LEFT : p.x >= r.width() - 30 ? FRAME_ZONE_MENU_BAR_RIGHT : FRAME_ZONE_MENU_BAR;
-    }
-    void menu_bar_scroll_zone(int32_t zone) override { note("scroll " + std::to_string(zone)); }
-    void caption_tip_show(String const& text, os::Rect const& at) override
-    {
-        note("tip " + std::string(text.data()) + " " + std::to_string(at.left) + "," + std::to_string(at.top));
-    }
-    bool menu_bar_press(os::Point) override { return note("menu bar click"); }
-    void menu_bar_paint(Canvas&, Rect const&) override { note("menu bar paint"); }
-    bool close_query(uint32_t) override { return note("close query"); }
-    void window_menu_show(os::Point, bool) override { note("window menu"); }
-    void maximize_changed(bool on, uint32_t flags) override
-    {
-        note(std::string(on ? "maximized " : "unmaximized ") + std::to_string(flags & SHOW_FLAG_MODES));
+        os::WindowSurface surface = os::window_surface_get(window);
+        uint32_t rgb
+            = *reinterpret_cast<const uint32_t*>(surface.pixels + y * surface.stride + x * 4) & 0xFFFFFF;
+        return Color(int32_t(rgb >> 16), int32_t((rgb >> 8) & 0xFF), int32_t(rgb & 0xFF));
     }
 
-    bool open_at(uint32_t style, os::Rect place = PLACE)
+    int32_t pixels_of_color(os::WindowHandle window, const os::Rect& r, Color color)
     {
-        if (!open(style | OPEN_ACTIVATE))
-            return false;
-        return os::window_move(handle_get(), place);
+        int32_t count = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                count += pixel_at(window, x, y) == color ? 1 : 0;
+        return count;
     }
-    os::Point screen(os::Point p) const
-    {
-        os::Rect r = os::window_rect_get(handle_get());
-        return { r.left + p.x, r.top + p.y };
-    }
-    os::Point center_of(os::Rect const& r) const { return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; }
-
-private:
-    bool note(std::string text)
-    {
-        log.push_back(std::move(text));
-        return true;
-    }
-};
-
-// Answers one zone for every point, so the message handler's two rows can be read off.
-class ZoneWindow : public RecordingWindow {
-public:
-    int32_t zone = 0;
-    int32_t hit_test(os::Point) override { return zone; }
-};
-
-class FrameTest : public FrameworkTest {
-protected:
-    void SetUp() override
-    {
-        FrameworkTest::SetUp();
-        m_settings.numbers[SETTING_NC_APPEARANCE] = 2;
-        m_settings.numbers[SETTING_CAPTION_BUTTON_WIDTH] = 0.25;
-        m_settings.numbers[SETTING_CAPTION_BUTTON_TRANSPARENT] = 1;
-        m_settings.numbers[SETTING_BA_CLOSE] = 1;
-        m_settings.numbers[SETTING_BA_MINIMIZE] = 20;
-        m_settings.numbers[SETTING_BA_MAXIMIZE] = 18;
-        m_settings.numbers[SETTING_BA_UNMAXIMIZE] = 19;
-        frame_heights_compute();
-    }
-
-    void press(FrameWindow& window, os::Point p, bool up)
-    {
-        os::input_mouse_move_send(window.screen(p));
-        os::input_mouse_button_send(0, up);
-        messages_pump();
-    }
-    void click(FrameWindow& window, os::Point p)
-    {
-        press(window, p, false);
-        if (WindowBase::is_valid(&window) && window.has_handle())
-            press(window, p, true);
-    }
-    void hover(FrameWindow& window, os::Point p)
-    {
-        os::input_mouse_move_send(window.screen(p));
-        messages_pump();
-    }
-
-    drawing_test::TestSettings m_settings;
-};
-
-// A pixel of the window's surface as a colour word (0x00BBGGRR).
-Color pixel_at(os::WindowHandle window, int32_t x, int32_t y)
-{
-    os::WindowSurface surface = os::window_surface_get(window);
-    uint32_t rgb = *reinterpret_cast<uint32_t const*>(surface.pixels + y * surface.stride + x * 4) & 0xFFFFFF;
-    return Color(int32_t(rgb >> 16), int32_t((rgb >> 8) & 0xFF), int32_t(rgb & 0xFF));
-}
-
-int32_t pixels_of_color(os::WindowHandle window, os::Rect const& r, Color color)
-{
-    int32_t count = 0;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x)
-            count += pixel_at(window, x, y) == color ? 1 : 0;
-    return count;
-}
 
 } // namespace
 
@@ -188,18 +195,28 @@ TEST(FrameBorderZone, EdgesAndCornersOfASizableWindow)
         os::Point p;
         int32_t zone;
     } const rows[] = {
-        { { 200, 0 }, FRAME_ZONE_TOP },          { { 200, 4 }, FRAME_ZONE_TOP },
-        { { 200, 5 }, FRAME_ZONE_NONE },         { { 0, 0 }, FRAME_ZONE_TOP_LEFT },
-        { { 23, 2 }, FRAME_ZONE_TOP_LEFT },      { { 24, 2 }, FRAME_ZONE_TOP },
-        { { 376, 2 }, FRAME_ZONE_TOP_RIGHT },    { { 375, 2 }, FRAME_ZONE_TOP },
-        { { 200, 299 }, FRAME_ZONE_BOTTOM },     { { 10, 298 }, FRAME_ZONE_BOTTOM_LEFT },
-        { { 399, 299 }, FRAME_ZONE_BOTTOM_RIGHT }, { { 0, 150 }, FRAME_ZONE_LEFT },
-        { { 2, 20 }, FRAME_ZONE_TOP_LEFT },      { { 2, 280 }, FRAME_ZONE_BOTTOM_LEFT },
-        { { 399, 150 }, FRAME_ZONE_RIGHT },      { { 397, 10 }, FRAME_ZONE_TOP_RIGHT },
-        { { 397, 290 }, FRAME_ZONE_BOTTOM_RIGHT }, { { -1, 150 }, FRAME_ZONE_NONE },
-        { { 400, 150 }, FRAME_ZONE_NONE },       { { 200, 150 }, FRAME_ZONE_NONE },
+        { { 200, 0 }, FRAME_ZONE_TOP },
+        { { 200, 4 }, FRAME_ZONE_TOP },
+        { { 200, 5 }, FRAME_ZONE_NONE },
+        { { 0, 0 }, FRAME_ZONE_TOP_LEFT },
+        { { 23, 2 }, FRAME_ZONE_TOP_LEFT },
+        { { 24, 2 }, FRAME_ZONE_TOP },
+        { { 376, 2 }, FRAME_ZONE_TOP_RIGHT },
+        { { 375, 2 }, FRAME_ZONE_TOP },
+        { { 200, 299 }, FRAME_ZONE_BOTTOM },
+        { { 10, 298 }, FRAME_ZONE_BOTTOM_LEFT },
+        { { 399, 299 }, FRAME_ZONE_BOTTOM_RIGHT },
+        { { 0, 150 }, FRAME_ZONE_LEFT },
+        { { 2, 20 }, FRAME_ZONE_TOP_LEFT },
+        { { 2, 280 }, FRAME_ZONE_BOTTOM_LEFT },
+        { { 399, 150 }, FRAME_ZONE_RIGHT },
+        { { 397, 10 }, FRAME_ZONE_TOP_RIGHT },
+        { { 397, 290 }, FRAME_ZONE_BOTTOM_RIGHT },
+        { { -1, 150 }, FRAME_ZONE_NONE },
+        { { 400, 150 }, FRAME_ZONE_NONE },
+        { { 200, 150 }, FRAME_ZONE_NONE },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.p.x << "," << row.p.y);
         EXPECT_EQ(frame_border_zone(size, 5, 24, row.p), row.zone);
     }
@@ -223,7 +240,7 @@ TEST(SizingClamp, TheDraggedEdgesMoveToTheLimits)
         { "top right, too short", 5, { 0, 100, 200, 150 }, { 0, 70, 200, 150 }, true },
         { "within the limits", 6, { 0, 0, 200, 200 }, { 0, 0, 200, 200 }, false },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         os::Rect rect = row.in;
         EXPECT_EQ(sizing_rect_clamp(rect, row.edge, minimum, maximum), row.changed);
@@ -261,17 +278,18 @@ TEST_F(FrameTest, TheFrameMetricsFollowTheSettings)
         { "static, at most 80", OPEN_CAPTION | OPEN_BORDER, SETTING_STATIC_BORDER_THICKNESS, 100, 80 },
         { "no border", OPEN_POPUP, SETTING_STATIC_BORDER_THICKNESS, 0.25, 0 },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_settings.numbers[row.setting] = row.thickness;
         FrameWindow window;
         ASSERT_TRUE(window.open_at(row.style, { 0, 0, 600, 500 }));
         EXPECT_EQ(window.border_width_get(), row.border);
-        int32_t const caption = (row.style & OPEN_CAPTION) ? 19 : 0;
+        const int32_t caption = (row.style & OPEN_CAPTION) ? 19 : 0;
         EXPECT_EQ(window.caption_height_get(), caption);
         // The client area is what the frame leaves.
         os::Rect client = os::window_client_screen_rect_get(window.handle_get());
-        EXPECT_EQ(client, (os::Rect { row.border, row.border + caption, 600 - row.border, 500 - row.border }));
+        EXPECT_EQ(
+            client, (os::Rect { row.border, row.border + caption, 600 - row.border, 500 - row.border }));
         EXPECT_EQ(window.frame_size_get(), (os::Size { 2 * row.border, 2 * row.border + caption }));
         m_settings.numbers[row.setting] = 0.25;
     }
@@ -317,12 +335,14 @@ TEST_F(FrameTest, EveryPointAroundAWindowHasItsZone)
         { "caption above the menu bar", FRAMED, true, { 200, 21 }, FRAME_ZONE_CAPTION },
         { "no caption: client at the top", OPEN_POPUP | OPEN_SIZABLE, false, { 200, 5 }, FRAME_ZONE_CLIENT },
         { "no caption: still a border", OPEN_POPUP | OPEN_SIZABLE, false, { 200, 2 }, FRAME_ZONE_TOP },
-        { "no sizing border: no border zone", OPEN_CAPTION | OPEN_BORDER, false, { 1, 150 }, FRAME_ZONE_CLIENT },
+        { "no sizing border: no border zone", OPEN_CAPTION | OPEN_BORDER, false, { 1, 150 },
+            FRAME_ZONE_CLIENT },
         { "no sizing border: caption", OPEN_CAPTION | OPEN_BORDER, false, { 200, 3 }, FRAME_ZONE_CAPTION },
         { "no sizing border: its corner", OPEN_CAPTION | OPEN_BORDER, false, { 0, 0 }, FRAME_ZONE_CLIENT },
-        { "no buttons without the boxes", OPEN_CAPTION | OPEN_BORDER, false, { 367, 12 }, FRAME_ZONE_CAPTION },
+        { "no buttons without the boxes", OPEN_CAPTION | OPEN_BORDER, false, { 367, 12 },
+            FRAME_ZONE_CAPTION },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FrameWindow window;
         window.menu_bar = row.menu_bar;
@@ -336,13 +356,15 @@ TEST_F(FrameTest, TransparentMaximisedAndSystemFramedWindows)
     FrameWindow window;
     ASSERT_TRUE(window.open_at(FRAMED));
     window.state_set(WINDOW_STATE_MOUSE_TRANSPARENT, true);
-    for (os::Point p : { os::Point { 200, 150 }, os::Point { 386, 12 }, os::Point { 0, 0 }, os::Point { -50, -50 } })
+    for (os::Point p :
+        { os::Point { 200, 150 }, os::Point { 386, 12 }, os::Point { 0, 0 }, os::Point { -50, -50 } })
         EXPECT_EQ(window.hit_test(p), FRAME_ZONE_TRANSPARENT);
     window.state_set(WINDOW_STATE_MOUSE_TRANSPARENT, false);
 
     ASSERT_TRUE(window.maximize_set(true, SHOW_FLAG_QUIET));
     os::Rect rect = os::window_rect_get(window.handle_get());
-    EXPECT_EQ(window.hit_test({ rect.width() / 2, 0 }), FRAME_ZONE_CLIENT); // a maximised window has no border zones
+    EXPECT_EQ(window.hit_test({ rect.width() / 2, 0 }),
+        FRAME_ZONE_CLIENT); // a maximised window has no border zones
     EXPECT_EQ(window.hit_test({ 0, rect.height() / 2 }), FRAME_ZONE_CLIENT);
     ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
 
@@ -352,7 +374,8 @@ TEST_F(FrameTest, TransparentMaximisedAndSystemFramedWindows)
     EXPECT_TRUE(os::window_decorations_get(window.handle_get())); // the window manager frames it
     EXPECT_EQ(os::window_client_screen_rect_get(window.handle_get()), PLACE);
     EXPECT_EQ(window.hit_test({ 200, 10 }), FRAME_ZONE_CLIENT);
-    EXPECT_EQ(os::message_send(window.handle_get(), os::WM_NCHITTEST, 0, os::LParam(110 | (110 << 16))), os::HTCLIENT);
+    EXPECT_EQ(os::message_send(window.handle_get(), os::WM_NCHITTEST, 0, os::LParam(110 | (110 << 16))),
+        os::HTCLIENT);
     window.custom_frame_set(true);
     EXPECT_FALSE(os::window_decorations_get(window.handle_get()));
     EXPECT_EQ(os::window_client_screen_rect_get(window.handle_get()).top, PLACE.top + 3 + 19);
@@ -381,18 +404,33 @@ TEST_F(FrameTest, TheHitTestAnswerComesFromTheRowOfTheWindowsFrame)
         int32_t own;
         int32_t system;
     } const rows[] = {
-        { 0, HTNOWHERE, HTNOWHERE },     { 1, HTCLIENT, HTCLIENT },       { 2, HTCAPTION, HTCAPTION },
-        { 3, HTCAPTION, HTCAPTION },     { 4, HTCAPTION, HTCLOSE },       { 5, HTCAPTION, HTMAXBUTTON },
-        { 6, HTCAPTION, HTMINBUTTON },   { 7, HTCAPTION, HTCAPTION },     { 8, HTCAPTION, HTCAPTION },
-        { 9, HTMENU, HTMENU },           { 10, HTMENU, HTMENU },          { 11, HTMENU, HTMENU },
-        { 12, HTTOP, HTTOP },            { 13, HTTOPLEFT, HTTOPLEFT },    { 14, HTTOPRIGHT, HTTOPRIGHT },
-        { 15, HTBOTTOM, HTBOTTOM },      { 16, HTBOTTOMLEFT, HTBOTTOMLEFT }, { 17, HTBOTTOMRIGHT, HTBOTTOMRIGHT },
-        { 18, HTLEFT, HTLEFT },          { 19, HTRIGHT, HTRIGHT },        { 20, HTTRANSPARENT, HTTRANSPARENT },
-        { 21, HTNOWHERE, HTNOWHERE },    { -1, HTNOWHERE, HTNOWHERE },
+        { 0, HTNOWHERE, HTNOWHERE },
+        { 1, HTCLIENT, HTCLIENT },
+        { 2, HTCAPTION, HTCAPTION },
+        { 3, HTCAPTION, HTCAPTION },
+        { 4, HTCAPTION, HTCLOSE },
+        { 5, HTCAPTION, HTMAXBUTTON },
+        { 6, HTCAPTION, HTMINBUTTON },
+        { 7, HTCAPTION, HTCAPTION },
+        { 8, HTCAPTION, HTCAPTION },
+        { 9, HTMENU, HTMENU },
+        { 10, HTMENU, HTMENU },
+        { 11, HTMENU, HTMENU },
+        { 12, HTTOP, HTTOP },
+        { 13, HTTOPLEFT, HTTOPLEFT },
+        { 14, HTTOPRIGHT, HTTOPRIGHT },
+        { 15, HTBOTTOM, HTBOTTOM },
+        { 16, HTBOTTOMLEFT, HTBOTTOMLEFT },
+        { 17, HTBOTTOMRIGHT, HTBOTTOMRIGHT },
+        { 18, HTLEFT, HTLEFT },
+        { 19, HTRIGHT, HTRIGHT },
+        { 20, HTTRANSPARENT, HTTRANSPARENT },
+        { 21, HTNOWHERE, HTNOWHERE },
+        { -1, HTNOWHERE, HTNOWHERE },
     };
     ZoneWindow window;
     ASSERT_TRUE(window.open());
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.zone);
         window.zone = row.zone;
         window.own_frame = true;
@@ -500,7 +538,8 @@ TEST_F(FrameTest, DoubleClicksOnTheCaptionAndTheBorders)
     ASSERT_TRUE(window.open_at(FRAMED));
     auto double_click = [&](os::Point p) {
         os::Point s = window.screen(p);
-        os::message_send(window.handle_get(), os::WM_NCLBUTTONDBLCLK, os::HTCAPTION, os::LParam(s.x | (s.y << 16)));
+        os::message_send(
+            window.handle_get(), os::WM_NCLBUTTONDBLCLK, os::HTCAPTION, os::LParam(s.x | (s.y << 16)));
     };
     double_click({ 200, 10 });
     EXPECT_TRUE(window.is_maximized());
@@ -546,8 +585,8 @@ TEST_F(FrameTest, TheCaptionShowsTheGlyphsOfTheButtonSettings)
     ASSERT_TRUE(window.open_at(FRAMED));
     os::WindowHandle h = window.handle_get();
     ASSERT_EQ(os::window_active_get(), h);
-    Color const caption = interface_color_get(4);
-    Color const glyph = interface_color_get(86); // transparent buttons of an active window
+    const Color caption = interface_color_get(4);
+    const Color glyph = interface_color_get(86); // transparent buttons of an active window
     os::Rect const close { 378, 3, 397, 22 };
     os::Rect const minimize { 340, 3, 359, 22 };
 
@@ -605,14 +644,14 @@ TEST_F(FrameTest, TheOwnFrameRoundsTheWindowsCornersUnlessMaximised)
     os::Region region;
     ASSERT_TRUE(os::window_region_get(window.handle_get(), region));
     EXPECT_EQ(window.region_kind_get(), 3);
-    EXPECT_FALSE(region.contains({ 0, 0 }));      // the rounded corner
-    EXPECT_TRUE(region.contains({ 200, 0 }));     // the top edge
-    EXPECT_TRUE(region.contains({ 399, 150 }));   // the right edge
+    EXPECT_FALSE(region.contains({ 0, 0 })); // the rounded corner
+    EXPECT_TRUE(region.contains({ 200, 0 })); // the top edge
+    EXPECT_TRUE(region.contains({ 399, 150 })); // the right edge
     EXPECT_FALSE(region.contains({ 399, 299 }));
 
     ASSERT_TRUE(window.maximize_set(true, SHOW_FLAG_QUIET));
     ASSERT_TRUE(os::window_region_get(window.handle_get(), region));
-    int32_t const frame = os::system_metric_get(os::SM_CXFRAME);
+    const int32_t frame = os::system_metric_get(os::SM_CXFRAME);
     EXPECT_FALSE(region.contains({ frame - 1, 200 }));
     EXPECT_TRUE(region.contains({ frame, frame }));
     ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
@@ -632,7 +671,8 @@ TEST_F(FrameTest, TheCaptionPulseRisesFallsAndStopsAfterTheStateEnds)
     FrameWindow window;
     ASSERT_TRUE(window.open_at(FRAMED));
     window.caption_pulse_start();
-    double const expected[] = { 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1, 0.0, 0.1 };
+    const double expected[]
+        = { 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1, 0.0, 0.1 };
     for (double phase : expected) {
         window.caption_pulse_step();
         EXPECT_NEAR(window.caption_pulse_phase_get(), phase, 1e-9);
@@ -652,7 +692,7 @@ TEST_F(FrameTest, FrameQueriesForPopupsAndControls)
     EXPECT_FALSE(window.system_shadow_has());
     EXPECT_EQ(window.edge_gap_get(), 1);
     // The title plus three buttons shown and one more (19 each) plus two window gaps.
-    int32_t const narrow = window.caption_width_min_get();
+    const int32_t narrow = window.caption_width_min_get();
     EXPECT_GT(narrow, 4 * 19 + 2);
     window.title_set_wide(String(u"A"));
     EXPECT_LT(window.caption_width_min_get(), narrow);
@@ -727,7 +767,7 @@ TEST_F(FrameTest, EachZoneShowsItsCursor)
         { "bottom left", { 1, 298 }, 0, os::IDC_SIZENESW },
         { "right", { 398, 150 }, 0, os::IDC_SIZEWE },
     };
-    for (Row const& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         os::cursor_set({});
         EXPECT_EQ(window.cursor_update(window.screen(row.p)), row.result);

@@ -29,10 +29,11 @@ inline uint32_t surface_pixel(os::WindowHandle handle, int32_t x, int32_t y)
     os::WindowSurface surface = os::window_surface_get(handle);
     os::Point const client = os::window_client_to_screen(handle, os::Point { x, y });
     os::Rect const rect = os::window_rect_get(handle);
-    int32_t const wx = client.x - rect.left;
-    int32_t const wy = client.y - rect.top;
+    const int32_t wx = client.x - rect.left;
+    const int32_t wy = client.y - rect.top;
     if (!surface.pixels || wx < 0 || wy < 0 || wx >= surface.width || wy >= surface.height)
         return 0xFFFFFFFF;
-    return *reinterpret_cast<uint32_t const*>(surface.pixels + size_t(wy) * size_t(surface.stride) + size_t(wx) * 4)
+    return *reinterpret_cast<const uint32_t*>(
+               surface.pixels + size_t(wy) * size_t(surface.stride) + size_t(wx) * 4)
         & 0xFFFFFF;
 }

@@ -2,7 +2,6 @@
 // for its id, a handler may destroy its window, and timers of a window without a handle do nothing.
 
 #include "framework/window/window_timers.h"
-
 #include "tests/window/window_fixture.h"
 
 #include <memory>
@@ -11,52 +10,52 @@ namespace window_timers_test {
 
 namespace {
 
-constexpr uint32_t OUTER_TIMER = 7;
-constexpr uint32_t CLOSE_TIMER = 8;
+    constexpr uint32_t OUTER_TIMER = 7;
+    constexpr uint32_t CLOSE_TIMER = 8;
 
-// Closes itself when its timer fires.
-class ClosingWindow : public RecordingWindow {
-public:
-    void timer(uint32_t id) override
-    {
-        ++ticks;
-        if (id == CLOSE_TIMER)
-            close(0);
-    }
-    int ticks = 0;
-};
-
-// Its timer handler opens a modal window that runs for a second while the outer timer keeps firing.
-class ModalTimerWindow : public RecordingWindow {
-public:
-    void timer(uint32_t id) override
-    {
-        if (id != OUTER_TIMER)
-            return;
-        ++entries;
-        ++depth;
-        max_depth = std::max(max_depth, depth);
-        if (entries == 1) {
-            ClosingWindow modal;
-            ASSERT_TRUE(modal.open());
-            modal.timer_set(1000, CLOSE_TIMER);
-            modal.modal_loop_run();
-            modal_ticks = modal.ticks;
-        } else {
-            close(0);
+    // Closes itself when its timer fires.
+    class ClosingWindow : public RecordingWindow {
+    public:
+        void timer(uint32_t id) override
+        {
+            ++ticks;
+            if (id == CLOSE_TIMER)
+                close(0);
         }
-        --depth;
-    }
-    int entries = 0;
-    int depth = 0;
-    int max_depth = 0;
-    int modal_ticks = 0;
-};
+        int ticks = 0;
+    };
 
-class SelfDeletingWindow : public RecordingWindow {
-public:
-    void timer(uint32_t) override { delete this; }
-};
+    // Its timer handler opens a modal window that runs for a second while the outer timer keeps firing.
+    class ModalTimerWindow : public RecordingWindow {
+    public:
+        void timer(uint32_t id) override
+        {
+            if (id != OUTER_TIMER)
+                return;
+            ++entries;
+            ++depth;
+            max_depth = std::max(max_depth, depth);
+            if (entries == 1) {
+                ClosingWindow modal;
+                ASSERT_TRUE(modal.open());
+                modal.timer_set(1000, CLOSE_TIMER);
+                modal.modal_loop_run();
+                modal_ticks = modal.ticks;
+            } else {
+                close(0);
+            }
+            --depth;
+        }
+        int entries = 0;
+        int depth = 0;
+        int max_depth = 0;
+        int modal_ticks = 0;
+    };
+
+    class SelfDeletingWindow : public RecordingWindow {
+    public:
+        void timer(uint32_t) override { delete this; }
+    };
 
 } // namespace
 

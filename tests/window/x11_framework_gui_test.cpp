@@ -10,16 +10,16 @@ namespace x11_framework_gui_test {
 
 namespace {
 
-class FirstWaitWindow : public WindowBase {
-public:
-    bool idle() override
-    {
-        ++idle_calls;
-        close(0);
-        return false;
-    }
-    int idle_calls = 0;
-};
+    class FirstWaitWindow : public WindowBase {
+    public:
+        bool idle() override
+        {
+            ++idle_calls;
+            close(0);
+            return false;
+        }
+        int idle_calls = 0;
+    };
 
 } // namespace
 

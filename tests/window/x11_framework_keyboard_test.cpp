@@ -1,47 +1,45 @@
 // On the X server: keys typed through synthetic input into a named framework window arrive as the
 // key messages and framework keys they name.
 
-#include "framework/window/keyboard.h"
-
 #include "framework/window/framework_gui.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_layer.h"
-
+#include "tests/os/x11_test_support.h"
 #include "tests/window/x11_window_fixture.h"
-#include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "tests/os/x11_test_support.h"
 
 namespace x11_framework_keyboard_test {
 
 namespace {
 
-class TypedWindow : public WindowBase {
-public:
-    std::vector<std::string> log;
-    bool key_down(uint32_t virtual_key, os::LParam) override
-    {
-        log.push_back("down " + std::to_string(virtual_key));
-        return key_down_process(virtual_key);
-    }
-    bool key_up(uint32_t virtual_key, os::LParam) override
-    {
-        log.push_back("up " + std::to_string(virtual_key));
-        if (virtual_key == os::VK_SHIFT)
-            done = true; // the last key typed
-        return true;
-    }
-    bool key_char(int32_t code, uint32_t modifiers) override
-    {
-        log.push_back("key " + std::to_string(code) + " " + std::to_string(modifiers & KEY_MODIFIER_MASK));
-        return true;
-    }
-    bool done = false;
-};
+    class TypedWindow : public WindowBase {
+    public:
+        std::vector<std::string> log;
+        bool key_down(uint32_t virtual_key, os::LParam) override
+        {
+            log.push_back("down " + std::to_string(virtual_key));
+            return key_down_process(virtual_key);
+        }
+        bool key_up(uint32_t virtual_key, os::LParam) override
+        {
+            log.push_back("up " + std::to_string(virtual_key));
+            if (virtual_key == os::VK_SHIFT)
+                done = true; // the last key typed
+            return true;
+        }
+        bool key_char(int32_t code, uint32_t modifiers) override
+        {
+            log.push_back(
+                "key " + std::to_string(code) + " " + std::to_string(modifiers & KEY_MODIFIER_MASK));
+            return true;
+        }
+        bool done = false;
+    };
 
 } // namespace
 
@@ -72,9 +70,8 @@ TEST(X11Keyboard, TypingCtrlShiftF5IntoAWindowArrivesAsItsKeyMessages)
         ASSERT_EQ(key_list_parse(keys, "Ctrl+Shift+F5"), 1);
         ASSERT_TRUE(key_list_type(window.handle_get(), keys));
         EXPECT_TRUE(x11_test::pump_until(window.handle_get(), [&] { return window.done; }));
-        std::vector<std::string> const expected { "down 16", "down 17", "down 116",
-                                                  "key " + std::to_string(key_function(5)) + " 3",
-                                                  "up 116", "up 17", "up 16" };
+        const std::vector<std::string> expected { "down 16", "down 17", "down 116",
+            "key " + std::to_string(key_function(5)) + " 3", "up 116", "up 17", "up 16" };
         EXPECT_EQ(window.log, expected);
     }
     framework_gui_shutdown();

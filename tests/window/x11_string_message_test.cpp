@@ -6,13 +6,12 @@
 #include "framework/os/window/message_registry.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/registered_messages.h"
-#include "tests/window/string_message_files.h"
 #include "framework/window/window_base.h"
-
-#include <gtest/gtest.h>
+#include "tests/window/string_message_files.h"
 
 #include <chrono>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -23,80 +22,87 @@ namespace x11_string_message_test {
 
 namespace {
 
-constexpr char16_t const* PEER_TITLE = u"String Message Peer";
+    constexpr const char16_t* PEER_TITLE = u"String Message Peer";
 
-void report(int fd, std::string const& text)
-{
-    std::string line = text + "\n";
-    ssize_t written = write(fd, line.data(), line.size());
-    (void)written;
-}
-
-// The receiving process: a framework window that reports the length and first character of every text
-// it hears, and closes after the text "end".
-class PeerWindow : public WindowBase {
-public:
-    explicit PeerWindow(int fd) : m_fd(fd) {}
-    os::LResult string_message(os::WParam wparam, String const& text) override
+    void report(int fd, const std::string& text)
     {
-        std::string bytes(text.data(), size_t(text.length()));
-        report(m_fd, std::to_string(wparam) + " " + std::to_string(bytes.size()) + " " + (bytes.empty() ? "" : bytes.substr(0, 3)));
-        if (bytes == "end")
-            close(0);
-        return 1;
+        std::string line = text + "\n";
+        ssize_t written = write(fd, line.data(), line.size());
+        (void)written;
     }
 
-private:
-    int m_fd;
-};
-
-// The peer reads nothing until `go_fd` gives it a byte, so the sender can look at what it sent first.
-void peer_run(int fd, int go_fd)
-{
-    framework_gui_init();
-    string_messages_register();
-    PeerWindow window(fd);
-    WindowCreateOptions options;
-    options.title_wide = PEER_TITLE;
-    options.style = os::WS_POPUP | os::WS_VISIBLE;
-    options.position = { 20, 20 };
-    options.size = { 100, 60 };
-    if (!window.create(options)) {
-        report(fd, "no window");
-        return;
-    }
-    window.timer_set(10000, 1); // gives up after ten seconds
-    report(fd, "ready");
-    char go = 0;
-    if (read(go_fd, &go, 1) != 1)
-        return;
-    window.message_loop_run();
-    framework_gui_shutdown();
-}
-
-std::optional<std::string> line_read(int fd, std::string& buffer, int timeout_ms = 10000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        std::size_t end = buffer.find('\n');
-        if (end != std::string::npos) {
-            std::string out = buffer.substr(0, end);
-            buffer.erase(0, end + 1);
-            return out;
+    // The receiving process: a framework window that reports the length and first character of every text
+    // it hears, and closes after the text "end".
+    class PeerWindow : public WindowBase {
+    public:
+        explicit PeerWindow(int fd)
+            : m_fd(fd)
+        {
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            return std::nullopt;
-        pollfd p { fd, POLLIN, 0 };
-        if (poll(&p, 1, int(left)) <= 0)
-            continue;
-        char chunk[512];
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got <= 0)
-            return std::nullopt;
-        buffer.append(chunk, size_t(got));
+        os::LResult string_message(os::WParam wparam, const String& text) override
+        {
+            std::string bytes(text.data(), size_t(text.length()));
+            report(m_fd,
+                std::to_string(wparam) + " " + std::to_string(bytes.size()) + " "
+                    + (bytes.empty() ? "" : bytes.substr(0, 3)));
+            if (bytes == "end")
+                close(0);
+            return 1;
+        }
+
+    private:
+        int m_fd;
+    };
+
+    // The peer reads nothing until `go_fd` gives it a byte, so the sender can look at what it sent first.
+    void peer_run(int fd, int go_fd)
+    {
+        framework_gui_init();
+        string_messages_register();
+        PeerWindow window(fd);
+        WindowCreateOptions options;
+        options.title_wide = PEER_TITLE;
+        options.style = os::WS_POPUP | os::WS_VISIBLE;
+        options.position = { 20, 20 };
+        options.size = { 100, 60 };
+        if (!window.create(options)) {
+            report(fd, "no window");
+            return;
+        }
+        window.timer_set(10000, 1); // gives up after ten seconds
+        report(fd, "ready");
+        char go = 0;
+        if (read(go_fd, &go, 1) != 1)
+            return;
+        window.message_loop_run();
+        framework_gui_shutdown();
     }
-}
+
+    std::optional<std::string> line_read(int fd, std::string& buffer, int timeout_ms = 10000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            std::size_t end = buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string out = buffer.substr(0, end);
+                buffer.erase(0, end + 1);
+                return out;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now())
+                            .count();
+            if (left <= 0)
+                return std::nullopt;
+            pollfd p { fd, POLLIN, 0 };
+            if (poll(&p, 1, int(left)) <= 0)
+                continue;
+            char chunk[512];
+            ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got <= 0)
+                return std::nullopt;
+            buffer.append(chunk, size_t(got));
+        }
+    }
 
 } // namespace
 

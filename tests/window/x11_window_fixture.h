@@ -7,9 +7,8 @@
 #include "framework/window/window_base.h"
 #include "framework/window/window_layer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 inline os::LParam point_lparam(int32_t x, int32_t y)
 {

@@ -4,12 +4,11 @@
 #include "framework/drawing/interface_measures.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"
-
 #include "tests/window/x11_window_fixture.h"
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -17,39 +16,40 @@ namespace x11_window_frame_test {
 
 namespace {
 
-constexpr uint32_t FRAMED = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
-constexpr uintptr_t TICKER = 4243;
+    constexpr uint32_t FRAMED
+        = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MAXIMIZE_BOX | OPEN_MINIMIZE_BOX | OPEN_SIZABLE;
+    constexpr uintptr_t TICKER = 4243;
 
-class X11FrameWindow : public WindowBase {
-public:
-    std::vector<std::string> log;
-    bool close_query(uint32_t) override
+    class X11FrameWindow : public WindowBase {
+    public:
+        std::vector<std::string> log;
+        bool close_query(uint32_t) override
+        {
+            log.push_back("close query");
+            return true;
+        }
+        void timer(uint32_t) override { }
+    };
+
+    // Runs the message loop until `done` holds or five seconds passed; a short timer keeps it turning.
+    bool pump_until(WindowBase& window, const std::function<bool()>& done)
     {
-        log.push_back("close query");
-        return true;
+        os::WindowHandle ticker = window.handle_get();
+        os::timer_set(ticker, TICKER, 20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        os::Message m;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            if (os::message_get(m) <= 0)
+                break;
+            os::message_translate(m);
+            os::message_dispatch(m);
+        }
+        if (WindowBase::is_valid(&window) && window.has_handle())
+            os::timer_kill(ticker, TICKER);
+        return done();
     }
-    void timer(uint32_t) override {}
-};
 
-// Runs the message loop until `done` holds or five seconds passed; a short timer keeps it turning.
-bool pump_until(WindowBase& window, std::function<bool()> const& done)
-{
-    os::WindowHandle ticker = window.handle_get();
-    os::timer_set(ticker, TICKER, 20);
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    os::Message m;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        if (os::message_get(m) <= 0)
-            break;
-        os::message_translate(m);
-        os::message_dispatch(m);
-    }
-    if (WindowBase::is_valid(&window) && window.has_handle())
-        os::timer_kill(ticker, TICKER);
-    return done();
-}
-
-class X11FrameTest : public X11FrameworkTest {};
+    class X11FrameTest : public X11FrameworkTest { };
 
 } // namespace
 
@@ -61,9 +61,11 @@ TEST_F(X11FrameTest, HoverAndAClickOnTheCaptionButtonsReachTheFramework)
     os::WindowHandle handle = window.handle_get();
     ASSERT_TRUE(os::window_move(handle, { 200, 150, 600, 450 }));
     ASSERT_TRUE(pump_until(window, [&] { return os::window_active_get() == handle; }));
-    CaptionLayout const layout = window.caption_layout_get();
+    const CaptionLayout layout = window.caption_layout_get();
     ASSERT_GT(layout.close.width(), 0);
-    auto screen_center = [](os::Rect const& r) { return os::Point { 200 + (r.left + r.right) / 2, 150 + (r.top + r.bottom) / 2 }; };
+    auto screen_center = [](const os::Rect& r) {
+        return os::Point { 200 + (r.left + r.right) / 2, 150 + (r.top + r.bottom) / 2 };
+    };
 
     // The pointer over the minimise button lights it.
     ASSERT_TRUE(os::input_mouse_move_send(screen_center(layout.minimize)));

@@ -17,11 +17,11 @@
 #include "framework/controls/table/table.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/controls/window.h"
+#include "framework/core/format.h"
 #include "framework/core/memory_stream.h"
 #include "framework/dialogs/backup_restore_dialog.h"
 #include "framework/dialogs/bar_drawer.h"
 #include "framework/dialogs/character_map.h"
-#include "framework/dialogs/font_picker.h"
 #include "framework/dialogs/color_picker.h"
 #include "framework/dialogs/customize_toolbar_dialog.h"
 #include "framework/dialogs/dialog_builder.h"
@@ -29,14 +29,15 @@
 #include "framework/dialogs/dialogs_install.h"
 #include "framework/dialogs/directory_picker.h"
 #include "framework/dialogs/file_picker.h"
+#include "framework/dialogs/font_picker.h"
 #include "framework/dialogs/net_windows.h"
 #include "framework/dialogs/toolbar.h"
 #include "framework/dialogs/toolbar_window.h"
-#include "framework/drawing/glyph_table.h"
 #include "framework/dialogs/wait_window.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/display_monitors.h"
+#include "framework/drawing/glyph_table.h"
 #include "framework/drawing/image_file.h"
 #include "framework/drawing/window_services.h"
 #include "framework/interface_editor/settings_pages.h"
@@ -47,7 +48,6 @@
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_class.h"
 #include "framework/window/window_layer.h"
-#include "framework/core/format.h"
 #include "tools/gallery/gallery_x11.h"
 
 #include <chrono>
@@ -69,7 +69,7 @@ namespace fs = std::filesystem;
 // ---- Pictures ----
 
 // Writes the window's rectangle of the screen as the server shows it into a PNG file.
-bool picture_write(os::WindowHandle window, std::string const& path)
+bool picture_write(os::WindowHandle window, const std::string& path)
 {
     os::Rect r = os::window_rect_get(window);
     os::Size const screen = os::screen_size_get();
@@ -77,10 +77,10 @@ bool picture_write(os::WindowHandle window, std::string const& path)
     r.top = std::max(0, r.top);
     r.right = std::min(screen.width, r.right);
     r.bottom = std::min(screen.height, r.bottom);
-    int const width = r.right - r.left, height = r.bottom - r.top;
+    const int width = r.right - r.left, height = r.bottom - r.top;
     if (width <= 0 || height <= 0)
         return false;
-    std::vector<uint32_t> const pixels = gallery_screen_read(r.left, r.top, width, height);
+    const std::vector<uint32_t> pixels = gallery_screen_read(r.left, r.top, width, height);
     if (pixels.size() != size_t(width) * size_t(height))
         return false;
     DibBitmap bitmap;
@@ -88,8 +88,9 @@ bool picture_write(os::WindowHandle window, std::string const& path)
         return false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint32_t const p = pixels[size_t(y) * size_t(width) + size_t(x)];
-            (void)bitmap.pixel_set(x, y, int64_t(color_pack(int32_t(p >> 16), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)).value()));
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            (void)bitmap.pixel_set(x, y,
+                int64_t(color_pack(int32_t(p >> 16), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)).value()));
         }
     return image_save(String(path.c_str()), bitmap);
 }
@@ -103,15 +104,15 @@ constexpr uint32_t TIMER_TICK = 9103;
 class GalleryWindow : public Window {
 public:
     std::string folder;
-    std::string name;                  // the picture being taken
-    os::WindowHandle target {};        // the window to take; the foreground window when empty
+    std::string name; // the picture being taken
+    os::WindowHandle target {}; // the window to take; the foreground window when empty
     bool taken = false;
     bool closed = false;
     int tries = 0;
     std::vector<std::string> written, failed;
 
     // Arms the picture of the next window opened.
-    void arm(std::string const& picture, os::WindowHandle window = {})
+    void arm(const std::string& picture, os::WindowHandle window = {})
     {
         name = picture;
         target = window;
@@ -173,7 +174,7 @@ public:
     void await_closed()
     {
         timer_set(20, TIMER_TICK);
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         os::Message message;
         while (!(taken && closed) && std::chrono::steady_clock::now() < deadline) {
             if (os::message_get(message) <= 0)
@@ -190,7 +191,7 @@ public:
     void settle(int ms)
     {
         timer_set(20, TIMER_TICK);
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         os::Message message;
         while (std::chrono::steady_clock::now() < deadline) {
             if (os::message_get(message) <= 0)
@@ -220,67 +221,70 @@ std::shared_ptr<CommandImage> square_image(uint32_t colour)
         return nullptr;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            (void)bitmap.pixel_set(x, y, (x > 2 && x < 13 && y > 2 && y < 13) ? int64_t(colour) : int64_t(0xFFFFFF)); // 0xBBGGRR
+            (void)bitmap.pixel_set(
+                x, y, (x > 2 && x < 13 && y > 2 && y < 13) ? int64_t(colour) : int64_t(0xFFFFFF)); // 0xBBGGRR
     auto image = std::make_shared<CommandImage>();
     image->bitmap_set(bitmap);
     return image;
 }
 
-void write_file(fs::path const& path, std::string const& text)
+void write_file(const fs::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
 // A music folder to browse in the pickers.
-fs::path sample_folder_make(fs::path const& base)
+fs::path sample_folder_make(const fs::path& base)
 {
     fs::path const root = base / "Music";
-    for (char const* sub : { "Albums", "Albums/Evening Songs", "Albums/Morning Light", "Playlists", "Podcasts" })
+    for (const char* sub :
+        { "Albums", "Albums/Evening Songs", "Albums/Morning Light", "Playlists", "Podcasts" })
         fs::create_directories(root / sub);
-    for (char const* file : { "cover.jpg", "01 Intro.flac", "02 A Long Walk Home.flac", "03 Evening.flac",
-                              "notes.txt", "Bad.m3u" })
+    for (const char* file : { "cover.jpg", "01 Intro.flac", "02 A Long Walk Home.flac", "03 Evening.flac",
+             "notes.txt", "Bad.m3u" })
         write_file(root / "Albums/Evening Songs" / file, std::string(size_t(std::strlen(file)) * 937, 'x'));
     return root;
 }
 
-fs::path backup_folder_make(fs::path const& base)
+fs::path backup_folder_make(const fs::path& base)
 {
     fs::path const folder = base / "Backups";
     fs::create_directories(folder);
-    for (char const* file : { "library.ini.1", "library.ini.2", "library.ini.3" })
+    for (const char* file : { "library.ini.1", "library.ini.2", "library.ini.3" })
         write_file(folder / file, "[Library]\nsongs=1200\n");
     return folder;
 }
 
-char const* const EVERY_CONTROL =
-    "text { text='A dialog with every control of the description language.' };"
-    "text { text='Name:'; widthgroup=1 }; edit { samerow; text='Evening Songs' };"
-    "text { text='Count:'; widthgroup=1 }; edit { samerow; incdec='1,99'; text='12' };"
-    "checkbox { text='Shuffle the songs' }; checkbox { text='Repeat the list'; checked };"
-    "radio { text='Play in order' }; radio { text='Play at random' };"
-    "divider;"
-    "text { text='Format:'; widthgroup=1 }; combo { samerow; entries='FLAC,MP3,Ogg Vorbis'; text='MP3' };"
-    "text { text='Font:'; widthgroup=1 }; glyph { samerow };"
-    "text { text='Colour:'; widthgroup=1 }; color { samerow; color='40,90,160' };"
-    "list { entries='Intro,A Long Walk Home,Evening,Morning Light'; selection='Evening' };"
-    "scroll;"
-    "group-start { text='Options' }; checkbox { text='Fade between songs' }; cb-start; edit { text='3' }; cb-stop;"
-    "group-stop;"
-    "text { text='Folder:'; widthgroup=1 }; edit { samerow; dirspec; text='/tmp' };"
-    "bar-start; folder-start { text='Songs' }; checkbox { text='Show lengths' }; edit { text='Artist' };"
-    "folder-start { text='Albums' }; checkbox { text='Show covers' }; bar-stop;"
-    "button { text='Apply' }";
+const char* const EVERY_CONTROL
+    = "text { text='A dialog with every control of the description language.' };"
+      "text { text='Name:'; widthgroup=1 }; edit { samerow; text='Evening Songs' };"
+      "text { text='Count:'; widthgroup=1 }; edit { samerow; incdec='1,99'; text='12' };"
+      "checkbox { text='Shuffle the songs' }; checkbox { text='Repeat the list'; checked };"
+      "radio { text='Play in order' }; radio { text='Play at random' };"
+      "divider;"
+      "text { text='Format:'; widthgroup=1 }; combo { samerow; entries='FLAC,MP3,Ogg Vorbis'; text='MP3' };"
+      "text { text='Font:'; widthgroup=1 }; glyph { samerow };"
+      "text { text='Colour:'; widthgroup=1 }; color { samerow; color='40,90,160' };"
+      "list { entries='Intro,A Long Walk Home,Evening,Morning Light'; selection='Evening' };"
+      "scroll;"
+      "group-start { text='Options' }; checkbox { text='Fade between songs' }; cb-start; edit { text='3' }; "
+      "cb-stop;"
+      "group-stop;"
+      "text { text='Folder:'; widthgroup=1 }; edit { samerow; dirspec; text='/tmp' };"
+      "bar-start; folder-start { text='Songs' }; checkbox { text='Show lengths' }; edit { text='Artist' };"
+      "folder-start { text='Albums' }; checkbox { text='Show covers' }; bar-stop;"
+      "button { text='Apply' }";
 
 struct Entry {
-    char const* name;
+    const char* name;
     std::function<void(GalleryWindow&)> show;
 };
 
-std::vector<Entry> entries_make(fs::path const& scratch)
+std::vector<Entry> entries_make(const fs::path& scratch)
 {
     std::vector<Entry> list;
-    auto modal = [](char const* name, std::function<void(GalleryWindow&)> run) {
+    auto modal = [](const char* name, std::function<void(GalleryWindow&)> run) {
         return Entry { name, [name, run](GalleryWindow& main) {
                           main.arm(name);
                           run(main);
@@ -294,8 +298,8 @@ std::vector<Entry> entries_make(fs::path const& scratch)
         builder.text_add(ROW_NEW, String("Options of the party playlist"));
         BarDrawerControl* bar = builder.bar_begin(ROW_NEW);
         bar->separators = true;
-        for (const char* name : { "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials", "Playlist",
-                                  "Statistics", "Ratings" }) {
+        for (const char* name : { "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials",
+                 "Playlist", "Statistics", "Ratings" }) {
             builder.folder_begin(String(name));
             builder.checkbox_add(ROW_NEW, String("Shuffle the songs of this folder"));
             builder.checkbox_add(ROW_NEW, String("Skip bad recordings"));
@@ -306,33 +310,33 @@ std::vector<Entry> entries_make(fs::path const& scratch)
         dialog.size_default_set(40, 14);
         (void)dialog.run_modal(&main, String("Bar Drawer"));
     }));
-    list.push_back(modal("character_map", [](GalleryWindow& main) {
-        (void)character_map_run(&main, 128, 22, String(), nullptr, nullptr);
-    }));
+    list.push_back(modal("character_map",
+        [](GalleryWindow& main) { (void)character_map_run(&main, 128, 22, String(), nullptr, nullptr); }));
     list.push_back(modal("font_picker", [](GalleryWindow& main) {
         FontPicker picker;
         FontSpec spec(String("Liberation Serif"), 14, FONT_BOLD);
         (void)picker.run(&main, spec, 0);
     }));
     list.push_back(modal("message_information", [](GalleryWindow& main) {
-        message_box_show(String("Tembrola"), String("The playlist \"Evening\" was saved with 12 songs."), 0, &main,
-                         message_flags::ICON_INFORMATION);
+        message_box_show(String("Tembrola"), String("The playlist \"Evening\" was saved with 12 songs."), 0,
+            &main, message_flags::ICON_INFORMATION);
     }));
     list.push_back(modal("message_question", [](GalleryWindow& main) {
         MessageWindow window;
         (void)window.run_with_answers(String("Tembrola"),
-                                      String("The playlist \"Evening\" has changed since it was saved. Save it "
-                                             "before closing?"),
-                                      { String("`Yes"), String("`No"), String("`Cancel") },
-                                      message_flags::ICON_QUESTION, &main);
+            String("The playlist \"Evening\" has changed since it was saved. Save it "
+                   "before closing?"),
+            { String("`Yes"), String("`No"), String("`Cancel") }, message_flags::ICON_QUESTION, &main);
     }));
     list.push_back(modal("message_error", [](GalleryWindow& main) {
-        message_box_show(String("Tembrola"), String("The file \"/music/Evening.flac\" could not be read: it is "
-                                                    "not a FLAC file."),
-                         0, &main, message_flags::ICON_ERROR);
+        message_box_show(String("Tembrola"),
+            String("The file \"/music/Evening.flac\" could not be read: it is "
+                   "not a FLAC file."),
+            0, &main, message_flags::ICON_ERROR);
     }));
     list.push_back(modal("contact_us", [](GalleryWindow& main) {
-        (void)feedback_dialog_run(&main, String("support@example.com"), String("https://example.com/support"));
+        (void)feedback_dialog_run(
+            &main, String("support@example.com"), String("https://example.com/support"));
     }));
     list.push_back(modal("update_message", [](GalleryWindow& main) {
         UpdateCheckWindowSet windows(&main);
@@ -344,9 +348,10 @@ std::vector<Entry> entries_make(fs::path const& scratch)
     }));
     list.push_back(modal("update_text", [](GalleryWindow& main) {
         UpdateCheckWindowSet windows(&main);
-        windows.text_window_show(String("What is new in 24.1:\n\n- Faster library scans\n- Gapless playback for "
-                                        "FLAC\n- The equaliser remembers its presets\n"),
-                                 "Check for Update");
+        windows.text_window_show(
+            String("What is new in 24.1:\n\n- Faster library scans\n- Gapless playback for "
+                   "FLAC\n- The equaliser remembers its presets\n"),
+            "Check for Update");
     }));
     list.push_back(modal("color_picker", [](GalleryWindow& main) {
         Color colour(0x3C78B4u);
@@ -385,7 +390,8 @@ std::vector<Entry> entries_make(fs::path const& scratch)
         table->column_add(String("Length"), 0, 0, 1.0);
         table->column_add(String("Bad"), 0, 0, 0.5);
         table->row_count_set(100);
-        char const* const titles[] = { "A Long Walk Home Through the Rain", "Evening", "Intro", "Morning Light" };
+        char const* const titles[]
+            = { "A Long Walk Home Through the Rain", "Evening", "Intro", "Morning Light" };
         for (int32_t row = 0; row < 100; ++row) {
             (void)table->cell_text_set(row, 0, string_format("%s (%d)", titles[row % 4], row + 1));
             (void)table->cell_text_set(row, 1, String(row % 3 ? "The Quiet Orchestra" : "Nina"));
@@ -434,53 +440,54 @@ std::vector<Entry> entries_make(fs::path const& scratch)
         CustomizeToolbarDialog dialog;
         (void)dialog.run(&main, bar);
     }));
-    list.push_back(Entry { "settings_pages", [](GalleryWindow& main) {
-                              int index = 0;
-                              for (String const& path : settings_page_paths()) {
-                                  std::string name = "settings_" + std::to_string(++index) + "_";
-                                  std::string const title(path.data());
-                                  for (char c : title)
-                                      name += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c))
-                                                                                          : '_';
-                                  SettingsPage page;
-                                  if (!page.page_build(path))
-                                      continue;
-                                  main.arm(name);
-                                  (void)page.run_modal(&main, path);
-                                  main.await_closed();
-                              }
-                          } });
+    list.push_back(
+        Entry { "settings_pages", [](GalleryWindow& main) {
+                   int index = 0;
+                   for (String const& path : settings_page_paths()) {
+                       std::string name = "settings_" + std::to_string(++index) + "_";
+                       std::string const title(path.data());
+                       for (char c : title)
+                           name += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : '_';
+                       SettingsPage page;
+                       if (!page.page_build(path))
+                           continue;
+                       main.arm(name);
+                       (void)page.run_modal(&main, path);
+                       main.await_closed();
+                   }
+               } });
     list.push_back(modal("text_view", [](GalleryWindow& main) {
         std::string text;
         for (int line = 1; line <= 200; ++line)
-            text += "Line " + std::to_string(line) + ": the library scan found \"Evening Songs/0" +
-                    std::to_string(line % 10) + " Evening.flac\"\n";
+            text += "Line " + std::to_string(line) + ": the library scan found \"Evening Songs/0"
+                + std::to_string(line % 10) + " Evening.flac\"\n";
         (void)text_view_show(&main, String("Scan Report"), String(text.c_str()), nullptr, 0);
     }));
     list.push_back(Entry { "wait_window", [](GalleryWindow& main) {
                               WaitWindow* window = wait_window_open(&main, String("Library"),
-                                                                    String("Scanning the music folders..."), 0,
-                                                                    nullptr);
+                                  String("Scanning the music folders..."), 0, nullptr);
                               main.settle(400);
                               main.arm("wait_window", window ? window->handle_get() : os::WindowHandle {});
                               main.await_closed();
                               wait_window_close();
                           } });
-    list.push_back(Entry { "progress_window", [](GalleryWindow& main) {
-                              ProgressWindow* window = progress_window_open(
-                                  &main, String("Copying"), String("Copying 25 songs to the player..."), nullptr, 0);
-                              for (int step = 1; step <= 8; ++step) {
-                                  (void)progress_window_update(0.05 * step);
-                                  main.settle(150);
-                              }
-                              main.arm("progress_window", window ? window->handle_get() : os::WindowHandle {});
-                              main.await_closed();
-                              (void)progress_window_close();
-                          } });
+    list.push_back(
+        Entry { "progress_window", [](GalleryWindow& main) {
+                   ProgressWindow* window = progress_window_open(
+                       &main, String("Copying"), String("Copying 25 songs to the player..."), nullptr, 0);
+                   for (int step = 1; step <= 8; ++step) {
+                       (void)progress_window_update(0.05 * step);
+                       main.settle(150);
+                   }
+                   main.arm("progress_window", window ? window->handle_get() : os::WindowHandle {});
+                   main.await_closed();
+                   (void)progress_window_close();
+               } });
     fs::path const backups = backup_folder_make(scratch);
     list.push_back(modal("restore_backup", [backups](GalleryWindow& main) {
         String restored;
-        (void)backup_restore_dialog_run_narrow(&main, String(backups.string().c_str()), String("*"), restored);
+        (void)backup_restore_dialog_run_narrow(
+            &main, String(backups.string().c_str()), String("*"), restored);
     }));
     list.push_back(modal("debug_window", [](GalleryWindow& main) { main.debug_window_show(); }));
     list.push_back(modal("every_control", [](GalleryWindow& main) {
@@ -491,7 +498,8 @@ std::vector<Entry> entries_make(fs::path const& scratch)
         int32_t position = -1;
         String error;
         if (!dialog.builder_get().description_parse(&dialog, stream, &position, &error)) {
-            std::fprintf(stderr, "gallery: the description does not parse at %d: %s\n", position, error.data());
+            std::fprintf(
+                stderr, "gallery: the description does not parse at %d: %s\n", position, error.data());
             return;
         }
         dialog.builder_get().ok_button_add(ROW_NEW);
@@ -503,7 +511,8 @@ std::vector<Entry> entries_make(fs::path const& scratch)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: gallery --out DIR [--dpi 96|144] [--skin Hyperborean|Linen|Nocturne] [--only NAME]\n");
+    std::fprintf(stderr,
+        "usage: gallery --out DIR [--dpi 96|144] [--skin Hyperborean|Linen|Nocturne] [--only NAME]\n");
     return 2;
 }
 
@@ -542,7 +551,8 @@ int main(int argc, char** argv)
     fs::create_directories(scratch);
 
     // The program's own start-up, on settings of the run's own (the developer's stay untouched).
-    for (char const* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
+    for (const char* name :
+        { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" })
         unsetenv(name);
     fs::create_directories(scratch / "home");
     setenv("HOME", (scratch / "home").c_str(), 1);
@@ -577,15 +587,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "gallery: the main window did not open\n");
             result = 1;
         } else {
-            for (Entry const& entry : entries_make(scratch)) {
+            for (const Entry& entry : entries_make(scratch)) {
                 if (!only.empty() && only != entry.name)
                     continue;
                 std::fprintf(stderr, "gallery: %s\n", entry.name);
                 entry.show(main);
             }
-            for (std::string const& path : main.written)
+            for (const std::string& path : main.written)
                 std::printf("%s\n", path.c_str());
-            for (std::string const& name : main.failed)
+            for (const std::string& name : main.failed)
                 std::fprintf(stderr, "gallery: no picture of %s\n", name.c_str());
             result = main.failed.empty() ? 0 : 1;
             (void)main.close(CLOSE_FORCED | CLOSE_NO_FADE);

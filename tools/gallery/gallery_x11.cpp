@@ -6,39 +6,40 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <optional>
 
 namespace {
 
 std::optional<std::string> root_resources_get(Display* display)
 {
-    Atom const name = XInternAtom(display, "RESOURCE_MANAGER", False);
+    const Atom name = XInternAtom(display, "RESOURCE_MANAGER", False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), name, 0, 1 << 20, False, XA_STRING, &type, &format,
-                           &count, &after, &data) != Success || !data)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), name, 0, 1 << 20, False, XA_STRING, &type,
+            &format, &count, &after, &data)
+            != Success
+        || !data)
         return std::nullopt;
     std::string text(reinterpret_cast<char*>(data), count);
     XFree(data);
     return text;
 }
 
-void root_resources_set(Display* display, std::optional<std::string> const& text)
+void root_resources_set(Display* display, const std::optional<std::string>& text)
 {
-    Atom const name = XInternAtom(display, "RESOURCE_MANAGER", False);
+    const Atom name = XInternAtom(display, "RESOURCE_MANAGER", False);
     if (!text)
         XDeleteProperty(display, DefaultRootWindow(display), name);
     else
         XChangeProperty(display, DefaultRootWindow(display), name, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(text->data()), int(text->size()));
+            reinterpret_cast<const unsigned char*>(text->data()), int(text->size()));
     XSync(display, False);
 }
 
 // The resources with Xft.dpi replaced (or added).
-std::string with_dpi(std::string const& resources, int dpi)
+std::string with_dpi(const std::string& resources, int dpi)
 {
     std::string out;
     size_t start = 0;
@@ -89,8 +90,8 @@ std::vector<uint32_t> gallery_screen_read(int left, int top, int width, int heig
     if (!display)
         return pixels;
     XSync(display, False);
-    if (XImage* got = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width), unsigned(height),
-                                AllPlanes, ZPixmap)) {
+    if (XImage* got = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(width),
+            unsigned(height), AllPlanes, ZPixmap)) {
         pixels.reserve(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)

@@ -2,7 +2,8 @@
 
 #include "framework/controls/editbox/charset_combobox.h"
 
-CharsetCombobox::CharsetCombobox() : ComboboxControl(true)
+CharsetCombobox::CharsetCombobox()
+    : ComboboxControl(true)
 {
     charsets_fill();
     storage_set(COMBO_STORE_ID);

@@ -3,10 +3,10 @@
 #include "framework/controls/editbox/combobox.h"
 
 #include "framework/controls/window.h"
-#include "framework/os/window/messages.h"
 #include "framework/core/c_string.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
+#include "framework/os/window/messages.h"
 #include "framework/persistence/settings_store.h"
 
 #include <algorithm>
@@ -103,8 +103,10 @@ void ComboboxControl::editable_set(bool editable)
     const uint32_t locked = editbox_flags::VIEWER | editbox_flags::READ_ONLY;
     edit_flags = editable ? (edit_flags & ~locked) : (edit_flags | locked);
     storage_set(editable ? COMBO_STORE_TEXT : COMBO_STORE_ID);
-    edit_flags2 = editable ? (edit_flags2 & ~editbox_flags2::NO_SEARCH) : (edit_flags2 | editbox_flags2::NO_SEARCH);
-    drop_button.icon_set(setting_get_int(editable ? SETTING_DROP_ICON_EDITABLE : SETTING_DROP_ICON_LIST_ONLY));
+    edit_flags2
+        = editable ? (edit_flags2 & ~editbox_flags2::NO_SEARCH) : (edit_flags2 | editbox_flags2::NO_SEARCH);
+    drop_button.icon_set(
+        setting_get_int(editable ? SETTING_DROP_ICON_EDITABLE : SETTING_DROP_ICON_LIST_ONLY));
     cursor_set(editable ? os::IDC_IBEAM : os::IDC_HAND);
     if (color_id_get(COLOR_PAIR_HIGHLIGHT, false) == COLOR_HIGHLIGHT_DEFAULT)
         color_pair_set(COLOR_PAIR_HIGHLIGHT, COLOR_HIGHLIGHT2_BACKGROUND, COLOR_HIGHLIGHT2_TEXT);
@@ -156,16 +158,18 @@ ListboxEntry* ComboboxControl::entry_add(const String& text, int32_t id, const S
     return entry_add_in(text, id, alias, flags, false);
 }
 
-ListboxEntry* ComboboxControl::entry_add_wide(const String& text, int32_t id, const String& alias, uint32_t flags)
+ListboxEntry* ComboboxControl::entry_add_wide(
+    const String& text, int32_t id, const String& alias, uint32_t flags)
 {
     return entry_add_in(text, id, alias, flags, true);
 }
 
-ListboxEntry* ComboboxControl::entry_add_in(const String& text, int32_t id, const String& alias, uint32_t flags,
-                                            bool wide)
+ListboxEntry* ComboboxControl::entry_add_in(
+    const String& text, int32_t id, const String& alias, uint32_t flags, bool wide)
 {
     const bool was_empty = list.count_get() == 0;
-    ListboxEntry* entry = wide ? list.entry_insert_wide(text, id, alias, flags) : list.entry_insert(text, id, alias, flags);
+    ListboxEntry* entry
+        = wide ? list.entry_insert_wide(text, id, alias, flags) : list.entry_insert(text, id, alias, flags);
     if (was_empty)
         entries_changed();
     return entry;
@@ -229,8 +233,8 @@ void ComboboxControl::case_choices_fill()
 
 void ComboboxControl::comparisons_fill()
 {
-    static const std::pair<const char*, int32_t> items[] = { { "=", 1 }, { "<>", 2 }, { ">", 6 },
-                                                             { ">=", 4 }, { "<", 5 }, { "<=", 3 } };
+    static const std::pair<const char*, int32_t> items[]
+        = { { "=", 1 }, { "<>", 2 }, { ">", 6 }, { ">=", 4 }, { "<", 5 }, { "<=", 3 } };
     for (const auto& [text, id] : items)
         entry_add(String(text), id, String(), 0);
 }
@@ -302,9 +306,15 @@ bool ComboboxControl::entry_select_notify(int32_t position, int32_t kind)
     return ok;
 }
 
-bool ComboboxControl::entry_select_by_id(int32_t id) { return entry_select(list.entry_find_id(id)); }
+bool ComboboxControl::entry_select_by_id(int32_t id)
+{
+    return entry_select(list.entry_find_id(id));
+}
 
-bool ComboboxControl::entry_select_by_text(const String& text) { return entry_select(list.entry_find(text)); }
+bool ComboboxControl::entry_select_by_text(const String& text)
+{
+    return entry_select(list.entry_find(text));
+}
 
 bool ComboboxControl::entry_select_by_text_wide(const String& text)
 {
@@ -426,7 +436,8 @@ void ComboboxControl::font_changed(int32_t flags)
 void ComboboxControl::setting_changed(int32_t setting, int32_t value)
 {
     EditboxControl::setting_changed(setting, value);
-    drop_button.icon_set(setting_get_int(editable_is() ? SETTING_DROP_ICON_EDITABLE : SETTING_DROP_ICON_LIST_ONLY));
+    drop_button.icon_set(
+        setting_get_int(editable_is() ? SETTING_DROP_ICON_EDITABLE : SETTING_DROP_ICON_LIST_ONLY));
 }
 
 // ---- The value ----

@@ -21,17 +21,17 @@
 #include <vector>
 
 namespace combo_flags {
-inline constexpr uint32_t LIST_ONLY_BUILT = 0x1;  // the drop button stays visible with an empty list
-inline constexpr uint32_t DELETE_CLEARS = 0x2;    // list-only: Delete clears the choice
-inline constexpr uint32_t BUSY = 0x4;             // the list is being opened or closed
-inline constexpr uint32_t KEEP_TEXT = 0x8;        // choosing does not change the text
-inline constexpr uint32_t WRITE_TEXT = 0x10;      // opening writes the typed text into the current entry
-inline constexpr uint32_t FREE_TEXT = 0x20;       // list-only: a text matching no entry is still shown
-inline constexpr uint32_t NO_DOWN_OPEN = 0x40;    // the Down arrow does not open the list
-inline constexpr uint32_t WIDEST_ENTRY = 0x80;    // the preferred width allows for the widest entry
+inline constexpr uint32_t LIST_ONLY_BUILT = 0x1; // the drop button stays visible with an empty list
+inline constexpr uint32_t DELETE_CLEARS = 0x2; // list-only: Delete clears the choice
+inline constexpr uint32_t BUSY = 0x4; // the list is being opened or closed
+inline constexpr uint32_t KEEP_TEXT = 0x8; // choosing does not change the text
+inline constexpr uint32_t WRITE_TEXT = 0x10; // opening writes the typed text into the current entry
+inline constexpr uint32_t FREE_TEXT = 0x20; // list-only: a text matching no entry is still shown
+inline constexpr uint32_t NO_DOWN_OPEN = 0x40; // the Down arrow does not open the list
+inline constexpr uint32_t WIDEST_ENTRY = 0x80; // the preferred width allows for the widest entry
 inline constexpr uint32_t AUTO_COMPLETE_OPTION = 0x100;
 inline constexpr uint32_t CLEAR_LIST_OPTION = 0x200;
-inline constexpr uint32_t NO_TYPING = 0x400;      // list-only: the text cannot be typed
+inline constexpr uint32_t NO_TYPING = 0x400; // list-only: the text cannot be typed
 inline constexpr uint32_t POSITION_KEEPS_TEXT = 0x800; // with KEEP_TEXT: selecting by position copies no text
 } // namespace combo_flags
 
@@ -69,7 +69,10 @@ public:
 // The embedded list: its clicks and keys are the drop-down's choices.
 class ComboboxList : public ListboxControl {
 public:
-    explicit ComboboxList(ComboboxControl& owner) : m_owner(owner) {}
+    explicit ComboboxList(ComboboxControl& owner)
+        : m_owner(owner)
+    {
+    }
     bool key_down(int32_t key, uint32_t modifiers) override;
     bool mouse_left_down(int32_t x, int32_t y, uint32_t flags) override;
     bool mouse_left_up(int32_t x, int32_t y, uint32_t flags) override;
@@ -212,7 +215,7 @@ public:
     bool append_mode = false;
     int32_t index_at_open = -1;
     int32_t storage_mode = COMBO_STORE_TEXT;
-    String separator{", "};
+    String separator { ", " };
     String quote;
     String quote_characters;
     int32_t pick_command = COMMAND_NONE;
@@ -237,15 +240,16 @@ private:
     bool in_table() const;
     void entry_show(const ListboxEntry& entry);
     bool text_set_quiet(const String& text, bool wide);
-    ListboxEntry* entry_add_in(const String& text, int32_t id, const String& alias, uint32_t flags, bool wide);
+    ListboxEntry* entry_add_in(
+        const String& text, int32_t id, const String& alias, uint32_t flags, bool wide);
     // The selected entries' texts joined by the separator.
     String selected_texts_joined() const;
     Rect drop_button_rect_get() const;
 
-    ComboboxList list{*this};
+    ComboboxList list { *this };
     ButtonControl drop_button;
     bool m_list_shown = false;
     bool m_setting_text = false; // the text is being set from the list: not a typed change
-    Rect m_list_screen{0, 0, -1, -1};
+    Rect m_list_screen { 0, 0, -1, -1 };
     std::unique_ptr<ComboboxDropWindow> m_popup;
 };

@@ -1,8 +1,7 @@
 // The drop-down's stock lists: character sets, encodings, font families and named colours.
 
-#include "framework/controls/editbox/combobox.h"
-
 #include "framework/containers/deque.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/core/code_page.h"
 #include "framework/drawing/color.h"
 #include "framework/drawing/font_resource.h"
@@ -31,7 +30,8 @@ template <typename Fill> void ComboboxControl::unsorted_fill(Fill fill)
 void ComboboxControl::charsets_fill()
 {
     CharsetIterator iterator;
-    for (const CharsetRecord* record = charset_table_first(&iterator); record; record = charset_table_next(&iterator))
+    for (const CharsetRecord* record = charset_table_first(&iterator); record;
+         record = charset_table_next(&iterator))
         if (record->flags & CHARSET_OFFERED_FOR_FONTS)
             entry_add(String(record->description), record->gdi_charset, String(), 0);
 }
@@ -83,7 +83,8 @@ void ComboboxControl::colours_fill()
     unsorted_fill([&] {
         int32_t index = 0;
         String name;
-        for (Color color = named_color_first(index, &name); !color.is_none(); color = named_color_next(index, &name)) {
+        for (Color color = named_color_first(index, &name); !color.is_none();
+             color = named_color_next(index, &name)) {
             if (ListboxEntry* entry = list.entry_insert(name, int32_t(color.value()), String(), 0))
                 entry->color = color;
         }

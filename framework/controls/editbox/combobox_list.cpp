@@ -3,7 +3,6 @@
 
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
-
 #include "framework/controls/window.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/persistence/settings_store.h"
@@ -21,7 +20,10 @@ constexpr int32_t COLOR_FOCUS_BACKGROUND = 13;
 constexpr int32_t COLOR_FOCUS_TEXT = 14;
 constexpr int32_t DROP_BUTTON_WIDTH_PERCENT = 90; // the drop button's width against the edit height
 
-bool letter_is(int32_t key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
+bool letter_is(int32_t key)
+{
+    return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+}
 
 // Drops from a text the trailing characters that occur in the separator.
 void separator_trailing_strip(String& text, const String& separator)
@@ -49,8 +51,8 @@ bool ComboboxDropWindow::ready(Window& owner)
 
 void ComboboxDropWindow::show_at(const Rect& screen)
 {
-    os::window_position_set(handle_get(), os::HWND_TOP, screen.left, screen.top, screen.width(), screen.height(),
-                            os::SWP_NOACTIVATE);
+    os::window_position_set(handle_get(), os::HWND_TOP, screen.left, screen.top, screen.width(),
+        screen.height(), os::SWP_NOACTIVATE);
     os::window_show(handle_get(), os::SW_SHOWNOACTIVATE);
     invalidate();
 }
@@ -61,12 +63,16 @@ void ComboboxDropWindow::hide()
         os::window_show(handle_get(), os::SW_HIDE);
 }
 
-Window* ComboboxControl::list_window_get() const { return m_popup.get(); }
+Window* ComboboxControl::list_window_get() const
+{
+    return m_popup.get();
+}
 
 Rect combobox_list_place(const Rect& edit, int32_t height, const Rect& work_area)
 {
     const Rect none(0, 0, -1, -1);
-    if (height <= 0 || edit.right < edit.left || work_area.right < work_area.left || work_area.bottom < work_area.top)
+    if (height <= 0 || edit.right < edit.left || work_area.right < work_area.left
+        || work_area.bottom < work_area.top)
         return none;
     const int32_t room_below = work_area.bottom - edit.bottom;
     const int32_t room_above = edit.top - work_area.top;
@@ -147,7 +153,10 @@ void ComboboxList::child_entries_deleted(Control* child, int32_t index)
         window->list_entry_deleted(&m_owner, index);
 }
 
-bool ComboboxList::key_down(int32_t key, uint32_t modifiers) { return m_owner.list_key(key, modifiers); }
+bool ComboboxList::key_down(int32_t key, uint32_t modifiers)
+{
+    return m_owner.list_key(key, modifiers);
+}
 
 bool ComboboxList::mouse_left_down(int32_t x, int32_t y, uint32_t)
 {
@@ -200,7 +209,8 @@ bool ComboboxControl::list_place()
     if (list.window_get() != m_popup.get())
         list.window_set(m_popup.get());
     const int32_t rows = std::max(1, std::min(list.count_get(), visible_rows));
-    const Rect placed = combobox_list_place(edit_screen_rect_get(), list.height_for_rows(rows), list_work_area_get());
+    const Rect placed
+        = combobox_list_place(edit_screen_rect_get(), list.height_for_rows(rows), list_work_area_get());
     if (placed.right < placed.left)
         return false;
     m_list_screen = placed;
@@ -336,7 +346,8 @@ void ComboboxControl::selection_commit(int32_t kind)
                 }
                 bool needs_quote = quote_characters.length() == 0;
                 for (int32_t i = 0; !needs_quote && i < quote_characters.length(); ++i)
-                    needs_quote = std::string(text.data()).find(quote_characters.data()[i]) != std::string::npos;
+                    needs_quote
+                        = std::string(text.data()).find(quote_characters.data()[i]) != std::string::npos;
                 if (needs_quote && quote.length() > 0) {
                     prepared.append(quote);
                     prepared.append(text);
@@ -400,7 +411,7 @@ void ComboboxControl::feature_buttons_update()
 {
     EditboxControl::feature_buttons_update();
     const bool shown = visible_get() && !multi_line_is()
-                       && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
+        && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
     if (drop_button.visible_get() != shown) {
         drop_button.shown_set(shown);
         if (window_get())
@@ -462,7 +473,8 @@ void ComboboxControl::broadcast(int32_t x, int32_t y)
 void ComboboxControl::focus_changed(bool gained)
 {
     if (!editable_is() && color_id_get(COLOR_PAIR_FOCUS, false) == COLOR_FOCUS_BACKGROUND
-        && color_id_get(COLOR_PAIR_FOCUS, true) == COLOR_FOCUS_TEXT && !setting_get_bool(SETTING_NO_FOCUS_HIGHLIGHT))
+        && color_id_get(COLOR_PAIR_FOCUS, true) == COLOR_FOCUS_TEXT
+        && !setting_get_bool(SETTING_NO_FOCUS_HIGHLIGHT))
         highlight_set(gained);
     EditboxControl::focus_changed(gained);
 }
@@ -511,8 +523,9 @@ bool ComboboxControl::command_handle(int32_t id)
 
 bool ComboboxControl::list_clear_confirm()
 {
-    return message_box_yes_no(String("Clear List"), String("This will delete all entries in the drop-down list."), 0,
-                              window_get(), message_flags::ICON_QUESTION);
+    return message_box_yes_no(String("Clear List"),
+        String("This will delete all entries in the drop-down list."), 0, window_get(),
+        message_flags::ICON_QUESTION);
 }
 
 bool ComboboxControl::context_menu_options(Menu& menu, Point point, int32_t flags)
@@ -551,7 +564,8 @@ bool ComboboxControl::in_table() const
 bool ComboboxControl::list_key(int32_t key, uint32_t modifiers)
 {
     const uint32_t mods = modifiers & KEY_MODIFIER_MASK;
-    if ((key == KEY_UP && mods == INPUT_ALT) || (key == KEY_DOWN && mods == INPUT_ALT) || (key == key_function(4) && !mods)) {
+    if ((key == KEY_UP && mods == INPUT_ALT) || (key == KEY_DOWN && mods == INPUT_ALT)
+        || (key == key_function(4) && !mods)) {
         // Closing by the opening keys keeps the entry chosen meanwhile.
         if (list.current_index_get() >= 0 && list.current_index_get() != index_at_open)
             list.notify(LIST_REASON_ENTER);
@@ -564,12 +578,24 @@ bool ComboboxControl::list_key(int32_t key, uint32_t modifiers)
     const int32_t count = list.count_get(), current = list.current_index_get();
     int32_t target = -2;
     switch (key) {
-    case KEY_DOWN: target = current < 0 ? 0 : current + 1; break;
-    case KEY_UP: target = current < 0 ? 0 : current - 1; break;
-    case KEY_HOME: target = 0; break;
-    case KEY_END: target = count - 1; break;
-    case KEY_PAGE_DOWN: target = list.page_down_index_get(); break;
-    case KEY_PAGE_UP: target = list.page_up_index_get(); break;
+    case KEY_DOWN:
+        target = current < 0 ? 0 : current + 1;
+        break;
+    case KEY_UP:
+        target = current < 0 ? 0 : current - 1;
+        break;
+    case KEY_HOME:
+        target = 0;
+        break;
+    case KEY_END:
+        target = count - 1;
+        break;
+    case KEY_PAGE_DOWN:
+        target = list.page_down_index_get();
+        break;
+    case KEY_PAGE_UP:
+        target = list.page_up_index_get();
+        break;
     case KEY_ENTER:
         if (current >= 0)
             list.notify(LIST_REASON_ENTER);
@@ -675,6 +701,7 @@ void ComboboxControl::character_typed(uint32_t, uint32_t)
     if (full.length() <= typed.length())
         return;
     const int32_t start = typed.length();
-    text_set_quiet(String(std::string(typed.data(), size_t(start)).append(full.data() + start).c_str()), false);
+    text_set_quiet(
+        String(std::string(typed.data(), size_t(start)).append(full.data() + start).c_str()), false);
     selection_set(start, length_get());
 }

@@ -15,12 +15,12 @@
 #include "framework/containers/deque.h"
 #include "framework/containers/element_traits.h"
 #include "framework/controls/control.h"
-#include "framework/controls/push_button.h"
 #include "framework/controls/editbox/editbox_mask.h"
 #include "framework/controls/editbox/editbox_text_tools.h"
-#include "framework/window/keyboard.h"
+#include "framework/controls/push_button.h"
 #include "framework/core/memory.h"
 #include "framework/drawing/text_box.h"
+#include "framework/window/keyboard.h"
 
 #include <cstdint>
 #include <string>
@@ -85,8 +85,8 @@ struct EditboxSelection {
     int32_t caret = 0;
     int32_t selection_mode = EDITBOX_SELECT_NONE;
     int32_t anchor = -1;
-    Point block_start{0, 0};
-    Point block_end{0, 0};
+    Point block_start { 0, 0 };
+    Point block_end { 0, 0 };
 };
 
 // One undo record: a full copy of the text and the view around it.
@@ -101,11 +101,11 @@ CONTAINER_ELEMENT_NAME(EditboxUndo, "EditboxUndo");
 
 // The text a whole-text transformation works on.
 struct EditboxTextOperation {
-    int32_t kind = 0;  // 0 nothing, 1 a stream range (the whole text is 0..length-1), 3 a block
+    int32_t kind = 0; // 0 nothing, 1 a stream range (the whole text is 0..length-1), 3 a block
     int32_t start = 0; // first unit
-    int32_t end = -1;  // last unit (inclusive)
+    int32_t end = -1; // last unit (inclusive)
     String text;
-    bool wide = false;        // the work text is UTF-16
+    bool wide = false; // the work text is UTF-16
     bool caret_first = false; // the range was given caret-first
     bool break_added = false; // a final line break was added to the work text
 };
@@ -141,13 +141,13 @@ struct EditboxCaption {
 // ---- Numbers, spin buttons, feature buttons and the context menu ----
 // Entry flags of a feature button.
 namespace editbox_feature {
-inline constexpr uint32_t WITH_FOCUS = 0x1;      // enabled only while the editbox has the focus
-inline constexpr uint32_t WITH_TEXT = 0x2;       // enabled only while the text is not empty
-inline constexpr uint32_t HIDDEN = 0x4;          // left out of the layout
-inline constexpr uint32_t OUTSIDE_CHAIN = 0x8;   // a tab stop outside the focus chain
-inline constexpr uint32_t OWN_SIZE = 0x10;       // keeps its own size in a button row
-inline constexpr uint32_t FONT_STEP = 0x100;     // follows the editbox's font size step
-inline constexpr uint32_t NO_MARGINS = 0x200;    // no left and right caption margins
+inline constexpr uint32_t WITH_FOCUS = 0x1; // enabled only while the editbox has the focus
+inline constexpr uint32_t WITH_TEXT = 0x2; // enabled only while the text is not empty
+inline constexpr uint32_t HIDDEN = 0x4; // left out of the layout
+inline constexpr uint32_t OUTSIDE_CHAIN = 0x8; // a tab stop outside the focus chain
+inline constexpr uint32_t OWN_SIZE = 0x10; // keeps its own size in a button row
+inline constexpr uint32_t FONT_STEP = 0x100; // follows the editbox's font size step
+inline constexpr uint32_t NO_MARGINS = 0x200; // no left and right caption margins
 inline constexpr uint32_t HIDDEN_IN_ROWS = 0x400;
 inline constexpr uint32_t SHOWN_WITH_EDITBOX = 0x4000000;
 } // namespace editbox_feature
@@ -194,8 +194,8 @@ class EditboxControl;
 using EditboxCharacterMapRun = bool (*)(EditboxControl& box, char16_t initial);
 void editbox_character_map_set(EditboxCharacterMapRun run);
 // The choice of how dropped or pasted files go in (mode 0-12 but 9), -1 when cancelled.
-using EditboxFilesInsertChoose = int32_t (*)(Window* owner, const String& caption, const String& message,
-                                             bool has_selection, bool empty);
+using EditboxFilesInsertChoose = int32_t (*)(
+    Window* owner, const String& caption, const String& message, bool has_selection, bool empty);
 void editbox_files_insert_chooser_set(EditboxFilesInsertChoose choose);
 // The files a dropped folder stands for: its regular files in name order, without those whose real
 // place is outside the folder (a link to elsewhere).
@@ -317,7 +317,10 @@ public:
     // ---- Caret and selection ----
     bool selection_allowed() const { return (edit_flags & editbox_flags::NO_SELECTION) == 0; }
     bool stream_selection_exists() const;
-    bool selection_exists() const { return stream_selection_exists() || selection_mode == EDITBOX_SELECT_BLOCK; }
+    bool selection_exists() const
+    {
+        return stream_selection_exists() || selection_mode == EDITBOX_SELECT_BLOCK;
+    }
     void selection_clear();
     bool selection_set(int32_t new_anchor, int32_t new_caret);
     int32_t selection_start_get() const;
@@ -442,9 +445,9 @@ public:
     void caret_into_view();
     void position_into_view(int32_t position);
     void selection_into_view();
-    virtual void scroll_bars_update() {}
+    virtual void scroll_bars_update() { }
     // Where the scroll bars go (null: not shown); the bar controls live with the scroll bar's code.
-    virtual void scroll_bars_place(const Rect*, const Rect*) {}
+    virtual void scroll_bars_place(const Rect*, const Rect*) { }
     // The thickness the scroll bars take; 0 while no bar controls are attached.
     virtual int32_t scroll_bar_size_get() { return 0; }
     void layout_request() override;
@@ -496,7 +499,7 @@ public:
     // ---- Seams kept for the other parts of the editbox (safe defaults) ----
     virtual bool value_is_path() const { return false; }
     virtual int32_t editbox_kind_get() const { return 0; }
-    virtual void character_typed(uint32_t, uint32_t) {}
+    virtual void character_typed(uint32_t, uint32_t) { }
     virtual bool mask_active() const { return !mask.empty_is(); }
     // The input mask's snap of a caret position; -1 refuses.
     virtual int32_t mask_snap(int32_t position) const;
@@ -517,8 +520,8 @@ public:
     int32_t caret = 0;
     int32_t selection_mode = EDITBOX_SELECT_NONE;
     int32_t anchor = -1;
-    Point block_start{0, 0};
-    Point block_end{0, 0};
+    Point block_start { 0, 0 };
+    Point block_end { 0, 0 };
     int32_t bookmark_caret = -1;
     int32_t bookmark_scroll_x = -1;
     int32_t bookmark_first_line = -1;
@@ -528,8 +531,8 @@ public:
     uint32_t edit_flags = editbox_flags::SELECT_ON_TAB;
     uint32_t edit_flags2 = 0;
     EditboxCaption caption;
-    Rect caption_rect{0, 0, -1, -1};
-    Rect label_rect{0, 0, -1, -1};
+    Rect caption_rect { 0, 0, -1, -1 };
+    Rect label_rect { 0, 0, -1, -1 };
     bool auto_vertical_bar = false;
     bool tab_distance_fixed = false;
     int64_t outline_color = -1;
@@ -540,9 +543,9 @@ public:
     int32_t rows = 4;
     int32_t first_editable = 0;
     int32_t autoscroll_countdown = 0;
-    Rect text_rect{0, 0, -1, -1};
+    Rect text_rect { 0, 0, -1, -1 };
     CommandImage* icon_image = nullptr;
-    Rect icon_rect{0, 0, -1, -1};
+    Rect icon_rect { 0, 0, -1, -1 };
     Deque<EditboxUndo> undo_list;
     int32_t undo_index = 0;
     int32_t undo_lock = 0;
@@ -581,8 +584,8 @@ public:
     // refused, unavailable or cancelled.
     virtual bool calculator_show();
     virtual bool calendar_show();
-    ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tips, uint32_t flags,
-                                      CommandImage* image, const String& tips_title);
+    ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tips,
+        uint32_t flags, CommandImage* image, const String& tips_title);
     ButtonControl* copy_button_add(int32_t style);
     int32_t feature_button_count() const { return feature_buttons.count(); }
     ButtonControl* feature_button_get(int32_t index) const;
@@ -605,17 +608,17 @@ public:
     virtual void options_menu_fill(Menu& menu);
     virtual void menu_tools_add(Menu& menu);
     virtual void menu_more_tools_add(Menu& menu);
-    virtual void options_menu_head_add(Menu&) {}
-    virtual void options_menu_tail_add(Menu&) {}
-    virtual void tools_menu_head_add(Menu&) {}
-    virtual void context_menu_tail_add(Menu&) {}
+    virtual void options_menu_head_add(Menu&) { }
+    virtual void options_menu_tail_add(Menu&) { }
+    virtual void tools_menu_head_add(Menu&) { }
+    virtual void context_menu_tail_add(Menu&) { }
 
     int32_t spin_kind = EDITBOX_SPIN_NONE;
     double minimum = -1.7e308;
     double maximum = 1.7e308;
     double step = 1.0;
     int32_t button_rows = 1;
-    Rect buttons_rect{0, 0, -1, -1};
+    Rect buttons_rect { 0, 0, -1, -1 };
     int32_t buttons_place = 0; // 0 and 3 a column at the right / left, 1 rows below, 2 rows above
     int32_t save_mode = 0;
     Deque<EditboxFeatureButton> feature_buttons;
@@ -695,7 +698,8 @@ public:
     virtual bool spell_check_hook(int32_t position, int32_t end);
     // Shows the spell check window for the selected word; its answer (12910-12914), with the word field's
     // text in `field`.
-    virtual int32_t spell_check_window_run(const String& word, const std::vector<String>& suggestions, String& field);
+    virtual int32_t spell_check_window_run(
+        const String& word, const std::vector<String>& suggestions, String& field);
     // A command that could not act: the system's error sound.
     virtual void error_sound();
     // Hooks for what is built elsewhere; the defaults do nothing and refuse, unless said otherwise.
@@ -708,8 +712,8 @@ public:
     virtual bool print_dialog_run();
     virtual bool discard_dialog_hook(editbox_tools::DiscardRequest& request);
     // The number prompt of the jumps: true with the value on OK.
-    virtual bool number_prompt_hook(const String& title, const String& text, const String& label, int32_t& value,
-                                     int32_t maximum);
+    virtual bool number_prompt_hook(
+        const String& title, const String& text, const String& label, int32_t& value, int32_t maximum);
     // The date format prompt (ask: the setting says to ask); the default takes the default pattern.
     virtual bool date_format_prompt_hook(String& pattern, bool ask);
     // Speaks the text; the default hands it to the speech service.
@@ -727,13 +731,16 @@ public:
     void menu_more_text_tools_add(Menu& more);
     // Characters a tool works on: the stream selection, else the text; a block counts as unlimited.
     int64_t tool_characters_concerned() const;
-    String file_filter{"Text Files (*.txt)|*.txt"};
-    String file_extension{"txt"};
+    String file_filter { "Text Files (*.txt)|*.txt" };
+    String file_extension { "txt" };
 
 private:
     class UndoRelease : public MemoryReleaseListener {
     public:
-        explicit UndoRelease(EditboxControl& owner) : m_owner(owner) {}
+        explicit UndoRelease(EditboxControl& owner)
+            : m_owner(owner)
+        {
+        }
         bool release_memory() override;
 
     private:
@@ -765,9 +772,9 @@ private:
     bool jump_prompt(bool to_line);
     String wide_of(const String& narrow);
 
-    UndoRelease m_memory_listener{*this};
+    UndoRelease m_memory_listener { *this };
     bool m_drag_moved_here = false; // a move of the dragged text was dropped into this editbox
-    bool m_drag_armed = false;      // a press inside the selection that may become a drag
+    bool m_drag_armed = false; // a press inside the selection that may become a drag
     int32_t m_word_start = 0; // the word a double click selected
     int32_t m_word_end = 0;
 };

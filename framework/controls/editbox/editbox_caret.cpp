@@ -6,10 +6,10 @@
 #include "framework/controls/window.h"
 #include "framework/drawing/window_wrappers.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/platform/ticks.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
-#include "framework/platform/ticks.h"
 
 #include <algorithm>
 
@@ -24,11 +24,17 @@ constexpr uint32_t TICK_BLINK = 0x2;
 
 } // namespace
 
-void EditboxControl::beep() { interface_sound_play(String("SystemDefault")); }
+void EditboxControl::beep()
+{
+    interface_sound_play(String("SystemDefault"));
+}
 
 // ---- Steps -----------------------------------------------------------------------------------------------
 
-bool EditboxControl::line_break_at(int32_t position) const { return units::is_break(unit_at(position)); }
+bool EditboxControl::line_break_at(int32_t position) const
+{
+    return units::is_break(unit_at(position));
+}
 
 int32_t EditboxControl::step_left(int32_t position) const
 {
@@ -81,7 +87,7 @@ bool EditboxControl::position_clamp(int32_t& position) const
 bool EditboxControl::stream_selection_exists() const
 {
     return (selection_mode == EDITBOX_SELECT_STREAM || selection_mode == EDITBOX_SELECT_WORDS) && anchor >= 0
-           && anchor != caret;
+        && anchor != caret;
 }
 
 void EditboxControl::selection_clear()
@@ -116,9 +122,15 @@ bool EditboxControl::selection_set(int32_t new_anchor, int32_t new_caret)
     return true;
 }
 
-int32_t EditboxControl::selection_start_get() const { return stream_selection_exists() ? std::min(anchor, caret) : caret; }
+int32_t EditboxControl::selection_start_get() const
+{
+    return stream_selection_exists() ? std::min(anchor, caret) : caret;
+}
 
-int32_t EditboxControl::selection_end_get() const { return stream_selection_exists() ? std::max(anchor, caret) : caret; }
+int32_t EditboxControl::selection_end_get() const
+{
+    return stream_selection_exists() ? std::max(anchor, caret) : caret;
+}
 
 bool EditboxControl::selection_get(int32_t& anchor_out, int32_t& caret_out) const
 {
@@ -133,9 +145,15 @@ void EditboxControl::selection_ordered_get(int32_t& first, int32_t& last) const
     last = selection_end_get();
 }
 
-int32_t EditboxControl::caret_column_get() { return caret - text_box.line_start_get(caret_line_get()); }
+int32_t EditboxControl::caret_column_get()
+{
+    return caret - text_box.line_start_get(caret_line_get());
+}
 
-int32_t EditboxControl::anchor_line_get() { return stream_selection_exists() ? text_box.line_of_char(anchor) : -1; }
+int32_t EditboxControl::anchor_line_get()
+{
+    return stream_selection_exists() ? text_box.line_of_char(anchor) : -1;
+}
 
 bool EditboxControl::select_all(bool caret_at_end)
 {
@@ -149,18 +167,19 @@ bool EditboxControl::select_all(bool caret_at_end)
 
 bool EditboxControl::whole_text_selected() const
 {
-    return stream_selection_exists() && selection_start_get() <= first_editable && selection_end_get() >= length_get();
+    return stream_selection_exists() && selection_start_get() <= first_editable
+        && selection_end_get() >= length_get();
 }
 
 bool EditboxControl::whole_text_selected_loose() const
 {
     return stream_selection_exists() && selection_start_get() <= first_editable
-           && selection_end_get() >= length_get() - 2;
+        && selection_end_get() >= length_get() - 2;
 }
 
 EditboxSelection EditboxControl::selection_block_get() const
 {
-    return EditboxSelection{caret, selection_mode, anchor, block_start, block_end};
+    return EditboxSelection { caret, selection_mode, anchor, block_start, block_end };
 }
 
 void EditboxControl::selection_block_set(const EditboxSelection& block)
@@ -253,7 +272,10 @@ void EditboxControl::insert_mode_toggle()
     caret_update(false);
 }
 
-bool EditboxControl::insert_mode_get() const { return insert_mode_global && !(edit_flags & OVERWRITE_ONLY); }
+bool EditboxControl::insert_mode_get() const
+{
+    return insert_mode_global && !(edit_flags & OVERWRITE_ONLY);
+}
 
 // ---- The caret -------------------------------------------------------------------------------------------
 
@@ -330,9 +352,15 @@ bool EditboxControl::caret_to_line(int32_t line, uint32_t flags)
     return moved || caret_line_get() == line;
 }
 
-bool EditboxControl::caret_left(uint32_t flags) { return caret_sideways(false, flags); }
+bool EditboxControl::caret_left(uint32_t flags)
+{
+    return caret_sideways(false, flags);
+}
 
-bool EditboxControl::caret_right(uint32_t flags) { return caret_sideways(true, flags); }
+bool EditboxControl::caret_right(uint32_t flags)
+{
+    return caret_sideways(true, flags);
+}
 
 bool EditboxControl::caret_sideways(bool right, uint32_t flags)
 {
@@ -390,7 +418,8 @@ bool EditboxControl::caret_to_line_end(uint32_t flags)
     int32_t end = length_get();
     if (const TextBoxLine* record = text_box.line_get(caret_line_get()))
         end = record->start + record->count;
-    while (end > 0 && end <= length_get() && units::is_break(unit_at(end - 1)) && end > text_box.line_start_get(caret_line_get()))
+    while (end > 0 && end <= length_get() && units::is_break(unit_at(end - 1))
+        && end > text_box.line_start_get(caret_line_get()))
         --end;
     return extend_or_collapse(flags, end);
 }
@@ -459,9 +488,15 @@ bool EditboxControl::page_down(uint32_t flags)
     return caret_to_line(target, flags & ~uint32_t(INPUT_CTRL));
 }
 
-bool EditboxControl::caret_to_start(uint32_t flags) { return extend_or_collapse(flags, first_editable); }
+bool EditboxControl::caret_to_start(uint32_t flags)
+{
+    return extend_or_collapse(flags, first_editable);
+}
 
-bool EditboxControl::caret_to_end(uint32_t flags) { return extend_or_collapse(flags, length_get()); }
+bool EditboxControl::caret_to_end(uint32_t flags)
+{
+    return extend_or_collapse(flags, length_get());
+}
 
 bool EditboxControl::caret_to_point(Point point)
 {
@@ -521,7 +556,8 @@ void EditboxControl::caret_show(int32_t x, int32_t y, bool remember_x)
     if (!insert_mode_get() && caret < length_get())
         width = std::max(width, text_box.char_width_get(caret));
     const int32_t left = x + text_rect.left - text_box.scroll_x;
-    const int32_t top = y - text_box.first_line_get() * std::max(0, text_box.line_height_get()) + text_rect.top;
+    const int32_t top
+        = y - text_box.first_line_get() * std::max(0, text_box.line_height_get()) + text_rect.top;
     const int32_t height = std::min(std::max(1, text_box.font_height_get()), text_rect.bottom - top + 1);
     if (height <= 0 || left < text_rect.left - width || left > text_rect.right + 1 || top < text_rect.top)
         return;

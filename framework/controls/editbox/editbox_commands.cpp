@@ -3,8 +3,8 @@
 // hooks through which the windows built elsewhere (search, printing, prompts, statistics, macros,
 // character map, spell check, calculator, calendar) are reached.
 
-#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/dialog_hooks.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/editbox_text_tools.h"
 #include "framework/controls/editbox/editbox_units.h"
 #include "framework/controls/message_window.h"
@@ -42,9 +42,10 @@ constexpr int32_t WAIT_WINDOW_LENGTH = 500000;
 
 bool web_prefix_has(const String& text)
 {
-    static const char* const PREFIXES[] = {"http://", "https://", "ftp://", "mailto:", "file:///"};
+    static const char* const PREFIXES[] = { "http://", "https://", "ftp://", "mailto:", "file:///" };
     std::string lower(text.data(), size_t(text.length()));
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(units::ascii_lower(uint8_t(c))); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+        [](char c) { return char(units::ascii_lower(uint8_t(c))); });
     for (const char* p : PREFIXES)
         if (lower.rfind(p, 0) == 0)
             return true;
@@ -203,9 +204,10 @@ bool EditboxControl::text_tool_command(int32_t id)
     case 11470: {
         std::unique_ptr<WaitScope> wait;
         if (length_get() > WAIT_WINDOW_LENGTH)
-            wait = wait_scope_open(window_get(), String("Discard Duplicate Paragraphs"), String("Working..."));
-        const bool done = text_tool_apply(tools::paragraphs_discard_duplicates, TOOL_MULTI_LINE | TOOL_UNCHANGED_SUCCEEDS,
-                                          &count, 0);
+            wait
+                = wait_scope_open(window_get(), String("Discard Duplicate Paragraphs"), String("Working..."));
+        const bool done = text_tool_apply(
+            tools::paragraphs_discard_duplicates, TOOL_MULTI_LINE | TOOL_UNCHANGED_SUCCEEDS, &count, 0);
         wait.reset();
         if (!done)
             return false;
@@ -213,23 +215,25 @@ bool EditboxControl::text_tool_command(int32_t id)
         if (count == 0)
             tool_message_show(String(caption), String("No duplicate paragraphs were found."));
         else
-            tool_message_show(String(caption), string_format("%s duplicate paragraph%s discarded.",
-                                                             string_from_int64_grouped(count).data(), count == 1 ? " was" : "s were"));
+            tool_message_show(String(caption),
+                string_format("%s duplicate paragraph%s discarded.", string_from_int64_grouped(count).data(),
+                    count == 1 ? " was" : "s were"));
         return true;
     }
     case 11250: {
         if (!text_tool_apply(tools::spaces_normalize, TOOL_MULTI_LINE | TOOL_UNCHANGED_SUCCEEDS, &count, 0))
             return false;
-        tool_message_show(String("Normalize Spaces"), count > 0 ? string_format("%d changes were made.", count)
-                                                                : String("No changes were made."));
+        tool_message_show(String("Normalize Spaces"),
+            count > 0 ? string_format("%d changes were made.", count) : String("No changes were made."));
         return true;
     }
     case 11479: {
-        if (!text_tool_apply(tools::trailing_spaces_trim, TOOL_MULTI_LINE | TOOL_UNCHANGED_SUCCEEDS, &count, 0))
+        if (!text_tool_apply(
+                tools::trailing_spaces_trim, TOOL_MULTI_LINE | TOOL_UNCHANGED_SUCCEEDS, &count, 0))
             return false;
         tool_message_show(String("Trim Trailing Spaces"),
-                          count > 0 ? string_format("%d whitespace characters were deleted.", count)
-                                    : String("No changes were made."));
+            count > 0 ? string_format("%d whitespace characters were deleted.", count)
+                      : String("No changes were made."));
         return true;
     }
     default:
@@ -278,8 +282,8 @@ bool EditboxControl::paragraphs_discard_ask()
         return false;
     const char* caption = "Discard Paragraphs Containing";
     if (discarded > 0)
-        tool_message_show(String(caption), string_format("%d paragraph%s discarded.", discarded,
-                                                         discarded == 1 ? " was" : "s were"));
+        tool_message_show(String(caption),
+            string_format("%d paragraph%s discarded.", discarded, discarded == 1 ? " was" : "s were"));
     else if (request.test <= tools::DISCARD_CONTAINS_MEMBER)
         tool_message_show(String(caption), String("The search string was not found."));
     else
@@ -289,7 +293,10 @@ bool EditboxControl::paragraphs_discard_ask()
 
 // ---- Hooks with their defaults -------------------------------------------------------------------------
 
-void EditboxControl::error_sound() { sound_system_hand_play(); }
+void EditboxControl::error_sound()
+{
+    sound_system_hand_play();
+}
 
 void EditboxControl::tool_message_show(const String& caption, const String& text)
 {
@@ -307,17 +314,32 @@ bool EditboxControl::search_continue(bool backward)
     const auto hook = control_dialog_hooks().editbox_search_continue;
     return hook && hook(*this, backward);
 }
-bool EditboxControl::print_hook() { return false; }
-bool EditboxControl::print_dialog_run() { return false; }
+bool EditboxControl::print_hook()
+{
+    return false;
+}
+bool EditboxControl::print_dialog_run()
+{
+    return false;
+}
 bool EditboxControl::discard_dialog_hook(tools::DiscardRequest& request)
 {
     auto ask = control_dialog_hooks().discard_paragraphs_ask;
     return ask && ask(*this, request);
 }
-bool EditboxControl::number_prompt_hook(const String&, const String&, const String&, int32_t&, int32_t) { return false; }
-bool EditboxControl::file_open_hook(const String&, uint32_t) { return false; }
-bool EditboxControl::file_read_hook(const String&, uint32_t, const String&) { return false; }
-void EditboxControl::file_saved_hook(const String&, bool, const String&) {}
+bool EditboxControl::number_prompt_hook(const String&, const String&, const String&, int32_t&, int32_t)
+{
+    return false;
+}
+bool EditboxControl::file_open_hook(const String&, uint32_t)
+{
+    return false;
+}
+bool EditboxControl::file_read_hook(const String&, uint32_t, const String&)
+{
+    return false;
+}
+void EditboxControl::file_saved_hook(const String&, bool, const String&) { }
 
 bool EditboxControl::date_format_prompt_hook(String& pattern, bool)
 {
@@ -370,7 +392,8 @@ void EditboxControl::selection_speak()
         selection_text_get(text);
     } else {
         const int32_t from = caret >= length_get() ? 0 : caret;
-        text = wide_is() ? text_get().mid_wide(from, length_get() - from) : text_get().mid(from, length_get() - from);
+        text = wide_is() ? text_get().mid_wide(from, length_get() - from)
+                         : text_get().mid(from, length_get() - from);
     }
     if (text.is_empty() || !speak_hook(text, wide_is()))
         beep();
@@ -407,16 +430,17 @@ bool EditboxControl::jump_prompt(bool to_line)
     const String title(to_line ? "Jump To Line" : "Jump To Offset");
     const String text = string_format(to_line ? "Enter the line number (1-%s) to jump to."
                                               : "Enter the character offset (1-%s) to jump to.",
-                                      string_from_int64_grouped(count).data());
+        string_from_int64_grouped(count).data());
     const String label(to_line ? "Line:" : "Offset:");
     for (;;) {
         if (!number_prompt_hook(title, text, label, value, count))
             return true; // cancelled
         if (value >= 1 && value <= count)
             break;
-        tool_message_show(title, string_format(to_line ? "The line number must be between 1 and %d."
-                                                       : "The offset must be between 1 and %d.",
-                                               count));
+        tool_message_show(title,
+            string_format(to_line ? "The line number must be between 1 and %d."
+                                  : "The offset must be between 1 and %d.",
+                count));
     }
     selection_clear();
     if (to_line)
@@ -428,8 +452,14 @@ bool EditboxControl::jump_prompt(bool to_line)
     return true;
 }
 
-bool EditboxControl::jump_to_line() { return jump_prompt(true); }
-bool EditboxControl::jump_to_offset() { return jump_prompt(false); }
+bool EditboxControl::jump_to_line()
+{
+    return jump_prompt(true);
+}
+bool EditboxControl::jump_to_offset()
+{
+    return jump_prompt(false);
+}
 
 // ---- Files ---------------------------------------------------------------------------------------------
 
@@ -441,8 +471,8 @@ bool EditboxControl::file_insert(const String& path, uint32_t mode)
     if (file_read_all(path, bytes) != 0) {
         if (!(mode & 0x1))
             message_box_show(String("Open From File"),
-                             string_format("Failed to open file \"%s\":\r\n%s", path.data(), last_error_text_get().data()),
-                             0, window_get(), 0);
+                string_format("Failed to open file \"%s\":\r\n%s", path.data(), last_error_text_get().data()),
+                0, window_get(), 0);
         return false;
     }
     if (file_read_hook(path, mode, bytes))
@@ -459,13 +489,16 @@ bool EditboxControl::file_insert(const String& path, uint32_t mode)
             if (!utf8.is_empty())
                 string_multibyte_to_wide(utf8, wide, CODE_PAGE_UTF8);
             utf8_mark = true; // keeps the storage as it is
-        } else if (n >= 4 && ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
-                              || (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF))) {
+        } else if (n >= 4
+            && ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)
+                || (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF))) {
             const bool little = b[0] == 0xFF;
             std::u16string u;
             for (int32_t i = 4; i + 3 < n; i += 4) {
-                uint32_t cp = little ? uint32_t(b[i]) | uint32_t(b[i + 1]) << 8 | uint32_t(b[i + 2]) << 16 | uint32_t(b[i + 3]) << 24
-                                     : uint32_t(b[i + 3]) | uint32_t(b[i + 2]) << 8 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i]) << 24;
+                uint32_t cp = little ? uint32_t(b[i]) | uint32_t(b[i + 1]) << 8 | uint32_t(b[i + 2]) << 16
+                        | uint32_t(b[i + 3]) << 24
+                                     : uint32_t(b[i + 3]) | uint32_t(b[i + 2]) << 8 | uint32_t(b[i + 1]) << 16
+                        | uint32_t(b[i]) << 24;
                 if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                     cp = '?';
                 if (cp >= 0x10000) {
@@ -514,8 +547,8 @@ bool EditboxControl::file_save(const String& path, bool selection_only)
         return false;
     if (file_write_bytes(path, bytes.data(), bytes.length()) != 0) {
         message_box_show(String("Save To File"),
-                         string_format("Failed to create file \"%s\":\r\n%s", path.data(), last_error_text_get().data()),
-                         0, window_get(), 0);
+            string_format("Failed to create file \"%s\":\r\n%s", path.data(), last_error_text_get().data()),
+            0, window_get(), 0);
         return false;
     }
     file_saved_hook(path, selection_only, bytes);
@@ -532,18 +565,18 @@ bool EditboxControl::file_open_ask()
     String path;
     narrow_to_wide(start, path);
     WindowBase* window = window_get();
-    if (!file_dialog_run(window ? window->handle_get() : os::WindowHandle{}, FILE_DIALOG_MUST_EXIST, path,
-                         wide_of(file_filter), wide_of(file_extension), wide_of(String("Open From File"))))
+    if (!file_dialog_run(window ? window->handle_get() : os::WindowHandle {}, FILE_DIALOG_MUST_EXIST, path,
+            wide_of(file_filter), wide_of(file_extension), wide_of(String("Open From File"))))
         return true;
     String chosen;
     wide_to_narrow(path, chosen);
     global_ini_write_path(SECTION, "OpenFromFilepath", chosen);
     uint32_t mode = 0x4;
     if (length_get() > 0) {
-        const int32_t answer = message_box_yes_no_cancel_wide(
-            wide_of(String("Open From File")),
-            wide_of(string_format("Do you want to discard the editbox's current contents before inserting the file \"%s\"?",
-                                  chosen.data())),
+        const int32_t answer = message_box_yes_no_cancel_wide(wide_of(String("Open From File")),
+            wide_of(string_format(
+                "Do you want to discard the editbox's current contents before inserting the file \"%s\"?",
+                chosen.data())),
             0, window, 0);
         if (answer != 1 && answer != 0)
             return true; // Cancel
@@ -561,17 +594,17 @@ bool EditboxControl::file_save_ask()
     String path;
     narrow_to_wide(start, path);
     WindowBase* window = window_get();
-    if (!file_dialog_run(window ? window->handle_get() : os::WindowHandle{}, FILE_DIALOG_SAVE, path,
-                         wide_of(file_filter), wide_of(file_extension), wide_of(String("Save Editbox Contents"))))
+    if (!file_dialog_run(window ? window->handle_get() : os::WindowHandle {}, FILE_DIALOG_SAVE, path,
+            wide_of(file_filter), wide_of(file_extension), wide_of(String("Save Editbox Contents"))))
         return true;
     String chosen;
     wide_to_narrow(path, chosen);
     global_ini_write_path(SECTION, "SaveAsFilepath", chosen);
     bool selection_only = false;
     if (selection_exists()) {
-        const int32_t answer = message_box_choose(
-            String("Save To File"), String("Do you wish to save the current selection or the entire editbox contents?"),
-            {String("Save selection"), String("Save all"), String("Cancel")}, 0, window, 0);
+        const int32_t answer = message_box_choose(String("Save To File"),
+            String("Do you wish to save the current selection or the entire editbox contents?"),
+            { String("Save selection"), String("Save all"), String("Cancel") }, 0, window, 0);
         if (answer != 0 && answer != 1)
             return true;
         selection_only = answer == 0;

@@ -14,11 +14,14 @@
 namespace {
 
 constexpr int32_t SETTING_TEXT_DRAGABLE = 63; // 0 disabled, 1 copy, 2 move
-constexpr uint32_t DRAG_NOT_AWAY = 0x200;     // second flag word: the text cannot be dragged away
+constexpr uint32_t DRAG_NOT_AWAY = 0x200; // second flag word: the text cannot be dragged away
 
 } // namespace
 
-bool EditboxControl::text_drag_enabled() const { return setting_get_int(SETTING_TEXT_DRAGABLE) != 0; }
+bool EditboxControl::text_drag_enabled() const
+{
+    return setting_get_int(SETTING_TEXT_DRAGABLE) != 0;
+}
 
 bool EditboxControl::drag_start(int32_t, int32_t, uint32_t flags)
 {
@@ -70,7 +73,8 @@ bool EditboxControl::drop_accept_query(DropInfo& drop)
     if (position >= 0) {
         if (selection_exists()) {
             drop_caret = position;
-            caret_show(caret_x_get(position), caret_y_get(std::max(0, text_box.line_of_char(position))), false);
+            caret_show(
+                caret_x_get(position), caret_y_get(std::max(0, text_box.line_of_char(position))), false);
         } else {
             caret_move(position, true);
         }

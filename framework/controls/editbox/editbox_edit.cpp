@@ -24,7 +24,10 @@ constexpr int32_t UNDO_RECORDS_KEPT = 11;
 constexpr int32_t CHANGE_KIND_TEXT = 1;
 
 // Control characters pasting drops: 0-8, 11, 12 and 14-31.
-bool paste_drops(char16_t u) { return u < 32 && u != u'\t' && u != u'\n' && u != u'\r'; }
+bool paste_drops(char16_t u)
+{
+    return u < 32 && u != u'\t' && u != u'\n' && u != u'\r';
+}
 
 } // namespace
 
@@ -50,15 +53,22 @@ void EditboxControl::line_breaks_normalise(String& text, bool wide) const
                 if (c == u'o' || c == u'O')
                     c = u'0';
         const int32_t type = input_type;
-        u.erase(std::remove_if(u.begin(), u.end(), [type](char16_t c) { return !units::input_type_accepts(type, c); }),
-                u.end());
+        u.erase(std::remove_if(
+                    u.begin(), u.end(), [type](char16_t c) { return !units::input_type_accepts(type, c); }),
+            u.end());
     }
     text = units::to_string(u, wide);
 }
 
-void EditboxControl::inserted_text_filter(String& narrow) { line_breaks_normalise(narrow, false); }
+void EditboxControl::inserted_text_filter(String& narrow)
+{
+    line_breaks_normalise(narrow, false);
+}
 
-void EditboxControl::inserted_text_filter_wide(String& wide) { line_breaks_normalise(wide, true); }
+void EditboxControl::inserted_text_filter_wide(String& wide)
+{
+    line_breaks_normalise(wide, true);
+}
 
 // ---- Change notification ---------------------------------------------------------------------------------
 
@@ -160,10 +170,12 @@ bool EditboxControl::character_overwrite(uint32_t character)
     else if (edit_flags & LOWER_CASE)
         c = units::ascii_lower(c);
     int32_t replaced = 1;
-    if (wide_is() && units::is_high_surrogate(unit_at(position)) && units::is_low_surrogate(unit_at(position + 1)))
+    if (wide_is() && units::is_high_surrogate(unit_at(position))
+        && units::is_low_surrogate(unit_at(position + 1)))
         replaced = 2;
     change_begin(true);
-    text_replace_units(units::to_string(std::u16string(1, char16_t(c)), wide_is()), position, replaced, false);
+    text_replace_units(
+        units::to_string(std::u16string(1, char16_t(c)), wide_is()), position, replaced, false);
     caret_move(position + 1, true);
     change_end();
     return true;
@@ -245,7 +257,8 @@ bool EditboxControl::text_replace_at_wide(const String& wide, int32_t position, 
 
 bool EditboxControl::text_insert(const String& text, uint32_t flags, int32_t select_mode)
 {
-    const bool text_wide = (flags & editbox_insert::WIDE) || ((flags & editbox_insert::OWN_WIDTH) && wide_is());
+    const bool text_wide
+        = (flags & editbox_insert::WIDE) || ((flags & editbox_insert::OWN_WIDTH) && wide_is());
     if (!(flags & editbox_insert::NO_NOTIFY))
         change_begin(!(flags & editbox_insert::NO_UNDO));
     if (select_mode == 1)
@@ -502,7 +515,8 @@ bool EditboxControl::clipboard_copy(uint32_t flags)
             line = caret_line_get();
             const TextBoxLine* record = text_box.line_get(line);
             if (record) {
-                std::u16string u = units::of(text_get(), wide_is()).substr(size_t(record->start), size_t(record->count));
+                std::u16string u
+                    = units::of(text_get(), wide_is()).substr(size_t(record->start), size_t(record->count));
                 while (!u.empty() && units::is_break(u.back()))
                     u.pop_back();
                 text = units::to_string(u + u"\r\n", wide_is());
@@ -515,7 +529,8 @@ bool EditboxControl::clipboard_copy(uint32_t flags)
     if (text.is_empty() && !(flags & EVEN_EMPTY))
         return false;
     String clip = units::to_string(units::breaks_to_crlf(units::of(text, wide_is())), wide_is());
-    const bool stored = wide_is() ? wnd::clipboard_unicode_text_set(clip, 0) : wnd::clipboard_text_set(clip, 0);
+    const bool stored
+        = wide_is() ? wnd::clipboard_unicode_text_set(clip, 0) : wnd::clipboard_text_set(clip, 0);
     if (!stored)
         return false;
     if ((flags & CUT) && !read_only_is()) {
@@ -536,7 +551,10 @@ bool EditboxControl::cut()
     return clipboard_copy(editbox_copy::CUT | (multi_line_is() ? editbox_copy::LINE : 0));
 }
 
-bool EditboxControl::paste_available() { return wnd::clipboard_text_available(); }
+bool EditboxControl::paste_available()
+{
+    return wnd::clipboard_text_available();
+}
 
 bool EditboxControl::paste()
 {
@@ -586,7 +604,10 @@ bool EditboxControl::paste_text(const String& narrow)
     return paste_units(units::to_string(u, false), false);
 }
 
-bool EditboxControl::paste_text_wide(const String& wide) { return paste_units(wide, true); }
+bool EditboxControl::paste_text_wide(const String& wide)
+{
+    return paste_units(wide, true);
+}
 
 bool EditboxControl::paste_units(String text, bool text_is_wide)
 {

@@ -16,7 +16,10 @@ constexpr int32_t SETTING_ICON_INCREMENT = 81;
 constexpr int32_t SETTING_ICON_DECREMENT = 82;
 constexpr int32_t SPIN_REPEAT_MS = 180;
 
-bool inside(const Rect& r, int32_t x, int32_t y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool inside(const Rect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 String backquotes_removed(const String& text)
 {
@@ -32,12 +35,12 @@ String backquotes_removed(const String& text)
 ButtonControl* EditboxControl::feature_button_get(int32_t index) const
 {
     return index >= 0 && index < feature_buttons.count()
-               ? &const_cast<Deque<EditboxFeatureButton>&>(feature_buttons).at(index)->button
-               : nullptr;
+        ? &const_cast<Deque<EditboxFeatureButton>&>(feature_buttons).at(index)->button
+        : nullptr;
 }
 
 ButtonControl* EditboxControl::feature_button_add(const String& caption, int32_t command, const String& tips,
-                                                  uint32_t flags, CommandImage* image, const String& tips_title)
+    uint32_t flags, CommandImage* image, const String& tips_title)
 {
     if (edit_flags2 & editbox_flags2::NEXT_BUTTON_OWN_SIZE) {
         edit_flags2 &= ~editbox_flags2::NEXT_BUTTON_OWN_SIZE;
@@ -78,8 +81,7 @@ ButtonControl* EditboxControl::feature_button_add(const String& caption, int32_t
 ButtonControl* EditboxControl::copy_button_add(int32_t style)
 {
     ButtonControl* button = feature_button_add(String(style == 3 ? "" : "Copy"), editbox_command::COPY,
-                                               String("Copy the text to the clipboard."), editbox_feature::WITH_TEXT,
-                                               nullptr, String());
+        String("Copy the text to the clipboard."), editbox_feature::WITH_TEXT, nullptr, String());
     if (style == 1 || style == 3)
         button->image_set(stock_image_named("Copy"));
     return button;
@@ -109,7 +111,8 @@ void EditboxControl::feature_buttons_refresh()
 void EditboxControl::feature_buttons_copy_from(const EditboxControl& other)
 {
     for (int32_t i = 0; i < other.feature_buttons.count(); ++i) {
-        const EditboxFeatureButton* from = const_cast<Deque<EditboxFeatureButton>&>(other.feature_buttons).at(i);
+        const EditboxFeatureButton* from
+            = const_cast<Deque<EditboxFeatureButton>&>(other.feature_buttons).at(i);
         EditboxFeatureButton* entry = feature_buttons.insert_new(feature_buttons.count());
         entry->flags = from->flags;
         entry->button = from->button;
@@ -146,11 +149,11 @@ void EditboxControl::spin_buttons_add(int32_t kind)
     if (spin_up)
         return;
     edit_flags2 |= editbox_flags2::SPIN_BUTTONS;
-    spin_up = feature_button_add(String(), editbox_command::SPIN_UP, String(), editbox_feature::NO_MARGINS, nullptr,
-                                 String());
-    spin_down = feature_button_add(String(), editbox_command::SPIN_DOWN, String(), editbox_feature::NO_MARGINS,
-                                   nullptr, String());
-    for (ButtonControl* button : {spin_up, spin_down})
+    spin_up = feature_button_add(
+        String(), editbox_command::SPIN_UP, String(), editbox_feature::NO_MARGINS, nullptr, String());
+    spin_down = feature_button_add(
+        String(), editbox_command::SPIN_DOWN, String(), editbox_feature::NO_MARGINS, nullptr, String());
+    for (ButtonControl* button : { spin_up, spin_down })
         button->repeat_set(SPIN_REPEAT_MS, SPIN_REPEAT_MS);
     feature_buttons_refresh();
 }
@@ -164,8 +167,9 @@ void EditboxControl::feature_buttons_place(Rect& content)
     for (int32_t i = 0; i < feature_buttons.count(); ++i) {
         EditboxFeatureButton* entry = feature_buttons.at(i);
         const bool rows = buttons_place == 1 || buttons_place == 2;
-        const bool hidden = (entry->flags & editbox_feature::HIDDEN) || (rows && (entry->flags & editbox_feature::HIDDEN_IN_ROWS))
-                            || (buttons_place < 0 || buttons_place > 3);
+        const bool hidden = (entry->flags & editbox_feature::HIDDEN)
+            || (rows && (entry->flags & editbox_feature::HIDDEN_IN_ROWS))
+            || (buttons_place < 0 || buttons_place > 3);
         // A hidden button stays hidden when the editbox shows its subcontrols.
         entry->button.state_set(NEVER_SHOWN, hidden);
         if (hidden) {
@@ -186,8 +190,9 @@ void EditboxControl::feature_buttons_place(Rect& content)
             const int32_t width = std::max(1, (*it)->width_preferred_get());
             if (content.right - content.left + 1 <= width)
                 break;
-            Rect r = buttons_place == 0 ? Rect(content.right - width + 1, content.top, content.right, content.bottom)
-                                        : Rect(content.left, content.top, content.left + width - 1, content.bottom);
+            Rect r = buttons_place == 0
+                ? Rect(content.right - width + 1, content.top, content.right, content.bottom)
+                : Rect(content.left, content.top, content.left + width - 1, content.bottom);
             (*it)->rect_set(r);
             (*it)->layout();
             if (buttons_place == 0)
@@ -228,8 +233,10 @@ void EditboxControl::feature_buttons_place(Rect& content)
         EditboxFeatureButton* entry = feature_buttons.at(i);
         if (std::find(shown.begin(), shown.end(), &entry->button) == shown.end())
             continue;
-        const int32_t w = (entry->flags & editbox_feature::OWN_SIZE) ? entry->button.width_preferred_get() : share;
-        entry->button.rect_set(Rect(x, buttons_rect.top, std::min(buttons_rect.right, x + w - 1), buttons_rect.top + height - 1));
+        const int32_t w
+            = (entry->flags & editbox_feature::OWN_SIZE) ? entry->button.width_preferred_get() : share;
+        entry->button.rect_set(Rect(
+            x, buttons_rect.top, std::min(buttons_rect.right, x + w - 1), buttons_rect.top + height - 1));
         entry->button.layout();
         x += w;
     }

@@ -1,7 +1,6 @@
 // editbox_files: inserting dropped or pasted files as contents, paths, names or links.
 
 #include "framework/controls/editbox/editbox.h"
-
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
 #include "framework/drawing/clipboard.h"
@@ -29,7 +28,10 @@ bool inside(const std::filesystem::path& folder, const std::filesystem::path& ta
 
 } // namespace
 
-void editbox_files_insert_chooser_set(EditboxFilesInsertChoose choose) { g_choose = choose; }
+void editbox_files_insert_chooser_set(EditboxFilesInsertChoose choose)
+{
+    g_choose = choose;
+}
 
 std::vector<String> editbox_folder_files(const String& folder)
 {
@@ -62,7 +64,7 @@ bool EditboxControl::files_drop(DropInfo&, const std::vector<String>& paths)
         return false;
     const int32_t count = int32_t(paths.size());
     (void)files_insert(paths, String("Drop Files"),
-                       string_format("You have dropped %d file%s on an editbox.", count, count > 1 ? "s" : ""));
+        string_format("You have dropped %d file%s on an editbox.", count, count > 1 ? "s" : ""));
     return true;
 }
 
@@ -76,10 +78,11 @@ void EditboxControl::files_pasted_notice()
         paths.push_back(*list.at(i));
     const int32_t count = int32_t(paths.size());
     (void)files_insert(paths, String("Paste Files"),
-                       string_format("You have pasted %d file%s into an editbox.", count, count > 1 ? "s" : ""));
+        string_format("You have pasted %d file%s into an editbox.", count, count > 1 ? "s" : ""));
 }
 
-bool EditboxControl::files_insert(const std::vector<String>& paths, const String& caption, const String& message)
+bool EditboxControl::files_insert(
+    const std::vector<String>& paths, const String& caption, const String& message)
 {
     if (!(edit_flags & editbox_flags::MULTI_LINE_MARK) || paths.empty())
         return false;
@@ -167,7 +170,8 @@ bool EditboxControl::files_insert(const std::vector<String>& paths, const String
             line = path.substr(path.find_last_of('/') + 1);
         else
             line = std::string("file:///")
-                + url_encode(String(path.c_str() + (!path.empty() && path[0] == '/' ? 1 : 0)), URL_KEEP_SLASH).data();
+                + url_encode(String(path.c_str() + (!path.empty() && path[0] == '/' ? 1 : 0)), URL_KEEP_SLASH)
+                      .data();
         if (i)
             lines.append(String("\r\n"));
         lines.append(String(line.c_str()));
@@ -181,8 +185,9 @@ bool EditboxControl::files_insert(const std::vector<String>& paths, const String
         String text;
         text_wide_get(text);
         std::u16string current(text.data_wide(), size_t(text.length_wide()));
-        while (!current.empty() && (current.back() == u' ' || current.back() == u'\t' || current.back() == u'\r'
-                                    || current.back() == u'\n'))
+        while (!current.empty()
+            && (current.back() == u' ' || current.back() == u'\t' || current.back() == u'\r'
+                || current.back() == u'\n'))
             current.pop_back();
         if (!current.empty())
             current += u"\r\n";

@@ -1,7 +1,6 @@
 // editbox_hyperlinks: finding and opening the hyperlink at the caret or in the selection.
 
 #include "framework/controls/editbox/editbox.h"
-
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/core/format.h"
@@ -45,7 +44,6 @@ bool bare_email_is(const std::u16string& text)
             return false;
     return bare_domain_is(text.substr(at + 1));
 }
-
 
 } // namespace
 
@@ -93,9 +91,9 @@ bool EditboxControl::hyperlink_open(const String& link, uint32_t flags)
         String narrow;
         wide_to_narrow(link, narrow);
         window_get()->control_error_show(this, 0,
-                                         string_format("Failed to open hyperlink \"%s\"\r\n\r\n%s", narrow.data(),
-                                                       last_error_text_get().data()),
-                                         String());
+            string_format(
+                "Failed to open hyperlink \"%s\"\r\n\r\n%s", narrow.data(), last_error_text_get().data()),
+            String());
     }
     return false;
 }
@@ -130,16 +128,18 @@ bool EditboxControl::hyperlink_visit(uint32_t flags)
         if (found && link.is_empty())
             link.assign_wide(part.data(), int32_t(part.size()));
     } else {
-        found = hyperlink_at(text, caret, &link, wide_is() ? WIDE_LINK_FLAGS : (NARROW_LINK_FLAGS | TEXT_IS_WIDE))
+        found = hyperlink_at(
+                    text, caret, &link, wide_is() ? WIDE_LINK_FLAGS : (NARROW_LINK_FLAGS | TEXT_IS_WIDE))
             || (caret > 0
-                && hyperlink_at(text, caret - 1, &link, wide_is() ? WIDE_LINK_FLAGS : (NARROW_LINK_FLAGS | TEXT_IS_WIDE)));
+                && hyperlink_at(text, caret - 1, &link,
+                    wide_is() ? WIDE_LINK_FLAGS : (NARROW_LINK_FLAGS | TEXT_IS_WIDE)));
     }
     if (found)
         return hyperlink_open(link, flags);
     if (!(flags & 0x1) && window_get())
         window_get()->control_error_show(this, 0,
-                                         String(selected ? "The selected text does not contain a hyperlink."
-                                                         : "No hyperlink was detected at the current caret position."),
-                                         String());
+            String(selected ? "The selected text does not contain a hyperlink."
+                            : "No hyperlink was detected at the current caret position."),
+            String());
     return false;
 }

@@ -63,16 +63,22 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
         // A viewer has no caret to move: the keys scroll the text.
         const int32_t page = std::max(1, text_box.visible_count_get() - 1);
         switch (key) {
-        case KEY_UP: return scroll_lines(-1), true;
-        case KEY_DOWN: return scroll_lines(1), true;
-        case KEY_PAGE_UP: return scroll_lines(-page), true;
-        case KEY_PAGE_DOWN: return scroll_lines(page), true;
+        case KEY_UP:
+            return scroll_lines(-1), true;
+        case KEY_DOWN:
+            return scroll_lines(1), true;
+        case KEY_PAGE_UP:
+            return scroll_lines(-page), true;
+        case KEY_PAGE_DOWN:
+            return scroll_lines(page), true;
         case KEY_HOME:
         case KEY_END:
             if (ctrl)
-                return scroll_to_line(key == KEY_HOME ? 0 : std::max(0, text_box.lines_count() - 1), true), true;
+                return scroll_to_line(key == KEY_HOME ? 0 : std::max(0, text_box.lines_count() - 1), true),
+                       true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (multi_line_is() && !(edit_flags & VIEWER)) {
@@ -280,7 +286,7 @@ bool EditboxControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags)
     const int32_t old_caret = caret;
     const bool had_stream = stream_selection_exists();
     caret_move(position, true);
-    desired_x = point_to_text(Point{x, y}).x;
+    desired_x = point_to_text(Point { x, y }).x;
     const uint32_t mods = flags & KEY_MODIFIER_MASK;
     if (selection_allowed()) {
         if (!(mods & (INPUT_SHIFT | INPUT_ALT))) {
@@ -290,7 +296,7 @@ bool EditboxControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags)
             anchor = old_caret;
             selection_mode = EDITBOX_SELECT_STREAM;
         } else if (mods == INPUT_ALT && multi_line_is()) {
-            const Point p = point_to_text(Point{x, y});
+            const Point p = point_to_text(Point { x, y });
             block_select(p, p);
         }
     }
@@ -347,7 +353,7 @@ bool EditboxControl::mouse_move(int32_t x, int32_t y, uint32_t flags)
         return true;
     }
     if (selection_mode == EDITBOX_SELECT_BLOCK) {
-        block_end = point_to_text(Point{x, y});
+        block_end = point_to_text(Point { x, y });
         invalidate();
         return true;
     }
@@ -415,7 +421,8 @@ bool EditboxControl::mouse_left_double_click(int32_t x, int32_t y, uint32_t flag
     if (position < 0)
         return false;
     const TextBoxLine* record = text_box.line_get(line);
-    const bool beyond = record && point_to_text(Point{x, y}).x >= record->width + text_box.line_offset_get(line);
+    const bool beyond
+        = record && point_to_text(Point { x, y }).x >= record->width + text_box.line_offset_get(line);
     int32_t start = 0, end = 0;
     if ((mods & INPUT_SHIFT) || beyond) {
         start = record ? record->start : 0;
@@ -433,8 +440,9 @@ bool EditboxControl::mouse_left_double_click(int32_t x, int32_t y, uint32_t flag
 
 bool EditboxControl::mouse_right_down(int32_t x, int32_t y, uint32_t flags)
 {
-    if ((edit_flags & RIGHT_CLICK_MOVES_CARET) && (flags & KEY_MODIFIER_MASK) == 0 && !stream_selection_exists())
-        caret_to_point(Point{x, y});
+    if ((edit_flags & RIGHT_CLICK_MOVES_CARET) && (flags & KEY_MODIFIER_MASK) == 0
+        && !stream_selection_exists())
+        caret_to_point(Point { x, y });
     return false;
 }
 

@@ -97,13 +97,25 @@ String hotkey_text(int32_t number, const char* slot0, const char* prefix)
 
 } // namespace
 
-String macro_play_hotkey_text(int32_t number) { return hotkey_text(number, "Ctrl+Shift+P", "Alt+"); }
+String macro_play_hotkey_text(int32_t number)
+{
+    return hotkey_text(number, "Ctrl+Shift+P", "Alt+");
+}
 
-String macro_record_hotkey_text(int32_t number) { return hotkey_text(number, "Ctrl+Shift+R", "Shift+Alt+"); }
+String macro_record_hotkey_text(int32_t number)
+{
+    return hotkey_text(number, "Ctrl+Shift+R", "Shift+Alt+");
+}
 
-bool macro_recording() { return recording().on; }
+bool macro_recording()
+{
+    return recording().on;
+}
 
-int32_t macro_recording_number() { return recording().on ? recording().number : -1; }
+int32_t macro_recording_number()
+{
+    return recording().on ? recording().number : -1;
+}
 
 bool macro_recorded()
 {
@@ -138,4 +150,7 @@ void macro_record_stop(int32_t number)
     macro_save(number > 0 ? number : state.number, state.buffer);
 }
 
-const std::vector<KeyStroke>& macro_recording_buffer() { return recording().buffer; }
+const std::vector<KeyStroke>& macro_recording_buffer()
+{
+    return recording().buffer;
+}

@@ -13,8 +13,14 @@ namespace units = editbox_units;
 
 namespace {
 
-bool digit_is(uint32_t c) { return c >= '0' && c <= '9'; }
-bool letter_is(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool digit_is(uint32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+bool letter_is(uint32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 constexpr uint32_t MASK_FLAGS = 0x90380000;
 constexpr uint32_t MASK_FLAGS2 = 0x48105;
@@ -72,7 +78,7 @@ void EditboxMask::reset()
 int32_t EditboxMask::position_add(int32_t kind, char ch)
 {
     const int32_t index = positions.count();
-    positions.add(EditboxFilter{kind, ch});
+    positions.add(EditboxFilter { kind, ch });
     if (kind == EDITBOX_FILTER_SIGN) {
         sign_position = index;
         sign_character = ch;
@@ -90,7 +96,10 @@ void EditboxMask::placeholder_add(char ch, bool optional)
     position_add(optional ? EDITBOX_FILTER_OPTIONAL_PLACEHOLDER : EDITBOX_FILTER_PLACEHOLDER, ch);
 }
 
-void EditboxMask::sign_add(char ch) { position_add(EDITBOX_FILTER_SIGN, ch); }
+void EditboxMask::sign_add(char ch)
+{
+    position_add(EDITBOX_FILTER_SIGN, ch);
+}
 
 void editbox_amount_mask_build(EditboxMask& mask)
 {
@@ -125,7 +134,10 @@ std::u16string EditboxMask::template_units() const
     return out;
 }
 
-String EditboxMask::template_text() const { return units::to_string(template_units(), false); }
+String EditboxMask::template_text() const
+{
+    return units::to_string(template_units(), false);
+}
 
 bool EditboxMask::is_blank_units(const std::u16string& text) const
 {
@@ -139,7 +151,10 @@ bool EditboxMask::is_blank_units(const std::u16string& text) const
     return true;
 }
 
-bool EditboxMask::is_blank(const String& text) const { return is_blank_units(units::of(text, false)); }
+bool EditboxMask::is_blank(const String& text) const
+{
+    return is_blank_units(units::of(text, false));
+}
 
 bool EditboxMask::format_units(std::u16string& text) const
 {
@@ -209,7 +224,8 @@ bool EditboxMask::format_units(std::u16string& text) const
                     --t;
                     break;
                 }
-                if (t == 0 || in[t - 1] == u' ' || (i + 1 < n && in[t - 1] == uint8_t(at(i + 1).display_char()))) {
+                if (t == 0 || in[t - 1] == u' '
+                    || (i + 1 < n && in[t - 1] == uint8_t(at(i + 1).display_char()))) {
                     // Its own blank in an already formatted text goes with it.
                     if (t > 0 && in[t - 1] == u' ')
                         --t;
@@ -470,7 +486,8 @@ namespace {
 
 bool fixed_kind(int32_t kind)
 {
-    return kind == EDITBOX_FILTER_LITERAL || kind == EDITBOX_FILTER_OPTIONAL_LITERAL || kind == EDITBOX_FILTER_SIGN;
+    return kind == EDITBOX_FILTER_LITERAL || kind == EDITBOX_FILTER_OPTIONAL_LITERAL
+        || kind == EDITBOX_FILTER_SIGN;
 }
 
 // The character a position shows while empty.

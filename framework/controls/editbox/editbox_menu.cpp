@@ -92,8 +92,9 @@ void EditboxControl::menu_edit_options_add(Menu& menu)
     if (!empty && editable && !selected && multi_line_is())
         menu.option_add(String("Cut line\tCtrl+X"), command::CUT, nullptr, 0);
     if (!empty && !password_is)
-        menu.option_add(formatted("Copy%s%s", selected ? "" : " all", state_has(NOT_TAB_STOP) ? "" : "\tCtrl+C"),
-                        command::COPY, nullptr, 0);
+        menu.option_add(
+            formatted("Copy%s%s", selected ? "" : " all", state_has(NOT_TAB_STOP) ? "" : "\tCtrl+C"),
+            command::COPY, nullptr, 0);
     if (editable && !(edit_flags & NO_PASTE_OPTION) && paste_available())
         menu.option_add(String("Paste\tCtrl+V"), command::PASTE, nullptr, 0);
     if (editable && !empty && !whole_text_selected() && selection_allowed())
@@ -136,28 +137,30 @@ void EditboxControl::menu_tools_add(Menu& menu)
             menu.option_add(String("Bookmark-return\tCtrl+B"), command::BOOKMARK_RETURN, nullptr, 0);
         if (editable && multi && !empty)
             menu.option_add(String("&Bookmark-set\tCtrl+Shift+B"), command::BOOKMARK_SET, nullptr, 0);
-        if (!read_only_is() && !(edit_flags2 & editbox_flags2::NO_CALCULATOR) && editbox_calculator_available())
+        if (!read_only_is() && !(edit_flags2 & editbox_flags2::NO_CALCULATOR)
+            && editbox_calculator_available())
             menu.option_add(String("Calcu&lator\tCtrl+L"), command::CALCULATOR, nullptr, 0);
         if (!read_only_is() && (edit_flags2 & editbox_flags2::CALENDAR_OFFER) && editbox_calendar_available())
             menu.option_add(String("Calen&dar\tCtrl+D"), command::CALENDAR, nullptr, 0);
         if (!empty && !read_only_is() && !(edit_flags & NO_CONVERT_CASE)) {
             Menu* cases = menu.submenu_add(String("Convert case"), nullptr, command::CONVERT_CASE_MENU);
-            cases->option_add(formatted("Convert %s to lower case\tCtrl+Shift+L", target), command::LOWER_CASE,
-                              nullptr, 0);
-            cases->option_add(formatted("Convert %s to upper case\tCtrl+Shift+U", target), command::UPPER_CASE,
-                              nullptr, 0);
+            cases->option_add(
+                formatted("Convert %s to lower case\tCtrl+Shift+L", target), command::LOWER_CASE, nullptr, 0);
+            cases->option_add(
+                formatted("Convert %s to upper case\tCtrl+Shift+U", target), command::UPPER_CASE, nullptr, 0);
             menu_case_options_add(*cases);
         }
         if (!empty && editable && multi)
             menu.option_add(String("Delete current line\tCtrl+Q"), command::LINE_DELETE, nullptr, 0);
         if (concerned > 1 && multi && !read_only_is() && (edit_flags & TAB_INSERTS))
-            menu.option_add(formatted("&Indent %s with tab%s", target, stream_selection_exists() ? "\tTab" : ""),
-                            command::INDENT_TAB, nullptr, 0);
+            menu.option_add(
+                formatted("&Indent %s with tab%s", target, stream_selection_exists() ? "\tTab" : ""),
+                command::INDENT_TAB, nullptr, 0);
     }
     if (enabled && concerned > 1 && multi && !read_only_is())
         menu.option_add(formatted("&Unindent %s%s", target,
-                                  stream_selection_exists() && (edit_flags & TAB_INSERTS) ? "\tShift+Tab" : ""),
-                        command::UNINDENT, nullptr, 0);
+                            stream_selection_exists() && (edit_flags & TAB_INSERTS) ? "\tShift+Tab" : ""),
+            command::UNINDENT, nullptr, 0);
     // The text tools: encodings, indenting with spaces, files, printing, speaking.
     menu_text_tools_add(menu);
 }
@@ -169,9 +172,9 @@ void EditboxControl::menu_more_tools_add(Menu& menu)
     if (length_get() > 0 && !(edit_flags2 & editbox_flags2::NO_INTEGER_STEP) && spin_kind == EDITBOX_SPIN_NONE
         && input_type == 0 && selection_mode != EDITBOX_SELECT_BLOCK) {
         menu.value_option_add(String("Integer/decrement\tCtrl+Alt+Minus"), command::INTEGER_DECREMENT,
-                              INTEGER_DECREMENT_VALUE, 0);
+            INTEGER_DECREMENT_VALUE, 0);
         menu.value_option_add(String("Integer/increment\tCtrl+Alt+Plus"), command::INTEGER_INCREMENT,
-                              INTEGER_INCREMENT_VALUE, 0);
+            INTEGER_INCREMENT_VALUE, 0);
     }
     menu_more_text_tools_add(menu);
 }

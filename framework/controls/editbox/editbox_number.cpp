@@ -15,7 +15,10 @@ namespace units = editbox_units;
 
 namespace {
 
-bool is_digit(char16_t u) { return u >= '0' && u <= '9'; }
+bool is_digit(char16_t u)
+{
+    return u >= '0' && u <= '9';
+}
 
 int32_t rounded(double value)
 {
@@ -45,10 +48,22 @@ EditboxCalendarRun g_calendar = nullptr;
 
 } // namespace
 
-void editbox_calculator_set(EditboxCalculatorRun run) { g_calculator = run; }
-void editbox_calendar_set(EditboxCalendarRun run) { g_calendar = run; }
-bool editbox_calculator_available() { return g_calculator != nullptr; }
-bool editbox_calendar_available() { return g_calendar != nullptr; }
+void editbox_calculator_set(EditboxCalculatorRun run)
+{
+    g_calculator = run;
+}
+void editbox_calendar_set(EditboxCalendarRun run)
+{
+    g_calendar = run;
+}
+bool editbox_calculator_available()
+{
+    return g_calculator != nullptr;
+}
+bool editbox_calendar_available()
+{
+    return g_calendar != nullptr;
+}
 
 void EditboxControl::input_type_set(int32_t type)
 {
@@ -68,7 +83,8 @@ void EditboxControl::input_type_set(int32_t type)
 void EditboxControl::number_range_set(double new_minimum, double new_maximum)
 {
     edit_flags |= 0x80180000u; // no "Convert encoding", "Character map" or "Convert case"
-    edit_flags2 |= 0x1u | editbox_flags2::TOOLS_IN_MENU | editbox_flags2::NO_SPELL_CHECK | editbox_flags2::TRIM_PASTED;
+    edit_flags2 |= 0x1u | editbox_flags2::TOOLS_IN_MENU | editbox_flags2::NO_SPELL_CHECK
+        | editbox_flags2::TRIM_PASTED;
     minimum = new_minimum;
     maximum = new_maximum;
     spin_kind = EDITBOX_SPIN_NUMBER;
@@ -159,7 +175,8 @@ double EditboxControl::number_at_get(int32_t position) const
     position = std::clamp(position, 0, int32_t(text.size()));
     const char16_t here = size_t(position) < text.size() ? text[size_t(position)] : u'\0';
     int32_t start = position;
-    if (is_digit(here) || (here != '+' && here != '-' && position > 0 && is_digit(text[size_t(position) - 1]))) {
+    if (is_digit(here)
+        || (here != '+' && here != '-' && position > 0 && is_digit(text[size_t(position) - 1]))) {
         const auto number_unit = [](char16_t u) { return is_digit(u) || u == '.' || u == ','; };
         while (start > 0 && number_unit(text[size_t(start) - 1]))
             --start;
@@ -196,7 +213,8 @@ bool EditboxControl::integer_add(int32_t delta)
         if (end == first_digit)
             return false;
     } else {
-        if (!digit(caret) && !digit(caret - 1) && !(caret < length && text[size_t(caret)] == '-' && digit(caret + 1)))
+        if (!digit(caret) && !digit(caret - 1)
+            && !(caret < length && text[size_t(caret)] == '-' && digit(caret + 1)))
             return false;
         start = caret;
         while (digit(start - 1))

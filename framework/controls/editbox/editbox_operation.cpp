@@ -76,7 +76,7 @@ int32_t lower_tool(String& text, bool wide, int32_t)
 
 bool EditboxControl::operation_begin(EditboxTextOperation& op, uint32_t flags)
 {
-    op = EditboxTextOperation{};
+    op = EditboxTextOperation {};
     op.wide = wide_is();
     const int32_t length = length_get();
     if ((flags & OP_WHOLE_TEXT) || !selection_exists()) {
@@ -94,7 +94,8 @@ bool EditboxControl::operation_begin(EditboxTextOperation& op, uint32_t flags)
         op.caret_first = caret < anchor;
         if ((flags & OP_SELECTION_WITHOUT_BREAK) && op.end >= op.start && units::is_break(unit_at(op.end))) {
             --op.end;
-            if (op.end >= op.start && units::is_break(unit_at(op.end)) && unit_at(op.end) != unit_at(op.end + 1))
+            if (op.end >= op.start && units::is_break(unit_at(op.end))
+                && unit_at(op.end) != unit_at(op.end + 1))
                 --op.end;
         }
         const int32_t n = op.end - op.start + 1;
@@ -109,8 +110,8 @@ bool EditboxControl::operation_begin(EditboxTextOperation& op, uint32_t flags)
     }
     if (flags & OP_STRIP_BLANKS)
         work.erase(std::remove_if(work.begin(), work.end(),
-                                  [](char16_t c) { return c == u' ' || c == u'\t' || units::is_break(c); }),
-                   work.end());
+                       [](char16_t c) { return c == u' ' || c == u'\t' || units::is_break(c); }),
+            work.end());
     op.text = units::to_string(work, op.wide);
     if ((flags & OP_TO_NARROW) && op.wide) {
         String narrow;
@@ -214,7 +215,7 @@ bool EditboxControl::save_text_get(const String& path, uint32_t flags, String& o
         out = crlf;
         return true;
     }
-    unsigned char mark[3] = {0, 0, 0};
+    unsigned char mark[3] = { 0, 0, 0 };
     if (!path.is_empty()) {
         FileObject file;
         file.open(path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE);

@@ -1,7 +1,6 @@
 // editbox_spell: the editbox's spell check through the spelling engine, one misspelled word at a time.
 
 #include "framework/controls/editbox/editbox.h"
-
 #include "framework/controls/spell_check_window.h"
 #include "framework/controls/vorlex_library.h"
 #include "framework/controls/window.h"
@@ -31,10 +30,13 @@ bool word_character_is(uint32_t c)
 
 } // namespace
 
-bool EditboxControl::spell_check_hook(int32_t, int32_t) { return false; }
+bool EditboxControl::spell_check_hook(int32_t, int32_t)
+{
+    return false;
+}
 
-int32_t EditboxControl::spell_check_window_run(const String& word, const std::vector<String>& suggestions,
-                                               String& field)
+int32_t EditboxControl::spell_check_window_run(
+    const String& word, const std::vector<String>& suggestions, String& field)
 {
     SpellCheckWindow window(vorlex_folder_get());
     window.word_set(word);
@@ -163,7 +165,7 @@ int32_t EditboxControl::spell_check(uint32_t flags)
                     break;
                 }
                 tool_message_show(String("Error"),
-                                  string_format("The word \"%s\" is already in the dictionary.", field.data()));
+                    string_format("The word \"%s\" is already in the dictionary.", field.data()));
                 continue;
             }
             return SPELL_STOPPED;
@@ -171,8 +173,8 @@ int32_t EditboxControl::spell_check(uint32_t flags)
     }
     if (!(flags & 0x2)) {
         const VorlexCounters& counters = vorlex_counters();
-        String report = string_format("Spell check completed on %s words.",
-                                      string_from_int64_grouped(counters.words_checked).data());
+        String report = string_format(
+            "Spell check completed on %s words.", string_from_int64_grouped(counters.words_checked).data());
         if (counters.misspellings_found > 0 && counters.words_fixed > 0)
             report.append(string_format("\r\n%d misspelled words were fixed.", counters.words_fixed));
         else if (counters.misspellings_found == 0)

@@ -24,7 +24,7 @@ EditboxControl::EditboxControl()
     text_box.word_wrap_set(false);
     text_box.single_line_set(true);
     text_box.scrollable_set(true);
-    text_box.margins = Margins{0.175 * 10, 0.09 * 10, 0.175 * 10, 0.09 * 10};
+    text_box.margins = Margins { 0.175 * 10, 0.09 * 10, 0.175 * 10, 0.09 * 10 };
     line_spacing_update();
 }
 
@@ -267,8 +267,8 @@ bool EditboxControl::text_set_own_width(const String& narrow)
 bool EditboxControl::text_copy_from(EditboxControl& other)
 {
     const String text = other.text_get();
-    const bool result = other.wide_is() ? text_set_wide_units(text.data_wide(), text.length_wide())
-                                        : text_set(text.data());
+    const bool result
+        = other.wide_is() ? text_set_wide_units(text.data_wide(), text.length_wide()) : text_set(text.data());
     selection_block_set(other.selection_block_get());
     caret_move(other.caret, true);
     return result;
@@ -303,9 +303,15 @@ void EditboxControl::limit_set(int32_t length)
     text_truncate(max_length);
 }
 
-bool EditboxControl::text_append(const String& narrow, uint32_t flags) { return text_append_in(narrow, false, flags); }
+bool EditboxControl::text_append(const String& narrow, uint32_t flags)
+{
+    return text_append_in(narrow, false, flags);
+}
 
-bool EditboxControl::text_append_wide(const String& wide, uint32_t flags) { return text_append_in(wide, true, flags); }
+bool EditboxControl::text_append_wide(const String& wide, uint32_t flags)
+{
+    return text_append_in(wide, true, flags);
+}
 
 bool EditboxControl::text_append_in(const String& text, bool text_is_wide, uint32_t flags)
 {
@@ -623,7 +629,8 @@ int32_t EditboxControl::multi_line_set(bool on)
     } else {
         edit_flags |= MULTI_LINE;
     }
-    edit_flags = on ? (edit_flags | MULTI_LINE_MARK | LABEL_ABOVE) : (edit_flags & ~(MULTI_LINE_MARK | LABEL_ABOVE));
+    edit_flags
+        = on ? (edit_flags | MULTI_LINE_MARK | LABEL_ABOVE) : (edit_flags & ~(MULTI_LINE_MARK | LABEL_ABOVE));
     state_set(ACCEPTS_FILES, on);
     text_box.single_line_set(!on);
     word_wrap_set(on);
@@ -631,7 +638,8 @@ int32_t EditboxControl::multi_line_set(bool on)
     const double points = font_get().size > 0 ? font_get().size : 10;
     text_box.margins.top = text_box.margins.bottom = (on ? 0.175 : 0.09) * points;
     line_spacing_update();
-    edit_flags2 = on ? (edit_flags2 | editbox_flags2::DATE_TIME_OFFER) : (edit_flags2 & ~editbox_flags2::DATE_TIME_OFFER);
+    edit_flags2 = on ? (edit_flags2 | editbox_flags2::DATE_TIME_OFFER)
+                     : (edit_flags2 & ~editbox_flags2::DATE_TIME_OFFER);
     buttons_place = on ? 1 : 0;
     if (on)
         caret_line_forget();
@@ -702,7 +710,8 @@ bool EditboxControl::contents_place(const String& text, int32_t where)
         selection_mode = EDITBOX_SELECT_NONE;
         anchor = -1;
         caret = 0;
-        result = wide_is() ? text_set_wide_units(text.data_wide(), text.length_wide()) : text_set(text.data());
+        result
+            = wide_is() ? text_set_wide_units(text.data_wide(), text.length_wide()) : text_set(text.data());
     }
     change_end();
     return result;

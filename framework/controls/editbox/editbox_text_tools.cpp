@@ -21,100 +21,114 @@ namespace editbox_tools {
 
 namespace {
 
-// ---- Letters: A-Z, a-z and the Latin-1 letters (Ÿ is 159 in narrow text, U+0178 in UTF-16) ----
+    // ---- Letters: A-Z, a-z and the Latin-1 letters (Ÿ is 159 in narrow text, U+0178 in UTF-16) ----
 
-char16_t y_diaeresis_upper(bool wide) { return wide ? char16_t(0x178) : char16_t(159); }
-
-bool upper_is(char16_t c, bool wide)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 222 && c != 215) || c == y_diaeresis_upper(wide);
-}
-
-bool lower_is(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 223 && c <= 255 && c != 247); }
-
-bool letter_is(char16_t c, bool wide) { return upper_is(c, wide) || lower_is(c); }
-
-char16_t to_upper(char16_t c, bool wide)
-{
-    if (c == 255)
-        return y_diaeresis_upper(wide);
-    if (c == 223) // ß has no upper-case form of its own
-        return c;
-    return lower_is(c) ? char16_t(c - 32) : c;
-}
-
-char16_t to_lower(char16_t c, bool wide)
-{
-    if (c == y_diaeresis_upper(wide))
-        return 255;
-    return upper_is(c, wide) ? char16_t(c + 32) : c;
-}
-
-int32_t units_store(String& text, const std::u16string& before, const std::u16string& after, bool wide)
-{
-    int32_t changed = 0;
-    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
-        changed += before[i] != after[i];
-    text = units::to_string(after, wide);
-    return changed;
-}
-
-template <typename Step>
-int32_t case_tool(String& text, bool wide, Step step)
-{
-    const std::u16string in = units::of(text, wide);
-    std::u16string out = in;
-    step(out, wide);
-    return units_store(text, in, out, wide);
-}
-
-bool blank_or_break(char16_t c) { return c == u' ' || c == u'\t' || units::is_break(c); }
-
-std::u16string without_break(const std::u16string& paragraph)
-{
-    size_t n = paragraph.size();
-    while (n > 0 && units::is_break(paragraph[n - 1]))
-        --n;
-    return paragraph.substr(0, n);
-}
-
-std::u16string joined(const std::vector<std::u16string>& paragraphs)
-{
-    std::u16string out;
-    for (const std::u16string& p : paragraphs)
-        out += p;
-    return out;
-}
-
-// The last paragraph without a break takes one so that reordering keeps every paragraph apart; the
-// break is the text's first one.
-void final_break_add(std::vector<std::u16string>& paragraphs)
-{
-    if (paragraphs.size() < 2 || units::is_break(paragraphs.back().back()))
-        return;
-    const std::u16string& first = paragraphs.front();
-    const std::u16string body = without_break(first);
-    paragraphs.back() += first.substr(body.size());
-}
-
-void final_break_drop(std::u16string& text, bool had_break)
-{
-    while (!had_break && !text.empty() && units::is_break(text.back()))
-        text.pop_back();
-}
-
-char16_t fold(char16_t c) { return to_lower(c, true); }
-
-int compare_nocase(const std::u16string& a, const std::u16string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t x = fold(a[i]), y = fold(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
+    char16_t y_diaeresis_upper(bool wide)
+    {
+        return wide ? char16_t(0x178) : char16_t(159);
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
+
+    bool upper_is(char16_t c, bool wide)
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 222 && c != 215) || c == y_diaeresis_upper(wide);
+    }
+
+    bool lower_is(char16_t c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 223 && c <= 255 && c != 247);
+    }
+
+    bool letter_is(char16_t c, bool wide)
+    {
+        return upper_is(c, wide) || lower_is(c);
+    }
+
+    char16_t to_upper(char16_t c, bool wide)
+    {
+        if (c == 255)
+            return y_diaeresis_upper(wide);
+        if (c == 223) // ß has no upper-case form of its own
+            return c;
+        return lower_is(c) ? char16_t(c - 32) : c;
+    }
+
+    char16_t to_lower(char16_t c, bool wide)
+    {
+        if (c == y_diaeresis_upper(wide))
+            return 255;
+        return upper_is(c, wide) ? char16_t(c + 32) : c;
+    }
+
+    int32_t units_store(String& text, const std::u16string& before, const std::u16string& after, bool wide)
+    {
+        int32_t changed = 0;
+        for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+            changed += before[i] != after[i];
+        text = units::to_string(after, wide);
+        return changed;
+    }
+
+    template <typename Step> int32_t case_tool(String& text, bool wide, Step step)
+    {
+        const std::u16string in = units::of(text, wide);
+        std::u16string out = in;
+        step(out, wide);
+        return units_store(text, in, out, wide);
+    }
+
+    bool blank_or_break(char16_t c)
+    {
+        return c == u' ' || c == u'\t' || units::is_break(c);
+    }
+
+    std::u16string without_break(const std::u16string& paragraph)
+    {
+        size_t n = paragraph.size();
+        while (n > 0 && units::is_break(paragraph[n - 1]))
+            --n;
+        return paragraph.substr(0, n);
+    }
+
+    std::u16string joined(const std::vector<std::u16string>& paragraphs)
+    {
+        std::u16string out;
+        for (const std::u16string& p : paragraphs)
+            out += p;
+        return out;
+    }
+
+    // The last paragraph without a break takes one so that reordering keeps every paragraph apart; the
+    // break is the text's first one.
+    void final_break_add(std::vector<std::u16string>& paragraphs)
+    {
+        if (paragraphs.size() < 2 || units::is_break(paragraphs.back().back()))
+            return;
+        const std::u16string& first = paragraphs.front();
+        const std::u16string body = without_break(first);
+        paragraphs.back() += first.substr(body.size());
+    }
+
+    void final_break_drop(std::u16string& text, bool had_break)
+    {
+        while (!had_break && !text.empty() && units::is_break(text.back()))
+            text.pop_back();
+    }
+
+    char16_t fold(char16_t c)
+    {
+        return to_lower(c, true);
+    }
+
+    int compare_nocase(const std::u16string& a, const std::u16string& b)
+    {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            const char16_t x = fold(a[i]), y = fold(b[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
 
 } // namespace
 
@@ -172,7 +186,8 @@ int32_t sentence_case(String& text, bool wide, int32_t)
                 capital = false;
             } else if (units::is_break(c)) {
                 capital = true;
-            } else if ((c == u'.' || c == u'?' || c == u'!') && i + 1 < u.size() && blank_or_break(u[i + 1])) {
+            } else if ((c == u'.' || c == u'?' || c == u'!') && i + 1 < u.size()
+                && blank_or_break(u[i + 1])) {
                 capital = true;
             }
         }
@@ -201,13 +216,14 @@ int32_t paragraphs_alphabetize(String& text, bool wide, int32_t)
     const bool had_break = !in.empty() && units::is_break(in.back());
     final_break_add(paragraphs);
     // Stable: paragraphs equal with case keep their order, which is the final tie-break.
-    std::stable_sort(paragraphs.begin(), paragraphs.end(), [](const std::u16string& a, const std::u16string& b) {
-        const std::u16string x = without_break(a), y = without_break(b);
-        const int nocase = compare_nocase(x, y);
-        if (nocase != 0)
-            return nocase < 0;
-        return x < y;
-    });
+    std::stable_sort(
+        paragraphs.begin(), paragraphs.end(), [](const std::u16string& a, const std::u16string& b) {
+            const std::u16string x = without_break(a), y = without_break(b);
+            const int nocase = compare_nocase(x, y);
+            if (nocase != 0)
+                return nocase < 0;
+            return x < y;
+        });
     std::u16string out = joined(paragraphs);
     final_break_drop(out, had_break);
     text = units::to_string(out, wide);
@@ -370,46 +386,47 @@ int32_t indent_space(String& text, bool wide, int32_t)
 
 namespace {
 
-bool word_unit(char16_t c)
-{
-    return (c >= '0' && c <= '9') || letter_is(c, true) || c == u'_' || (c >= 0x100 && c != 0xFEFF);
-}
+    bool word_unit(char16_t c)
+    {
+        return (c >= '0' && c <= '9') || letter_is(c, true) || c == u'_' || (c >= 0x100 && c != 0xFEFF);
+    }
 
-bool found_in(const std::u16string& body, const DiscardRequest& r)
-{
-    const auto same = [&r](char16_t a, char16_t b) { return r.case_sensitive ? a == b : fold(a) == fold(b); };
-    const std::u16string& s = r.search;
-    if (r.test == DISCARD_CONTAINS_MEMBER) {
-        for (char16_t c : body)
-            for (char16_t m : s)
-                if (same(c, m))
-                    return true;
+    bool found_in(const std::u16string& body, const DiscardRequest& r)
+    {
+        const auto same
+            = [&r](char16_t a, char16_t b) { return r.case_sensitive ? a == b : fold(a) == fold(b); };
+        const std::u16string& s = r.search;
+        if (r.test == DISCARD_CONTAINS_MEMBER) {
+            for (char16_t c : body)
+                for (char16_t m : s)
+                    if (same(c, m))
+                        return true;
+            return false;
+        }
+        if (s.empty() || s.size() > body.size())
+            return false;
+        const auto match_at = [&](size_t at) {
+            for (size_t k = 0; k < s.size(); ++k)
+                if (!same(body[at + k], s[k]))
+                    return false;
+            if (r.whole_word) {
+                if (at > 0 && word_unit(body[at - 1]) && word_unit(s.front()))
+                    return false;
+                const size_t end = at + s.size();
+                if (end < body.size() && word_unit(body[end]) && word_unit(s.back()))
+                    return false;
+            }
+            return true;
+        };
+        if (r.test == DISCARD_PREFIX)
+            return match_at(0);
+        if (r.test == DISCARD_SUFFIX)
+            return match_at(body.size() - s.size());
+        for (size_t at = 0; at + s.size() <= body.size(); ++at)
+            if (match_at(at))
+                return true;
         return false;
     }
-    if (s.empty() || s.size() > body.size())
-        return false;
-    const auto match_at = [&](size_t at) {
-        for (size_t k = 0; k < s.size(); ++k)
-            if (!same(body[at + k], s[k]))
-                return false;
-        if (r.whole_word) {
-            if (at > 0 && word_unit(body[at - 1]) && word_unit(s.front()))
-                return false;
-            const size_t end = at + s.size();
-            if (end < body.size() && word_unit(body[end]) && word_unit(s.back()))
-                return false;
-        }
-        return true;
-    };
-    if (r.test == DISCARD_PREFIX)
-        return match_at(0);
-    if (r.test == DISCARD_SUFFIX)
-        return match_at(body.size() - s.size());
-    for (size_t at = 0; at + s.size() <= body.size(); ++at)
-        if (match_at(at))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -454,203 +471,212 @@ int32_t paragraphs_discard(std::u16string& text, const DiscardRequest& request)
 
 namespace {
 
-constexpr uint32_t NO_FINAL_BREAK = 0x40;
-constexpr uint32_t TO_NARROW = 0x400;
-constexpr uint32_t TO_WIDE = 0x2000;
+    constexpr uint32_t NO_FINAL_BREAK = 0x40;
+    constexpr uint32_t TO_NARROW = 0x400;
+    constexpr uint32_t TO_WIDE = 0x2000;
 
-enum Encoding { BASE64, HEX, HTML, MIME, QP, URL, UTF7, UTF8, UU };
+    enum Encoding { BASE64, HEX, HTML, MIME, QP, URL, UTF7, UTF8, UU };
 
-struct EncodingEntry {
-    int32_t decode;
-    int32_t encode;
-    Encoding kind;
-};
-constexpr EncodingEntry ENCODINGS[] = {
-    {11481, 11482, BASE64}, {11105, 11106, HEX}, {11490, 11489, HTML}, {11103, 11555, MIME}, {11483, 11484, QP},
-    {11492, 11491, URL},    {11485, 11486, UTF7}, {11493, 11496, UTF8}, {11487, 11488, UU},
-};
+    struct EncodingEntry {
+        int32_t decode;
+        int32_t encode;
+        Encoding kind;
+    };
+    constexpr EncodingEntry ENCODINGS[] = {
+        { 11481, 11482, BASE64 },
+        { 11105, 11106, HEX },
+        { 11490, 11489, HTML },
+        { 11103, 11555, MIME },
+        { 11483, 11484, QP },
+        { 11492, 11491, URL },
+        { 11485, 11486, UTF7 },
+        { 11493, 11496, UTF8 },
+        { 11487, 11488, UU },
+    };
 
-const EncodingEntry* encoding_find(int32_t id)
-{
-    for (const EncodingEntry& e : ENCODINGS)
-        if (e.decode == id || e.encode == id)
-            return &e;
-    return nullptr;
-}
-
-int32_t hex_encode(String& text)
-{
-    std::string out;
-    out.reserve(size_t(text.length()) * 2);
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const uint8_t b = uint8_t(text[i]);
-        out += hex_digit_char(b >> 4);
-        out += hex_digit_char(b & 15);
+    const EncodingEntry* encoding_find(int32_t id)
+    {
+        for (const EncodingEntry& e : ENCODINGS)
+            if (e.decode == id || e.encode == id)
+                return &e;
+        return nullptr;
     }
-    text.assign_bytes(out.data(), int32_t(out.size()));
-    return text.length();
-}
 
-int32_t hex_decode(String& text)
-{
-    std::string digits;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        digits += c;
+    int32_t hex_encode(String& text)
+    {
+        std::string out;
+        out.reserve(size_t(text.length()) * 2);
+        for (int32_t i = 0; i < text.length(); ++i) {
+            const uint8_t b = uint8_t(text[i]);
+            out += hex_digit_char(b >> 4);
+            out += hex_digit_char(b & 15);
+        }
+        text.assign_bytes(out.data(), int32_t(out.size()));
+        return text.length();
     }
-    if (digits.size() % 2 != 0)
-        return -1;
-    std::string out;
-    for (size_t i = 0; i < digits.size(); i += 2) {
-        const int32_t value = hex_pair_value(uint8_t(digits[i]), uint8_t(digits[i + 1]));
-        if (value < 0)
+
+    int32_t hex_decode(String& text)
+    {
+        std::string digits;
+        for (int32_t i = 0; i < text.length(); ++i) {
+            const char c = text[i];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                continue;
+            digits += c;
+        }
+        if (digits.size() % 2 != 0)
             return -1;
-        out += char(value);
+        std::string out;
+        for (size_t i = 0; i < digits.size(); i += 2) {
+            const int32_t value = hex_pair_value(uint8_t(digits[i]), uint8_t(digits[i + 1]));
+            if (value < 0)
+                return -1;
+            out += char(value);
+        }
+        text.assign_bytes(out.data(), int32_t(out.size()));
+        return text.length();
     }
-    text.assign_bytes(out.data(), int32_t(out.size()));
-    return text.length();
-}
 
-// Every line of uuencoded text: symbols 32-96 only, and as many as its length symbol announces.
-bool uu_lines_valid(const String& text)
-{
-    const std::u16string u = units::of(text, false);
-    size_t start = 0;
-    while (start < u.size()) {
-        size_t end = start;
-        while (end < u.size() && !units::is_break(u[end]))
-            ++end;
-        if (end > start) {
-            for (size_t i = start; i < end; ++i)
-                if (u[i] < 32 || u[i] > 96)
+    // Every line of uuencoded text: symbols 32-96 only, and as many as its length symbol announces.
+    bool uu_lines_valid(const String& text)
+    {
+        const std::u16string u = units::of(text, false);
+        size_t start = 0;
+        while (start < u.size()) {
+            size_t end = start;
+            while (end < u.size() && !units::is_break(u[end]))
+                ++end;
+            if (end > start) {
+                for (size_t i = start; i < end; ++i)
+                    if (u[i] < 32 || u[i] > 96)
+                        return false;
+                const size_t count = size_t((u[start] - 32) & 63);
+                if (end - start - 1 < (count + 2) / 3 * 4)
                     return false;
-            const size_t count = size_t((u[start] - 32) & 63);
-            if (end - start - 1 < (count + 2) / 3 * 4)
+            }
+            start = end + 1;
+        }
+        return true;
+    }
+
+    // UTF-16 work text as bytes (each unit one byte; false when a unit is above 255), and back.
+    bool units_to_bytes(const String& wide, String& bytes)
+    {
+        const std::u16string u = units::of(wide, true);
+        for (char16_t c : u)
+            if (c > 255)
                 return false;
-        }
-        start = end + 1;
+        bytes = units::to_string(u, false);
+        return true;
     }
-    return true;
-}
 
-// UTF-16 work text as bytes (each unit one byte; false when a unit is above 255), and back.
-bool units_to_bytes(const String& wide, String& bytes)
-{
-    const std::u16string u = units::of(wide, true);
-    for (char16_t c : u)
-        if (c > 255)
-            return false;
-    bytes = units::to_string(u, false);
-    return true;
-}
+    String bytes_to_units(const String& bytes)
+    {
+        return units::to_string(units::of(bytes, false), true);
+    }
 
-String bytes_to_units(const String& bytes) { return units::to_string(units::of(bytes, false), true); }
+    // Decoded UTF-16 back into the work text's width.
+    void wide_result_store(String& text, const String& decoded, bool wide, int code_page)
+    {
+        if (wide)
+            text = decoded;
+        else if (decoded.is_empty())
+            text.clear();
+        else
+            string_wide_to_multibyte(decoded, text, code_page, "?", 0);
+    }
 
-// Decoded UTF-16 back into the work text's width.
-void wide_result_store(String& text, const String& decoded, bool wide, int code_page)
-{
-    if (wide)
-        text = decoded;
-    else if (decoded.is_empty())
-        text.clear();
-    else
-        string_wide_to_multibyte(decoded, text, code_page, "?", 0);
-}
-
-int32_t encoding_run(Encoding kind, bool decode, String& text, bool wide, int code_page)
-{
-    switch (kind) {
-    case BASE64:
-        if (decode)
-            return base64_decode_in_place(text) ? text.length() : -1;
-        base64_encode_in_place(text, Base64Lines::Every72);
-        return text.length();
-    case HEX:
-        return decode ? hex_decode(text) : hex_encode(text);
-    case HTML:
-        if (decode) {
-            html_entities_decode_wide_in_place(text, CODE_PAGE_UTF16_LE);
-        } else {
-            html_escape_wide_in_place(text, 0);
-            text = bytes_to_units(text); // the references come back as narrow ASCII
-        }
-        return text.length_wide();
-    case QP:
-        if (decode)
-            return quoted_printable_decode_in_place(text) ? text.length() : -1;
-        quoted_printable_encode(text, QuotedPrintableMode::Body);
-        return text.length();
-    case URL:
-        if (decode)
-            return url_decode_in_place(text) ? text.length() : -1;
-        url_encode_in_place(text, 0);
-        return text.length();
-    case UU:
-        if (decode)
-            return uu_lines_valid(text) && uu_decode(text) ? text.length() : -1;
-        uu_encode(text);
-        return text.length();
-    case MIME: {
-        if (decode) {
-            String ascii = text;
-            if (wide && !units_to_bytes(text, ascii))
+    int32_t encoding_run(Encoding kind, bool decode, String& text, bool wide, int code_page)
+    {
+        switch (kind) {
+        case BASE64:
+            if (decode)
+                return base64_decode_in_place(text) ? text.length() : -1;
+            base64_encode_in_place(text, Base64Lines::Every72);
+            return text.length();
+        case HEX:
+            return decode ? hex_decode(text) : hex_encode(text);
+        case HTML:
+            if (decode) {
+                html_entities_decode_wide_in_place(text, CODE_PAGE_UTF16_LE);
+            } else {
+                html_escape_wide_in_place(text, 0);
+                text = bytes_to_units(text); // the references come back as narrow ASCII
+            }
+            return text.length_wide();
+        case QP:
+            if (decode)
+                return quoted_printable_decode_in_place(text) ? text.length() : -1;
+            quoted_printable_encode(text, QuotedPrintableMode::Body);
+            return text.length();
+        case URL:
+            if (decode)
+                return url_decode_in_place(text) ? text.length() : -1;
+            url_encode_in_place(text, 0);
+            return text.length();
+        case UU:
+            if (decode)
+                return uu_lines_valid(text) && uu_decode(text) ? text.length() : -1;
+            uu_encode(text);
+            return text.length();
+        case MIME: {
+            if (decode) {
+                String ascii = text;
+                if (wide && !units_to_bytes(text, ascii))
+                    return -1;
+                if (!mime_header_word_decode(ascii, 1252, nullptr, 0))
+                    return -1;
+                wide_result_store(text, ascii, wide, code_page);
+                return 1;
+            }
+            String utf16 = text;
+            if (!wide && !string_multibyte_to_wide(text, utf16, code_page))
                 return -1;
-            if (!mime_header_word_decode(ascii, 1252, nullptr, 0))
-                return -1;
-            wide_result_store(text, ascii, wide, code_page);
+            mime_header_encode_utf8(utf16);
+            text = wide ? bytes_to_units(utf16) : utf16;
             return 1;
         }
-        String utf16 = text;
-        if (!wide && !string_multibyte_to_wide(text, utf16, code_page))
-            return -1;
-        mime_header_encode_utf8(utf16);
-        text = wide ? bytes_to_units(utf16) : utf16;
-        return 1;
-    }
-    case UTF7:
-    case UTF8: {
-        const int target = kind == UTF7 ? CODE_PAGE_UTF7 : CODE_PAGE_UTF8;
-        if (decode) {
-            String bytes = text;
-            if (wide && !units_to_bytes(text, bytes))
+        case UTF7:
+        case UTF8: {
+            const int target = kind == UTF7 ? CODE_PAGE_UTF7 : CODE_PAGE_UTF8;
+            if (decode) {
+                String bytes = text;
+                if (wide && !units_to_bytes(text, bytes))
+                    return -1;
+                if (kind == UTF8 && !utf8_is_well_formed(bytes.data(), bytes.length()))
+                    return -1;
+                String decoded;
+                if (!string_multibyte_to_wide(bytes, decoded, target))
+                    return -1;
+                wide_result_store(text, decoded, wide, code_page);
+                return 1;
+            }
+            String utf16 = text;
+            if (!wide && !string_multibyte_to_wide(text, utf16, code_page))
                 return -1;
-            if (kind == UTF8 && !utf8_is_well_formed(bytes.data(), bytes.length()))
+            String bytes;
+            if (!string_wide_to_multibyte(utf16, bytes, target, nullptr, 0))
                 return -1;
-            String decoded;
-            if (!string_multibyte_to_wide(bytes, decoded, target))
-                return -1;
-            wide_result_store(text, decoded, wide, code_page);
+            text = wide ? bytes_to_units(bytes) : bytes;
             return 1;
         }
-        String utf16 = text;
-        if (!wide && !string_multibyte_to_wide(text, utf16, code_page))
-            return -1;
-        String bytes;
-        if (!string_wide_to_multibyte(utf16, bytes, target, nullptr, 0))
-            return -1;
-        text = wide ? bytes_to_units(bytes) : bytes;
-        return 1;
+        }
+        return -1;
     }
+
+    template <int Index, bool Decode> int32_t encoding_entry_tool(String& text, bool wide, int32_t code_page)
+    {
+        return encoding_run(ENCODINGS[Index].kind, Decode, text, wide, code_page);
     }
-    return -1;
-}
 
-template <int Index, bool Decode>
-int32_t encoding_entry_tool(String& text, bool wide, int32_t code_page)
-{
-    return encoding_run(ENCODINGS[Index].kind, Decode, text, wide, code_page);
-}
+    template <int... I>
+    constexpr std::array<Tool, sizeof...(I) * 2> tools_make(std::integer_sequence<int, I...>)
+    {
+        return { encoding_entry_tool<I, true>..., encoding_entry_tool<I, false>... };
+    }
 
-template <int... I>
-constexpr std::array<Tool, sizeof...(I) * 2> tools_make(std::integer_sequence<int, I...>)
-{
-    return {encoding_entry_tool<I, true>..., encoding_entry_tool<I, false>...};
-}
-
-constexpr size_t ENCODING_COUNT = sizeof(ENCODINGS) / sizeof(ENCODINGS[0]);
-constexpr auto ENCODING_TOOLS = tools_make(std::make_integer_sequence<int, int(ENCODING_COUNT)>());
+    constexpr size_t ENCODING_COUNT = sizeof(ENCODINGS) / sizeof(ENCODINGS[0]);
+    constexpr auto ENCODING_TOOLS = tools_make(std::make_integer_sequence<int, int(ENCODING_COUNT)>());
 
 } // namespace
 

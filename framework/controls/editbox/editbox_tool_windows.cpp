@@ -2,7 +2,6 @@
 // and its statistics report; the windows themselves are installed by the dialogs layer.
 
 #include "framework/controls/editbox/editbox.h"
-
 #include "framework/controls/editbox/editbox_macros.h"
 #include "framework/controls/editbox/text_statistics.h"
 #include "framework/controls/window.h"
@@ -33,9 +32,18 @@ int32_t macro_of_digit(int32_t key)
 
 } // namespace
 
-void editbox_macro_manager_set(EditboxMacroManagerRun run) { g_macro_manager = run; }
-void editbox_statistics_window_set(EditboxStatisticsShow show) { g_statistics_window = show; }
-void editbox_character_map_set(EditboxCharacterMapRun run) { g_character_map = run; }
+void editbox_macro_manager_set(EditboxMacroManagerRun run)
+{
+    g_macro_manager = run;
+}
+void editbox_statistics_window_set(EditboxStatisticsShow show)
+{
+    g_statistics_window = show;
+}
+void editbox_character_map_set(EditboxCharacterMapRun run)
+{
+    g_character_map = run;
+}
 
 bool EditboxControl::tool_window_open(int32_t id)
 {
@@ -154,7 +162,7 @@ bool EditboxControl::macro_manager_show()
     if (answer < 0) {
         macro_record(-answer - 1);
         tool_message_show(String("Record Macro"),
-                          String("You are now recording a keystroke macro.  Press Ctrl+Shift+R to stop recording."));
+            String("You are now recording a keystroke macro.  Press Ctrl+Shift+R to stop recording."));
     }
     return true;
 }
@@ -178,9 +186,9 @@ String EditboxControl::statistics_text_get()
         report.append(string_format("Cursor/Column (starts at 0):\t%d\r\n", caret_column_get()));
         if (multi_line_is()) {
             report.append(string_format("Cursor/Line (starts at 1):\t%s\r\n",
-                                        string_from_int64_grouped(caret_line_get() + 1).data()));
-            report.append(
-                string_format("Cursor/Index (starts at 0):\t%s\r\n", string_from_int64_grouped(caret).data()));
+                string_from_int64_grouped(caret_line_get() + 1).data()));
+            report.append(string_format(
+                "Cursor/Index (starts at 0):\t%s\r\n", string_from_int64_grouped(caret).data()));
         }
         if (caret < length_get()) {
             const uint32_t unit = unit_at(caret);
@@ -191,13 +199,15 @@ String EditboxControl::statistics_text_get()
                 const char16_t units[2] = { char16_t(unit), char16_t(pair ? unit_at(caret + 1) : 0) };
                 wide.assign_wide(units, pair ? 2 : 1);
                 wide_to_narrow(wide, shown);
-                report.append(string_format("Cursor/Character after:\t'%s' (%d, 0x%02X)", shown.data(), unit, unit));
+                report.append(
+                    string_format("Cursor/Character after:\t'%s' (%d, 0x%02X)", shown.data(), unit, unit));
                 if (pair)
                     report.append(string_format(" (%d, 0x%02X)", units[1], units[1]));
             } else {
                 const char byte = char(unit);
                 shown.append_bytes(&byte, 1);
-                report.append(string_format("Cursor/Character after:\t'%s' (%d, 0x%02X)", shown.data(), unit, unit));
+                report.append(
+                    string_format("Cursor/Character after:\t'%s' (%d, 0x%02X)", shown.data(), unit, unit));
             }
             report.append(String("\r\n"));
         }

@@ -23,14 +23,26 @@ struct Entry {
 };
 
 constexpr Entry DECODINGS[] = {
-    {"Decode from BASE64", 11481},  {"Decode from hex", 11105},   {"Decode from HTML", 11490},
-    {"Decode from MIME header", 11103}, {"Decode from Quoted-Printable", 11483}, {"Decode from URL", 11492},
-    {"Decode from UTF-7", 11485},   {"Decode from UTF-8", 11493}, {"Decode from UUENCODE", 11487},
+    { "Decode from BASE64", 11481 },
+    { "Decode from hex", 11105 },
+    { "Decode from HTML", 11490 },
+    { "Decode from MIME header", 11103 },
+    { "Decode from Quoted-Printable", 11483 },
+    { "Decode from URL", 11492 },
+    { "Decode from UTF-7", 11485 },
+    { "Decode from UTF-8", 11493 },
+    { "Decode from UUENCODE", 11487 },
 };
 constexpr Entry ENCODINGS[] = {
-    {"Encode to BASE64", 11482}, {"Encode to hex", 11106},   {"Encode to MIME header", 11555},
-    {"Encode to HTML", 11489},   {"Encode to Quoted-Printable", 11484}, {"Encode to URL", 11491},
-    {"Encode to UTF-7", 11486},  {"Encode to UTF-8", 11496}, {"Encode to UUENCODE", 11488},
+    { "Encode to BASE64", 11482 },
+    { "Encode to hex", 11106 },
+    { "Encode to MIME header", 11555 },
+    { "Encode to HTML", 11489 },
+    { "Encode to Quoted-Printable", 11484 },
+    { "Encode to URL", 11491 },
+    { "Encode to UTF-7", 11486 },
+    { "Encode to UTF-8", 11496 },
+    { "Encode to UUENCODE", 11488 },
 };
 
 } // namespace
@@ -69,7 +81,8 @@ void EditboxControl::menu_text_tools_add(Menu& tools)
     const bool enabled = enabled_get();
     const bool empty = length_get() == 0;
     const bool multi = multi_line_is();
-    if (enabled && !empty && !read_only_is() && !(edit_flags & NO_CONVERT_CASE) && !tools.submenu_find(11072)) {
+    if (enabled && !empty && !read_only_is() && !(edit_flags & NO_CONVERT_CASE)
+        && !tools.submenu_find(11072)) {
         Menu* cases = tools.submenu_add(String("Convert case"), nullptr, 11072);
         const char* target = selection_exists() ? "selection" : "all";
         cases->option_add(string_format("Convert %s to lower case\tCtrl+Shift+L", target), 11473, nullptr, 0);
@@ -78,8 +91,8 @@ void EditboxControl::menu_text_tools_add(Menu& tools)
     }
     menu_encoding_add(tools);
     if (enabled && tool_characters_concerned() > 1 && multi && !read_only_is())
-        tools.option_add(string_format("Indent %s with space", selection_exists() ? "selection" : "all"), 11256,
-                         nullptr, 0);
+        tools.option_add(string_format("Indent %s with space", selection_exists() ? "selection" : "all"),
+            11256, nullptr, 0);
     if (enabled && multi && !read_only_is() && !(edit_flags2 & NO_OPEN_FROM_FILE))
         tools.option_add(String("&Open from file"), 11160, nullptr, 0);
     if (enabled && !empty && multi && !(edit_flags & editbox_flags::NO_PRINT))

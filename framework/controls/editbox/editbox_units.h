@@ -36,11 +36,26 @@ inline String to_string(const std::u16string& units, bool wide)
     return out;
 }
 
-inline uint32_t ascii_upper(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-inline uint32_t ascii_lower(uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-inline bool is_high_surrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool is_low_surrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-inline bool is_break(uint32_t u) { return u == '\r' || u == '\n'; }
+inline uint32_t ascii_upper(uint32_t c)
+{
+    return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
+inline uint32_t ascii_lower(uint32_t c)
+{
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+inline bool is_high_surrogate(uint32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool is_low_surrogate(uint32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+inline bool is_break(uint32_t u)
+{
+    return u == '\r' || u == '\n';
+}
 
 // CR LF, LF CR, a lone CR and a lone LF each become one CR LF.
 inline std::u16string breaks_to_crlf(const std::u16string& in)
@@ -77,14 +92,22 @@ inline bool input_type_accepts(int32_t type, uint32_t c)
     const bool digit = c >= '0' && c <= '9';
     const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     switch (type) {
-    case 1: return digit;
-    case 2: return letter;
-    case 3: return digit || letter;
-    case 4: return digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    case 5: return digit || c == '.';
-    case 6: return digit || c == '-';
-    case 7: return digit || c == '-' || c == '.';
-    default: return true;
+    case 1:
+        return digit;
+    case 2:
+        return letter;
+    case 3:
+        return digit || letter;
+    case 4:
+        return digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    case 5:
+        return digit || c == '.';
+    case 6:
+        return digit || c == '-';
+    case 7:
+        return digit || c == '-' || c == '.';
+    default:
+        return true;
     }
 }
 

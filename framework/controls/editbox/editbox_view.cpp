@@ -52,9 +52,15 @@ void EditboxControl::line_spacing_update()
     text_box.line_spacing_set(spacing);
 }
 
-void EditboxControl::tab_distance_set(double inches) { tab_stops_apply(inches, 2); }
+void EditboxControl::tab_distance_set(double inches)
+{
+    tab_stops_apply(inches, 2);
+}
 
-void EditboxControl::tab_distance_chars_set(double characters) { tab_stops_apply(characters, 3); }
+void EditboxControl::tab_distance_chars_set(double characters)
+{
+    tab_stops_apply(characters, 3);
+}
 
 void EditboxControl::tab_stops_apply(double value, int32_t kind)
 {
@@ -122,8 +128,8 @@ int32_t EditboxControl::caption_height_get()
     if (caption.text.is_empty() || !window)
         return 0;
     const int32_t em = points_in_pixels(window, font_get().size > 0 ? font_get().size : 10);
-    return std::max(1, text_box.font_height_get()) + int32_t((caption.padding_above + caption.padding_below) * em + 0.5)
-           + 2 * padding_get();
+    return std::max(1, text_box.font_height_get())
+        + int32_t((caption.padding_above + caption.padding_below) * em + 0.5) + 2 * padding_get();
 }
 
 int32_t EditboxControl::label_width_get()
@@ -135,7 +141,8 @@ int32_t EditboxControl::label_width_get()
         return 0;
     if (!text_box.font_push(*canvas))
         return 0;
-    label_width = canvas->text_width_gdi_get(label.data(), label.length()) + std::max(1, text_box.font_height_get()) / 3;
+    label_width = canvas->text_width_gdi_get(label.data(), label.length())
+        + std::max(1, text_box.font_height_get()) / 3;
     canvas->font_pop();
     return label_width;
 }
@@ -173,8 +180,8 @@ void EditboxControl::layout()
     Rect vertical_rect, horizontal_rect;
     if (bar > 0) {
         if (horizontal_bar_shown) {
-            horizontal_rect = Rect(content.left, content.bottom - bar + 1, content.right - (vertical_bar_shown ? bar : 0),
-                                   content.bottom);
+            horizontal_rect = Rect(content.left, content.bottom - bar + 1,
+                content.right - (vertical_bar_shown ? bar : 0), content.bottom);
             content.bottom -= bar;
         }
         if (vertical_bar_shown) {
@@ -184,9 +191,9 @@ void EditboxControl::layout()
     }
     content_rect_set(content);
     const Margins& m = text_box.margins;
-    text_rect = Rect(content.left + points_in_pixels(window, m.left), content.top + points_in_pixels(window, m.top),
-                     content.right - points_in_pixels(window, m.right),
-                     content.bottom - points_in_pixels(window, m.bottom));
+    text_rect = Rect(content.left + points_in_pixels(window, m.left),
+        content.top + points_in_pixels(window, m.top), content.right - points_in_pixels(window, m.right),
+        content.bottom - points_in_pixels(window, m.bottom));
     icon_rect = Rect(text_rect.left, text_rect.top, text_rect.left - 1, text_rect.top - 1);
     if (icon_image) {
         // A square of the font's height, centred on the first line; the text starts 1.2 heights further.
@@ -202,7 +209,7 @@ void EditboxControl::layout()
     caret_line_forget();
     if (visible_get()) {
         scroll_bars_place(vertical_bar_shown && bar > 0 ? &vertical_rect : nullptr,
-                          horizontal_bar_shown && bar > 0 ? &horizontal_rect : nullptr);
+            horizontal_bar_shown && bar > 0 ? &horizontal_rect : nullptr);
         scroll_bars_update();
         caret_into_view();
         caret_update(false);
@@ -234,7 +241,8 @@ int32_t EditboxControl::height_preferred_get(int32_t)
     if (!text_blank(label) && (edit_flags & LABEL_ABOVE))
         height += int32_t(text_box.font_height_get() * 1.2);
     Window* window = window_get();
-    height += points_in_pixels(window, text_box.margins.top) + points_in_pixels(window, text_box.margins.bottom);
+    height
+        += points_in_pixels(window, text_box.margins.top) + points_in_pixels(window, text_box.margins.bottom);
     if (multi_line_is() && !(edit_flags & NO_HORIZONTAL_BAR) && !text_box.word_wrap_get())
         height += scroll_bar_size_get();
     height += feature_buttons_height_get();
@@ -255,8 +263,8 @@ int32_t EditboxControl::width_preferred_get()
 bool EditboxControl::background_paint(Canvas& canvas)
 {
     const Rect& content = content_rect_get();
-    const Rect area(content.left - padding_left_get(), content.top - padding_top_get(), content.right + padding_right_get(),
-                    content.bottom + padding_bottom_get());
+    const Rect area(content.left - padding_left_get(), content.top - padding_top_get(),
+        content.right + padding_right_get(), content.bottom + padding_bottom_get());
     const Color back = background_color_get();
     if (!rect_fill(canvas, area, back))
         return false;
@@ -308,8 +316,8 @@ void EditboxControl::paint(Canvas& canvas)
         rect_fill(canvas, caption_rect, interface_color_get(INTERFACE_COLOR_CAPTION_BACK));
         canvas.text_color_set(interface_color_get(INTERFACE_COLOR_CAPTION_TEXT));
         if (text_box.font_push(canvas)) {
-            canvas.text_draw(caption_rect, caption.text.data(), TEXT_CENTER | TEXT_CENTER_VERTICAL, caption.text.length(),
-                             nullptr);
+            canvas.text_draw(caption_rect, caption.text.data(), TEXT_CENTER | TEXT_CENTER_VERTICAL,
+                caption.text.length(), nullptr);
             canvas.font_pop();
         }
     }
@@ -333,7 +341,8 @@ void EditboxControl::paint(Canvas& canvas)
             text_box.block_selection_set(block_start, block_end);
         } else if (stream_selection_exists()) {
             const int32_t first = selection_start_get(), last = selection_end_get() - 1;
-            text_box.stream_selection_set(first, last, text_box.line_of_char(first), text_box.line_of_char(last));
+            text_box.stream_selection_set(
+                first, last, text_box.line_of_char(first), text_box.line_of_char(last));
         }
         selection_colours_update();
     }
@@ -349,15 +358,17 @@ void EditboxControl::paint(Canvas& canvas)
         cue.mix(background_color_get(), 0.66);
         canvas.text_color_set(cue);
         if (cue_text_wide)
-            canvas.text_draw_wide(text_rect, cue_text.data_wide(), TEXT_CENTER_VERTICAL, cue_text.length_wide(), nullptr);
+            canvas.text_draw_wide(
+                text_rect, cue_text.data_wide(), TEXT_CENTER_VERTICAL, cue_text.length_wide(), nullptr);
         else
             canvas.text_draw(text_rect, cue_text.data(), TEXT_CENTER_VERTICAL, cue_text.length(), nullptr);
     }
     if (outline_color >= 0)
         dotted_rect_paint(canvas, content_rect_get(), Color(uint32_t(outline_color)));
     if (icon_image && icon_rect.right >= icon_rect.left)
-        image_draw(canvas, *icon_image, Rect(icon_rect.left, icon_rect.top, icon_rect.right + 1, icon_rect.bottom + 1),
-                   IMAGE_DRAW_TRANSPARENT | (enabled_get() ? 0u : uint32_t(IMAGE_DRAW_DIMMED)), 2, 1.0);
+        image_draw(canvas, *icon_image,
+            Rect(icon_rect.left, icon_rect.top, icon_rect.right + 1, icon_rect.bottom + 1),
+            IMAGE_DRAW_TRANSPARENT | (enabled_get() ? 0u : uint32_t(IMAGE_DRAW_DIMMED)), 2, 1.0);
 }
 
 void EditboxControl::icon_image_set(CommandImage* image)
@@ -400,11 +411,14 @@ bool EditboxControl::scroll_to_line(int32_t line, bool refresh_bars)
 
 bool EditboxControl::scroll_lines(int32_t count)
 {
-    const int64_t target = int64_t{text_box.first_line_get()} + count;
+    const int64_t target = int64_t { text_box.first_line_get() } + count;
     return scroll_to_line(int32_t(std::clamp<int64_t>(target, 0, INT32_MAX)), true);
 }
 
-void EditboxControl::caret_into_view() { position_into_view(caret); }
+void EditboxControl::caret_into_view()
+{
+    position_into_view(caret);
+}
 
 void EditboxControl::position_into_view(int32_t position)
 {
@@ -456,14 +470,15 @@ void EditboxControl::selection_into_view()
 Point EditboxControl::point_to_text(Point control) const
 {
     const int32_t height = std::max(0, const_cast<TextBox&>(text_box).line_height_get());
-    return Point{control.x - text_rect.left + text_box.scroll_x,
-                 control.y - text_rect.top + text_box.first_line_get() * height};
+    return Point { control.x - text_rect.left + text_box.scroll_x,
+        control.y - text_rect.top + text_box.first_line_get() * height };
 }
 
 Point EditboxControl::point_from_text(Point text) const
 {
     const int32_t height = std::max(0, const_cast<TextBox&>(text_box).line_height_get());
-    return Point{text.x + text_rect.left - text_box.scroll_x, text.y + text_rect.top - text_box.first_line_get() * height};
+    return Point { text.x + text_rect.left - text_box.scroll_x,
+        text.y + text_rect.top - text_box.first_line_get() * height };
 }
 
 int32_t EditboxControl::position_at_point(int32_t x, int32_t y, bool clamp, int32_t* line_out)
@@ -486,7 +501,10 @@ int32_t EditboxControl::position_at_point(int32_t x, int32_t y, bool clamp, int3
     return text_box.position_at_x(line, x + text_box.scroll_x - text_rect.left);
 }
 
-void EditboxControl::selection_area_invalidate() { invalidate(); }
+void EditboxControl::selection_area_invalidate()
+{
+    invalidate();
+}
 
 void EditboxControl::dotted_rect_paint(Canvas& canvas, const Rect& r, Color color)
 {

@@ -20,6 +20,12 @@ GlyphCombobox::GlyphCombobox()
     }
 }
 
-void GlyphCombobox::value_get(Var& out) { out = Var(list_get().current_index_get() >= 0 ? list_get().current_id_get() : -1); }
+void GlyphCombobox::value_get(Var& out)
+{
+    out = Var(list_get().current_index_get() >= 0 ? list_get().current_id_get() : -1);
+}
 
-bool GlyphCombobox::value_set(const Var& value) { return entry_select_by_id(value.to_int()); }
+bool GlyphCombobox::value_set(const Var& value)
+{
+    return entry_select_by_id(value.to_int());
+}

@@ -7,7 +7,10 @@ namespace {
 
 constexpr const char* TRIMMED = " \t\r\n";
 
-Var flag_var(bool on) { return Var(String(on ? "1" : "0")); }
+Var flag_var(bool on)
+{
+    return Var(String(on ? "1" : "0"));
+}
 
 } // namespace
 
@@ -16,9 +19,9 @@ HistoryCombobox::HistoryCombobox()
     combo_flags_value |= combo_flags::CLEAR_LIST_OPTION;
     auto_complete = true;
     ListboxControl& list = list_get();
-    list.options_set(listbox_option::TEXT_CASE | listbox_option::USER_DELETES | listbox_option::MENU_DELETE_ALL
-                         | listbox_option::VALUE_ADDS,
-                     true);
+    list.options_set(listbox_option::TEXT_CASE | listbox_option::USER_DELETES
+            | listbox_option::MENU_DELETE_ALL | listbox_option::VALUE_ADDS,
+        true);
     list.sorted_set(true);
 }
 

@@ -116,8 +116,8 @@ int32_t StaticEditbox::height_preferred_get(int32_t width)
         return result;
     Window* window = window_get();
     MeasureContext context(window);
-    const int32_t vertical_margins = points_to_pixels(window, text_box.margins.top)
-        + points_to_pixels(window, text_box.margins.bottom);
+    const int32_t vertical_margins
+        = points_to_pixels(window, text_box.margins.top) + points_to_pixels(window, text_box.margins.bottom);
     if (rows >= 2) {
         result = EditboxControl::height_preferred_get(width);
     } else if (static_flags & static_flags::ONE_LINE) {
@@ -191,7 +191,8 @@ bool StaticEditbox::key_down(int32_t key, uint32_t modifiers)
         if (mods)
             scroll_to_line(up ? 0 : std::max(0, text_box.lines_count() - 1), true);
         else
-            scroll_lines(up ? -std::max(1, text_box.page_lines_get()) : std::max(1, text_box.page_lines_get()));
+            scroll_lines(
+                up ? -std::max(1, text_box.page_lines_get()) : std::max(1, text_box.page_lines_get()));
         if (text_box.first_line_get() == before)
             beep();
         return true;

@@ -11,8 +11,8 @@
 
 // Bits of StaticEditbox::static_flags.
 namespace static_flags {
-inline constexpr uint32_t ONE_LINE = 0x1;        // the preferred height is one line, whatever the text
-inline constexpr uint32_t TEXT_HIT_ONLY = 0x2;   // only the text itself answers hit tests
+inline constexpr uint32_t ONE_LINE = 0x1; // the preferred height is one line, whatever the text
+inline constexpr uint32_t TEXT_HIT_ONLY = 0x2; // only the text itself answers hit tests
 } // namespace static_flags
 
 class StaticEditbox : public EditboxControl {
@@ -38,7 +38,7 @@ public:
     // Asked first: true makes `result` the preferred height.
     virtual bool preferred_height_pre(int32_t, int32_t&) { return false; }
     // May adjust the computed preferred height.
-    virtual void preferred_height_post(int32_t, int32_t&) {}
+    virtual void preferred_height_post(int32_t, int32_t&) { }
 
     uint32_t static_flags = 0;
 

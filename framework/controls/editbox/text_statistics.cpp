@@ -11,32 +11,31 @@
 
 namespace {
 
-template <typename Unit>
-bool line_break_is(Unit c)
+template <typename Unit> bool line_break_is(Unit c)
 {
     return c == '\r' || c == '\n';
 }
 
-template <typename Unit>
-bool word_separator_is(Unit c)
+template <typename Unit> bool word_separator_is(Unit c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '.';
 }
 
-template <typename Unit>
-bool sentence_end_is(Unit c)
+template <typename Unit> bool sentence_end_is(Unit c)
 {
     return c == '.' || c == '?' || c == '!' || c == '\r' || c == '\n' || c == '\t';
 }
 
-String grouped(int64_t value) { return string_from_int64_grouped(value); }
+String grouped(int64_t value)
+{
+    return string_from_int64_grouped(value);
+}
 
 } // namespace
 
-template <typename Unit>
-void TextStatistics::count(const Unit* text, int32_t length)
+template <typename Unit> void TextStatistics::count(const Unit* text, int32_t length)
 {
-    *this = TextStatistics{ .wide = sizeof(Unit) == 2, .skip_characters_present = skip_characters_present };
+    *this = TextStatistics { .wide = sizeof(Unit) == 2, .skip_characters_present = skip_characters_present };
     characters = length;
     bool present[256] = {};
     int32_t breaks = 0;

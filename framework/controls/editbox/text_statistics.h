@@ -32,8 +32,7 @@ public:
     bool skip_characters_present = true;
 
 private:
-    template <typename Unit>
-    void count(const Unit* text, int32_t length);
+    template <typename Unit> void count(const Unit* text, int32_t length);
 };
 
 // The reading time of a word count at 200 words a minute, in the framework's duration words with the

@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-
 class EditboxControl;
 
 // Entry flag bits.
@@ -40,7 +39,7 @@ struct ListboxEntry {
     uint32_t flags = 0;
     int32_t id = 0;
     int32_t glyph = 0;
-    String text;      // narrow, in the control's code page
+    String text; // narrow, in the control's code page
     String text_wide; // UTF-16; when not empty it is the entry's text and `text` its conversion
     String alias;
     PointerHolder<CommandImage> image;
@@ -107,14 +106,14 @@ inline constexpr uint32_t UNIQUE_ID = 0x2;
 inline constexpr uint32_t UNIQUE_ALIAS = 0x4;
 inline constexpr uint32_t NUMBER_TEXT = 0x8;
 inline constexpr uint32_t DEFER_SORT = 0x10;
-inline constexpr uint32_t CLEAR_FIRST = 0x40;      // entries_add
-inline constexpr uint32_t ALIAS_IN_BRACES = 0x80;  // entries_add
-inline constexpr uint32_t ID_IN_BRACKETS = 0x100;  // entries_add
-inline constexpr uint32_t COMMAS_SPLIT = 0x200;    // entries_from_text
+inline constexpr uint32_t CLEAR_FIRST = 0x40; // entries_add
+inline constexpr uint32_t ALIAS_IN_BRACES = 0x80; // entries_add
+inline constexpr uint32_t ID_IN_BRACKETS = 0x100; // entries_add
+inline constexpr uint32_t COMMAS_SPLIT = 0x200; // entries_from_text
 inline constexpr uint32_t KEEP_DOUBLE_COMMAS = 0x400;
 inline constexpr uint32_t SELECTED = 0x800;
 inline constexpr uint32_t AT_TOP = 0x1000;
-inline constexpr uint32_t FIRST_LINE = 0x2000;     // entries_add
+inline constexpr uint32_t FIRST_LINE = 0x2000; // entries_add
 inline constexpr uint32_t WIDE = 0x4000;
 inline constexpr uint32_t UTF8 = 0x8000;
 inline constexpr uint32_t EXCLUDED = 0x10000;
@@ -345,14 +344,14 @@ public:
     // ---- Added virtual operations ----
     virtual int32_t row_height_get();
     virtual bool drag_data_fill(DragDataObject&) { return false; }
-    virtual void drag_started() {}
+    virtual void drag_started() { }
     virtual bool entry_drag_text_get(int32_t index, String& out);
     virtual bool drag_refused() { return false; }
     virtual void entries_paint(Canvas& canvas, const Rect& rect);
     virtual void entry_paint(Canvas& canvas, int32_t index, const Rect& rect);
     virtual void hover_frame_paint(Canvas& canvas, const Rect& rect);
-    virtual void entry_added(ListboxEntry&) {}
-    virtual void scrolled() {}
+    virtual void entry_added(ListboxEntry&) { }
+    virtual void scrolled() { }
     virtual void statistics_show();
 
     // ---- Control operations ----
@@ -413,8 +412,8 @@ public:
         m_drag_effects = effects;
     }
     void paste_separators_set(const String& separators) { m_paste_separators = separators; }
-    ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tip, uint32_t rule,
-                                      CommandImage* image);
+    ButtonControl* feature_button_add(
+        const String& caption, int32_t command, const String& tip, uint32_t rule, CommandImage* image);
     ButtonControl* check_all_button_add(int32_t style);
     ButtonControl* uncheck_all_button_add(int32_t style);
     ButtonControl* add_button_add(int32_t style);

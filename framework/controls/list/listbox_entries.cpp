@@ -1,8 +1,7 @@
 // ListboxControl: construction, the entries (creation, access, finders, deletion) and sorting.
 
-#include "framework/controls/list/listbox.h"
 #include "framework/controls/editbox/editbox.h"
-
+#include "framework/controls/list/listbox.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 
@@ -16,7 +15,10 @@ namespace {
 
 using namespace listbox_insert;
 
-bool is_blank_unit(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t'; }
+bool is_blank_unit(char16_t c)
+{
+    return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t';
+}
 
 // The units of a text, narrow bytes widened one to one (digits, commas and quotes are ASCII in both).
 std::u16string units_of(const String& text, bool wide)
@@ -57,7 +59,6 @@ void double_commas_fold(std::u16string& units)
     }
     units.swap(out);
 }
-
 
 thread_local int t_sort_code_page = 1252;
 
@@ -163,8 +164,8 @@ ListboxControl::ListboxControl()
 {
     type_set(CONTROL_TYPE_LISTBOX);
     state_set(control_state::VERTICAL | control_state::DOUBLE_CLICKS, true);
-    color_pair_set(COLOR_PAIR_NORMAL, 32, 33);     // ListboxBackground, ListboxText
-    color_pair_set(COLOR_PAIR_HIGHLIGHT, 69, 70);  // Highlight2Background, Highlight2Text
+    color_pair_set(COLOR_PAIR_NORMAL, 32, 33); // ListboxBackground, ListboxText
+    color_pair_set(COLOR_PAIR_HIGHLIGHT, 69, 70); // Highlight2Background, Highlight2Text
     m_scrollbar.vertical_set(true);
     subcontrol_add(&m_scrollbar);
 }
@@ -189,7 +190,8 @@ void ListboxControl::selection_mode_set(int32_t mode)
     // Single selection: the selected bit is on the current entry alone.
     for (int32_t i = 0; i < count_get(); ++i) {
         ListboxEntry* entry = m_entries.at(i);
-        entry->flags = i == m_current ? (entry->flags | listbox_entry::SELECTED) : (entry->flags & ~listbox_entry::SELECTED);
+        entry->flags = i == m_current ? (entry->flags | listbox_entry::SELECTED)
+                                      : (entry->flags & ~listbox_entry::SELECTED);
     }
 }
 
@@ -213,8 +215,8 @@ bool ListboxControl::owner_length_set_inches(double inches)
 void ListboxControl::checklist_style_set()
 {
     options_set(listbox_option::MULTIPLE | listbox_option::MENU_CLEAR | listbox_option::CHECKLIST
-                    | listbox_option::CLICK_KEEPS_OTHERS,
-                true);
+            | listbox_option::CLICK_KEEPS_OTHERS,
+        true);
     state_set(control_state::DOUBLE_CLICKS, false);
     m_frame_margins = Margins { 0.1, 0.1, 0.1, 0.1 };
 }
@@ -231,7 +233,8 @@ String ListboxControl::narrow_from_wide(const String& wide)
 String ListboxControl::wide_from_narrow(const String& narrow) const
 {
     String out;
-    multibyte_to_wide(narrow.data(), narrow.length(), out, const_cast<ListboxControl*>(this)->code_page_get());
+    multibyte_to_wide(
+        narrow.data(), narrow.length(), out, const_cast<ListboxControl*>(this)->code_page_get());
     return out;
 }
 
@@ -271,7 +274,8 @@ bool ListboxControl::text_acceptable(const String& text, bool wide)
 
 // ---- Creation ----
 
-ListboxEntry* ListboxControl::entry_insert(const String& source, int32_t id, const String& alias, uint32_t flags)
+ListboxEntry* ListboxControl::entry_insert(
+    const String& source, int32_t id, const String& alias, uint32_t flags)
 {
     String converted;
     const String* input = &source;
@@ -363,7 +367,8 @@ ListboxEntry* ListboxControl::entry_insert(const String& source, int32_t id, con
     return entry;
 }
 
-ListboxEntry* ListboxControl::entry_insert_wide(const String& text, int32_t id, const String& alias, uint32_t flags)
+ListboxEntry* ListboxControl::entry_insert_wide(
+    const String& text, int32_t id, const String& alias, uint32_t flags)
 {
     return entry_insert(text, id, alias, flags | WIDE);
 }
@@ -387,7 +392,8 @@ void ListboxControl::entries_add(const void* const* texts, uint32_t flags)
         for (int32_t i = 0; i < count_get(); ++i)
             seen.insert(text_key(*m_entries.at(i)));
     }
-    const uint32_t passed = flags & ~(UNIQUE_TEXT | CLEAR_FIRST | ALIAS_IN_BRACES | ID_IN_BRACKETS | FIRST_LINE | UTF8);
+    const uint32_t passed
+        = flags & ~(UNIQUE_TEXT | CLEAR_FIRST | ALIAS_IN_BRACES | ID_IN_BRACKETS | FIRST_LINE | UTF8);
     bool added = false;
     for (const void* const* item = texts; *item; ++item) {
         String text;
@@ -447,7 +453,8 @@ void ListboxControl::entries_set(const std::vector<String>& texts, uint32_t flag
     std::vector<const void*> pointers;
     pointers.reserve(texts.size() + 1);
     for (const String& text : texts)
-        pointers.push_back(wide ? static_cast<const void*>(text.data_wide()) : static_cast<const void*>(text.data()));
+        pointers.push_back(
+            wide ? static_cast<const void*>(text.data_wide()) : static_cast<const void*>(text.data()));
     pointers.push_back(nullptr);
     entries_add(pointers.data(), flags);
 }
@@ -491,7 +498,8 @@ void ListboxControl::entries_copy(const ListboxControl& other)
     invalidate();
 }
 
-ListboxEntry* ListboxControl::entry_insert_at(const String& text, int32_t position, int32_t id, const String& alias)
+ListboxEntry* ListboxControl::entry_insert_at(
+    const String& text, int32_t position, int32_t id, const String& alias)
 {
     if (m_options & listbox_option::SORTED)
         return entry_insert(text, id, alias, 0);
@@ -521,7 +529,8 @@ ListboxEntry* ListboxControl::entry_get(int32_t index)
 
 const ListboxEntry* ListboxControl::entry_get(int32_t index) const
 {
-    return index >= 0 && index < count_get() ? const_cast<Deque<ListboxEntry>&>(m_entries).at(index) : nullptr;
+    return index >= 0 && index < count_get() ? const_cast<Deque<ListboxEntry>&>(m_entries).at(index)
+                                             : nullptr;
 }
 
 String ListboxControl::entry_text_get(int32_t index) const
@@ -568,7 +577,10 @@ bool ListboxControl::entry_text_wide_set(int32_t index, const String& text)
     return true;
 }
 
-bool ListboxControl::entry_text_replace(int32_t index, const String& text) { return entry_text_set(index, text); }
+bool ListboxControl::entry_text_replace(int32_t index, const String& text)
+{
+    return entry_text_set(index, text);
+}
 
 String ListboxControl::entry_alias_get(int32_t index) const
 {
@@ -722,8 +734,9 @@ int32_t ListboxControl::entry_find_prefix_wide(const String& text_wide) const
     const String narrow = const_cast<ListboxControl*>(this)->narrow_from_wide(text_wide);
     for (int32_t i = 0; i < count_get(); ++i) {
         const ListboxEntry* entry = entry_get(i);
-        if (entry->has_wide() ? entry->text_wide.starts_with_wide(text_wide.data_wide(), text_wide.length_wide())
-                              : entry->text.starts_with(narrow.data(), narrow.length()))
+        if (entry->has_wide()
+                ? entry->text_wide.starts_with_wide(text_wide.data_wide(), text_wide.length_wide())
+                : entry->text.starts_with(narrow.data(), narrow.length()))
             return i;
     }
     return -1;
@@ -806,7 +819,8 @@ int32_t ListboxControl::selection_delete()
         deleted = entry_delete(m_current, 0) ? 1 : 0;
     } else {
         for (int32_t i = count_get() - 1; i >= 0; --i)
-            if (entry_get(i)->selected() && entry_delete(i, listbox_delete::NO_CURRENT | listbox_delete::NO_REPAINT))
+            if (entry_get(i)->selected()
+                && entry_delete(i, listbox_delete::NO_CURRENT | listbox_delete::NO_REPAINT))
                 ++deleted;
         if (deleted > 0 && count_get() > 0 && old_current >= 0)
             current_set(std::min(old_current, count_get() - 1), LIST_REASON_PROGRAM);

@@ -14,8 +14,8 @@
 #include "framework/drawing/drop_info.h"
 #include "framework/drawing/window_wrappers.h"
 #include "framework/os/window/messages.h"
-#include "framework/window/keyboard.h"
 #include "framework/window/framework_worker.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
 #include <algorithm>
@@ -50,8 +50,14 @@ constexpr int32_t CMD_ALPHABETIZE = 11415;
 constexpr uint32_t MOUSE_LEFT_HELD = 0x8;
 constexpr uint32_t FLAGS2_TOOLS_INLINE = 0x8;
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char ascii_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+bool ascii_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string lower_copy(const String& text)
 {
@@ -378,9 +384,15 @@ bool ListboxControl::mouse_right_click(int32_t x, int32_t y, uint32_t modifiers)
     return false; // the context menu follows
 }
 
-void ListboxControl::mouse_enter(int32_t, int32_t, uint32_t) { m_pending_select = false; }
+void ListboxControl::mouse_enter(int32_t, int32_t, uint32_t)
+{
+    m_pending_select = false;
+}
 
-void ListboxControl::mouse_leave() { hot_set(-1); }
+void ListboxControl::mouse_leave()
+{
+    hot_set(-1);
+}
 
 bool ListboxControl::mouse_move(int32_t x, int32_t y, uint32_t modifiers)
 {
@@ -489,7 +501,8 @@ bool ListboxControl::drag_data_fill_entries(DragDataObject& object)
         return false;
     if (m_drag_format == 15)
         append_zero();
-    const uint32_t format = m_drag_format == 1 && m_drag_wide ? wnd::CLIPBOARD_UNICODETEXT : uint32_t(m_drag_format);
+    const uint32_t format
+        = m_drag_format == 1 && m_drag_wide ? wnd::CLIPBOARD_UNICODETEXT : uint32_t(m_drag_format);
     object.format_add(format, data, m_drag_wide);
     return true;
 }
@@ -623,19 +636,32 @@ bool ListboxControl::command_handle(int32_t id)
 bool ListboxControl::command_execute(int32_t id)
 {
     switch (id) {
-    case CMD_MOVE_UP: return entry_move_key(KEY_UP, INPUT_ALT), true;
-    case CMD_MOVE_DOWN: return entry_move_key(KEY_DOWN, INPUT_ALT), true;
-    case CMD_COPY_LIST: return list_copy("\r\n"), true;
-    case CMD_DELETE_ALL: return entries_delete_all(), true;
-    case CMD_CLEAR_SELECTION: return selection_clear(false), true;
-    case CMD_SEARCH_CONTINUE: return search(true), true;
-    case CMD_SEARCH: return search(false), true;
-    case CMD_COPY_ENTRY: return entry_copy(), true;
-    case CMD_TOP: return current_set(0, LIST_REASON_HOME_END), true;
-    case CMD_BOTTOM: return current_set(count_get() - 1, LIST_REASON_HOME_END), true;
-    case CMD_DUPLICATES: return duplicates_show(), true;
-    case CMD_ADD: return entry_add_interactive(), true;
-    case CMD_DELETE_SELECTION: return selection_delete(), true;
+    case CMD_MOVE_UP:
+        return entry_move_key(KEY_UP, INPUT_ALT), true;
+    case CMD_MOVE_DOWN:
+        return entry_move_key(KEY_DOWN, INPUT_ALT), true;
+    case CMD_COPY_LIST:
+        return list_copy("\r\n"), true;
+    case CMD_DELETE_ALL:
+        return entries_delete_all(), true;
+    case CMD_CLEAR_SELECTION:
+        return selection_clear(false), true;
+    case CMD_SEARCH_CONTINUE:
+        return search(true), true;
+    case CMD_SEARCH:
+        return search(false), true;
+    case CMD_COPY_ENTRY:
+        return entry_copy(), true;
+    case CMD_TOP:
+        return current_set(0, LIST_REASON_HOME_END), true;
+    case CMD_BOTTOM:
+        return current_set(count_get() - 1, LIST_REASON_HOME_END), true;
+    case CMD_DUPLICATES:
+        return duplicates_show(), true;
+    case CMD_ADD:
+        return entry_add_interactive(), true;
+    case CMD_DELETE_SELECTION:
+        return selection_delete(), true;
     case CMD_INSERT:
         if (m_options & (listbox_option::USER_ADDS | listbox_option::USER_INSERTS))
             entry_add_interactive();
@@ -644,17 +670,21 @@ bool ListboxControl::command_execute(int32_t id)
         if (m_current >= 0)
             entry_edit_begin(m_current, 0, LIST_REASON_ENTER);
         return true;
-    case CMD_SELECT_ALL: return select_all(false), true;
-    case CMD_STATISTICS: return statistics_show(), true;
-    case CMD_ALPHABETIZE: return sort(), invalidate(), true;
-    default: return Control::command_handle(id);
+    case CMD_SELECT_ALL:
+        return select_all(false), true;
+    case CMD_STATISTICS:
+        return statistics_show(), true;
+    case CMD_ALPHABETIZE:
+        return sort(), invalidate(), true;
+    default:
+        return Control::command_handle(id);
     }
 }
 
 // ---- Feature buttons ----
 
-ButtonControl* ListboxControl::feature_button_add(const String& caption, int32_t command, const String& tip,
-                                                  uint32_t rule, CommandImage* image)
+ButtonControl* ListboxControl::feature_button_add(
+    const String& caption, int32_t command, const String& tip, uint32_t rule, CommandImage* image)
 {
     ButtonControl* button = feature_button_add(caption, command, rule);
     button->state_set(control_state::OUTSIDE_FOCUS_CHAIN | control_state::FOCUS_ROOT, true);
@@ -676,7 +706,8 @@ ButtonControl* ListboxControl::check_all_button_add(int32_t)
 
 ButtonControl* ListboxControl::uncheck_all_button_add(int32_t)
 {
-    return feature_button_add("Uncheck All", CMD_CLEAR_SELECTION, "Deselect all entries in the list.", 0, nullptr);
+    return feature_button_add(
+        "Uncheck All", CMD_CLEAR_SELECTION, "Deselect all entries in the list.", 0, nullptr);
 }
 
 ButtonControl* ListboxControl::add_button_add(int32_t style)
@@ -698,7 +729,7 @@ ButtonControl* ListboxControl::menu_button_add()
 ButtonControl* ListboxControl::delete_button_add(int32_t style)
 {
     ButtonControl* button = feature_button_add("Delete", CMD_DELETE_SELECTION, "Delete the current entry.",
-                                               listbox_feature::WHILE_SELECTION, nullptr);
+        listbox_feature::WHILE_SELECTION, nullptr);
     if (style == 2)
         button->icon_set(3);
     return button;
@@ -707,10 +738,9 @@ ButtonControl* ListboxControl::delete_button_add(int32_t style)
 void ListboxControl::move_buttons_add(int32_t style)
 {
     ButtonControl* up = feature_button_add(style == 3 ? String() : String("Move Up"), CMD_MOVE_UP,
-                                           "Move the current entry up.", listbox_feature::WHILE_SELECTION, nullptr);
+        "Move the current entry up.", listbox_feature::WHILE_SELECTION, nullptr);
     ButtonControl* down = feature_button_add(style == 3 ? String() : String("Move Down"), CMD_MOVE_DOWN,
-                                             "Move the current entry down.", listbox_feature::WHILE_SELECTION,
-                                             nullptr);
+        "Move the current entry down.", listbox_feature::WHILE_SELECTION, nullptr);
     if (style == 2) {
         up->icon_set(35);
         down->icon_set(39);
@@ -721,8 +751,8 @@ void ListboxControl::move_buttons_add(int32_t style)
 ButtonControl* ListboxControl::rename_button_add(int32_t style)
 {
     ButtonControl* button = feature_button_add("Rename", CMD_RENAME,
-                                               "Rename the current entry.  Press Enter when you are done.",
-                                               listbox_feature::WHILE_SELECTION, nullptr);
+        "Rename the current entry.  Press Enter when you are done.", listbox_feature::WHILE_SELECTION,
+        nullptr);
     if (style == 2)
         button->icon_set(44);
     return button;
@@ -736,7 +766,9 @@ bool ListboxControl::search(bool continuing)
     if (!continuing || !search_made_get()) {
         String asked = text;
         auto ask = control_dialog_hooks().text_ask;
-        if (!ask || !ask(window_get(), String("Search List"), String("Enter the text to search for:"), 1024, asked))
+        if (!ask
+            || !ask(
+                window_get(), String("Search List"), String("Enter the text to search for:"), 1024, asked))
             return false;
         text = asked;
     }

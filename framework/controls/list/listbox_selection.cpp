@@ -2,7 +2,6 @@
 // in its storage modes, and renaming's defaults.
 
 #include "framework/controls/list/listbox.h"
-
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/platform/codecs/transfer_encoding.h"
@@ -331,7 +330,8 @@ bool ListboxControl::entry_new(int32_t position)
 
 bool ListboxControl::entry_add_interactive()
 {
-    const bool append = m_current < 0 || m_current == count_get() - 1 || (m_options & listbox_option::USER_ADDS);
+    const bool append
+        = m_current < 0 || m_current == count_get() - 1 || (m_options & listbox_option::USER_ADDS);
     return entry_new(append ? count_get() : m_current);
 }
 
@@ -387,10 +387,18 @@ String narrow_join_quoted(const std::vector<String>& items)
 void ListboxControl::value_get(Var& out)
 {
     switch (m_storage_mode) {
-    case LIST_STORE_INDEX: out.set_int(m_current); return;
-    case LIST_STORE_ID: out.set_int(m_current >= 0 ? current_id_get() : -1); return;
-    case LIST_STORE_TEXT: out.set_string(selection_text_get()); return;
-    case LIST_STORE_ALIAS: out.set_string(current_alias_get()); return;
+    case LIST_STORE_INDEX:
+        out.set_int(m_current);
+        return;
+    case LIST_STORE_ID:
+        out.set_int(m_current >= 0 ? current_id_get() : -1);
+        return;
+    case LIST_STORE_TEXT:
+        out.set_string(selection_text_get());
+        return;
+    case LIST_STORE_ALIAS:
+        out.set_string(current_alias_get());
+        return;
     case LIST_STORE_LINES: {
         String text;
         if (m_contents_encoding == LIST_TEXT_UTF16)
@@ -447,7 +455,8 @@ void ListboxControl::value_get(Var& out)
                 items.push_back(utf8);
             }
         }
-        out.set_string(m_contents_encoding == LIST_TEXT_UTF16 ? wide_join_quoted(items) : narrow_join_quoted(items));
+        out.set_string(
+            m_contents_encoding == LIST_TEXT_UTF16 ? wide_join_quoted(items) : narrow_join_quoted(items));
         return;
     }
     case LIST_STORE_SELECTION: {
@@ -473,7 +482,9 @@ void ListboxControl::value_get(Var& out)
         out.set_string(text);
         return;
     }
-    default: out.clear(); return;
+    default:
+        out.clear();
+        return;
     }
 }
 
@@ -486,9 +497,15 @@ bool ListboxControl::value_set(const Var& value)
         index = copy.to_int();
         index = index >= 0 && index < count_get() ? index : -1;
         break;
-    case LIST_STORE_ID: index = entry_find_id(copy.to_int()); break;
-    case LIST_STORE_TEXT: index = entry_find(copy.text_string()); break;
-    case LIST_STORE_ALIAS: index = entry_find_alias(copy.text_string()); break;
+    case LIST_STORE_ID:
+        index = entry_find_id(copy.to_int());
+        break;
+    case LIST_STORE_TEXT:
+        index = entry_find(copy.text_string());
+        break;
+    case LIST_STORE_ALIAS:
+        index = entry_find_alias(copy.text_string());
+        break;
     case LIST_STORE_LINES: {
         const String text = copy.text_string();
         const bool wide = m_contents_encoding == LIST_TEXT_UTF16;
@@ -521,8 +538,9 @@ bool ListboxControl::value_set(const Var& value)
         if (text.length() > 0 && text.data()[text.length() - 1] == '}')
             text.set_length(text.length() - 1);
         if (!text.is_empty())
-            entries_from_text(text, listbox_insert::COMMAS_SPLIT
-                                        | (m_contents_encoding == LIST_TEXT_UTF8 ? listbox_insert::UTF8 : 0));
+            entries_from_text(text,
+                listbox_insert::COMMAS_SPLIT
+                    | (m_contents_encoding == LIST_TEXT_UTF8 ? listbox_insert::UTF8 : 0));
         return true;
     }
     case LIST_STORE_SELECTION: {
@@ -562,7 +580,8 @@ bool ListboxControl::value_set(const Var& value)
         for (int32_t i = 0; i < count_get(); ++i) {
             ListboxEntry* entry = entry_get(i);
             const bool on = (listed.count(text_key_of(entry->text, false)) > 0) != inverted;
-            entry->flags = on ? (entry->flags | listbox_entry::SELECTED) : (entry->flags & ~listbox_entry::SELECTED);
+            entry->flags
+                = on ? (entry->flags | listbox_entry::SELECTED) : (entry->flags & ~listbox_entry::SELECTED);
         }
         if (m_current < 0 && count_get() > 0)
             m_current = std::max(0, next_selected(-1));
@@ -571,7 +590,8 @@ bool ListboxControl::value_set(const Var& value)
         invalidate();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
     if (index < 0) {
         selection_clear(true);
@@ -600,10 +620,13 @@ bool ListboxControl::value_is_default()
     case LIST_STORE_INDEX:
     case LIST_STORE_ID:
     case LIST_STORE_TEXT:
-    case LIST_STORE_ALIAS: return m_current < 0;
+    case LIST_STORE_ALIAS:
+        return m_current < 0;
     case LIST_STORE_LINES:
-    case LIST_STORE_QUOTED: return count_get() == 0;
-    default: return true;
+    case LIST_STORE_QUOTED:
+        return count_get() == 0;
+    default:
+        return true;
     }
 }
 
@@ -615,10 +638,15 @@ bool ListboxControl::value_reset()
     case LIST_STORE_INDEX:
     case LIST_STORE_ID:
     case LIST_STORE_TEXT:
-    case LIST_STORE_ALIAS: selection_clear(false); return true;
+    case LIST_STORE_ALIAS:
+        selection_clear(false);
+        return true;
     case LIST_STORE_LINES:
-    case LIST_STORE_QUOTED: clear(); return true;
-    default: return false;
+    case LIST_STORE_QUOTED:
+        clear();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -2,7 +2,6 @@
 // feature buttons; scrolling that keeps an entry in view; hover; painting of the rows.
 
 #include "framework/controls/list/listbox.h"
-
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
@@ -26,7 +25,10 @@ constexpr int32_t COLOR_CONTROL_TEXT_DISABLED = 9;
 constexpr int32_t COLOR_CHECKMARK_BACKGROUND = 56;
 constexpr int32_t COLOR_CHECKMARK_FOREGROUND = 57;
 
-bool empty(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
+bool empty(const Rect& r)
+{
+    return r.right < r.left || r.bottom < r.top;
+}
 
 } // namespace
 
@@ -42,7 +44,10 @@ int32_t ListboxControl::row_height_get()
     return line_height_get() + em_to_pixels(m_text_padding.top) + em_to_pixels(m_text_padding.bottom);
 }
 
-int32_t ListboxControl::heading_height_get() const { return m_heading.height_get(*this); }
+int32_t ListboxControl::heading_height_get() const
+{
+    return m_heading.height_get(*this);
+}
 
 int32_t ListboxControl::feature_bar_height_get()
 {
@@ -58,7 +63,7 @@ int32_t ListboxControl::feature_bar_height_get()
 int32_t ListboxControl::rows_room_get(int32_t height)
 {
     return height - heading_height_get() - feature_bar_height_get()
-           - em_to_pixels(m_frame_margins.top + m_frame_margins.bottom) - 2 * padding_get();
+        - em_to_pixels(m_frame_margins.top + m_frame_margins.bottom) - 2 * padding_get();
 }
 
 int32_t ListboxControl::rows_fit(int32_t height)
@@ -78,19 +83,23 @@ int32_t ListboxControl::rows_fit_partial(int32_t height)
 int32_t ListboxControl::height_for_rows(int32_t rows)
 {
     int32_t height = rows * row_height_get() + em_to_pixels(m_frame_margins.top + m_frame_margins.bottom)
-                     + 2 * padding_get() + heading_height_get() + 1;
+        + 2 * padding_get() + heading_height_get() + 1;
     if (m_feature_buttons.count() > 0)
-        height += m_feature_buttons.at(0)->button.height_preferred_get(bounds_get().right - bounds_get().left + 1);
+        height += m_feature_buttons.at(0)->button.height_preferred_get(
+            bounds_get().right - bounds_get().left + 1);
     return height;
 }
 
-int32_t ListboxControl::height_preferred_get(int32_t) { return height_for_rows(m_preferred_rows); }
+int32_t ListboxControl::height_preferred_get(int32_t)
+{
+    return height_for_rows(m_preferred_rows);
+}
 
 Rect ListboxControl::rows_rect_get()
 {
     const Rect& c = content_rect_get();
     return Rect(c.left + em_to_pixels(m_frame_margins.left), c.top + em_to_pixels(m_frame_margins.top),
-                c.right - em_to_pixels(m_frame_margins.right), c.bottom - em_to_pixels(m_frame_margins.bottom));
+        c.right - em_to_pixels(m_frame_margins.right), c.bottom - em_to_pixels(m_frame_margins.bottom));
 }
 
 Rect ListboxControl::entry_rect_get(int32_t index)
@@ -110,7 +119,10 @@ int32_t ListboxControl::entry_at_point(int32_t x, int32_t y)
     return (y - rows.top) / row + m_top;
 }
 
-int32_t ListboxControl::page_up_index_get() const { return std::max(0, m_current - m_rows_full + 1); }
+int32_t ListboxControl::page_up_index_get() const
+{
+    return std::max(0, m_current - m_rows_full + 1);
+}
 
 int32_t ListboxControl::page_down_index_get() const
 {
@@ -144,7 +156,8 @@ void ListboxControl::layout()
         m_scrollbar.rect_set(Rect(0, 0, -1, -1));
     }
     const int32_t pad = padding_get();
-    content_rect_set(Rect(b.left + pad, b.top + heading + pad, b.right - pad - m_scrollbar_width, b.bottom - pad - bar));
+    content_rect_set(
+        Rect(b.left + pad, b.top + heading + pad, b.right - pad - m_scrollbar_width, b.bottom - pad - bar));
     // Without a current entry the rows stay where they were scrolled to.
     if (m_rows_full > 0 && m_current >= 0)
         scroll_to(m_current, 0);
@@ -193,10 +206,17 @@ void ListboxControl::scroll_to(int32_t index, int32_t mode)
     index = std::clamp(index, 0, count);
     int32_t top = m_top;
     switch (mode) {
-    case 1: top = index - (m_rows_full - 1) / 2; break;
-    case 2: top = count; break;
-    case 3: top = 0; break;
-    default: break;
+    case 1:
+        top = index - (m_rows_full - 1) / 2;
+        break;
+    case 2:
+        top = count;
+        break;
+    case 3:
+        top = 0;
+        break;
+    default:
+        break;
     }
     top = std::min(top, std::min(index, count - m_rows_full));
     top_set(std::max(top, std::max(0, index - m_rows_full + 1)));
@@ -340,8 +360,8 @@ int32_t ListboxControl::widest_entry_get(Canvas& canvas)
     for (int32_t i = 0; i < count_get(); ++i) {
         const ListboxEntry* entry = entry_get(i);
         const int32_t width = entry->has_wide()
-                                  ? canvas.text_width_gdi_wide_get(entry->text_wide.data_wide(), entry->text_wide.length_wide())
-                                  : canvas.text_width_gdi_get(entry->text.data(), entry->text.length());
+            ? canvas.text_width_gdi_wide_get(entry->text_wide.data_wide(), entry->text_wide.length_wide())
+            : canvas.text_width_gdi_get(entry->text.data(), entry->text.length());
         widest = std::max(widest, width);
         squares = squares || entry->glyph != 0 || entry->image.get() != nullptr;
     }
@@ -363,7 +383,7 @@ int32_t ListboxControl::preferred_width_get(Window* window)
         width = made ? widest_entry_get(measure) : widest_entry_get(*window);
     }
     width += em_to_pixels(m_text_padding.left + m_text_padding.right)
-             + em_to_pixels(m_frame_margins.left + m_frame_margins.right) + 2 * padding_get();
+        + em_to_pixels(m_frame_margins.left + m_frame_margins.right) + 2 * padding_get();
     int32_t buttons = 0;
     for (int32_t i = 0; i < m_feature_buttons.count(); ++i)
         buttons += m_feature_buttons.at(i)->button.width_preferred_get();
@@ -380,13 +400,15 @@ void ListboxControl::paint(Canvas& canvas)
     const Rect& b = bounds_get();
     const int32_t heading = heading_height_get();
     if (heading > 0)
-        m_heading.paint(canvas, Rect(b.left, b.top, b.right, b.top + heading - 1), padding_get(), color_factor_get());
+        m_heading.paint(
+            canvas, Rect(b.left, b.top, b.right, b.top + heading - 1), padding_get(), color_factor_get());
     const Rect content = content_rect_get();
     const int32_t pad = padding_get();
     const Rect field(content.left - pad, content.top - pad, content.right + pad, content.bottom + pad);
     if (Surface* surface = state_background_get()) {
         // Textures scroll with the rows.
-        const int32_t shift = m_scrollbar.state_has(control_state::SHOWN) ? m_scrollbar.value_get() * row_height_get() : 0;
+        const int32_t shift
+            = m_scrollbar.state_has(control_state::SHOWN) ? m_scrollbar.value_get() * row_height_get() : 0;
         surface->offsety += shift;
         surface_fill(canvas, field, *surface, color_factor_get(), 0);
         surface->offsety -= shift;
@@ -411,8 +433,10 @@ void ListboxControl::entries_paint(Canvas& canvas, const Rect& rect)
     m_cache.text = state_text_color_get();
     if (m_options & listbox_option::CHECKLIST) {
         m_cache.check_style = setting_get_bool(SETTING_BLACK_CONTROL_EDGE) ? 3 : 1;
-        m_cache.check_background = interface_color_get(enabled_get() ? COLOR_CHECKMARK_BACKGROUND : COLOR_CONTROL_BACKGROUND_DISABLED);
-        m_cache.check_mark = interface_color_get(enabled_get() ? COLOR_CHECKMARK_FOREGROUND : COLOR_CONTROL_TEXT_DISABLED);
+        m_cache.check_background = interface_color_get(
+            enabled_get() ? COLOR_CHECKMARK_BACKGROUND : COLOR_CONTROL_BACKGROUND_DISABLED);
+        m_cache.check_mark
+            = interface_color_get(enabled_get() ? COLOR_CHECKMARK_FOREGROUND : COLOR_CONTROL_TEXT_DISABLED);
         m_cache.check_inset = std::max(m_cache.row_height / 10, 1);
     }
     m_cache.selected_text = highlight_text_color_get();
@@ -444,7 +468,7 @@ void ListboxControl::entry_paint(Canvas& canvas, int32_t index, const Rect& rect
     if (m_options & listbox_option::CHECKLIST) {
         const int32_t in = m_cache.check_inset;
         checkbox_face_draw(canvas, Rect(left + in, rect.top + in, left + side - 1 - in, rect.bottom - in),
-                           m_cache.check_background, m_cache.check_mark, entry->selected() ? FACE_CHECKED : 0);
+            m_cache.check_background, m_cache.check_mark, entry->selected() ? FACE_CHECKED : 0);
         left += side;
     } else if (multiple_is() ? entry->selected() : index == m_current) {
         if (Surface* surface = highlight_background_get())
@@ -457,11 +481,13 @@ void ListboxControl::entry_paint(Canvas& canvas, int32_t index, const Rect& rect
     }
     if (entry->glyph != 0) {
         const int32_t in = std::lround(side * 0.1);
-        glyph_draw(canvas, entry->glyph, Rect(left + in, rect.top + in, left + side - 1 - in, rect.bottom - in), text);
+        glyph_draw(canvas, entry->glyph,
+            Rect(left + in, rect.top + in, left + side - 1 - in, rect.bottom - in), text);
         left += side;
     } else if (CommandImage* image = entry->image.get()) {
         const int32_t in = std::lround(side * m_image_inset);
-        image_draw(canvas, *image, Rect(left + in, rect.top + in, left + side - 1 - in, rect.bottom - in), 0, 2, 1.0);
+        image_draw(canvas, *image, Rect(left + in, rect.top + in, left + side - 1 - in, rect.bottom - in), 0,
+            2, 1.0);
         left += side;
     }
     const bool has_text = entry->has_wide() || !entry->text.is_empty();
@@ -473,7 +499,8 @@ void ListboxControl::entry_paint(Canvas& canvas, int32_t index, const Rect& rect
     int32_t right = rect.right;
     if (index == m_current && m_current_glyph != 0) {
         const int32_t in = std::lround(side * 0.17);
-        glyph_draw(canvas, m_current_glyph, Rect(right - side + 1, rect.top + in, right, rect.bottom - in), text);
+        glyph_draw(
+            canvas, m_current_glyph, Rect(right - side + 1, rect.top + in, right, rect.bottom - in), text);
         right -= side;
     }
     if (index == m_hot)

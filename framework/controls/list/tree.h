@@ -57,7 +57,7 @@ struct TreeControlBranch {
     double factors[4] = { 1.0, 1.0, 1.0, 1.0 };
     uint32_t flags = 0;
     double font_scale = 1.0;
-    String name;   // UTF-16
+    String name; // UTF-16
     String suffix; // narrow, code page 1252
     String help_topic;
     std::unique_ptr<TreeBranchTable> children;
@@ -216,17 +216,37 @@ public:
     void paste_flags_set(int32_t flags) { m_paste_flags = flags; }
     void child_position_set(int32_t position) { m_child_position = position; }
     void sibling_position_set(int32_t position) { m_sibling_position = position; }
-    void row_spacing_set(double em) { m_row_spacing = em; layout_invalidate(); }
-    void main_spacing_set(double em) { m_main_spacing = em; layout_invalidate(); }
+    void row_spacing_set(double em)
+    {
+        m_row_spacing = em;
+        layout_invalidate();
+    }
+    void main_spacing_set(double em)
+    {
+        m_main_spacing = em;
+        layout_invalidate();
+    }
     void new_image_scale_set(float scale) { m_new_image_scale = scale; }
-    void show_images_set(bool on) { m_show_images = on; layout_invalidate(); }
+    void show_images_set(bool on)
+    {
+        m_show_images = on;
+        layout_invalidate();
+    }
     int32_t linkage_mode_get() const { return m_linkage_mode; }
-    void linkage_mode_set(int32_t mode) { m_linkage_mode = mode; invalidate(); }
+    void linkage_mode_set(int32_t mode)
+    {
+        m_linkage_mode = mode;
+        invalidate();
+    }
     int32_t fade_mode_get() const { return m_fade_mode; }
     void fade_mode_set(int32_t mode);
     int32_t fade_state_get() const { return m_fade_state; }
     ControlCaption& heading_get() { return m_heading; }
-    void heading_set(const String& text) { m_heading.text_set(text); layout_invalidate(); }
+    void heading_set(const String& text)
+    {
+        m_heading.text_set(text);
+        layout_invalidate();
+    }
     const String& clipboard_format_name_get() const { return m_clipboard_format_name; }
     uint32_t clipboard_format_get();
 
@@ -234,11 +254,11 @@ public:
     TreeBranchTable& main_branches_get() { return m_branches; }
     // The key a name is stored under (lower case unless names are case-sensitive).
     String name_key(const String& name) const;
-    TreeControlBranch* branch_add(const String& name, TreeControlBranch* parent, uint32_t flags,
-                                  TreeControlBranch* after = nullptr);
+    TreeControlBranch* branch_add(
+        const String& name, TreeControlBranch* parent, uint32_t flags, TreeControlBranch* after = nullptr);
     // The name in code page 1252.
-    TreeControlBranch* branch_add_narrow(const String& name, TreeControlBranch* parent, uint32_t flags,
-                                         TreeControlBranch* after = nullptr);
+    TreeControlBranch* branch_add_narrow(
+        const String& name, TreeControlBranch* parent, uint32_t flags, TreeControlBranch* after = nullptr);
     TreeControlBranch* child_find_or_add(TreeControlBranch* parent, const String& narrow_name);
     TreeControlBranch* child_find(const String& name, TreeControlBranch* parent);
     TreeControlBranch* branch_find(const String& path, uint32_t flags);
@@ -309,7 +329,7 @@ public:
     // Reads a count and that many records at offset under the parent (null: the main branches);
     // false when something could not be read (the branches read so far stay).
     bool records_read(const String& stream, int32_t& offset, TreeControlBranch* parent, uint32_t insert_flags,
-                      String* first_name);
+        String* first_name);
     // The saved contents: magic, flags, header size, then the main branches.
     String contents_get() const;
     // False for a corrupt value (the branches read before the damage stay).
@@ -330,8 +350,8 @@ public:
     void hot_set(TreeControlBranch* branch);
     int32_t shown_order_compare(const TreeControlBranch* a, const TreeControlBranch* b) const;
     void feature_buttons_update();
-    ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tip, uint32_t rule,
-                                      CommandImage* image);
+    ButtonControl* feature_button_add(
+        const String& caption, int32_t command, const String& tip, uint32_t rule, CommandImage* image);
     TreeControlBranch* shown_first_get() const { return m_shown_first; }
     TreeControlBranch* shown_last_get() const { return m_shown_last; }
     int32_t shown_count_get() const { return m_shown_count; }
@@ -387,18 +407,18 @@ public:
 
     // ---- Added virtual operations ----
     virtual bool branch_copy(TreeControlBranch* branch, bool cut);
-    virtual bool stream_insert(TreeControlBranch* parent, const String& stream, uint32_t flags,
-                               TreeControlBranch** out);
+    virtual bool stream_insert(
+        TreeControlBranch* parent, const String& stream, uint32_t flags, TreeControlBranch** out);
     virtual bool hook_a(void*, void*) { return false; }
     virtual bool drag_data_fill(void*, DragDataObject& data, TreeControlBranch* branch);
-    virtual void drag_started() {}
-    virtual void expansion_changing(TreeControlBranch*) {}
+    virtual void drag_started() { }
+    virtual void expansion_changing(TreeControlBranch*) { }
     virtual bool event_query(int32_t) { return true; }
     virtual bool event_notify(int32_t) { return false; }
     virtual void view_changed();
-    virtual void statistics_begin(TreeStatistics&) {}
-    virtual void statistics_text_begin(TreeStatistics&, String&) {}
-    virtual void statistics_text_end(String&) {}
+    virtual void statistics_begin(TreeStatistics&) { }
+    virtual void statistics_text_begin(TreeStatistics&, String&) { }
+    virtual void statistics_text_end(String&) { }
     virtual void statistics_fill(TreeStatistics& statistics);
     virtual void statistics_run();
     virtual void statistics_show(const String& text);
@@ -406,7 +426,7 @@ public:
     // ---- Lazily filled trees ----
     // Called as a branch is about to open, before its children are counted: a tree that fills its
     // branches on demand adds the children here.
-    virtual void branch_opening(TreeControlBranch*) {}
+    virtual void branch_opening(TreeControlBranch*) { }
 
     // ---- Control operations ----
     void value_get(Var& out) override;
@@ -429,7 +449,7 @@ protected:
     int32_t em_to_pixels(double em) const;
     void branch_paint(Canvas& canvas, TreeControlBranch& branch, const Rect& clip, int32_t parent_line_x);
     void level_layout(Canvas* canvas, TreeBranchTable* table, TreeControlBranch* parent, int32_t depth,
-                      bool shown, int32_t& cursor, bool printer);
+        bool shown, int32_t& cursor, bool printer);
     void branch_layout(Canvas* canvas, TreeControlBranch& branch, bool shown, int32_t& cursor, bool printer);
     void rows_repaint(TreeControlBranch* a, TreeControlBranch* b);
     void pointers_forget(const TreeControlBranch* branch);

@@ -1,10 +1,9 @@
 // The tree's branches: names and their keys, paths, adding and deleting, moving, expansion,
 // selection, the events, the branch stream and the saved contents and options.
 
-#include "framework/controls/list/tree.h"
-
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/list/listbox.h"
+#include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
@@ -28,7 +27,10 @@ constexpr uint32_t NAME_CIPHER_MODE = SETTING_TEXT_RAW | SETTING_TEXT_NO_MARKER;
 
 bool s_selecting = false;
 
-std::u16string units_of(const String& wide) { return std::u16string(wide.data_wide(), size_t(wide.length_wide())); }
+std::u16string units_of(const String& wide)
+{
+    return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
+}
 
 String wide_of(const std::u16string& units)
 {
@@ -39,7 +41,8 @@ String wide_of(const std::u16string& units)
 
 void u32_append(String& out, uint32_t value)
 {
-    const unsigned char bytes[4] = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
+    const unsigned char bytes[4]
+        = { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
     out.append_bytes(bytes, 4);
 }
 
@@ -80,8 +83,14 @@ struct FlagScope {
 
 TreeControlBranch::TreeControlBranch() = default;
 TreeControlBranch::~TreeControlBranch() = default;
-TreeControlBranch::TreeControlBranch(TreeControlBranch&& other) noexcept { *this = std::move(other); }
-TreeControlBranch::TreeControlBranch(const TreeControlBranch& other) { *this = other; }
+TreeControlBranch::TreeControlBranch(TreeControlBranch&& other) noexcept
+{
+    *this = std::move(other);
+}
+TreeControlBranch::TreeControlBranch(const TreeControlBranch& other)
+{
+    *this = other;
+}
 
 TreeControlBranch& TreeControlBranch::operator=(const TreeControlBranch& other)
 {
@@ -158,7 +167,7 @@ TreeControl::TreeControl()
     type_set(CONTROL_TYPE_TREE);
     state_set(control_state::VERTICAL | control_state::DOUBLE_CLICKS, true);
     state_set(control_state::bit(32 + 15) | control_state::bit(32 + 26), true);
-    color_pair_set(COLOR_PAIR_NORMAL, 36, 37);    // TreeBackground, TreeText
+    color_pair_set(COLOR_PAIR_NORMAL, 36, 37); // TreeBackground, TreeText
     color_pair_set(COLOR_PAIR_HIGHLIGHT, 69, 70); // Highlight2Background, Highlight2Text
     m_scrollbar_x.vertical_set(false);
     m_scrollbar_y.vertical_set(true);
@@ -236,16 +245,16 @@ TreeBranchTable* TreeControl::table_of(const TreeControlBranch* branch)
     return branch->parent ? branch->parent->children.get() : &m_branches;
 }
 
-TreeControlBranch* TreeControl::branch_add_narrow(const String& name, TreeControlBranch* parent, uint32_t flags,
-                                                  TreeControlBranch* after)
+TreeControlBranch* TreeControl::branch_add_narrow(
+    const String& name, TreeControlBranch* parent, uint32_t flags, TreeControlBranch* after)
 {
     String wide;
     string_multibyte_to_wide(name, wide, CODE_PAGE_WESTERN);
     return branch_add(wide, parent, flags, after);
 }
 
-TreeControlBranch* TreeControl::branch_add(const String& name, TreeControlBranch* parent, uint32_t flags,
-                                           TreeControlBranch* after)
+TreeControlBranch* TreeControl::branch_add(
+    const String& name, TreeControlBranch* parent, uint32_t flags, TreeControlBranch* after)
 {
     if (flags & tree_add::PATH) {
         std::u16string units = units_of(name);
@@ -263,7 +272,7 @@ TreeControlBranch* TreeControl::branch_add(const String& name, TreeControlBranch
                 end = units.size();
             if (end > start) {
                 branch = branch_add(wide_of(units.substr(start, end - start)), parent,
-                                    flags & ~(tree_add::PATH | tree_add::FROM_MAIN), nullptr);
+                    flags & ~(tree_add::PATH | tree_add::FROM_MAIN), nullptr);
                 if (!branch)
                     return nullptr;
                 parent = branch;
@@ -369,7 +378,7 @@ bool TreeControl::branch_select_path(const String& path, uint32_t flags, int32_t
     if (!(flags & tree_select::QUIET) && !event_ask(reason, nullptr, flags))
         return false;
     const uint32_t step_flags = tree_select::NO_SCROLL | tree_select::SAME_IS_TRUE
-                                | ((flags & tree_select::NOTIFY_STEPS) ? 0 : tree_select::QUIET);
+        | ((flags & tree_select::NOTIFY_STEPS) ? 0 : tree_select::QUIET);
     bool ok = start < units.size();
     while (ok && start <= units.size()) {
         size_t end = units.find(m_separator, start);
@@ -393,7 +402,8 @@ bool TreeControl::branch_select_path(const String& path, uint32_t flags, int32_t
     if (!(flags & tree_select::QUIET))
         event_tell(reason, nullptr, flags);
     if (!(flags & tree_select::NO_SCROLL) && node && window_get())
-        branch_scroll_to(node, (flags & tree_select::SCROLL_FROM_TOP) == tree_select::SCROLL_FROM_TOP ? 1 : 0, 0);
+        branch_scroll_to(
+            node, (flags & tree_select::SCROLL_FROM_TOP) == tree_select::SCROLL_FROM_TOP ? 1 : 0, 0);
     return true;
 }
 
@@ -475,9 +485,15 @@ TreeControlBranch* TreeControl::top_ancestor(TreeControlBranch* branch)
     return branch;
 }
 
-TreeControlBranch* TreeControl::next_sibling(TreeControlBranch* branch) { return sibling_get(branch, true); }
+TreeControlBranch* TreeControl::next_sibling(TreeControlBranch* branch)
+{
+    return sibling_get(branch, true);
+}
 
-TreeControlBranch* TreeControl::previous_sibling(TreeControlBranch* branch) { return sibling_get(branch, false); }
+TreeControlBranch* TreeControl::previous_sibling(TreeControlBranch* branch)
+{
+    return sibling_get(branch, false);
+}
 
 TreeControlBranch* TreeControl::sibling_get(TreeControlBranch* branch, bool next)
 {
@@ -500,12 +516,14 @@ bool TreeControl::adding_allowed(const TreeControlBranch* parent) const
 
 bool TreeControl::deleting_allowed(const TreeControlBranch* branch) const
 {
-    return branch && (m_options & (branch->parent ? tree_option::USER_DELETES_DEEPER : tree_option::USER_DELETES_MAIN));
+    return branch
+        && (m_options & (branch->parent ? tree_option::USER_DELETES_DEEPER : tree_option::USER_DELETES_MAIN));
 }
 
 bool TreeControl::renaming_allowed(const TreeControlBranch* branch) const
 {
-    return branch && (m_options & (branch->parent ? tree_option::USER_RENAMES_DEEPER : tree_option::USER_RENAMES_MAIN));
+    return branch
+        && (m_options & (branch->parent ? tree_option::USER_RENAMES_DEEPER : tree_option::USER_RENAMES_MAIN));
 }
 
 bool TreeControl::moving_allowed(const TreeControlBranch* branch) const
@@ -521,7 +539,8 @@ bool TreeControl::moving_allowed(const TreeControlBranch* branch) const
 
 void TreeControl::pointers_forget(const TreeControlBranch* branch)
 {
-    const auto inside = [branch](const TreeControlBranch* b) { return b && (b == branch || contains(branch, b)); };
+    const auto inside
+        = [branch](const TreeControlBranch* b) { return b && (b == branch || contains(branch, b)); };
     if (inside(m_current))
         m_current = nullptr;
     if (inside(m_hot))
@@ -547,7 +566,8 @@ bool TreeControl::branch_delete(TreeControlBranch* branch)
     for (Control* c = this; c; c = c->parent_control_get())
         if (!c->child_branch_delete_query(this, branch))
             return false;
-    for (int32_t round = 0; round < 255 && m_current && (m_current == branch || contains(branch, m_current)); ++round) {
+    for (int32_t round = 0; round < 255 && m_current && (m_current == branch || contains(branch, m_current));
+         ++round) {
         TreeControlBranch* target = nullptr;
         if (m_current == branch) {
             target = next_sibling(branch);
@@ -591,8 +611,8 @@ bool TreeControl::current_delete_ask()
         String name;
         string_wide_to_multibyte(branch->name, name, CODE_PAGE_WESTERN, "?", 0);
         String question;
-        question.assign_format("Do you want to delete the branch \"%s\" and its %d child branch%s?", name.data(),
-                               children, children >= 2 ? "es" : "");
+        question.assign_format("Do you want to delete the branch \"%s\" and its %d child branch%s?",
+            name.data(), children, children >= 2 ? "es" : "");
         if (!message_box_yes_no("Delete Branch?", question, 0, window_get(), message_flags::ICON_QUESTION))
             return false;
     }
@@ -601,9 +621,15 @@ bool TreeControl::current_delete_ask()
 
 // ---- Moving, alphabetizing and expanding ----
 
-bool TreeControl::branch_move_up(TreeControlBranch* branch) { return branch_swap(branch, true); }
+bool TreeControl::branch_move_up(TreeControlBranch* branch)
+{
+    return branch_swap(branch, true);
+}
 
-bool TreeControl::branch_move_down(TreeControlBranch* branch) { return branch_swap(branch, false); }
+bool TreeControl::branch_move_down(TreeControlBranch* branch)
+{
+    return branch_swap(branch, false);
+}
 
 bool TreeControl::branch_swap(TreeControlBranch* branch, bool up)
 {
@@ -739,7 +765,10 @@ bool TreeControl::child_new()
     return branch_new(m_current, nullptr, m_child_position == 1 ? tree_add::FIRST : 0);
 }
 
-bool TreeControl::main_new() { return branch_new(nullptr, top_ancestor(m_current), 0); }
+bool TreeControl::main_new()
+{
+    return branch_new(nullptr, top_ancestor(m_current), 0);
+}
 
 bool TreeControl::sibling_new()
 {
@@ -747,9 +776,13 @@ bool TreeControl::sibling_new()
         return main_new();
     TreeControlBranch* parent = m_current->parent;
     switch (m_sibling_position) {
-    case 1: return branch_new(parent, nullptr, tree_add::FIRST);
-    case 3: return branch_new(parent, previous_sibling(m_current), previous_sibling(m_current) ? 0 : tree_add::FIRST);
-    default: return branch_new(parent, m_current, 0);
+    case 1:
+        return branch_new(parent, nullptr, tree_add::FIRST);
+    case 3:
+        return branch_new(
+            parent, previous_sibling(m_current), previous_sibling(m_current) ? 0 : tree_add::FIRST);
+    default:
+        return branch_new(parent, m_current, 0);
     }
 }
 
@@ -810,7 +843,8 @@ bool TreeControl::branch_select_inner(TreeControlBranch* branch, uint32_t flags,
             b->flags |= tree_branch::EXPANDED;
             layout_invalidate();
         }
-    if (((flags & tree_select::EXPAND) || m_auto_expand) && !branch->expanded() && branch->children_count() > 0) {
+    if (((flags & tree_select::EXPAND) || m_auto_expand) && !branch->expanded()
+        && branch->children_count() > 0) {
         branch->flags |= tree_branch::EXPANDED;
         layout_invalidate();
     }
@@ -825,7 +859,8 @@ bool TreeControl::branch_select_inner(TreeControlBranch* branch, uint32_t flags,
     if (!(flags & tree_select::NO_SCROLL) || scroll == tree_select::SCROLL_FROM_TOP) {
         layout_make_valid(nullptr, tree_select::NO_SCROLL);
         if (scroll == tree_select::SCROLL_OFFSPRING)
-            range_scroll_to(branch->box.top, branch->box.bottom - branch->box.top + 1 + branch->offspring_height);
+            range_scroll_to(
+                branch->box.top, branch->box.bottom - branch->box.top + 1 + branch->offspring_height);
         else if (scroll == tree_select::SCROLL_FROM_TOP)
             scroll_y_set(branch->box.top - m_cache.frame_top);
         else
@@ -860,7 +895,9 @@ bool TreeControl::navigate(int32_t kind, uint32_t flags, int32_t reason)
     const int32_t view = m_content.bottom - m_content.top + 1;
     TreeControlBranch* target = nullptr;
     switch (kind) {
-    case 0: target = m_shown_first; break;
+    case 0:
+        target = m_shown_first;
+        break;
     case 1:
         if (!c) {
             target = m_shown_first;
@@ -872,10 +909,18 @@ bool TreeControl::navigate(int32_t kind, uint32_t flags, int32_t reason)
                 target = c->parent;
         }
         break;
-    case 3: target = top_ancestor(c); break;
-    case 4: target = c ? c->parent : nullptr; break;
-    case 5: target = in_shown ? c->previous_shown : nullptr; break;
-    case 6: target = in_shown ? c->next_shown : nullptr; break;
+    case 3:
+        target = top_ancestor(c);
+        break;
+    case 4:
+        target = c ? c->parent : nullptr;
+        break;
+    case 5:
+        target = in_shown ? c->previous_shown : nullptr;
+        break;
+    case 6:
+        target = in_shown ? c->next_shown : nullptr;
+        break;
     case 7:
         if (c && c->children_count() > 0) {
             if (!c->expanded())
@@ -895,9 +940,15 @@ bool TreeControl::navigate(int32_t kind, uint32_t flags, int32_t reason)
                 target = next_sibling(c->parent);
         }
         break;
-    case 10: target = m_shown_last; break;
-    case 11: target = previous_sibling(c); break;
-    case 12: target = next_sibling(c); break;
+    case 10:
+        target = m_shown_last;
+        break;
+    case 11:
+        target = previous_sibling(c);
+        break;
+    case 12:
+        target = next_sibling(c);
+        break;
     case 2:
     case 8: {
         if (!in_shown)
@@ -936,7 +987,8 @@ bool TreeControl::navigate(int32_t kind, uint32_t flags, int32_t reason)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (!target || target == c)
         return false;
@@ -1018,9 +1070,8 @@ String TreeControl::branch_stream_get(const TreeControlBranch* branch) const
     return out;
 }
 
-
 bool TreeControl::records_read(const String& stream, int32_t& offset, TreeControlBranch* parent,
-                               uint32_t insert_flags, String* first_name)
+    uint32_t insert_flags, String* first_name)
 {
     // The nesting is walked with an explicit stack so that a deep stream cannot exhaust the call stack.
     struct Level {
@@ -1064,7 +1115,8 @@ bool TreeControl::records_read(const String& stream, int32_t& offset, TreeContro
             branch->data.assign_bytes(stream.data() + offset, int32_t(data_length));
         offset += int32_t(data_length);
         if (branch) {
-            branch->flags = (branch->flags & ~tree_branch::ALPHABETIZED) | (flags & tree_branch::ALPHABETIZED);
+            branch->flags
+                = (branch->flags & ~tree_branch::ALPHABETIZED) | (flags & tree_branch::ALPHABETIZED);
             if (!m_auto_collapse)
                 branch->flags = (branch->flags & ~tree_branch::EXPANDED) | (flags & tree_branch::EXPANDED);
             if (Window* window = window_get())
@@ -1086,8 +1138,8 @@ bool TreeControl::records_read(const String& stream, int32_t& offset, TreeContro
     return true;
 }
 
-bool TreeControl::stream_insert(TreeControlBranch* parent, const String& stream, uint32_t flags,
-                                TreeControlBranch** out)
+bool TreeControl::stream_insert(
+    TreeControlBranch* parent, const String& stream, uint32_t flags, TreeControlBranch** out)
 {
     if (out)
         *out = nullptr;
@@ -1134,8 +1186,8 @@ bool TreeControl::contents_set(const String& value, bool warn)
     if (records_read(value, offset, nullptr, 0, nullptr))
         return true;
     if (warn)
-        message_box_show("Warning", "A corruption was detected.  The tree may have been cut off.", 0, window_get(),
-                         message_flags::ICON_WARNING);
+        message_box_show("Warning", "A corruption was detected.  The tree may have been cut off.", 0,
+            window_get(), message_flags::ICON_WARNING);
     return false;
 }
 

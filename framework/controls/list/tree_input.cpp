@@ -2,9 +2,8 @@
 // renaming in place, drag and drop of branches, the clipboard, the context menu and its commands,
 // and the statistics.
 
-#include "framework/controls/list/tree.h"
-
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
@@ -14,8 +13,8 @@
 #include "framework/drawing/window_wrappers.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
-#include "framework/window/keyboard.h"
 #include "framework/window/framework_worker.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
 #include <algorithm>
@@ -62,7 +61,10 @@ constexpr int32_t CMD_AUTO_SWITCH = 11434;
 constexpr int32_t CMD_DRAG_MODE = 11435;
 constexpr int32_t CMD_TREE_OPTIONS = 11455;
 
-char ascii_upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char(c - u'a' + 'A') : char(c); }
+char ascii_upper(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char(c - u'a' + 'A') : char(c);
+}
 
 bool error_sound(bool ok)
 {
@@ -106,7 +108,7 @@ bool TreeControl::rename_begin(TreeControlBranch* branch, uint8_t rename_flags)
     editor.font_copy(this);
     const int32_t top = branch->box.top + m_scroll_offset.y;
     editor.rect_set(Rect(m_content.left, std::max(top, m_content.top), m_content.right,
-                         std::min(top + branch->row_height - 1, m_content.bottom)));
+        std::min(top + branch->row_height - 1, m_content.bottom)));
     editor.outline_set(m_text_colour.value());
     std::u16string units(branch->name.data_wide(), size_t(branch->name.length_wide()));
     editor.text_set_wide(units.c_str());
@@ -126,7 +128,11 @@ bool TreeControl::rename_end(bool cancel)
         return false;
     struct Busy {
         bool& flag;
-        explicit Busy(bool& f) : flag(f) { flag = true; }
+        explicit Busy(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
         ~Busy() { flag = false; }
     } busy(m_rename_busy);
     const auto editor_close = [this] {
@@ -193,7 +199,8 @@ bool TreeControl::rename_end(bool cancel)
     hot_set(nullptr);
     m_pressed = m_clicked = m_slow_rename = nullptr;
     m_current = nullptr;
-    TreeControlBranch* renamed = table ? table->rekey(table->bucket_of_value(branch), name_key(name)) : branch;
+    TreeControlBranch* renamed
+        = table ? table->rekey(table->bucket_of_value(branch), name_key(name)) : branch;
     if (!renamed)
         return false;
     renamed->name = name;
@@ -271,7 +278,8 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
             if (!(m_options & tree_option::CLIPBOARD))
                 return false;
             return error_sound(m_current && branch_copy(m_current, key == 'X'));
-        case 'R': return error_sound(renaming_allowed(m_current) && rename_begin(m_current, 0));
+        case 'R':
+            return error_sound(renaming_allowed(m_current) && rename_begin(m_current, 0));
         case 'S':
             if (m_flags2 & 0x1)
                 return false;
@@ -281,14 +289,16 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
             if (!(m_options & tree_option::CLIPBOARD))
                 return false;
             return error_sound(clipboard_paste(0));
-        default: break;
+        default:
+            break;
         }
     }
     if (mods == (INPUT_CTRL | INPUT_SHIFT) && key == 'V' && (m_options & tree_option::CLIPBOARD))
         return error_sound(clipboard_paste(TREE_INSERT_EMPTY));
     if (key == KEY_INSERT) {
         if (mods == 0)
-            return error_sound(m_current ? branch_new(m_current, nullptr, 0) : branch_new(nullptr, nullptr, 0));
+            return error_sound(
+                m_current ? branch_new(m_current, nullptr, 0) : branch_new(nullptr, nullptr, 0));
         if (mods == INPUT_ALT)
             return error_sound(branch_new(nullptr, nullptr, 0));
         if (mods == INPUT_SHIFT)
@@ -300,10 +310,20 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
     int32_t kind = -1;
     uint32_t flags = 0;
     switch (key) {
-    case KEY_HOME: kind = (shift || ctrl) ? 0 : 1; flags = 2; break;
-    case KEY_END: kind = (shift || ctrl) ? 10 : 9; flags = 2; break;
-    case KEY_PAGE_UP: kind = ctrl ? 0 : (alt ? 5 : 2); break;
-    case KEY_PAGE_DOWN: kind = ctrl ? 10 : (alt ? 6 : 8); break;
+    case KEY_HOME:
+        kind = (shift || ctrl) ? 0 : 1;
+        flags = 2;
+        break;
+    case KEY_END:
+        kind = (shift || ctrl) ? 10 : 9;
+        flags = 2;
+        break;
+    case KEY_PAGE_UP:
+        kind = ctrl ? 0 : (alt ? 5 : 2);
+        break;
+    case KEY_PAGE_DOWN:
+        kind = ctrl ? 10 : (alt ? 6 : 8);
+        break;
     case KEY_UP:
         if (alt)
             return error_sound(branch_move_up(m_current));
@@ -331,7 +351,8 @@ bool TreeControl::key_down(int32_t key, uint32_t modifiers)
             return error_sound(renaming_allowed(m_current) && rename_begin(m_current, 0));
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
     return error_sound(navigate(kind, flags, TREE_REASON_KEY));
 }
@@ -372,8 +393,8 @@ bool TreeControl::mouse_left_down(int32_t x, int32_t y, uint32_t)
     bool on_furler = false;
     m_pressed = branch_at_point(x, y, &on_furler);
     Window* window = window_get();
-    if (!m_editor && m_pressed && m_pressed == m_current && (m_options & tree_option::DRAG_AND_DROP) && m_drag_mode != 0
-        && window)
+    if (!m_editor && m_pressed && m_pressed == m_current && (m_options & tree_option::DRAG_AND_DROP)
+        && m_drag_mode != 0 && window)
         window->drag_watch(0, m_pressed->label_rect, this);
     return m_pressed != nullptr;
 }
@@ -608,9 +629,11 @@ bool TreeControl::drag_scroll_at(int32_t y)
     }
     bool scrolled = false;
     if (first && ty >= first->box.top && ty <= first->box.bottom)
-        scrolled = scroll_y_set(m_scroll_y - (first->previous_shown ? first->previous_shown->row_height : first->row_height));
+        scrolled = scroll_y_set(
+            m_scroll_y - (first->previous_shown ? first->previous_shown->row_height : first->row_height));
     else if (last && ty >= last->box.top && ty <= last->box.bottom)
-        scrolled = scroll_y_set(m_scroll_y + (last->next_shown ? last->next_shown->row_height : last->row_height));
+        scrolled
+            = scroll_y_set(m_scroll_y + (last->next_shown ? last->next_shown->row_height : last->row_height));
     if (scrolled)
         m_switch_tick = now;
     return scrolled;
@@ -635,9 +658,11 @@ bool TreeControl::drop_accept_query(DropInfo& drop)
     return Control::drop_accept_query(drop);
 }
 
-bool TreeControl::branch_drop_stream(const String& stream, TreeControlBranch* target, bool move, bool on_empty_space)
+bool TreeControl::branch_drop_stream(
+    const String& stream, TreeControlBranch* target, bool move, bool on_empty_space)
 {
-    TreeControlBranch* dragged = m_dragging && !m_drag_path.is_empty() ? branch_find(m_drag_path, 0) : nullptr;
+    TreeControlBranch* dragged
+        = m_dragging && !m_drag_path.is_empty() ? branch_find(m_drag_path, 0) : nullptr;
     if (dragged) {
         if (target == dragged || contains(dragged, target) || (target && target == dragged->parent)
             || (on_empty_space && !dragged->parent)) {
@@ -754,7 +779,8 @@ void TreeControl::context_menu_fill(Menu& menu)
         if (!m_auto_switch_hidden)
             options->check_option_add("Auto-Switch while dragging", CMD_AUTO_SWITCH, &m_auto_switch, 0);
         if (m_options & tree_option::DRAG_AND_DROP) {
-            static const MenuRadioChoice modes[] = { { "Disabled", 0 }, { "Move", 1 }, { "Copy", 2 }, { nullptr, 0 } };
+            static const MenuRadioChoice modes[]
+                = { { "Disabled", 0 }, { "Move", 1 }, { "Copy", 2 }, { nullptr, 0 } };
             options->radio_submenu_add("Drag and drop", &m_drag_mode, CMD_DRAG_MODE, nullptr, modes);
         }
         if (m_options & tree_option::COLLAPSABLE_CHOICE)
@@ -763,7 +789,8 @@ void TreeControl::context_menu_fill(Menu& menu)
             window->tree_menu_tree_options(this, *options);
     }
     if (m_branches.count() > 0) {
-        Menu* tools = (m_options & tree_option::TOOLS_INLINE) ? &menu : menu.submenu_add("Tree tools", nullptr, 0);
+        Menu* tools
+            = (m_options & tree_option::TOOLS_INLINE) ? &menu : menu.submenu_add("Tree tools", nullptr, 0);
         if (tools) {
             if (m_collapsable && m_cache.deepest > 0) {
                 bool expanded = false, collapsed = false;
@@ -778,7 +805,8 @@ void TreeControl::context_menu_fill(Menu& menu)
             if (m_options & tree_option::PRINT)
                 tools->option_add("Print tree", CMD_PRINT, nullptr, 0);
             if (!(m_flags2 & 0x2))
-                tools->option_add((m_flags2 & 0x1) ? "Statistics" : "Statistics\tCtrl+S", CMD_STATISTICS, nullptr, 0);
+                tools->option_add(
+                    (m_flags2 & 0x1) ? "Statistics" : "Statistics\tCtrl+S", CMD_STATISTICS, nullptr, 0);
             if (window)
                 window->tree_menu_tree_tools(this, *tools);
         }
@@ -793,34 +821,51 @@ void TreeControl::context_menu_fill(Menu& menu)
         hot_set(nullptr);
 }
 
-bool TreeControl::command_handle(int32_t id) { return command_execute(id); }
+bool TreeControl::command_handle(int32_t id)
+{
+    return command_execute(id);
+}
 
 bool TreeControl::command_execute(int32_t id)
 {
     TreeControlBranch* c = m_current;
     switch (id) {
-    case CMD_RENAME_END: return rename_end(false), true;
+    case CMD_RENAME_END:
+        return rename_end(false), true;
     case CMD_AUTO_COLLAPSE:
     case CMD_AUTO_EXPAND:
     case CMD_AUTO_SWITCH:
-    case CMD_DRAG_MODE: return true;
-    case CMD_PARENT: return c && c->parent && branch_select(c->parent, 0, TREE_REASON_PARENT), true;
-    case CMD_DELETE: return current_delete_ask(), true;
-    case CMD_CHILD_NEW: return child_new(), true;
-    case CMD_MAIN_NEW: return main_new(), true;
-    case CMD_SIBLING_NEW: return sibling_new(), true;
-    case CMD_COLLAPSE_ALL: return error_sound(all_expand_set(true));
-    case CMD_EXPAND_ALL: return error_sound(all_expand_set(false));
-    case CMD_MOVE_UP: return branch_move_up(c), true;
-    case CMD_MOVE_DOWN: return branch_move_down(c), true;
-    case CMD_RENAME: return renaming_allowed(c) && rename_begin(c, 0), true;
+    case CMD_DRAG_MODE:
+        return true;
+    case CMD_PARENT:
+        return c && c->parent && branch_select(c->parent, 0, TREE_REASON_PARENT), true;
+    case CMD_DELETE:
+        return current_delete_ask(), true;
+    case CMD_CHILD_NEW:
+        return child_new(), true;
+    case CMD_MAIN_NEW:
+        return main_new(), true;
+    case CMD_SIBLING_NEW:
+        return sibling_new(), true;
+    case CMD_COLLAPSE_ALL:
+        return error_sound(all_expand_set(true));
+    case CMD_EXPAND_ALL:
+        return error_sound(all_expand_set(false));
+    case CMD_MOVE_UP:
+        return branch_move_up(c), true;
+    case CMD_MOVE_DOWN:
+        return branch_move_down(c), true;
+    case CMD_RENAME:
+        return renaming_allowed(c) && rename_begin(c, 0), true;
     case CMD_PASTE_EMPTY:
     case CMD_PASTE:
         if (m_options & tree_option::CLIPBOARD)
             clipboard_paste(id == CMD_PASTE_EMPTY ? TREE_INSERT_EMPTY : 0);
         return true;
-    case CMD_ALPHABETIZE: return alphabetize_toggle(c), true;
-    case CMD_ALPHABETIZE_MAIN: return layout_invalidate(), true;
+    case CMD_ALPHABETIZE:
+        return alphabetize_toggle(c), true;
+    case CMD_ALPHABETIZE_MAIN:
+        return layout_invalidate(), true;
     case CMD_COLLAPSABLE:
         if (!m_collapsable)
             subtree_expand_set(false, nullptr);
@@ -830,21 +875,27 @@ bool TreeControl::command_execute(int32_t id)
         if (c && !c->help_topic.is_empty())
             help_show(help_topic_get() + c->help_topic);
         return true;
-    case CMD_STATISTICS: return statistics_run(), true;
-    case CMD_PRINT: return true;
-    case CMD_COLLAPSE_CHILDREN: return subtree_expand_set(true, c), true;
-    case CMD_EXPAND_CHILDREN: return subtree_expand_set(false, c), true;
+    case CMD_STATISTICS:
+        return statistics_run(), true;
+    case CMD_PRINT:
+        return true;
+    case CMD_COLLAPSE_CHILDREN:
+        return subtree_expand_set(true, c), true;
+    case CMD_EXPAND_CHILDREN:
+        return subtree_expand_set(false, c), true;
     case CMD_COPY_NAME:
         if (c)
             clipboard_unicode_text_set(c->name, 0);
         return true;
-    case CMD_TOGGLE: return expand_toggle(c), true;
+    case CMD_TOGGLE:
+        return expand_toggle(c), true;
     case CMD_COPY:
     case CMD_CUT:
         if (m_options & tree_option::CLIPBOARD)
             branch_copy(c, id == CMD_CUT);
         return true;
-    default: return Control::command_handle(id);
+    default:
+        return Control::command_handle(id);
     }
 }
 
@@ -927,8 +978,8 @@ String TreeControl::diagnostics_text_get()
         out.append_format("Focus branch height: %d\r\n", c->row_height);
         out.append_format("Focus branch text height: %d\r\n", c->text_height);
         out.append_format("Focus branch offspring height: %d\r\n", c->offspring_height);
-        out.append_format("Focus branch position: %d,%d,%d,%d (%d,%d)\r\n", c->box.left, c->box.top, c->box.right,
-                          c->box.bottom, c->box.right - c->box.left + 1, c->box.bottom - c->box.top + 1);
+        out.append_format("Focus branch position: %d,%d,%d,%d (%d,%d)\r\n", c->box.left, c->box.top,
+            c->box.right, c->box.bottom, c->box.right - c->box.left + 1, c->box.bottom - c->box.top + 1);
     }
     return out;
 }

@@ -2,9 +2,8 @@
 // scroll bars, the feature-button row, and painting branches with furlers, linkage lines, images,
 // the current branch and the hot frame, with the linkage lines fading in and out.
 
-#include "framework/controls/list/tree.h"
-
 #include "framework/controls/balloon_request.h"
+#include "framework/controls/list/tree.h"
 #include "framework/controls/row_layout.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
@@ -32,11 +31,17 @@ constexpr int32_t COLOR_TREE_FURLER_BACKGROUND = 75;
 constexpr uint32_t TICK_FADE = 0x2;
 constexpr uint32_t TICK_HOT = 0x4;
 
-uint32_t now_ms() { return os::tick_count_get(); }
+uint32_t now_ms()
+{
+    return os::tick_count_get();
+}
 
 } // namespace
 
-int32_t TreeControl::em_to_pixels(double em) const { return em_pixels_get(em, window_get()); }
+int32_t TreeControl::em_to_pixels(double em) const
+{
+    return em_pixels_get(em, window_get());
+}
 
 int32_t TreeControl::font_line_height_get(Canvas&)
 {
@@ -76,7 +81,10 @@ void TreeControl::layout()
         layout_make_valid(nullptr, 0);
 }
 
-int32_t TreeControl::height_preferred_get(int32_t) { return em_to_pixels(6.0); }
+int32_t TreeControl::height_preferred_get(int32_t)
+{
+    return em_to_pixels(6.0);
+}
 
 void TreeControl::shown_changed(bool shown)
 {
@@ -167,7 +175,8 @@ bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
     const int32_t heading = m_heading.height_get(*this);
     Rect area(content.left, content.top + heading, content.right, content.bottom);
     int32_t buttons = 0;
-    if (m_feature_buttons.count() > 0 && !((m_options & tree_option::SCROLLBARS_ALWAYS) && m_feature_buttons.count() == 1))
+    if (m_feature_buttons.count() > 0
+        && !((m_options & tree_option::SCROLLBARS_ALWAYS) && m_feature_buttons.count() == 1))
         buttons = m_feature_buttons.at(0)->button.height_preferred_get(area.right - area.left + 1);
     area.bottom -= buttons;
     const int32_t thick_y = m_scrollbar_y.thickness_get();
@@ -197,8 +206,10 @@ bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
             scroll = 0;
         }
     };
-    place(m_scrollbar_y, m_need_y, Rect(area.right + 1, area.top, area.right + thick_y, area.bottom), m_scroll_y);
-    place(m_scrollbar_x, m_need_x, Rect(area.left, area.bottom + 1, area.right, area.bottom + thick_x), m_scroll_x);
+    place(m_scrollbar_y, m_need_y, Rect(area.right + 1, area.top, area.right + thick_y, area.bottom),
+        m_scroll_y);
+    place(m_scrollbar_x, m_need_x, Rect(area.left, area.bottom + 1, area.right, area.bottom + thick_x),
+        m_scroll_x);
     m_scroll_y = std::clamp(m_scroll_y, 0, std::max(0, c.total_height - (area.bottom - area.top + 1)));
     m_scroll_x = std::clamp(m_scroll_x, 0, std::max(0, c.total_width - (area.right - area.left + 1)));
     if (!(flags & tree_select::NO_SCROLL) && m_current)
@@ -209,8 +220,8 @@ bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
     return true;
 }
 
-void TreeControl::level_layout(Canvas* canvas, TreeBranchTable* table, TreeControlBranch* parent, int32_t depth,
-                               bool shown, int32_t& cursor, bool printer)
+void TreeControl::level_layout(Canvas* canvas, TreeBranchTable* table, TreeControlBranch* parent,
+    int32_t depth, bool shown, int32_t& cursor, bool printer)
 {
     if (!table)
         return;
@@ -219,9 +230,10 @@ void TreeControl::level_layout(Canvas* canvas, TreeBranchTable* table, TreeContr
         order.push_back(&b->value);
     const bool sorted = parent ? (parent->flags & tree_branch::ALPHABETIZED) : m_alphabetize_main;
     if (sorted)
-        std::stable_sort(order.begin(), order.end(), [](const TreeControlBranch* a, const TreeControlBranch* b) {
-            return a->name.compare_wide_nocase(b->name) < 0;
-        });
+        std::stable_sort(
+            order.begin(), order.end(), [](const TreeControlBranch* a, const TreeControlBranch* b) {
+                return a->name.compare_wide_nocase(b->name) < 0;
+            });
     for (size_t i = 0; i < order.size(); ++i) {
         TreeControlBranch& branch = *order[i];
         branch.parent = parent;
@@ -230,13 +242,15 @@ void TreeControl::level_layout(Canvas* canvas, TreeBranchTable* table, TreeContr
         branch.next_sibling = i + 1 < order.size() ? order[i + 1] : nullptr;
         const int32_t start = cursor;
         branch_layout(canvas, branch, shown, cursor, printer);
-        branch.offspring_height = cursor - start - (branch.flags & tree_branch::SHOWN ? branch.row_height + m_cache.row_spacing : 0);
+        branch.offspring_height = cursor - start
+            - (branch.flags & tree_branch::SHOWN ? branch.row_height + m_cache.row_spacing : 0);
         if (!parent && shown && i + 1 < order.size())
             cursor += m_cache.main_spacing;
     }
 }
 
-void TreeControl::branch_layout(Canvas* canvas, TreeControlBranch& branch, bool shown, int32_t& cursor, bool printer)
+void TreeControl::branch_layout(
+    Canvas* canvas, TreeControlBranch& branch, bool shown, int32_t& cursor, bool printer)
 {
     LayoutCache& c = m_cache;
     ++c.count;
@@ -284,7 +298,8 @@ void TreeControl::branch_layout(Canvas* canvas, TreeControlBranch& branch, bool 
     c.total_width = std::max(c.total_width, branch.box.right + 1 + c.frame_right);
     branch.row_height = branch.box.bottom - branch.box.top + 1;
     cursor += branch.row_height + c.row_spacing;
-    level_layout(canvas, branch.children.get(), &branch, branch.depth + 1, branch.expanded(), cursor, printer);
+    level_layout(
+        canvas, branch.children.get(), &branch, branch.depth + 1, branch.expanded(), cursor, printer);
 }
 
 void TreeControl::feature_buttons_place()
@@ -294,15 +309,18 @@ void TreeControl::feature_buttons_place()
         return;
     const Rect& content = content_rect_get();
     if ((m_options & tree_option::SCROLLBARS_ALWAYS) && n == 1) {
-        m_feature_buttons.at(0)->button.rect_set(Rect(m_content.right + 1, m_content.bottom + 1, content.right, content.bottom));
+        m_feature_buttons.at(0)->button.rect_set(
+            Rect(m_content.right + 1, m_content.bottom + 1, content.right, content.bottom));
         return;
     }
-    const int32_t height = m_feature_buttons.at(0)->button.height_preferred_get(content.right - content.left + 1);
+    const int32_t height
+        = m_feature_buttons.at(0)->button.height_preferred_get(content.right - content.left + 1);
     int32_t left = content.left;
     const int32_t width = (content.right - content.left + 1) / n;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t right = i + 1 == n ? content.right : left + width - 1;
-        m_feature_buttons.at(i)->button.rect_set(Rect(left, content.bottom - height + 1, right, content.bottom));
+        m_feature_buttons.at(i)->button.rect_set(
+            Rect(left, content.bottom - height + 1, right, content.bottom));
         left = right + 1;
     }
 }
@@ -360,13 +378,20 @@ bool TreeControl::branch_scroll_to(TreeControlBranch* branch, int32_t mode, uint
     return true;
 }
 
-bool TreeControl::scroll_y_set(int32_t y) { return scroll_set(y, false); }
+bool TreeControl::scroll_y_set(int32_t y)
+{
+    return scroll_set(y, false);
+}
 
-bool TreeControl::scroll_x_set(int32_t x) { return scroll_set(x, true); }
+bool TreeControl::scroll_x_set(int32_t x)
+{
+    return scroll_set(x, true);
+}
 
 bool TreeControl::scroll_set(int32_t value, bool horizontal)
 {
-    const int32_t view = horizontal ? m_content.right - m_content.left + 1 : m_content.bottom - m_content.top + 1;
+    const int32_t view
+        = horizontal ? m_content.right - m_content.left + 1 : m_content.bottom - m_content.top + 1;
     const int32_t total = horizontal ? m_cache.total_width : m_cache.total_height;
     int32_t& scroll = horizontal ? m_scroll_x : m_scroll_y;
     value = (horizontal ? m_need_x : m_need_y) ? std::clamp(value, 0, std::max(0, total - view)) : 0;
@@ -377,7 +402,10 @@ bool TreeControl::scroll_set(int32_t value, bool horizontal)
     return true;
 }
 
-void TreeControl::scroll_to_end() { scroll_y_set(INT32_MAX / 2); }
+void TreeControl::scroll_to_end()
+{
+    scroll_y_set(INT32_MAX / 2);
+}
 
 void TreeControl::range_scroll_to(int32_t top, int32_t height)
 {
@@ -469,7 +497,10 @@ int32_t TreeControl::shown_order_compare(const TreeControlBranch* a, const TreeC
     return 1;
 }
 
-void TreeControl::rows_repaint(TreeControlBranch*, TreeControlBranch*) { invalidate(); }
+void TreeControl::rows_repaint(TreeControlBranch*, TreeControlBranch*)
+{
+    invalidate();
+}
 
 void TreeControl::hot_set(TreeControlBranch* branch)
 {
@@ -485,8 +516,8 @@ void TreeControl::hot_set(TreeControlBranch* branch)
 
 // ---- Feature buttons ----
 
-ButtonControl* TreeControl::feature_button_add(const String& caption, int32_t command, const String& tip,
-                                               uint32_t rule, CommandImage* image)
+ButtonControl* TreeControl::feature_button_add(
+    const String& caption, int32_t command, const String& tip, uint32_t rule, CommandImage* image)
 {
     TreeFeatureButton* feature = m_feature_buttons.insert_new(m_feature_buttons.count());
     feature->rule = rule;
@@ -535,7 +566,8 @@ void TreeControl::feature_buttons_update()
 
 bool TreeControl::linkage_drawn() const
 {
-    if (!m_collapsable && !(m_linkage_mode == 2 || (m_linkage_mode == 1 && setting_get_bool(SETTING_TREE_DRAW_LINKAGE))))
+    if (!m_collapsable
+        && !(m_linkage_mode == 2 || (m_linkage_mode == 1 && setting_get_bool(SETTING_TREE_DRAW_LINKAGE))))
         return false;
     return m_print_mode || m_fade_state != 0;
 }
@@ -545,10 +577,18 @@ void TreeControl::fade_mode_set(int32_t mode)
     m_fade_mode = mode;
     const bool inside = state_has(control_state::MOUSE_INSIDE);
     switch (mode) {
-    case 0: m_fade_state = 0; break;
-    case 2: m_fade_state = (inside || !setting_get_bool(SETTING_TREE_HIDE_LINKAGE)) ? 1 : 0; break;
-    case 3: m_fade_state = inside ? 1 : 0; break;
-    default: m_fade_state = 1; break;
+    case 0:
+        m_fade_state = 0;
+        break;
+    case 2:
+        m_fade_state = (inside || !setting_get_bool(SETTING_TREE_HIDE_LINKAGE)) ? 1 : 0;
+        break;
+    case 3:
+        m_fade_state = inside ? 1 : 0;
+        break;
+    default:
+        m_fade_state = 1;
+        break;
     }
     m_fade_fraction = m_fade_state ? 1.0f : 0.0f;
     invalidate();
@@ -591,10 +631,12 @@ void TreeControl::paint(Canvas& canvas)
     const Rect& b = bounds_get();
     const int32_t heading = m_heading.height_get(*this);
     if (heading > 0)
-        m_heading.paint(canvas, Rect(b.left, b.top, b.right, b.top + heading - 1), padding_get(), color_factor_get());
+        m_heading.paint(
+            canvas, Rect(b.left, b.top, b.right, b.top + heading - 1), padding_get(), color_factor_get());
     const Rect content = content_rect_get();
     const int32_t pad = padding_get();
-    const Rect field(content.left - pad, content.top + heading - pad, content.right + pad, content.bottom + pad);
+    const Rect field(
+        content.left - pad, content.top + heading - pad, content.right + pad, content.bottom + pad);
     m_text_colour = state_text_color_get();
     m_background_colour = background_color_get();
     if (Surface* surface = state_background_get()) {
@@ -629,39 +671,45 @@ void TreeControl::paint(Canvas& canvas)
         canvas.font_pop();
 }
 
-void TreeControl::branch_paint(Canvas& canvas, TreeControlBranch& branch, const Rect& clip, int32_t parent_line_x)
+void TreeControl::branch_paint(
+    Canvas& canvas, TreeControlBranch& branch, const Rect& clip, int32_t parent_line_x)
 {
     if (!(branch.flags & tree_branch::SHOWN))
         return;
     const LayoutCache& c = m_cache;
     const Rect row(branch.box.left + m_scroll_offset.x, branch.box.top + m_scroll_offset.y,
-                   branch.box.right + m_scroll_offset.x, branch.box.bottom + m_scroll_offset.y);
+        branch.box.right + m_scroll_offset.x, branch.box.bottom + m_scroll_offset.y);
     const int32_t middle = (row.top + row.bottom) / 2;
     const bool lines = linkage_drawn();
     const bool has_furler = branch.children_count() > 0
-                            || ((m_options & tree_option::FURLERS_ALWAYS) && !(branch.flags & tree_branch::FURLER_ONLY_WITH_CHILDREN));
-    Rect furler(row.left, middle - c.furler_size / 2, row.left + c.furler_size - 1, middle - c.furler_size / 2 + c.furler_size - 1);
+        || ((m_options & tree_option::FURLERS_ALWAYS)
+            && !(branch.flags & tree_branch::FURLER_ONLY_WITH_CHILDREN));
+    Rect furler(row.left, middle - c.furler_size / 2, row.left + c.furler_size - 1,
+        middle - c.furler_size / 2 + c.furler_size - 1);
     if (furler.top < row.top + c.pad_top) {
         furler.bottom += row.top + c.pad_top - furler.top;
         furler.top = row.top + c.pad_top;
     }
-    const int32_t line_x = m_collapsable ? (furler.left + furler.right) / 2 : row.left + branch.text_height / 2;
+    const int32_t line_x
+        = m_collapsable ? (furler.left + furler.right) / 2 : row.left + branch.text_height / 2;
     const bool visible = row.bottom >= clip.top && row.top <= clip.bottom;
     Pen pen;
     if (lines && visible && parent_line_x >= 0) {
         pen.dotted_create(m_linkage_colour, &canvas);
-        const int32_t end = (m_collapsable && has_furler) ? furler.left : row.left + (m_collapsable ? c.furler_size : 0);
+        const int32_t end
+            = (m_collapsable && has_furler) ? furler.left : row.left + (m_collapsable ? c.furler_size : 0);
         line_colored_draw(canvas, parent_line_x, middle, end, middle, m_linkage_colour);
     }
     int32_t left = row.left;
     if (m_collapsable) {
         if (lines && visible && has_furler) {
             Color fill = m_background_colour;
-            const bool plain = m_hot == &branch || (has_focus() && !setting_get_bool(SETTING_SEPARATE_FOCUS)) || m_print_mode;
+            const bool plain = m_hot == &branch || (has_focus() && !setting_get_bool(SETTING_SEPARATE_FOCUS))
+                || m_print_mode;
             if (!plain)
                 fill.mix(interface_color_get(COLOR_TREE_FURLER_BACKGROUND), m_fade_fraction);
-            const Rect box(furler.left + c.furler_inset, furler.top + c.furler_inset, furler.right - c.furler_inset,
-                           furler.bottom - c.furler_inset);
+            const Rect box(furler.left + c.furler_inset, furler.top + c.furler_inset,
+                furler.right - c.furler_inset, furler.bottom - c.furler_inset);
             Color mark = m_text_colour;
             mark.mix(m_background_colour, 0.3);
             rect_fill(canvas, box, fill);
@@ -709,13 +757,15 @@ void TreeControl::branch_paint(Canvas& canvas, TreeControlBranch& branch, const 
         if (m_show_images && branch.image) {
             const int32_t size = int32_t(std::lround(branch.text_height * branch.image_scale));
             const int32_t top = (label.top + label.bottom - size) / 2;
-            image_draw(canvas, *branch.image, Rect(text_left, top, text_left + size - 1, top + size - 1), 0, 2, 1.0);
+            image_draw(
+                canvas, *branch.image, Rect(text_left, top, text_left + size - 1, top + size - 1), 0, 2, 1.0);
             text_left += size + c.image_gap;
         }
         branch.label_rect = label;
         const String wide = branch_label_get(&branch);
         const Color previous = canvas.text_color_set(text);
-        const Rect box(text_left, label.top + c.pad_top, label.right - c.pad_right, label.bottom - c.pad_bottom);
+        const Rect box(
+            text_left, label.top + c.pad_top, label.right - c.pad_right, label.bottom - c.pad_bottom);
         if (box.right >= box.left)
             canvas.text_draw_wide(box, wide.data_wide(), 0, wide.length_wide(), nullptr);
         canvas.text_color_set(previous);
@@ -733,7 +783,8 @@ void TreeControl::branch_paint(Canvas& canvas, TreeControlBranch& branch, const 
         }
         if (lines && last) {
             const int32_t from = std::max(m_collapsable ? furler.bottom + 1 : row.bottom + 1, clip.top);
-            const int32_t to = std::min((last->box.top + last->box.bottom) / 2 + m_scroll_offset.y, clip.bottom);
+            const int32_t to
+                = std::min((last->box.top + last->box.bottom) / 2 + m_scroll_offset.y, clip.bottom);
             if (to >= from)
                 line_colored_draw(canvas, line_x, from, line_x, to, m_linkage_colour);
         }

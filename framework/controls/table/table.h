@@ -38,12 +38,12 @@ enum TableColumnType : int32_t {
 
 // Sort kinds of a column.
 enum TableSortKind : int32_t {
-    TABLE_SORT_TEXT = 0,         // case insensitive
-    TABLE_SORT_NUMERIC = 1,      // blanks = 0
-    TABLE_SORT_DATE = 2,         // date and time
-    TABLE_SORT_NUMERIC_LOW = 3,  // blanks first
-    TABLE_SORT_TEXT_CASE = 4,    // UTF-16 code units
-    TABLE_SORT_MEMORY = 5,       // "3.1 KB"
+    TABLE_SORT_TEXT = 0, // case insensitive
+    TABLE_SORT_NUMERIC = 1, // blanks = 0
+    TABLE_SORT_DATE = 2, // date and time
+    TABLE_SORT_NUMERIC_LOW = 3, // blanks first
+    TABLE_SORT_TEXT_CASE = 4, // UTF-16 code units
+    TABLE_SORT_MEMORY = 5, // "3.1 KB"
     TABLE_SORT_STORED_NUMBER = 6,
 };
 
@@ -57,7 +57,8 @@ inline constexpr uint32_t RIGHT = 0x1;
 inline constexpr uint32_t SELECT_ONE = 0x2;
 inline constexpr uint32_t SELECT_MANY = 0x4;
 inline constexpr uint32_t PASSWORD = 0x40;
-inline constexpr uint32_t DEPENDENCIES = 0x80; // a change makes the owner re-evaluate its control dependencies
+inline constexpr uint32_t DEPENDENCIES
+    = 0x80; // a change makes the owner re-evaluate its control dependencies
 inline constexpr uint32_t READ_ONLY_TEXT = 0x100;
 inline constexpr uint32_t MULTI_LINE = 0x200;
 inline constexpr uint32_t NOT_IN_VALUE = 0x800;
@@ -129,10 +130,10 @@ inline constexpr uint32_t KEEPS_ENCODING = 0x80000000; // the CSV export offers 
 
 // Flags of a feature button below the grid.
 namespace table_feature {
-inline constexpr uint32_t HAS_ROWS = 0x2;      // enabled only while the table has rows
-inline constexpr uint32_t SELECTION = 0x4;     // only while a row is focused or selected
-inline constexpr uint32_t REPEATS = 0x40;      // repeats its command every 180 ms while held
-inline constexpr uint32_t FOCUS_CELL = 0x80;   // only while the focus cell is valid
+inline constexpr uint32_t HAS_ROWS = 0x2; // enabled only while the table has rows
+inline constexpr uint32_t SELECTION = 0x4; // only while a row is focused or selected
+inline constexpr uint32_t REPEATS = 0x40; // repeats its command every 180 ms while held
+inline constexpr uint32_t FOCUS_CELL = 0x80; // only while the focus cell is valid
 inline constexpr uint32_t NO_MARGINS = 0x200;
 inline constexpr uint32_t NOT_ARRANGED = 0x400;
 inline constexpr uint32_t NARROW_MARGINS = 0x800;
@@ -229,10 +230,10 @@ class CommandImage;
 struct TableCell {
     uint32_t flags = 0;
     int32_t data = 0; // number columns: the number; glyph flag: the glyph
-    TableText text;   // narrow, or UTF-16 with table_cell_flag::WIDE
+    TableText text; // narrow, or UTF-16 with table_cell_flag::WIDE
     std::unique_ptr<Control> control; // control columns: the cell's own control (flag CONTROL)
-    CommandImage* image = nullptr;    // borrowed; drawn with flag IMAGE
-    float meter = 0.0f;               // the bar's fraction with flag METER
+    CommandImage* image = nullptr; // borrowed; drawn with flag IMAGE
+    float meter = 0.0f; // the bar's fraction with flag METER
     bool wide_is() const { return flags & table_cell_flag::WIDE; }
 
     Control* control_get() const { return (flags & table_cell_flag::CONTROL) ? control.get() : nullptr; }
@@ -275,7 +276,10 @@ public:
 
     // ---- Settings ----
     uint32_t table_flags_get() const { return m_table_flags; }
-    void table_flags_set(uint32_t bits, bool on) { m_table_flags = on ? (m_table_flags | bits) : (m_table_flags & ~bits); }
+    void table_flags_set(uint32_t bits, bool on)
+    {
+        m_table_flags = on ? (m_table_flags | bits) : (m_table_flags & ~bits);
+    }
     int32_t selection_mode_get() const { return m_selection_mode; }
     void selection_mode_rows_set() { m_selection_mode = 2; }
     void selection_mode_row_set() { m_selection_mode = 1; }
@@ -315,25 +319,31 @@ public:
 
     // ---- Columns ----
     int32_t column_count_get() const { return m_columns.count(); }
-    TableColumn* column_insert(int32_t index, const String& name, uint32_t flags, int32_t parameter, double width_factor);
+    TableColumn* column_insert(
+        int32_t index, const String& name, uint32_t flags, int32_t parameter, double width_factor);
     TableColumn* column_add(const String& name, uint32_t flags, int32_t parameter, double width_factor);
-    TableColumn* column_checkbox_add(const String& name, uint32_t flags, int32_t parameter, double width_factor);
+    TableColumn* column_checkbox_add(
+        const String& name, uint32_t flags, int32_t parameter, double width_factor);
     TableColumn* column_glyph_add(const String& name, uint32_t flags, int32_t parameter, double width_factor);
     TableColumn* column_text_add(const String& name, uint32_t flags, int32_t parameter, double width_factor);
-    TableColumn* column_text_insert(int32_t index, const String& name, uint32_t flags, int32_t parameter,
-                                    double width_factor);
-    TableColumn* column_number_add(const String& name, uint32_t flags, int32_t parameter, double width_factor,
-                                   int32_t default_number);
-    TableColumn* column_text_add_wide(const String& title_wide, uint32_t flags, int32_t parameter, double width_factor);
+    TableColumn* column_text_insert(
+        int32_t index, const String& name, uint32_t flags, int32_t parameter, double width_factor);
+    TableColumn* column_number_add(
+        const String& name, uint32_t flags, int32_t parameter, double width_factor, int32_t default_number);
+    TableColumn* column_text_add_wide(
+        const String& title_wide, uint32_t flags, int32_t parameter, double width_factor);
     // A control column at the end: every row's cell holds its own control, a copy of the template or
     // (without one) a new control of the control type.
-    TableColumn* column_control_add(const String& name, uint32_t flags, int32_t parameter, double width_factor,
-                                    int32_t control_type, Control* control_template);
+    TableColumn* column_control_add(const String& name, uint32_t flags, int32_t parameter,
+        double width_factor, int32_t control_type, Control* control_template);
     TableColumn* column_get(int32_t column);
     const TableColumn* column_get(int32_t column) const;
     bool column_hidden_get(int32_t column) const;
     bool column_hidden_set(int32_t column, bool hidden);
-    bool column_hidden_toggle(int32_t column) { return column_hidden_set(column, !column_hidden_get(column)); }
+    bool column_hidden_toggle(int32_t column)
+    {
+        return column_hidden_set(column, !column_hidden_get(column));
+    }
     bool column_collapsed_set(int32_t column, bool collapsed);
     bool column_alignment_set(int32_t column, int32_t code);
     int32_t column_sort_kind_get(int32_t column) const;
@@ -413,8 +423,14 @@ public:
     // The cell holding the control, or false.
     bool cell_of_control(const Control* control, int32_t& row, int32_t& column) const;
     bool cell_focusable(int32_t row, int32_t column) const;
-    TableCell* cell_get_display(int32_t display_position, int32_t column) { return cell_get(row_at(display_position), column); }
-    bool cell_text_is_empty(int32_t row, int32_t column) const { return cell_text_get(row, column).is_empty(); }
+    TableCell* cell_get_display(int32_t display_position, int32_t column)
+    {
+        return cell_get(row_at(display_position), column);
+    }
+    bool cell_text_is_empty(int32_t row, int32_t column) const
+    {
+        return cell_text_get(row, column).is_empty();
+    }
     bool cell_is_wide(int32_t row, int32_t column) const;
     bool cell_wide_set(int32_t row, int32_t column, bool wide);
     // The text read as an integer (a leading number, 0 when none) / stored as decimal text.
@@ -465,7 +481,10 @@ public:
     int32_t focus_row_display_get() const { return row_display_position(m_focus_row); }
     bool focus_cell_get(int32_t& row, int32_t& column) const;
     bool focus_cell_valid() const { return cell_in_range(m_focus_row, m_focus_column); }
-    void focus_row_scroll_into_view(uint32_t flags = 0) { row_scroll_into_view(focus_row_display_get(), flags); }
+    void focus_row_scroll_into_view(uint32_t flags = 0)
+    {
+        row_scroll_into_view(focus_row_display_get(), flags);
+    }
     int32_t row_first_usable_column(int32_t row) const;
     bool focus_changing_query(int32_t row, int32_t column, int32_t entering);
     void focus_changed_notify(int32_t row, int32_t column, int32_t entering);
@@ -525,7 +544,10 @@ public:
     void columns_autosize(uint32_t flags = 0);
     int32_t column_width_get(int32_t column) const;
     bool column_width_set(int32_t column, int32_t width);
-    bool column_width_set_doubled(int32_t column, int32_t width) { return column_width_set(column, 2 * width); }
+    bool column_width_set_doubled(int32_t column, int32_t width)
+    {
+        return column_width_set(column, 2 * width);
+    }
     void column_width_reset(int32_t column, uint32_t flags = 0);
     void column_widths_reset(uint32_t flags = 0);
     int32_t column_content_width_get(int32_t column);
@@ -569,7 +591,7 @@ public:
         const char* prefix;
     };
     bool rows_exchange(SettingsArchive& archive, uint32_t flags, const char* count_key,
-                       const std::vector<RowsExchangePair>& pairs);
+        const std::vector<RowsExchangePair>& pairs);
     // The whole table as CSV text (a header line of titles, then every row in storage order) and back:
     // reading maps the header's titles to columns and appends one row per record of as many fields.
     bool csv_value_write(ByteWriter& writer);
@@ -583,16 +605,16 @@ public:
         std::vector<int32_t> columns;
         bool selected_rows_only = false;
     };
-    bool csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options,
-                          const CsvExportChoice* choice = nullptr);
+    bool csv_export_write(
+        ByteWriter& writer, int32_t encoding, uint32_t options, const CsvExportChoice* choice = nullptr);
     // The columns an export may write, in order: all but those with flag 0x800 and password columns.
     std::vector<int32_t> csv_export_columns() const;
     // The same into a file (created or replaced) in the table's remembered encoding; false with the
     // file left incomplete when it cannot be written.
     bool csv_export_file(const String& path, uint32_t options);
     // The same into a file named in UTF-16; false with the system's error text when it fails.
-    bool csv_export_file_wide(const String& path_wide, uint32_t options, const CsvExportChoice& choice,
-                              String& error_text);
+    bool csv_export_file_wide(
+        const String& path_wide, uint32_t options, const CsvExportChoice& choice, String& error_text);
     // The menu's export into a file named in UTF-16: CSV in the remembered encoding, or HTML with the
     // row rules and a cell padding of 2; false with the system's error text when it fails.
     bool export_file_wide(const String& path_wide, bool html, String& error_text);
@@ -604,8 +626,8 @@ public:
     // through mapping (file column -> table column or -1) when it is given. Records with another number
     // of fields than the header are skipped. flags 0x2 deletes every row first. The rows added, or -1
     // when the file has no header line.
-    int32_t csv_import_read(ByteReader& reader, uint32_t flags, int code_page,
-                            const std::vector<int32_t>* mapping = nullptr);
+    int32_t csv_import_read(
+        ByteReader& reader, uint32_t flags, int code_page, const std::vector<int32_t>* mapping = nullptr);
     // What the header line of an import says about the rest of the file.
     struct CsvImportFormat {
         int encoding = 0;
@@ -615,7 +637,8 @@ public:
     };
     // Reads the header line (the import's first step): its format and its fields in UTF-16; false when
     // the file has no header line.
-    bool csv_import_header_read(ByteReader& reader, int code_page, CsvImportFormat& format, Deque<String>& fields);
+    bool csv_import_header_read(
+        ByteReader& reader, int code_page, CsvImportFormat& format, Deque<String>& fields);
 
     // ---- Virtual operations of the table ----
     virtual Control* editor_get();
@@ -627,8 +650,8 @@ public:
     virtual bool cell_paint_hook(Canvas&, const Rect&, int32_t, int32_t) { return false; }
     virtual bool checkbox_paint_hook(Canvas&, const Rect&, int32_t, int32_t, Color, Color) { return false; }
     // Colours of a cell by state: background colour id (-1 none) and text colour.
-    virtual void cell_colors_get(Color& text, int32_t& background, int32_t row, int32_t column, const TableCell& cell,
-                                 int32_t column_type);
+    virtual void cell_colors_get(Color& text, int32_t& background, int32_t row, int32_t column,
+        const TableCell& cell, int32_t column_type);
     // In-place editing of text and number cells: begin at a cell (false where it cannot edit), write
     // the editor's text into the focus cell, end it (cancel: without writing; false when not editing).
     virtual bool cell_edit_begin(int32_t row, int32_t column);
@@ -636,7 +659,7 @@ public:
     virtual bool cell_edit_end(bool cancel);
     // The editor of a text or number cell (an editbox here); editor_created is told once it is placed.
     virtual Control* editor_create(int32_t row, int32_t column);
-    virtual void editor_created(int32_t, int32_t, Control*) {}
+    virtual void editor_created(int32_t, int32_t, Control*) { }
     // The feature buttons below the grid follow the rows and selection; none here.
     virtual void feature_buttons_update();
 
@@ -689,7 +712,10 @@ public:
     // 0: the tools go into a "Table tools" submenu; 1: straight in when the menu was empty; 2: always.
     void context_menu_layout_set(int32_t layout) { m_context_menu_layout = layout; }
     uint32_t more_flags_get() const { return m_more_flags; }
-    void more_flags_set(uint32_t bits, bool on) { m_more_flags = on ? (m_more_flags | bits) : (m_more_flags & ~bits); }
+    void more_flags_set(uint32_t bits, bool on)
+    {
+        m_more_flags = on ? (m_more_flags | bits) : (m_more_flags & ~bits);
+    }
     void bookmark_set();
     bool bookmark_return();
     int32_t bookmark_row_get() const { return m_bookmark_row; }
@@ -702,8 +728,7 @@ public:
     void table_tools_menu_add(Menu& menu);
     bool menu_button_show();
     ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tip,
-                                      const String& help_topic, uint32_t flags, CommandImage* image,
-                                      const String& extra_tip);
+        const String& help_topic, uint32_t flags, CommandImage* image, const String& extra_tip);
     void add_row_button_add(int32_t kind);
     void delete_row_button_add(int32_t kind);
     void row_buttons_add(int32_t kind)
@@ -723,8 +748,8 @@ public:
     void help_button_remove();
     void help_button_balloon_text_set(const String& text);
     // The column options hooks of derived tables: more options for a column's menu.
-    virtual void column_menu_hook(Menu&, int32_t) {}
-    virtual void column_options_hook(Menu&, int32_t) {}
+    virtual void column_menu_hook(Menu&, int32_t) { }
+    virtual void column_options_hook(Menu&, int32_t) { }
     bool command_handle(int32_t id) override;
     bool context_menu_options(Menu& menu, Point point, int32_t request_flags) override;
     bool help_topic_adjust(String& document, String& topic) override;
@@ -801,8 +826,8 @@ public:
     void column_fill(int32_t column);
     // Fills the column with text, sequential numbers or GUIDs (content 0, 1, 2) in scope 0 all, 1 blank,
     // 2 non-blank cells; the number of cells changed.
-    int32_t column_fill_apply(int32_t column, int32_t content, const String& text_wide, int64_t first_number,
-                              int32_t scope);
+    int32_t column_fill_apply(
+        int32_t column, int32_t content, const String& text_wide, int64_t first_number, int32_t scope);
     void column_reset(int32_t column);
     int32_t table_search(bool new_search);
     void search_flags_set(uint32_t flags) { m_search_flags = flags; }
@@ -839,7 +864,7 @@ public:
     virtual TableToolDialogPtr tool_dialog_make();
     // Shows a message (UTF-16) with the answers given (none: OK alone); the index of the answer chosen.
     virtual int32_t tool_message_show(const String& caption, const String& text_wide, uint32_t icon_flags,
-                                      const std::vector<String>& answers = {});
+        const std::vector<String>& answers = {});
     void diagnostics_write(String& out) const;
 
 protected:

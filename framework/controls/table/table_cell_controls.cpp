@@ -4,10 +4,9 @@
 // checked row, the column's selected row. A cell control that takes the keyboard focus makes its cell
 // the focus cell, and the table hands the focus it gains on to the editor or the focus cell's control.
 
-#include "framework/controls/table/table.h"
-
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
 
 namespace {
@@ -44,7 +43,8 @@ void TableControl::cell_changed_notify(int32_t row, int32_t column, Control* con
     if (!window)
         return;
     window->table_cell_value_changed(this, control, row, column);
-    if (is_same(this, serial) && WindowBase::is_valid(window) && (record->flags & table_column_flag::DEPENDENCIES))
+    if (is_same(this, serial) && WindowBase::is_valid(window)
+        && (record->flags & table_column_flag::DEPENDENCIES))
         window->controls_enable_update();
 }
 
@@ -68,7 +68,8 @@ void TableControl::radio_column_follow(int32_t row, int32_t column, bool checked
     // Radio buttons of one group leave each other; the table's own rule holds whatever their groups.
     for (int32_t r = 0; r < row_count_get(); ++r)
         if (r != row)
-            if (auto* radio = dynamic_cast<RadioControl*>(cell_control_get(r, column)); radio && radio->checked_get())
+            if (auto* radio = dynamic_cast<RadioControl*>(cell_control_get(r, column));
+                radio && radio->checked_get())
                 radio->checked_set(false, CHECK_QUIET);
 }
 

@@ -1,12 +1,11 @@
 // TableControl: columns (adders, properties, lookup), cells (text, numbers, values, defaults,
 // enabling) and check box cells with the disabling column.
 
-#include "framework/controls/table/table.h"
-#include "framework/controls/editbox/combobox.h"
-#include "framework/controls/editbox/static_editbox.h"
-
 #include "framework/controls/check_box.h"
 #include "framework/controls/control_factory.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 
@@ -25,16 +24,14 @@ int32_t TableColumn::alignment_get() const
 
 namespace {
 
-template <typename Text>
-String wide_of(const Text& narrow, int code_page)
+template <typename Text> String wide_of(const Text& narrow, int code_page)
 {
     String out;
     multibyte_to_wide(narrow.data(), narrow.length(), out, code_page);
     return out;
 }
 
-template <typename Text>
-String narrow_of(const Text& wide, int code_page)
+template <typename Text> String narrow_of(const Text& wide, int code_page)
 {
     String out;
     wide_to_multibyte(wide.data_wide(), wide.length_wide(), out, code_page, "?", 0);
@@ -65,15 +62,18 @@ String TableControl::narrow_from_wide(const TableText& wide) const
 
 // ---- Columns ----
 
-TableColumn* TableControl::column_get(int32_t column) { return m_columns.get_or_null(column); }
+TableColumn* TableControl::column_get(int32_t column)
+{
+    return m_columns.get_or_null(column);
+}
 
 const TableColumn* TableControl::column_get(int32_t column) const
 {
     return const_cast<Deque<TableColumn>&>(m_columns).get_or_null(column);
 }
 
-TableColumn* TableControl::column_insert(int32_t index, const String& name, uint32_t flags, int32_t parameter,
-                                         double width_factor)
+TableColumn* TableControl::column_insert(
+    int32_t index, const String& name, uint32_t flags, int32_t parameter, double width_factor)
 {
     index = std::clamp(index, 0, column_count_get());
     TableColumn* column = m_columns.insert_new(index);
@@ -96,7 +96,7 @@ TableColumn* TableControl::column_insert(int32_t index, const String& name, uint
     column_width_default_apply(index);
     m_rows.column_insert(index, (flags & table_column_flag::WIDE) ? table_cell_flag::WIDE : 0);
     for (int32_t* stored : { &m_primary_sort, &m_secondary_sort, &m_fallback_secondary, &m_disabling_column,
-                             &m_file_drop_column, &m_type_ahead_column, &m_focus_column })
+             &m_file_drop_column, &m_type_ahead_column, &m_focus_column })
         if (*stored >= index)
             ++*stored;
     // The subcontrol order: the two scroll bars, then the headers in column order.
@@ -113,13 +113,14 @@ void TableControl::subcontrols_link_headers()
         subcontrol_add(&m_columns.at(i)->header);
 }
 
-TableColumn* TableControl::column_add(const String& name, uint32_t flags, int32_t parameter, double width_factor)
+TableColumn* TableControl::column_add(
+    const String& name, uint32_t flags, int32_t parameter, double width_factor)
 {
     return column_insert(column_count_get(), name, flags, parameter, width_factor);
 }
 
-TableColumn* TableControl::column_checkbox_add(const String& name, uint32_t flags, int32_t parameter,
-                                               double width_factor)
+TableColumn* TableControl::column_checkbox_add(
+    const String& name, uint32_t flags, int32_t parameter, double width_factor)
 {
     TableColumn* column = column_add(name, flags | 0x20000, parameter, width_factor);
     column->type = TABLE_COLUMN_CHECKBOX;
@@ -128,30 +129,30 @@ TableColumn* TableControl::column_checkbox_add(const String& name, uint32_t flag
     return column;
 }
 
-TableColumn* TableControl::column_glyph_add(const String& name, uint32_t flags, int32_t parameter,
-                                            double width_factor)
+TableColumn* TableControl::column_glyph_add(
+    const String& name, uint32_t flags, int32_t parameter, double width_factor)
 {
     TableColumn* column = column_add(name, flags | 0x20400, parameter, width_factor);
     column->type = TABLE_COLUMN_GLYPH;
     return column;
 }
 
-TableColumn* TableControl::column_text_add(const String& name, uint32_t flags, int32_t parameter,
-                                           double width_factor)
+TableColumn* TableControl::column_text_add(
+    const String& name, uint32_t flags, int32_t parameter, double width_factor)
 {
     return column_text_insert(column_count_get(), name, flags, parameter, width_factor);
 }
 
-TableColumn* TableControl::column_text_insert(int32_t index, const String& name, uint32_t flags, int32_t parameter,
-                                              double width_factor)
+TableColumn* TableControl::column_text_insert(
+    int32_t index, const String& name, uint32_t flags, int32_t parameter, double width_factor)
 {
     TableColumn* column = column_insert(index, name, flags & ~0x10u, parameter, width_factor);
     column->type = TABLE_COLUMN_TEXT;
     return column;
 }
 
-TableColumn* TableControl::column_number_add(const String& name, uint32_t flags, int32_t parameter,
-                                             double width_factor, int32_t default_number)
+TableColumn* TableControl::column_number_add(
+    const String& name, uint32_t flags, int32_t parameter, double width_factor, int32_t default_number)
 {
     TableColumn* column = column_text_add(name, flags, parameter, width_factor);
     column->type = TABLE_COLUMN_NUMBER;
@@ -164,8 +165,8 @@ TableColumn* TableControl::column_number_add(const String& name, uint32_t flags,
     return column;
 }
 
-TableColumn* TableControl::column_text_add_wide(const String& title_wide, uint32_t flags, int32_t parameter,
-                                                double width_factor)
+TableColumn* TableControl::column_text_add_wide(
+    const String& title_wide, uint32_t flags, int32_t parameter, double width_factor)
 {
     TableColumn* column = column_text_add(String(), flags, parameter, width_factor);
     column->header.text_set_wide(title_wide.data_wide());
@@ -174,7 +175,7 @@ TableColumn* TableControl::column_text_add_wide(const String& title_wide, uint32
 }
 
 TableColumn* TableControl::column_control_add(const String& name, uint32_t flags, int32_t parameter,
-                                              double width_factor, int32_t control_type, Control* control_template)
+    double width_factor, int32_t control_type, Control* control_template)
 {
     TableColumn* column = column_add(name, flags, parameter, width_factor);
     if (column == nullptr)
@@ -207,7 +208,8 @@ void TableControl::cell_control_make(int32_t row, int32_t column)
     control->enabled_set(enabled_get());
     control->hidden_set(true); // until it is placed on its cell
     // A check box stands centred with its label in the cell; a static text keeps to one line.
-    if (auto* box = dynamic_cast<CheckboxControl*>(control.get()); box && box->type_get() == CONTROL_TYPE_CHECKBOX)
+    if (auto* box = dynamic_cast<CheckboxControl*>(control.get());
+        box && box->type_get() == CONTROL_TYPE_CHECKBOX)
         box->label_side_set(2);
     else if (auto* text = dynamic_cast<StaticEditbox*>(control.get()))
         text->static_flags |= static_flags::ONE_LINE;
@@ -374,10 +376,13 @@ bool TableControl::column_is_editable(int32_t column) const
 {
     const TableColumn* record = column_get(column);
     return record && (record->type == TABLE_COLUMN_TEXT || record->type == TABLE_COLUMN_NUMBER)
-           && !(record->flags & table_column_flag::READ_ONLY_TEXT);
+        && !(record->flags & table_column_flag::READ_ONLY_TEXT);
 }
 
-bool TableControl::column_is_text_like(int32_t column) const { return column_is_editable(column); }
+bool TableControl::column_is_text_like(int32_t column) const
+{
+    return column_is_editable(column);
+}
 
 String TableControl::column_widths_text_get() const
 {
@@ -487,7 +492,8 @@ void TableCell::control_set(std::unique_ptr<Control> owned)
 bool TableCell::checked_get() const
 {
     if (const Control* c = control_get())
-        return (c->type_get() == CONTROL_TYPE_CHECKBOX || c->type_get() == CONTROL_TYPE_RADIO) && c->checked_is();
+        return (c->type_get() == CONTROL_TYPE_CHECKBOX || c->type_get() == CONTROL_TYPE_RADIO)
+            && c->checked_is();
     return flags & table_cell_flag::CHECKED;
 }
 
@@ -533,7 +539,7 @@ bool TableControl::cell_text_set(int32_t row, int32_t column, const String& text
     const TableColumn* record = column_get(column);
     if (record->type == TABLE_COLUMN_NUMBER)
         return cell_number_set(row, column,
-                               text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(std::strtol(text.data(), nullptr, 10)));
+            text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(std::strtol(text.data(), nullptr, 10)));
     if (cell->wide_is() && !cell->control_get())
         return cell_text_set_wide(row, column, wide_from_narrow(text));
     cell->text_set(text, !(record->flags & table_column_flag::MULTI_LINE));
@@ -651,7 +657,7 @@ void TableControl::cell_reset(int32_t row, int32_t column)
         break;
     case TABLE_COLUMN_CHECKBOX:
         cell->flags = (cell->flags & ~table_cell_flag::CHECKED)
-                      | ((record->flags & table_column_flag::CHECKED_DEFAULT) ? table_cell_flag::CHECKED : 0);
+            | ((record->flags & table_column_flag::CHECKED_DEFAULT) ? table_cell_flag::CHECKED : 0);
         break;
     case TABLE_COLUMN_NUMBER:
         cell->data = record->default_text.is_empty() ? TABLE_NUMBER_EMPTY : record->default_text.to_int();
@@ -660,8 +666,10 @@ void TableControl::cell_reset(int32_t row, int32_t column)
         if (record->default_text.is_empty())
             cell->text.clear(); // the common case, without a conversion
         else
-            cell->text = record->all_wide_is() ? wide_from_narrow(record->default_text) : record->default_text;
-        cell->flags = (cell->flags & ~table_cell_flag::WIDE) | (record->all_wide_is() ? table_cell_flag::WIDE : 0);
+            cell->text
+                = record->all_wide_is() ? wide_from_narrow(record->default_text) : record->default_text;
+        cell->flags
+            = (cell->flags & ~table_cell_flag::WIDE) | (record->all_wide_is() ? table_cell_flag::WIDE : 0);
         break;
     }
 }
@@ -687,7 +695,8 @@ bool TableControl::cell_enabled_set(int32_t row, int32_t column, bool enabled)
         control->enabled_set(enabled);
         return true;
     }
-    cell->flags = enabled ? (cell->flags & ~table_cell_flag::DISABLED) : (cell->flags | table_cell_flag::DISABLED);
+    cell->flags
+        = enabled ? (cell->flags & ~table_cell_flag::DISABLED) : (cell->flags | table_cell_flag::DISABLED);
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;
@@ -736,7 +745,8 @@ bool TableControl::cell_meter_set(int32_t row, int32_t column, float fraction)
         return false;
     // Outside 0..1 (or not a number) the bar would leave its cell.
     cell->meter = fraction > 0.0f ? std::min(fraction, 1.0f) : 0.0f;
-    cell->flags = cell->meter > 0.0f ? (cell->flags | table_cell_flag::METER) : (cell->flags & ~table_cell_flag::METER);
+    cell->flags = cell->meter > 0.0f ? (cell->flags | table_cell_flag::METER)
+                                     : (cell->flags & ~table_cell_flag::METER);
     if (m_auto_refresh)
         cell_repaint(row, column);
     return true;
@@ -800,7 +810,8 @@ bool TableControl::cell_text_copy(int32_t from_row, int32_t from_column, int32_t
 
 bool TableControl::cells_swap(int32_t row1, int32_t column1, int32_t row2, int32_t column2)
 {
-    if (!cell_in_range(row1, column1) || !cell_in_range(row2, column2) || (row1 == row2 && column1 == column2))
+    if (!cell_in_range(row1, column1) || !cell_in_range(row2, column2)
+        || (row1 == row2 && column1 == column2))
         return false;
     const int32_t type = column_get(column1)->type;
     if (type != column_get(column2)->type || !column_is_editable(column1) || !column_is_editable(column2))
@@ -907,7 +918,8 @@ void TableControl::disabling_column_apply()
             if (c == m_disabling_column)
                 continue;
             TableCell& cell = m_rows.cells(r)[c];
-            cell.flags = enabled ? (cell.flags & ~table_cell_flag::DISABLED) : (cell.flags | table_cell_flag::DISABLED);
+            cell.flags = enabled ? (cell.flags & ~table_cell_flag::DISABLED)
+                                 : (cell.flags | table_cell_flag::DISABLED);
         }
     }
     invalidate();

@@ -1,9 +1,10 @@
 // TableControl: the commands a user can send outside direct editing, the context menu with its column,
 // options and tools parts, bookmarks, and the feature buttons below the grid with the help button.
 
-#include "framework/controls/table/table.h"
 #include "framework/controls/table/table_commands.h"
+
 #include "framework/controls/dialog_hooks.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/clipboard.h"
 #include "framework/drawing/stock_images.h"
@@ -16,7 +17,10 @@ using namespace table_command;
 
 namespace {
 
-bool point_given(Point point) { return point.x != POINT_NONE && point.y != POINT_NONE; }
+bool point_given(Point point)
+{
+    return point.x != POINT_NONE && point.y != POINT_NONE;
+}
 
 void trailing_separators_remove(Menu& menu)
 {
@@ -82,15 +86,33 @@ bool TableControl::command_handle(int32_t id)
 {
     const int32_t column = m_context_column;
     switch (id) {
-    case DESELECT_OR_SELECT_ALL: rows_select_all(false, true); return true;
-    case WIDTHS_DEFAULT: columns_autosize(0); return true;
-    case BOOKMARK_RETURN: bookmark_return(); return true;
-    case BOOKMARK_SET: bookmark_set(); return true;
-    case SORT_ASCENDING: sort_set(column, true, true); return true;
-    case SORT_DESCENDING: sort_set(column, false, true); return true;
-    case WIDTH_MINIMIZE: column_width_reset(column, 0); return true;
-    case WIDTHS_MINIMIZE: column_widths_reset(0); return true;
-    case UNSORT: sort_clear(0); return true;
+    case DESELECT_OR_SELECT_ALL:
+        rows_select_all(false, true);
+        return true;
+    case WIDTHS_DEFAULT:
+        columns_autosize(0);
+        return true;
+    case BOOKMARK_RETURN:
+        bookmark_return();
+        return true;
+    case BOOKMARK_SET:
+        bookmark_set();
+        return true;
+    case SORT_ASCENDING:
+        sort_set(column, true, true);
+        return true;
+    case SORT_DESCENDING:
+        sort_set(column, false, true);
+        return true;
+    case WIDTH_MINIMIZE:
+        column_width_reset(column, 0);
+        return true;
+    case WIDTHS_MINIMIZE:
+        column_widths_reset(0);
+        return true;
+    case UNSORT:
+        sort_clear(0);
+        return true;
     case UNSORT_COLUMN:
         if (column >= 0 && column == m_primary_sort)
             sort_clear(0x80);
@@ -103,10 +125,18 @@ bool TableControl::command_handle(int32_t id)
         if (visible_get())
             row_add();
         return true;
-    case ROW_DELETE: selected_rows_delete(0); return true;
-    case ROWS_DELETE_ALL: rows_delete_all(table_delete::ASK); return true;
-    case STATISTICS: statistics_show(); return true;
-    case DESELECT_ALL: rows_select_all(false, false); return true;
+    case ROW_DELETE:
+        selected_rows_delete(0);
+        return true;
+    case ROWS_DELETE_ALL:
+        rows_delete_all(table_delete::ASK);
+        return true;
+    case STATISTICS:
+        statistics_show();
+        return true;
+    case DESELECT_ALL:
+        rows_select_all(false, false);
+        return true;
     case COLUMN_HIDE_TOGGLE:
         // The menu's check options are bound to the columns' hidden fields and have already toggled
         // them; carry the change out for each column that differs from its header.
@@ -117,13 +147,25 @@ bool TableControl::command_handle(int32_t id)
             column_hidden_set(c, wanted);
         }
         return true;
-    case CELL_COPY: cell_text_copy_to_clipboard(); return true;
-    case CHECK_ALL: column_check_all(column, 2); return true;
-    case UNCHECK_ALL: column_check_all(column, 0); return true;
+    case CELL_COPY:
+        cell_text_copy_to_clipboard();
+        return true;
+    case CHECK_ALL:
+        column_check_all(column, 2);
+        return true;
+    case UNCHECK_ALL:
+        column_check_all(column, 0);
+        return true;
     case SELECT_OR_DESELECT_ALL:
-    case SELECT_OR_DESELECT_ALL_2: rows_select_all(true, true); return true;
-    case SELECT_ALL: rows_select_all(true, false); return true;
-    case COLUMN_FILL: column_fill(column); return true;
+    case SELECT_OR_DESELECT_ALL_2:
+        rows_select_all(true, true);
+        return true;
+    case SELECT_ALL:
+        rows_select_all(true, false);
+        return true;
+    case COLUMN_FILL:
+        column_fill(column);
+        return true;
     case CSV_IMPORT:
     case CSV_EXPORT:
     case HTML_EXPORT:
@@ -132,21 +174,51 @@ bool TableControl::command_handle(int32_t id)
         if (const auto transfer = control_dialog_hooks().table_file_command)
             return transfer(*this, id);
         return false;
-    case ROW_MOVE_UP: focus_row_move_up(); return true;
-    case ROW_MOVE_DOWN: focus_row_move_down(); return true;
-    case ROW_JUMP: row_jump(); return true;
-    case ROW_DUPLICATE: focus_row_duplicate(); return true;
-    case COLUMN_COPY: column_copy_to_clipboard(column); return true;
-    case TOGGLE_ALL: column_check_all(column, 1); return true;
-    case COLUMN_SEARCH: column_search(column, false); return true;
-    case COLUMN_SEARCH_CONTINUE: column_search(column, true); return true;
-    case ALTERNATING_ROWS: invalidate(); return true;
-    case ROW_DIVIDERS: row_dividers_apply(); return true;
-    case TABLE_SEARCH: table_search(true); return true;
-    case TABLE_SEARCH_CONTINUE: table_search(false); return true;
-    case WIDTH_MAXIMIZE: column_autosize(column, 0); return true;
-    case COLUMN_TRIM: column_trim_dialog(column); return true;
-    case WIDTHS_MAXIMIZE: columns_fit_content(12); return true;
+    case ROW_MOVE_UP:
+        focus_row_move_up();
+        return true;
+    case ROW_MOVE_DOWN:
+        focus_row_move_down();
+        return true;
+    case ROW_JUMP:
+        row_jump();
+        return true;
+    case ROW_DUPLICATE:
+        focus_row_duplicate();
+        return true;
+    case COLUMN_COPY:
+        column_copy_to_clipboard(column);
+        return true;
+    case TOGGLE_ALL:
+        column_check_all(column, 1);
+        return true;
+    case COLUMN_SEARCH:
+        column_search(column, false);
+        return true;
+    case COLUMN_SEARCH_CONTINUE:
+        column_search(column, true);
+        return true;
+    case ALTERNATING_ROWS:
+        invalidate();
+        return true;
+    case ROW_DIVIDERS:
+        row_dividers_apply();
+        return true;
+    case TABLE_SEARCH:
+        table_search(true);
+        return true;
+    case TABLE_SEARCH_CONTINUE:
+        table_search(false);
+        return true;
+    case WIDTH_MAXIMIZE:
+        column_autosize(column, 0);
+        return true;
+    case COLUMN_TRIM:
+        column_trim_dialog(column);
+        return true;
+    case WIDTHS_MAXIMIZE:
+        columns_fit_content(12);
+        return true;
     case DUAL_SORTING:
         if (!m_dual_sorting) {
             m_dual_sorting = true;
@@ -154,18 +226,31 @@ bool TableControl::command_handle(int32_t id)
             m_dual_sorting = false;
         }
         return true;
-    case ROWS_PASTE: rows_paste(column); return true;
-    case ALIGN_LEFT: column_alignment_set(column, 96); return true;
-    case ALIGN_RIGHT: column_alignment_set(column, 98); return true;
-    case ALIGN_CENTER: column_alignment_set(column, 97); return true;
-    case COLUMN_RESET: column_reset(column); return true;
-    case COMMAND_MENU_BUTTON: menu_button_show(); return true;
+    case ROWS_PASTE:
+        rows_paste(column);
+        return true;
+    case ALIGN_LEFT:
+        column_alignment_set(column, 96);
+        return true;
+    case ALIGN_RIGHT:
+        column_alignment_set(column, 98);
+        return true;
+    case ALIGN_CENTER:
+        column_alignment_set(column, 97);
+        return true;
+    case COLUMN_RESET:
+        column_reset(column);
+        return true;
+    case COMMAND_MENU_BUTTON:
+        menu_button_show();
+        return true;
     case FOCUS_CLEAR:
         m_focus_row = -1;
         rows_select_all(false, false);
         invalidate();
         return true;
-    default: break;
+    default:
+        break;
     }
     if (id >= SORT_KIND_FIRST && id <= SORT_KIND_LAST) {
         column_sort_kind_set(column, id - SORT_KIND_FIRST);
@@ -185,7 +270,8 @@ bool TableControl::context_menu_options(Menu& menu, Point point, int32_t request
     if (!visible_get())
         return false;
     menu.separator_add();
-    const int32_t before = menu.count() > 0 && menu.is_separator(menu.count() - 1) ? menu.count() - 1 : menu.count();
+    const int32_t before
+        = menu.count() > 0 && menu.is_separator(menu.count() - 1) ? menu.count() - 1 : menu.count();
     m_context_row = -1;
     m_context_column = -1;
     bool on_header = false;
@@ -206,8 +292,8 @@ bool TableControl::context_menu_options(Menu& menu, Point point, int32_t request
             }
         }
     }
-    const bool tools_inline = m_context_menu_layout == 2 || (m_context_menu_layout == 1 && before == 0 && !on_header)
-        || request_flags == 0;
+    const bool tools_inline = m_context_menu_layout == 2
+        || (m_context_menu_layout == 1 && before == 0 && !on_header) || request_flags == 0;
     Window* window = window_get();
     if (window)
         window->table_menu_cells(this);
@@ -218,7 +304,8 @@ bool TableControl::context_menu_options(Menu& menu, Point point, int32_t request
     if (window)
         window->table_menu_rows(this);
     const TableColumn* context = column_get(m_context_column);
-    if (on_cell && context && context->type == TABLE_COLUMN_TEXT && (context->flags & table_column_flag::READ_ONLY_TEXT))
+    if (on_cell && context && context->type == TABLE_COLUMN_TEXT
+        && (context->flags & table_column_flag::READ_ONLY_TEXT))
         menu.option_add("Copy cell text", CELL_COPY, nullptr, 0);
     if (enabled_get()) {
         const int32_t selected = selected_rows_count();
@@ -302,7 +389,8 @@ void TableControl::column_menu_add(Menu& menu, int32_t column)
     if (editable_text && (m_table_flags & table_flag::PASTE_ROWS) && wnd::clipboard_text_available())
         menu.option_add("Paste new rows", ROWS_PASTE, nullptr, 0);
     const bool read_only = text && (flags & table_column_flag::READ_ONLY_TEXT);
-    if (text && !(flags & table_column_flag::NO_SEARCH) && (!read_only || m_selection_mode != 0) && visible > 1) {
+    if (text && !(flags & table_column_flag::NO_SEARCH) && (!read_only || m_selection_mode != 0)
+        && visible > 1) {
         menu.option_add("Search column", COLUMN_SEARCH, nullptr, 0);
         if (m_search_position >= 0) {
             const char* keys = (m_table_flags & table_flag::NO_SEARCH_KEYS) ? "" : "\tCtrl+N";
@@ -340,19 +428,21 @@ void TableControl::column_options_menu_add(Menu& menu, int32_t column)
                 const char* text;
                 int32_t id;
                 int32_t code;
-            } choices[] = { { "Left", ALIGN_LEFT, 96 }, { "Center", ALIGN_CENTER, 97 }, { "Right", ALIGN_RIGHT, 98 } };
+            } choices[] = { { "Left", ALIGN_LEFT, 96 }, { "Center", ALIGN_CENTER, 97 },
+                { "Right", ALIGN_RIGHT, 98 } };
             for (const auto& choice : choices)
-                if (MenuOption* option = alignment->radio_option_add(choice.text, choice.id, 0, MENU_OPTION_RADIO_COMMAND))
+                if (MenuOption* option
+                    = alignment->radio_option_add(choice.text, choice.id, 0, MENU_OPTION_RADIO_COMMAND))
                     option->checked_set(choice.code == code);
         }
     }
     if (record->flags & table_column_flag::SORT_METHOD_MENU) {
         if (Menu* kinds = menu.submenu_add("Sort method", nullptr, 0)) {
-            static const char* const names[] = { "Alphabetical", "Numeric", "Date/time", "Numeric, blanks first",
-                                                 "Case sensitive", "Memory size" };
+            static const char* const names[] = { "Alphabetical", "Numeric", "Date/time",
+                "Numeric, blanks first", "Case sensitive", "Memory size" };
             for (int32_t kind = 0; kind < 6; ++kind)
-                if (MenuOption* option
-                    = kinds->radio_option_add(names[kind], SORT_KIND_FIRST + kind, 0, MENU_OPTION_RADIO_COMMAND))
+                if (MenuOption* option = kinds->radio_option_add(
+                        names[kind], SORT_KIND_FIRST + kind, 0, MENU_OPTION_RADIO_COMMAND))
                     option->checked_set(kind == record->sort_kind);
         }
     }
@@ -367,8 +457,8 @@ void TableControl::table_options_menu_add(Menu& menu)
                 TableColumn* record = m_columns.at(c);
                 if (record->flags & table_column_flag::COLLAPSED)
                     continue;
-                if (MenuOption* option = hide->check_option_add(column_title_get(c), COLUMN_HIDE_TOGGLE,
-                                                                &record->hidden, MENU_OPTION_WIDE))
+                if (MenuOption* option = hide->check_option_add(
+                        column_title_get(c), COLUMN_HIDE_TOGGLE, &record->hidden, MENU_OPTION_WIDE))
                     option->command_argument = c;
             }
         }
@@ -376,7 +466,8 @@ void TableControl::table_options_menu_add(Menu& menu)
     static const MenuRadioChoice alternating[]
         = { { "Default", 1 }, { "Enabled", 2 }, { "Disabled", 0 }, { nullptr, 0 } };
     menu.radio_submenu_add("Alternating rows", &m_alternating_rows, ALTERNATING_ROWS, nullptr, alternating);
-    static const MenuRadioChoice dividers[] = { { "Default", 1 }, { "Visible", 2 }, { "Hidden", 0 }, { nullptr, 0 } };
+    static const MenuRadioChoice dividers[]
+        = { { "Default", 1 }, { "Visible", 2 }, { "Hidden", 0 }, { nullptr, 0 } };
     menu.radio_submenu_add("Row dividers", &m_row_dividers, ROW_DIVIDERS, nullptr, dividers);
     if (!(m_table_flags & table_flag::NO_TAB_THROUGH_OPTION))
         menu.check_option_add("Tab through cells", TAB_THROUGH, &m_tab_through, 0);
@@ -436,8 +527,7 @@ bool TableControl::help_topic_adjust(String& document, String& topic)
 // ---- Feature buttons ----
 
 ButtonControl* TableControl::feature_button_add(const String& caption, int32_t command, const String& tip,
-                                                const String& help_topic, uint32_t flags, CommandImage* image,
-                                                const String& extra_tip)
+    const String& help_topic, uint32_t flags, CommandImage* image, const String& extra_tip)
 {
     if (flags & table_feature::NARROW_MARGINS)
         flags |= 0x20;
@@ -469,7 +559,8 @@ ButtonControl* TableControl::feature_button_add(const String& caption, int32_t c
         for (int32_t i = 0; i < caption.length(); ++i)
             if (caption.data()[i] != '`')
                 title.push_back(caption.data()[i]);
-        button->balloon_help_set(title.c_str(), tip.data(), extra_tip.is_empty() ? nullptr : extra_tip.data(), 0);
+        button->balloon_help_set(
+            title.c_str(), tip.data(), extra_tip.is_empty() ? nullptr : extra_tip.data(), 0);
     }
     button->hidden_set(!visible_get());
     subcontrol_add(button);
@@ -490,8 +581,9 @@ void TableControl::add_row_button_add(int32_t kind)
 
 void TableControl::delete_row_button_add(int32_t kind)
 {
-    ButtonControl* button = feature_button_add("Delete", ROW_DELETE, "Delete the row with input focus from the table.",
-                                               String(), table_feature::SELECTION, nullptr, String());
+    ButtonControl* button
+        = feature_button_add("Delete", ROW_DELETE, "Delete the row with input focus from the table.",
+            String(), table_feature::SELECTION, nullptr, String());
     if (kind == 1 || kind == 2)
         button->icon_set(3);
     m_table_flags |= table_flag::DELETE_ROWS;
@@ -501,10 +593,10 @@ void TableControl::move_buttons_add(int32_t kind, uint32_t flags)
 {
     const bool small = kind >= 3 && kind <= 5;
     const uint32_t button_flags = flags + (small ? 0x264u : 0x44u);
-    ButtonControl* up = feature_button_add(small ? "" : "Move Up", ROW_MOVE_UP, "Move the current row up.", String(),
-                                           button_flags, nullptr, String());
-    ButtonControl* down = feature_button_add(small ? "" : "Move Down", ROW_MOVE_DOWN, "Move the current row down.",
-                                             String(), button_flags, nullptr, String());
+    ButtonControl* up = feature_button_add(small ? "" : "Move Up", ROW_MOVE_UP, "Move the current row up.",
+        String(), button_flags, nullptr, String());
+    ButtonControl* down = feature_button_add(small ? "" : "Move Down", ROW_MOVE_DOWN,
+        "Move the current row down.", String(), button_flags, nullptr, String());
     if (kind != 0) {
         up->icon_set(35);
         down->icon_set(39);
@@ -520,13 +612,14 @@ void TableControl::move_buttons_add(int32_t kind, uint32_t flags)
 void TableControl::help_feature_button_add(const String& topic)
 {
     help_topic_set(String(), topic);
-    feature_button_add("Help", COMMAND_CONTROL_HELP, "Open the help file.", topic, 0, stock_image_named("Help"),
-                       String());
+    feature_button_add(
+        "Help", COMMAND_CONTROL_HELP, "Open the help file.", topic, 0, stock_image_named("Help"), String());
 }
 
 void TableControl::menu_feature_button_add()
 {
-    ButtonControl* button = feature_button_add("", COMMAND_MENU_BUTTON, String(), String(), 0, nullptr, String());
+    ButtonControl* button
+        = feature_button_add("", COMMAND_MENU_BUTTON, String(), String(), 0, nullptr, String());
     button->icon_set(77);
     button->state_set(control_state::WIDTH_MAXIMUM, true);
     const Margins& margins = button->caption_margins_get();
@@ -535,7 +628,8 @@ void TableControl::menu_feature_button_add()
 
 ButtonControl* TableControl::feature_button_get(int32_t index) const
 {
-    return index >= 0 && index < feature_button_count() ? m_feature_buttons[size_t(index)].button.get() : nullptr;
+    return index >= 0 && index < feature_button_count() ? m_feature_buttons[size_t(index)].button.get()
+                                                        : nullptr;
 }
 
 uint32_t TableControl::feature_button_flags_get(int32_t index) const
@@ -596,7 +690,8 @@ ButtonControl* TableControl::help_button_get()
     if (!m_help_button) {
         m_help_button = std::make_unique<ButtonControl>();
         m_help_button->state_set(
-            control_state::FONT_FITS_WIDTH | control_state::OUTSIDE_FOCUS_CHAIN | control_state::FOCUS_ROOT, true);
+            control_state::FONT_FITS_WIDTH | control_state::OUTSIDE_FOCUS_CHAIN | control_state::FOCUS_ROOT,
+            true);
         subcontrol_add(m_help_button.get());
         subcontrols_link_headers();
     }

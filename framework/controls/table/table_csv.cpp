@@ -1,9 +1,8 @@
 // TableControl: the whole table as the control's value in CSV form (value mode 1).
 
-#include "framework/controls/table/table.h"
-
 #include "framework/containers/deque.h"
 #include "framework/controls/dialog_hooks.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
@@ -15,8 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,7 +30,10 @@ String utf8_from_wide(const String& wide)
 // Gathers output and hands it to the file in large blocks.
 class BufferedFileWriter : public ByteWriter {
 public:
-    explicit BufferedFileWriter(FileObject& file) : m_file(file) {}
+    explicit BufferedFileWriter(FileObject& file)
+        : m_file(file)
+    {
+    }
     bool write(const void* buffer, int32_t n) override
     {
         if (n <= 0)
@@ -71,10 +73,10 @@ std::vector<int32_t> TableControl::csv_export_columns() const
     return columns;
 }
 
-bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32_t options,
-                                    const CsvExportChoice* choice)
+bool TableControl::csv_export_write(
+    ByteWriter& writer, int32_t encoding, uint32_t options, const CsvExportChoice* choice)
 {
-    static const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    static const char* const marks[] = { "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF" };
     if (encoding < CSV_ANSI || encoding > CSV_UTF16_BE)
         encoding = CSV_ANSI;
     const char* mark = marks[encoding];
@@ -131,7 +133,8 @@ bool TableControl::csv_export_write(ByteWriter& writer, int32_t encoding, uint32
         } else {
             line_wide.append(u"\r\n");
             if (encoding == CSV_UTF8) {
-                wide_to_multibyte(line_wide.data(), int32_t(line_wide.size()), converted, CODE_PAGE_UTF8, nullptr, 0);
+                wide_to_multibyte(
+                    line_wide.data(), int32_t(line_wide.size()), converted, CODE_PAGE_UTF8, nullptr, 0);
                 out.append(converted.data(), size_t(converted.length()));
             } else {
                 const bool big_endian = encoding == CSV_UTF16_BE;
@@ -191,8 +194,7 @@ namespace {
 
 // Creates (or replaces) a file named in UTF-16 and hands `write` a buffered writer on it; false with
 // the system's error text when the file cannot be made or written.
-template <typename Write>
-bool file_write_wide(const String& path_wide, String& error_text, Write&& write)
+template <typename Write> bool file_write_wide(const String& path_wide, String& error_text, Write&& write)
 {
     FileObject file;
     if (file.open_wide(path_wide, FILE_CREATE_ALWAYS) != FILE_OK) {
@@ -217,12 +219,11 @@ bool TableControl::csv_export_file(const String& path, uint32_t options)
     return file.close() && ok;
 }
 
-bool TableControl::csv_export_file_wide(const String& path_wide, uint32_t options, const CsvExportChoice& choice,
-                                        String& error_text)
+bool TableControl::csv_export_file_wide(
+    const String& path_wide, uint32_t options, const CsvExportChoice& choice, String& error_text)
 {
-    return file_write_wide(path_wide, error_text, [&](ByteWriter& writer) {
-        return csv_export_write(writer, m_text_encoding, options, &choice);
-    });
+    return file_write_wide(path_wide, error_text,
+        [&](ByteWriter& writer) { return csv_export_write(writer, m_text_encoding, options, &choice); });
 }
 
 bool TableControl::export_file_wide(const String& path_wide, bool html, String& error_text)
@@ -234,7 +235,7 @@ bool TableControl::export_file_wide(const String& path_wide, bool html, String& 
 
 bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32_t cell_padding)
 {
-    static const char* const rules[] = {"none", "rows", "cols", "all"};
+    static const char* const rules[] = { "none", "rows", "cols", "all" };
     // The busy animation turns over the window while the rows are written, unless the caller asked
     // for a quiet export (option 0x4); the loop lets the window paint it now and then.
     const std::unique_ptr<Decoration> swirl = (options & 0x4) ? nullptr : busy_animation_start(window_get());
@@ -242,7 +243,7 @@ bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32
     String out;
     out.assign_format("<table width=\"100%%\" cellpadding=%d cellspacing=0 rules=%s border=2 frame=box "
                       "align=center>\r\n",
-                      cell_padding, rules[(options >> 3) & 3]);
+        cell_padding, rules[(options >> 3) & 3]);
     std::vector<int32_t> columns;
     for (int32_t c = 0; c < column_count_get(); ++c)
         if (!(column_get(c)->flags & table_column_flag::PASSWORD)) {
@@ -254,7 +255,7 @@ bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32
         return text;
     };
     out.append_format("<thead style=\"font-weight: bold; font-size: 1.1em%s\"><tr>\r\n",
-                      (options & 0x28) == 0x20 ? "; border-bottom: solid black 1px" : "");
+        (options & 0x28) == 0x20 ? "; border-bottom: solid black 1px" : "");
     for (int32_t c : columns) {
         out.append_bytes("<td>", int32_t(strlen("<td>")));
         out.append(html_of(column_title_get(c)));
@@ -288,8 +289,8 @@ bool TableControl::html_export_write(ByteWriter& writer, uint32_t options, int32
 
 // The header line of a CSV import: the encoding (by byte-order mark), whether '#' starts comments,
 // the separator the header uses most, and its fields in UTF-16. False when the file ends first.
-bool TableControl::csv_import_header_read(ByteReader& reader, int code_page, CsvImportFormat& format,
-                                          Deque<String>& fields)
+bool TableControl::csv_import_header_read(
+    ByteReader& reader, int code_page, CsvImportFormat& format, Deque<String>& fields)
 {
     format.encoding = csv_encoding_detect(reader);
     format.code_page = code_page == 0 ? ansi_code_page_get() : code_page;
@@ -297,7 +298,8 @@ bool TableControl::csv_import_header_read(ByteReader& reader, int code_page, Csv
     if (format.encoding == CSV_ANSI && (code_page == CODE_PAGE_UTF16_LE || code_page == CODE_PAGE_UTF16_BE))
         format.encoding = code_page == CODE_PAGE_UTF16_LE ? CSV_UTF16_LE : CSV_UTF16_BE;
     // Comment lines are recognised when the file's first character is '#'.
-    const char16_t first = csv_encoding_is_utf16(format.encoding) ? reader.peek_wide() : char16_t(reader.peek_byte());
+    const char16_t first
+        = csv_encoding_is_utf16(format.encoding) ? reader.peek_wide() : char16_t(reader.peek_byte());
     const bool hash = format.encoding == CSV_UTF16_BE ? first == 0x2300 : first == u'#';
     format.comments = hash ? CSV_COMMENTS : 0u;
     // The header line decides the separator; blank lines before it are skipped.
@@ -317,8 +319,8 @@ bool TableControl::csv_import_header_read(ByteReader& reader, int code_page, Csv
     return true;
 }
 
-int32_t TableControl::csv_import_read(ByteReader& reader, uint32_t flags, int code_page,
-                                      const std::vector<int32_t>* mapping)
+int32_t TableControl::csv_import_read(
+    ByteReader& reader, uint32_t flags, int code_page, const std::vector<int32_t>* mapping)
 {
     CsvImportFormat format;
     Deque<String> fields;
@@ -380,7 +382,8 @@ bool TableControl::csv_value_write(ByteWriter& writer)
 {
     if (row_count_get() == 0)
         return true;
-    const int32_t encoding = m_text_encoding == 1 ? CSV_UTF8 : (m_text_encoding == 2 ? CSV_UTF16_LE : CSV_ANSI);
+    const int32_t encoding
+        = m_text_encoding == 1 ? CSV_UTF8 : (m_text_encoding == 2 ? CSV_UTF16_LE : CSV_ANSI);
     const bool wide = encoding == CSV_UTF16_LE;
     if (encoding == CSV_UTF8 && !writer.write("\xEF\xBB\xBF", 3))
         return false;

@@ -46,7 +46,8 @@ int32_t TableControl::cell_list_value_get(int32_t row, int32_t column) const
     if (cell && cell->control_get()) {
         // A drop-down in the cell gives its chosen entry's id; another control has none.
         auto* chosen = dynamic_cast<ComboboxControl*>(cell->control_get());
-        const ListboxEntry* entry = chosen ? chosen->list_get().entry_get(chosen->current_index_get()) : nullptr;
+        const ListboxEntry* entry
+            = chosen ? chosen->list_get().entry_get(chosen->current_index_get()) : nullptr;
         return entry ? entry->id : -1;
     }
     ComboboxControl* dropdown = column_dropdown_get(column);
@@ -69,9 +70,15 @@ bool TableControl::dropdown_value_get(int32_t row, int32_t column, Var& out) con
     if (!entry)
         return true; // no entry: the value stays empty
     switch (dropdown->storage_get()) {
-    case COMBO_STORE_POSITION: out = Var(index); break;
-    case COMBO_STORE_ID: out = Var(entry->id); break;
-    default: out = Var(entry->alias); break;
+    case COMBO_STORE_POSITION:
+        out = Var(index);
+        break;
+    case COMBO_STORE_ID:
+        out = Var(entry->id);
+        break;
+    default:
+        out = Var(entry->alias);
+        break;
     }
     return true;
 }
@@ -85,19 +92,23 @@ bool TableControl::dropdown_value_set(int32_t row, int32_t column, const Var& va
     const ListboxControl& list = dropdown->list_get();
     int32_t index = -1;
     switch (dropdown->storage_get()) {
-    case COMBO_STORE_POSITION: index = value.to_int(); break;
+    case COMBO_STORE_POSITION:
+        index = value.to_int();
+        break;
     case COMBO_STORE_ID: {
         const String text = value.to_string();
         if (text == String("X"))
             index = list.entry_find_id(1);
-        else if (value.kind() == VAR_STRING && !text.is_empty() && (text.data()[0] < '0' || text.data()[0] > '9')
-                 && text.data()[0] != '-')
+        else if (value.kind() == VAR_STRING && !text.is_empty()
+            && (text.data()[0] < '0' || text.data()[0] > '9') && text.data()[0] != '-')
             index = list.entry_find(text);
         else
             index = list.entry_find_id(value.to_int());
         break;
     }
-    default: index = list.entry_find_alias(value.to_string()); break;
+    default:
+        index = list.entry_find_alias(value.to_string());
+        break;
     }
     const ListboxEntry* entry = list.entry_get(index);
     if (!entry)

@@ -1,14 +1,13 @@
 // TableControl: in-place editing of text and number cells through an editbox laid over the focus
 // cell; its text goes back into the cell when the edit is committed.
 
-#include "framework/controls/table/table.h"
-
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/glyph_combobox.h"
+#include "framework/controls/table/table.h"
+#include "framework/controls/window.h"
 #include "framework/core/number_text.h"
 #include "framework/core/var.h"
-#include "framework/controls/window.h"
 #include "framework/window/keyboard.h"
 
 #include <cstdlib>
@@ -24,7 +23,10 @@ const ComboboxControl* glyph_editor_marker()
 
 } // namespace
 
-Control* TableControl::editor_get() { return m_editing ? m_editor.get() : nullptr; }
+Control* TableControl::editor_get()
+{
+    return m_editing ? m_editor.get() : nullptr;
+}
 
 Control* TableControl::editor_create(int32_t, int32_t column)
 {
@@ -43,7 +45,8 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
     const TableCell* cell = cell_get(row, column);
     if (!record || !cell || row_hidden_get(row) || m_edit_lock > 0)
         return false;
-    if ((record->type != TABLE_COLUMN_TEXT && record->type != TABLE_COLUMN_NUMBER && record->type != TABLE_COLUMN_GLYPH)
+    if ((record->type != TABLE_COLUMN_TEXT && record->type != TABLE_COLUMN_NUMBER
+            && record->type != TABLE_COLUMN_GLYPH)
         || (record->flags & (table_column_flag::READ_ONLY_TEXT | table_column_flag::READ_ONLY))
         || (cell->flags & table_cell_flag::DISABLED))
         return false;
@@ -67,7 +70,8 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
         }
         m_editor_template = wanted;
         if (!m_editor) {
-            m_editor.reset(record->type == TABLE_COLUMN_GLYPH ? new GlyphCombobox() : editor_create(row, column));
+            m_editor.reset(
+                record->type == TABLE_COLUMN_GLYPH ? new GlyphCombobox() : editor_create(row, column));
             if (m_editor) {
                 subcontrol_add(m_editor.get());
                 m_editor->padding_fixed_set(true);
@@ -128,7 +132,8 @@ void TableControl::cell_edit_commit()
         wide = wide_from_narrow(m_editor->text_get());
     if (column_get(column)->type == TABLE_COLUMN_NUMBER) {
         const String text = narrow_from_wide(wide);
-        cell_number_set(row, column, text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(std::strtol(text.data(), nullptr, 10)));
+        cell_number_set(row, column,
+            text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(std::strtol(text.data(), nullptr, 10)));
         return;
     }
     const TableCell* cell = cell_get(row, column);
@@ -195,8 +200,10 @@ bool TableControl::child_key_down(Control* child, int32_t key, uint32_t modifier
     case KEY_DOWN:
     case KEY_PAGE_UP:
     case KEY_PAGE_DOWN:
-    case KEY_TAB: return key_down(key, modifiers);
-    default: return false;
+    case KEY_TAB:
+        return key_down(key, modifiers);
+    default:
+        return false;
     }
 }
 

@@ -2,9 +2,8 @@
 // reports to the enclosing controls and the owner window, the keyboard moves and the plain mouse
 // clicks on cells.
 
-#include "framework/controls/table/table.h"
-
 #include "framework/controls/message_window.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
@@ -96,7 +95,8 @@ bool TableControl::focus_cell_set(int32_t row, int32_t column, uint32_t flags)
     if (row < 0 || row >= row_count_get() || m_rows.at(row)->hidden)
         return false;
     if (column < 0 || column >= column_count_get())
-        column = (flags & table_focus::CLAMP_COLUMN) ? std::clamp(column, 0, column_count_get() - 1) : m_focus_column;
+        column = (flags & table_focus::CLAMP_COLUMN) ? std::clamp(column, 0, column_count_get() - 1)
+                                                     : m_focus_column;
     const TableColumn* record = column_get(column);
     if (!record)
         return false;
@@ -105,12 +105,13 @@ bool TableControl::focus_cell_set(int32_t row, int32_t column, uint32_t flags)
     if (record->flags & table_column_flag::READ_ONLY)
         return false;
     const bool shown = state_has(control_state::SHOWN);
-    const bool editable = (record->type == TABLE_COLUMN_TEXT && !(record->flags & table_column_flag::READ_ONLY_TEXT))
-                          || record->type == TABLE_COLUMN_GLYPH || record->type == TABLE_COLUMN_NUMBER;
+    const bool editable
+        = (record->type == TABLE_COLUMN_TEXT && !(record->flags & table_column_flag::READ_ONLY_TEXT))
+        || record->type == TABLE_COLUMN_GLYPH || record->type == TABLE_COLUMN_NUMBER;
     if (editable && !shown)
         return false;
     const bool starts_edit = editable && !(flags & table_focus::NO_EDIT) && !(m_table_flags & 0x10000000)
-                             && record->type != TABLE_COLUMN_GLYPH;
+        && record->type != TABLE_COLUMN_GLYPH;
     if (row == m_focus_row && column == m_focus_column && (!starts_edit || cell_editing_is(row, column))) {
         if (shown) {
             if (flags & table_focus::ROW_ONLY)
@@ -175,7 +176,10 @@ bool TableControl::focus_row_set(int32_t row)
     return column >= 0 ? focus_cell_set(row, column, 0) : focus_cell_set(row, 0, table_focus::ROW_ONLY);
 }
 
-bool TableControl::focus_row_set_display(int32_t position) { return focus_row_set(row_at(position)); }
+bool TableControl::focus_row_set_display(int32_t position)
+{
+    return focus_row_set(row_at(position));
+}
 
 bool TableControl::focus_leave(uint32_t flags)
 {
@@ -259,8 +263,7 @@ bool TableControl::column_select_all(int32_t column, bool selected)
 
 bool TableControl::row_selected_get(int32_t row) const
 {
-    return m_selection_mode == 2 && row >= 0 && row < row_count_get()
-           && m_rows.at(row)->selected;
+    return m_selection_mode == 2 && row >= 0 && row < row_count_get() && m_rows.at(row)->selected;
 }
 
 bool TableControl::row_selected_set(int32_t row, bool selected, uint32_t flags)
@@ -348,31 +351,40 @@ bool TableControl::selection_any() const
 
 bool TableControl::selection_exists() const
 {
-    return (m_focus_row >= 0 && m_focus_row < row_count_get()) || (m_selection_mode == 2 && selected_rows_count() > 0);
+    return (m_focus_row >= 0 && m_focus_row < row_count_get())
+        || (m_selection_mode == 2 && selected_rows_count() > 0);
 }
 
 bool TableControl::selected_is(int32_t row, int32_t column) const
 {
     switch (m_selection_mode) {
-    case 1: return row >= 0 && row == m_focus_row;
-    case 2: return row_selected_get(row);
-    default: return cell_selected_get(row, column);
+    case 1:
+        return row >= 0 && row == m_focus_row;
+    case 2:
+        return row_selected_get(row);
+    default:
+        return cell_selected_get(row, column);
     }
 }
 
 bool TableControl::selected_set(int32_t row, int32_t column, bool selected)
 {
     switch (m_selection_mode) {
-    case 1: return focus_cell_set(row, column, 0);
-    case 2: return row_selected_set(row, selected, 0);
-    default: return cell_selected_set(row, column, selected, table_select::NO_REPAINT);
+    case 1:
+        return focus_cell_set(row, column, 0);
+    case 2:
+        return row_selected_set(row, selected, 0);
+    default:
+        return cell_selected_set(row, column, selected, table_select::NO_REPAINT);
     }
 }
 
 void TableControl::selected_toggle(int32_t row, int32_t column)
 {
     switch (m_selection_mode) {
-    case 1: focus_cell_set(row, column, 0); break;
+    case 1:
+        focus_cell_set(row, column, 0);
+        break;
     case 2:
         cell_edit_end(false);
         row_selected_toggle(row);
@@ -555,8 +567,9 @@ bool TableControl::key_move(int32_t direction, int32_t amount, uint32_t flags)
         if (direction == TABLE_LEFT || direction == TABLE_RIGHT)
             return false;
         if (m_primary_sort >= 0) {
-            if (message_box_ok_cancel("Rows cannot be moved because the table is sorted.  Would you like to disable sorting?",
-                                      "Move Row", 0, window_get(), message_flags::ICON_QUESTION))
+            if (message_box_ok_cancel(
+                    "Rows cannot be moved because the table is sorted.  Would you like to disable sorting?",
+                    "Move Row", 0, window_get(), message_flags::ICON_QUESTION))
                 sort_clear(0);
             return false;
         }
@@ -688,7 +701,8 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
         if (alt)
             return false;
         if (m_selection_mode == 2
-            && (m_focus_column < 0 || (column_get(m_focus_column)->flags & table_column_flag::READ_ONLY_TEXT)))
+            && (m_focus_column < 0
+                || (column_get(m_focus_column)->flags & table_column_flag::READ_ONLY_TEXT)))
             row_selected_toggle(m_focus_row);
         else
             cell_checked_toggle(m_focus_row, m_focus_column);
@@ -698,11 +712,15 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
         moved = key_move(key == KEY_PAGE_UP ? TABLE_UP : TABLE_DOWN, ctrl ? 2 : 1, flags);
         break;
     case KEY_UP:
-    case KEY_DOWN: moved = key_move(key == KEY_UP ? TABLE_UP : TABLE_DOWN, amount, flags); break;
+    case KEY_DOWN:
+        moved = key_move(key == KEY_UP ? TABLE_UP : TABLE_DOWN, amount, flags);
+        break;
     case KEY_LEFT:
         moved = !alt && key_move(TABLE_LEFT, 0, flags | (ctrl ? 0x4 : 0));
         break;
-    case KEY_RIGHT: moved = !alt && key_move(TABLE_RIGHT, 0, flags); break;
+    case KEY_RIGHT:
+        moved = !alt && key_move(TABLE_RIGHT, 0, flags);
+        break;
     case KEY_HOME:
     case KEY_END: {
         // With Ctrl the first or last row, without it the first or last cell of the row.
@@ -713,11 +731,11 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
                      : key_move(home ? TABLE_LEFT : TABLE_RIGHT, 2, flags);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     if (!moved)
         sound_system_hand_play();
     invalidate();
     return true;
 }
-

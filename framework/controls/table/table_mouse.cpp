@@ -2,16 +2,16 @@
 // double clicks, column resizing by a header border, drag selection with scrolling, hot cells, cursors,
 // rows dragged out of the table and text and files dropped onto it.
 
-#include "framework/controls/table/table.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
 #include "framework/core/geometry.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/clipboard.h"
-#include "framework/drawing/interface_settings.h"
 #include "framework/drawing/drag_data_object.h"
 #include "framework/drawing/drop_info.h"
+#include "framework/drawing/interface_settings.h"
 #include "framework/os/window/messages.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/settings_store.h"
@@ -42,7 +42,8 @@ bool name_is_skipped(const String& path_wide)
             start = i + 1;
     String name;
     name.append_wide(text + start, path_wide.length_wide() - start);
-    return name.compare_wide_nocase(String(u"desktop.ini")) == 0 || name.compare_wide_nocase(String(u"thumbs.db")) == 0;
+    return name.compare_wide_nocase(String(u"desktop.ini")) == 0
+        || name.compare_wide_nocase(String(u"thumbs.db")) == 0;
 }
 
 // The files inside a folder (UTF-16 paths), sorted by name, with those of its subfolders when asked.
@@ -215,7 +216,8 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
     }
     if (m_selection_mode == 2 && (modifiers & TABLE_MOUSE_MOD_CTRL)) {
         row_selected_toggle(row);
-        focus_cell_set(row, column >= 0 ? column : m_focus_column, table_focus::NO_EDIT | table_focus::CLAMP_COLUMN);
+        focus_cell_set(
+            row, column >= 0 ? column : m_focus_column, table_focus::NO_EDIT | table_focus::CLAMP_COLUMN);
         return true;
     }
     if (!enabled_get())
@@ -398,8 +400,12 @@ bool TableControl::mouse_right_click(int32_t x, int32_t y, uint32_t modifiers)
         return false;
     const int32_t row = row_at(position);
     switch (m_right_click_action) {
-    case 1: focus_cell_set(row, column, 0); break;
-    case 2: row_selected_set(row, true, 0); break;
+    case 1:
+        focus_cell_set(row, column, 0);
+        break;
+    case 2:
+        row_selected_set(row, true, 0);
+        break;
     case 3:
         focus_cell_set(row, column, table_focus::NO_EDIT);
         if (!row_selected_get(row)) {
@@ -407,7 +413,8 @@ bool TableControl::mouse_right_click(int32_t x, int32_t y, uint32_t modifiers)
             row_selected_set(row, true, 0);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }
@@ -498,7 +505,10 @@ void TableControl::ticks_release()
         tick_stop();
 }
 
-uint32_t TableControl::tick_now() const { return tick_count_get(); }
+uint32_t TableControl::tick_now() const
+{
+    return tick_count_get();
+}
 
 void TableControl::tick()
 {
@@ -552,8 +562,9 @@ int32_t TableControl::cursor_at_point(Point point)
     if (record->type == TABLE_COLUMN_CHECKBOX || record->type == TABLE_COLUMN_GLYPH)
         return os::IDC_HAND;
     if (record->type == TABLE_COLUMN_TEXT || record->type == TABLE_COLUMN_NUMBER)
-        return (m_table_flags & table_flag::ARROW_CURSOR) || column_dropdown_list_only(column) ? os::IDC_ARROW
-                                                                                               : os::IDC_IBEAM;
+        return (m_table_flags & table_flag::ARROW_CURSOR) || column_dropdown_list_only(column)
+            ? os::IDC_ARROW
+            : os::IDC_IBEAM;
     return 0;
 }
 

@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <utility>
-
 #include <sys/mman.h>
+#include <utility>
 
 namespace {
 
@@ -69,7 +68,7 @@ void block_unmap(void* start, size_t bytes)
         SpareMappings& spare = spare_mappings();
         const std::lock_guard<std::mutex> hold(spare.lock);
         if (spare.bytes + bytes <= SPARE_BYTES_MAX) {
-            spare.mappings.push_back(SpareMapping {start, bytes});
+            spare.mappings.push_back(SpareMapping { start, bytes });
             spare.bytes += bytes;
             return;
         }
@@ -79,7 +78,10 @@ void block_unmap(void* start, size_t bytes)
 
 } // namespace
 
-TableRowStore::~TableRowStore() { clear(); }
+TableRowStore::~TableRowStore()
+{
+    clear();
+}
 
 TableRowStore::Block TableRowStore::block_make(int32_t rows, int32_t width)
 {
@@ -128,8 +130,8 @@ void TableRowStore::block_add(int32_t rows)
     m_capacity += block.size;
     // Taken from the back: the block's rows are used in their order.
     for (int32_t i = block.size - 1; i >= 0; --i)
-        m_free.push_back(Slot {&block.records[i], block.cells ? block.cells + size_t(i) * size_t(m_width) : nullptr,
-                               index, i});
+        m_free.push_back(Slot {
+            &block.records[i], block.cells ? block.cells + size_t(i) * size_t(m_width) : nullptr, index, i });
 }
 
 void TableRowStore::append(int32_t n)
@@ -221,8 +223,8 @@ void TableRowStore::cells_rebuild(int32_t width, int32_t inserted, uint32_t cell
     // A mapping may hold more rows than the block it replaces: they join the free places.
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         for (int32_t i = made[b].size - 1; i >= m_blocks[b].size; --i)
-            m_free.push_back(Slot {&made[b].records[i],
-                                   made[b].cells ? made[b].cells + size_t(i) * size_t(width) : nullptr, int32_t(b), i});
+            m_free.push_back(Slot { &made[b].records[i],
+                made[b].cells ? made[b].cells + size_t(i) * size_t(width) : nullptr, int32_t(b), i });
         m_capacity += made[b].size - m_blocks[b].size;
         block_free(m_blocks[b], m_width);
         m_blocks[b] = made[b];
@@ -235,4 +237,7 @@ void TableRowStore::column_insert(int32_t index, uint32_t cell_flags)
     cells_rebuild(m_width + 1, std::clamp(index, 0, m_width), cell_flags);
 }
 
-void TableRowStore::columns_clear() { cells_rebuild(0, -1, 0); }
+void TableRowStore::columns_clear()
+{
+    cells_rebuild(0, -1, 0);
+}

@@ -51,7 +51,7 @@ private:
     struct Block {
         TableRow* records = nullptr;
         TableCell* cells = nullptr; // size * width of them, at the block's start
-        size_t mapped = 0;          // the bytes mapped for the block; 0: it came from the heap
+        size_t mapped = 0; // the bytes mapped for the block; 0: it came from the heap
         int32_t size = 0;
     };
     struct Slot {
@@ -71,7 +71,7 @@ private:
 
     std::vector<Block> m_blocks;
     std::vector<Slot> m_slots; // storage order
-    std::vector<Slot> m_free;  // reset places for the next rows added
+    std::vector<Slot> m_free; // reset places for the next rows added
     int32_t m_width = 0;
     int32_t m_capacity = 0;
 };

@@ -1,10 +1,9 @@
 // TableControl: construction, the owner's and the enclosing controls' refusals, rows (count,
 // append, insert, duplicate, move, hide, delete), row records and the display order kept beside them.
 
-#include "framework/controls/table/table.h"
-
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
 
 #include <algorithm>
@@ -13,10 +12,10 @@ TableControl::TableControl()
 {
     type_set(CONTROL_TYPE_TABLE);
     state_set(control_state::VERTICAL | control_state::DOUBLE_CLICKS | control_state::KEYS_TO_FOCUS_CHILD
-                  | control_state::REMEMBERS_FOCUS_CHILD | control_state::NO_FOCUS_LOOK
-                  | control_state::FULL_COLOR_FACTOR,
-              true);
-    color_pair_set(COLOR_PAIR_NORMAL, 52, 53);    // TableBackground, TableText
+            | control_state::REMEMBERS_FOCUS_CHILD | control_state::NO_FOCUS_LOOK
+            | control_state::FULL_COLOR_FACTOR,
+        true);
+    color_pair_set(COLOR_PAIR_NORMAL, 52, 53); // TableBackground, TableText
     color_pair_set(COLOR_PAIR_HIGHLIGHT, 69, 70); // Highlight2Background, Highlight2Text
     m_vertical_bar.vertical_set(true);
     m_horizontal_bar.vertical_set(false);
@@ -73,11 +72,15 @@ void TableControl::parents_tell(const std::function<void(Control&)>& tell)
 
 // ---- Row records ----
 
-TableRow* TableControl::row_record_get(int32_t row) { return m_rows.get_or_null(row); }
+TableRow* TableControl::row_record_get(int32_t row)
+{
+    return m_rows.get_or_null(row);
+}
 
 int32_t TableControl::row_at(int32_t display_position) const
 {
-    return display_position >= 0 && display_position < int32_t(m_order.size()) ? m_order[display_position] : -1;
+    return display_position >= 0 && display_position < int32_t(m_order.size()) ? m_order[display_position]
+                                                                               : -1;
 }
 
 int32_t TableControl::row_display_position(int32_t row) const
@@ -294,7 +297,8 @@ int32_t TableControl::row_duplicate(int32_t row, int32_t position, uint32_t flag
 {
     if (row < 0 || row >= row_count_get()) {
         if (!(flags & 8))
-            message_box_show("Duplicate Row", "You must first select the row to be duplicated.", 0, window_get(), 0);
+            message_box_show(
+                "Duplicate Row", "You must first select the row to be duplicated.", 0, window_get(), 0);
         return -1;
     }
     if (window_refuses([&](Window& w) { return w.table_row_inserting(this, row); }))
@@ -323,9 +327,14 @@ int32_t TableControl::focus_row_duplicate()
 {
     int32_t position = -1;
     switch (m_duplicate_placement) {
-    case 0: position = 0; break;
-    case 2: position = m_focus_row + 1; break;
-    default: break;
+    case 0:
+        position = 0;
+        break;
+    case 2:
+        position = m_focus_row + 1;
+        break;
+    default:
+        break;
     }
     return row_duplicate(m_focus_row, position, 0);
 }
@@ -339,10 +348,9 @@ bool TableControl::rows_delete(int32_t first, int32_t last, uint32_t flags)
     if (last < first)
         return false;
     const int32_t old_count = row_count_get();
-    if (!(flags & table_delete::NO_WINDOW)
-        && window_refuses([&](Window& w) {
-               return w.table_rows_deleting(this, first, last) || w.table_row_count_changing(this, old_count);
-           }))
+    if (!(flags & table_delete::NO_WINDOW) && window_refuses([&](Window& w) {
+            return w.table_rows_deleting(this, first, last) || w.table_row_count_changing(this, old_count);
+        }))
         return false;
     if (!(flags & table_delete::NO_PARENTS)
         && parents_refuse([&](Control& p) { return p.child_table_rows_deleting(this, first, last); }))
@@ -420,7 +428,8 @@ void TableControl::rows_delete_all(uint32_t flags)
     if (row_count_get() == 0)
         return;
     if ((flags & table_delete::ASK)
-        && !message_box_yes_no("Delete All Rows?", "Are you sure you want to delete all rows in the table?", 0, window_get(), 0))
+        && !message_box_yes_no(
+            "Delete All Rows?", "Are you sure you want to delete all rows in the table?", 0, window_get(), 0))
         return;
     focus_leave(0);
     rows_delete(0, row_count_get() - 1, flags);

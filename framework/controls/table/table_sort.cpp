@@ -3,7 +3,6 @@
 // and whole rows in a settings archive.
 
 #include "framework/controls/table/table.h"
-
 #include "framework/controls/window.h"
 #include "framework/core/date_time.h"
 #include "framework/core/memory_stream.h"
@@ -26,7 +25,10 @@ constexpr int32_t SETTING_SORT_DESCENDING = 80;
 constexpr int32_t SETTING_SORT_ASCENDING_2 = 117;
 constexpr int32_t SETTING_SORT_DESCENDING_2 = 118;
 
-bool kind_is_text(int32_t kind) { return kind == TABLE_SORT_TEXT || kind == TABLE_SORT_TEXT_CASE; }
+bool kind_is_text(int32_t kind)
+{
+    return kind == TABLE_SORT_TEXT || kind == TABLE_SORT_TEXT_CASE;
+}
 
 struct SortObject {
     int32_t row = 0;
@@ -41,7 +43,8 @@ bool number_find(const String& narrow, double& out)
 {
     const char* p = narrow.data();
     const char* start = p;
-    while (*start && !std::isdigit(static_cast<unsigned char>(*start)) && *start != '-' && *start != '+' && *start != '.')
+    while (*start && !std::isdigit(static_cast<unsigned char>(*start)) && *start != '-' && *start != '+'
+        && *start != '.')
         ++start;
     if (!*start)
         return false;
@@ -58,18 +61,25 @@ double memory_key(const String& narrow)
     const char* p = narrow.data();
     while (*p && !std::isdigit(static_cast<unsigned char>(*p)) && *p != '-' && *p != '+' && *p != '.')
         ++p;
-    while (*p && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E'))
+    while (*p
+        && (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '+' || *p == '.' || *p == 'e'
+            || *p == 'E'))
         ++p;
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
         ++p;
     const char unit = char(std::tolower(static_cast<unsigned char>(p[0])));
     if (p[0] && std::tolower(static_cast<unsigned char>(p[1])) == 'b') {
         switch (unit) {
-        case 'k': return number * 1024.0;
-        case 'm': return number * 1048576.0;
-        case 'g': return number * 1073741824.0;
-        case 't': return number * 1099511627776.0;
-        default: break;
+        case 'k':
+            return number * 1024.0;
+        case 'm':
+            return number * 1048576.0;
+        case 'g':
+            return number * 1073741824.0;
+        case 't':
+            return number * 1099511627776.0;
+        default:
+            break;
         }
     }
     return number;
@@ -100,7 +110,10 @@ int32_t text_compare(const String& a, const String& b, int32_t kind)
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
-int32_t number_compare(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int32_t number_compare(double a, double b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 } // namespace
 
@@ -174,9 +187,15 @@ void TableControl::rows_sort(uint32_t refresh_flags)
         const String source = sort_text_get(row, column, kind);
         switch (kind) {
         case TABLE_SORT_TEXT:
-        case TABLE_SORT_TEXT_CASE: text = source; break;
-        case TABLE_SORT_DATE: number = date_key(source); break;
-        case TABLE_SORT_MEMORY: number = memory_key(source); break;
+        case TABLE_SORT_TEXT_CASE:
+            text = source;
+            break;
+        case TABLE_SORT_DATE:
+            number = date_key(source);
+            break;
+        case TABLE_SORT_MEMORY:
+            number = memory_key(source);
+            break;
         case TABLE_SORT_NUMERIC_LOW:
             if (source.is_empty()) {
                 number = KEY_LOW;
@@ -205,11 +224,13 @@ void TableControl::rows_sort(uint32_t refresh_flags)
         const bool ascending = m_primary_ascending;
         const bool secondary_negated = m_primary_ascending == m_secondary_flag;
         std::sort(objects.begin(), objects.end(), [&](const SortObject& a, const SortObject& b) {
-            int32_t result = kind_is_text(kind) ? text_compare(a.text, b.text, kind) : number_compare(a.number, b.number);
+            int32_t result = kind_is_text(kind) ? text_compare(a.text, b.text, kind)
+                                                : number_compare(a.number, b.number);
             if (result != 0)
                 return (ascending ? result : -result) < 0;
             if (secondary >= 0) {
-                result = kind_is_text(kind2) ? text_compare(a.text2, b.text2, kind2) : number_compare(a.number2, b.number2);
+                result = kind_is_text(kind2) ? text_compare(a.text2, b.text2, kind2)
+                                             : number_compare(a.number2, b.number2);
                 if (result == 0)
                     result = a.row < b.row ? -1 : (a.row > b.row ? 1 : 0);
                 return (secondary_negated ? -result : result) < 0;
@@ -514,7 +535,7 @@ bool TableControl::value_is_default()
 // ---- Rows in an archive ----
 
 bool TableControl::rows_exchange(SettingsArchive& archive, uint32_t flags, const char* count_key,
-                                 const std::vector<RowsExchangePair>& pairs)
+    const std::vector<RowsExchangePair>& pairs)
 {
     auto key_of = [](const char* prefix, int32_t row) {
         String key;

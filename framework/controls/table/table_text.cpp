@@ -9,7 +9,10 @@
 #include <cstring>
 #include <utility>
 
-TableText::TableText(const TableText& other) { assign_bytes(other.data(), other.m_length); }
+TableText::TableText(const TableText& other)
+{
+    assign_bytes(other.data(), other.m_length);
+}
 
 TableText::TableText(TableText&& other) noexcept
 {

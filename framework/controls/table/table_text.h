@@ -45,4 +45,7 @@ private:
     int32_t m_capacity = 0; // the heap block's size in bytes; 0 while the bytes are inline
 };
 
-inline void swap(TableText& a, TableText& b) noexcept { a.swap(b); }
+inline void swap(TableText& a, TableText& b) noexcept
+{
+    a.swap(b);
+}

@@ -2,39 +2,36 @@
 // own: finding rows, column sums and date ranges, the statistics report, copying a column, pasting
 // lines as rows, jumping to a row, trimming, filling and resetting a column, dates in cells.
 
-#include "framework/controls/table/table.h"
 #include "framework/controls/dialog_hooks.h"
 #include "framework/controls/message_window.h"
-#include "framework/controls/text_view_window.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/controls/table/table.h"
 #include "framework/controls/table/table_commands.h"
+#include "framework/controls/text_view_window.h"
 #include "framework/controls/window.h"
-#include "framework/platform/locale_info.h"
 #include "framework/core/date_time.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
 #include "framework/drawing/clipboard.h"
+#include "framework/drawing/message_pumps.h"
 #include "framework/platform/com_instance.h"
+#include "framework/platform/locale_info.h"
 
 #include <string>
 
 namespace {
 
-template <typename Char>
-bool is_blank(Char c)
+template <typename Char> bool is_blank(Char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-template <typename Char>
-bool is_line_blank(Char c)
+template <typename Char> bool is_line_blank(Char c)
 {
     return c == ' ' || c == '\t';
 }
 
 // Trims a text by the trim flags; the characters removed.
-template <typename Char>
-int32_t text_trim(std::basic_string<Char>& text, uint32_t flags)
+template <typename Char> int32_t text_trim(std::basic_string<Char>& text, uint32_t flags)
 {
     const size_t before = text.size();
     if (flags & table_trim::CELL_LEADING) {
@@ -122,7 +119,8 @@ int32_t TableControl::row_find_wide(int32_t column, const String& text_wide, int
     const int32_t n = std::min(length, text_wide.length_wide());
     for (int32_t r = 0; r < row_count_get(); ++r) {
         const String cell = cell_text_get_wide(r, column);
-        if (cell.length_wide() == n && std::equal(cell.data_wide(), cell.data_wide() + n, text_wide.data_wide()))
+        if (cell.length_wide() == n
+            && std::equal(cell.data_wide(), cell.data_wide() + n, text_wide.data_wide()))
             return r;
     }
     return -1;
@@ -302,12 +300,12 @@ String TableControl::statistics_text_get()
     const int32_t visible = m_visible_row_count;
     line(string_format_wide(u"Number of rows:\t%hs", string_from_int64_grouped(rows).data()));
     if (visible < rows)
-        line(string_format_wide(u"Number of visible/hidden rows:\t%hs / %hs", string_from_int64_grouped(visible).data(),
-                                string_from_int64_grouped(rows - visible).data()));
+        line(string_format_wide(u"Number of visible/hidden rows:\t%hs / %hs",
+            string_from_int64_grouped(visible).data(), string_from_int64_grouped(rows - visible).data()));
     if (row_display_position(m_focus_row) >= 0 && m_focus_column >= 0)
         line(string_format_wide(u"Input focus on row/column (1-based):\t%hs / %hs",
-                                string_from_int64_grouped(row_display_position(m_focus_row) + 1).data(),
-                                string_from_int64_grouped(m_focus_column + 1).data()));
+            string_from_int64_grouped(row_display_position(m_focus_row) + 1).data(),
+            string_from_int64_grouped(m_focus_column + 1).data()));
     const int32_t selected = selected_rows_count();
     if (selected > 1)
         line(string_format_wide(u"Number of selected rows:\t%d", selected));
@@ -326,39 +324,38 @@ String TableControl::statistics_text_get()
         if (column_is_checkbox(c)) {
             const int32_t checked = column_checked_sum(c);
             line(string_format_wide(u"Column \"%s\" checked/unchecked:\t%hs / %hs", title.data_wide(),
-                                    string_from_int64_grouped(checked).data(),
-                                    string_from_int64_grouped(rows - checked).data()));
+                string_from_int64_grouped(checked).data(), string_from_int64_grouped(rows - checked).data()));
             continue;
         }
         const int32_t kind = m_columns.at(c)->sort_kind;
         if (kind == TABLE_SORT_NUMERIC || kind == TABLE_SORT_NUMERIC_LOW) {
             const double sum = column_sum(c);
             line(string_format_wide(u"Column \"%s\" total/avg:\t%hs / %hs", title.data_wide(),
-                                    string_from_double(sum, -1).data(),
-                                    string_from_double(sum / visible, 2).data()));
+                string_from_double(sum, -1).data(), string_from_double(sum / visible, 2).data()));
         } else if (kind == TABLE_SORT_DATE) {
             DateTime earliest;
             DateTime latest;
             if (column_date_range(c, earliest, latest)) {
                 line(string_format_wide(u"Column \"%s\" earliest date:\t%hs", title.data_wide(),
-                                        earliest.format_locale(nullptr, nullptr, 0).data()));
+                    earliest.format_locale(nullptr, nullptr, 0).data()));
                 line(string_format_wide(u"Column \"%s\" latest date:\t%hs", title.data_wide(),
-                                        latest.format_locale(nullptr, nullptr, 0).data()));
+                    latest.format_locale(nullptr, nullptr, 0).data()));
             }
         } else if (kind == TABLE_SORT_MEMORY) {
             const int64_t sum = int64_t(column_bytes_sum(c));
             line(string_format_wide(u"Column \"%s\" total/avg:\t%hs / %hs", title.data_wide(),
-                                    string_from_byte_size(sum).data(), string_from_byte_size(sum / visible).data()));
+                string_from_byte_size(sum).data(), string_from_byte_size(sum / visible).data()));
         }
     }
     for (int32_t c = 0; c < column_count_get(); ++c) {
         if (!counted(c) || column_is_checkbox(c))
             continue;
         int32_t empty = 0;
-        counted_rows_visit([&](int32_t row) { empty += cell_text_get_wide(row, c).length_wide() == 0 ? 1 : 0; });
+        counted_rows_visit(
+            [&](int32_t row) { empty += cell_text_get_wide(row, c).length_wide() == 0 ? 1 : 0; });
         if (empty > 0)
             line(string_format_wide(u"Column \"%s\" empty cells:\t%hs", column_title_get(c).data_wide(),
-                                    string_from_int64_grouped(empty).data()));
+                string_from_int64_grouped(empty).data()));
     }
     return out;
 }
@@ -382,7 +379,8 @@ void TableControl::row_jump_to(int32_t row_number)
         return;
     if (m_selection_mode == 1)
         selected_row_set_display(p);
-    else if (m_selection_mode == 2 && (m_table_flags & table_flag::KEYS_MOVE_SELECTION) && selected_rows_count() <= 1) {
+    else if (m_selection_mode == 2 && (m_table_flags & table_flag::KEYS_MOVE_SELECTION)
+        && selected_rows_count() <= 1) {
         rows_select_all(false, false);
         row_selected_set(row, true, 0);
     }
@@ -461,8 +459,8 @@ int32_t TableControl::column_trim(int32_t column, int32_t& removed, uint32_t tri
     return cells;
 }
 
-int32_t TableControl::column_fill_apply(int32_t column, int32_t content, const String& text_wide, int64_t first_number,
-                                        int32_t scope)
+int32_t TableControl::column_fill_apply(
+    int32_t column, int32_t content, const String& text_wide, int64_t first_number, int32_t scope)
 {
     if (!column_get(column))
         return 0;
@@ -521,7 +519,10 @@ void TableControl::column_reset(int32_t column)
 // ---- The tools that ask first: through the dialog hooks (dialogs_install) ----
 
 // Null: the dialogs' own tool dialog. A derived table (or a test) gives one that it drives.
-TableToolDialogPtr TableControl::tool_dialog_make() { return nullptr; }
+TableToolDialogPtr TableControl::tool_dialog_make()
+{
+    return nullptr;
+}
 
 void TableToolDialogDelete::operator()(TableToolDialog* dialog) const
 {
@@ -559,8 +560,8 @@ void TableControl::column_fill(int32_t column)
         hook(*this, column);
 }
 
-int32_t TableControl::tool_message_show(const String& caption, const String& text_wide, uint32_t icon_flags,
-                                        const std::vector<String>& answers)
+int32_t TableControl::tool_message_show(
+    const String& caption, const String& text_wide, uint32_t icon_flags, const std::vector<String>& answers)
 {
     if (answers.empty()) {
         message_box_show_wide(caption, text_wide, 0, window_get(), icon_flags);

@@ -2,7 +2,6 @@
 // scrolling, repaints and painting of cells, dividers, alternating rows and the empty text.
 
 #include "framework/controls/table/table.h"
-
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
@@ -43,13 +42,16 @@ constexpr int32_t COLOR_DIVIDER_FOCUS_Y = 63;
 constexpr int32_t COLOR_SELECTED_BACKGROUND = 69;
 constexpr int32_t COLOR_SELECTED_TEXT = 70;
 constexpr int32_t COLOR_METER_BACKGROUND = 79; // "MeterBG"
-constexpr int32_t COLOR_METER_BAR = 80;        // "MeterFG"
+constexpr int32_t COLOR_METER_BAR = 80; // "MeterFG"
 
 constexpr uint32_t TEXT_LEFT_FLAGS = 36;
 constexpr uint32_t TEXT_CENTER_FLAGS = 44;
 constexpr uint32_t TEXT_RIGHT_FLAGS = 52;
 
-bool rect_empty(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
+bool rect_empty(const Rect& r)
+{
+    return r.right < r.left || r.bottom < r.top;
+}
 
 bool tri_state_on(int32_t mode, int32_t setting)
 {
@@ -60,9 +62,18 @@ bool tri_state_on(int32_t mode, int32_t setting)
 
 // ---- Measures ----
 
-bool TableControl::column_dividers_on() const { return tri_state_on(m_column_dividers, SETTING_SHOW_COLUMN_DIVIDERS); }
-bool TableControl::row_dividers_on() const { return tri_state_on(m_row_dividers, SETTING_ROW_DIVIDERS); }
-bool TableControl::alternating_rows_on() const { return tri_state_on(m_alternating_rows, SETTING_ALTERNATING_ROWS); }
+bool TableControl::column_dividers_on() const
+{
+    return tri_state_on(m_column_dividers, SETTING_SHOW_COLUMN_DIVIDERS);
+}
+bool TableControl::row_dividers_on() const
+{
+    return tri_state_on(m_row_dividers, SETTING_ROW_DIVIDERS);
+}
+bool TableControl::alternating_rows_on() const
+{
+    return tri_state_on(m_alternating_rows, SETTING_ALTERNATING_ROWS);
+}
 
 void TableControl::row_dividers_set(int32_t mode)
 {
@@ -98,7 +109,8 @@ int32_t TableControl::row_height_get()
 {
     if (m_row_height <= 1) {
         m_row_divider_height = row_divider_height_get();
-        m_row_height = std::max(4, 1 + setting_get_int(SETTING_TABLE_PADDING_Y) + line_height_get() + m_row_divider_height);
+        m_row_height = std::max(
+            4, 1 + setting_get_int(SETTING_TABLE_PADDING_Y) + line_height_get() + m_row_divider_height);
     }
     return m_row_height;
 }
@@ -114,7 +126,8 @@ int32_t TableControl::height_preferred_get(int32_t)
 {
     if (!window_get())
         return 80;
-    m_header_height = column_count_get() > 0 ? m_columns.at(0)->header.height_preferred_get(0) : line_height_get();
+    m_header_height
+        = column_count_get() > 0 ? m_columns.at(0)->header.height_preferred_get(0) : line_height_get();
     m_row_height = 1;
     return m_rows_wanted * row_height_get() + m_header_height + scrollbar_height_get() + 2 * padding_get()
         + feature_row_height_get();
@@ -132,7 +145,8 @@ void TableControl::layout()
         feature_buttons_place();
         b.bottom -= feature_row_height_get();
     }
-    m_header_height = column_count_get() > 0 ? m_columns.at(0)->header.height_preferred_get(0) : line_height_get();
+    m_header_height
+        = column_count_get() > 0 ? m_columns.at(0)->header.height_preferred_get(0) : line_height_get();
     m_row_height = 1;
     const int32_t row = row_height_get();
     const int32_t v = scrollbar_width_get();
@@ -145,14 +159,16 @@ void TableControl::layout()
     const int32_t room = content.bottom - m_header_height - content.top + 1;
     m_full_rows_visible = room > 0 ? room / row : 0;
     m_rows_visible = room > 0 ? (room + row - 1) / row : 0;
-    const int32_t excess = columns_shown_width() + column_count_get() * column_gap_get() + content.left - content.right - 1;
+    const int32_t excess
+        = columns_shown_width() + column_count_get() * column_gap_get() + content.left - content.right - 1;
     m_scroll_x = std::clamp(m_scroll_x, 0, std::max(0, excess));
     int32_t bar_top = b.top;
     if (m_help_button) {
         // The help button sits in the corner above the vertical scroll bar.
         m_help_button->hidden_set(false);
         m_help_button->shown_set(true);
-        m_help_button->rect_set(Rect(b.right - v + 1, b.top, b.right, b.top + std::max(v, m_header_height) - 1));
+        m_help_button->rect_set(
+            Rect(b.right - v + 1, b.top, b.right, b.top + std::max(v, m_header_height) - 1));
         bar_top = b.top + std::max(v, m_header_height);
     }
     m_vertical_bar.rect_set(Rect(b.right - v + 1, bar_top, b.right, b.bottom));
@@ -181,7 +197,8 @@ void TableControl::headers_place()
         }
         header.hidden_set(!visible_get());
         header.shown_set(true);
-        header.rect_set(Rect(x, b.top + padding_get(), x + column->width - 1, b.top + padding_get() + m_header_height - 1));
+        header.rect_set(Rect(
+            x, b.top + padding_get(), x + column->width - 1, b.top + padding_get() + m_header_height - 1));
         x += column->width + gap;
     }
 }
@@ -205,8 +222,8 @@ void TableControl::cell_controls_place()
                 const int32_t i = line->display_position - m_top_row;
                 const int32_t top = area.top + i * row_height;
                 const Rect cell(x, top, x + column->width - 1, top + row_height - m_row_divider_height - 1);
-                const bool in_view = shown && !line->hidden && i >= 0 && i < m_rows_visible && cell.left >= area.left
-                                     && cell.right <= area.right && cell.bottom <= area.bottom;
+                const bool in_view = shown && !line->hidden && i >= 0 && i < m_rows_visible
+                    && cell.left >= area.left && cell.right <= area.right && cell.bottom <= area.bottom;
                 control->rect_set(in_view ? cell : none);
                 control->hidden_set(!in_view || !visible_get());
                 if (in_view)
@@ -237,7 +254,9 @@ void TableControl::relayout(uint32_t flags)
     if (flags & 8)
         column_scroll_into_view(m_focus_column, 0);
     if (!(flags & 0x10))
-        scroll_x_set(std::min(m_scroll_x, std::max(0, scroll_range_get() - (rows_area_get().right - rows_area_get().left))), 1);
+        scroll_x_set(std::min(m_scroll_x,
+                         std::max(0, scroll_range_get() - (rows_area_get().right - rows_area_get().left))),
+            1);
     layout();
     refresh(0);
 }
@@ -360,7 +379,8 @@ int32_t TableControl::column_at_point(Point point)
     if (!visible_get())
         return -1;
     const Rect& content = content_rect_get();
-    if (point.x < content.left || point.x > content.right || point.y < content.top || point.y > content.bottom)
+    if (point.x < content.left || point.x > content.right || point.y < content.top
+        || point.y > content.bottom)
         return -1;
     int32_t x = content.left - m_scroll_x;
     const int32_t gap = column_gap_get();
@@ -585,11 +605,19 @@ bool TableControl::columns_fit(int32_t mode, uint32_t flags)
     const int32_t margin = cell_text_inset_get();
     for (int32_t c = 0; c < n; ++c) {
         switch (mode) {
-        case 1: base[c] = column_width_default_get(c); break;
+        case 1:
+            base[c] = column_width_default_get(c);
+            break;
         case 2:
-        case 4: base[c] = column_header_width_get(c, 0); break;
-        case 3: base[c] = column_width_get(c); break;
-        default: base[c] = std::max(column_header_width_get(c, 0), column_content_width_get(c) + 2 * margin); break;
+        case 4:
+            base[c] = column_header_width_get(c, 0);
+            break;
+        case 3:
+            base[c] = column_width_get(c);
+            break;
+        default:
+            base[c] = std::max(column_header_width_get(c, 0), column_content_width_get(c) + 2 * margin);
+            break;
         }
         if (mode != 4)
             sum += base[c];
@@ -688,7 +716,8 @@ int32_t TableControl::scroll_range_get()
 void TableControl::top_row_set(int32_t display_position, uint32_t flags)
 {
     if (!(flags & 8))
-        display_position = std::clamp(display_position, 0, std::max(0, m_visible_row_count - m_full_rows_visible));
+        display_position
+            = std::clamp(display_position, 0, std::max(0, m_visible_row_count - m_full_rows_visible));
     if (display_position < 0 || display_position == m_top_row)
         return;
     m_top_row = display_position;
@@ -780,18 +809,19 @@ bool TableControl::wheel(int32_t x, int32_t y, double delta)
 
 // ---- Painting ----
 
-void TableControl::cell_colors_get(Color& text, int32_t& background, int32_t row, int32_t column,
-                                   const TableCell& cell, int32_t column_type)
+void TableControl::cell_colors_get(
+    Color& text, int32_t& background, int32_t row, int32_t column, const TableCell& cell, int32_t column_type)
 {
     const TableColumn* record = column_get(column);
-    if (!enabled_get() || (cell.flags & table_cell_flag::DISABLED) || (record->flags & table_column_flag::READ_ONLY)) {
+    if (!enabled_get() || (cell.flags & table_cell_flag::DISABLED)
+        || (record->flags & table_column_flag::READ_ONLY)) {
         background = COLOR_DISABLED_BACKGROUND;
         text = interface_color_get(COLOR_DISABLED_TEXT);
         return;
     }
     const bool focus_look = has_focus() || (m_table_flags & table_flag::FOCUS_LOOK_ALWAYS);
     const bool row_selected = (m_selection_mode == 1 && row == m_focus_row)
-                              || (m_selection_mode == 2 && m_rows.at(row)->selected);
+        || (m_selection_mode == 2 && m_rows.at(row)->selected);
     const bool hot = row == m_hot_row && column == m_hot_column;
     if (column_type == TABLE_COLUMN_CHECKBOX || column_type == TABLE_COLUMN_GLYPH) {
         if (focus_look && row == m_focus_row && column == m_focus_column) {
@@ -852,8 +882,8 @@ void TableControl::paint(Canvas& canvas)
             if (position % 2 == 0)
                 continue;
             const int32_t top = area.top + i * row_height;
-            surface_fill(canvas, Rect(area.left, top, right, top + row_height - m_row_divider_height - 1), *surface,
-                         brightness, 0);
+            surface_fill(canvas, Rect(area.left, top, right, top + row_height - m_row_divider_height - 1),
+                *surface, brightness, 0);
         }
     }
 
@@ -908,20 +938,23 @@ void TableControl::paint(Canvas& canvas)
                     continue;
                 const int32_t cx = (rect.left + rect.right) / 2;
                 const int32_t cy = (rect.top + rect.bottom) / 2;
-                const Rect square(cx - check_size / 2, cy - check_size / 2, cx - check_size / 2 + check_size - 1,
-                                  cy - check_size / 2 + check_size - 1);
-                checkbox_face_draw(canvas, square, box, text, (cell.flags & table_cell_flag::CHECKED) ? FACE_CHECKED : 0);
+                const Rect square(cx - check_size / 2, cy - check_size / 2,
+                    cx - check_size / 2 + check_size - 1, cy - check_size / 2 + check_size - 1);
+                checkbox_face_draw(
+                    canvas, square, box, text, (cell.flags & table_cell_flag::CHECKED) ? FACE_CHECKED : 0);
                 continue;
             }
             if (column->type == TABLE_COLUMN_GLYPH) {
                 if (fill)
                     surface_fill(canvas, filled, *fill, 1.0, 0);
-                const int32_t glyph = cell.wide_is() ? cell.text.string_get().to_int_wide() : cell.text.string_get().to_int();
+                const int32_t glyph
+                    = cell.wide_is() ? cell.text.string_get().to_int_wide() : cell.text.string_get().to_int();
                 const int32_t side = std::min(rect.width(), rect.height());
                 const int32_t in = int32_t(side * 0.12);
                 const int32_t cx = (rect.left + rect.right) / 2;
-                glyph_draw(canvas, glyph, Rect(cx - side / 2 + in, rect.top + in, cx - side / 2 + side - 1 - in, rect.bottom - in),
-                           text);
+                glyph_draw(canvas, glyph,
+                    Rect(cx - side / 2 + in, rect.top + in, cx - side / 2 + side - 1 - in, rect.bottom - in),
+                    text);
                 continue;
             }
             const float meter = column->type == TABLE_COLUMN_TEXT ? cell.meter_get() : 0.0f;
@@ -931,7 +964,8 @@ void TableControl::paint(Canvas& canvas)
                     surface_fill(canvas, filled, *back, 1.0, 0);
                 const int32_t bar = int32_t(std::lround((rect.right - rect.left + 1) * double(meter)));
                 if (Surface* front = colour_surface_get(COLOR_METER_BAR); front && bar > 0)
-                    surface_fill(canvas, Rect(rect.left, rect.top, rect.left + bar - 1, rect.bottom), *front, 1.0, 0);
+                    surface_fill(
+                        canvas, Rect(rect.left, rect.top, rect.left + bar - 1, rect.bottom), *front, 1.0, 0);
             } else if (fill) {
                 surface_fill(canvas, filled, *fill, 1.0, 0);
             }
@@ -940,11 +974,13 @@ void TableControl::paint(Canvas& canvas)
             Rect text_rect = rect;
             if (CommandImage* image = cell.image_get()) {
                 const int32_t side = rect.height();
-                image_draw(canvas, *image, Rect(rect.left, rect.top, rect.left + side - 1, rect.bottom), 0, 2, 1.0);
+                image_draw(
+                    canvas, *image, Rect(rect.left, rect.top, rect.left + side - 1, rect.bottom), 0, 2, 1.0);
                 text_rect.left += side;
             } else if (cell.flags & table_cell_flag::GLYPH) {
                 const int32_t side = rect.height();
-                glyph_draw(canvas, cell.data, Rect(rect.left, rect.top, rect.left + side - 1, rect.bottom), text);
+                glyph_draw(
+                    canvas, cell.data, Rect(rect.left, rect.top, rect.left + side - 1, rect.bottom), text);
                 text_rect.left += side;
             }
             String shown;
@@ -992,19 +1028,21 @@ void TableControl::paint(Canvas& canvas)
             for (int32_t i = 0; i < m_full_rows_visible && m_top_row + i < m_visible_row_count; ++i) {
                 const int32_t position = m_top_row + i;
                 const bool next_to_focus = (focus_position == position || focus_position == position + 1)
-                                           && !(m_table_flags & table_flag::PLAIN_ROW_DIVIDERS) && enabled_get();
+                    && !(m_table_flags & table_flag::PLAIN_ROW_DIVIDERS) && enabled_get();
                 const int32_t bottom = area.top + (i + 1) * row_height - 1;
-                rect_fill(canvas, Rect(x, bottom - m_row_divider_height + 1, right + gap - (dividers ? 1 : 0), bottom),
-                          next_to_focus ? interface_color_get(COLOR_DIVIDER_FOCUS_X) : divider_x);
+                rect_fill(canvas,
+                    Rect(x, bottom - m_row_divider_height + 1, right + gap - (dividers ? 1 : 0), bottom),
+                    next_to_focus ? interface_color_get(COLOR_DIVIDER_FOCUS_X) : divider_x);
             }
         }
         x += column->width;
         if (gap > 0) {
-            const bool focus = (c == m_focus_column || c + 1 == m_focus_column) && !(m_table_flags & table_flag::PLAIN_COLUMN_DIVIDERS)
-                               && enabled_get() && row_count_get() > 0;
+            const bool focus = (c == m_focus_column || c + 1 == m_focus_column)
+                && !(m_table_flags & table_flag::PLAIN_COLUMN_DIVIDERS) && enabled_get()
+                && row_count_get() > 0;
             const int32_t bottom = dividers ? content.bottom : area.top - 1;
             rect_fill(canvas, Rect(x, content.top, x + gap - 1, bottom),
-                      focus ? interface_color_get(COLOR_DIVIDER_FOCUS_Y) : divider_y);
+                focus ? interface_color_get(COLOR_DIVIDER_FOCUS_Y) : divider_y);
         }
         x += gap;
     }
@@ -1016,7 +1054,8 @@ void TableControl::paint(Canvas& canvas)
         if (surface)
             color.mix(surface->average_color_get(), 0.66);
         const Color previous = canvas.text_color_set(color);
-        canvas.text_draw_wide(area, text.data_wide(), TEXT_CENTER | TEXT_CENTER_VERTICAL, text.length_wide(), nullptr);
+        canvas.text_draw_wide(
+            area, text.data_wide(), TEXT_CENTER | TEXT_CENTER_VERTICAL, text.length_wide(), nullptr);
         canvas.text_color_set(previous);
     }
     if (pushed)

@@ -12,8 +12,8 @@ public:
             m_mixer = nullptr;
             return;
         }
-        if (snd_mixer_attach(m_mixer, card.c_str()) < 0 || snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0
-            || snd_mixer_load(m_mixer) < 0) {
+        if (snd_mixer_attach(m_mixer, card.c_str()) < 0
+            || snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0 || snd_mixer_load(m_mixer) < 0) {
             snd_mixer_close(m_mixer);
             m_mixer = nullptr;
         }
@@ -72,7 +72,7 @@ bool mixer_volume_set(const std::string& card, long left, long right)
     if (snd_mixer_selem_is_playback_mono(element))
         return snd_mixer_selem_set_playback_volume_all(element, left) >= 0;
     return snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_LEFT, left) >= 0
-           && snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, right) >= 0;
+        && snd_mixer_selem_set_playback_volume(element, SND_MIXER_SCHN_FRONT_RIGHT, right) >= 0;
 }
 
 bool sound_card_name_get(int card, std::string& out)

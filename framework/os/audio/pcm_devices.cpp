@@ -1,7 +1,6 @@
 #include "framework/os/audio/pcm_devices.h"
 
 #include <alsa/asoundlib.h>
-
 #include <cstdlib>
 
 namespace {

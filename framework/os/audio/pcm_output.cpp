@@ -14,11 +14,20 @@ snd_pcm_t* pcm_of(void* handle)
 bool format_of(uint16_t bits, snd_pcm_format_t& out)
 {
     switch (bits) {
-    case 8: out = SND_PCM_FORMAT_U8; return true;
-    case 16: out = SND_PCM_FORMAT_S16_LE; return true;
-    case 24: out = SND_PCM_FORMAT_S24_3LE; return true;
-    case 32: out = SND_PCM_FORMAT_S32_LE; return true;
-    default: return false;
+    case 8:
+        out = SND_PCM_FORMAT_U8;
+        return true;
+    case 16:
+        out = SND_PCM_FORMAT_S16_LE;
+        return true;
+    case 24:
+        out = SND_PCM_FORMAT_S24_3LE;
+        return true;
+    case 32:
+        out = SND_PCM_FORMAT_S32_LE;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -43,8 +52,8 @@ bool PcmOutput::open(const char* device, const PcmFormat& format)
         m_error = snd_strerror(result);
         return false;
     }
-    result = snd_pcm_set_params(pcm, sample_format, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.rate,
-                                1, LATENCY_US);
+    result = snd_pcm_set_params(
+        pcm, sample_format, SND_PCM_ACCESS_RW_INTERLEAVED, format.channels, format.rate, 1, LATENCY_US);
     if (result < 0) {
         m_error = snd_strerror(result);
         snd_pcm_close(pcm);

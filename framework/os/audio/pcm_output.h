@@ -26,7 +26,7 @@ public:
     // Writes whole frames, waiting while the device's buffer is full; false on an error it cannot recover.
     bool write(const void* frames, size_t frame_count);
     void drain(); // waits until everything written has played
-    void drop();  // stops at once
+    void drop(); // stops at once
     void close();
     bool is_open() const { return m_handle != nullptr; }
     size_t frame_bytes() const { return m_frame_bytes; }

@@ -1,7 +1,6 @@
 #include "framework/os/audio/sound_theme.h"
 
 #include <canberra.h>
-
 #include <condition_variable>
 #include <map>
 #include <mutex>

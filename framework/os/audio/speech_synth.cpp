@@ -2,7 +2,6 @@
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
-
 #include <mutex>
 
 namespace {
@@ -61,7 +60,7 @@ bool speech_synth_speak(const std::string& text, const SpeechSampleSink& sink)
         return false;
     SynthRun run;
     run.sink = &sink;
-    const espeak_ERROR result = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                             nullptr, &run);
+    const espeak_ERROR result
+        = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &run);
     return result == EE_OK || run.stopped;
 }

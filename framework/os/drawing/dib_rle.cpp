@@ -14,49 +14,50 @@ namespace os::gdi {
 
 namespace {
 
-class Expander {
-public:
-    Expander(DibFormat const& f, std::vector<std::uint8_t>& out)
-        : m_f(f)
-        , m_out(out)
-    {
-    }
-    void put(std::uint32_t index)
-    {
-        if (m_y < m_f.height && m_x < m_f.width) {
-            std::uint8_t* row = m_out.data() + std::size_t(m_y) * std::size_t(m_f.stride);
-            if (m_f.bits == 8) {
-                row[m_x] = std::uint8_t(index);
-            } else {
-                std::uint8_t& b = row[m_x / 2];
-                b = m_x % 2 ? std::uint8_t((b & 0xF0) | (index & 0x0F)) : std::uint8_t((b & 0x0F) | (index & 0x0F) << 4);
-            }
+    class Expander {
+    public:
+        Expander(const DibFormat& f, std::vector<std::uint8_t>& out)
+            : m_f(f)
+            , m_out(out)
+        {
         }
-        ++m_x;
-    }
-    void line_end()
-    {
-        m_x = 0;
-        ++m_y;
-    }
-    void move(int dx, int dy)
-    {
-        m_x += dx;
-        m_y += dy;
-    }
-    bool done() const { return m_y >= m_f.height; }
+        void put(std::uint32_t index)
+        {
+            if (m_y < m_f.height && m_x < m_f.width) {
+                std::uint8_t* row = m_out.data() + std::size_t(m_y) * std::size_t(m_f.stride);
+                if (m_f.bits == 8) {
+                    row[m_x] = std::uint8_t(index);
+                } else {
+                    std::uint8_t& b = row[m_x / 2];
+                    b = m_x % 2 ? std::uint8_t((b & 0xF0) | (index & 0x0F))
+                                : std::uint8_t((b & 0x0F) | (index & 0x0F) << 4);
+                }
+            }
+            ++m_x;
+        }
+        void line_end()
+        {
+            m_x = 0;
+            ++m_y;
+        }
+        void move(int dx, int dy)
+        {
+            m_x += dx;
+            m_y += dy;
+        }
+        bool done() const { return m_y >= m_f.height; }
 
-private:
-    DibFormat const& m_f;
-    std::vector<std::uint8_t>& m_out;
-    // 64 bits: moves add up to at most 255 per two bytes of input.
-    std::int64_t m_x = 0;
-    std::int64_t m_y = 0; // stored row: 0 is the bottom one
-};
+    private:
+        const DibFormat& m_f;
+        std::vector<std::uint8_t>& m_out;
+        // 64 bits: moves add up to at most 255 per two bytes of input.
+        std::int64_t m_x = 0;
+        std::int64_t m_y = 0; // stored row: 0 is the bottom one
+    };
 
 } // namespace
 
-bool dib_rle_expand(DibFormat& f, void const* data, std::size_t length, std::vector<std::uint8_t>& out)
+bool dib_rle_expand(DibFormat& f, const void* data, std::size_t length, std::vector<std::uint8_t>& out)
 {
     if ((f.compression != BI_RLE8 || f.bits != 8) && (f.compression != BI_RLE4 || f.bits != 4))
         return false;
@@ -64,8 +65,8 @@ bool dib_rle_expand(DibFormat& f, void const* data, std::size_t length, std::vec
     if (f.top_down || !data || f.image_size() > (std::size_t(1) << 28))
         return false;
     out.assign(f.image_size(), 0);
-    auto const* d = static_cast<std::uint8_t const*>(data);
-    bool const four = f.bits == 4;
+    const auto* d = static_cast<const std::uint8_t*>(data);
+    const bool four = f.bits == 4;
     Expander e(f, out);
     std::size_t i = 0;
     while (i + 2 <= length && !e.done()) {
@@ -90,7 +91,8 @@ bool dib_rle_expand(DibFormat& f, void const* data, std::size_t length, std::vec
             if (i + bytes > length)
                 break;
             for (int k = 0; k < v; ++k)
-                e.put(four ? (k % 2 ? d[i + std::size_t(k / 2)] & 0x0F : d[i + std::size_t(k / 2)] >> 4) : d[i + std::size_t(k)]);
+                e.put(four ? (k % 2 ? d[i + std::size_t(k / 2)] & 0x0F : d[i + std::size_t(k / 2)] >> 4)
+                           : d[i + std::size_t(k)]);
             i += bytes + (bytes % 2);
         }
     }

@@ -33,312 +33,319 @@ using namespace gdi;
 
 namespace {
 
-std::size_t face_length(char16_t const* face)
-{
-    std::size_t n = 0;
-    while (n < 32 && face[n])
-        ++n;
-    return n;
-}
-
-// One font file opened by FreeType, shared by every size of it.
-struct FaceEntry {
-    FT_Face face = nullptr;
-    cairo_font_face_t* cairo_face = nullptr;
-    bool kern_loaded = false;
-    std::map<std::pair<FT_UInt, FT_UInt>, int> kern; // font units
-    std::unordered_multimap<FT_UInt, char16_t> chars_of_glyph;
-    bool chars_loaded = false;
-    ~FaceEntry()
+    std::size_t face_length(const char16_t* face)
     {
-        if (cairo_face)
-            cairo_font_face_destroy(cairo_face);
-        if (face)
-            FT_Done_Face(face);
-    }
-};
-
-struct Library {
-    FT_Library ft = nullptr;
-    std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> faces;
-    Library() { FT_Init_FreeType(&ft); }
-};
-
-// The library and its faces live for the whole process: Cairo's caches may use a face until exit.
-Library& library()
-{
-    static Library* lib = new Library();
-    return *lib;
-}
-
-FaceEntry* face_open(std::string const& file, int index)
-{
-    Library& lib = library();
-    auto key = std::make_pair(file, index);
-    auto it = lib.faces.find(key);
-    if (it != lib.faces.end())
-        return it->second.get();
-    auto entry = std::make_unique<FaceEntry>();
-    if (FT_New_Face(lib.ft, file.c_str(), index, &entry->face) != 0)
-        return nullptr;
-    entry->cairo_face = cairo_ft_font_face_create_for_ft_face(entry->face, 0);
-    FaceEntry* out = entry.get();
-    lib.faces.emplace(key, std::move(entry));
-    return out;
-}
-
-FaceEntry* face_match(LogFont const& d)
-{
-    FcPattern* pattern = FcPatternCreate();
-    std::string const family = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family.empty() ? "sans-serif" : family.c_str()));
-    int const weight = d.weight == 0 ? FW_NORMAL : d.weight;
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-    FcPatternAddInteger(pattern, FC_SLANT, d.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    if ((d.pitch_and_family & 3) == FIXED_PITCH)
-        FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match)
-        return nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    FaceEntry* entry = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        entry = face_open(reinterpret_cast<char const*>(file), index);
-    }
-    FcPatternDestroy(match);
-    return entry;
-}
-
-// A font at one device size and quality.
-struct Realised {
-    FaceEntry* entry = nullptr;
-    cairo_scaled_font_t* scaled = nullptr;
-    double em = 0;      // pixels per em
-    double x_scale = 1; // horizontal stretch of a description with a width
-    double units = 1;   // pixels per font unit
-    TextMetrics metrics;
-    std::vector<AbcWidths> abc; // by glyph index
-    std::vector<std::uint8_t> abc_filled;
-    int underline_position = 0, underline_thickness = 1, strike_position = 0, strike_thickness = 1;
-
-    ~Realised()
-    {
-        if (scaled)
-            cairo_scaled_font_destroy(scaled);
+        std::size_t n = 0;
+        while (n < 32 && face[n])
+            ++n;
+        return n;
     }
 
-    AbcWidths const& glyph_abc(FT_UInt glyph)
-    {
-        if (glyph >= abc.size()) {
-            static AbcWidths none;
-            return none;
+    // One font file opened by FreeType, shared by every size of it.
+    struct FaceEntry {
+        FT_Face face = nullptr;
+        cairo_font_face_t* cairo_face = nullptr;
+        bool kern_loaded = false;
+        std::map<std::pair<FT_UInt, FT_UInt>, int> kern; // font units
+        std::unordered_multimap<FT_UInt, char16_t> chars_of_glyph;
+        bool chars_loaded = false;
+        ~FaceEntry()
+        {
+            if (cairo_face)
+                cairo_font_face_destroy(cairo_face);
+            if (face)
+                FT_Done_Face(face);
         }
-        if (!abc_filled[glyph]) {
-            cairo_glyph_t g{glyph, 0, 0};
-            cairo_text_extents_t e;
-            cairo_scaled_font_glyph_extents(scaled, &g, 1, &e);
-            int const advance = int(std::lround(e.x_advance));
-            AbcWidths w;
-            if (e.width <= 0) {
-                w = {0, advance, 0};
-            } else {
-                w.a = int(std::floor(e.x_bearing));
-                w.b = int(std::ceil(e.x_bearing + e.width)) - w.a;
-                w.c = advance - w.a - w.b;
+    };
+
+    struct Library {
+        FT_Library ft = nullptr;
+        std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> faces;
+        Library() { FT_Init_FreeType(&ft); }
+    };
+
+    // The library and its faces live for the whole process: Cairo's caches may use a face until exit.
+    Library& library()
+    {
+        static Library* lib = new Library();
+        return *lib;
+    }
+
+    FaceEntry* face_open(const std::string& file, int index)
+    {
+        Library& lib = library();
+        auto key = std::make_pair(file, index);
+        auto it = lib.faces.find(key);
+        if (it != lib.faces.end())
+            return it->second.get();
+        auto entry = std::make_unique<FaceEntry>();
+        if (FT_New_Face(lib.ft, file.c_str(), index, &entry->face) != 0)
+            return nullptr;
+        entry->cairo_face = cairo_ft_font_face_create_for_ft_face(entry->face, 0);
+        FaceEntry* out = entry.get();
+        lib.faces.emplace(key, std::move(entry));
+        return out;
+    }
+
+    FaceEntry* face_match(const LogFont& d)
+    {
+        FcPattern* pattern = FcPatternCreate();
+        std::string const family = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
+        FcPatternAddString(pattern, FC_FAMILY,
+            reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+        const int weight = d.weight == 0 ? FW_NORMAL : d.weight;
+        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+        FcPatternAddInteger(pattern, FC_SLANT, d.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        if ((d.pitch_and_family & 3) == FIXED_PITCH)
+            FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!match)
+            return nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        FaceEntry* entry = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            entry = face_open(reinterpret_cast<const char*>(file), index);
+        }
+        FcPatternDestroy(match);
+        return entry;
+    }
+
+    // A font at one device size and quality.
+    struct Realised {
+        FaceEntry* entry = nullptr;
+        cairo_scaled_font_t* scaled = nullptr;
+        double em = 0; // pixels per em
+        double x_scale = 1; // horizontal stretch of a description with a width
+        double units = 1; // pixels per font unit
+        TextMetrics metrics;
+        std::vector<AbcWidths> abc; // by glyph index
+        std::vector<std::uint8_t> abc_filled;
+        int underline_position = 0, underline_thickness = 1, strike_position = 0, strike_thickness = 1;
+
+        ~Realised()
+        {
+            if (scaled)
+                cairo_scaled_font_destroy(scaled);
+        }
+
+        const AbcWidths& glyph_abc(FT_UInt glyph)
+        {
+            if (glyph >= abc.size()) {
+                static AbcWidths none;
+                return none;
             }
-            abc[glyph] = w;
-            abc_filled[glyph] = 1;
+            if (!abc_filled[glyph]) {
+                cairo_glyph_t g { glyph, 0, 0 };
+                cairo_text_extents_t e;
+                cairo_scaled_font_glyph_extents(scaled, &g, 1, &e);
+                const int advance = int(std::lround(e.x_advance));
+                AbcWidths w;
+                if (e.width <= 0) {
+                    w = { 0, advance, 0 };
+                } else {
+                    w.a = int(std::floor(e.x_bearing));
+                    w.b = int(std::ceil(e.x_bearing + e.width)) - w.a;
+                    w.c = advance - w.a - w.b;
+                }
+                abc[glyph] = w;
+                abc_filled[glyph] = 1;
+            }
+            return abc[glyph];
         }
-        return abc[glyph];
-    }
-    int advance(FT_UInt glyph)
+        int advance(FT_UInt glyph)
+        {
+            const AbcWidths& w = glyph_abc(glyph);
+            return w.a + w.b + w.c;
+        }
+    };
+
+    std::unordered_map<std::string, std::unique_ptr<Realised>>& realised_cache()
     {
-        AbcWidths const& w = glyph_abc(glyph);
-        return w.a + w.b + w.c;
+        static auto* cache = new std::unordered_map<std::string, std::unique_ptr<Realised>>();
+        return *cache;
     }
-};
 
-std::unordered_map<std::string, std::unique_ptr<Realised>>& realised_cache()
-{
-    static auto* cache = new std::unordered_map<std::string, std::unique_ptr<Realised>>();
-    return *cache;
-}
-
-int quality_of(LogFont const& d) { return d.quality; }
-
-Realised* realise(Dc const& dc, LogFont const& d)
-{
-    double const sy = std::abs(dc.scale_y()), sx = std::abs(dc.scale_x());
-    int const device_height = d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy)));
-    int const device_width = d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx)));
-    std::string key = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
-    key += '\x1f' + std::to_string(d.height > 0 ? device_height : -device_height) + '\x1f' + std::to_string(device_width) +
-           '\x1f' + std::to_string(d.weight) + '\x1f' + std::to_string(int(d.italic)) + '\x1f' +
-           std::to_string(quality_of(d)) + '\x1f' + std::to_string(d.pitch_and_family & 3);
-    auto& cache = realised_cache();
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second.get();
-    FaceEntry* entry = face_match(d);
-    if (!entry)
-        return nullptr;
-    auto r = std::make_unique<Realised>();
-    r->entry = entry;
-    FT_Face face = entry->face;
-    double const upem = face->units_per_EM ? face->units_per_EM : 2048;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-    double win_ascent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
-    double win_descent = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
-    if (win_ascent + win_descent <= 0) {
-        win_ascent = upem * 0.8;
-        win_descent = upem * 0.2;
+    int quality_of(const LogFont& d)
+    {
+        return d.quality;
     }
-    // A positive height is the cell (ascent plus descent), a negative one the em.
-    r->em = d.height > 0 ? device_height * upem / (win_ascent + win_descent) : device_height;
-    r->units = r->em / upem;
-    TextMetrics& m = r->metrics;
-    m.ascent = int(std::lround(win_ascent * r->units));
-    m.descent = int(std::lround(win_descent * r->units));
-    m.height = m.ascent + m.descent;
-    m.internal_leading = std::max(0, m.height - int(std::lround(r->em)));
-    if (hhea) {
-        double const line = double(hhea->Ascender) - hhea->Descender + hhea->Line_Gap;
-        m.external_leading = std::max(0, int(std::lround((line - win_ascent - win_descent) * r->units)));
-    }
-    double const natural_average = os2 ? os2->xAvgCharWidth * r->units : r->em / 2;
-    if (device_width > 0 && natural_average > 0)
-        r->x_scale = device_width / natural_average;
-    m.ave_char_width = std::max(1, int(std::lround(natural_average * r->x_scale)));
-    m.max_char_width = int(std::lround((face->bbox.xMax - face->bbox.xMin) * r->units * r->x_scale));
-    m.weight = d.weight == 0 ? FW_NORMAL : d.weight;
-    m.italic = d.italic;
-    m.underlined = d.underline;
-    m.struck_out = d.strike_out;
-    m.charset = d.charset;
-    m.first_char = 0x20;
-    m.last_char = 0xFFFC;
-    m.default_char = 0x1F;
-    bool const fixed = FT_IS_FIXED_WIDTH(face);
-    m.pitch_and_family = std::uint8_t((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
-    r->underline_position = std::max(1, int(std::lround(-face->underline_position * r->units)));
-    r->underline_thickness = std::max(1, int(std::lround(face->underline_thickness * r->units)));
-    r->strike_position = os2 ? int(std::lround(os2->yStrikeoutPosition * r->units)) : m.ascent / 3;
-    r->strike_thickness = std::max(1, os2 ? int(std::lround(os2->yStrikeoutSize * r->units)) : 1);
 
-    cairo_matrix_t font_matrix, ctm;
-    cairo_matrix_init_scale(&font_matrix, r->em * r->x_scale, r->em);
-    cairo_matrix_init_identity(&ctm);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    bool const aliased = d.quality == NONANTIALIASED_QUALITY;
-    cairo_font_options_set_antialias(options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, aliased ? CAIRO_HINT_STYLE_FULL : CAIRO_HINT_STYLE_SLIGHT);
-    r->scaled = cairo_scaled_font_create(entry->cairo_face, &font_matrix, &ctm, options);
-    cairo_font_options_destroy(options);
-    if (cairo_scaled_font_status(r->scaled) != CAIRO_STATUS_SUCCESS)
-        return nullptr;
-    r->abc.resize(std::size_t(std::max<FT_Long>(face->num_glyphs, 1)));
-    r->abc_filled.assign(r->abc.size(), 0);
-    Realised* out = r.get();
-    cache.emplace(std::move(key), std::move(r));
-    return out;
-}
-
-struct Selected {
-    Dc* dc = nullptr;
-    Realised* font = nullptr;
-    FontObject const* object = nullptr;
-};
-
-Selected selected_font(DeviceContextHandle handle)
-{
-    Selected s;
-    s.dc = dc_find(handle);
-    if (!s.dc || !s.dc->state.font)
-        return s;
-    s.object = s.dc->state.font.get();
-    s.font = realise(*s.dc, s.object->description);
-    return s;
-}
-
-int to_logical(Dc const& dc, int device_length, bool vertical)
-{
-    double const s = std::abs(vertical ? dc.scale_y() : dc.scale_x());
-    return s == 1.0 ? device_length : int(std::lround(device_length / s));
-}
-
-std::uint32_t code_point_at(char16_t const* text, int length, int& i)
-{
-    std::uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00);
-        ++i;
-    }
-    return c;
-}
-
-void kern_load(FaceEntry& e)
-{
-    if (e.kern_loaded)
-        return;
-    e.kern_loaded = true;
-    FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(e.face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4)
-        return;
-    std::vector<FT_Byte> t(length);
-    if (FT_Load_Sfnt_Table(e.face, TTAG_kern, 0, t.data(), &length) != 0)
-        return;
-    auto u16 = [&](std::size_t o) { return o + 2 <= t.size() ? std::uint16_t(t[o] << 8 | t[o + 1]) : std::uint16_t(0); };
-    if (u16(0) != 0)
-        return; // only the common version-0 table
-    std::size_t const tables = u16(2);
-    std::size_t offset = 4;
-    for (std::size_t n = 0; n < tables && offset + 6 <= t.size(); ++n) {
-        std::size_t const sub_length = u16(offset + 2);
-        std::uint16_t const coverage = u16(offset + 4);
-        bool const horizontal = coverage & 1, minimum = coverage & 2, cross = coverage & 4;
-        if ((coverage >> 8) == 0 && horizontal && !minimum && !cross) {
-            std::size_t const pairs = u16(offset + 6);
-            std::size_t p = offset + 14;
-            for (std::size_t i = 0; i < pairs && p + 6 <= t.size(); ++i, p += 6)
-                e.kern[{u16(p), u16(p + 2)}] += std::int16_t(u16(p + 4));
+    Realised* realise(const Dc& dc, const LogFont& d)
+    {
+        const double sy = std::abs(dc.scale_y()), sx = std::abs(dc.scale_x());
+        const int device_height = d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy)));
+        const int device_width = d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx)));
+        std::string key = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
+        key += '\x1f' + std::to_string(d.height > 0 ? device_height : -device_height) + '\x1f'
+            + std::to_string(device_width) + '\x1f' + std::to_string(d.weight) + '\x1f'
+            + std::to_string(int(d.italic)) + '\x1f' + std::to_string(quality_of(d)) + '\x1f'
+            + std::to_string(d.pitch_and_family & 3);
+        auto& cache = realised_cache();
+        auto it = cache.find(key);
+        if (it != cache.end())
+            return it->second.get();
+        FaceEntry* entry = face_match(d);
+        if (!entry)
+            return nullptr;
+        auto r = std::make_unique<Realised>();
+        r->entry = entry;
+        FT_Face face = entry->face;
+        const double upem = face->units_per_EM ? face->units_per_EM : 2048;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+        double win_ascent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
+        double win_descent = os2 && os2->usWinAscent ? os2->usWinDescent : -face->descender;
+        if (win_ascent + win_descent <= 0) {
+            win_ascent = upem * 0.8;
+            win_descent = upem * 0.2;
         }
-        if (sub_length < 6)
-            break;
-        offset += sub_length;
-    }
-}
+        // A positive height is the cell (ascent plus descent), a negative one the em.
+        r->em = d.height > 0 ? device_height * upem / (win_ascent + win_descent) : device_height;
+        r->units = r->em / upem;
+        TextMetrics& m = r->metrics;
+        m.ascent = int(std::lround(win_ascent * r->units));
+        m.descent = int(std::lround(win_descent * r->units));
+        m.height = m.ascent + m.descent;
+        m.internal_leading = std::max(0, m.height - int(std::lround(r->em)));
+        if (hhea) {
+            const double line = double(hhea->Ascender) - hhea->Descender + hhea->Line_Gap;
+            m.external_leading = std::max(0, int(std::lround((line - win_ascent - win_descent) * r->units)));
+        }
+        const double natural_average = os2 ? os2->xAvgCharWidth * r->units : r->em / 2;
+        if (device_width > 0 && natural_average > 0)
+            r->x_scale = device_width / natural_average;
+        m.ave_char_width = std::max(1, int(std::lround(natural_average * r->x_scale)));
+        m.max_char_width = int(std::lround((face->bbox.xMax - face->bbox.xMin) * r->units * r->x_scale));
+        m.weight = d.weight == 0 ? FW_NORMAL : d.weight;
+        m.italic = d.italic;
+        m.underlined = d.underline;
+        m.struck_out = d.strike_out;
+        m.charset = d.charset;
+        m.first_char = 0x20;
+        m.last_char = 0xFFFC;
+        m.default_char = 0x1F;
+        const bool fixed = FT_IS_FIXED_WIDTH(face);
+        m.pitch_and_family = std::uint8_t((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+        r->underline_position = std::max(1, int(std::lround(-face->underline_position * r->units)));
+        r->underline_thickness = std::max(1, int(std::lround(face->underline_thickness * r->units)));
+        r->strike_position = os2 ? int(std::lround(os2->yStrikeoutPosition * r->units)) : m.ascent / 3;
+        r->strike_thickness = std::max(1, os2 ? int(std::lround(os2->yStrikeoutSize * r->units)) : 1);
 
-void chars_load(FaceEntry& e)
-{
-    if (e.chars_loaded)
-        return;
-    e.chars_loaded = true;
-    FT_UInt glyph = 0;
-    FT_ULong c = FT_Get_First_Char(e.face, &glyph);
-    while (glyph != 0 && c < 0x10000) {
-        e.chars_of_glyph.emplace(glyph, char16_t(c));
-        c = FT_Get_Next_Char(e.face, c, &glyph);
+        cairo_matrix_t font_matrix, ctm;
+        cairo_matrix_init_scale(&font_matrix, r->em * r->x_scale, r->em);
+        cairo_matrix_init_identity(&ctm);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        const bool aliased = d.quality == NONANTIALIASED_QUALITY;
+        cairo_font_options_set_antialias(options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, aliased ? CAIRO_HINT_STYLE_FULL : CAIRO_HINT_STYLE_SLIGHT);
+        r->scaled = cairo_scaled_font_create(entry->cairo_face, &font_matrix, &ctm, options);
+        cairo_font_options_destroy(options);
+        if (cairo_scaled_font_status(r->scaled) != CAIRO_STATUS_SUCCESS)
+            return nullptr;
+        r->abc.resize(std::size_t(std::max<FT_Long>(face->num_glyphs, 1)));
+        r->abc_filled.assign(r->abc.size(), 0);
+        Realised* out = r.get();
+        cache.emplace(std::move(key), std::move(r));
+        return out;
     }
-}
 
-void font_cairo_color_set(cairo_t* cr, Color c)
-{
-    cairo_set_source_rgb(cr, color_red(c) / 255.0, color_green(c) / 255.0, color_blue(c) / 255.0);
-}
+    struct Selected {
+        Dc* dc = nullptr;
+        Realised* font = nullptr;
+        const FontObject* object = nullptr;
+    };
+
+    Selected selected_font(DeviceContextHandle handle)
+    {
+        Selected s;
+        s.dc = dc_find(handle);
+        if (!s.dc || !s.dc->state.font)
+            return s;
+        s.object = s.dc->state.font.get();
+        s.font = realise(*s.dc, s.object->description);
+        return s;
+    }
+
+    int to_logical(const Dc& dc, int device_length, bool vertical)
+    {
+        const double s = std::abs(vertical ? dc.scale_y() : dc.scale_x());
+        return s == 1.0 ? device_length : int(std::lround(device_length / s));
+    }
+
+    std::uint32_t code_point_at(const char16_t* text, int length, int& i)
+    {
+        std::uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (std::uint32_t(text[i + 1]) - 0xDC00);
+            ++i;
+        }
+        return c;
+    }
+
+    void kern_load(FaceEntry& e)
+    {
+        if (e.kern_loaded)
+            return;
+        e.kern_loaded = true;
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(e.face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4)
+            return;
+        std::vector<FT_Byte> t(length);
+        if (FT_Load_Sfnt_Table(e.face, TTAG_kern, 0, t.data(), &length) != 0)
+            return;
+        auto u16 = [&](std::size_t o) {
+            return o + 2 <= t.size() ? std::uint16_t(t[o] << 8 | t[o + 1]) : std::uint16_t(0);
+        };
+        if (u16(0) != 0)
+            return; // only the common version-0 table
+        std::size_t const tables = u16(2);
+        std::size_t offset = 4;
+        for (std::size_t n = 0; n < tables && offset + 6 <= t.size(); ++n) {
+            std::size_t const sub_length = u16(offset + 2);
+            std::uint16_t const coverage = u16(offset + 4);
+            const bool horizontal = coverage & 1, minimum = coverage & 2, cross = coverage & 4;
+            if ((coverage >> 8) == 0 && horizontal && !minimum && !cross) {
+                std::size_t const pairs = u16(offset + 6);
+                std::size_t p = offset + 14;
+                for (std::size_t i = 0; i < pairs && p + 6 <= t.size(); ++i, p += 6)
+                    e.kern[{ u16(p), u16(p + 2) }] += std::int16_t(u16(p + 4));
+            }
+            if (sub_length < 6)
+                break;
+            offset += sub_length;
+        }
+    }
+
+    void chars_load(FaceEntry& e)
+    {
+        if (e.chars_loaded)
+            return;
+        e.chars_loaded = true;
+        FT_UInt glyph = 0;
+        FT_ULong c = FT_Get_First_Char(e.face, &glyph);
+        while (glyph != 0 && c < 0x10000) {
+            e.chars_of_glyph.emplace(glyph, char16_t(c));
+            c = FT_Get_Next_Char(e.face, c, &glyph);
+        }
+    }
+
+    void font_cairo_color_set(cairo_t* cr, Color c)
+    {
+        cairo_set_source_rgb(cr, color_red(c) / 255.0, color_green(c) / 255.0, color_blue(c) / 255.0);
+    }
 
 } // namespace
 
-bool font_internal::realised_face_get(DeviceContextHandle handle, FontHandle font, FT_Face& face,
-                                      double& logical_per_unit)
+bool font_internal::realised_face_get(
+    DeviceContextHandle handle, FontHandle font, FT_Face& face, double& logical_per_unit)
 {
     Dc* dc = dc_find(handle);
     auto object = object_find_as<FontObject>(handle_value(font), Kind::Font);
@@ -353,7 +360,7 @@ bool font_internal::realised_face_get(DeviceContextHandle handle, FontHandle fon
     return true;
 }
 
-FontHandle font_create(LogFont const& description)
+FontHandle font_create(const LogFont& description)
 {
     auto f = std::make_shared<FontObject>();
     f->description = description;
@@ -375,8 +382,8 @@ bool text_metrics_get(DeviceContextHandle handle, TextMetrics& out)
     if (!s.font)
         return false;
     out = s.font->metrics;
-    Dc const& dc = *s.dc;
-    for (int* v : {&out.height, &out.ascent, &out.descent, &out.internal_leading, &out.external_leading})
+    const Dc& dc = *s.dc;
+    for (int* v : { &out.height, &out.ascent, &out.descent, &out.internal_leading, &out.external_leading })
         *v = to_logical(dc, *v, true);
     out.ave_char_width = std::max(1, to_logical(dc, out.ave_char_width, false));
     out.max_char_width = to_logical(dc, out.max_char_width, false);
@@ -433,7 +440,7 @@ int kerning_pairs_get(DeviceContextHandle handle, KerningPair* out, int capacity
         return 0;
     chars_load(e);
     int n = 0;
-    for (auto const& [pair, value] : e.kern) {
+    for (const auto& [pair, value] : e.kern) {
         auto firsts = e.chars_of_glyph.equal_range(pair.first);
         for (auto a = firsts.first; a != firsts.second; ++a) {
             auto seconds = e.chars_of_glyph.equal_range(pair.second);
@@ -441,8 +448,8 @@ int kerning_pairs_get(DeviceContextHandle handle, KerningPair* out, int capacity
                 if (out) {
                     if (n >= capacity)
                         return n;
-                    int const device = int(std::lround(value * s.font->units * s.font->x_scale));
-                    out[n] = {a->second, b->second, to_logical(*s.dc, device, false)};
+                    const int device = int(std::lround(value * s.font->units * s.font->x_scale));
+                    out[n] = { a->second, b->second, to_logical(*s.dc, device, false) };
                 }
                 ++n;
             }
@@ -451,7 +458,7 @@ int kerning_pairs_get(DeviceContextHandle handle, KerningPair* out, int capacity
     return n;
 }
 
-bool text_extent_get(DeviceContextHandle handle, char16_t const* text, int length, Size& out)
+bool text_extent_get(DeviceContextHandle handle, const char16_t* text, int length, Size& out)
 {
     out = {};
     Selected s = selected_font(handle);
@@ -464,9 +471,9 @@ bool text_extent_get(DeviceContextHandle handle, char16_t const* text, int lengt
         breaks += c == ' ';
     }
     if (s.dc->state.justify_count > 0 && breaks > 0)
-        width += int(std::int64_t(s.dc->state.justify_extra) * std::min(breaks, s.dc->state.justify_count) /
-                     s.dc->state.justify_count);
-    out = {to_logical(*s.dc, width, false), to_logical(*s.dc, s.font->metrics.height, true)};
+        width += int(std::int64_t(s.dc->state.justify_extra) * std::min(breaks, s.dc->state.justify_count)
+            / s.dc->state.justify_count);
+    out = { to_logical(*s.dc, width, false), to_logical(*s.dc, s.font->metrics.height, true) };
     return true;
 }
 
@@ -495,7 +502,7 @@ bool unicode_ranges_get(DeviceContextHandle handle, std::vector<UnicodeRange>& o
                 if (!out.empty() && out.back().first + out.back().count == c && out.back().count < 0xFFFF)
                     ++out.back().count;
                 else
-                    out.push_back({char16_t(c), 1});
+                    out.push_back({ char16_t(c), 1 });
                 ++glyph_count;
             }
         }
@@ -504,20 +511,20 @@ bool unicode_ranges_get(DeviceContextHandle handle, std::vector<UnicodeRange>& o
     return true;
 }
 
-bool text_out(DeviceContextHandle dc, int x, int y, char16_t const* text, int length)
+bool text_out(DeviceContextHandle dc, int x, int y, const char16_t* text, int length)
 {
     return ext_text_out(dc, x, y, 0, nullptr, text, length, nullptr);
 }
 
-bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, Rect const* rect, char16_t const* text,
-                  int length, int const* advances)
+bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, const Rect* rect,
+    const char16_t* text, int length, const int* advances)
 {
     Selected s = selected_font(handle);
     if (!s.dc || length < 0 || (length > 0 && !text))
         return false;
     Dc& dc = *s.dc;
-    DcState const& st = dc.state;
-    Rect device_rect{};
+    const DcState& st = dc.state;
+    Rect device_rect {};
     if (rect)
         device_rect = dc.rect_to_device(*rect);
     if ((options & ETO_OPAQUE) && rect && !device_rect.is_empty() && !dc.path_open) {
@@ -528,19 +535,19 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, Re
     if (length == 0 || !s.font)
         return s.font != nullptr || length == 0;
     Realised& f = *s.font;
-    bool const update_position = st.text_align & TA_UPDATECP;
-    Point const origin = dc.to_device(update_position ? st.position : Point{x, y});
+    const bool update_position = st.text_align & TA_UPDATECP;
+    const Point origin = dc.to_device(update_position ? st.position : Point { x, y });
 
     // Glyphs and their advances in device pixels.
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(std::size_t(length));
     int pen = 0, breaks_seen = 0;
-    int const breaks_total = st.justify_count;
+    const int breaks_total = st.justify_count;
     for (int i = 0; i < length; ++i) {
-        int const start = i;
+        const int start = i;
         std::uint32_t const c = code_point_at(text, length, i);
-        FT_UInt const g = FT_Get_Char_Index(f.entry->face, c);
-        glyphs.push_back({g, double(pen), 0});
+        const FT_UInt g = FT_Get_Char_Index(f.entry->face, c);
+        glyphs.push_back({ g, double(pen), 0 });
         int step;
         if (advances) {
             int logical = advances[start];
@@ -551,33 +558,44 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, Re
             step = f.advance(g);
             if (c == ' ' && breaks_total > 0 && breaks_seen < breaks_total) {
                 // The extra space is spread over the break characters, the first ones taking the rest.
-                int const share = st.justify_extra / breaks_total, rest = st.justify_extra % breaks_total;
+                const int share = st.justify_extra / breaks_total, rest = st.justify_extra % breaks_total;
                 step += share + (breaks_seen < rest ? 1 : 0);
                 ++breaks_seen;
             }
         }
         pen += step;
     }
-    int const width = pen;
-    double const angle = s.object->description.escapement * 3.14159265358979323846 / 1800.0;
+    const int width = pen;
+    const double angle = s.object->description.escapement * 3.14159265358979323846 / 1800.0;
     int ox = 0;
     switch (st.text_align & TA_HORIZONTAL_MASK) {
-    case TA_RIGHT: ox = -width; break;
-    case TA_CENTER: ox = -width / 2; break;
-    default: break;
+    case TA_RIGHT:
+        ox = -width;
+        break;
+    case TA_CENTER:
+        ox = -width / 2;
+        break;
+    default:
+        break;
     }
     int baseline = 0;
     switch (st.text_align & TA_VERTICAL_MASK) {
-    case TA_BASELINE: baseline = 0; break;
-    case TA_BOTTOM: baseline = -f.metrics.descent; break;
-    default: baseline = f.metrics.ascent; break;
+    case TA_BASELINE:
+        baseline = 0;
+        break;
+    case TA_BOTTOM:
+        baseline = -f.metrics.descent;
+        break;
+    default:
+        baseline = f.metrics.ascent;
+        break;
     }
     for (auto& g : glyphs) {
         g.x += ox;
         g.y = baseline;
     }
     if (update_position) {
-        int const logical = to_logical(dc, width, false);
+        const int logical = to_logical(dc, width, false);
         dc.state.position.x += (st.text_align & TA_HORIZONTAL_MASK) == TA_RIGHT ? -logical : logical;
     }
 
@@ -595,21 +613,23 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, Re
     if (st.bk_mode == OPAQUE && !(options & ETO_OPAQUE) && angle == 0) {
         BrushObject bk;
         bk.color = st.bk_color;
-        Region cell(Rect{origin.x + ox, origin.y + baseline - f.metrics.ascent, origin.x + ox + width,
-                         origin.y + baseline + f.metrics.descent});
+        Region cell(Rect { origin.x + ox, origin.y + baseline - f.metrics.ascent, origin.x + ox + width,
+            origin.y + baseline + f.metrics.descent });
         if ((options & ETO_CLIPPED) && rect)
             cell.intersect(device_rect);
         area_paint(dc, cell, &bk, 0xF0);
     }
     cairo_t* cr = dc.vector;
-    bool const own = !cr;
+    const bool own = !cr;
     if (own)
-        cr = cairo_for(dc, s.object->description.quality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+        cr = cairo_for(dc,
+            s.object->description.quality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE
+                                                                    : CAIRO_ANTIALIAS_GRAY);
     if (!cr)
         return true;
     cairo_save(cr);
     if (!own && dc.state.clip) {
-        for (Rect const& r : dc.state.clip->rects_get())
+        for (const Rect& r : dc.state.clip->rects_get())
             cairo_rectangle(cr, r.left, r.top, r.width(), r.height());
         cairo_clip(cr);
     }
@@ -638,13 +658,13 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, Re
     return true;
 }
 
-bool font_family_is_installed(std::u16string const& family)
+bool font_family_is_installed(const std::u16string& family)
 {
     if (family.empty())
         return false;
     std::string const name = utf16_to_utf8(family);
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(name.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     bool found = set && set->nfont > 0;
@@ -667,7 +687,7 @@ std::vector<FontFamily> font_families_list()
         if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
             continue;
         FontFamily f;
-        f.name = utf8_to_utf16(reinterpret_cast<char const*>(name));
+        f.name = utf8_to_utf16(reinterpret_cast<const char*>(name));
         int spacing = FC_PROPORTIONAL;
         FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
         f.pitch = spacing >= FC_MONO ? FIXED_PITCH : VARIABLE_PITCH;

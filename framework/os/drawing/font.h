@@ -22,7 +22,7 @@ namespace os {
 struct LogFont {
     std::int32_t height = 0;
     std::int32_t width = 0;
-    std::int32_t escapement = 0;  // tenths of a degree, counter-clockwise
+    std::int32_t escapement = 0; // tenths of a degree, counter-clockwise
     std::int32_t orientation = 0; // tenths of a degree
     std::int32_t weight = FW_NORMAL;
     std::uint8_t italic = 0;
@@ -79,10 +79,10 @@ struct UnicodeRange {
 struct FontFamily {
     std::u16string name;
     int font_type = TRUETYPE_FONTTYPE; // TRUETYPE_FONTTYPE, RASTER_FONTTYPE, DEVICE_FONTTYPE
-    int pitch = VARIABLE_PITCH;        // FIXED_PITCH or VARIABLE_PITCH
+    int pitch = VARIABLE_PITCH; // FIXED_PITCH or VARIABLE_PITCH
 };
 
-FontHandle font_create(LogFont const& description);
+FontHandle font_create(const LogFont& description);
 bool font_get(FontHandle font, LogFont& out);
 
 // Measurements with the font selected in the context, in its logical units.
@@ -95,19 +95,19 @@ bool char_widths_get(DeviceContextHandle dc, std::uint32_t first, std::uint32_t 
 // returns the number of pairs; otherwise fills at most `capacity` and returns how many it filled.
 int kerning_pairs_get(DeviceContextHandle dc, KerningPair* out, int capacity);
 // Width (sum of advances, with the justification set) and height (the cell height) of a text.
-bool text_extent_get(DeviceContextHandle dc, char16_t const* text, int length, Size& out);
+bool text_extent_get(DeviceContextHandle dc, const char16_t* text, int length, Size& out);
 // The basic-plane characters of the selected font as fontconfig's character set of its face lists them
 // (mapped to a glyph that draws), in ranges of a first character and a count, and how many there are.
 bool unicode_ranges_get(DeviceContextHandle dc, std::vector<UnicodeRange>& out, int& glyph_count);
 
 // Text output at (x, y) by the context's text alignment, text colour and background mode.
 // `advances` (may be null) gives the distance from each UTF-16 unit's origin to the next.
-bool text_out(DeviceContextHandle dc, int x, int y, char16_t const* text, int length);
-bool ext_text_out(DeviceContextHandle dc, int x, int y, unsigned options, Rect const* rect, char16_t const* text,
-                  int length, int const* advances);
+bool text_out(DeviceContextHandle dc, int x, int y, const char16_t* text, int length);
+bool ext_text_out(DeviceContextHandle dc, int x, int y, unsigned options, const Rect* rect,
+    const char16_t* text, int length, const int* advances);
 
 // Installed fonts.
-bool font_family_is_installed(std::u16string const& family);
+bool font_family_is_installed(const std::u16string& family);
 std::vector<FontFamily> font_families_list();
 
 } // namespace os

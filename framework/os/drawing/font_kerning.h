@@ -11,7 +11,7 @@ namespace os {
 bool font_kerning_is_positioning_only(DeviceContextHandle dc, FontHandle font);
 // The kerning between two UTF-16 units in the context's logical units (0 for a pair the font does not
 // kern, or that it joins into one glyph). False when the font cannot be read.
-bool kerning_pair_positioning_get(DeviceContextHandle dc, FontHandle font, char16_t first, char16_t second,
-                                  int& amount);
+bool kerning_pair_positioning_get(
+    DeviceContextHandle dc, FontHandle font, char16_t first, char16_t second, int& amount);
 
 } // namespace os

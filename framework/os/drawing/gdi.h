@@ -89,18 +89,19 @@ PenHandle pen_create(int style, int width, Color color);
 // A pen with type, end cap and join bits; PS_USERSTYLE takes its dash runs from `runs` (in pixels for
 // a cosmetic pen, logical units for a geometric one). Fails for a user style without runs or with runs
 // that are all zero.
-PenHandle pen_create_ext(int style, int width, LogBrush const& brush, std::uint32_t const* runs, std::size_t run_count);
+PenHandle pen_create_ext(
+    int style, int width, const LogBrush& brush, const std::uint32_t* runs, std::size_t run_count);
 bool pen_get(PenHandle pen, LogPen& out);
 
 BrushHandle brush_solid_create(Color color);
 BrushHandle brush_hatch_create(int hatch_style, Color color);
 BrushHandle brush_null_create();
 // A pattern brush from a packed device-independent bitmap (header, masks, palette, pixels).
-BrushHandle brush_pattern_create(void const* packed_dib, std::size_t length);
-BrushHandle brush_create(LogBrush const& description); // BS_SOLID, BS_NULL or BS_HATCHED
+BrushHandle brush_pattern_create(const void* packed_dib, std::size_t length);
+BrushHandle brush_create(const LogBrush& description); // BS_SOLID, BS_NULL or BS_HATCHED
 bool brush_get(BrushHandle brush, LogBrush& out);
 
-RegionHandle region_create(Region const& region);
+RegionHandle region_create(const Region& region);
 RegionHandle region_rect_create(int left, int top, int right, int bottom);
 // The region object itself, for the algebra of region.h; null for an unknown handle.
 Region* region_get(RegionHandle region);
@@ -112,7 +113,8 @@ BitmapHandle bitmap_create(int width, int height, int bits_per_pixel);
 // A bitmap from a bitmap description (the header bytes of a packed DIB, with masks and palette);
 // `pixels` (may be null) are decoded into it. The height's sign decides the row order of `pixels`.
 // Every call that takes DIB bytes is given their lengths and fails when they fall short.
-BitmapHandle dib_section_create(void const* info, std::size_t info_length, void const* pixels, std::size_t pixels_length);
+BitmapHandle dib_section_create(
+    const void* info, std::size_t info_length, const void* pixels, std::size_t pixels_length);
 // A 32-bit bitmap over memory it does not own: `pixels` rows top-down, `stride_bytes` apart (a multiple
 // of 4, at least width x 4). Drawing into it writes that memory directly, so a window's pixel buffer and
 // a bitmap can be one store. The memory must outlive the bitmap and every context that selects it.
@@ -151,8 +153,8 @@ bool dc_is_valid(DeviceContextHandle dc);
 // region (a copy) and the null handle is returned. A failure returns the null handle.
 ObjectHandle object_select(DeviceContextHandle dc, ObjectHandle object);
 ObjectHandle object_current_get(DeviceContextHandle dc, int kind);
-int dc_save(DeviceContextHandle dc);                 // the new level, 0 on failure
-bool dc_restore(DeviceContextHandle dc, int level);  // negative: relative to the current level
+int dc_save(DeviceContextHandle dc); // the new level, 0 on failure
+bool dc_restore(DeviceContextHandle dc, int level); // negative: relative to the current level
 int device_caps_get(DeviceContextHandle dc, int index);
 
 Color text_color_set(DeviceContextHandle dc, Color color); // each setter returns the previous value
@@ -187,68 +189,70 @@ bool device_to_logical(DeviceContextHandle dc, Point* points, std::size_t count)
 
 // Clipping. Regions are in device pixels; rectangles in logical units. Each returns the complexity
 // of the new clip (REGION_ERROR on failure).
-int clip_select(DeviceContextHandle dc, Region const* region); // null removes clipping
-int clip_combine(DeviceContextHandle dc, Region const* region, int mode);
+int clip_select(DeviceContextHandle dc, const Region* region); // null removes clipping
+int clip_combine(DeviceContextHandle dc, const Region* region, int mode);
 int clip_rect_intersect(DeviceContextHandle dc, int left, int top, int right, int bottom);
 int clip_rect_exclude(DeviceContextHandle dc, int left, int top, int right, int bottom);
 int clip_offset(DeviceContextHandle dc, int dx, int dy);
 bool clip_region_get(DeviceContextHandle dc, Region& out); // false when no clip region is set
-int clip_box_get(DeviceContextHandle dc, Rect& out);       // logical units
-bool rect_visible(DeviceContextHandle dc, Rect const& rect);
+int clip_box_get(DeviceContextHandle dc, Rect& out); // logical units
+bool rect_visible(DeviceContextHandle dc, const Rect& rect);
 bool point_visible(DeviceContextHandle dc, int x, int y);
 
 // ---- Lines and shapes (selected pen, selected brush, binary raster operation) ----------------------
 
 bool move_to(DeviceContextHandle dc, int x, int y, Point* previous = nullptr);
 bool line_to(DeviceContextHandle dc, int x, int y);
-bool polyline(DeviceContextHandle dc, Point const* points, std::size_t count);
-bool polygon(DeviceContextHandle dc, Point const* points, std::size_t count);
+bool polyline(DeviceContextHandle dc, const Point* points, std::size_t count);
+bool polygon(DeviceContextHandle dc, const Point* points, std::size_t count);
 bool rectangle(DeviceContextHandle dc, int left, int top, int right, int bottom);
 bool ellipse(DeviceContextHandle dc, int left, int top, int right, int bottom);
-bool round_rect(DeviceContextHandle dc, int left, int top, int right, int bottom, int corner_width, int corner_height);
+bool round_rect(
+    DeviceContextHandle dc, int left, int top, int right, int bottom, int corner_width, int corner_height);
 // The arc of the ellipse in the box, counter-clockwise from the ray toward the start point to the
 // ray toward the end point; equal points give the whole ellipse.
-bool arc(DeviceContextHandle dc, int left, int top, int right, int bottom, int start_x, int start_y, int end_x, int end_y);
+bool arc(DeviceContextHandle dc, int left, int top, int right, int bottom, int start_x, int start_y,
+    int end_x, int end_y);
 bool pixel_set(DeviceContextHandle dc, int x, int y, Color color);
 Color pixel_get(DeviceContextHandle dc, int x, int y); // CLR_INVALID outside the bitmap or clip
 
 // ---- Fills and blits -------------------------------------------------------------------------------
 
-bool fill_rect(DeviceContextHandle dc, Rect const& rect, BrushHandle brush);
-bool region_fill(DeviceContextHandle dc, Region const& region, BrushHandle brush);   // logical units
-bool region_paint(DeviceContextHandle dc, Region const& region);                    // selected brush
-bool region_frame(DeviceContextHandle dc, Region const& region, BrushHandle brush, int width, int height);
-bool region_invert(DeviceContextHandle dc, Region const& region);
+bool fill_rect(DeviceContextHandle dc, const Rect& rect, BrushHandle brush);
+bool region_fill(DeviceContextHandle dc, const Region& region, BrushHandle brush); // logical units
+bool region_paint(DeviceContextHandle dc, const Region& region); // selected brush
+bool region_frame(DeviceContextHandle dc, const Region& region, BrushHandle brush, int width, int height);
+bool region_invert(DeviceContextHandle dc, const Region& region);
 bool pat_blt(DeviceContextHandle dc, int x, int y, int width, int height, std::uint32_t rop);
-bool bit_blt(DeviceContextHandle dc, int x, int y, int width, int height, DeviceContextHandle source, int source_x,
-             int source_y, std::uint32_t rop);
+bool bit_blt(DeviceContextHandle dc, int x, int y, int width, int height, DeviceContextHandle source,
+    int source_x, int source_y, std::uint32_t rop);
 bool stretch_blt(DeviceContextHandle dc, int x, int y, int width, int height, DeviceContextHandle source,
-                 int source_x, int source_y, int source_width, int source_height, std::uint32_t rop);
+    int source_x, int source_y, int source_width, int source_height, std::uint32_t rop);
 // Draws a rectangle of a packed DIB's pixels. `source_y` counts from the bottom row for bottom-up
 // bitmaps (positive height) and from the top row for top-down ones. Bottom-up pixels may be
 // run-length compressed (BI_RLE8, BI_RLE4); `pixels_length` then bounds the stream. Returns the
 // number of source rows drawn, 0 on failure.
 int dib_stretch(DeviceContextHandle dc, int x, int y, int width, int height, int source_x, int source_y,
-                int source_width, int source_height, void const* pixels, std::size_t pixels_length, void const* info,
-                std::size_t info_length, std::uint32_t rop);
+    int source_width, int source_height, const void* pixels, std::size_t pixels_length, const void* info,
+    std::size_t info_length, std::uint32_t rop);
 // Reads rows of a bitmap into DIB form at 16, 24 or 32 bits per pixel. `info` holds a header whose
 // width, height (sign: row order), bit count and compression describe the wanted form; with
 // `pixels` null only the header's image size is filled in. `info` has room for the header and two
 // palette entries (48 bytes). Returns the rows read, 0 on failure.
-int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, std::size_t pixels_capacity, void* info,
-                 std::size_t info_capacity);
+int dib_bits_get(BitmapHandle bitmap, int first_row, int rows, void* pixels, std::size_t pixels_capacity,
+    void* info, std::size_t info_capacity);
 // Writes rows of DIB pixels into a bitmap; returns the rows written. Compressed pixels (BI_RLE8,
 // BI_RLE4) are one stream for the whole image, of which the rows from `first_row` are written.
-int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, void const* pixels, std::size_t pixels_length,
-                 void const* info, std::size_t info_length);
+int dib_bits_set(BitmapHandle bitmap, int first_row, int rows, const void* pixels, std::size_t pixels_length,
+    const void* info, std::size_t info_length);
 bool alpha_blend(DeviceContextHandle dc, int x, int y, int width, int height, DeviceContextHandle source,
-                 int source_x, int source_y, int source_width, int source_height, BlendFunction blend);
+    int source_x, int source_y, int source_width, int source_height, BlendFunction blend);
 // Rectangles (GRADIENT_FILL_RECT_H or _V; `mesh` holds GradientRect records) or triangles
 // (GRADIENT_FILL_TRIANGLE; GradientTriangle records). A vertex's colour lies exactly on its
 // coordinate: a rectangle from x0 to x1 paints column x0 in the first colour and column x1 - 1 in
 // the colour (x1 - 1 - x0) / (x1 - x0) of the way to the second.
-bool gradient_fill(DeviceContextHandle dc, TriVertex const* vertices, std::size_t vertex_count, void const* mesh,
-                   std::size_t mesh_count, std::uint32_t mode);
+bool gradient_fill(DeviceContextHandle dc, const TriVertex* vertices, std::size_t vertex_count,
+    const void* mesh, std::size_t mesh_count, std::uint32_t mode);
 
 // ---- Paths -----------------------------------------------------------------------------------------
 // Between path_begin and path_end, lines, polygons, rectangles and text output add outlines to the

@@ -14,7 +14,9 @@ enum class BrushHandle : std::uintptr_t {};
 enum class RegionHandle : std::uintptr_t {};
 enum class ObjectHandle : std::uintptr_t {};
 
-template<typename Handle>
-constexpr ObjectHandle object_of(Handle h) { return ObjectHandle(static_cast<std::uintptr_t>(h)); }
+template <typename Handle> constexpr ObjectHandle object_of(Handle h)
+{
+    return ObjectHandle(static_cast<std::uintptr_t>(h));
+}
 
 } // namespace os

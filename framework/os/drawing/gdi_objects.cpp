@@ -14,225 +14,243 @@ using namespace gdi;
 
 namespace {
 
-struct Tables {
-    std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
-    std::unordered_map<std::uintptr_t, std::unique_ptr<Dc>> dcs;
-    std::uintptr_t next_id = 0x10000;
-    std::shared_ptr<Object> stock[20];
-    int screen_dpi = 96;
-    Size screen_size{1920, 1080};
-    int screen_bits = 32;
-};
-
-Tables& tables()
-{
-    static Tables t;
-    return t;
-}
-
-int round_half_away(double v) { return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-
-template<typename T>
-std::uintptr_t make(std::shared_ptr<T> o) { return object_register(std::move(o)); }
-
-std::shared_ptr<Object> stock_make(int index)
-{
-    auto solid = [](Color c) {
-        auto b = std::make_shared<BrushObject>();
-        b->color = c;
-        return std::static_pointer_cast<Object>(b);
+    struct Tables {
+        std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
+        std::unordered_map<std::uintptr_t, std::unique_ptr<Dc>> dcs;
+        std::uintptr_t next_id = 0x10000;
+        std::shared_ptr<Object> stock[20];
+        int screen_dpi = 96;
+        Size screen_size { 1920, 1080 };
+        int screen_bits = 32;
     };
-    auto pen = [](int style, Color c) {
-        auto p = std::make_shared<PenObject>();
-        p->style = style;
-        p->color = c;
-        return std::static_pointer_cast<Object>(p);
-    };
-    switch (index) {
-    case WHITE_BRUSH: return solid(0xFFFFFF);
-    case LTGRAY_BRUSH: return solid(0xC0C0C0);
-    case GRAY_BRUSH: return solid(0x808080);
-    case DKGRAY_BRUSH: return solid(0x404040);
-    case BLACK_BRUSH: return solid(0);
-    case NULL_BRUSH: {
-        auto b = std::make_shared<BrushObject>();
-        b->style = BS_NULL;
+
+    Tables& tables()
+    {
+        static Tables t;
+        return t;
+    }
+
+    int round_half_away(double v)
+    {
+        return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+    }
+
+    template <typename T> std::uintptr_t make(std::shared_ptr<T> o)
+    {
+        return object_register(std::move(o));
+    }
+
+    std::shared_ptr<Object> stock_make(int index)
+    {
+        auto solid = [](Color c) {
+            auto b = std::make_shared<BrushObject>();
+            b->color = c;
+            return std::static_pointer_cast<Object>(b);
+        };
+        auto pen = [](int style, Color c) {
+            auto p = std::make_shared<PenObject>();
+            p->style = style;
+            p->color = c;
+            return std::static_pointer_cast<Object>(p);
+        };
+        switch (index) {
+        case WHITE_BRUSH:
+            return solid(0xFFFFFF);
+        case LTGRAY_BRUSH:
+            return solid(0xC0C0C0);
+        case GRAY_BRUSH:
+            return solid(0x808080);
+        case DKGRAY_BRUSH:
+            return solid(0x404040);
+        case BLACK_BRUSH:
+            return solid(0);
+        case NULL_BRUSH: {
+            auto b = std::make_shared<BrushObject>();
+            b->style = BS_NULL;
+            return b;
+        }
+        case WHITE_PEN:
+            return pen(PS_SOLID, 0xFFFFFF);
+        case BLACK_PEN:
+            return pen(PS_SOLID, 0);
+        case NULL_PEN:
+            return pen(PS_NULL, 0);
+        case SYSTEM_FONT:
+        case DEFAULT_GUI_FONT: {
+            auto f = std::make_shared<FontObject>();
+            f->description.height = index == SYSTEM_FONT ? 16 : -11;
+            f->description.weight = index == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
+            std::u16string const face = u"Sans";
+            std::copy(face.begin(), face.end(), f->description.face);
+            return f;
+        }
+        default:
+            return nullptr;
+        }
+    }
+
+    std::shared_ptr<Object> stock_get(int index)
+    {
+        Tables& t = tables();
+        if (index < 0 || index >= 20)
+            return nullptr;
+        if (!t.stock[index]) {
+            auto o = stock_make(index);
+            if (!o)
+                return nullptr;
+            o->stock = true;
+            object_register(o);
+            t.stock[index] = o;
+        }
+        return t.stock[index];
+    }
+
+    std::shared_ptr<BitmapObject> mono_default_bitmap()
+    {
+        auto b = std::make_shared<BitmapObject>();
+        b->width = b->height = 1;
+        b->bits = 1;
+        b->pixels.assign(1, 0);
         return b;
     }
-    case WHITE_PEN: return pen(PS_SOLID, 0xFFFFFF);
-    case BLACK_PEN: return pen(PS_SOLID, 0);
-    case NULL_PEN: return pen(PS_NULL, 0);
-    case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT: {
-        auto f = std::make_shared<FontObject>();
-        f->description.height = index == SYSTEM_FONT ? 16 : -11;
-        f->description.weight = index == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
-        std::u16string const face = u"Sans";
-        std::copy(face.begin(), face.end(), f->description.face);
-        return f;
+
+    void state_defaults(DcState& s)
+    {
+        s.pen = std::static_pointer_cast<PenObject>(stock_get(BLACK_PEN));
+        s.brush = std::static_pointer_cast<BrushObject>(stock_get(WHITE_BRUSH));
+        s.font = std::static_pointer_cast<FontObject>(stock_get(SYSTEM_FONT));
     }
-    default: return nullptr;
+
+    DeviceContextHandle dc_register(std::unique_ptr<Dc> dc)
+    {
+        Tables& t = tables();
+        dc->id = t.next_id++;
+        auto id = dc->id;
+        t.dcs.emplace(id, std::move(dc));
+        return DeviceContextHandle(id);
     }
-}
-
-std::shared_ptr<Object> stock_get(int index)
-{
-    Tables& t = tables();
-    if (index < 0 || index >= 20)
-        return nullptr;
-    if (!t.stock[index]) {
-        auto o = stock_make(index);
-        if (!o)
-            return nullptr;
-        o->stock = true;
-        object_register(o);
-        t.stock[index] = o;
-    }
-    return t.stock[index];
-}
-
-std::shared_ptr<BitmapObject> mono_default_bitmap()
-{
-    auto b = std::make_shared<BitmapObject>();
-    b->width = b->height = 1;
-    b->bits = 1;
-    b->pixels.assign(1, 0);
-    return b;
-}
-
-void state_defaults(DcState& s)
-{
-    s.pen = std::static_pointer_cast<PenObject>(stock_get(BLACK_PEN));
-    s.brush = std::static_pointer_cast<BrushObject>(stock_get(WHITE_BRUSH));
-    s.font = std::static_pointer_cast<FontObject>(stock_get(SYSTEM_FONT));
-}
-
-DeviceContextHandle dc_register(std::unique_ptr<Dc> dc)
-{
-    Tables& t = tables();
-    dc->id = t.next_id++;
-    auto id = dc->id;
-    t.dcs.emplace(id, std::move(dc));
-    return DeviceContextHandle(id);
-}
 
 } // namespace
 
 namespace gdi {
 
-std::uintptr_t object_register(std::shared_ptr<Object> object)
-{
-    Tables& t = tables();
-    object->id = t.next_id++;
-    t.objects.emplace(object->id, object);
-    return object->id;
-}
-
-std::shared_ptr<Object> object_find(std::uintptr_t id)
-{
-    Tables& t = tables();
-    auto it = t.objects.find(id);
-    return it == t.objects.end() ? nullptr : it->second;
-}
-
-Dc* dc_find(DeviceContextHandle dc)
-{
-    Tables& t = tables();
-    auto it = t.dcs.find(handle_value(dc));
-    return it == t.dcs.end() ? nullptr : it->second.get();
-}
-
-Surface Dc::surface_get() const
-{
-    BitmapObject* b = state.bitmap.get();
-    if (!b || !b->has_pixels())
-        return {};
-    return {b->data(), b->width, b->height, b->stride(), b->bits};
-}
-
-int Dc::to_device_x(int x) const
-{
-    if (!is_scaled())
-        return x - state.window_origin.x + state.viewport_origin.x;
-    return round_half_away(double(x - state.window_origin.x) * state.viewport_extent.width / state.window_extent.width) +
-           state.viewport_origin.x;
-}
-
-int Dc::to_device_y(int y) const
-{
-    if (!is_scaled())
-        return y - state.window_origin.y + state.viewport_origin.y;
-    return round_half_away(double(y - state.window_origin.y) * state.viewport_extent.height / state.window_extent.height) +
-           state.viewport_origin.y;
-}
-
-int Dc::from_device_x(int x) const
-{
-    if (!is_scaled())
-        return x - state.viewport_origin.x + state.window_origin.x;
-    return round_half_away(double(x - state.viewport_origin.x) * state.window_extent.width / state.viewport_extent.width) +
-           state.window_origin.x;
-}
-
-int Dc::from_device_y(int y) const
-{
-    if (!is_scaled())
-        return y - state.viewport_origin.y + state.window_origin.y;
-    return round_half_away(double(y - state.viewport_origin.y) * state.window_extent.height / state.viewport_extent.height) +
-           state.window_origin.y;
-}
-
-Rect Dc::rect_to_device(Rect const& r) const
-{
-    int l = to_device_x(r.left), rr = to_device_x(r.right);
-    int t = to_device_y(r.top), b = to_device_y(r.bottom);
-    return {std::min(l, rr), std::min(t, b), std::max(l, rr), std::max(t, b)};
-}
-
-Rect Dc::bounds_get() const
-{
-    if (state.bitmap)
-        return {0, 0, state.bitmap->width, state.bitmap->height};
-    if (kind == DcKind::Printer)
-        return {0, 0, page_width, page_height};
-    if (kind == DcKind::Screen)
-        return {0, 0, screen_device_size_get().width, screen_device_size_get().height};
-    return {};
-}
-
-Region Dc::clip_effective() const
-{
-    Region r(bounds_get());
-    if (state.clip)
-        r.combine(r, *state.clip, RGN_AND);
-    if (system_clip)
-        r.combine(r, *system_clip, RGN_AND);
-    return r;
-}
-
-void Dc::damage_add(Rect const& rect)
-{
-    if (!damage || rect.is_empty())
-        return;
-    if (damage->is_empty()) {
-        *damage = rect;
-        return;
+    std::uintptr_t object_register(std::shared_ptr<Object> object)
+    {
+        Tables& t = tables();
+        object->id = t.next_id++;
+        t.objects.emplace(object->id, object);
+        return object->id;
     }
-    damage->left = std::min(damage->left, rect.left);
-    damage->top = std::min(damage->top, rect.top);
-    damage->right = std::max(damage->right, rect.right);
-    damage->bottom = std::max(damage->bottom, rect.bottom);
-}
 
-Dc::~Dc()
-{
-    if (vector)
-        cairo_destroy(vector);
-    if (path)
-        cairo_path_destroy(path);
-    if (path_cr)
-        cairo_destroy(path_cr);
-}
+    std::shared_ptr<Object> object_find(std::uintptr_t id)
+    {
+        Tables& t = tables();
+        auto it = t.objects.find(id);
+        return it == t.objects.end() ? nullptr : it->second;
+    }
+
+    Dc* dc_find(DeviceContextHandle dc)
+    {
+        Tables& t = tables();
+        auto it = t.dcs.find(handle_value(dc));
+        return it == t.dcs.end() ? nullptr : it->second.get();
+    }
+
+    Surface Dc::surface_get() const
+    {
+        BitmapObject* b = state.bitmap.get();
+        if (!b || !b->has_pixels())
+            return {};
+        return { b->data(), b->width, b->height, b->stride(), b->bits };
+    }
+
+    int Dc::to_device_x(int x) const
+    {
+        if (!is_scaled())
+            return x - state.window_origin.x + state.viewport_origin.x;
+        return round_half_away(double(x - state.window_origin.x) * state.viewport_extent.width
+                   / state.window_extent.width)
+            + state.viewport_origin.x;
+    }
+
+    int Dc::to_device_y(int y) const
+    {
+        if (!is_scaled())
+            return y - state.window_origin.y + state.viewport_origin.y;
+        return round_half_away(double(y - state.window_origin.y) * state.viewport_extent.height
+                   / state.window_extent.height)
+            + state.viewport_origin.y;
+    }
+
+    int Dc::from_device_x(int x) const
+    {
+        if (!is_scaled())
+            return x - state.viewport_origin.x + state.window_origin.x;
+        return round_half_away(double(x - state.viewport_origin.x) * state.window_extent.width
+                   / state.viewport_extent.width)
+            + state.window_origin.x;
+    }
+
+    int Dc::from_device_y(int y) const
+    {
+        if (!is_scaled())
+            return y - state.viewport_origin.y + state.window_origin.y;
+        return round_half_away(double(y - state.viewport_origin.y) * state.window_extent.height
+                   / state.viewport_extent.height)
+            + state.window_origin.y;
+    }
+
+    Rect Dc::rect_to_device(const Rect& r) const
+    {
+        int l = to_device_x(r.left), rr = to_device_x(r.right);
+        int t = to_device_y(r.top), b = to_device_y(r.bottom);
+        return { std::min(l, rr), std::min(t, b), std::max(l, rr), std::max(t, b) };
+    }
+
+    Rect Dc::bounds_get() const
+    {
+        if (state.bitmap)
+            return { 0, 0, state.bitmap->width, state.bitmap->height };
+        if (kind == DcKind::Printer)
+            return { 0, 0, page_width, page_height };
+        if (kind == DcKind::Screen)
+            return { 0, 0, screen_device_size_get().width, screen_device_size_get().height };
+        return {};
+    }
+
+    Region Dc::clip_effective() const
+    {
+        Region r(bounds_get());
+        if (state.clip)
+            r.combine(r, *state.clip, RGN_AND);
+        if (system_clip)
+            r.combine(r, *system_clip, RGN_AND);
+        return r;
+    }
+
+    void Dc::damage_add(const Rect& rect)
+    {
+        if (!damage || rect.is_empty())
+            return;
+        if (damage->is_empty()) {
+            *damage = rect;
+            return;
+        }
+        damage->left = std::min(damage->left, rect.left);
+        damage->top = std::min(damage->top, rect.top);
+        damage->right = std::max(damage->right, rect.right);
+        damage->bottom = std::max(damage->bottom, rect.bottom);
+    }
+
+    Dc::~Dc()
+    {
+        if (vector)
+            cairo_destroy(vector);
+        if (path)
+            cairo_path_destroy(path);
+        if (path_cr)
+            cairo_destroy(path_cr);
+    }
 
 } // namespace gdi
 
@@ -241,10 +259,10 @@ Dc::~Dc()
 PenHandle pen_create(int style, int width, Color color)
 {
     if (color > 0xFFFFFF)
-        return PenHandle{};
-    int const basic = style & PS_STYLE_MASK;
+        return PenHandle {};
+    const int basic = style & PS_STYLE_MASK;
     if (basic > PS_ALTERNATE || basic == PS_USERSTYLE)
-        return PenHandle{};
+        return PenHandle {};
     auto p = std::make_shared<PenObject>();
     p->color = color;
     p->width = std::max(0, width);
@@ -256,16 +274,17 @@ PenHandle pen_create(int style, int width, Color color)
     return PenHandle(make(p));
 }
 
-PenHandle pen_create_ext(int style, int width, LogBrush const& brush, std::uint32_t const* runs, std::size_t run_count)
+PenHandle pen_create_ext(
+    int style, int width, const LogBrush& brush, const std::uint32_t* runs, std::size_t run_count)
 {
     if (brush.color > 0xFFFFFF && brush.style == BS_SOLID)
-        return PenHandle{};
-    int const basic = style & PS_STYLE_MASK;
-    bool const geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+        return PenHandle {};
+    const int basic = style & PS_STYLE_MASK;
+    const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
     if (basic > PS_ALTERNATE)
-        return PenHandle{};
+        return PenHandle {};
     if (!geometric && width != 1)
-        return PenHandle{};
+        return PenHandle {};
     auto p = std::make_shared<PenObject>();
     p->style = style;
     p->color = brush.style == BS_NULL ? 0 : brush.color;
@@ -274,12 +293,12 @@ PenHandle pen_create_ext(int style, int width, LogBrush const& brush, std::uint3
     p->width = geometric ? std::max(1, width) : 0;
     if (basic == PS_USERSTYLE) {
         if (!runs || run_count == 0 || run_count > 16)
-            return PenHandle{};
+            return PenHandle {};
         p->runs.assign(runs, runs + run_count);
         if (std::all_of(p->runs.begin(), p->runs.end(), [](std::uint32_t r) { return r == 0; }))
-            return PenHandle{};
+            return PenHandle {};
     } else if (runs && run_count) {
-        return PenHandle{};
+        return PenHandle {};
     }
     return PenHandle(make(p));
 }
@@ -298,7 +317,7 @@ bool pen_get(PenHandle pen, LogPen& out)
 BrushHandle brush_solid_create(Color color)
 {
     if (color > 0xFFFFFF)
-        return BrushHandle{};
+        return BrushHandle {};
     auto b = std::make_shared<BrushObject>();
     b->color = color;
     return BrushHandle(make(b));
@@ -307,7 +326,7 @@ BrushHandle brush_solid_create(Color color)
 BrushHandle brush_hatch_create(int hatch_style, Color color)
 {
     if (color > 0xFFFFFF || hatch_style < HS_HORIZONTAL || hatch_style > HS_DIAGCROSS)
-        return BrushHandle{};
+        return BrushHandle {};
     auto b = std::make_shared<BrushObject>();
     b->style = BS_HATCHED;
     b->hatch = hatch_style;
@@ -322,33 +341,38 @@ BrushHandle brush_null_create()
     return BrushHandle(make(b));
 }
 
-BrushHandle brush_pattern_create(void const* packed_dib, std::size_t length)
+BrushHandle brush_pattern_create(const void* packed_dib, std::size_t length)
 {
     DibFormat f;
     if (!packed_dib || !dib_format_parse(packed_dib, length, f))
-        return BrushHandle{};
+        return BrushHandle {};
     if (f.pixel_offset + f.image_size() > length || f.width > 4096 || f.height > 4096)
-        return BrushHandle{};
+        return BrushHandle {};
     auto b = std::make_shared<BrushObject>();
     b->style = BS_DIBPATTERNPT;
     b->pattern_width = f.width;
     b->pattern_height = f.height;
     b->pattern.resize(std::size_t(f.width) * std::size_t(f.height));
-    auto const* pixels = static_cast<std::uint8_t const*>(packed_dib) + f.pixel_offset;
+    const auto* pixels = static_cast<const std::uint8_t*>(packed_dib) + f.pixel_offset;
     for (int y = 0; y < f.height; ++y)
-        dib_row_decode(f, dib_row(f, pixels, y), b->pattern.data() + std::size_t(y) * std::size_t(f.width), 0, f.width);
+        dib_row_decode(
+            f, dib_row(f, pixels, y), b->pattern.data() + std::size_t(y) * std::size_t(f.width), 0, f.width);
     for (auto& px : b->pattern)
         px &= 0x00FFFFFF;
     return BrushHandle(make(b));
 }
 
-BrushHandle brush_create(LogBrush const& d)
+BrushHandle brush_create(const LogBrush& d)
 {
     switch (d.style) {
-    case BS_SOLID: return brush_solid_create(d.color);
-    case BS_NULL: return brush_null_create();
-    case BS_HATCHED: return brush_hatch_create(d.hatch, d.color);
-    default: return BrushHandle{};
+    case BS_SOLID:
+        return brush_solid_create(d.color);
+    case BS_NULL:
+        return brush_null_create();
+    case BS_HATCHED:
+        return brush_hatch_create(d.hatch, d.color);
+    default:
+        return BrushHandle {};
     }
 }
 
@@ -363,7 +387,7 @@ bool brush_get(BrushHandle brush, LogBrush& out)
     return true;
 }
 
-RegionHandle region_create(Region const& region)
+RegionHandle region_create(const Region& region)
 {
     auto r = std::make_shared<RegionObject>();
     r->region = region;
@@ -372,7 +396,8 @@ RegionHandle region_create(Region const& region)
 
 RegionHandle region_rect_create(int left, int top, int right, int bottom)
 {
-    return region_create(Region(Rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)}));
+    return region_create(Region(
+        Rect { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom) }));
 }
 
 Region* region_get(RegionHandle region)
@@ -394,7 +419,7 @@ int region_combine(RegionHandle out, RegionHandle a, RegionHandle b, int mode)
 BitmapHandle bitmap_create(int width, int height, int bits_per_pixel)
 {
     if (width <= 0 || height <= 0 || width > 32768 || height > 32768)
-        return BitmapHandle{};
+        return BitmapHandle {};
     auto b = std::make_shared<BitmapObject>();
     b->width = width;
     b->height = height;
@@ -403,12 +428,13 @@ BitmapHandle bitmap_create(int width, int height, int bits_per_pixel)
     return BitmapHandle(make(b));
 }
 
-BitmapHandle dib_section_create(void const* info, std::size_t info_length, void const* pixels, std::size_t pixels_length)
+BitmapHandle dib_section_create(
+    const void* info, std::size_t info_length, const void* pixels, std::size_t pixels_length)
 {
     DibFormat f;
-    if (!info || !dib_format_parse(info, info_length, f) || f.width <= 0 || f.height <= 0 || f.width > 32768 ||
-        f.height > 32768 || (pixels && pixels_length < f.image_size()))
-        return BitmapHandle{};
+    if (!info || !dib_format_parse(info, info_length, f) || f.width <= 0 || f.height <= 0 || f.width > 32768
+        || f.height > 32768 || (pixels && pixels_length < f.image_size()))
+        return BitmapHandle {};
     auto b = std::make_shared<BitmapObject>();
     b->width = f.width;
     b->height = f.height;
@@ -432,7 +458,7 @@ bool bitmap_description_get(BitmapHandle bitmap, BitmapDescription& out)
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
     if (!b)
         return false;
-    out = {b->width, b->height, b->bits};
+    out = { b->width, b->height, b->bits };
     return true;
 }
 
@@ -440,7 +466,7 @@ BitmapHandle bitmap_copy(BitmapHandle bitmap)
 {
     auto b = object_find_as<BitmapObject>(handle_value(bitmap), Kind::Bitmap);
     if (!b)
-        return BitmapHandle{};
+        return BitmapHandle {};
     auto copy = std::make_shared<BitmapObject>();
     copy->width = b->width;
     copy->height = b->height;
@@ -460,14 +486,14 @@ PixelBuffer bitmap_pixels_get(BitmapHandle bitmap)
         return {};
     if (!b->has_pixels())
         return {};
-    return {b->data(), b->width, b->height, b->stride() * 4};
+    return { b->data(), b->width, b->height, b->stride() * 4 };
 }
 
 BitmapHandle bitmap_create_for_memory(void* pixels, int width, int height, int stride_bytes)
 {
-    if (!pixels || width <= 0 || height <= 0 || width > 32768 || height > 32768 || stride_bytes < width * 4 ||
-        stride_bytes % 4 != 0 || reinterpret_cast<std::uintptr_t>(pixels) % alignof(std::uint32_t) != 0)
-        return BitmapHandle{};
+    if (!pixels || width <= 0 || height <= 0 || width > 32768 || height > 32768 || stride_bytes < width * 4
+        || stride_bytes % 4 != 0 || reinterpret_cast<std::uintptr_t>(pixels) % alignof(std::uint32_t) != 0)
+        return BitmapHandle {};
     auto b = std::make_shared<BitmapObject>();
     b->width = width;
     b->height = height;
@@ -479,7 +505,7 @@ BitmapHandle bitmap_create_for_memory(void* pixels, int width, int height, int s
 ObjectHandle stock_object_get(int index)
 {
     auto o = stock_get(index);
-    return o ? ObjectHandle(o->id) : ObjectHandle{};
+    return o ? ObjectHandle(o->id) : ObjectHandle {};
 }
 
 int object_kind_get(ObjectHandle object)
@@ -501,8 +527,14 @@ bool object_delete(ObjectHandle object)
 
 // ---- Device contexts -------------------------------------------------------------------------------
 
-void screen_dpi_set(int dpi) { tables().screen_dpi = std::max(1, dpi); }
-int screen_dpi_get() { return tables().screen_dpi; }
+void screen_dpi_set(int dpi)
+{
+    tables().screen_dpi = std::max(1, dpi);
+}
+int screen_dpi_get()
+{
+    return tables().screen_dpi;
+}
 
 void screen_device_set(Size size, int bits_per_pixel)
 {
@@ -512,14 +544,20 @@ void screen_device_set(Size size, int bits_per_pixel)
         tables().screen_bits = bits_per_pixel;
 }
 
-Size screen_device_size_get() { return tables().screen_size; }
-int screen_bits_per_pixel_get() { return tables().screen_bits; }
+Size screen_device_size_get()
+{
+    return tables().screen_size;
+}
+int screen_bits_per_pixel_get()
+{
+    return tables().screen_bits;
+}
 
 DeviceContextHandle dc_create_compatible(DeviceContextHandle reference)
 {
     Dc* ref = is_null(reference) ? nullptr : dc_find(reference);
     if (!is_null(reference) && !ref)
-        return DeviceContextHandle{};
+        return DeviceContextHandle {};
     auto dc = std::make_unique<Dc>();
     dc->kind = DcKind::Memory;
     dc->dpi_x = ref ? ref->dpi_x : screen_dpi_get();
@@ -533,7 +571,7 @@ DeviceContextHandle dc_create_for_bitmap(BitmapHandle target)
 {
     auto b = object_find_as<BitmapObject>(handle_value(target), Kind::Bitmap);
     if (!b)
-        return DeviceContextHandle{};
+        return DeviceContextHandle {};
     auto dc = std::make_unique<Dc>();
     dc->kind = DcKind::Bitmap;
     dc->dpi_x = dc->dpi_y = screen_dpi_get();
@@ -556,16 +594,19 @@ bool dc_delete(DeviceContextHandle dc)
     return tables().dcs.erase(handle_value(dc)) > 0;
 }
 
-bool dc_is_valid(DeviceContextHandle dc) { return dc_find(dc) != nullptr; }
+bool dc_is_valid(DeviceContextHandle dc)
+{
+    return dc_find(dc) != nullptr;
+}
 
 ObjectHandle object_select(DeviceContextHandle handle, ObjectHandle object)
 {
     Dc* dc = dc_find(handle);
     auto o = object_find(handle_value(object));
     if (!dc || !o)
-        return ObjectHandle{};
-    auto id_of = [](auto const& p) { return p ? ObjectHandle(p->id) : ObjectHandle{}; };
-    ObjectHandle previous{};
+        return ObjectHandle {};
+    auto id_of = [](const auto& p) { return p ? ObjectHandle(p->id) : ObjectHandle {}; };
+    ObjectHandle previous {};
     switch (o->kind) {
     case Kind::Pen:
         previous = id_of(dc->state.pen);
@@ -581,7 +622,7 @@ ObjectHandle object_select(DeviceContextHandle handle, ObjectHandle object)
         break;
     case Kind::Bitmap:
         if (dc->kind != DcKind::Memory)
-            return ObjectHandle{};
+            return ObjectHandle {};
         previous = id_of(dc->state.bitmap);
         if (is_null(previous)) {
             // The context's own first bitmap gets a handle when it is handed out.
@@ -592,7 +633,7 @@ ObjectHandle object_select(DeviceContextHandle handle, ObjectHandle object)
         break;
     case Kind::Region:
         dc->state.clip = std::static_pointer_cast<RegionObject>(o)->region;
-        return ObjectHandle{};
+        return ObjectHandle {};
     }
     return previous;
 }
@@ -601,16 +642,25 @@ ObjectHandle object_current_get(DeviceContextHandle handle, int kind)
 {
     Dc* dc = dc_find(handle);
     if (!dc)
-        return ObjectHandle{};
+        return ObjectHandle {};
     Object* o = nullptr;
     switch (kind) {
-    case OBJ_PEN: o = dc->state.pen.get(); break;
-    case OBJ_BRUSH: o = dc->state.brush.get(); break;
-    case OBJ_FONT: o = dc->state.font.get(); break;
-    case OBJ_BITMAP: o = dc->state.bitmap.get(); break;
-    default: break;
+    case OBJ_PEN:
+        o = dc->state.pen.get();
+        break;
+    case OBJ_BRUSH:
+        o = dc->state.brush.get();
+        break;
+    case OBJ_FONT:
+        o = dc->state.font.get();
+        break;
+    case OBJ_BITMAP:
+        o = dc->state.bitmap.get();
+        break;
+    default:
+        break;
     }
-    return o && o->id ? ObjectHandle(o->id) : ObjectHandle{};
+    return o && o->id ? ObjectHandle(o->id) : ObjectHandle {};
 }
 
 int dc_save(DeviceContextHandle handle)
@@ -627,8 +677,8 @@ bool dc_restore(DeviceContextHandle handle, int level)
     Dc* dc = dc_find(handle);
     if (!dc || dc->saved.empty())
         return false;
-    int const n = int(dc->saved.size());
-    int const target = level < 0 ? n + level + 1 : level;
+    const int n = int(dc->saved.size());
+    const int target = level < 0 ? n + level + 1 : level;
     if (target < 1 || target > n)
         return false;
     auto bitmap = dc->state.bitmap;
@@ -644,7 +694,7 @@ int device_caps_get(DeviceContextHandle handle, int index)
     Dc* dc = dc_find(handle);
     if (!dc)
         return 0;
-    bool const printer = dc->kind == DcKind::Printer;
+    const bool printer = dc->kind == DcKind::Printer;
     int width = 0, height = 0;
     if (printer) {
         width = dc->page_width - 2 * dc->offset_x;
@@ -657,37 +707,51 @@ int device_caps_get(DeviceContextHandle handle, int index)
         height = dc->state.bitmap->height;
     }
     switch (index) {
-    case HORZRES: return width;
-    case VERTRES: return height;
-    case HORZSIZE: return int(std::lround(width * 25.4 / dc->dpi_x));
-    case VERTSIZE: return int(std::lround(height * 25.4 / dc->dpi_y));
-    case BITSPIXEL: return printer ? 24 : dc->kind == DcKind::Screen ? screen_bits_per_pixel_get() : 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case LOGPIXELSX: return dc->dpi_x;
-    case LOGPIXELSY: return dc->dpi_y;
-    case PHYSICALWIDTH: return printer ? dc->page_width : 0;
-    case PHYSICALHEIGHT: return printer ? dc->page_height : 0;
-    case PHYSICALOFFSETX: return printer ? dc->offset_x : 0;
-    case PHYSICALOFFSETY: return printer ? dc->offset_y : 0;
-    default: return 0;
+    case HORZRES:
+        return width;
+    case VERTRES:
+        return height;
+    case HORZSIZE:
+        return int(std::lround(width * 25.4 / dc->dpi_x));
+    case VERTSIZE:
+        return int(std::lround(height * 25.4 / dc->dpi_y));
+    case BITSPIXEL:
+        return printer ? 24 : dc->kind == DcKind::Screen ? screen_bits_per_pixel_get() : 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case LOGPIXELSX:
+        return dc->dpi_x;
+    case LOGPIXELSY:
+        return dc->dpi_y;
+    case PHYSICALWIDTH:
+        return printer ? dc->page_width : 0;
+    case PHYSICALHEIGHT:
+        return printer ? dc->page_height : 0;
+    case PHYSICALOFFSETX:
+        return printer ? dc->offset_x : 0;
+    case PHYSICALOFFSETY:
+        return printer ? dc->offset_y : 0;
+    default:
+        return 0;
     }
 }
 
-#define DC_ATTRIBUTE(type, name, field, invalid)                                                                    \
-    type name##_set(DeviceContextHandle handle, type value)                                                        \
-    {                                                                                                               \
-        Dc* dc = dc_find(handle);                                                                                  \
-        if (!dc)                                                                                                    \
-            return invalid;                                                                                         \
-        type previous = dc->state.field;                                                                            \
-        dc->state.field = value;                                                                                    \
-        return previous;                                                                                            \
-    }                                                                                                               \
-    type name##_get(DeviceContextHandle handle)                                                                    \
-    {                                                                                                               \
-        Dc* dc = dc_find(handle);                                                                                  \
-        return dc ? dc->state.field : invalid;                                                                      \
+#define DC_ATTRIBUTE(type, name, field, invalid)                                                             \
+    type name##_set(DeviceContextHandle handle, type value)                                                  \
+    {                                                                                                        \
+        Dc* dc = dc_find(handle);                                                                            \
+        if (!dc)                                                                                             \
+            return invalid;                                                                                  \
+        type previous = dc->state.field;                                                                     \
+        dc->state.field = value;                                                                             \
+        return previous;                                                                                     \
+    }                                                                                                        \
+    type name##_get(DeviceContextHandle handle)                                                              \
+    {                                                                                                        \
+        Dc* dc = dc_find(handle);                                                                            \
+        return dc ? dc->state.field : invalid;                                                               \
     }
 
 DC_ATTRIBUTE(Color, text_color, text_color, CLR_INVALID)
@@ -745,7 +809,7 @@ bool text_justification_set(DeviceContextHandle handle, int extra, int break_cou
 
 // ---- Clipping ----------------------------------------------------------------------------------------
 
-int clip_select(DeviceContextHandle handle, Region const* region)
+int clip_select(DeviceContextHandle handle, const Region* region)
 {
     Dc* dc = dc_find(handle);
     if (!dc)
@@ -758,7 +822,7 @@ int clip_select(DeviceContextHandle handle, Region const* region)
     return dc->state.clip->is_empty() ? NULLREGION : dc->state.clip->complexity();
 }
 
-int clip_combine(DeviceContextHandle handle, Region const* region, int mode)
+int clip_combine(DeviceContextHandle handle, const Region* region, int mode)
 {
     Dc* dc = dc_find(handle);
     if (!dc)
@@ -782,7 +846,7 @@ int clip_rect_intersect(DeviceContextHandle handle, int left, int top, int right
     Dc* dc = dc_find(handle);
     if (!dc)
         return REGION_ERROR;
-    Region r(dc->rect_to_device({left, top, right, bottom}));
+    Region r(dc->rect_to_device({ left, top, right, bottom }));
     return clip_combine(handle, &r, RGN_AND);
 }
 
@@ -791,7 +855,7 @@ int clip_rect_exclude(DeviceContextHandle handle, int left, int top, int right, 
     Dc* dc = dc_find(handle);
     if (!dc)
         return REGION_ERROR;
-    Region r(dc->rect_to_device({left, top, right, bottom}));
+    Region r(dc->rect_to_device({ left, top, right, bottom }));
     return clip_combine(handle, &r, RGN_DIFF);
 }
 
@@ -802,8 +866,8 @@ int clip_offset(DeviceContextHandle handle, int dx, int dy)
         return REGION_ERROR;
     if (!dc->state.clip)
         return SIMPLEREGION;
-    int const ddx = int(std::lround(dx * dc->scale_x()));
-    int const ddy = int(std::lround(dy * dc->scale_y()));
+    const int ddx = int(std::lround(dx * dc->scale_x()));
+    const int ddy = int(std::lround(dy * dc->scale_y()));
     return dc->state.clip->offset(ddx, ddy);
 }
 
@@ -822,17 +886,17 @@ int clip_box_get(DeviceContextHandle handle, Rect& out)
     out = {};
     if (!dc)
         return REGION_ERROR;
-    Region const r = dc->clip_effective();
+    const Region r = dc->clip_effective();
     if (r.is_empty())
         return NULLREGION;
-    Rect const b = r.bounds_get();
+    const Rect b = r.bounds_get();
     int l = dc->from_device_x(b.left), rr = dc->from_device_x(b.right);
     int t = dc->from_device_y(b.top), bb = dc->from_device_y(b.bottom);
-    out = {std::min(l, rr), std::min(t, bb), std::max(l, rr), std::max(t, bb)};
+    out = { std::min(l, rr), std::min(t, bb), std::max(l, rr), std::max(t, bb) };
     return r.complexity();
 }
 
-bool rect_visible(DeviceContextHandle handle, Rect const& rect)
+bool rect_visible(DeviceContextHandle handle, const Rect& rect)
 {
     Dc* dc = dc_find(handle);
     if (!dc)
@@ -843,7 +907,7 @@ bool rect_visible(DeviceContextHandle handle, Rect const& rect)
 bool point_visible(DeviceContextHandle handle, int x, int y)
 {
     Dc* dc = dc_find(handle);
-    return dc && dc->clip_effective().contains(dc->to_device({x, y}));
+    return dc && dc->clip_effective().contains(dc->to_device({ x, y }));
 }
 
 } // namespace os

@@ -30,8 +30,8 @@ constexpr int ICON_DEFAULT_SIZE = 32;
 // 24 or 32 bits per pixel (bytes blue, green, red and, at 32 bits, alpha); 1 is white. Each row of
 // either is padded to a multiple of 16 bits. Fails for another depth, a side that is not positive or
 // above 256, and bits shorter than their rows need.
-IconHandle icon_create(int width, int height, int bits_per_pixel, void const* and_bits, std::size_t and_length,
-                       void const* xor_bits, std::size_t xor_length);
+IconHandle icon_create(int width, int height, int bits_per_pixel, const void* and_bits,
+    std::size_t and_length, const void* xor_bits, std::size_t xor_length);
 bool icon_destroy(IconHandle icon);
 
 // An icon's pixels, rows top-down: `image` as 0xAARRGGBB (alpha 0 unless the icon has alpha), `mask`
@@ -52,6 +52,6 @@ bool icon_pixels_get(IconHandle icon, IconPixels& out);
 // brush the rectangle is first filled with it and the icon drawn over that off screen, so the
 // destination changes once. `step` names an animation frame; icons here have one, so it must be 0.
 bool icon_draw(DeviceContextHandle dc, int x, int y, IconHandle icon, int width, int height, unsigned step,
-               BrushHandle background, unsigned flags);
+    BrushHandle background, unsigned flags);
 
 } // namespace os

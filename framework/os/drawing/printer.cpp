@@ -3,23 +3,21 @@
 // the pixels as an image and then replays the recording on top, which keeps the text as text.
 
 #include "framework/os/drawing/printer.h"
-#include "framework/os/utf.h"
 
 #include "framework/os/drawing/gdi_internal.h"
-
-#include <cairo-pdf.h>
-
-#include <spawn.h>
-#include <stdlib.h>
-#include <unistd.h>
-#include <sys/wait.h>
+#include "framework/os/utf.h"
 
 #include <algorithm>
+#include <cairo-pdf.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <spawn.h>
+#include <stdlib.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -30,72 +28,73 @@ using namespace gdi;
 
 namespace gdi {
 
-struct PrintJob {
-    PrinterSetup setup;
-    cairo_surface_t* pdf = nullptr;
-    cairo_t* pdf_cr = nullptr;
-    cairo_surface_t* recording = nullptr;
-    // The last page's pixels, white again, for the next page of the same size: a page of 600 dpi is
-    // over 100 MB, which is cheaper to clean where it was inked than to allocate anew.
-    std::shared_ptr<BitmapObject> spare_page;
-    bool page_open = false;
-    int pages = 0;
-    std::string spool_path; // the spool file of a spooling device's current document
+    struct PrintJob {
+        PrinterSetup setup;
+        cairo_surface_t* pdf = nullptr;
+        cairo_t* pdf_cr = nullptr;
+        cairo_surface_t* recording = nullptr;
+        // The last page's pixels, white again, for the next page of the same size: a page of 600 dpi is
+        // over 100 MB, which is cheaper to clean where it was inked than to allocate anew.
+        std::shared_ptr<BitmapObject> spare_page;
+        bool page_open = false;
+        int pages = 0;
+        std::string spool_path; // the spool file of a spooling device's current document
 
-    ~PrintJob()
-    {
-        close();
-        spool_remove();
-    }
-    void spool_remove()
-    {
-        if (!spool_path.empty())
-            std::remove(spool_path.c_str());
-        spool_path.clear();
-    }
-    void close()
-    {
-        if (recording)
-            cairo_surface_destroy(recording);
-        recording = nullptr;
-        if (pdf_cr)
-            cairo_destroy(pdf_cr);
-        pdf_cr = nullptr;
-        if (pdf)
-            cairo_surface_destroy(pdf);
-        pdf = nullptr;
-    }
-};
+        ~PrintJob()
+        {
+            close();
+            spool_remove();
+        }
+        void spool_remove()
+        {
+            if (!spool_path.empty())
+                std::remove(spool_path.c_str());
+            spool_path.clear();
+        }
+        void close()
+        {
+            if (recording)
+                cairo_surface_destroy(recording);
+            recording = nullptr;
+            if (pdf_cr)
+                cairo_destroy(pdf_cr);
+            pdf_cr = nullptr;
+            if (pdf)
+                cairo_surface_destroy(pdf);
+            pdf = nullptr;
+        }
+    };
 
 } // namespace gdi
 
 namespace {
 
-Dc* printer_find(DeviceContextHandle handle)
-{
-    Dc* dc = dc_find(handle);
-    return dc && dc->kind == DcKind::Printer && dc->job ? dc : nullptr;
-}
+    Dc* printer_find(DeviceContextHandle handle)
+    {
+        Dc* dc = dc_find(handle);
+        return dc && dc->kind == DcKind::Printer && dc->job ? dc : nullptr;
+    }
 
-void page_discard(Dc& dc)
-{
-    if (dc.vector)
-        cairo_destroy(dc.vector);
-    dc.vector = nullptr;
-    if (dc.job->recording)
-        cairo_surface_destroy(dc.job->recording);
-    dc.job->recording = nullptr;
-    dc.state.bitmap.reset();
-    dc.job->page_open = false;
-}
+    void page_discard(Dc& dc)
+    {
+        if (dc.vector)
+            cairo_destroy(dc.vector);
+        dc.vector = nullptr;
+        if (dc.job->recording)
+            cairo_surface_destroy(dc.job->recording);
+        dc.job->recording = nullptr;
+        dc.state.bitmap.reset();
+        dc.job->page_open = false;
+    }
 
 } // namespace
 
-DeviceContextHandle printer_dc_create(PrinterSetup const& setup)
+DeviceContextHandle printer_dc_create(const PrinterSetup& setup)
 {
-    if ((setup.pdf_path.empty() && !setup.spool) || setup.dpi < 36 || setup.dpi > 1200 || setup.page_width_inches <= 0 ||
-        setup.page_height_inches <= 0 || setup.page_width_inches > 50 || setup.page_height_inches > 50)
-        return DeviceContextHandle{};
+    if ((setup.pdf_path.empty() && !setup.spool) || setup.dpi < 36 || setup.dpi > 1200
+        || setup.page_width_inches <= 0 || setup.page_height_inches <= 0 || setup.page_width_inches > 50
+        || setup.page_height_inches > 50)
+        return DeviceContextHandle {};
     DeviceContextHandle screen = dc_create_screen();
     Dc* dc = dc_find(screen);
     dc->kind = DcKind::Printer;
@@ -108,23 +107,24 @@ DeviceContextHandle printer_dc_create(PrinterSetup const& setup)
     return screen;
 }
 
-int print_doc_start(DeviceContextHandle handle, std::u16string const& document_name)
+int print_doc_start(DeviceContextHandle handle, const std::u16string& document_name)
 {
     Dc* dc = printer_find(handle);
     if (!dc || dc->job->pdf)
         return 0;
-    PrinterSetup const& s = dc->job->setup;
+    const PrinterSetup& s = dc->job->setup;
     std::string path = s.pdf_path;
     if (s.spool) {
         // Made here, unguessable and ours alone, before Cairo writes to it.
         path = (s.spool_folder.empty() ? std::string("/tmp") : s.spool_folder) + "/cvprint-XXXXXX.pdf";
-        int const fd = ::mkstemps(path.data(), 4);
+        const int fd = ::mkstemps(path.data(), 4);
         if (fd < 0)
             return 0;
         ::close(fd);
         dc->job->spool_path = path;
     }
-    cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), s.page_width_inches * 72, s.page_height_inches * 72);
+    cairo_surface_t* pdf
+        = cairo_pdf_surface_create(path.c_str(), s.page_width_inches * 72, s.page_height_inches * 72);
     if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pdf);
         dc->job->spool_remove();
@@ -151,7 +151,7 @@ int print_page_start(DeviceContextHandle handle)
         page->pixels.assign(std::size_t(page->width) * std::size_t(page->height), 0x00FFFFFF);
     }
     dc->state.bitmap = page;
-    cairo_rectangle_t const extents{0, 0, double(page->width), double(page->height)};
+    const cairo_rectangle_t extents { 0, 0, double(page->width), double(page->height) };
     dc->job->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     dc->vector = cairo_create(dc->job->recording);
     dc->job->page_open = true;
@@ -167,7 +167,7 @@ int print_page_end(DeviceContextHandle handle)
     // The inked part of the page's pixels: rows are first tested whole (a white row ANDs to white).
     int top = page.height, bottom = -1, left = page.width, right = -1;
     for (int y = 0; y < page.height; ++y) {
-        std::uint32_t const* row = page.row(y);
+        const std::uint32_t* row = page.row(y);
         std::uint32_t all = 0xFFFFFFFF;
         for (int x = 0; x < page.width; ++x)
             all &= row[x];
@@ -190,7 +190,7 @@ int print_page_end(DeviceContextHandle handle)
     cairo_save(cr);
     cairo_scale(cr, 72.0 / dc->dpi_x, 72.0 / dc->dpi_y);
     if (bottom >= 0) {
-        int const w = right - left + 1, h = bottom - top + 1;
+        const int w = right - left + 1, h = bottom - top + 1;
         cairo_surface_t* image = cairo_image_surface_create_for_data(
             reinterpret_cast<unsigned char*>(page.row(top) + left), CAIRO_FORMAT_RGB24, w, h, page.width * 4);
         cairo_set_source_surface(cr, image, left, top);
@@ -249,16 +249,16 @@ int print_doc_abort(DeviceContextHandle handle)
     return 1;
 }
 
-bool print_file_submit(std::string const& pdf_path, std::string const& printer_name, std::string* error)
+bool print_file_submit(const std::string& pdf_path, const std::string& printer_name, std::string* error)
 {
-    auto fail = [&](std::string const& why) {
+    auto fail = [&](const std::string& why) {
         if (error)
             *error = why;
         return false;
     };
     if (pdf_path.empty())
         return fail("no file");
-    std::vector<std::string> args = {"lp"};
+    std::vector<std::string> args = { "lp" };
     if (!printer_name.empty()) {
         args.push_back("-d");
         args.push_back(printer_name);
@@ -270,7 +270,7 @@ bool print_file_submit(std::string const& pdf_path, std::string const& printer_n
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int const rc = posix_spawnp(&pid, "lp", nullptr, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, "lp", nullptr, nullptr, argv.data(), environ);
     if (rc != 0)
         return fail(std::string("lp cannot be started: ") + std::strerror(rc));
     int status = 0;

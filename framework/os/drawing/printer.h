@@ -27,11 +27,11 @@ struct PrinterSetup {
     std::string spool_folder;
 };
 
-DeviceContextHandle printer_dc_create(PrinterSetup const& setup);
+DeviceContextHandle printer_dc_create(const PrinterSetup& setup);
 
 // Each returns a positive value on success and 0 on failure, as the print spooler's calls do. On a
 // spooling device print_doc_end also fails when the print system refuses the document.
-int print_doc_start(DeviceContextHandle dc, std::u16string const& document_name);
+int print_doc_start(DeviceContextHandle dc, const std::u16string& document_name);
 int print_page_start(DeviceContextHandle dc);
 int print_page_end(DeviceContextHandle dc);
 int print_doc_end(DeviceContextHandle dc);
@@ -40,7 +40,8 @@ int print_doc_abort(DeviceContextHandle dc); // the partly written file is remov
 // Hands a finished PDF to the print system with `lp` (CUPS), started with an argument vector, to the
 // named printer or, for an empty name, the default one. False when lp cannot be started or reports
 // failure; `error` (may be null) then gets a short reason.
-bool print_file_submit(std::string const& pdf_path, std::string const& printer_name, std::string* error = nullptr);
+bool print_file_submit(
+    const std::string& pdf_path, const std::string& printer_name, std::string* error = nullptr);
 
 // A printer the print system knows.
 struct PrinterInfo {

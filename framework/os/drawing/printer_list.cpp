@@ -12,14 +12,14 @@ std::vector<PrinterInfo> printers_get()
     int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinations);
     std::vector<PrinterInfo> printers;
     for (int i = 0; i < count; ++i) {
-        cups_dest_t const& d = destinations[i];
+        const cups_dest_t& d = destinations[i];
         if (d.instance)
             continue; // an instance is a set of options on a queue listed already
         PrinterInfo info;
         info.name = d.name ? d.name : "";
-        if (char const* text = cupsGetOption("printer-info", d.num_options, d.options))
+        if (const char* text = cupsGetOption("printer-info", d.num_options, d.options))
             info.description = text;
-        if (char const* text = cupsGetOption("printer-location", d.num_options, d.options))
+        if (const char* text = cupsGetOption("printer-location", d.num_options, d.options))
             info.location = text;
         info.is_default = d.is_default != 0;
         printers.push_back(std::move(info));

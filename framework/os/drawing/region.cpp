@@ -8,59 +8,67 @@ namespace os {
 
 namespace {
 
-pixman_box32_t box_of(Rect const& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-int complexity_of(pixman_region32_t const* region)
-{
-    int n = pixman_region32_n_rects(const_cast<pixman_region32_t*>(region));
-    return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-// Collects horizontal spans row by row and turns them into a region.
-class SpanBuilder {
-public:
-    void span_add(int y, int x0, int x1) // x1 exclusive
+    pixman_box32_t box_of(const Rect& r)
     {
-        if (x1 > x0)
-            m_boxes.push_back({x0, y, x1, y + 1});
+        return { r.left, r.top, r.right, r.bottom };
     }
-    Region region_get() const
+
+    int complexity_of(const pixman_region32_t* region)
     {
-        Region r;
-        if (!m_boxes.empty()) {
-            pixman_region32_fini(RegionAccess::native(r));
-            pixman_region32_init_rects(RegionAccess::native(r), m_boxes.data(), int(m_boxes.size()));
+        int n = pixman_region32_n_rects(const_cast<pixman_region32_t*>(region));
+        return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
+    }
+
+    // Collects horizontal spans row by row and turns them into a region.
+    class SpanBuilder {
+    public:
+        void span_add(int y, int x0, int x1) // x1 exclusive
+        {
+            if (x1 > x0)
+                m_boxes.push_back({ x0, y, x1, y + 1 });
         }
-        return r;
+        Region region_get() const
+        {
+            Region r;
+            if (!m_boxes.empty()) {
+                pixman_region32_fini(RegionAccess::native(r));
+                pixman_region32_init_rects(RegionAccess::native(r), m_boxes.data(), int(m_boxes.size()));
+            }
+            return r;
+        }
+
+    private:
+        std::vector<pixman_box32_t> m_boxes;
+    };
+
+    // First and last pixel whose centre lies within [a, b] (a pixel centre is at x + 0.5).
+    void centre_span(double a, double b, int& first, int& end)
+    {
+        first = int(std::ceil(a - 0.5));
+        end = int(std::floor(b - 0.5)) + 1;
     }
-
-private:
-    std::vector<pixman_box32_t> m_boxes;
-};
-
-// First and last pixel whose centre lies within [a, b] (a pixel centre is at x + 0.5).
-void centre_span(double a, double b, int& first, int& end)
-{
-    first = int(std::ceil(a - 0.5));
-    end = int(std::floor(b - 0.5)) + 1;
-}
 
 } // namespace
 
-Region::Region() { pixman_region32_init(RegionAccess::native(*this)); }
+Region::Region()
+{
+    pixman_region32_init(RegionAccess::native(*this));
+}
 
-Region::Region(Rect const& rect)
+Region::Region(const Rect& rect)
 {
     if (rect.is_empty())
         pixman_region32_init(RegionAccess::native(*this));
     else
-        pixman_region32_init_rect(RegionAccess::native(*this), rect.left, rect.top, unsigned(rect.width()), unsigned(rect.height()));
+        pixman_region32_init_rect(RegionAccess::native(*this), rect.left, rect.top, unsigned(rect.width()),
+            unsigned(rect.height()));
 }
 
-Region::Region(Region const& other)
+Region::Region(const Region& other)
 {
     pixman_region32_init(RegionAccess::native(*this));
-    pixman_region32_copy(RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
+    pixman_region32_copy(
+        RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
 }
 
 Region::Region(Region&& other) noexcept
@@ -69,10 +77,11 @@ Region::Region(Region&& other) noexcept
     std::swap(m_storage, other.m_storage);
 }
 
-Region& Region::operator=(Region const& other)
+Region& Region::operator=(const Region& other)
 {
     if (this != &other)
-        pixman_region32_copy(RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
+        pixman_region32_copy(
+            RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
     return *this;
 }
 
@@ -83,9 +92,12 @@ Region& Region::operator=(Region&& other) noexcept
     return *this;
 }
 
-Region::~Region() { pixman_region32_fini(RegionAccess::native(*this)); }
+Region::~Region()
+{
+    pixman_region32_fini(RegionAccess::native(*this));
+}
 
-Region Region::from_rects(Rect const* rects, std::size_t count)
+Region Region::from_rects(const Rect* rects, std::size_t count)
 {
     std::vector<pixman_box32_t> boxes;
     boxes.reserve(count);
@@ -100,26 +112,26 @@ Region Region::from_rects(Rect const* rects, std::size_t count)
     return r;
 }
 
-Region Region::ellipse(Rect const& box)
+Region Region::ellipse(const Rect& box)
 {
     return round_rect(box, box.right - box.left, box.bottom - box.top);
 }
 
-Region Region::round_rect(Rect const& box, int corner_width, int corner_height)
+Region Region::round_rect(const Rect& box, int corner_width, int corner_height)
 {
     // The shape covers [left, right - 1) x [top, bottom - 1).
-    int const left = std::min(box.left, box.right);
-    int const top = std::min(box.top, box.bottom);
-    double const width = double(std::max(box.left, box.right)) - left - 1;
-    double const height = double(std::max(box.top, box.bottom)) - top - 1;
+    const int left = std::min(box.left, box.right);
+    const int top = std::min(box.top, box.bottom);
+    const double width = double(std::max(box.left, box.right)) - left - 1;
+    const double height = double(std::max(box.top, box.bottom)) - top - 1;
     if (width <= 0 || height <= 0)
         return Region();
-    double const rx = std::min(double(std::abs(corner_width)), width) / 2;
-    double const ry = std::min(double(std::abs(corner_height)), height) / 2;
+    const double rx = std::min(double(std::abs(corner_width)), width) / 2;
+    const double ry = std::min(double(std::abs(corner_height)), height) / 2;
     SpanBuilder spans;
-    int const rows = int(height);
+    const int rows = int(height);
     for (int row = 0; row < rows; ++row) {
-        double const yc = row + 0.5;
+        const double yc = row + 0.5;
         double dy = 0;
         if (yc < ry)
             dy = ry - yc;
@@ -127,7 +139,7 @@ Region Region::round_rect(Rect const& box, int corner_width, int corner_height)
             dy = yc - (height - ry);
         double inset = 0;
         if (dy > 0 && ry > 0) {
-            double const t = dy / ry;
+            const double t = dy / ry;
             if (t >= 1)
                 continue;
             inset = rx - rx * std::sqrt(1 - t * t);
@@ -139,13 +151,13 @@ Region Region::round_rect(Rect const& box, int corner_width, int corner_height)
     return spans.region_get();
 }
 
-Region Region::polygon(Point const* points, std::size_t count, int fill_mode)
+Region Region::polygon(const Point* points, std::size_t count, int fill_mode)
 {
     int n = int(count);
     return polygons(points, &n, 1, fill_mode);
 }
 
-Region Region::polygons(Point const* points, int const* counts, std::size_t polygon_count, int fill_mode)
+Region Region::polygons(const Point* points, const int* counts, std::size_t polygon_count, int fill_mode)
 {
     struct Edge {
         double x0, y0, x1, y1;
@@ -156,7 +168,7 @@ Region Region::polygons(Point const* points, int const* counts, std::size_t poly
     double max_y = std::numeric_limits<double>::lowest();
     std::size_t base = 0;
     for (std::size_t p = 0; p < polygon_count; ++p) {
-        int const n = counts[p];
+        const int n = counts[p];
         if (n < 2) {
             base += std::size_t(std::max(n, 0));
             continue;
@@ -171,7 +183,7 @@ Region Region::polygons(Point const* points, int const* counts, std::size_t poly
                 std::swap(a, b);
                 direction = -1;
             }
-            edges.push_back({double(a.x), double(a.y), double(b.x), double(b.y), direction});
+            edges.push_back({ double(a.x), double(a.y), double(b.x), double(b.y), direction });
             min_y = std::min(min_y, double(a.y));
             max_y = std::max(max_y, double(b.y));
         }
@@ -186,69 +198,82 @@ Region Region::polygons(Point const* points, int const* counts, std::size_t poly
     };
     std::vector<Crossing> crossings;
     for (int y = int(std::floor(min_y)); y < int(std::ceil(max_y)); ++y) {
-        double const yc = y + 0.5;
+        const double yc = y + 0.5;
         crossings.clear();
-        for (Edge const& e : edges)
+        for (const Edge& e : edges)
             if (yc >= e.y0 && yc < e.y1)
-                crossings.push_back({e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.direction});
-        std::sort(crossings.begin(), crossings.end(), [](Crossing const& a, Crossing const& b) { return a.x < b.x; });
+                crossings.push_back({ e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.direction });
+        std::sort(crossings.begin(), crossings.end(),
+            [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
         int winding = 0;
         for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
             winding += crossings[i].direction;
-            bool const inside = fill_mode == WINDING ? winding != 0 : (i % 2) == 0;
+            const bool inside = fill_mode == WINDING ? winding != 0 : (i % 2) == 0;
             if (!inside)
                 continue;
             // Pixels whose centre lies in [xa, xb): left edges are in, right edges are out.
-            int const first = int(std::ceil(crossings[i].x - 0.5));
-            int const end = int(std::ceil(crossings[i + 1].x - 0.5));
+            const int first = int(std::ceil(crossings[i].x - 0.5));
+            const int end = int(std::ceil(crossings[i + 1].x - 0.5));
             spans.span_add(y, first, end);
         }
     }
     return spans.region_get();
 }
 
-bool Region::is_empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(RegionAccess::native(*this))); }
+bool Region::is_empty() const
+{
+    return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(RegionAccess::native(*this)));
+}
 
-int Region::complexity() const { return complexity_of(RegionAccess::native(*this)); }
+int Region::complexity() const
+{
+    return complexity_of(RegionAccess::native(*this));
+}
 
 Rect Region::bounds_get() const
 {
     if (is_empty())
         return {};
-    pixman_box32_t const* e = pixman_region32_extents(const_cast<pixman_region32_t*>(RegionAccess::native(*this)));
-    return {e->x1, e->y1, e->x2, e->y2};
+    const pixman_box32_t* e
+        = pixman_region32_extents(const_cast<pixman_region32_t*>(RegionAccess::native(*this)));
+    return { e->x1, e->y1, e->x2, e->y2 };
 }
 
 bool Region::contains(Point p) const
 {
-    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), p.x, p.y, nullptr);
+    return pixman_region32_contains_point(
+        const_cast<pixman_region32_t*>(RegionAccess::native(*this)), p.x, p.y, nullptr);
 }
 
-bool Region::intersects(Rect const& rect) const
+bool Region::intersects(const Rect& rect) const
 {
     if (rect.is_empty())
         return false;
     pixman_box32_t box = box_of(rect);
-    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), &box) != PIXMAN_REGION_OUT;
+    return pixman_region32_contains_rectangle(
+               const_cast<pixman_region32_t*>(RegionAccess::native(*this)), &box)
+        != PIXMAN_REGION_OUT;
 }
 
 std::vector<Rect> Region::rects_get() const
 {
     int n = 0;
-    pixman_box32_t const* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), &n);
+    const pixman_box32_t* boxes
+        = pixman_region32_rectangles(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), &n);
     std::vector<Rect> out;
     out.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
-        out.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+        out.push_back({ boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2 });
     return out;
 }
 
-bool operator==(Region const& a, Region const& b)
+bool operator==(const Region& a, const Region& b)
 {
-    return pixman_region32_equal(const_cast<pixman_region32_t*>(RegionAccess::native(a)), const_cast<pixman_region32_t*>(RegionAccess::native(b)));
+    return pixman_region32_equal(const_cast<pixman_region32_t*>(RegionAccess::native(a)),
+        const_cast<pixman_region32_t*>(RegionAccess::native(b)));
 }
 
-int Region::rect_set(Rect const& rect)
+int Region::rect_set(const Rect& rect)
 {
     *this = Region(rect);
     return complexity();
@@ -260,7 +285,7 @@ int Region::clear()
     return NULLREGION;
 }
 
-int Region::combine(Region const& a, Region const& b, int mode)
+int Region::combine(const Region& a, const Region& b, int mode)
 {
     auto* pa = const_cast<pixman_region32_t*>(RegionAccess::native(a));
     auto* pb = const_cast<pixman_region32_t*>(RegionAccess::native(b));
@@ -275,7 +300,8 @@ int Region::combine(Region const& a, Region const& b, int mode)
         Region ab, ba;
         pixman_region32_subtract(RegionAccess::native(ab), pa, pb);
         pixman_region32_subtract(RegionAccess::native(ba), pb, pa);
-        pixman_region32_union(RegionAccess::native(*this), RegionAccess::native(ab), RegionAccess::native(ba));
+        pixman_region32_union(
+            RegionAccess::native(*this), RegionAccess::native(ab), RegionAccess::native(ba));
         break;
     }
     case RGN_DIFF:
@@ -290,17 +316,17 @@ int Region::combine(Region const& a, Region const& b, int mode)
     return complexity();
 }
 
-int Region::intersect(Rect const& rect)
+int Region::intersect(const Rect& rect)
 {
     return combine(*this, Region(rect), RGN_AND);
 }
 
-int Region::unite(Rect const& rect)
+int Region::unite(const Rect& rect)
 {
     return combine(*this, Region(rect), RGN_OR);
 }
 
-int Region::subtract(Rect const& rect)
+int Region::subtract(const Rect& rect)
 {
     return combine(*this, Region(rect), RGN_DIFF);
 }

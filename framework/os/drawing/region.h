@@ -35,38 +35,38 @@ constexpr int WINDING = 2;
 class Region {
 public:
     Region();
-    explicit Region(Rect const& rect);
-    Region(Region const& other);
+    explicit Region(const Rect& rect);
+    Region(const Region& other);
     Region(Region&& other) noexcept;
-    Region& operator=(Region const& other);
+    Region& operator=(const Region& other);
     Region& operator=(Region&& other) noexcept;
     ~Region();
 
-    static Region from_rects(Rect const* rects, std::size_t count);
+    static Region from_rects(const Rect* rects, std::size_t count);
     // The ellipse inside `box`, one pixel short on the right and bottom (see above).
-    static Region ellipse(Rect const& box);
+    static Region ellipse(const Rect& box);
     // A rectangle with rounded corners whose corner ellipse is corner_width x corner_height.
-    static Region round_rect(Rect const& box, int corner_width, int corner_height);
+    static Region round_rect(const Rect& box, int corner_width, int corner_height);
     // The pixels whose centres lie inside the polygon, by the fill mode (ALTERNATE or WINDING).
-    static Region polygon(Point const* points, std::size_t count, int fill_mode);
-    static Region polygons(Point const* points, int const* counts, std::size_t polygon_count, int fill_mode);
+    static Region polygon(const Point* points, std::size_t count, int fill_mode);
+    static Region polygons(const Point* points, const int* counts, std::size_t polygon_count, int fill_mode);
 
     // Queries.
     bool is_empty() const;
     int complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
     Rect bounds_get() const; // {0,0,0,0} when empty
     bool contains(Point p) const;
-    bool intersects(Rect const& rect) const;
+    bool intersects(const Rect& rect) const;
     std::vector<Rect> rects_get() const; // in bands, top to bottom, left to right
-    friend bool operator==(Region const& a, Region const& b);
+    friend bool operator==(const Region& a, const Region& b);
 
     // Commands. Each returns the complexity of the result.
-    int rect_set(Rect const& rect);
+    int rect_set(const Rect& rect);
     int clear();
-    int combine(Region const& a, Region const& b, int mode); // this = a <mode> b; REGION_ERROR for a bad mode
-    int intersect(Rect const& rect);
-    int unite(Rect const& rect);
-    int subtract(Rect const& rect);
+    int combine(const Region& a, const Region& b, int mode); // this = a <mode> b; REGION_ERROR for a bad mode
+    int intersect(const Rect& rect);
+    int unite(const Rect& rect);
+    int subtract(const Rect& rect);
     int offset(int dx, int dy);
 
 private:

@@ -8,10 +8,13 @@
 namespace os {
 
 struct RegionAccess {
-    static pixman_region32_t* native(Region& region) { return reinterpret_cast<pixman_region32_t*>(region.m_storage); }
-    static pixman_region32_t const* native(Region const& region)
+    static pixman_region32_t* native(Region& region)
     {
-        return reinterpret_cast<pixman_region32_t const*>(region.m_storage);
+        return reinterpret_cast<pixman_region32_t*>(region.m_storage);
+    }
+    static const pixman_region32_t* native(const Region& region)
+    {
+        return reinterpret_cast<const pixman_region32_t*>(region.m_storage);
     }
 };
 

@@ -13,13 +13,12 @@
 
 #include "framework/os/utf.h"
 
-#include <hunspell/hunspell.hxx>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <hunspell/hunspell.hxx>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,7 +29,7 @@ namespace {
 
 struct Engine {
     std::mutex lock;
-    std::string folder;      // where vorlex.ini is
+    std::string folder; // where vorlex.ini is
     std::string user_folder; // where the personal lists go
     std::unique_ptr<Hunspell> speller;
     bool utf8 = true;
@@ -47,8 +46,38 @@ Engine& engine()
 
 // Windows-1252 bytes 0x80-0x9F; 0 where the code page has no character.
 constexpr char16_t CP1252_HIGH[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC,
+    0,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0,
+    0x017D,
+    0,
+    0,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0,
+    0x017E,
+    0x0178,
 };
 
 char32_t cp1252_to_code(uint8_t b)
@@ -76,7 +105,8 @@ bool letter_is(char32_t c)
     if (c == 0xD7 || c == 0xF7)
         return false;
     // Latin, Greek, Cyrillic and the other alphabets from Latin-1 on; no punctuation blocks.
-    return c < 0x2000 || (c >= 0x2C00 && c < 0x2E00) || (c >= 0xA640 && c < 0xA800) || (c >= 0xFB00 && c < 0xFB50);
+    return c < 0x2000 || (c >= 0x2C00 && c < 0x2E00) || (c >= 0xA640 && c < 0xA800)
+        || (c >= 0xFB00 && c < 0xFB50);
 }
 
 bool word_char(char32_t c)
@@ -104,8 +134,7 @@ bool known(const std::u16string& word)
 }
 
 // The next word of a text from *position: [start, end) without the edge apostrophes and hyphens.
-template <typename Decode>
-bool next_word(int length, int& position, int& start, int& end, Decode decode)
+template <typename Decode> bool next_word(int length, int& position, int& start, int& end, Decode decode)
 {
     while (position < length && !word_char(decode(position)))
         ++position;
@@ -122,8 +151,7 @@ bool next_word(int length, int& position, int& start, int& end, Decode decode)
     return true;
 }
 
-template <typename Decode>
-int find_misspelling(int length, int* position, int* count, Decode decode)
+template <typename Decode> int find_misspelling(int length, int* position, int* count, Decode decode)
 {
     Engine& e = engine();
     std::lock_guard<std::mutex> guard(e.lock);
@@ -161,7 +189,8 @@ std::u16string narrow_word(const char* word, int length)
     return out;
 }
 
-std::string ini_value(const std::string& path, const std::string& section, const std::string& key, bool& found)
+std::string ini_value(
+    const std::string& path, const std::string& section, const std::string& key, bool& found)
 {
     found = false;
     std::ifstream in(path);
@@ -210,7 +239,10 @@ void personal_words_load(Engine& e)
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char* sc_version() { return "4.0"; }
+__attribute__((visibility("default"))) const char* sc_version()
+{
+    return "4.0";
+}
 
 // Where the language list is and where the personal lists go; the framework sets both before it
 // loads a language.
@@ -264,8 +296,9 @@ __attribute__((visibility("default"))) int sc_load_language(int index, int)
     e.speller = std::move(speller);
     e.ignored.clear();
     e.language = index;
-    e.personal_path = e.user_folder.empty() ? std::string()
-                                            : e.user_folder + "/vorlex-personal-" + std::to_string(index) + ".dic";
+    e.personal_path = e.user_folder.empty()
+        ? std::string()
+        : e.user_folder + "/vorlex-personal-" + std::to_string(index) + ".dic";
     if (!e.personal_path.empty())
         personal_words_load(e);
     return 0;
@@ -278,16 +311,17 @@ __attribute__((visibility("default"))) int sc_get_language()
     return e.speller ? e.language : -1;
 }
 
-__attribute__((visibility("default"))) int sc_find_misspelling(const char* text, int length, int* position,
-                                                                int* count, int)
+__attribute__((visibility("default"))) int sc_find_misspelling(
+    const char* text, int length, int* position, int* count, int)
 {
     if (!text || length <= 0)
         return 0;
-    return find_misspelling(length, position, count, [text](int i) { return cp1252_to_code(uint8_t(text[i])); });
+    return find_misspelling(
+        length, position, count, [text](int i) { return cp1252_to_code(uint8_t(text[i])); });
 }
 
-__attribute__((visibility("default"))) int sc_find_misspelling_w(const char16_t* text, int length, int* position,
-                                                                  int* count, int)
+__attribute__((visibility("default"))) int sc_find_misspelling_w(
+    const char16_t* text, int length, int* position, int* count, int)
 {
     if (!text || length <= 0)
         return 0;
@@ -341,7 +375,10 @@ __attribute__((visibility("default"))) char* sc_find_similar(const char* word, i
     return out;
 }
 
-__attribute__((visibility("default"))) void sc_free(void* block) { std::free(block); }
+__attribute__((visibility("default"))) void sc_free(void* block)
+{
+    std::free(block);
+}
 
 __attribute__((visibility("default"))) void sc_add_word(const char* word, int length, int)
 {

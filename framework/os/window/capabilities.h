@@ -7,10 +7,10 @@
 namespace os {
 
 enum DisplayCapability : std::uint32_t {
-    DISPLAY_SHAPE = 0x1,           // windows of any shape (the X Shape extension)
-    DISPLAY_MONITORS = 0x2,        // a list of monitors with their areas (Xrandr)
+    DISPLAY_SHAPE = 0x1, // windows of any shape (the X Shape extension)
+    DISPLAY_MONITORS = 0x2, // a list of monitors with their areas (Xrandr)
     DISPLAY_SYNTHETIC_INPUT = 0x4, // keys and pointer typed into other programs (XTest)
-    DISPLAY_OPACITY = 0x8,         // see-through top-level windows (a compositing manager runs)
+    DISPLAY_OPACITY = 0x8, // see-through top-level windows (a compositing manager runs)
 };
 
 // The DISPLAY_* flags of the running window system; 0 when none runs. The headless backend has its

@@ -25,12 +25,12 @@ struct ClipboardItem {
 
 // Replaces the clipboard's content. False when the window system is not running or the selection could
 // not be taken.
-[[nodiscard]] bool clipboard_set(std::vector<ClipboardItem> const& items);
+[[nodiscard]] bool clipboard_set(const std::vector<ClipboardItem>& items);
 [[nodiscard]] bool clipboard_clear();
 // Adds one format to what the clipboard holds, replacing only an earlier item of that format (and the
 // text format that was made from it). When another program holds the clipboard, the formats of its
 // data that we can read are taken over with it. False as clipboard_set.
-[[nodiscard]] bool clipboard_item_add(ClipboardItem const& item);
+[[nodiscard]] bool clipboard_item_add(const ClipboardItem& item);
 // The formats on the clipboard in the order they are offered; the text format made from the other
 // comes after them. Empty when the clipboard is empty or the window system is not running.
 std::vector<std::uint32_t> clipboard_formats_get();

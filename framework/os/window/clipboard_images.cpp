@@ -5,62 +5,62 @@
 #include "framework/os/drawing/gdi_internal.h"
 #include "framework/os/window/window_system_internal.h"
 
-#include <cairo.h>
 #include <algorithm>
+#include <cairo.h>
 #include <cstring>
 
 namespace os::detail {
 
 namespace {
 
-constexpr std::size_t FILE_HEADER_SIZE = 14;
-constexpr std::size_t INFO_HEADER_SIZE = 40;
+    constexpr std::size_t FILE_HEADER_SIZE = 14;
+    constexpr std::size_t INFO_HEADER_SIZE = 40;
 
-std::uint32_t read32(std::string_view bytes, std::size_t at)
-{
-    auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
-    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
-}
+    std::uint32_t read32(std::string_view bytes, std::size_t at)
+    {
+        auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+        return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+    }
 
-void write32(std::string& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((value >> (8 * i)) & 0xFF);
-}
+    void write32(std::string& out, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+    }
 
-void write16(std::string& out, std::uint16_t value)
-{
-    out += char(value & 0xFF);
-    out += char(value >> 8);
-}
+    void write16(std::string& out, std::uint16_t value)
+    {
+        out += char(value & 0xFF);
+        out += char(value >> 8);
+    }
 
-// The format of a whole DIB, checked to hold all its rows.
-bool dib_parse(std::string_view dib, gdi::DibFormat& format)
-{
-    return gdi::dib_format_parse(dib.data(), dib.size(), format) && format.height > 0
-        && format.pixel_offset + format.image_size() <= dib.size();
-}
+    // The format of a whole DIB, checked to hold all its rows.
+    bool dib_parse(std::string_view dib, gdi::DibFormat& format)
+    {
+        return gdi::dib_format_parse(dib.data(), dib.size(), format) && format.height > 0
+            && format.pixel_offset + format.image_size() <= dib.size();
+    }
 
-cairo_status_t png_write(void* closure, unsigned char const* data, unsigned int length)
-{
-    static_cast<std::string*>(closure)->append(reinterpret_cast<char const*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
+    cairo_status_t png_write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    }
 
-struct PngSource {
-    std::string_view bytes;
-    std::size_t at = 0;
-};
+    struct PngSource {
+        std::string_view bytes;
+        std::size_t at = 0;
+    };
 
-cairo_status_t png_read(void* closure, unsigned char* data, unsigned int length)
-{
-    auto* source = static_cast<PngSource*>(closure);
-    if (source->bytes.size() - source->at < length)
-        return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, source->bytes.data() + source->at, length);
-    source->at += length;
-    return CAIRO_STATUS_SUCCESS;
-}
+    cairo_status_t png_read(void* closure, unsigned char* data, unsigned int length)
+    {
+        auto* source = static_cast<PngSource*>(closure);
+        if (source->bytes.size() - source->at < length)
+            return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(data, source->bytes.data() + source->at, length);
+        source->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    }
 
 } // namespace
 
@@ -112,7 +112,8 @@ std::optional<std::string> dib_to_png(std::string_view dib)
     bool has_alpha = false;
     std::vector<std::uint32_t> row(std::size_t(format.width));
     for (int y = 0; y < format.height && !has_alpha; ++y) {
-        gdi::dib_row_decode(format, gdi::dib_row(format, dib.data() + format.pixel_offset, y), row.data(), 0, format.width);
+        gdi::dib_row_decode(
+            format, gdi::dib_row(format, dib.data() + format.pixel_offset, y), row.data(), 0, format.width);
         for (std::uint32_t pixel : row)
             has_alpha = has_alpha || (pixel >> 24) != 0;
     }
@@ -120,12 +121,14 @@ std::optional<std::string> dib_to_png(std::string_view dib)
     unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < format.height; ++y) {
-        gdi::dib_row_decode(format, gdi::dib_row(format, dib.data() + format.pixel_offset, y), row.data(), 0, format.width);
+        gdi::dib_row_decode(
+            format, gdi::dib_row(format, dib.data() + format.pixel_offset, y), row.data(), 0, format.width);
         auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
         for (int x = 0; x < format.width; ++x) {
             std::uint32_t pixel = row[std::size_t(x)];
             std::uint32_t alpha = has_alpha ? pixel >> 24 : 0xFF;
-            auto premultiply = [&](int shift) { return (((pixel >> shift) & 0xFF) * alpha + 127) / 255 << shift; };
+            auto premultiply
+                = [&](int shift) { return (((pixel >> shift) & 0xFF) * alpha + 127) / 255 << shift; };
             out[x] = alpha << 24 | premultiply(16) | premultiply(8) | premultiply(0);
         }
     }
@@ -151,7 +154,7 @@ std::optional<std::string> png_to_dib(std::string_view png)
     cairo_surface_t* argb = surface;
     if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
         argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface),
-                                          cairo_image_surface_get_height(surface));
+            cairo_image_surface_get_height(surface));
         cairo_t* cr = cairo_create(argb);
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -162,27 +165,28 @@ std::optional<std::string> png_to_dib(std::string_view png)
     cairo_surface_flush(argb);
     int width = cairo_image_surface_get_width(argb), height = cairo_image_surface_get_height(argb);
     int stride = cairo_image_surface_get_stride(argb);
-    unsigned char const* data = cairo_image_surface_get_data(argb);
+    const unsigned char* data = cairo_image_surface_get_data(argb);
     std::string dib;
     if (data && width > 0 && height > 0) {
         dib.reserve(INFO_HEADER_SIZE + std::size_t(width) * std::size_t(height) * 4);
         write32(dib, std::uint32_t(INFO_HEADER_SIZE));
         write32(dib, std::uint32_t(width));
         write32(dib, std::uint32_t(height));
-        write16(dib, 1);  // planes
+        write16(dib, 1); // planes
         write16(dib, 32); // bits per pixel
         write32(dib, BI_RGB);
         write32(dib, std::uint32_t(std::size_t(width) * std::size_t(height) * 4));
         for (int i = 0; i < 4; ++i)
             write32(dib, 0); // resolution, colours
         for (int y = height - 1; y >= 0; --y) {
-            auto const* in = reinterpret_cast<std::uint32_t const*>(data + std::ptrdiff_t(y) * stride);
+            const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
             for (int x = 0; x < width; ++x) {
                 std::uint32_t pixel = in[x];
                 std::uint32_t alpha = pixel >> 24;
                 auto straight = [&](int shift) {
                     std::uint32_t c = (pixel >> shift) & 0xFF;
-                    return alpha == 0 ? 0u : std::min<std::uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
+                    return alpha == 0 ? 0u
+                                      : std::min<std::uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
                 };
                 write32(dib, alpha << 24 | straight(16) | straight(8) | straight(0));
             }

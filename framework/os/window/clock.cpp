@@ -7,15 +7,15 @@ namespace os {
 
 namespace {
 
-std::uint64_t monotonic_ms()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
-}
+    std::uint64_t monotonic_ms()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
+    }
 
-SteadyClock g_steady_clock;
-std::atomic<Clock*> g_clock { nullptr };
+    SteadyClock g_steady_clock;
+    std::atomic<Clock*> g_clock { nullptr };
 
 } // namespace
 

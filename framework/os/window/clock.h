@@ -16,7 +16,7 @@ public:
     // True when waiting is done by moving the clock instead of sleeping.
     virtual bool is_virtual() const { return false; }
     // Moves a virtual clock forward to the given time (nothing for a real clock or a time in the past).
-    virtual void advance_to(std::uint64_t) {}
+    virtual void advance_to(std::uint64_t) { }
 };
 
 // The system's monotonic clock (CLOCK_MONOTONIC), counted from the first call in the process.
@@ -28,7 +28,10 @@ public:
 // A clock that stands still until it is told to move. Thread-safe.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(std::uint64_t start_ms = 1000) : m_now(start_ms) {}
+    explicit VirtualClock(std::uint64_t start_ms = 1000)
+        : m_now(start_ms)
+    {
+    }
 
     std::uint64_t now_ms() override;
     bool is_virtual() const override { return true; }

@@ -12,97 +12,107 @@ using namespace detail;
 
 namespace {
 
-constexpr std::int32_t TRACK_SIZE_MIN = 16;
+    constexpr std::int32_t TRACK_SIZE_MIN = 16;
 
-Point point_from_lparam(LParam lparam)
-{
-    return { std::int16_t(lparam & 0xFFFF), std::int16_t((lparam >> 16) & 0xFFFF) };
-}
-
-int standard_cursor_for_hit(int hit)
-{
-    switch (hit) {
-    case HTLEFT: case HTRIGHT: return IDC_SIZEWE;
-    case HTTOP: case HTBOTTOM: return IDC_SIZENS;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: return IDC_SIZENWSE;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: return IDC_SIZENESW;
-    default: return IDC_ARROW;
+    Point point_from_lparam(LParam lparam)
+    {
+        return { std::int16_t(lparam & 0xFFFF), std::int16_t((lparam >> 16) & 0xFFFF) };
     }
-}
 
-// Moves (HTCAPTION) or sizes (a border code) the window while the left button is held. The loop takes
-// and dispatches every other message meanwhile; it ends on the button's release, on Escape (which puts
-// the window back), or when the capture is lost.
-void size_move_track(WindowHandle window, int hit, Point start)
-{
-    State* s = state_get();
-    if (!s || !record_get(window))
-        return;
-    bool moving = hit == HTCAPTION;
-    bool sizing = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
-    if (!moving && !sizing)
-        return;
-    Rect const original = window_rect_get(window);
-    Rect parent_offset {};
-    if (WindowHandle parent = window_parent_get(window); !is_null(parent)) {
-        Rect client = window_client_screen_rect_get(parent);
-        parent_offset = { client.left, client.top, client.left, client.top };
+    int standard_cursor_for_hit(int hit)
+    {
+        switch (hit) {
+        case HTLEFT:
+        case HTRIGHT:
+            return IDC_SIZEWE;
+        case HTTOP:
+        case HTBOTTOM:
+            return IDC_SIZENS;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+            return IDC_SIZENWSE;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+            return IDC_SIZENESW;
+        default:
+            return IDC_ARROW;
+        }
     }
-    message_send(window, WM_ENTERSIZEMOVE, 0, 0);
-    mouse_capture_set(window);
-    Message m;
-    bool cancelled = false;
-    while (record_get(window) && s->capture == window) {
-        if (message_get(m) <= 0) {
-            if (m.message == WM_QUIT)
-                quit_post(int(m.wparam)); // leave it for the loop that is waiting for it
-            break;
+
+    // Moves (HTCAPTION) or sizes (a border code) the window while the left button is held. The loop takes
+    // and dispatches every other message meanwhile; it ends on the button's release, on Escape (which puts
+    // the window back), or when the capture is lost.
+    void size_move_track(WindowHandle window, int hit, Point start)
+    {
+        State* s = state_get();
+        if (!s || !record_get(window))
+            return;
+        bool moving = hit == HTCAPTION;
+        bool sizing = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
+        if (!moving && !sizing)
+            return;
+        const Rect original = window_rect_get(window);
+        Rect parent_offset {};
+        if (WindowHandle parent = window_parent_get(window); !is_null(parent)) {
+            Rect client = window_client_screen_rect_get(parent);
+            parent_offset = { client.left, client.top, client.left, client.top };
         }
-        if (m.message == WM_KEYDOWN && m.wparam == VK_ESCAPE) {
-            cancelled = true;
-            break;
+        message_send(window, WM_ENTERSIZEMOVE, 0, 0);
+        mouse_capture_set(window);
+        Message m;
+        bool cancelled = false;
+        while (record_get(window) && s->capture == window) {
+            if (message_get(m) <= 0) {
+                if (m.message == WM_QUIT)
+                    quit_post(int(m.wparam)); // leave it for the loop that is waiting for it
+                break;
+            }
+            if (m.message == WM_KEYDOWN && m.wparam == VK_ESCAPE) {
+                cancelled = true;
+                break;
+            }
+            if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP)
+                break;
+            if (m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE) {
+                message_translate(m);
+                message_dispatch(m);
+                continue;
+            }
+            std::int32_t dx = m.point.x - start.x;
+            std::int32_t dy = m.point.y - start.y;
+            Rect rect = original;
+            if (moving) {
+                rect = { original.left + dx, original.top + dy, original.right + dx, original.bottom + dy };
+            } else {
+                if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT)
+                    rect.left = std::min(original.left + dx, original.right - TRACK_SIZE_MIN);
+                if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT)
+                    rect.right = std::max(original.right + dx, original.left + TRACK_SIZE_MIN);
+                if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT)
+                    rect.top = std::min(original.top + dy, original.bottom - TRACK_SIZE_MIN);
+                if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT)
+                    rect.bottom = std::max(original.bottom + dy, original.top + TRACK_SIZE_MIN);
+                // The edge codes of the sizing message: 1 left, 2 right, 3 top, 4 top left, 5 top right,
+                // 6 bottom, 7 bottom left, 8 bottom right.
+                message_send(window, WM_SIZING, WParam(hit - HTLEFT + 1), LParam(&rect));
+            }
+            if (moving)
+                message_send(window, WM_MOVING, 0, LParam(&rect));
+            if (!record_get(window))
+                break;
+            window_position_set(window, {}, rect.left - parent_offset.left, rect.top - parent_offset.top,
+                rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP)
-            break;
-        if (m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE) {
-            message_translate(m);
-            message_dispatch(m);
-            continue;
-        }
-        std::int32_t dx = m.point.x - start.x;
-        std::int32_t dy = m.point.y - start.y;
-        Rect rect = original;
-        if (moving) {
-            rect = { original.left + dx, original.top + dy, original.right + dx, original.bottom + dy };
-        } else {
-            if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT)
-                rect.left = std::min(original.left + dx, original.right - TRACK_SIZE_MIN);
-            if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT)
-                rect.right = std::max(original.right + dx, original.left + TRACK_SIZE_MIN);
-            if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT)
-                rect.top = std::min(original.top + dy, original.bottom - TRACK_SIZE_MIN);
-            if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT)
-                rect.bottom = std::max(original.bottom + dy, original.top + TRACK_SIZE_MIN);
-            // The edge codes of the sizing message: 1 left, 2 right, 3 top, 4 top left, 5 top right,
-            // 6 bottom, 7 bottom left, 8 bottom right.
-            message_send(window, WM_SIZING, WParam(hit - HTLEFT + 1), LParam(&rect));
-        }
-        if (moving)
-            message_send(window, WM_MOVING, 0, LParam(&rect));
         if (!record_get(window))
-            break;
-        window_position_set(window, {}, rect.left - parent_offset.left, rect.top - parent_offset.top, rect.width(),
-                            rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        if (cancelled)
+            window_position_set(window, {}, original.left - parent_offset.left,
+                original.top - parent_offset.top, original.width(), original.height(),
+                SWP_NOZORDER | SWP_NOACTIVATE);
+        if (s->capture == window)
+            mouse_capture_release();
+        message_send(window, WM_EXITSIZEMOVE, 0, 0);
     }
-    if (!record_get(window))
-        return;
-    if (cancelled)
-        window_position_set(window, {}, original.left - parent_offset.left, original.top - parent_offset.top,
-                            original.width(), original.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (s->capture == window)
-        mouse_capture_release();
-    message_send(window, WM_EXITSIZEMOVE, 0, 0);
-}
 
 } // namespace
 
@@ -160,7 +170,7 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
     case WM_NCPAINT:
         return 0;
     case WM_SETTEXT: {
-        char16_t const* text = reinterpret_cast<char16_t const*>(lparam);
+        const char16_t* text = reinterpret_cast<const char16_t*>(lparam);
         r->title = text ? std::u16string(text) : std::u16string();
         s->backend->window_title_changed(*r);
         return 1;
@@ -190,7 +200,7 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
     case WM_QUERYENDSESSION:
         return 1;
     case WM_WINDOWPOSCHANGED: {
-        auto const* position = reinterpret_cast<WindowPosition const*>(lparam);
+        const auto* position = reinterpret_cast<const WindowPosition*>(lparam);
         if (!position)
             return 0;
         if (!(position->flags & SWP_NOMOVE)) {
@@ -199,24 +209,36 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
         }
         if ((r = record_get(window)) && !(position->flags & SWP_NOSIZE)) {
             WParam kind = r->minimized ? SIZE_MINIMIZED : r->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
-            message_send(window, WM_SIZE, kind, LParam((r->client.width() & 0xFFFF) | (r->client.height() << 16)));
+            message_send(
+                window, WM_SIZE, kind, LParam((r->client.width() & 0xFFFF) | (r->client.height() << 16)));
         }
         return 0;
     }
     case WM_SYSCOMMAND:
         switch (wparam & 0xFFF0) {
-        case SC_CLOSE: message_send(window, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: window_show(window, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: window_show(window, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: window_show(window, SW_RESTORE); return 0;
-        case SC_MOVE: size_move_track(window, HTCAPTION, cursor_position_get()); return 0;
+        case SC_CLOSE:
+            message_send(window, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            window_show(window, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            window_show(window, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            window_show(window, SW_RESTORE);
+            return 0;
+        case SC_MOVE:
+            size_move_track(window, HTCAPTION, cursor_position_get());
+            return 0;
         case SC_SIZE: {
             int edge = int(wparam & 0xF);
             if (edge >= 1 && edge <= 8)
                 size_move_track(window, HTLEFT + edge - 1, cursor_position_get());
             return 0;
         }
-        default: return 0;
+        default:
+            return 0;
         }
     case WM_NCLBUTTONDOWN: {
         int hit = int(wparam);
@@ -236,7 +258,8 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
         return 0;
     case WM_RBUTTONUP: {
         Point screen = window_client_to_screen(window, point_from_lparam(lparam));
-        message_send(window, WM_CONTEXTMENU, WParam(handle_value(window)), LParam((screen.x & 0xFFFF) | ((screen.y & 0xFFFF) << 16)));
+        message_send(window, WM_CONTEXTMENU, WParam(handle_value(window)),
+            LParam((screen.x & 0xFFFF) | ((screen.y & 0xFFFF) << 16)));
         return 0;
     }
     case WM_NCRBUTTONUP:
@@ -253,9 +276,10 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
         // The media and browser keys are application commands.
         if (wparam >= VK_BROWSER_BACK && wparam <= VK_LAUNCH_APP2) {
             std::uint32_t command = std::uint32_t(wparam) - VK_BROWSER_BACK + APPCOMMAND_BROWSER_BACKWARD;
-            std::uint32_t keys = (key_state_get(VK_SHIFT) & 0x8000 ? MK_SHIFT : 0) | (key_state_get(VK_CONTROL) & 0x8000 ? MK_CONTROL : 0);
+            std::uint32_t keys = (key_state_get(VK_SHIFT) & 0x8000 ? MK_SHIFT : 0)
+                | (key_state_get(VK_CONTROL) & 0x8000 ? MK_CONTROL : 0);
             message_send(window, WM_APPCOMMAND, WParam(handle_value(window)),
-                         LParam(std::int32_t(((command | FAPPCOMMAND_KEY) << 16) | keys)));
+                LParam(std::int32_t(((command | FAPPCOMMAND_KEY) << 16) | keys)));
         }
         return 0;
     case WM_APPCOMMAND:

@@ -9,8 +9,8 @@
 // XdndSelection in the formats the clipboard offers (text/uri-list, UTF-8 text, images, registered
 // names). Shift asks to move, Ctrl to copy; without them the first allowed of copy, move, link.
 
-#include "framework/os/window/clipboard.h"
 #include "framework/os/types.h"
+#include "framework/os/window/clipboard.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,7 +38,7 @@ public:
 struct DragImage {
     Size size;
     std::vector<std::uint32_t> pixels; // 0x00RRGGBB, top-down rows of size.width
-    Point hot_spot;                    // the pixel of the image under the pointer
+    Point hot_spot; // the pixel of the image under the pointer
 };
 
 // Runs a drag of `items` (clipboard formats and bytes, clipboard.h) allowing the DROPEFFECT_* bits of
@@ -48,9 +48,9 @@ struct DragImage {
 // already running, no items or no allowed effect). A WM_QUIT taken during the drag cancels it and is
 // posted again. Without a `source` Escape cancels and the release of the last of the left and right
 // buttons drops.
-[[nodiscard]] std::int32_t drag_source_run(std::vector<ClipboardItem> const& items, std::uint32_t allowed_effects,
-                                           std::uint32_t& effect, DragImage const* image = nullptr,
-                                           DragSource* source = nullptr);
+[[nodiscard]] std::int32_t drag_source_run(const std::vector<ClipboardItem>& items,
+    std::uint32_t allowed_effects, std::uint32_t& effect, const DragImage* image = nullptr,
+    DragSource* source = nullptr);
 bool drag_source_is_running();
 
 } // namespace os

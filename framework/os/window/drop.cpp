@@ -14,9 +14,9 @@ using namespace detail;
 
 // ---- Dragged data ---------------------------------------------------------------------------------
 
-DropData::DropData(std::vector<ClipboardItem> const& items)
+DropData::DropData(const std::vector<ClipboardItem>& items)
 {
-    for (ClipboardItem const& item : items) {
+    for (const ClipboardItem& item : items) {
         if (m_cache.count(item.format))
             continue; // the first item of a format is the one a reader gets
         m_formats.push_back(item.format);
@@ -50,68 +50,68 @@ std::optional<std::string> DropData::get(std::uint32_t format) const
 
 namespace {
 
-bool tree_has_target(WindowRecord const& record)
-{
-    if (record.drop_target)
-        return true;
-    for (WindowHandle child : record.children) {
-        if (WindowRecord const* c = record_get(child); c && tree_has_target(*c))
+    bool tree_has_target(const WindowRecord& record)
+    {
+        if (record.drop_target)
             return true;
-    }
-    return false;
-}
-
-void target_changed(State& s, WindowHandle window)
-{
-    if (WindowRecord* top = record_get(window_top_level_get(window)))
-        s.backend->drop_target_changed(*top, tree_has_target(*top));
-}
-
-// The registered window under a screen point: the deepest window there, or its nearest parent that is
-// registered.
-WindowHandle target_at(Point screen)
-{
-    WindowRecord* r = record_get(window_from_point(screen));
-    while (r && !r->drop_target)
-        r = record_get(r->parent);
-    return r ? r->handle : WindowHandle {};
-}
-
-DropTarget* target_of(WindowHandle window)
-{
-    WindowRecord* r = record_get(window);
-    return r ? r->drop_target : nullptr;
-}
-
-// Follows the pointer to the registered window under it: leaves the previous target and enters the
-// new one, or tells the same target that the pointer moved. The effect the target accepts.
-std::uint32_t drag_answer(State& s, Point screen, std::uint32_t key_state, std::uint32_t allowed)
-{
-    WindowHandle under = target_at(screen);
-    if (under != s.drag.target) {
-        if (DropTarget* old = target_of(s.drag.target))
-            old->drag_leave();
-        s.drag.target = under;
-        if (DropTarget* entered = target_of(under)) {
-            std::uint32_t effect = allowed;
-            entered->drag_enter(*s.drag.data, key_state, screen, effect);
-            return effect & allowed;
+        for (WindowHandle child : record.children) {
+            if (const WindowRecord* c = record_get(child); c && tree_has_target(*c))
+                return true;
         }
-        return DROPEFFECT_NONE;
+        return false;
     }
-    DropTarget* target = target_of(under);
-    if (!target)
-        return DROPEFFECT_NONE;
-    std::uint32_t effect = allowed;
-    target->drag_over(key_state, screen, effect);
-    return effect & allowed;
-}
 
-std::uint32_t drag_track(State& s, Point screen, std::uint32_t key_state, std::uint32_t allowed)
-{
-    s.drag.effect = drag_answer(s, screen, key_state, allowed);
-    return s.drag.effect;
-}
+    void target_changed(State& s, WindowHandle window)
+    {
+        if (WindowRecord* top = record_get(window_top_level_get(window)))
+            s.backend->drop_target_changed(*top, tree_has_target(*top));
+    }
+
+    // The registered window under a screen point: the deepest window there, or its nearest parent that is
+    // registered.
+    WindowHandle target_at(Point screen)
+    {
+        WindowRecord* r = record_get(window_from_point(screen));
+        while (r && !r->drop_target)
+            r = record_get(r->parent);
+        return r ? r->handle : WindowHandle {};
+    }
+
+    DropTarget* target_of(WindowHandle window)
+    {
+        WindowRecord* r = record_get(window);
+        return r ? r->drop_target : nullptr;
+    }
+
+    // Follows the pointer to the registered window under it: leaves the previous target and enters the
+    // new one, or tells the same target that the pointer moved. The effect the target accepts.
+    std::uint32_t drag_answer(State& s, Point screen, std::uint32_t key_state, std::uint32_t allowed)
+    {
+        WindowHandle under = target_at(screen);
+        if (under != s.drag.target) {
+            if (DropTarget* old = target_of(s.drag.target))
+                old->drag_leave();
+            s.drag.target = under;
+            if (DropTarget* entered = target_of(under)) {
+                std::uint32_t effect = allowed;
+                entered->drag_enter(*s.drag.data, key_state, screen, effect);
+                return effect & allowed;
+            }
+            return DROPEFFECT_NONE;
+        }
+        DropTarget* target = target_of(under);
+        if (!target)
+            return DROPEFFECT_NONE;
+        std::uint32_t effect = allowed;
+        target->drag_over(key_state, screen, effect);
+        return effect & allowed;
+    }
+
+    std::uint32_t drag_track(State& s, Point screen, std::uint32_t key_state, std::uint32_t allowed)
+    {
+        s.drag.effect = drag_answer(s, screen, key_state, allowed);
+        return s.drag.effect;
+    }
 
 } // namespace
 
@@ -149,69 +149,72 @@ std::int32_t drop_target_revoke(WindowHandle window)
 
 namespace detail {
 
-std::uint32_t drag_enter(std::shared_ptr<DropData> data, Point screen, std::uint32_t key_state, std::uint32_t allowed)
-{
-    State* s = state_get();
-    if (!s || !data)
-        return DROPEFFECT_NONE;
-    if (s->drag.active)
-        drag_leave();
-    s->drag.active = true;
-    s->drag.target = {};
-    s->drag.data = std::move(data);
-    return drag_track(*s, screen, key_state, allowed);
-}
-
-std::uint32_t drag_over(Point screen, std::uint32_t key_state, std::uint32_t allowed)
-{
-    State* s = state_get();
-    if (!s || !s->drag.active)
-        return DROPEFFECT_NONE;
-    return drag_track(*s, screen, key_state, allowed);
-}
-
-void drag_leave()
-{
-    State* s = state_get();
-    if (!s || !s->drag.active)
-        return;
-    WindowHandle target = s->drag.target;
-    s->drag.active = false;
-    s->drag.target = {};
-    if (DropTarget* t = target_of(target))
-        t->drag_leave();
-    s->drag.data.reset();
-}
-
-std::uint32_t drag_drop(Point screen, std::uint32_t key_state, std::uint32_t allowed)
-{
-    State* s = state_get();
-    if (!s || !s->drag.active)
-        return DROPEFFECT_NONE;
-    // The drop goes where the last move went, with the answer given there.
-    std::uint32_t effect = target_at(screen) == s->drag.target ? s->drag.effect : drag_track(*s, screen, key_state, allowed);
-    std::shared_ptr<DropData> data = s->drag.data;
-    WindowHandle target = s->drag.target;
-    s->drag.active = false;
-    s->drag.target = {};
-    s->drag.data.reset();
-    DropTarget* t = target_of(target);
-    if (!t)
-        return DROPEFFECT_NONE;
-    if (effect == DROPEFFECT_NONE) {
-        // The target refused at the last position: the drop does not happen.
-        t->drag_leave();
-        return DROPEFFECT_NONE;
+    std::uint32_t drag_enter(
+        std::shared_ptr<DropData> data, Point screen, std::uint32_t key_state, std::uint32_t allowed)
+    {
+        State* s = state_get();
+        if (!s || !data)
+            return DROPEFFECT_NONE;
+        if (s->drag.active)
+            drag_leave();
+        s->drag.active = true;
+        s->drag.target = {};
+        s->drag.data = std::move(data);
+        return drag_track(*s, screen, key_state, allowed);
     }
-    effect = allowed;
-    t->drop(*data, key_state, screen, effect);
-    return effect & allowed;
-}
+
+    std::uint32_t drag_over(Point screen, std::uint32_t key_state, std::uint32_t allowed)
+    {
+        State* s = state_get();
+        if (!s || !s->drag.active)
+            return DROPEFFECT_NONE;
+        return drag_track(*s, screen, key_state, allowed);
+    }
+
+    void drag_leave()
+    {
+        State* s = state_get();
+        if (!s || !s->drag.active)
+            return;
+        WindowHandle target = s->drag.target;
+        s->drag.active = false;
+        s->drag.target = {};
+        if (DropTarget* t = target_of(target))
+            t->drag_leave();
+        s->drag.data.reset();
+    }
+
+    std::uint32_t drag_drop(Point screen, std::uint32_t key_state, std::uint32_t allowed)
+    {
+        State* s = state_get();
+        if (!s || !s->drag.active)
+            return DROPEFFECT_NONE;
+        // The drop goes where the last move went, with the answer given there.
+        std::uint32_t effect = target_at(screen) == s->drag.target
+            ? s->drag.effect
+            : drag_track(*s, screen, key_state, allowed);
+        std::shared_ptr<DropData> data = s->drag.data;
+        WindowHandle target = s->drag.target;
+        s->drag.active = false;
+        s->drag.target = {};
+        s->drag.data.reset();
+        DropTarget* t = target_of(target);
+        if (!t)
+            return DROPEFFECT_NONE;
+        if (effect == DROPEFFECT_NONE) {
+            // The target refused at the last position: the drop does not happen.
+            t->drag_leave();
+            return DROPEFFECT_NONE;
+        }
+        effect = allowed;
+        t->drop(*data, key_state, screen, effect);
+        return effect & allowed;
+    }
 
 } // namespace detail
 
-std::uint32_t drop_simulate(std::vector<Point> const& path, std::vector<ClipboardItem> const& items,
-                            std::uint32_t key_state, std::uint32_t allowed_effects, bool cancel)
+std::uint32_t drop_simulate(const std::vector<Point>& path, const std::vector<ClipboardItem>& items,
+    std::uint32_t key_state, std::uint32_t allowed_effects, bool cancel)
 {
     if (path.empty() || !state_get())
         return DROPEFFECT_NONE;
@@ -229,118 +232,125 @@ std::uint32_t drop_simulate(std::vector<Point> const& path, std::vector<Clipboar
 
 namespace {
 
-constexpr std::size_t DROPFILES_SIZE = 20;
+    constexpr std::size_t DROPFILES_SIZE = 20;
 
-std::uint32_t read32(std::string_view bytes, std::size_t at)
-{
-    auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
-    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
-}
+    std::uint32_t read32(std::string_view bytes, std::size_t at)
+    {
+        auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(bytes[at + i])); };
+        return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+    }
 
-void write32(std::string& bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes += char((value >> (8 * i)) & 0xFF);
-}
+    void write32(std::string& bytes, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+    int hex_value(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
 
-bool utf8_is_valid(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        char32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-        for (std::size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 0x2)
+    bool utf8_is_valid(std::string_view text)
+    {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            std::size_t length = c < 0x80 ? 1
+                : (c >> 5) == 0x6         ? 2
+                : (c >> 4) == 0xE         ? 3
+                : (c >> 3) == 0x1E        ? 4
+                                          : 0;
+            if (length == 0 || i + length > text.size())
                 return false;
-            code = (code << 6) | (next & 0x3F);
+            char32_t code = length == 1 ? c
+                : length == 2           ? (c & 0x1F)
+                : length == 3           ? (c & 0x0F)
+                                        : (c & 0x07);
+            for (std::size_t k = 1; k < length; ++k) {
+                unsigned char next = static_cast<unsigned char>(text[i + k]);
+                if ((next >> 6) != 0x2)
+                    return false;
+                code = (code << 6) | (next & 0x3F);
+            }
+            constexpr char32_t smallest[5] = { 0, 0, 0x80, 0x800, 0x10000 };
+            if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+            i += length;
         }
-        constexpr char32_t smallest[5] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
+        return true;
     }
-    return true;
-}
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
+    bool starts_with_nocase(std::string_view text, std::string_view prefix)
+    {
+        if (text.size() < prefix.size())
             return false;
-    }
-    return true;
-}
-
-// The path of one file:// address; nothing for another scheme, a remote host or a bad name.
-std::optional<std::string> uri_path(std::string_view uri)
-{
-    if (!starts_with_nocase(uri, "file:"))
-        return std::nullopt;
-    std::string_view rest = uri.substr(5);
-    if (rest.substr(0, 2) == "//") {
-        rest.remove_prefix(2);
-        std::size_t slash = rest.find('/');
-        if (slash == std::string_view::npos)
-            return std::nullopt;
-        std::string_view host = rest.substr(0, slash);
-        if (!host.empty() && !starts_with_nocase(host, "localhost"))
-            return std::nullopt;
-        if (host.size() > 9)
-            return std::nullopt;
-        rest.remove_prefix(slash);
-    }
-    if (rest.empty() || rest[0] != '/')
-        return std::nullopt;
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] != '%') {
-            path += rest[i];
-            continue;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != prefix[i])
+                return false;
         }
-        if (i + 2 >= rest.size())
-            return std::nullopt;
-        int high = hex_value(rest[i + 1]), low = hex_value(rest[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        path += char(high * 16 + low);
-        i += 2;
+        return true;
     }
-    if (path.find('\0') != std::string::npos || !utf8_is_valid(path))
-        return std::nullopt;
-    return path;
-}
+
+    // The path of one file:// address; nothing for another scheme, a remote host or a bad name.
+    std::optional<std::string> uri_path(std::string_view uri)
+    {
+        if (!starts_with_nocase(uri, "file:"))
+            return std::nullopt;
+        std::string_view rest = uri.substr(5);
+        if (rest.substr(0, 2) == "//") {
+            rest.remove_prefix(2);
+            std::size_t slash = rest.find('/');
+            if (slash == std::string_view::npos)
+                return std::nullopt;
+            std::string_view host = rest.substr(0, slash);
+            if (!host.empty() && !starts_with_nocase(host, "localhost"))
+                return std::nullopt;
+            if (host.size() > 9)
+                return std::nullopt;
+            rest.remove_prefix(slash);
+        }
+        if (rest.empty() || rest[0] != '/')
+            return std::nullopt;
+        std::string path;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] != '%') {
+                path += rest[i];
+                continue;
+            }
+            if (i + 2 >= rest.size())
+                return std::nullopt;
+            int high = hex_value(rest[i + 1]), low = hex_value(rest[i + 2]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            path += char(high * 16 + low);
+            i += 2;
+        }
+        if (path.find('\0') != std::string::npos || !utf8_is_valid(path))
+            return std::nullopt;
+        return path;
+    }
 
 } // namespace
 
-std::string file_list_to_drop_files(std::vector<std::u16string> const& paths)
+std::string file_list_to_drop_files(const std::vector<std::u16string>& paths)
 {
     std::string block;
     write32(block, std::uint32_t(DROPFILES_SIZE)); // offset of the names
-    write32(block, 0);                             // point
+    write32(block, 0); // point
     write32(block, 0);
     write32(block, 0); // non-client flag
     write32(block, 1); // wide names
-    for (std::u16string const& path : paths)
+    for (const std::u16string& path : paths)
         block += utf16_to_le_bytes(path);
     block.append(2, '\0');
     return block;
@@ -362,7 +372,8 @@ std::optional<std::vector<std::u16string>> drop_files_to_file_list(std::string_v
         std::string narrow;
         bool terminated = false;
         while (at + unit <= block.size()) {
-            char16_t c = wide ? char16_t(static_cast<unsigned char>(block[at]) | static_cast<unsigned char>(block[at + 1]) << 8)
+            char16_t c = wide ? char16_t(static_cast<unsigned char>(block[at])
+                             | static_cast<unsigned char>(block[at + 1]) << 8)
                               : char16_t(static_cast<unsigned char>(block[at]));
             at += unit;
             if (c == 0) {
@@ -384,11 +395,11 @@ std::optional<std::vector<std::u16string>> drop_files_to_file_list(std::string_v
     }
 }
 
-std::string file_list_to_uri_list(std::vector<std::u16string> const& paths)
+std::string file_list_to_uri_list(const std::vector<std::u16string>& paths)
 {
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string list;
-    for (std::u16string const& path : paths) {
+    for (const std::u16string& path : paths) {
         list += "file://";
         for (char c : utf16_to_utf8(path)) {
             unsigned char b = static_cast<unsigned char>(c);

@@ -13,8 +13,8 @@
 // the drag is the XDND protocol: text/uri-list becomes CF_HDROP (local file:// names only), UTF-8 text
 // becomes CF_UNICODETEXT.
 
-#include "framework/os/window/clipboard.h"
 #include "framework/os/types.h"
+#include "framework/os/window/clipboard.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,10 +44,10 @@ public:
     using Fetch = std::function<std::optional<std::string>(std::uint32_t format)>;
 
     DropData() = default;
-    explicit DropData(std::vector<ClipboardItem> const& items);
+    explicit DropData(const std::vector<ClipboardItem>& items);
     DropData(std::vector<std::uint32_t> formats, Fetch fetch);
 
-    std::vector<std::uint32_t> const& formats() const { return m_formats; }
+    const std::vector<std::uint32_t>& formats() const { return m_formats; }
     bool has(std::uint32_t format) const;
     // The bytes of an offered format; nothing when it is not offered or the source did not deliver.
     std::optional<std::string> get(std::uint32_t format) const;
@@ -61,10 +61,12 @@ private:
 class DropTarget {
 public:
     virtual ~DropTarget() = default;
-    virtual void drag_enter(DropData const& data, std::uint32_t key_state, Point screen, std::uint32_t& effect) = 0;
+    virtual void drag_enter(
+        const DropData& data, std::uint32_t key_state, Point screen, std::uint32_t& effect)
+        = 0;
     virtual void drag_over(std::uint32_t key_state, Point screen, std::uint32_t& effect) = 0;
     virtual void drag_leave() = 0;
-    virtual void drop(DropData const& data, std::uint32_t key_state, Point screen, std::uint32_t& effect) = 0;
+    virtual void drop(const DropData& data, std::uint32_t key_state, Point screen, std::uint32_t& effect) = 0;
 };
 
 // Makes a window of this process a drop target (the target is borrowed until revoked or the window is
@@ -76,20 +78,20 @@ std::int32_t drop_target_revoke(WindowHandle window);
 // Headless backend: a drag from outside the program, as a user would make it: the pointer enters at
 // the first point, moves through the others and is released at the last one (or the drag is cancelled
 // there with `cancel`). Returns the effect of the drop, DROPEFFECT_NONE when nobody took it.
-std::uint32_t drop_simulate(std::vector<Point> const& path, std::vector<ClipboardItem> const& items,
-                            std::uint32_t key_state, std::uint32_t allowed_effects, bool cancel = false);
+std::uint32_t drop_simulate(const std::vector<Point>& path, const std::vector<ClipboardItem>& items,
+    std::uint32_t key_state, std::uint32_t allowed_effects, bool cancel = false);
 
 // ---- File lists ---------------------------------------------------------------------------------------
 
 // A DROPFILES block: a 20-byte header (offset of the names, point, non-client flag, wide flag) followed by
 // the UTF-16 names, each with its terminating zero, and one more zero at the end.
-std::string file_list_to_drop_files(std::vector<std::u16string> const& paths);
+std::string file_list_to_drop_files(const std::vector<std::u16string>& paths);
 // The names of a DROPFILES block, narrow (Windows-1252) or wide. Nothing when the block is 20 bytes or
 // less, its offset points outside it or a name runs past its end.
 std::optional<std::vector<std::u16string>> drop_files_to_file_list(std::string_view block);
 
 // A text/uri-list: one file:// address per line, CR LF after each, reserved bytes percent-encoded.
-std::string file_list_to_uri_list(std::vector<std::u16string> const& paths);
+std::string file_list_to_uri_list(const std::vector<std::u16string>& paths);
 // The local paths of a text/uri-list: comment lines are skipped, only file:// addresses with an empty
 // host or "localhost" count, and names that decode to a zero byte or to invalid UTF-8 are left out.
 std::vector<std::u16string> uri_list_to_file_list(std::string_view list);

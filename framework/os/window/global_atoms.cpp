@@ -14,156 +14,158 @@ namespace os {
 
 namespace {
 
-constexpr std::uint32_t ATOM_FIRST = 0xC000;
-constexpr std::size_t ATOMS_MAX = 0x4000;
-constexpr std::size_t NAME_UNITS_MAX = 255;
-constexpr std::size_t FILE_SIZE_MAX = ATOMS_MAX * (16 + NAME_UNITS_MAX * 6);
+    constexpr std::uint32_t ATOM_FIRST = 0xC000;
+    constexpr std::size_t ATOMS_MAX = 0x4000;
+    constexpr std::size_t NAME_UNITS_MAX = 255;
+    constexpr std::size_t FILE_SIZE_MAX = ATOMS_MAX * (16 + NAME_UNITS_MAX * 6);
 
-std::mutex g_lock;
-std::string g_path_override;
+    std::mutex g_lock;
+    std::string g_path_override;
 
-// One slot a line: the use count, a space, and the name as hexadecimal UTF-8 (names may hold any
-// character, line breaks included). A count of 0 is a free slot.
-struct Slot {
-    std::uint32_t count = 0;
-    std::u16string name;
-};
+    // One slot a line: the use count, a space, and the name as hexadecimal UTF-8 (names may hold any
+    // character, line breaks included). A count of 0 is a free slot.
+    struct Slot {
+        std::uint32_t count = 0;
+        std::u16string name;
+    };
 
-std::string path_get()
-{
-    if (!g_path_override.empty())
-        return g_path_override;
-    std::string folder = private_runtime_folder();
-    return folder.empty() ? std::string() : folder + "/corvane-global-atoms";
-}
-
-int global_atoms_table_open()
-{
-    std::string path = path_get();
-    return path.empty() ? -1 : shared_table_open(path, FILE_SIZE_MAX, LOCK_EX);
-}
-
-int global_atoms_hex_value(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::vector<Slot> table_read(int fd)
-{
-    std::string content;
-    char buffer[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0 || content.size() > FILE_SIZE_MAX)
-            break;
-        content.append(buffer, std::size_t(got));
+    std::string path_get()
+    {
+        if (!g_path_override.empty())
+            return g_path_override;
+        std::string folder = private_runtime_folder();
+        return folder.empty() ? std::string() : folder + "/corvane-global-atoms";
     }
-    std::vector<Slot> slots;
-    std::size_t start = 0;
-    while (slots.size() < ATOMS_MAX) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            break;
-        std::string_view line(content.data() + start, end - start);
-        start = end + 1;
-        Slot slot;
-        std::size_t space = line.find(' ');
-        if (space != std::string_view::npos && space > 0 && space <= 9) {
-            std::uint32_t count = 0;
-            bool digits = true;
-            for (char c : line.substr(0, space)) {
-                if (c < '0' || c > '9')
-                    digits = false;
-                else
-                    count = count * 10 + std::uint32_t(c - '0');
-            }
-            std::string_view hex = line.substr(space + 1);
-            std::string bytes;
-            bool good = digits && hex.size() % 2 == 0;
-            for (std::size_t i = 0; good && i < hex.size(); i += 2) {
-                int high = global_atoms_hex_value(hex[i]), low = global_atoms_hex_value(hex[i + 1]);
-                good = high >= 0 && low >= 0;
-                bytes += char(high * 16 + low);
-            }
-            if (good && count > 0) {
-                slot.count = count;
-                slot.name = utf8_to_utf16(bytes);
-            }
+
+    int global_atoms_table_open()
+    {
+        std::string path = path_get();
+        return path.empty() ? -1 : shared_table_open(path, FILE_SIZE_MAX, LOCK_EX);
+    }
+
+    int global_atoms_hex_value(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    }
+
+    std::vector<Slot> table_read(int fd)
+    {
+        std::string content;
+        char buffer[4096];
+        lseek(fd, 0, SEEK_SET);
+        for (;;) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0 || content.size() > FILE_SIZE_MAX)
+                break;
+            content.append(buffer, std::size_t(got));
         }
-        slots.push_back(std::move(slot)); // a damaged line is a free slot; the numbering stays
-    }
-    return slots;
-}
-
-bool table_write(int fd, std::vector<Slot> const& slots)
-{
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string content;
-    for (Slot const& slot : slots) {
-        content += std::to_string(slot.count);
-        content += ' ';
-        if (slot.count > 0) {
-            for (unsigned char b : utf16_to_utf8(slot.name)) {
-                content += HEX[b >> 4];
-                content += HEX[b & 15];
+        std::vector<Slot> slots;
+        std::size_t start = 0;
+        while (slots.size() < ATOMS_MAX) {
+            std::size_t end = content.find('\n', start);
+            if (end == std::string::npos)
+                break;
+            std::string_view line(content.data() + start, end - start);
+            start = end + 1;
+            Slot slot;
+            std::size_t space = line.find(' ');
+            if (space != std::string_view::npos && space > 0 && space <= 9) {
+                std::uint32_t count = 0;
+                bool digits = true;
+                for (char c : line.substr(0, space)) {
+                    if (c < '0' || c > '9')
+                        digits = false;
+                    else
+                        count = count * 10 + std::uint32_t(c - '0');
+                }
+                std::string_view hex = line.substr(space + 1);
+                std::string bytes;
+                bool good = digits && hex.size() % 2 == 0;
+                for (std::size_t i = 0; good && i < hex.size(); i += 2) {
+                    int high = global_atoms_hex_value(hex[i]), low = global_atoms_hex_value(hex[i + 1]);
+                    good = high >= 0 && low >= 0;
+                    bytes += char(high * 16 + low);
+                }
+                if (good && count > 0) {
+                    slot.count = count;
+                    slot.name = utf8_to_utf16(bytes);
+                }
             }
+            slots.push_back(std::move(slot)); // a damaged line is a free slot; the numbering stays
         }
-        content += '\n';
+        return slots;
     }
-    if (ftruncate(fd, 0) != 0)
-        return false;
-    return pwrite(fd, content.data(), content.size(), 0) == ssize_t(content.size());
-}
 
-bool name_acceptable(std::u16string_view name)
-{
-    return !name.empty() && name.size() <= NAME_UNITS_MAX;
-}
-
-std::size_t slot_find(std::vector<Slot> const& slots, std::u16string_view name)
-{
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].count > 0 && detail::ascii_equal_nocase(slots[i].name, name))
-            return i;
+    bool table_write(int fd, const std::vector<Slot>& slots)
+    {
+        static constexpr char HEX[] = "0123456789abcdef";
+        std::string content;
+        for (const Slot& slot : slots) {
+            content += std::to_string(slot.count);
+            content += ' ';
+            if (slot.count > 0) {
+                for (unsigned char b : utf16_to_utf8(slot.name)) {
+                    content += HEX[b >> 4];
+                    content += HEX[b & 15];
+                }
+            }
+            content += '\n';
+        }
+        if (ftruncate(fd, 0) != 0)
+            return false;
+        return pwrite(fd, content.data(), content.size(), 0) == ssize_t(content.size());
     }
-    return slots.size();
-}
 
-std::uint16_t atom_add(std::u16string_view name, bool exact)
-{
-    if (!name_acceptable(name))
-        return 0;
-    std::lock_guard guard(g_lock);
-    int fd = global_atoms_table_open();
-    if (fd < 0)
-        return 0;
-    std::vector<Slot> slots = table_read(fd);
-    std::size_t index = slot_find(slots, name);
-    if (index < slots.size()) {
-        if (exact && slots[index].name != name) {
-            close(fd);
+    bool name_acceptable(std::u16string_view name)
+    {
+        return !name.empty() && name.size() <= NAME_UNITS_MAX;
+    }
+
+    std::size_t slot_find(const std::vector<Slot>& slots, std::u16string_view name)
+    {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i].count > 0 && detail::ascii_equal_nocase(slots[i].name, name))
+                return i;
+        }
+        return slots.size();
+    }
+
+    std::uint16_t atom_add(std::u16string_view name, bool exact)
+    {
+        if (!name_acceptable(name))
             return 0;
-        }
-        ++slots[index].count;
-    } else {
-        index = 0;
-        while (index < slots.size() && slots[index].count > 0)
-            ++index;
-        if (index >= ATOMS_MAX) {
-            close(fd);
+        std::lock_guard guard(g_lock);
+        int fd = global_atoms_table_open();
+        if (fd < 0)
             return 0;
+        std::vector<Slot> slots = table_read(fd);
+        std::size_t index = slot_find(slots, name);
+        if (index < slots.size()) {
+            if (exact && slots[index].name != name) {
+                close(fd);
+                return 0;
+            }
+            ++slots[index].count;
+        } else {
+            index = 0;
+            while (index < slots.size() && slots[index].count > 0)
+                ++index;
+            if (index >= ATOMS_MAX) {
+                close(fd);
+                return 0;
+            }
+            if (index == slots.size())
+                slots.emplace_back();
+            slots[index] = { 1, std::u16string(name) };
         }
-        if (index == slots.size())
-            slots.emplace_back();
-        slots[index] = { 1, std::u16string(name) };
+        bool written = table_write(fd, slots);
+        close(fd);
+        return written ? std::uint16_t(ATOM_FIRST + index) : 0;
     }
-    bool written = table_write(fd, slots);
-    close(fd);
-    return written ? std::uint16_t(ATOM_FIRST + index) : 0;
-}
 
 } // namespace
 
@@ -227,7 +229,7 @@ bool global_atom_delete(std::uint16_t atom)
     return known;
 }
 
-void global_atoms_path_set(std::string const& path)
+void global_atoms_path_set(const std::string& path)
 {
     std::lock_guard guard(g_lock);
     g_path_override = path;

@@ -27,6 +27,6 @@ std::optional<std::u16string> global_atom_name_get(std::uint16_t atom);
 bool global_atom_delete(std::uint16_t atom);
 
 // Chooses another table file (tests); an empty path returns to the default.
-void global_atoms_path_set(std::string const& path);
+void global_atoms_path_set(const std::string& path);
 
 } // namespace os

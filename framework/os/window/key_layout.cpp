@@ -2,14 +2,13 @@
 // server's keymap, headless from the US layout, which is also the default answer here.
 
 #include "framework/os/window/keyboard.h"
-
 #include "framework/os/window/window_system_internal.h"
 
 namespace os {
 
 using namespace detail;
 
-char32_t Backend::key_character(std::uint32_t virtual_key, KeyModifiers const& state)
+char32_t Backend::key_character(std::uint32_t virtual_key, const KeyModifiers& state)
 {
     return virtual_key_character_us(virtual_key, state);
 }
@@ -30,7 +29,7 @@ std::int16_t Backend::character_key(char32_t character)
     return -1;
 }
 
-char32_t virtual_key_character(std::uint32_t virtual_key, KeyModifiers const& state)
+char32_t virtual_key_character(std::uint32_t virtual_key, const KeyModifiers& state)
 {
     State* s = state_get();
     return s ? s->backend->key_character(virtual_key, state) : 0;

@@ -20,8 +20,8 @@ struct KeyModifiers {
 // keys answer VK_NUMPAD0-9 and VK_DECIMAL while NumLock is on and Shift is up, else their navigation key.
 // `extended` tells whether the key is one of the extended keys (arrows and the navigation block
 // outside the keypad, right Ctrl and Alt, keypad Enter and /).
-std::uint32_t keysym_to_virtual_key(unsigned long keysym, unsigned long keypad_symbol, KeyModifiers const& state,
-                                    bool& extended);
+std::uint32_t keysym_to_virtual_key(
+    unsigned long keysym, unsigned long keypad_symbol, const KeyModifiers& state, bool& extended);
 
 // The X key symbol that types a virtual key (for synthetic input); 0 when there is none.
 unsigned long virtual_key_to_keysym(std::uint32_t virtual_key);
@@ -32,12 +32,12 @@ std::uint32_t virtual_key_scan_code(std::uint32_t virtual_key, bool& extended);
 // The character a virtual key produces on the US layout with the given modifiers, as WM_CHAR would
 // carry it: letters follow Shift and Caps Lock, Ctrl with a letter gives its control code (Ctrl+A is 1),
 // keypad digits need NumLock. 0 when the key produces no character.
-char32_t virtual_key_character_us(std::uint32_t virtual_key, KeyModifiers const& state);
+char32_t virtual_key_character_us(std::uint32_t virtual_key, const KeyModifiers& state);
 
 // The same for the keyboard layout in use (the X keymap and its active group under X11, the US layout
 // headless), as ToUnicode answers it: AltGr is Ctrl with Alt. 0 for a dead key, a key without a
 // character, or when the window system is not running.
-char32_t virtual_key_character(std::uint32_t virtual_key, KeyModifiers const& state);
+char32_t virtual_key_character(std::uint32_t virtual_key, const KeyModifiers& state);
 
 // The key that types a character on the layout in use, as VkKeyScan answers it: the virtual key in the
 // low byte and the modifiers in the high byte (1 Shift, 2 Ctrl, 4 Alt; AltGr is 6); -1 when no key of

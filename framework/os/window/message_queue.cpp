@@ -22,520 +22,555 @@ using namespace detail;
 
 namespace {
 
-constexpr std::uint32_t TIMER_ELAPSE_MIN_MS = 10;
-constexpr std::size_t POSTED_MESSAGES_MAX = 100000000;
-// A thread message is refused once this many posted messages wait, as the system the message model
-// comes from refuses them.
-constexpr std::size_t THREAD_MESSAGES_MAX = 10000;
+    constexpr std::uint32_t TIMER_ELAPSE_MIN_MS = 10;
+    constexpr std::size_t POSTED_MESSAGES_MAX = 100000000;
+    // A thread message is refused once this many posted messages wait, as the system the message model
+    // comes from refuses them.
+    constexpr std::size_t THREAD_MESSAGES_MAX = 10000;
 
-LParam make_lparam(std::int32_t low, std::int32_t high)
-{
-    return LParam(std::uint32_t(low & 0xFFFF) | (std::uint32_t(high & 0xFFFF) << 16));
-}
+    LParam make_lparam(std::int32_t low, std::int32_t high)
+    {
+        return LParam(std::uint32_t(low & 0xFFFF) | (std::uint32_t(high & 0xFFFF) << 16));
+    }
 
-bool in_range(std::uint32_t message, std::uint32_t first, std::uint32_t last)
-{
-    return (first == 0 && last == 0) || (message >= first && message <= last);
-}
+    bool in_range(std::uint32_t message, std::uint32_t first, std::uint32_t last)
+    {
+        return (first == 0 && last == 0) || (message >= first && message <= last);
+    }
 
-// True when the message's window is the filter window or one of its descendants.
-bool window_matches(WindowHandle window, WindowHandle filter)
-{
-    if (is_null(filter))
-        return true;
-    for (WindowHandle w = window; !is_null(w); w = window_parent_get(w)) {
-        if (w == filter)
+    // True when the message's window is the filter window or one of its descendants.
+    bool window_matches(WindowHandle window, WindowHandle filter)
+    {
+        if (is_null(filter))
             return true;
-    }
-    return false;
-}
-
-std::uint32_t mouse_key_flags(State& s)
-{
-    std::uint32_t flags = 0;
-    if (s.async_key_state[VK_LBUTTON] & 0x80) flags |= MK_LBUTTON;
-    if (s.async_key_state[VK_RBUTTON] & 0x80) flags |= MK_RBUTTON;
-    if (s.async_key_state[VK_MBUTTON] & 0x80) flags |= MK_MBUTTON;
-    if (s.async_key_state[VK_SHIFT] & 0x80) flags |= MK_SHIFT;
-    if (s.async_key_state[VK_CONTROL] & 0x80) flags |= MK_CONTROL;
-    return flags;
-}
-
-// Handles the sends waiting from other threads; false when a procedure stopped the system meanwhile.
-bool process_sent_messages(State& s)
-{
-    for (;;) {
-        SentMessage* sent = nullptr;
-        {
-            std::lock_guard guard(s.queue_lock);
-            if (s.sent.empty())
+        for (WindowHandle w = window; !is_null(w); w = window_parent_get(w)) {
+            if (w == filter)
                 return true;
-            sent = s.sent.front();
-            s.sent.pop_front();
-            s.sent_handling = sent;
         }
-        LResult result = 0;
-        if (WindowRecord* r = record_get(sent->window))
-            result = r->procedure(sent->window, sent->message, sent->wparam, sent->lparam);
-        if (state_get() != &s)
-            return false; // the procedure stopped the system, which released the sender
-        {
-            std::lock_guard guard(s.queue_lock);
-            s.sent_handling = nullptr;
-            if (!sent->done) {
-                sent->result = result;
-                sent->done = true;
+        return false;
+    }
+
+    std::uint32_t mouse_key_flags(State& s)
+    {
+        std::uint32_t flags = 0;
+        if (s.async_key_state[VK_LBUTTON] & 0x80)
+            flags |= MK_LBUTTON;
+        if (s.async_key_state[VK_RBUTTON] & 0x80)
+            flags |= MK_RBUTTON;
+        if (s.async_key_state[VK_MBUTTON] & 0x80)
+            flags |= MK_MBUTTON;
+        if (s.async_key_state[VK_SHIFT] & 0x80)
+            flags |= MK_SHIFT;
+        if (s.async_key_state[VK_CONTROL] & 0x80)
+            flags |= MK_CONTROL;
+        return flags;
+    }
+
+    // Handles the sends waiting from other threads; false when a procedure stopped the system meanwhile.
+    bool process_sent_messages(State& s)
+    {
+        for (;;) {
+            SentMessage* sent = nullptr;
+            {
+                std::lock_guard guard(s.queue_lock);
+                if (s.sent.empty())
+                    return true;
+                sent = s.sent.front();
+                s.sent.pop_front();
+                s.sent_handling = sent;
             }
+            LResult result = 0;
+            if (WindowRecord* r = record_get(sent->window))
+                result = r->procedure(sent->window, sent->message, sent->wparam, sent->lparam);
+            if (state_get() != &s)
+                return false; // the procedure stopped the system, which released the sender
+            {
+                std::lock_guard guard(s.queue_lock);
+                s.sent_handling = nullptr;
+                if (!sent->done) {
+                    sent->result = result;
+                    sent->done = true;
+                }
+            }
+            s.sent_done.notify_all();
         }
-        s.sent_done.notify_all();
     }
-}
 
-// ---- Cooking raw input ---------------------------------------------------------------------------
+    // ---- Cooking raw input ---------------------------------------------------------------------------
 
-// The window under a screen point that does not answer HTTRANSPARENT, with its hit-test code.
-WindowHandle mouse_target(State& s, Point screen, int& hit)
-{
-    for (WindowHandle top : std::vector<WindowHandle>(s.top_levels)) {
-        WindowRecord* r = record_get(top);
-        if (!r || !(r->style & WS_VISIBLE) || r->minimized || !window_covers(*r, screen))
-            continue;
-        WindowHandle window = window_from_point(screen);
-        if (window_top_level_get(window) != top) {
-            // A window above this one answered transparent: look inside this one directly.
-            window = top;
+    // The window under a screen point that does not answer HTTRANSPARENT, with its hit-test code.
+    WindowHandle mouse_target(State& s, Point screen, int& hit)
+    {
+        for (WindowHandle top : std::vector<WindowHandle>(s.top_levels)) {
+            WindowRecord* r = record_get(top);
+            if (!r || !(r->style & WS_VISIBLE) || r->minimized || !window_covers(*r, screen))
+                continue;
+            WindowHandle window = window_from_point(screen);
+            if (window_top_level_get(window) != top) {
+                // A window above this one answered transparent: look inside this one directly.
+                window = top;
+            }
+            hit = int(message_send(window, WM_NCHITTEST, 0, make_lparam(screen.x, screen.y)));
+            if (hit == HTTRANSPARENT)
+                continue;
+            return window;
         }
-        hit = int(message_send(window, WM_NCHITTEST, 0, make_lparam(screen.x, screen.y)));
-        if (hit == HTTRANSPARENT)
-            continue;
-        return window;
+        hit = HTNOWHERE;
+        return {};
     }
-    hit = HTNOWHERE;
-    return {};
-}
 
-void set_cursor_message(WindowHandle window, int hit, std::uint32_t message)
-{
-    message_send(window, WM_SETCURSOR, WParam(handle_value(window)), make_lparam(hit, std::int32_t(message)));
-}
+    void set_cursor_message(WindowHandle window, int hit, std::uint32_t message)
+    {
+        message_send(
+            window, WM_SETCURSOR, WParam(handle_value(window)), make_lparam(hit, std::int32_t(message)));
+    }
 
-bool cook_mouse(State& s, InputEntry& entry)
-{
-    RawInput const& raw = entry.raw;
-    Message& m = entry.message;
-    m.time = raw.time;
-    m.point = raw.point;
-    if (raw.kind == RawInput::Kind::Wheel) {
-        WindowHandle target = s.focus;
-        if (is_null(target))
-            target = s.active;
-        if (is_null(target)) {
-            int hit = 0;
+    bool cook_mouse(State& s, InputEntry& entry)
+    {
+        const RawInput& raw = entry.raw;
+        Message& m = entry.message;
+        m.time = raw.time;
+        m.point = raw.point;
+        if (raw.kind == RawInput::Kind::Wheel) {
+            WindowHandle target = s.focus;
+            if (is_null(target))
+                target = s.active;
+            if (is_null(target)) {
+                int hit = 0;
+                target = mouse_target(s, raw.point, hit);
+            }
+            if (is_null(target))
+                return false;
+            m.window = target;
+            m.message = raw.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+            m.wparam = WParam((std::uint32_t(raw.wheel_delta & 0xFFFF) << 16) | raw.mouse_keys);
+            m.lparam = make_lparam(raw.point.x, raw.point.y);
+            return true;
+        }
+
+        std::uint32_t client_message = WM_MOUSEMOVE;
+        if (raw.kind == RawInput::Kind::Button)
+            client_message = std::uint32_t(WM_LBUTTONDOWN + 3 * raw.button + (raw.up ? 1 : 0));
+
+        WindowHandle target {};
+        int hit = HTCLIENT;
+        if (!is_null(s.capture) && record_get(s.capture)) {
+            target = s.capture;
+        } else {
             target = mouse_target(s, raw.point, hit);
-        }
-        if (is_null(target))
-            return false;
-        m.window = target;
-        m.message = raw.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
-        m.wparam = WParam((std::uint32_t(raw.wheel_delta & 0xFFFF) << 16) | raw.mouse_keys);
-        m.lparam = make_lparam(raw.point.x, raw.point.y);
-        return true;
-    }
-
-    std::uint32_t client_message = WM_MOUSEMOVE;
-    if (raw.kind == RawInput::Kind::Button)
-        client_message = std::uint32_t(WM_LBUTTONDOWN + 3 * raw.button + (raw.up ? 1 : 0));
-
-    WindowHandle target {};
-    int hit = HTCLIENT;
-    if (!is_null(s.capture) && record_get(s.capture)) {
-        target = s.capture;
-    } else {
-        target = mouse_target(s, raw.point, hit);
-        if (is_null(target))
-            return false;
-        WindowRecord* top = record_get(window_top_level_get(target));
-        if (!top || (top->style & WS_DISABLED)) {
-            // Input to a disabled window is dropped; the cursor is still set.
-            if (top)
-                set_cursor_message(target, HTERROR, client_message);
-            return false;
-        }
-        set_cursor_message(target, hit, client_message);
-        if (!record_get(target))
-            return false;
-    }
-
-    if (raw.kind == RawInput::Kind::Button && !raw.up && is_null(s.capture)) {
-        WindowHandle top = window_top_level_get(target);
-        WindowRecord* t = record_get(top);
-        if (t && s.active != top && !(t->ex_style & WS_EX_NOACTIVATE)) {
-            LResult answer = message_send(target, WM_MOUSEACTIVATE, WParam(handle_value(top)),
-                                          make_lparam(hit, std::int32_t(client_message)));
-            if (answer == MA_ACTIVATE || answer == 2 /* activate and eat */)
-                window_active_set(top);
-            if (answer == 2 || answer == 4 /* no activate and eat */)
+            if (is_null(target))
+                return false;
+            WindowRecord* top = record_get(window_top_level_get(target));
+            if (!top || (top->style & WS_DISABLED)) {
+                // Input to a disabled window is dropped; the cursor is still set.
+                if (top)
+                    set_cursor_message(target, HTERROR, client_message);
+                return false;
+            }
+            set_cursor_message(target, hit, client_message);
+            if (!record_get(target))
                 return false;
         }
-        if (!record_get(target))
-            return false;
-    }
 
-    m.window = target;
-    if (hit == HTCLIENT) {
-        Point client = window_screen_to_client(target, raw.point);
-        m.message = client_message;
-        m.wparam = raw.mouse_keys;
-        m.lparam = make_lparam(client.x, client.y);
-    } else {
-        m.message = client_message - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
-        m.wparam = WParam(hit);
-        m.lparam = make_lparam(raw.point.x, raw.point.y);
-    }
+        if (raw.kind == RawInput::Kind::Button && !raw.up && is_null(s.capture)) {
+            WindowHandle top = window_top_level_get(target);
+            WindowRecord* t = record_get(top);
+            if (t && s.active != top && !(t->ex_style & WS_EX_NOACTIVATE)) {
+                LResult answer = message_send(target, WM_MOUSEACTIVATE, WParam(handle_value(top)),
+                    make_lparam(hit, std::int32_t(client_message)));
+                if (answer == MA_ACTIVATE || answer == 2 /* activate and eat */)
+                    window_active_set(top);
+                if (answer == 2 || answer == 4 /* no activate and eat */)
+                    return false;
+            }
+            if (!record_get(target))
+                return false;
+        }
 
-    if (raw.kind == RawInput::Kind::Button && !raw.up) {
-        bool non_client = hit != HTCLIENT;
-        auto& last = s.last_press;
-        // The desktop's double-click time and distance (the distance is half the rectangle's width).
-        DesktopSettings const& settings = desktop_settings_get();
-        bool near = std::abs(raw.point.x - last.point.x) <= settings.double_click_distance
-            && std::abs(raw.point.y - last.point.y) <= settings.double_click_distance;
-        bool double_click = last.window == target && last.button == raw.button && last.non_client == non_client && near
-            && raw.time - last.time < std::uint32_t(settings.double_click_ms);
-        WindowRecord* r = record_get(target);
-        if (double_click && (non_client || (r && (r->class_style & CS_DBLCLKS)))) {
-            m.message += 2;
-            last.window = {};
+        m.window = target;
+        if (hit == HTCLIENT) {
+            Point client = window_screen_to_client(target, raw.point);
+            m.message = client_message;
+            m.wparam = raw.mouse_keys;
+            m.lparam = make_lparam(client.x, client.y);
         } else {
-            last.window = target;
-            last.button = raw.button;
-            last.time = raw.time;
-            last.point = raw.point;
-            last.non_client = non_client;
+            m.message = client_message - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
+            m.wparam = WParam(hit);
+            m.lparam = make_lparam(raw.point.x, raw.point.y);
+        }
+
+        if (raw.kind == RawInput::Kind::Button && !raw.up) {
+            bool non_client = hit != HTCLIENT;
+            auto& last = s.last_press;
+            // The desktop's double-click time and distance (the distance is half the rectangle's width).
+            const DesktopSettings& settings = desktop_settings_get();
+            bool near = std::abs(raw.point.x - last.point.x) <= settings.double_click_distance
+                && std::abs(raw.point.y - last.point.y) <= settings.double_click_distance;
+            bool double_click = last.window == target && last.button == raw.button
+                && last.non_client == non_client && near
+                && raw.time - last.time < std::uint32_t(settings.double_click_ms);
+            WindowRecord* r = record_get(target);
+            if (double_click && (non_client || (r && (r->class_style & CS_DBLCLKS)))) {
+                m.message += 2;
+                last.window = {};
+            } else {
+                last.window = target;
+                last.button = raw.button;
+                last.time = raw.time;
+                last.point = raw.point;
+                last.non_client = non_client;
+            }
+        }
+        return true;
+    }
+
+    bool cook_key(State& s, InputEntry& entry)
+    {
+        const RawInput& raw = entry.raw;
+        Message& m = entry.message;
+        bool alt = (s.async_key_state[VK_MENU] & 0x80) != 0;
+        bool ctrl = (s.async_key_state[VK_CONTROL] & 0x80) != 0;
+        WindowHandle target = s.focus;
+        bool system = (alt && !ctrl) || raw.virtual_key == VK_F10 || raw.virtual_key == VK_MENU;
+        if (is_null(target) || !record_get(target)) {
+            target = s.active;
+            system = true;
+        }
+        if (is_null(target) || !record_get(target))
+            return false;
+        std::uint32_t bits = 1 | (raw.scan_code & 0xFF) << 16;
+        if (raw.extended)
+            bits |= KF_EXTENDED_BIT;
+        if (alt && !ctrl)
+            bits |= KF_ALTDOWN_BIT;
+        if (raw.up)
+            bits |= KF_REPEAT_BIT | KF_UP_BIT;
+        else if (s.key_state[raw.virtual_key & 0xFF] & 0x80)
+            bits |= KF_REPEAT_BIT;
+        m.window = target;
+        m.message = system ? (raw.up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (raw.up ? WM_KEYUP : WM_KEYDOWN);
+        m.wparam = raw.virtual_key;
+        m.lparam = LParam(std::int32_t(bits));
+        m.time = raw.time;
+        m.point = s.pointer;
+        m.character = raw.up ? 0 : raw.character;
+        return true;
+    }
+
+    // Cooks the entry if needed; false when it has no window and is dropped.
+    bool cook(State& s, InputEntry& entry)
+    {
+        if (entry.cooked)
+            return !entry.dropped;
+        entry.cooked = true;
+        bool kept = entry.raw.kind == RawInput::Kind::Key ? cook_key(s, entry) : cook_mouse(s, entry);
+        entry.dropped = !kept;
+        return kept;
+    }
+
+    // The thread's key state follows the key and button messages as they are taken.
+    void key_state_follow(State& s, const Message& m)
+    {
+        auto set = [&](std::uint32_t vk, bool down) {
+            std::uint8_t& state = s.key_state[vk & 0xFF];
+            bool was_down = (state & 0x80) != 0;
+            state = std::uint8_t((state & 0x01) | (down ? 0x80 : 0));
+            if (down && !was_down && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL))
+                state ^= 0x01;
+        };
+        switch (m.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+            set(std::uint32_t(m.wparam), down);
+            // Alt alone (down and up with no other key between) asks for the window menu; the flag is
+            // cleared by the default procedure when it handles the release.
+            if (m.wparam == VK_MENU) {
+                if (down)
+                    s.alt_alone = true;
+            } else if (down) {
+                s.alt_alone = false;
+            }
+            break;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_NCLBUTTONDBLCLK:
+            set(VK_LBUTTON, true);
+            break;
+        case WM_LBUTTONUP:
+        case WM_NCLBUTTONUP:
+            set(VK_LBUTTON, false);
+            break;
+        case WM_RBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_NCRBUTTONDBLCLK:
+            set(VK_RBUTTON, true);
+            break;
+        case WM_RBUTTONUP:
+        case WM_NCRBUTTONUP:
+            set(VK_RBUTTON, false);
+            break;
+        case WM_MBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+        case WM_NCMBUTTONDBLCLK:
+            set(VK_MBUTTON, true);
+            break;
+        case WM_MBUTTONUP:
+        case WM_NCMBUTTONUP:
+            set(VK_MBUTTON, false);
+            break;
+        default:
+            break;
         }
     }
-    return true;
-}
 
-bool cook_key(State& s, InputEntry& entry)
-{
-    RawInput const& raw = entry.raw;
-    Message& m = entry.message;
-    bool alt = (s.async_key_state[VK_MENU] & 0x80) != 0;
-    bool ctrl = (s.async_key_state[VK_CONTROL] & 0x80) != 0;
-    WindowHandle target = s.focus;
-    bool system = (alt && !ctrl) || raw.virtual_key == VK_F10 || raw.virtual_key == VK_MENU;
-    if (is_null(target) || !record_get(target)) {
-        target = s.active;
-        system = true;
+    bool is_input_kind(std::uint32_t kinds, RawInput::Kind kind)
+    {
+        if (kind == RawInput::Kind::Key)
+            return (kinds & QS_KEY) != 0;
+        if (kind == RawInput::Kind::PointerMove)
+            return (kinds & QS_MOUSEMOVE) != 0;
+        return (kinds & QS_MOUSEBUTTON) != 0;
     }
-    if (is_null(target) || !record_get(target))
-        return false;
-    std::uint32_t bits = 1 | (raw.scan_code & 0xFF) << 16;
-    if (raw.extended)
-        bits |= KF_EXTENDED_BIT;
-    if (alt && !ctrl)
-        bits |= KF_ALTDOWN_BIT;
-    if (raw.up)
-        bits |= KF_REPEAT_BIT | KF_UP_BIT;
-    else if (s.key_state[raw.virtual_key & 0xFF] & 0x80)
-        bits |= KF_REPEAT_BIT;
-    m.window = target;
-    m.message = system ? (raw.up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (raw.up ? WM_KEYUP : WM_KEYDOWN);
-    m.wparam = raw.virtual_key;
-    m.lparam = LParam(std::int32_t(bits));
-    m.time = raw.time;
-    m.point = s.pointer;
-    m.character = raw.up ? 0 : raw.character;
-    return true;
-}
 
-// Cooks the entry if needed; false when it has no window and is dropped.
-bool cook(State& s, InputEntry& entry)
-{
-    if (entry.cooked)
-        return !entry.dropped;
-    entry.cooked = true;
-    bool kept = entry.raw.kind == RawInput::Kind::Key ? cook_key(s, entry) : cook_mouse(s, entry);
-    entry.dropped = !kept;
-    return kept;
-}
+    // ---- Paint and timers ----------------------------------------------------------------------------
 
-// The thread's key state follows the key and button messages as they are taken.
-void key_state_follow(State& s, Message const& m)
-{
-    auto set = [&](std::uint32_t vk, bool down) {
-        std::uint8_t& state = s.key_state[vk & 0xFF];
-        bool was_down = (state & 0x80) != 0;
-        state = std::uint8_t((state & 0x01) | (down ? 0x80 : 0));
-        if (down && !was_down && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL))
-            state ^= 0x01;
-    };
-    switch (m.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYUP: {
-        bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
-        set(std::uint32_t(m.wparam), down);
-        // Alt alone (down and up with no other key between) asks for the window menu; the flag is
-        // cleared by the default procedure when it handles the release.
-        if (m.wparam == VK_MENU) {
-            if (down)
-                s.alt_alone = true;
-        } else if (down) {
-            s.alt_alone = false;
+    WindowRecord* paint_candidate(WindowRecord* r, WindowHandle filter)
+    {
+        if (!r || !(r->style & WS_VISIBLE) || r->minimized)
+            return nullptr;
+        if (!r->invalid.is_empty() && window_matches(r->handle, filter))
+            return r;
+        for (WindowHandle child : r->children) {
+            if (WindowRecord* found = paint_candidate(record_get(child), filter))
+                return found;
         }
-        break;
-    }
-    case WM_LBUTTONDOWN: case WM_NCLBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDBLCLK: set(VK_LBUTTON, true); break;
-    case WM_LBUTTONUP: case WM_NCLBUTTONUP: set(VK_LBUTTON, false); break;
-    case WM_RBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDBLCLK: set(VK_RBUTTON, true); break;
-    case WM_RBUTTONUP: case WM_NCRBUTTONUP: set(VK_RBUTTON, false); break;
-    case WM_MBUTTONDOWN: case WM_NCMBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_NCMBUTTONDBLCLK: set(VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: case WM_NCMBUTTONUP: set(VK_MBUTTON, false); break;
-    default: break;
-    }
-}
-
-bool is_input_kind(std::uint32_t kinds, RawInput::Kind kind)
-{
-    if (kind == RawInput::Kind::Key)
-        return (kinds & QS_KEY) != 0;
-    if (kind == RawInput::Kind::PointerMove)
-        return (kinds & QS_MOUSEMOVE) != 0;
-    return (kinds & QS_MOUSEBUTTON) != 0;
-}
-
-// ---- Paint and timers ----------------------------------------------------------------------------
-
-WindowRecord* paint_candidate(WindowRecord* r, WindowHandle filter)
-{
-    if (!r || !(r->style & WS_VISIBLE) || r->minimized)
         return nullptr;
-    if (!r->invalid.is_empty() && window_matches(r->handle, filter))
-        return r;
-    for (WindowHandle child : r->children) {
-        if (WindowRecord* found = paint_candidate(record_get(child), filter))
-            return found;
-    }
-    return nullptr;
-}
-
-struct TimerChoice {
-    WindowRecord* window = nullptr;
-    Timer* timer = nullptr;
-};
-
-void timers_collect(WindowRecord* r, WindowHandle filter, std::uint64_t& earliest, TimerChoice& choice, bool with_blink)
-{
-    if (!r)
-        return;
-    if (window_matches(r->handle, filter)) {
-        for (Timer& t : r->timers) {
-            if (t.caret_blink && !with_blink)
-                continue;
-            if (t.due_ms < earliest) {
-                earliest = t.due_ms;
-                choice = { r, &t };
-            }
-        }
-    }
-    for (WindowHandle child : r->children)
-        timers_collect(record_get(child), filter, earliest, choice, with_blink);
-}
-
-// The timer due first; the caret's blink counts only for the wait, as it makes no message.
-TimerChoice timer_earliest(State& s, WindowHandle filter, bool with_blink = false)
-{
-    std::uint64_t earliest = UINT64_MAX;
-    TimerChoice choice;
-    for (WindowHandle top : s.top_levels)
-        timers_collect(record_get(top), filter, earliest, choice, with_blink);
-    return choice;
-}
-
-// ---- Retrieval -----------------------------------------------------------------------------------
-
-bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, std::uint32_t last, std::uint32_t flags)
-{
-    bool remove = (flags & PM_REMOVE) != 0;
-    std::uint32_t kinds = flags >> 16;
-    if (kinds == 0)
-        kinds = QS_INPUT | QS_POSTMESSAGE | QS_PAINT | QS_TIMER | QS_SENDMESSAGE | QS_HOTKEY;
-
-    if (!process_sent_messages(s))
-        return false;
-    if (s.backend)
-        s.backend->events_read();
-    session_end_dispatch();
-
-    if (kinds & QS_POSTMESSAGE) {
-        std::lock_guard guard(s.queue_lock);
-        for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
-            bool window_ok = is_null(filter) || (!is_null(it->window) && window_matches(it->window, filter));
-            if (window_ok && in_range(it->message, first, last)) {
-                out = *it;
-                if (remove)
-                    s.posted.erase(it);
-                return true;
-            }
-        }
     }
 
-    if (kinds & QS_INPUT) {
-        std::size_t index = 0;
-        for (;;) {
-            InputEntry entry;
-            {
-                std::lock_guard guard(s.queue_lock);
-                if (index >= s.input.size())
-                    break;
-                entry = s.input[index];
-            }
-            if (!is_input_kind(kinds, entry.raw.kind)) {
-                ++index;
-                continue;
-            }
-            // Cooking sends messages (hit test, cursor), so it runs outside the lock on a copy.
-            bool kept = cook(s, entry);
-            {
-                std::lock_guard guard(s.queue_lock);
-                if (index >= s.input.size())
-                    break;
-                s.input[index] = entry;
-                if (!kept) {
-                    s.input.erase(s.input.begin() + std::ptrdiff_t(index));
+    struct TimerChoice {
+        WindowRecord* window = nullptr;
+        Timer* timer = nullptr;
+    };
+
+    void timers_collect(
+        WindowRecord* r, WindowHandle filter, std::uint64_t& earliest, TimerChoice& choice, bool with_blink)
+    {
+        if (!r)
+            return;
+        if (window_matches(r->handle, filter)) {
+            for (Timer& t : r->timers) {
+                if (t.caret_blink && !with_blink)
                     continue;
+                if (t.due_ms < earliest) {
+                    earliest = t.due_ms;
+                    choice = { r, &t };
                 }
-                if (window_matches(entry.message.window, filter) && in_range(entry.message.message, first, last)) {
-                    out = entry.message;
-                    if (remove) {
-                        s.input.erase(s.input.begin() + std::ptrdiff_t(index));
-                        key_state_follow(s, out);
-                    }
-                } else {
+            }
+        }
+        for (WindowHandle child : r->children)
+            timers_collect(record_get(child), filter, earliest, choice, with_blink);
+    }
+
+    // The timer due first; the caret's blink counts only for the wait, as it makes no message.
+    TimerChoice timer_earliest(State& s, WindowHandle filter, bool with_blink = false)
+    {
+        std::uint64_t earliest = UINT64_MAX;
+        TimerChoice choice;
+        for (WindowHandle top : s.top_levels)
+            timers_collect(record_get(top), filter, earliest, choice, with_blink);
+        return choice;
+    }
+
+    // ---- Retrieval -----------------------------------------------------------------------------------
+
+    bool retrieve(State& s, Message& out, WindowHandle filter, std::uint32_t first, std::uint32_t last,
+        std::uint32_t flags)
+    {
+        bool remove = (flags & PM_REMOVE) != 0;
+        std::uint32_t kinds = flags >> 16;
+        if (kinds == 0)
+            kinds = QS_INPUT | QS_POSTMESSAGE | QS_PAINT | QS_TIMER | QS_SENDMESSAGE | QS_HOTKEY;
+
+        if (!process_sent_messages(s))
+            return false;
+        if (s.backend)
+            s.backend->events_read();
+        session_end_dispatch();
+
+        if (kinds & QS_POSTMESSAGE) {
+            std::lock_guard guard(s.queue_lock);
+            for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+                bool window_ok
+                    = is_null(filter) || (!is_null(it->window) && window_matches(it->window, filter));
+                if (window_ok && in_range(it->message, first, last)) {
+                    out = *it;
+                    if (remove)
+                        s.posted.erase(it);
+                    return true;
+                }
+            }
+        }
+
+        if (kinds & QS_INPUT) {
+            std::size_t index = 0;
+            for (;;) {
+                InputEntry entry;
+                {
+                    std::lock_guard guard(s.queue_lock);
+                    if (index >= s.input.size())
+                        break;
+                    entry = s.input[index];
+                }
+                if (!is_input_kind(kinds, entry.raw.kind)) {
                     ++index;
                     continue;
                 }
+                // Cooking sends messages (hit test, cursor), so it runs outside the lock on a copy.
+                bool kept = cook(s, entry);
+                {
+                    std::lock_guard guard(s.queue_lock);
+                    if (index >= s.input.size())
+                        break;
+                    s.input[index] = entry;
+                    if (!kept) {
+                        s.input.erase(s.input.begin() + std::ptrdiff_t(index));
+                        continue;
+                    }
+                    if (window_matches(entry.message.window, filter)
+                        && in_range(entry.message.message, first, last)) {
+                        out = entry.message;
+                        if (remove) {
+                            s.input.erase(s.input.begin() + std::ptrdiff_t(index));
+                            key_state_follow(s, out);
+                        }
+                    } else {
+                        ++index;
+                        continue;
+                    }
+                }
+                // The keyboard hook sees a key message as it is taken, outside the lock (it may post).
+                bool is_key = out.message >= WM_KEYDOWN && out.message <= WM_SYSKEYUP;
+                if (remove && is_key && s.keyboard_hook && s.keyboard_hook(out))
+                    continue;
+                return true;
             }
-            // The keyboard hook sees a key message as it is taken, outside the lock (it may post).
-            bool is_key = out.message >= WM_KEYDOWN && out.message <= WM_SYSKEYUP;
-            if (remove && is_key && s.keyboard_hook && s.keyboard_hook(out))
-                continue;
+        }
+
+        if ((kinds & QS_POSTMESSAGE) && s.quit_pending && in_range(WM_QUIT, first, last)) {
+            out = {};
+            out.message = WM_QUIT;
+            out.wparam = WParam(s.quit_code);
+            out.time = tick_count_get();
+            out.point = s.pointer;
+            if (remove)
+                s.quit_pending = false;
             return true;
+        }
+
+        if (kinds & QS_PAINT) {
+            for (WindowHandle top : s.top_levels) {
+                if (WindowRecord* r = paint_candidate(record_get(top), filter)) {
+                    out = {};
+                    out.window = r->handle;
+                    out.message = WM_PAINT;
+                    out.time = tick_count_get();
+                    out.point = s.pointer;
+                    if (in_range(WM_PAINT, first, last))
+                        return true;
+                    break;
+                }
+            }
+        }
+
+        caret_blink_step(s);
+        if ((kinds & QS_TIMER) && in_range(WM_TIMER, first, last)) {
+            TimerChoice choice = timer_earliest(s, filter);
+            std::uint64_t now = clock_get().now_ms();
+            if (choice.timer && choice.timer->due_ms <= now) {
+                out = {};
+                out.window = choice.window->handle;
+                out.message = WM_TIMER;
+                out.wparam = choice.timer->id;
+                out.time = std::uint32_t(now);
+                out.point = s.pointer;
+                if (remove)
+                    choice.timer->due_ms = now + choice.timer->elapse_ms;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Blocks until the wake descriptor or the backend's descriptor is readable, or until the timeout
+    // (milliseconds, -1 for none). A virtual clock is moved to the deadline instead of sleeping.
+    void wait_for(State& s, std::int64_t timeout_ms, std::uint64_t arrivals_seen)
+    {
+        Clock& clock = clock_get();
+        pollfd fds[2] = { { s.wake_fd, POLLIN, 0 }, { s.backend ? s.backend->event_fd() : -1, POLLIN, 0 } };
+        int count = fds[1].fd >= 0 ? 2 : 1;
+        int wait_ms = timeout_ms < 0 ? -1 : int(std::min<std::int64_t>(timeout_ms, 1 << 30));
+        if (s.backend && s.backend->events_buffered())
+            return;
+        // Announce the wait, then look once more: a poster either sees the flag and writes to wake_fd, or
+        // pushed before the flag was set, and then its message is seen here.
+        s.waiting.store(true);
+        {
+            std::lock_guard guard(s.queue_lock);
+            if (s.arrivals != arrivals_seen || !s.sent.empty()) {
+                s.waiting.store(false);
+                return;
+            }
+        }
+        if (clock.is_virtual() && timeout_ms >= 0) {
+            if (poll(fds, nfds_t(count), 0) == 0)
+                clock.advance_to(clock.now_ms() + std::uint64_t(timeout_ms));
+        } else {
+            while (poll(fds, nfds_t(count), wait_ms) < 0 && errno == EINTR) { }
+        }
+        s.waiting.store(false);
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t value = 0;
+            ssize_t got = read(s.wake_fd, &value, sizeof value);
+            (void)got;
         }
     }
 
-    if ((kinds & QS_POSTMESSAGE) && s.quit_pending && in_range(WM_QUIT, first, last)) {
-        out = {};
-        out.message = WM_QUIT;
-        out.wparam = WParam(s.quit_code);
-        out.time = tick_count_get();
-        out.point = s.pointer;
-        if (remove)
-            s.quit_pending = false;
+    std::uint64_t arrivals_get(State& s)
+    {
+        std::lock_guard guard(s.queue_lock);
+        return s.arrivals;
+    }
+
+    // Puts a message at the end of the posted queue; false when `limit` messages wait already.
+    bool message_queue_append(State& s, Message m, std::size_t limit)
+    {
+        {
+            std::lock_guard guard(s.queue_lock);
+            if (s.posted.size() >= limit)
+                return false;
+            m.point = s.pointer;
+            s.posted.push_back(m);
+            ++s.arrivals;
+        }
+        wake();
         return true;
     }
 
-    if (kinds & QS_PAINT) {
-        for (WindowHandle top : s.top_levels) {
-            if (WindowRecord* r = paint_candidate(record_get(top), filter)) {
-                out = {};
-                out.window = r->handle;
-                out.message = WM_PAINT;
-                out.time = tick_count_get();
-                out.point = s.pointer;
-                if (in_range(WM_PAINT, first, last))
-                    return true;
-                break;
-            }
-        }
-    }
-
-    caret_blink_step(s);
-    if ((kinds & QS_TIMER) && in_range(WM_TIMER, first, last)) {
-        TimerChoice choice = timer_earliest(s, filter);
+    std::int64_t time_to_next_timer(State& s)
+    {
+        TimerChoice choice = timer_earliest(s, {}, true);
+        if (!choice.timer)
+            return -1;
         std::uint64_t now = clock_get().now_ms();
-        if (choice.timer && choice.timer->due_ms <= now) {
-            out = {};
-            out.window = choice.window->handle;
-            out.message = WM_TIMER;
-            out.wparam = choice.timer->id;
-            out.time = std::uint32_t(now);
-            out.point = s.pointer;
-            if (remove)
-                choice.timer->due_ms = now + choice.timer->elapse_ms;
-            return true;
-        }
+        return choice.timer->due_ms <= now ? 0 : std::int64_t(choice.timer->due_ms - now);
     }
-    return false;
-}
-
-// Blocks until the wake descriptor or the backend's descriptor is readable, or until the timeout
-// (milliseconds, -1 for none). A virtual clock is moved to the deadline instead of sleeping.
-void wait_for(State& s, std::int64_t timeout_ms, std::uint64_t arrivals_seen)
-{
-    Clock& clock = clock_get();
-    pollfd fds[2] = { { s.wake_fd, POLLIN, 0 }, { s.backend ? s.backend->event_fd() : -1, POLLIN, 0 } };
-    int count = fds[1].fd >= 0 ? 2 : 1;
-    int wait_ms = timeout_ms < 0 ? -1 : int(std::min<std::int64_t>(timeout_ms, 1 << 30));
-    if (s.backend && s.backend->events_buffered())
-        return;
-    // Announce the wait, then look once more: a poster either sees the flag and writes to wake_fd, or
-    // pushed before the flag was set, and then its message is seen here.
-    s.waiting.store(true);
-    {
-        std::lock_guard guard(s.queue_lock);
-        if (s.arrivals != arrivals_seen || !s.sent.empty()) {
-            s.waiting.store(false);
-            return;
-        }
-    }
-    if (clock.is_virtual() && timeout_ms >= 0) {
-        if (poll(fds, nfds_t(count), 0) == 0)
-            clock.advance_to(clock.now_ms() + std::uint64_t(timeout_ms));
-    } else {
-        while (poll(fds, nfds_t(count), wait_ms) < 0 && errno == EINTR) {
-        }
-    }
-    s.waiting.store(false);
-    if (fds[0].revents & POLLIN) {
-        std::uint64_t value = 0;
-        ssize_t got = read(s.wake_fd, &value, sizeof value);
-        (void)got;
-    }
-}
-
-std::uint64_t arrivals_get(State& s)
-{
-    std::lock_guard guard(s.queue_lock);
-    return s.arrivals;
-}
-
-// Puts a message at the end of the posted queue; false when `limit` messages wait already.
-bool message_queue_append(State& s, Message m, std::size_t limit)
-{
-    {
-        std::lock_guard guard(s.queue_lock);
-        if (s.posted.size() >= limit)
-            return false;
-        m.point = s.pointer;
-        s.posted.push_back(m);
-        ++s.arrivals;
-    }
-    wake();
-    return true;
-}
-
-std::int64_t time_to_next_timer(State& s)
-{
-    TimerChoice choice = timer_earliest(s, {}, true);
-    if (!choice.timer)
-        return -1;
-    std::uint64_t now = clock_get().now_ms();
-    return choice.timer->due_ms <= now ? 0 : std::int64_t(choice.timer->due_ms - now);
-}
 
 } // namespace
 
@@ -579,14 +614,24 @@ void detail::async_key_update(std::uint32_t virtual_key, bool up)
     };
     update(virtual_key);
     switch (virtual_key) {
-    case VK_LSHIFT: case VK_RSHIFT: update(VK_SHIFT); break;
-    case VK_LCONTROL: case VK_RCONTROL: update(VK_CONTROL); break;
-    case VK_LMENU: case VK_RMENU: update(VK_MENU); break;
-    default: break;
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        update(VK_SHIFT);
+        break;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        update(VK_CONTROL);
+        break;
+    case VK_LMENU:
+    case VK_RMENU:
+        update(VK_MENU);
+        break;
+    default:
+        break;
     }
 }
 
-void detail::raw_input_queue(RawInput const& input)
+void detail::raw_input_queue(const RawInput& input)
 {
     State* s = state_get();
     if (!s)
@@ -625,15 +670,15 @@ void detail::system_pointer_moved(Point screen)
     }
 }
 
-void detail::system_configure(WindowHandle window, Rect const& screen_rect)
+void detail::system_configure(WindowHandle window, const Rect& screen_rect)
 {
     WindowRecord* r = record_get(window);
     if (!r || !is_null(r->parent))
         return;
     if (r->rect == screen_rect)
         return;
-    window_position_set(window, {}, screen_rect.left, screen_rect.top, screen_rect.width(), screen_rect.height(),
-                        SWP_NOZORDER | SWP_NOACTIVATE);
+    window_position_set(window, {}, screen_rect.left, screen_rect.top, screen_rect.width(),
+        screen_rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void detail::system_minimized(WindowHandle window, bool minimized)
@@ -644,7 +689,7 @@ void detail::system_minimized(WindowHandle window, bool minimized)
     window_show(window, minimized ? SW_SHOWMINNOACTIVE : SW_RESTORE);
 }
 
-void detail::system_expose(WindowHandle window, Rect const& window_rect)
+void detail::system_expose(WindowHandle window, const Rect& window_rect)
 {
     State* s = state_get();
     if (WindowRecord* r = record_get(window); s && r)
@@ -657,12 +702,14 @@ void detail::system_close_request(WindowHandle window)
         message_post(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void detail::foreign_message_received(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
+void detail::foreign_message_received(
+    WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
     State* s = state_get();
     // Another process may only deliver registered messages, and only to our top-level windows: the
     // system messages carry pointers and meanings that must not come from outside.
-    if (!s || message < REGISTERED_MESSAGE_FIRST || message > REGISTERED_MESSAGE_LAST || !is_registered(message))
+    if (!s || message < REGISTERED_MESSAGE_FIRST || message > REGISTERED_MESSAGE_LAST
+        || !is_registered(message))
         return;
     if (is_null(window) || window == HWND_BROADCAST) {
         for (WindowHandle top : s->top_levels)
@@ -713,11 +760,12 @@ void detail::messages_of_window_drop(WindowHandle window)
     if (!s)
         return;
     std::lock_guard guard(s->queue_lock);
-    s->posted.erase(std::remove_if(s->posted.begin(), s->posted.end(), [&](Message const& m) { return m.window == window; }),
-                    s->posted.end());
+    s->posted.erase(std::remove_if(s->posted.begin(), s->posted.end(),
+                        [&](const Message& m) { return m.window == window; }),
+        s->posted.end());
     s->input.erase(std::remove_if(s->input.begin(), s->input.end(),
-                                  [&](InputEntry const& e) { return e.cooked && e.message.window == window; }),
-                   s->input.end());
+                       [&](const InputEntry& e) { return e.cooked && e.message.window == window; }),
+        s->input.end());
     for (SentMessage* sent : s->sent) {
         if (sent->window == window)
             sent->window = {};
@@ -742,7 +790,7 @@ bool message_post(WindowHandle window, std::uint32_t message, WParam wparam, LPa
         std::vector<WindowHandle> tops;
         {
             std::lock_guard guard(s->windows_lock);
-            for (auto const& [value, record] : s->windows) {
+            for (const auto& [value, record] : s->windows) {
                 if (is_null(record->parent))
                     tops.push_back(record->handle);
             }
@@ -772,7 +820,8 @@ bool thread_message_post(std::uint32_t message, WParam wparam, LParam lparam)
     State* s = hold.get();
     if (!s)
         return false;
-    return message_queue_append(*s, Message { {}, message, wparam, lparam, tick_count_get() }, THREAD_MESSAGES_MAX);
+    return message_queue_append(
+        *s, Message { {}, message, wparam, lparam, tick_count_get() }, THREAD_MESSAGES_MAX);
 }
 
 void quit_post(int exit_code)
@@ -818,7 +867,8 @@ LResult message_send(WindowHandle window, std::uint32_t message, WParam wparam, 
 
 // ---- Retrieval -----------------------------------------------------------------------------------
 
-bool message_peek(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last, std::uint32_t flags)
+bool message_peek(
+    Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last, std::uint32_t flags)
 {
     State* s = state_get();
     if (!s || !is_gui_thread())
@@ -862,7 +912,7 @@ void message_wait()
     wait_for(*s, time_to_next_timer(*s), arrivals);
 }
 
-bool message_translate(Message const& message)
+bool message_translate(const Message& message)
 {
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN)
         return false;
@@ -873,7 +923,7 @@ bool message_translate(Message const& message)
     State* s = state_get();
     if (!s)
         return false;
-    auto post_front = [&](std::vector<Message> const& chars) {
+    auto post_front = [&](const std::vector<Message>& chars) {
         std::lock_guard guard(s->queue_lock);
         s->posted.insert(s->posted.begin(), chars.begin(), chars.end());
         ++s->arrivals;
@@ -896,7 +946,7 @@ bool message_translate(Message const& message)
     return true;
 }
 
-LResult message_dispatch(Message const& message)
+LResult message_dispatch(const Message& message)
 {
     WindowRecord* r = record_get(message.window);
     if (!r)
@@ -944,7 +994,8 @@ bool timer_kill(WindowHandle window, std::uintptr_t id)
     WindowRecord* r = record_get(window);
     if (!r)
         return false;
-    auto it = std::find_if(r->timers.begin(), r->timers.end(), [&](Timer const& t) { return t.id == id && !t.caret_blink; });
+    auto it = std::find_if(
+        r->timers.begin(), r->timers.end(), [&](const Timer& t) { return t.id == id && !t.caret_blink; });
     if (it == r->timers.end())
         return false;
     r->timers.erase(it);
@@ -953,7 +1004,7 @@ bool timer_kill(WindowHandle window, std::uintptr_t id)
 
 // ---- Painting ------------------------------------------------------------------------------------
 
-bool window_invalidate(WindowHandle window, Rect const* rect, bool erase)
+bool window_invalidate(WindowHandle window, const Rect* rect, bool erase)
 {
     WindowRecord* r = record_get(window);
     if (!r)
@@ -962,7 +1013,7 @@ bool window_invalidate(WindowHandle window, Rect const* rect, bool erase)
     return window_invalidate_region(window, Region(rect ? rect_intersect(*rect, whole) : whole), erase);
 }
 
-bool window_invalidate_region(WindowHandle window, Region const& region, bool erase)
+bool window_invalidate_region(WindowHandle window, const Region& region, bool erase)
 {
     WindowRecord* r = record_get(window);
     if (!r)
@@ -979,7 +1030,7 @@ bool window_invalidate_region(WindowHandle window, Region const& region, bool er
     return true;
 }
 
-bool window_validate(WindowHandle window, Rect const* rect)
+bool window_validate(WindowHandle window, const Rect* rect)
 {
     WindowRecord* r = record_get(window);
     if (!r)
@@ -993,7 +1044,7 @@ bool window_validate(WindowHandle window, Rect const* rect)
     return true;
 }
 
-bool window_validate_region(WindowHandle window, Region const& region)
+bool window_validate_region(WindowHandle window, const Region& region)
 {
     WindowRecord* r = record_get(window);
     if (!r)
@@ -1051,9 +1102,12 @@ std::int16_t key_state_get(std::uint32_t virtual_key)
     auto from = [&](std::uint32_t k) { return s->key_state[k]; };
     std::uint8_t state = from(vk);
     // The side-specific keys answer from the shared key, which is the one messages carry.
-    if (vk == VK_LSHIFT || vk == VK_RSHIFT) state = from(VK_SHIFT);
-    if (vk == VK_LCONTROL || vk == VK_RCONTROL) state = from(VK_CONTROL);
-    if (vk == VK_LMENU || vk == VK_RMENU) state = from(VK_MENU);
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT)
+        state = from(VK_SHIFT);
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL)
+        state = from(VK_CONTROL);
+    if (vk == VK_LMENU || vk == VK_RMENU)
+        state = from(VK_MENU);
     std::int16_t result = (state & 0x80) ? std::int16_t(0x8000) : 0;
     // Lock keys report their toggle state as the system reports it, even before any key message.
     std::uint8_t toggles = s->async_key_state[vk].load() & 0x01;
@@ -1100,7 +1154,7 @@ bool input_wheel_send(int notches, bool horizontal)
     return s && s->backend->wheel_send(notches, horizontal);
 }
 
-bool keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys)
+bool keystrokes_send(WindowHandle target, const std::vector<KeyInput>& keys)
 {
     State* s = state_get();
     if (!s || is_null(target) || target == HWND_BROADCAST)
@@ -1110,7 +1164,7 @@ bool keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys)
         window_focus_set(target);
         if (s->focus != target)
             return false;
-        for (KeyInput const& key : keys) {
+        for (const KeyInput& key : keys) {
             if (s->focus != target || !s->backend->key_send(key.virtual_key, key.up))
                 return false;
         }

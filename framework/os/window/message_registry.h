@@ -26,7 +26,7 @@ namespace os {
 [[nodiscard]] bool is_registered(std::uint32_t id);
 
 // Chooses another table file (tests); an empty path returns to the default. Forgets cached names.
-void message_registry_path_set(std::string const& path);
+void message_registry_path_set(const std::string& path);
 
 // A folder only this user can write to, for files our processes share: $XDG_RUNTIME_DIR when it is
 // safe, else /tmp/corvane-<uid> (made with mode 0700 and checked). Empty when neither can be used.
@@ -35,11 +35,11 @@ std::string private_runtime_folder();
 // Chooses another private runtime folder for this process and the processes it forks (tests, so that
 // parallel test processes do not see each other's files and tables); an empty path returns to the
 // default. The folder must already exist. Forgets cached names, as the name table lives there too.
-void private_runtime_folder_set(std::string const& folder);
+void private_runtime_folder_set(const std::string& folder);
 
 // Opens (creating it with mode 0600) and locks a table file that our processes share; -1 when it cannot
 // be used safely: a link, not a regular file, another user's, or larger than size_max bytes.
 // lock_kind is LOCK_SH or LOCK_EX.
-int shared_table_open(std::string const& path, std::size_t size_max, int lock_kind);
+int shared_table_open(const std::string& path, std::size_t size_max, int lock_kind);
 
 } // namespace os

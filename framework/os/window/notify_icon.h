@@ -26,14 +26,17 @@ struct IconImage {
     std::int32_t height = 0;
     std::vector<std::uint32_t> pixels;
 
-    bool is_empty() const { return width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height); }
-    friend bool operator==(IconImage const&, IconImage const&) = default;
+    bool is_empty() const
+    {
+        return width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * std::size_t(height);
+    }
+    friend bool operator==(const IconImage&, const IconImage&) = default;
 };
 
 // Sets the small (task lists, captions) or the large (window switchers) icon of a top-level window of
 // this process; an empty image removes it. The desktop is offered both sizes that are set. False for
 // another window.
-bool window_icon_set(WindowHandle window, IconImage const& image, bool large = false);
+bool window_icon_set(WindowHandle window, const IconImage& image, bool large = false);
 IconImage window_icon_get(WindowHandle window, bool large = false);
 
 constexpr std::uint32_t NIM_ADD = 0;
@@ -59,7 +62,7 @@ struct NotifyIconData {
 // Adds (NIM_ADD), changes (NIM_MODIFY) or removes (NIM_DELETE) the icon of (window, id). Adding fails
 // when the window is not a window of this process, the icon exists already or there is no notification
 // area; changing and removing fail for an icon that does not exist.
-bool notify_icon(std::uint32_t action, NotifyIconData const& data);
+bool notify_icon(std::uint32_t action, const NotifyIconData& data);
 
 // The icons this process shows, in the order added.
 std::vector<NotifyIconData> notify_icons_get();

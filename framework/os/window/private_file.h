@@ -21,9 +21,10 @@ std::string private_file_create(std::string_view prefix, std::string_view bytes)
 // alone, when the path does not lie directly in the private runtime folder, its name does not start with
 // the prefix or holds other characters than private_file_create uses, it is not a regular file of the
 // user with one link, or it is larger than size_max bytes.
-std::optional<std::string> private_file_take(std::string const& path, std::string_view prefix, std::size_t size_max);
+std::optional<std::string> private_file_take(
+    const std::string& path, std::string_view prefix, std::size_t size_max);
 
 // Deletes such a file without reading it (a message that could not be sent); the same checks.
-bool private_file_remove(std::string const& path, std::string_view prefix);
+bool private_file_remove(const std::string& path, std::string_view prefix);
 
 } // namespace os

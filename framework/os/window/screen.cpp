@@ -4,8 +4,9 @@
 // safe in a handler); the message loop then asks every top-level window with WM_QUERYENDSESSION and
 // tells them the outcome with WM_ENDSESSION. When all agree, the loop is asked to quit.
 
-#include "framework/os/drawing/gdi.h"
 #include "framework/os/window/screen.h"
+
+#include "framework/os/drawing/gdi.h"
 #include "framework/os/window/window_system_internal.h"
 
 #include <algorithm>
@@ -19,51 +20,51 @@ using namespace detail;
 
 namespace {
 
-std::atomic<bool> g_session_end_requested { false };
-std::atomic<int> g_session_wake_fd { -1 };
-bool g_session_handler_installed = false;
-DesktopSettings g_settings;
-struct sigaction g_previous_sigterm {};
+    std::atomic<bool> g_session_end_requested { false };
+    std::atomic<int> g_session_wake_fd { -1 };
+    bool g_session_handler_installed = false;
+    DesktopSettings g_settings;
+    struct sigaction g_previous_sigterm { };
 
-void sigterm_handler(int)
-{
-    g_session_end_requested.store(true);
-    int const fd = g_session_wake_fd.load();
-    if (fd >= 0) {
-        std::uint64_t one = 1;
-        ssize_t written = write(fd, &one, sizeof one);
-        (void)written;
+    void sigterm_handler(int)
+    {
+        g_session_end_requested.store(true);
+        const int fd = g_session_wake_fd.load();
+        if (fd >= 0) {
+            std::uint64_t one = 1;
+            ssize_t written = write(fd, &one, sizeof one);
+            (void)written;
+        }
     }
-}
 
-std::int64_t overlap_area(Rect const& a, Rect const& b)
-{
-    Rect const both = rect_intersect(a, b);
-    return both.is_empty() ? 0 : std::int64_t(both.width()) * both.height();
-}
+    std::int64_t overlap_area(const Rect& a, const Rect& b)
+    {
+        const Rect both = rect_intersect(a, b);
+        return both.is_empty() ? 0 : std::int64_t(both.width()) * both.height();
+    }
 
-std::int64_t centre_distance(Rect const& a, Rect const& b)
-{
-    std::int64_t const dx = (std::int64_t(a.left) + a.right) / 2 - (std::int64_t(b.left) + b.right) / 2;
-    std::int64_t const dy = (std::int64_t(a.top) + a.bottom) / 2 - (std::int64_t(b.top) + b.bottom) / 2;
-    return dx * dx + dy * dy;
-}
+    std::int64_t centre_distance(const Rect& a, const Rect& b)
+    {
+        std::int64_t const dx = (std::int64_t(a.left) + a.right) / 2 - (std::int64_t(b.left) + b.right) / 2;
+        std::int64_t const dy = (std::int64_t(a.top) + a.bottom) / 2 - (std::int64_t(b.top) + b.bottom) / 2;
+        return dx * dx + dy * dy;
+    }
 
-void top_levels_post(std::uint32_t message, WParam wparam, LParam lparam)
-{
-    State* s = state_get();
-    if (!s)
-        return;
-    std::vector<WindowHandle> const tops = s->top_levels;
-    for (WindowHandle top : tops)
-        message_post(top, message, wparam, lparam);
-}
+    void top_levels_post(std::uint32_t message, WParam wparam, LParam lparam)
+    {
+        State* s = state_get();
+        if (!s)
+            return;
+        const std::vector<WindowHandle> tops = s->top_levels;
+        for (WindowHandle top : tops)
+            message_post(top, message, wparam, lparam);
+    }
 
 } // namespace
 
-Monitor monitor_from_rect(Rect const& rect)
+Monitor monitor_from_rect(const Rect& rect)
 {
-    std::vector<Monitor> const monitors = monitors_get();
+    const std::vector<Monitor> monitors = monitors_get();
     if (monitors.empty()) {
         Rect area { 0, 0, screen_device_size_get().width, screen_device_size_get().height };
         return { area, area, true };
@@ -92,8 +93,8 @@ Monitor monitor_from_rect(Rect const& rect)
 
 Monitor monitor_primary_get()
 {
-    std::vector<Monitor> const monitors = monitors_get();
-    for (Monitor const& m : monitors) {
+    const std::vector<Monitor> monitors = monitors_get();
+    for (const Monitor& m : monitors) {
         if (m.primary)
             return m;
     }
@@ -109,12 +110,12 @@ void system_settings_change_announce()
         s->backend->settings_change_announce();
 }
 
-bool virtual_screen_set(std::vector<Monitor> const& monitors, int dpi)
+bool virtual_screen_set(const std::vector<Monitor>& monitors, int dpi)
 {
     State* s = state_get();
     if (!s || !is_gui_thread())
         return false;
-    int const dpi_before = screen_dpi_get();
+    const int dpi_before = screen_dpi_get();
     if (!s->backend->virtual_screen_set(monitors, dpi))
         return false;
     system_display_changed();
@@ -128,14 +129,14 @@ void detail::screen_facts_refresh()
     State* s = state_get();
     if (!s)
         return;
-    ScreenFacts const facts = s->backend->screen_facts();
+    const ScreenFacts facts = s->backend->screen_facts();
     g_settings = s->backend->desktop_settings();
     screen_dpi_set(facts.dpi);
-    Monitor const primary = monitor_primary_get();
+    const Monitor primary = monitor_primary_get();
     screen_device_set({ primary.area.width(), primary.area.height() }, facts.bits_per_pixel);
 }
 
-DesktopSettings const& detail::desktop_settings_get()
+const DesktopSettings& detail::desktop_settings_get()
 {
     return g_settings;
 }
@@ -143,9 +144,9 @@ DesktopSettings const& detail::desktop_settings_get()
 void detail::system_display_changed()
 {
     screen_facts_refresh();
-    Size const size = screen_device_size_get();
+    const Size size = screen_device_size_get();
     top_levels_post(WM_DISPLAYCHANGE, WParam(screen_bits_per_pixel_get()),
-                    LParam((size.width & 0xFFFF) | ((size.height & 0xFFFF) << 16)));
+        LParam((size.width & 0xFFFF) | ((size.height & 0xFFFF) << 16)));
 }
 
 void detail::system_settings_changed()
@@ -160,7 +161,7 @@ void detail::session_signals_install(bool on)
     if (on && !g_session_handler_installed && s) {
         g_session_end_requested.store(false);
         g_session_wake_fd.store(s->wake_fd);
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = sigterm_handler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -180,7 +181,7 @@ void detail::session_end_dispatch()
     State* s = state_get();
     if (!s || !is_gui_thread())
         return;
-    std::vector<WindowHandle> const tops = s->top_levels;
+    const std::vector<WindowHandle> tops = s->top_levels;
     bool agreed = true;
     for (WindowHandle top : tops) {
         if (record_get(top) && message_send(top, WM_QUERYENDSESSION, 0, 0) == 0) {

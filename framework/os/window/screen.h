@@ -15,7 +15,7 @@ namespace os {
 
 // The monitor holding the largest part of the rectangle; when none meets it, the one whose centre is
 // nearest the rectangle's centre. The first of equals wins.
-Monitor monitor_from_rect(Rect const& rect);
+Monitor monitor_from_rect(const Rect& rect);
 // The primary monitor.
 Monitor monitor_primary_get();
 
@@ -26,6 +26,6 @@ void system_settings_change_announce();
 // Replaces the headless backend's virtual screen, as plugging monitors in or out would: the windows
 // get WM_DISPLAYCHANGE, and WM_SETTINGCHANGE too when the resolution changed. False on X11, and for
 // monitors of no size or left of or above the screen's corner (the screen stays as it was).
-bool virtual_screen_set(std::vector<Monitor> const& monitors, int dpi);
+bool virtual_screen_set(const std::vector<Monitor>& monitors, int dpi);
 
 } // namespace os

@@ -11,21 +11,21 @@ namespace os {
 
 struct SystemMetrics {
     int dpi = 96;
-    int border_width = 1;        // SM_CXBORDER, SM_CYBORDER
-    int frame_width = 4;         // SM_CXFRAME, SM_CYFRAME: the sizing border
-    int dialog_frame_width = 3;  // SM_CXDLGFRAME, SM_CYDLGFRAME
-    int caption_height = 23;     // SM_CYCAPTION
-    int vscroll_width = 17;      // SM_CXVSCROLL; SM_CYHSCROLL is the same
-    int small_icon_size = 16;    // SM_CXSMICON, SM_CYSMICON
-    int icon_size = 32;          // SM_CXICON, SM_CYICON
-    int drag_distance = 4;       // SM_CXDRAG, SM_CYDRAG
+    int border_width = 1; // SM_CXBORDER, SM_CYBORDER
+    int frame_width = 4; // SM_CXFRAME, SM_CYFRAME: the sizing border
+    int dialog_frame_width = 3; // SM_CXDLGFRAME, SM_CYDLGFRAME
+    int caption_height = 23; // SM_CYCAPTION
+    int vscroll_width = 17; // SM_CXVSCROLL; SM_CYHSCROLL is the same
+    int small_icon_size = 16; // SM_CXSMICON, SM_CYSMICON
+    int icon_size = 32; // SM_CXICON, SM_CYICON
+    int drag_distance = 4; // SM_CXDRAG, SM_CYDRAG
     bool mouse_buttons_swapped = false; // SM_SWAPBUTTON
-    int wheel_scroll_lines = 3;  // SPI_GETWHEELSCROLLLINES
+    int wheel_scroll_lines = 3; // SPI_GETWHEELSCROLLLINES
     int double_click_time_ms = 500;
-    int double_click_width = 4;  // SM_CXDOUBLECLK, SM_CYDOUBLECLK: the rectangle a second click must hit
-    bool font_smoothing = true;  // SPI_GETFONTSMOOTHING
+    int double_click_width = 4; // SM_CXDOUBLECLK, SM_CYDOUBLECLK: the rectangle a second click must hit
+    bool font_smoothing = true; // SPI_GETFONTSMOOTHING
     bool font_smoothing_subpixel = false; // smoothing by subpixels (the ClearType kind)
-    bool drop_shadow = false;    // SPI_GETDROPSHADOW: shadows need a compositing manager
+    bool drop_shadow = false; // SPI_GETDROPSHADOW: shadows need a compositing manager
 };
 
 // The metrics now (the screen's resolution as the window system last read it; defaults without one).

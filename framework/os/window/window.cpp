@@ -17,61 +17,60 @@ using namespace detail;
 
 namespace detail {
 
-namespace {
+    namespace {
 
-// The state is made and destroyed on the GUI thread under the exclusive lock; other threads read it
-// under the shared lock (StateHold), so that stopping never frees what a posting thread still uses.
-std::unique_ptr<State> g_state;
-std::shared_mutex g_state_lifetime;
-std::atomic<std::thread::id> g_gui_thread {};
+        // The state is made and destroyed on the GUI thread under the exclusive lock; other threads read it
+        // under the shared lock (StateHold), so that stopping never frees what a posting thread still uses.
+        std::unique_ptr<State> g_state;
+        std::shared_mutex g_state_lifetime;
+        std::atomic<std::thread::id> g_gui_thread {};
 
-} // namespace
+    } // namespace
 
-State* state_get()
-{
-    return g_state.get();
-}
-
-bool is_gui_thread()
-{
-    return std::this_thread::get_id() == g_gui_thread.load();
-}
-
-StateHold::StateHold()
-{
-    if (!is_gui_thread())
-        m_lock = std::shared_lock(g_state_lifetime);
-    m_state = g_state.get();
-}
-
-WindowRecord* record_get(WindowHandle window)
-{
-    State* s = g_state.get();
-    if (!s)
-        return nullptr;
-    std::lock_guard guard(s->windows_lock);
-    auto it = s->windows.find(handle_value(window));
-    return it == s->windows.end() ? nullptr : it->second.get();
-}
-
-Rect window_screen_rect(WindowRecord const& record)
-{
-    Rect rect = record.rect;
-    WindowHandle parent = record.parent;
-    while (WindowRecord* p = record_get(parent)) {
-        rect.left += p->rect.left + p->client.left;
-        rect.right += p->rect.left + p->client.left;
-        rect.top += p->rect.top + p->client.top;
-        rect.bottom += p->rect.top + p->client.top;
-        parent = p->parent;
+    State* state_get()
+    {
+        return g_state.get();
     }
-    return rect;
-}
+
+    bool is_gui_thread()
+    {
+        return std::this_thread::get_id() == g_gui_thread.load();
+    }
+
+    StateHold::StateHold()
+    {
+        if (!is_gui_thread())
+            m_lock = std::shared_lock(g_state_lifetime);
+        m_state = g_state.get();
+    }
+
+    WindowRecord* record_get(WindowHandle window)
+    {
+        State* s = g_state.get();
+        if (!s)
+            return nullptr;
+        std::lock_guard guard(s->windows_lock);
+        auto it = s->windows.find(handle_value(window));
+        return it == s->windows.end() ? nullptr : it->second.get();
+    }
+
+    Rect window_screen_rect(const WindowRecord& record)
+    {
+        Rect rect = record.rect;
+        WindowHandle parent = record.parent;
+        while (WindowRecord* p = record_get(parent)) {
+            rect.left += p->rect.left + p->client.left;
+            rect.right += p->rect.left + p->client.left;
+            rect.top += p->rect.top + p->client.top;
+            rect.bottom += p->rect.top + p->client.top;
+            parent = p->parent;
+        }
+        return rect;
+    }
 
 } // namespace detail
 
-
-bool detail::is_visible_chain(WindowRecord const* record)
+bool detail::is_visible_chain(const WindowRecord* record)
 {
     while (record) {
         if (!(record->style & WS_VISIBLE))
@@ -106,26 +105,26 @@ void detail::stacking_raise(State& s, WindowRecord& record)
 
 namespace {
 
-// Sends WM_NCCALCSIZE for the window's current rectangle and stores the client rectangle.
-void client_rect_compute(WindowRecord& record, WindowPosition* position)
-{
-    NonClientSize size;
-    size.rects[0] = record.rect;
-    size.position = position;
-    message_send(record.handle, WM_NCCALCSIZE, 1, LParam(&size));
-    WindowRecord* again = record_get(record.handle);
-    if (!again)
-        return;
-    Rect client = size.rects[0];
-    client.left = std::clamp(client.left, record.rect.left, record.rect.right);
-    client.right = std::clamp(client.right, client.left, record.rect.right);
-    client.top = std::clamp(client.top, record.rect.top, record.rect.bottom);
-    client.bottom = std::clamp(client.bottom, client.top, record.rect.bottom);
-    record.client = { client.left - record.rect.left, client.top - record.rect.top, client.right - record.rect.left,
-                      client.bottom - record.rect.top };
-}
+    // Sends WM_NCCALCSIZE for the window's current rectangle and stores the client rectangle.
+    void client_rect_compute(WindowRecord& record, WindowPosition* position)
+    {
+        NonClientSize size;
+        size.rects[0] = record.rect;
+        size.position = position;
+        message_send(record.handle, WM_NCCALCSIZE, 1, LParam(&size));
+        WindowRecord* again = record_get(record.handle);
+        if (!again)
+            return;
+        Rect client = size.rects[0];
+        client.left = std::clamp(client.left, record.rect.left, record.rect.right);
+        client.right = std::clamp(client.right, client.left, record.rect.right);
+        client.top = std::clamp(client.top, record.rect.top, record.rect.bottom);
+        client.bottom = std::clamp(client.bottom, client.top, record.rect.bottom);
+        record.client = { client.left - record.rect.left, client.top - record.rect.top,
+            client.right - record.rect.left, client.bottom - record.rect.top };
+    }
 
-void destroy_one(State& s, WindowHandle window);
+    void destroy_one(State& s, WindowHandle window);
 
 } // namespace
 
@@ -140,7 +139,7 @@ void detail::paint_frame(WindowRecord& record)
 
 // ---- Starting and stopping -----------------------------------------------------------------------
 
-bool window_system_start(BackendKind kind, StartOptions const& options)
+bool window_system_start(BackendKind kind, const StartOptions& options)
 {
     if (state_get())
         return false;
@@ -165,7 +164,8 @@ bool window_system_start(BackendKind kind, StartOptions const& options)
         detail::g_gui_thread.store(std::this_thread::get_id());
     }
     State& state = *detail::g_state;
-    state.backend = kind == BackendKind::Headless ? headless_backend_create(options) : x11_backend_create(options.display_name);
+    state.backend = kind == BackendKind::Headless ? headless_backend_create(options)
+                                                  : x11_backend_create(options.display_name);
     if (!state.backend) {
         clock_install(state.previous_clock);
         close(state.wake_fd);
@@ -184,7 +184,7 @@ bool window_system_start(BackendKind kind, StartOptions const& options)
 
 BackendKind window_system_start_auto()
 {
-    char const* display = std::getenv("DISPLAY");
+    const char* display = std::getenv("DISPLAY");
     if (display && *display && window_system_start(BackendKind::X11))
         return BackendKind::X11;
     if (!window_system_start(BackendKind::Headless))
@@ -233,7 +233,7 @@ VirtualClock* window_system_virtual_clock_get()
 
 // ---- Classes -------------------------------------------------------------------------------------
 
-bool window_class_register(WindowClass const& window_class)
+bool window_class_register(const WindowClass& window_class)
 {
     State* s = state_get();
     if (!s || window_class.name.empty() || !window_class.procedure || window_class_find(window_class.name))
@@ -247,7 +247,7 @@ std::optional<WindowClass> window_class_find(std::u16string_view name)
     State* s = state_get();
     if (!s)
         return std::nullopt;
-    for (WindowClass const& c : s->classes) {
+    for (const WindowClass& c : s->classes) {
         if (ascii_equal_nocase(c.name, name))
             return c;
     }
@@ -256,7 +256,7 @@ std::optional<WindowClass> window_class_find(std::u16string_view name)
 
 // ---- Creation and destruction --------------------------------------------------------------------
 
-WindowHandle window_create(WindowCreate const& create)
+WindowHandle window_create(const WindowCreate& create)
 {
     State* s = state_get();
     if (!s || !is_gui_thread())
@@ -290,7 +290,7 @@ WindowHandle window_create(WindowCreate const& create)
         r.owner = window_top_level_get(create.parent);
     }
     r.rect = { create.position.x, create.position.y, create.position.x + std::max(0, create.size.width),
-               create.position.y + std::max(0, create.size.height) };
+        create.position.y + std::max(0, create.size.height) };
     r.client = { 0, 0, r.rect.width(), r.rect.height() };
     r.normal_rect = r.rect;
     WindowHandle handle = r.handle;
@@ -345,7 +345,8 @@ WindowHandle window_create(WindowCreate const& create)
     if (!(rec = record_get(handle)))
         return {};
     rec->created = true;
-    message_send(handle, WM_SIZE, SIZE_RESTORED, LParam((rec->client.width() & 0xFFFF) | (rec->client.height() << 16)));
+    message_send(handle, WM_SIZE, SIZE_RESTORED,
+        LParam((rec->client.width() & 0xFFFF) | (rec->client.height() << 16)));
     if (!(rec = record_get(handle)))
         return {};
     Point origin { rec->rect.left + rec->client.left, rec->rect.top + rec->client.top };
@@ -359,54 +360,55 @@ WindowHandle window_create(WindowCreate const& create)
 
 namespace {
 
-void destroy_one(State& s, WindowHandle window)
-{
-    WindowRecord* r = record_get(window);
-    if (!r)
-        return;
-    if (s.capture == window) {
-        s.capture = {};
-        s.backend->capture_changed(nullptr);
-    }
-    if (s.caret.window == window)
-        s.caret.window = {};
-    auto& siblings = sibling_list(s, *r);
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-    s.clipboard_listeners.erase(std::remove(s.clipboard_listeners.begin(), s.clipboard_listeners.end(), window),
-                                s.clipboard_listeners.end());
-    tray_icons_of_window_remove(window);
-    window_dcs_forget(window);
-    s.backend->window_destroyed(*r);
-    messages_of_window_drop(window);
-    std::unique_ptr<WindowRecord> doomed;
+    void destroy_one(State& s, WindowHandle window)
     {
-        std::lock_guard guard(s.windows_lock);
-        auto it = s.windows.find(handle_value(window));
-        doomed = std::move(it->second);
-        s.windows.erase(it);
-    }
-}
-
-// WM_DESTROY goes to a window before its children; WM_NCDESTROY after them.
-void destroy_tree(State& s, WindowHandle window)
-{
-    WindowRecord* r = record_get(window);
-    if (!r)
-        return;
-    message_send(window, WM_DESTROY, 0, 0);
-    if (!(r = record_get(window)))
-        return;
-    std::vector<WindowHandle> children = r->children;
-    for (WindowHandle child : children) {
-        WindowRecord* c = record_get(child);
-        if (c && !c->destroying) {
-            c->destroying = true;
-            destroy_tree(s, child);
+        WindowRecord* r = record_get(window);
+        if (!r)
+            return;
+        if (s.capture == window) {
+            s.capture = {};
+            s.backend->capture_changed(nullptr);
+        }
+        if (s.caret.window == window)
+            s.caret.window = {};
+        auto& siblings = sibling_list(s, *r);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+        s.clipboard_listeners.erase(
+            std::remove(s.clipboard_listeners.begin(), s.clipboard_listeners.end(), window),
+            s.clipboard_listeners.end());
+        tray_icons_of_window_remove(window);
+        window_dcs_forget(window);
+        s.backend->window_destroyed(*r);
+        messages_of_window_drop(window);
+        std::unique_ptr<WindowRecord> doomed;
+        {
+            std::lock_guard guard(s.windows_lock);
+            auto it = s.windows.find(handle_value(window));
+            doomed = std::move(it->second);
+            s.windows.erase(it);
         }
     }
-    message_send(window, WM_NCDESTROY, 0, 0);
-    destroy_one(s, window);
-}
+
+    // WM_DESTROY goes to a window before its children; WM_NCDESTROY after them.
+    void destroy_tree(State& s, WindowHandle window)
+    {
+        WindowRecord* r = record_get(window);
+        if (!r)
+            return;
+        message_send(window, WM_DESTROY, 0, 0);
+        if (!(r = record_get(window)))
+            return;
+        std::vector<WindowHandle> children = r->children;
+        for (WindowHandle child : children) {
+            WindowRecord* c = record_get(child);
+            if (c && !c->destroying) {
+                c->destroying = true;
+                destroy_tree(s, child);
+            }
+        }
+        message_send(window, WM_NCDESTROY, 0, 0);
+        destroy_one(s, window);
+    }
 
 } // namespace
 
@@ -437,7 +439,8 @@ bool window_destroy(WindowHandle window)
     }
     if (s->active == window) {
         WindowHandle next {};
-        if (WindowRecord* o = record_get(r ? r->owner : WindowHandle {}); o && (o->style & WS_VISIBLE) && !o->destroying)
+        if (WindowRecord* o = record_get(r ? r->owner : WindowHandle {});
+            o && (o->style & WS_VISIBLE) && !o->destroying)
             next = o->handle;
         window_active_set(next);
     }
@@ -461,7 +464,7 @@ bool window_is_valid(WindowHandle window)
 // ---- Geometry ------------------------------------------------------------------------------------
 
 bool window_position_set(WindowHandle window, WindowHandle insert_after, std::int32_t x, std::int32_t y,
-                         std::int32_t width, std::int32_t height, std::uint32_t flags)
+    std::int32_t width, std::int32_t height, std::uint32_t flags)
 {
     State* s = state_get();
     WindowRecord* r = record_get(window);
@@ -483,7 +486,8 @@ bool window_position_set(WindowHandle window, WindowHandle insert_after, std::in
     flags = position.flags;
     Rect old_rect = r->rect;
     Rect old_client = r->client;
-    Rect new_rect { position.x, position.y, position.x + std::max(0, position.width), position.y + std::max(0, position.height) };
+    Rect new_rect { position.x, position.y, position.x + std::max(0, position.width),
+        position.y + std::max(0, position.height) };
     bool moved = new_rect.left != old_rect.left || new_rect.top != old_rect.top;
     bool sized = new_rect.width() != old_rect.width() || new_rect.height() != old_rect.height();
     r->rect = new_rect;
@@ -523,9 +527,11 @@ bool window_position_set(WindowHandle window, WindowHandle insert_after, std::in
     if (visibility_changed)
         s->backend->window_visibility_changed(*r);
 
-    bool client_changed = r->client.width() != old_client.width() || r->client.height() != old_client.height();
+    bool client_changed
+        = r->client.width() != old_client.width() || r->client.height() != old_client.height();
     if ((r->style & WS_VISIBLE) && !(flags & SWP_NOREDRAW)) {
-        if (visibility_changed || (sized && (r->class_style & (CS_HREDRAW | CS_VREDRAW))) || (flags & SWP_FRAMECHANGED)) {
+        if (visibility_changed || (sized && (r->class_style & (CS_HREDRAW | CS_VREDRAW)))
+            || (flags & SWP_FRAMECHANGED)) {
             window_invalidate(window, nullptr, true);
         } else if (client_changed) {
             // Only the newly uncovered parts need painting.
@@ -567,14 +573,16 @@ bool window_position_set(WindowHandle window, WindowHandle insert_after, std::in
     return true;
 }
 
-bool window_move(WindowHandle window, Rect const& rect)
+bool window_move(WindowHandle window, const Rect& rect)
 {
-    return window_position_set(window, {}, rect.left, rect.top, rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    return window_position_set(
+        window, {}, rect.left, rect.top, rect.width(), rect.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool window_size_set(WindowHandle window, Size size)
 {
-    return window_position_set(window, {}, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return window_position_set(
+        window, {}, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool window_show(WindowHandle window, int command)
@@ -586,7 +594,8 @@ bool window_show(WindowHandle window, int command)
     bool was_visible = (r->style & WS_VISIBLE) != 0;
     auto size_message = [&](int kind) {
         if (WindowRecord* x = record_get(window))
-            message_send(window, WM_SIZE, WParam(kind), LParam((x->client.width() & 0xFFFF) | (x->client.height() << 16)));
+            message_send(window, WM_SIZE, WParam(kind),
+                LParam((x->client.width() & 0xFFFF) | (x->client.height() << 16)));
     };
     auto show_message = [&](bool show) {
         if (show != was_visible)
@@ -596,7 +605,8 @@ bool window_show(WindowHandle window, int command)
     switch (command) {
     case SW_HIDE:
         show_message(false);
-        window_position_set(window, {}, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        window_position_set(
+            window, {}, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
@@ -608,7 +618,8 @@ bool window_show(WindowHandle window, int command)
             r->style |= WS_MINIMIZE;
             show_message(true);
             if ((r = record_get(window)) && !(r->style & WS_VISIBLE))
-                window_position_set(window, {}, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                window_position_set(window, {}, 0, 0, 0, 0,
+                    SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             if ((r = record_get(window)))
                 s->backend->window_visibility_changed(*r);
             size_message(SIZE_MINIMIZED);
@@ -628,7 +639,8 @@ bool window_show(WindowHandle window, int command)
         // The work area of the window's own monitor.
         Rect area = monitor_from_rect(r->rect).work_area;
         show_message(true);
-        window_position_set(window, {}, area.left, area.top, area.width(), area.height(), SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+        window_position_set(
+            window, {}, area.left, area.top, area.width(), area.height(), SWP_SHOWWINDOW | SWP_FRAMECHANGED);
         size_message(SIZE_MAXIMIZED);
         break;
     }
@@ -641,7 +653,8 @@ bool window_show(WindowHandle window, int command)
         r->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
         show_message(true);
         Rect target = (was_minimized || was_maximized) ? r->normal_rect : r->rect;
-        window_position_set(window, {}, target.left, target.top, target.width(), target.height(), SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+        window_position_set(window, {}, target.left, target.top, target.width(), target.height(),
+            SWP_SHOWWINDOW | SWP_FRAMECHANGED);
         if ((r = record_get(window)) && was_minimized)
             s->backend->window_visibility_changed(*r);
         if (was_minimized || was_maximized)
@@ -655,7 +668,8 @@ bool window_show(WindowHandle window, int command)
     case SW_SHOW:
     default:
         show_message(true);
-        window_position_set(window, {}, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | no_activate);
+        window_position_set(
+            window, {}, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | no_activate);
         break;
     }
     return was_visible;
@@ -681,7 +695,8 @@ Rect window_client_screen_rect_get(WindowHandle window)
     if (!r)
         return {};
     Rect screen = window_screen_rect(*r);
-    return { screen.left + r->client.left, screen.top + r->client.top, screen.left + r->client.right, screen.top + r->client.bottom };
+    return { screen.left + r->client.left, screen.top + r->client.top, screen.left + r->client.right,
+        screen.top + r->client.bottom };
 }
 
 Point window_client_to_screen(WindowHandle window, Point point)
@@ -760,20 +775,20 @@ WindowHandle window_top_level_get(WindowHandle window)
 
 namespace {
 
-WindowHandle child_from_point(WindowRecord& r, Point screen)
-{
-    Rect client = window_client_screen_rect_get(r.handle);
-    if (!client.contains(screen))
+    WindowHandle child_from_point(WindowRecord& r, Point screen)
+    {
+        Rect client = window_client_screen_rect_get(r.handle);
+        if (!client.contains(screen))
+            return r.handle;
+        for (WindowHandle child : r.children) {
+            WindowRecord* c = record_get(child);
+            if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
+                continue;
+            if (window_covers(*c, screen))
+                return child_from_point(*c, screen);
+        }
         return r.handle;
-    for (WindowHandle child : r.children) {
-        WindowRecord* c = record_get(child);
-        if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
-            continue;
-        if (window_covers(*c, screen))
-            return child_from_point(*c, screen);
     }
-    return r.handle;
-}
 
 } // namespace
 
@@ -854,11 +869,16 @@ std::intptr_t window_long_get(WindowHandle window, int index)
     if (!r)
         return 0;
     switch (index) {
-    case GWL_STYLE: return std::intptr_t(r->style);
-    case GWL_EXSTYLE: return std::intptr_t(r->ex_style);
-    case GWL_ID: return r->child_id;
-    case GWL_USERDATA: return r->user_data;
-    default: return 0;
+    case GWL_STYLE:
+        return std::intptr_t(r->style);
+    case GWL_EXSTYLE:
+        return std::intptr_t(r->ex_style);
+    case GWL_ID:
+        return r->child_id;
+    case GWL_USERDATA:
+        return r->user_data;
+    default:
+        return 0;
     }
 }
 
@@ -883,9 +903,14 @@ std::intptr_t window_long_set(WindowHandle window, int index, std::intptr_t valu
             s->backend->window_topmost_changed(*r);
         break;
     }
-    case GWL_ID: r->child_id = std::int32_t(value); break;
-    case GWL_USERDATA: r->user_data = value; break;
-    default: break;
+    case GWL_ID:
+        r->child_id = std::int32_t(value);
+        break;
+    case GWL_USERDATA:
+        r->user_data = value;
+        break;
+    default:
+        break;
     }
     return old;
 }
@@ -929,14 +954,15 @@ std::int32_t window_process_id_get(WindowHandle window)
     return s && !is_null(window) ? s->backend->foreign_process_id(window) : 0;
 }
 
-WindowHandle window_find(char16_t const* class_name, char16_t const* title)
+WindowHandle window_find(const char16_t* class_name, const char16_t* title)
 {
     State* s = state_get();
     if (!s)
         return {};
     for (WindowHandle top : s->top_levels) {
         WindowRecord* r = record_get(top);
-        if (!r || (class_name && !ascii_equal_nocase(r->class_name, class_name)) || (title && r->title != title))
+        if (!r || (class_name && !ascii_equal_nocase(r->class_name, class_name))
+            || (title && r->title != title))
             continue;
         return top;
     }

@@ -25,47 +25,47 @@ void detail::focus_change(State& s, WindowHandle to)
 
 namespace {
 
-// Changes the active window; `tell_backend` is false when the system itself reported the change.
-WindowHandle activation_change(State& s, WindowHandle to, bool tell_backend)
-{
-    WindowHandle from = s.active;
-    if (from == to)
-        return from;
-    s.active = to;
-    // The window and each of its owners remember it as their last active popup.
-    for (WindowRecord* w = record_get(to); w; w = record_get(w->owner))
-        w->last_active_popup = to;
-    if (record_get(from)) {
-        message_send(from, WM_NCACTIVATE, 0, LParam(handle_value(to)));
-        message_send(from, WM_ACTIVATE, WA_INACTIVE, LParam(handle_value(to)));
-    }
-    if (is_null(from) != is_null(to)) {
-        std::vector<WindowHandle> tops = s.top_levels;
-        for (WindowHandle top : tops) {
-            if (record_get(top))
-                message_send(top, WM_ACTIVATEAPP, is_null(to) ? 0 : 1, 0);
+    // Changes the active window; `tell_backend` is false when the system itself reported the change.
+    WindowHandle activation_change(State& s, WindowHandle to, bool tell_backend)
+    {
+        WindowHandle from = s.active;
+        if (from == to)
+            return from;
+        s.active = to;
+        // The window and each of its owners remember it as their last active popup.
+        for (WindowRecord* w = record_get(to); w; w = record_get(w->owner))
+            w->last_active_popup = to;
+        if (record_get(from)) {
+            message_send(from, WM_NCACTIVATE, 0, LParam(handle_value(to)));
+            message_send(from, WM_ACTIVATE, WA_INACTIVE, LParam(handle_value(to)));
         }
-    }
-    if (s.active != to)
+        if (is_null(from) != is_null(to)) {
+            std::vector<WindowHandle> tops = s.top_levels;
+            for (WindowHandle top : tops) {
+                if (record_get(top))
+                    message_send(top, WM_ACTIVATEAPP, is_null(to) ? 0 : 1, 0);
+            }
+        }
+        if (s.active != to)
+            return from;
+        WindowRecord* r = record_get(to);
+        if (!r) {
+            if (!is_null(s.focus))
+                focus_change(s, {});
+            if (tell_backend)
+                s.backend->activation_changed(nullptr);
+            return from;
+        }
+        stacking_raise(s, *r);
+        if (tell_backend) {
+            s.backend->window_raised(*r);
+            s.backend->activation_changed(r);
+        }
+        message_send(to, WM_NCACTIVATE, 1, LParam(handle_value(from)));
+        if (s.active == to)
+            message_send(to, WM_ACTIVATE, WA_ACTIVE, LParam(handle_value(from)));
         return from;
-    WindowRecord* r = record_get(to);
-    if (!r) {
-        if (!is_null(s.focus))
-            focus_change(s, {});
-        if (tell_backend)
-            s.backend->activation_changed(nullptr);
-        return from;
     }
-    stacking_raise(s, *r);
-    if (tell_backend) {
-        s.backend->window_raised(*r);
-        s.backend->activation_changed(r);
-    }
-    message_send(to, WM_NCACTIVATE, 1, LParam(handle_value(from)));
-    if (s.active == to)
-        message_send(to, WM_ACTIVATE, WA_ACTIVE, LParam(handle_value(from)));
-    return from;
-}
 
 } // namespace
 
@@ -192,9 +192,20 @@ WindowHandle mouse_capture_get()
 CursorHandle cursor_load(int standard_cursor)
 {
     switch (standard_cursor) {
-    case IDC_ARROW: case IDC_IBEAM: case IDC_WAIT: case IDC_CROSS: case IDC_UPARROW: case IDC_SIZENWSE:
-    case IDC_SIZENESW: case IDC_SIZEWE: case IDC_SIZENS: case IDC_SIZEALL: case IDC_NO: case IDC_HAND:
-    case IDC_APPSTARTING: case IDC_HELP:
+    case IDC_ARROW:
+    case IDC_IBEAM:
+    case IDC_WAIT:
+    case IDC_CROSS:
+    case IDC_UPARROW:
+    case IDC_SIZENWSE:
+    case IDC_SIZENESW:
+    case IDC_SIZEWE:
+    case IDC_SIZENS:
+    case IDC_SIZEALL:
+    case IDC_NO:
+    case IDC_HAND:
+    case IDC_APPSTARTING:
+    case IDC_HELP:
         // A standard cursor's handle is its number; the backend makes the real cursor on first use.
         return CursorHandle(std::uintptr_t(standard_cursor));
     default:
@@ -244,30 +255,31 @@ bool cursor_position_set(Point screen)
 
 namespace {
 
-constexpr std::uintptr_t CARET_BLINK_TIMER = ~std::uintptr_t(0);
+    constexpr std::uintptr_t CARET_BLINK_TIMER = ~std::uintptr_t(0);
 
-void caret_blink_stop(WindowHandle window)
-{
-    if (WindowRecord* r = record_get(window)) {
-        r->timers.erase(std::remove_if(r->timers.begin(), r->timers.end(), [](Timer const& t) { return t.caret_blink; }),
-                        r->timers.end());
+    void caret_blink_stop(WindowHandle window)
+    {
+        if (WindowRecord* r = record_get(window)) {
+            r->timers.erase(std::remove_if(r->timers.begin(), r->timers.end(),
+                                [](const Timer& t) { return t.caret_blink; }),
+                r->timers.end());
+        }
     }
-}
 
-// Starts the blink over in its lit half, as the caret appears or moves; no timer while it is hidden.
-void caret_blink_restart(State& s)
-{
-    caret_blink_stop(s.caret.window);
-    s.caret.lit = true;
-    WindowRecord* r = record_get(s.caret.window);
-    if (!r || s.caret.hide_count != 0)
-        return;
-    std::uint32_t blink_ms = s.caret.blink_ms ? *s.caret.blink_ms : s.backend->caret_blink_time();
-    if (blink_ms == 0 || blink_ms == INFINITE_BLINK)
-        return;
-    r->timers.push_back({ CARET_BLINK_TIMER, blink_ms, clock_get().now_ms() + blink_ms, true });
-    wake();
-}
+    // Starts the blink over in its lit half, as the caret appears or moves; no timer while it is hidden.
+    void caret_blink_restart(State& s)
+    {
+        caret_blink_stop(s.caret.window);
+        s.caret.lit = true;
+        WindowRecord* r = record_get(s.caret.window);
+        if (!r || s.caret.hide_count != 0)
+            return;
+        std::uint32_t blink_ms = s.caret.blink_ms ? *s.caret.blink_ms : s.backend->caret_blink_time();
+        if (blink_ms == 0 || blink_ms == INFINITE_BLINK)
+            return;
+        r->timers.push_back({ CARET_BLINK_TIMER, blink_ms, clock_get().now_ms() + blink_ms, true });
+        wake();
+    }
 
 } // namespace
 
@@ -412,7 +424,7 @@ Size screen_size_get()
 {
     Rect all;
     bool first = true;
-    for (Monitor const& m : monitors_get()) {
+    for (const Monitor& m : monitors_get()) {
         if (first) {
             all = m.area;
             first = false;

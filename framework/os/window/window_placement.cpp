@@ -1,7 +1,8 @@
 // Window placement (the restored rectangle in workspace coordinates) and window regions.
 
-#include "framework/os/window/screen.h"
 #include "framework/os/window/window_placement.h"
+
+#include "framework/os/window/screen.h"
 #include "framework/os/window/window_system_internal.h"
 
 namespace os {
@@ -10,17 +11,17 @@ using namespace detail;
 
 namespace {
 
-// Where the work area of the rectangle's monitor starts within the monitor.
-Point work_area_offset(Rect const& rect)
-{
-    Monitor const m = monitor_from_rect(rect);
-    return { m.work_area.left - m.area.left, m.work_area.top - m.area.top };
-}
+    // Where the work area of the rectangle's monitor starts within the monitor.
+    Point work_area_offset(const Rect& rect)
+    {
+        const Monitor m = monitor_from_rect(rect);
+        return { m.work_area.left - m.area.left, m.work_area.top - m.area.top };
+    }
 
-Rect moved(Rect r, int dx, int dy)
-{
-    return { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy };
-}
+    Rect moved(Rect r, int dx, int dy)
+    {
+        return { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy };
+    }
 
 } // namespace
 
@@ -31,8 +32,8 @@ bool window_placement_get(WindowHandle window, WindowPlacement& out)
         return false;
     out = {};
     // The restored rectangle is kept apart only while the window is minimised or maximised.
-    Rect const normal = (r->minimized || r->maximized) ? r->normal_rect : r->rect;
-    Point const offset = work_area_offset(normal);
+    const Rect normal = (r->minimized || r->maximized) ? r->normal_rect : r->rect;
+    const Point offset = work_area_offset(normal);
     out.normal_rect = moved(normal, -offset.x, -offset.y);
     out.show_command = r->minimized ? SW_SHOWMINIMIZED : r->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     if (r->minimized && r->maximized)
@@ -40,20 +41,21 @@ bool window_placement_get(WindowHandle window, WindowPlacement& out)
     return true;
 }
 
-bool window_placement_set(WindowHandle window, WindowPlacement const& placement)
+bool window_placement_set(WindowHandle window, const WindowPlacement& placement)
 {
     WindowRecord* r = record_get(window);
     if (!r || !is_null(r->parent) || !is_gui_thread())
         return false;
-    Point const offset = work_area_offset(placement.normal_rect);
-    Rect const normal = moved(placement.normal_rect, offset.x, offset.y);
+    const Point offset = work_area_offset(placement.normal_rect);
+    const Rect normal = moved(placement.normal_rect, offset.x, offset.y);
     if (normal.right < normal.left || normal.bottom < normal.top)
         return false;
-    bool const iconic_or_zoomed = r->minimized || r->maximized;
-    int const command = placement.show_command;
-    bool const wants_minimized = command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE;
-    bool const wants_maximized = command == SW_SHOWMAXIMIZED;
-    bool const wants_normal = command == SW_SHOWNORMAL || command == SW_RESTORE;
+    const bool iconic_or_zoomed = r->minimized || r->maximized;
+    const int command = placement.show_command;
+    const bool wants_minimized
+        = command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE;
+    const bool wants_maximized = command == SW_SHOWMAXIMIZED;
+    const bool wants_normal = command == SW_SHOWNORMAL || command == SW_RESTORE;
     if (iconic_or_zoomed)
         r->normal_rect = normal;
     else
@@ -67,15 +69,15 @@ bool window_placement_set(WindowHandle window, WindowPlacement const& placement)
     return record_get(window) != nullptr;
 }
 
-bool detail::window_covers(WindowRecord const& record, Point screen)
+bool detail::window_covers(const WindowRecord& record, Point screen)
 {
-    Rect const rect = window_screen_rect(record);
+    const Rect rect = window_screen_rect(record);
     if (!rect.contains(screen))
         return false;
     return !record.shape || record.shape->contains({ screen.x - rect.left, screen.y - rect.top });
 }
 
-bool window_region_set(WindowHandle window, Region const* region, bool redraw)
+bool window_region_set(WindowHandle window, const Region* region, bool redraw)
 {
     State* s = state_get();
     WindowRecord* r = record_get(window);

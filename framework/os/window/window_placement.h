@@ -28,12 +28,12 @@ bool window_placement_get(WindowHandle window, WindowPlacement& out);
 // Stores the restored rectangle; a window in its normal state moves there. A show command that
 // differs from the window's state is carried out (SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED, SW_SHOWNORMAL,
 // SW_RESTORE, SW_HIDE, SW_SHOW ...).
-bool window_placement_set(WindowHandle window, WindowPlacement const& placement);
+bool window_placement_set(WindowHandle window, const WindowPlacement& placement);
 
 // Limits the window to the region (window coordinates, a copy is kept): the pointer finds the window
 // only inside it, and the display shows only that. Null gives the whole rectangle back. With `redraw`
 // the window is painted again. False for an unknown window.
-bool window_region_set(WindowHandle window, Region const* region, bool redraw);
+bool window_region_set(WindowHandle window, const Region* region, bool redraw);
 // The window's region; false when it has none (the window is its rectangle).
 bool window_region_get(WindowHandle window, Region& out);
 

@@ -23,9 +23,10 @@ bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-Rect rect_intersect(Rect const& a, Rect const& b)
+Rect rect_intersect(const Rect& a, const Rect& b)
 {
-    Rect r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
+    Rect r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
     if (r.is_empty())
         return {};
     return r;

@@ -18,10 +18,10 @@
 // Rectangles here have exclusive right and bottom edges; screen coordinates have their origin at the
 // top-left corner of the whole screen.
 
-#include "framework/os/window/clock.h"
-#include "framework/os/window/messages.h"
 #include "framework/os/drawing/region.h"
 #include "framework/os/types.h"
+#include "framework/os/window/clock.h"
+#include "framework/os/window/messages.h"
 
 #include <cstdint>
 #include <optional>
@@ -41,8 +41,8 @@ struct Monitor {
     Rect work_area; // the area less panels and docks
     bool primary = false;
     std::u16string device_name; // the output's name ("DP-1"); the virtual screen's is "HEADLESS"
-    Size dpi { 96, 96 };        // logical pixels per inch, the same for every monitor (screen_dpi_get)
-    Size dpi_raw;               // from the monitor's physical size; 0 x 0 when it reports none
+    Size dpi { 96, 96 }; // logical pixels per inch, the same for every monitor (screen_dpi_get)
+    Size dpi_raw; // from the monitor's physical size; 0 x 0 when it reports none
 };
 
 struct StartOptions {
@@ -64,7 +64,7 @@ struct StartOptions {
 
 // Starts the window system on the calling thread, which becomes the GUI thread. False when the
 // backend cannot start (no display for X11) or a system is already running.
-[[nodiscard]] bool window_system_start(BackendKind kind, StartOptions const& options = {});
+[[nodiscard]] bool window_system_start(BackendKind kind, const StartOptions& options = {});
 // Starts X11 when a display is reachable, else headless.
 BackendKind window_system_start_auto();
 // Destroys every window and stops the backend. Nothing when not started.
@@ -90,7 +90,7 @@ struct WindowClass {
 
 // Registers a class of this process. False when the name is empty, the procedure is missing or a class
 // of that name (ASCII case ignored) exists.
-[[nodiscard]] bool window_class_register(WindowClass const& window_class);
+[[nodiscard]] bool window_class_register(const WindowClass& window_class);
 // The registered class of that name, if any.
 std::optional<WindowClass> window_class_find(std::u16string_view name);
 
@@ -129,8 +129,8 @@ struct CreateStruct {
     Size size;
     std::uint32_t style = 0;
     std::uint32_t ex_style = 0;
-    char16_t const* title = nullptr;
-    char16_t const* class_name = nullptr;
+    const char16_t* title = nullptr;
+    const char16_t* class_name = nullptr;
 };
 
 // What WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED carry in lParam; the first may change it.
@@ -163,7 +163,7 @@ struct MinMaxInfo {
 // Creates a window: sends WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE and WM_CREATE, then WM_SIZE
 // and WM_MOVE, and shows it when the style has WS_VISIBLE. Null when the class is unknown, the parent
 // is not a window of this process or the procedure refuses creation.
-WindowHandle window_create(WindowCreate const& create);
+WindowHandle window_create(const WindowCreate& create);
 // Destroys a window of this process with its children and owned windows (WM_DESTROY parent first,
 // WM_NCDESTROY children first). False for a handle that is not a live window of this process.
 bool window_destroy(WindowHandle window);
@@ -176,14 +176,14 @@ bool window_show(WindowHandle window, int command);
 // Moves, sizes, orders, shows or hides (SWP_* flags), sending WM_WINDOWPOSCHANGING, WM_NCCALCSIZE when
 // the size or frame changes, and WM_WINDOWPOSCHANGED (whose default sends WM_MOVE and WM_SIZE).
 bool window_position_set(WindowHandle window, WindowHandle insert_after, std::int32_t x, std::int32_t y,
-                         std::int32_t width, std::int32_t height, std::uint32_t flags);
+    std::int32_t width, std::int32_t height, std::uint32_t flags);
 // A child window's rectangle is in its parent's client coordinates, a top-level window's on the screen.
-bool window_move(WindowHandle window, Rect const& rect);
+bool window_move(WindowHandle window, const Rect& rect);
 // Gives the whole window a new size and leaves it where it is (a child window too, whose place
 // window_rect_get's screen rectangle does not give).
 bool window_size_set(WindowHandle window, Size size);
 
-Rect window_rect_get(WindowHandle window);        // screen coordinates
+Rect window_rect_get(WindowHandle window); // screen coordinates
 Rect window_client_rect_get(WindowHandle window); // client coordinates: left and top are 0
 Point window_client_to_screen(WindowHandle window, Point point);
 Point window_screen_to_client(WindowHandle window, Point point);
@@ -191,7 +191,7 @@ Point window_screen_to_client(WindowHandle window, Point point);
 Rect window_client_screen_rect_get(WindowHandle window);
 
 WindowHandle window_parent_get(WindowHandle window); // parent of a child window, null otherwise
-WindowHandle window_owner_get(WindowHandle window);  // owner of a top-level window
+WindowHandle window_owner_get(WindowHandle window); // owner of a top-level window
 WindowHandle window_parent_set(WindowHandle window, WindowHandle parent);
 std::vector<WindowHandle> window_children_get(WindowHandle window);
 // Top-level windows of this process, topmost first.
@@ -222,7 +222,7 @@ std::int32_t window_process_id_get(WindowHandle window);
 
 // The first top-level window of any process on the display whose class and title match (ASCII case
 // ignored for the class, the title exact); a null pointer matches anything.
-WindowHandle window_find(char16_t const* class_name, char16_t const* title);
+WindowHandle window_find(const char16_t* class_name, const char16_t* title);
 // Windows of other programs on the display: with a null parent the top-level client windows (the
 // window manager's frames looked through; without a window manager the root's children), topmost
 // first; else the child windows of such a window. Empty on the headless backend.
@@ -274,14 +274,15 @@ LResult message_send(WindowHandle window, std::uint32_t message, WParam wparam, 
 // (called on another thread than the GUI thread, or a filter window that is not valid).
 int message_get(Message& out, WindowHandle window = {}, std::uint32_t first = 0, std::uint32_t last = 0);
 // As message_get without waiting; flags PM_REMOVE or PM_NOREMOVE plus PM_QS_* kinds.
-bool message_peek(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last, std::uint32_t flags);
+bool message_peek(
+    Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last, std::uint32_t flags);
 // Blocks until a message may be there (a new one arrived, a timer is due or input came).
 void message_wait();
 // Turns a key-down message that produces a character into WM_CHAR (WM_SYSCHAR with Alt), posted so
 // that it comes next; UTF-16 surrogate pairs arrive as two messages. True when it posted.
-bool message_translate(Message const& message);
+bool message_translate(const Message& message);
 // Calls the procedure of the message's window; 0 for a message without one.
-LResult message_dispatch(Message const& message);
+LResult message_dispatch(const Message& message);
 // The time and pointer position of the message last retrieved.
 std::uint32_t message_time_get();
 Point message_position_get();
@@ -291,7 +292,7 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
 
 // A procedure that sees every key message (WM_KEYDOWN to WM_SYSKEYUP) of the GUI thread as it is taken
 // from the queue, before anyone else; returning true swallows the message. Null removes it.
-using KeyboardHook = bool (*)(Message const& message);
+using KeyboardHook = bool (*)(const Message& message);
 void keyboard_hook_set(KeyboardHook hook);
 
 // ---- Timers -----------------------------------------------------------------------------------------
@@ -304,11 +305,11 @@ bool timer_kill(WindowHandle window, std::uintptr_t id);
 // ---- Painting ---------------------------------------------------------------------------------------
 
 // Adds a client rectangle (null: the whole client area) to the window's invalid area.
-bool window_invalidate(WindowHandle window, Rect const* rect, bool erase = false);
-bool window_invalidate_region(WindowHandle window, Region const& region, bool erase = false);
+bool window_invalidate(WindowHandle window, const Rect* rect, bool erase = false);
+bool window_invalidate_region(WindowHandle window, const Region& region, bool erase = false);
 // Removes a client rectangle (null: all) from the invalid area.
-bool window_validate(WindowHandle window, Rect const* rect);
-bool window_validate_region(WindowHandle window, Region const& region);
+bool window_validate(WindowHandle window, const Rect* rect);
+bool window_validate_region(WindowHandle window, const Region& region);
 // A copy of the invalid area (client coordinates).
 Region window_update_region_get(WindowHandle window);
 // The bounding rectangle of the invalid area; false when nothing is invalid.
@@ -319,7 +320,7 @@ void window_update(WindowHandle window);
 void window_frame_redraw(WindowHandle window);
 
 struct PaintInfo {
-    Rect rect;     // bounding rectangle of the area to paint, client coordinates
+    Rect rect; // bounding rectangle of the area to paint, client coordinates
     Region region; // the area itself; painting may clip to it
     bool erase = false;
     // A client context clipped to the area (window_dc.h); window_paint_end gives it back.
@@ -331,7 +332,7 @@ struct PaintInfo {
 // back, which shows the painted rectangles of the client area. Whoever paints the frame (on
 // WM_NCPAINT) shows it with window_frame_dc_get and window_dc_release, or window_surface_present.
 bool window_paint_begin(WindowHandle window, PaintInfo& out);
-void window_paint_end(WindowHandle window, PaintInfo const& info);
+void window_paint_end(WindowHandle window, const PaintInfo& info);
 
 // The pixel buffer of a window: 32-bit pixels 0x00RRGGBB (BGRA bytes in memory), top-down, covering the
 // whole window including the frame the framework draws itself; rows are `stride` bytes apart (the
@@ -345,7 +346,7 @@ struct WindowSurface {
 };
 WindowSurface window_surface_get(WindowHandle window);
 // Shows a rectangle of the surface (window coordinates, null for all) on the screen.
-void window_surface_present(WindowHandle window, Rect const* rect);
+void window_surface_present(WindowHandle window, const Rect* rect);
 
 // ---- Focus, activation, capture ---------------------------------------------------------------------
 
@@ -373,7 +374,7 @@ WindowHandle mouse_capture_get();
 // ---- Cursors, pointer and keyboard state ----------------------------------------------------------
 
 CursorHandle cursor_load(int standard_cursor); // IDC_*; null for an unknown one
-CursorHandle cursor_set(CursorHandle cursor);  // returns the previous cursor
+CursorHandle cursor_set(CursorHandle cursor); // returns the previous cursor
 CursorHandle cursor_get();
 Point cursor_position_get();
 bool cursor_position_set(Point screen);
@@ -427,6 +428,6 @@ struct KeyInput {
 // Types keys into one named window, of this or another process: the window is brought to the front
 // first, and each key is typed only while that window holds the keyboard focus. False, with the rest
 // of the keys dropped, when the window is not valid or does not hold the focus.
-bool keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys);
+bool keystrokes_send(WindowHandle target, const std::vector<KeyInput>& keys);
 
 } // namespace os

@@ -29,8 +29,8 @@
 #include "framework/os/window/clipboard.h"
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
-#include "framework/os/window/notify_icon.h"
 #include "framework/os/window/keyboard.h"
+#include "framework/os/window/notify_icon.h"
 #include "framework/os/window/window_system.h"
 
 #include <atomic>
@@ -78,12 +78,12 @@ struct WindowRecord {
     std::uint32_t ex_style = 0;
     std::int32_t child_id = 0;
     std::intptr_t user_data = 0;
-    WindowHandle parent {};           // child windows
-    WindowHandle owner {};            // top-level windows
+    WindowHandle parent {}; // child windows
+    WindowHandle owner {}; // top-level windows
     WindowHandle last_active_popup {}; // the last active of this window and the windows it owns
     std::vector<WindowHandle> children; // topmost first
-    Rect rect;     // parent client coordinates (screen for top-level windows)
-    Rect client;   // window coordinates
+    Rect rect; // parent client coordinates (screen for top-level windows)
+    Rect client; // window coordinates
     Rect normal_rect;
     bool minimized = false;
     bool maximized = false;
@@ -101,7 +101,7 @@ struct WindowRecord {
     std::optional<Region> shape; // the window region (window coordinates); none: the whole rectangle
     std::uintptr_t native = 0; // the backend's window (an X window id)
     DropTarget* drop_target = nullptr; // borrowed; see drop_target_register
-    IconImage icon;       // the small icon
+    IconImage icon; // the small icon
     IconImage icon_large; // the large icon
     FontHandle font {}; // borrowed; what WM_SETFONT gave the window
 };
@@ -110,10 +110,10 @@ struct WindowRecord {
 struct RawInput {
     enum class Kind { PointerMove, Button, Wheel, Key };
     Kind kind = Kind::PointerMove;
-    Point point;           // screen
-    int button = 0;        // 0 left, 1 right, 2 middle
+    Point point; // screen
+    int button = 0; // 0 left, 1 right, 2 middle
     bool up = false;
-    int wheel_delta = 0;   // multiples of WHEEL_DELTA
+    int wheel_delta = 0; // multiples of WHEEL_DELTA
     bool horizontal = false;
     std::uint32_t virtual_key = 0;
     std::uint32_t scan_code = 0;
@@ -170,46 +170,46 @@ public:
     // A descriptor that becomes readable when events are waiting, or -1.
     virtual int event_fd() const { return -1; }
     // Reads waiting events and hands them to the core (raw input, exposure, configuration).
-    virtual void events_read() {}
+    virtual void events_read() { }
     // Sends what is buffered and tells whether events wait in the backend's own buffer, where
     // polling the descriptor would not see them.
     virtual bool events_buffered() { return false; }
 
     virtual bool window_created(WindowRecord&) { return true; }
-    virtual void window_destroyed(WindowRecord&) {}
-    virtual void window_geometry_changed(WindowRecord&) {}
-    virtual void window_visibility_changed(WindowRecord&) {}
-    virtual void window_title_changed(WindowRecord&) {}
-    virtual void window_opacity_changed(WindowRecord&) {}
-    virtual void window_decorations_changed(WindowRecord&) {}
-    virtual void window_raised(WindowRecord&) {}
-    virtual void window_topmost_changed(WindowRecord&) {}
-    virtual void surface_present(WindowRecord&, Rect const&) {}
+    virtual void window_destroyed(WindowRecord&) { }
+    virtual void window_geometry_changed(WindowRecord&) { }
+    virtual void window_visibility_changed(WindowRecord&) { }
+    virtual void window_title_changed(WindowRecord&) { }
+    virtual void window_opacity_changed(WindowRecord&) { }
+    virtual void window_decorations_changed(WindowRecord&) { }
+    virtual void window_raised(WindowRecord&) { }
+    virtual void window_topmost_changed(WindowRecord&) { }
+    virtual void surface_present(WindowRecord&, const Rect&) { }
     // A pixel store of at least that size; null when memory runs out.
     virtual std::unique_ptr<SurfaceStore> surface_store_create(Size capacity);
     // The active top-level window of this process changed (null: none of ours is active).
-    virtual void activation_changed(WindowRecord*) {}
-    virtual void capture_changed(WindowRecord*) {}
-    virtual void cursor_changed(CursorHandle) {}
-    virtual void caret_changed() {}
+    virtual void activation_changed(WindowRecord*) { }
+    virtual void capture_changed(WindowRecord*) { }
+    virtual void cursor_changed(CursorHandle) { }
+    virtual void caret_changed() { }
     // A window of this top-level window became a drop target or stopped being one; `any` tells whether
     // one of the tree still is.
-    virtual void drop_target_changed(WindowRecord& /*top_level*/, bool /*any*/) {}
-    virtual void window_icon_changed(WindowRecord&) {}
+    virtual void drop_target_changed(WindowRecord& /*top_level*/, bool /*any*/) { }
+    virtual void window_icon_changed(WindowRecord&) { }
     // The notification area (notify_icon.cpp keeps the records). Adding fails without one.
     virtual bool tray_icon_add(TrayIcon&) { return false; }
-    virtual void tray_icon_changed(TrayIcon&) {}
-    virtual void tray_icon_remove(TrayIcon&) {}
+    virtual void tray_icon_changed(TrayIcon&) { }
+    virtual void tray_icon_remove(TrayIcon&) { }
 
     virtual std::vector<Monitor> monitors() = 0;
     virtual ScreenFacts screen_facts() { return {}; }
     virtual DesktopSettings desktop_settings() { return {}; }
     // Tells every framework process on the display that the settings changed.
-    virtual void settings_change_announce() {}
+    virtual void settings_change_announce() { }
     // Replaces the virtual screen (headless only).
-    virtual bool virtual_screen_set(std::vector<Monitor> const&, int) { return false; }
+    virtual bool virtual_screen_set(const std::vector<Monitor>&, int) { return false; }
     // The window's region changed (WindowRecord::shape).
-    virtual void window_shape_changed(WindowRecord&) {}
+    virtual void window_shape_changed(WindowRecord&) { }
     // The pointer position; the core keeps its own when the backend has none.
     virtual bool pointer_position(Point&) { return false; }
     virtual bool pointer_warp(Point) { return false; }
@@ -223,8 +223,8 @@ public:
     // Windows of other processes.
     virtual bool foreign_is_valid(WindowHandle) { return false; }
     virtual bool foreign_post(WindowHandle, std::uint32_t, WParam, LParam) { return false; }
-    virtual void broadcast_post(std::uint32_t, WParam, LParam) {}
-    virtual WindowHandle foreign_find(char16_t const*, char16_t const*) { return {}; }
+    virtual void broadcast_post(std::uint32_t, WParam, LParam) { }
+    virtual WindowHandle foreign_find(const char16_t*, const char16_t*) { return {}; }
     virtual std::vector<WindowHandle> foreign_windows(WindowHandle /*parent*/) { return {}; }
     virtual std::u16string foreign_text(WindowHandle) { return {}; }
     virtual std::u16string foreign_class(WindowHandle) { return {}; }
@@ -233,30 +233,37 @@ public:
     virtual std::uint32_t capabilities() { return 0; }
     virtual bool foreground_set(WindowHandle) { return false; }
     virtual WindowHandle foreground_get() { return {}; }
-    virtual bool keystrokes_send(WindowHandle, std::vector<KeyInput> const&) { return false; }
+    virtual bool keystrokes_send(WindowHandle, const std::vector<KeyInput>&) { return false; }
 
     // The drag source (drag.cpp), all on the GUI thread. begin: hold the pointer and keyboard for the
     // drag and show the image (may be null); false when the drag cannot start. move: the pointer moved;
     // true when it is over a window of another program that takes drags, which the backend then talks
     // to (the window system follows its own windows itself). effect: what that window accepts now.
     // drop: drops on it and waits for its answer, the effect it took. cancel leaves it; end lets go.
-    virtual bool drag_source_begin(std::vector<ClipboardItem> const&, DragImage const*, std::uint32_t /*allowed*/) { return true; }
-    virtual bool drag_source_move(Point, std::uint32_t /*key_state*/, std::uint32_t /*allowed*/) { return false; }
+    virtual bool drag_source_begin(
+        const std::vector<ClipboardItem>&, const DragImage*, std::uint32_t /*allowed*/)
+    {
+        return true;
+    }
+    virtual bool drag_source_move(Point, std::uint32_t /*key_state*/, std::uint32_t /*allowed*/)
+    {
+        return false;
+    }
     virtual std::uint32_t drag_source_effect() { return 0; }
     virtual std::uint32_t drag_source_drop() { return 0; }
-    virtual void drag_source_cancel() {}
-    virtual void drag_source_end() {}
+    virtual void drag_source_cancel() { }
+    virtual void drag_source_end() { }
 
     // How long each phase of the caret's blink lasts by the desktop's settings (INFINITE_BLINK: it
     // does not blink).
     virtual std::uint32_t caret_blink_time() { return 530; }
 
     // The keyboard layout (key_layout.cpp has the US layout's answers, which headless keeps).
-    virtual char32_t key_character(std::uint32_t virtual_key, KeyModifiers const& state);
+    virtual char32_t key_character(std::uint32_t virtual_key, const KeyModifiers& state);
     virtual std::int16_t character_key(char32_t character);
 
     // The clipboard: items with both text formats already made.
-    virtual bool clipboard_set(std::vector<ClipboardItem> const& items) = 0;
+    virtual bool clipboard_set(const std::vector<ClipboardItem>& items) = 0;
     virtual std::optional<std::string> clipboard_get(std::uint32_t format) = 0;
     virtual bool clipboard_has(std::uint32_t format) = 0;
     // The formats on the clipboard in the order offered, without the text format made from the other.
@@ -265,8 +272,8 @@ public:
     virtual bool clipboard_owner_answers(int timeout_ms) { return timeout_ms >= 0; }
 };
 
-std::unique_ptr<Backend> headless_backend_create(StartOptions const& options);
-std::unique_ptr<Backend> x11_backend_create(std::string const& display_name);
+std::unique_ptr<Backend> headless_backend_create(const StartOptions& options);
+std::unique_ptr<Backend> x11_backend_create(const std::string& display_name);
 
 struct State {
     BackendKind kind = BackendKind::Headless;
@@ -357,8 +364,8 @@ State* state_get();
 class StateHold {
 public:
     StateHold();
-    StateHold(StateHold const&) = delete;
-    StateHold& operator=(StateHold const&) = delete;
+    StateHold(const StateHold&) = delete;
+    StateHold& operator=(const StateHold&) = delete;
     State* get() const { return m_state; }
 
 private:
@@ -369,17 +376,17 @@ private:
 // Window table helpers (GUI thread).
 WindowRecord* record_get(WindowHandle window);
 bool is_gui_thread();
-Rect window_screen_rect(WindowRecord const& record);
+Rect window_screen_rect(const WindowRecord& record);
 
 // Called by backends on the GUI thread.
-void raw_input_queue(RawInput const& input); // also thread-safe
-void wake();                                  // thread-safe
+void raw_input_queue(const RawInput& input); // also thread-safe
+void wake(); // thread-safe
 void system_activation(WindowHandle top_level); // the system activated one of ours, or none
-void system_configure(WindowHandle window, Rect const& screen_rect);
+void system_configure(WindowHandle window, const Rect& screen_rect);
 // The window manager iconified a top-level window of ours (minimized) or gave it back; the window
 // hears it as WM_SIZE, as if window_show had done it.
 void system_minimized(WindowHandle window, bool minimized);
-void system_expose(WindowHandle window, Rect const& window_rect);
+void system_expose(WindowHandle window, const Rect& window_rect);
 void system_close_request(WindowHandle window);
 void system_pointer_moved(Point screen);
 void foreign_message_received(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
@@ -387,7 +394,8 @@ void clipboard_changed_notify();
 
 // A drag from outside, as the backend sees it (drop.cpp): each call finds the registered window under
 // the point and tells it, leaving the previous one; the results are the effect the target accepted.
-std::uint32_t drag_enter(std::shared_ptr<DropData> data, Point screen, std::uint32_t key_state, std::uint32_t allowed);
+std::uint32_t drag_enter(
+    std::shared_ptr<DropData> data, Point screen, std::uint32_t key_state, std::uint32_t allowed);
 std::uint32_t drag_over(Point screen, std::uint32_t key_state, std::uint32_t allowed);
 void drag_leave();
 std::uint32_t drag_drop(Point screen, std::uint32_t key_state, std::uint32_t allowed);
@@ -410,24 +418,24 @@ std::u16string ansi_to_utf16(std::string_view bytes);
 std::string utf16_to_ansi(std::u16string_view text);
 // The items with each text format made from the other when only one is there, as the clipboard and
 // the drag source offer them.
-std::vector<ClipboardItem> clipboard_items_complete(std::vector<ClipboardItem> const& items);
+std::vector<ClipboardItem> clipboard_items_complete(const std::vector<ClipboardItem>& items);
 
 // Key state bookkeeping shared by the backends' input.
 KeyModifiers modifiers_async();
 void async_key_update(std::uint32_t virtual_key, bool up);
 
 // Rectangle arithmetic.
-Rect rect_intersect(Rect const& a, Rect const& b);
+Rect rect_intersect(const Rect& a, const Rect& b);
 
 // Text comparison at the system boundary (conversions: utf.h).
 bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
 
 // Whether a screen point lies on the window: inside its rectangle and its region, if it has one
 // (window_placement.cpp).
-bool window_covers(WindowRecord const& record, Point screen);
+bool window_covers(const WindowRecord& record, Point screen);
 
 // Window-table helpers shared by window.cpp and window_focus.cpp.
-bool is_visible_chain(WindowRecord const* record);
+bool is_visible_chain(const WindowRecord* record);
 std::vector<WindowHandle>& sibling_list(State& s, WindowRecord& record);
 // Moves a window to the top of its siblings (below topmost windows unless it is topmost itself).
 void stacking_raise(State& s, WindowRecord& record);
@@ -439,7 +447,7 @@ void focus_change(State& s, WindowHandle to);
 // the loop then asks the windows.
 void screen_facts_refresh();
 // The desktop settings as last read (at start and at each settings change); GUI thread.
-DesktopSettings const& desktop_settings_get();
+const DesktopSettings& desktop_settings_get();
 void system_display_changed();
 void system_settings_changed();
 void session_signals_install(bool on);

@@ -10,8 +10,8 @@
 
 #include "framework/os/x11/backend_x11_internal.h"
 
-#include <X11/Xatom.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
@@ -31,24 +31,24 @@ std::atomic<int> g_last_error { 0 };
 
 namespace {
 
-int error_handler(Display*, XErrorEvent* event)
-{
-    // Errors are expected: a window of another process may vanish between two requests.
-    g_last_error = event->error_code;
-    return 0;
-}
-
-constexpr std::uintptr_t FOREIGN_TAG = std::uintptr_t(1) << 62;
-
-char32_t utf8_first(std::string_view text)
-{
-    std::u16string u = utf8_to_utf16(text);
-    if (u.empty())
+    int error_handler(Display*, XErrorEvent* event)
+    {
+        // Errors are expected: a window of another process may vanish between two requests.
+        g_last_error = event->error_code;
         return 0;
-    if (u.size() >= 2 && u[0] >= 0xD800 && u[0] <= 0xDBFF)
-        return 0x10000 + ((char32_t(u[0]) - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00);
-    return u[0];
-}
+    }
+
+    constexpr std::uintptr_t FOREIGN_TAG = std::uintptr_t(1) << 62;
+
+    char32_t utf8_first(std::string_view text)
+    {
+        std::u16string u = utf8_to_utf16(text);
+        if (u.empty())
+            return 0;
+        if (u.size() >= 2 && u[0] >= 0xD800 && u[0] <= 0xDBFF)
+            return 0x10000 + ((char32_t(u[0]) - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00);
+        return u[0];
+    }
 
 } // namespace
 
@@ -69,7 +69,7 @@ X11Backend::~X11Backend()
     XCloseDisplay(m_display);
 }
 
-bool X11Backend::open(std::string const& display_name)
+bool X11Backend::open(const std::string& display_name)
 {
     XInitThreads();
     m_display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
@@ -84,11 +84,11 @@ bool X11Backend::open(std::string const& display_name)
     m_has_fixes = XFixesQueryExtension(m_display, &m_fixes_event_base, &error_base) != 0;
     m_has_randr = XRRQueryExtension(m_display, &event_base, &error_base) != 0;
 
-    char const* names[] = { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_MOTIF_WM_HINTS",
-                            "_NET_WM_PID", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-                            "_NET_WM_WINDOW_OPACITY", "_NET_WORKAREA", "_NET_SUPPORTING_WM_CHECK", "CLIPBOARD", "TARGETS",
-                            "_CORVANE_CLASS", "_CORVANE_MESSAGE", "_CORVANE_SELECTION", "INCR", "WM_STATE",
-                            "_NET_CLIENT_LIST", "text/plain;charset=utf-8", "WM_CLASS" };
+    const char* names[] = { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+        "_MOTIF_WM_HINTS", "_NET_WM_PID", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_WINDOW_OPACITY", "_NET_WORKAREA", "_NET_SUPPORTING_WM_CHECK", "CLIPBOARD", "TARGETS",
+        "_CORVANE_CLASS", "_CORVANE_MESSAGE", "_CORVANE_SELECTION", "INCR", "WM_STATE", "_NET_CLIENT_LIST",
+        "text/plain;charset=utf-8", "WM_CLASS" };
     static_assert(sizeof names / sizeof names[0] == ATOM_COUNT);
     XInternAtoms(m_display, const_cast<char**>(names), ATOM_COUNT, False, m_atoms);
 
@@ -97,7 +97,8 @@ bool X11Backend::open(std::string const& display_name)
     wanted.depth = 24;
     wanted.c_class = TrueColor;
     int count = 0;
-    XVisualInfo* found = XGetVisualInfo(m_display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
+    XVisualInfo* found
+        = XGetVisualInfo(m_display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
     if (!found)
         return false;
     m_visual = found[0].visual;
@@ -118,7 +119,8 @@ bool X11Backend::open(std::string const& display_name)
     m_selection_window = XCreateSimpleWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(m_display, m_selection_window, PropertyChangeMask);
     if (m_has_fixes)
-        XFixesSelectSelectionInput(m_display, m_selection_window, atom(Atom_CLIPBOARD), XFixesSetSelectionOwnerNotifyMask);
+        XFixesSelectSelectionInput(
+            m_display, m_selection_window, atom(Atom_CLIPBOARD), XFixesSetSelectionOwnerNotifyMask);
     // Structure events bring the MANAGER announcement of a tray that starts.
     XSelectInput(m_display, m_root, PropertyChangeMask | StructureNotifyMask);
     m_gc = XCreateGC(m_display, m_selection_window, 0, nullptr);
@@ -135,8 +137,9 @@ bool X11Backend::window_manager_present()
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    bool present = XGetWindowProperty(m_display, m_root, atom(Atom_NET_SUPPORTING_WM_CHECK), 0, 1, False, XA_WINDOW, &type,
-                                      &format, &items, &after, &data) == Success
+    bool present = XGetWindowProperty(m_display, m_root, atom(Atom_NET_SUPPORTING_WM_CHECK), 0, 1, False,
+                       XA_WINDOW, &type, &format, &items, &after, &data)
+            == Success
         && type == XA_WINDOW && items == 1;
     if (data)
         XFree(data);
@@ -191,11 +194,13 @@ bool X11Backend::window_created(WindowRecord& record)
     attributes.background_pixmap = None; // the surface is shown on exposure; no flicker to a background
     attributes.bit_gravity = NorthWestGravity;
     // Popups that never take activation (menus, balloons) are placed by us alone.
-    attributes.override_redirect = !child && (record.style & WS_POPUP) && (record.ex_style & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW));
-    unsigned long mask = CWEventMask | CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWOverrideRedirect;
-    ::Window native = XCreateWindow(m_display, parent_native, x, y, unsigned(std::max(1, record.rect.width())),
-                                    unsigned(std::max(1, record.rect.height())), 0, m_depth, InputOutput, m_visual, mask,
-                                    &attributes);
+    attributes.override_redirect
+        = !child && (record.style & WS_POPUP) && (record.ex_style & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW));
+    unsigned long mask
+        = CWEventMask | CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWOverrideRedirect;
+    ::Window native = XCreateWindow(m_display, parent_native, x, y,
+        unsigned(std::max(1, record.rect.width())), unsigned(std::max(1, record.rect.height())), 0, m_depth,
+        InputOutput, m_visual, mask, &attributes);
     if (!native)
         return false;
     record.native = native;
@@ -206,8 +211,9 @@ bool X11Backend::window_created(WindowRecord& record)
     m_geometry[native] = record.rect;
     if (!child) {
         std::string class_name = utf16_to_utf8(record.class_name);
-        XChangeProperty(m_display, native, atom(Atom_CORVANE_CLASS), atom(Atom_UTF8_STRING), 8, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(class_name.data()), int(class_name.size()));
+        XChangeProperty(m_display, native, atom(Atom_CORVANE_CLASS), atom(Atom_UTF8_STRING), 8,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(class_name.data()),
+            int(class_name.size()));
         XClassHint hint {};
         hint.res_name = const_cast<char*>("tembrola");
         hint.res_class = const_cast<char*>(class_name.c_str());
@@ -216,7 +222,7 @@ bool X11Backend::window_created(WindowRecord& record)
         XSetWMProtocols(m_display, native, protocols, 1);
         long pid = long(getpid());
         XChangeProperty(m_display, native, atom(Atom_NET_WM_PID), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(&pid), 1);
+            reinterpret_cast<const unsigned char*>(&pid), 1);
         // No decorations unless asked for: the framework draws its own frame.
         decorations_apply(native, record.decorated);
         XSizeHints size {};
@@ -229,8 +235,8 @@ bool X11Backend::window_created(WindowRecord& record)
         if (WindowRecord* owner = record_get(record.owner); owner && owner->native)
             XSetTransientForHint(m_display, native, ::Window(owner->native));
         if (m_input_method) {
-            XIC context = XCreateIC(m_input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                                    native, nullptr);
+            XIC context = XCreateIC(m_input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                XNClientWindow, native, nullptr);
             if (context) {
                 m_contexts[native] = context;
                 // The events the input method needs to see besides ours.
@@ -283,7 +289,8 @@ void X11Backend::window_geometry_changed(WindowRecord& record)
         y += parent->client.top;
         XReparentWindow(m_display, native, ::Window(parent->native), x, y);
     }
-    XMoveResizeWindow(m_display, native, x, y, unsigned(std::max(1, record.rect.width())), unsigned(std::max(1, record.rect.height())));
+    XMoveResizeWindow(m_display, native, x, y, unsigned(std::max(1, record.rect.width())),
+        unsigned(std::max(1, record.rect.height())));
     XFlush(m_display);
 }
 
@@ -311,9 +318,9 @@ void X11Backend::window_title_changed(WindowRecord& record)
         return;
     std::string title = utf16_to_utf8(record.title);
     XChangeProperty(m_display, native, atom(Atom_NET_WM_NAME), atom(Atom_UTF8_STRING), 8, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(title.data()), int(title.size()));
+        reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
     XChangeProperty(m_display, native, XA_WM_NAME, atom(Atom_UTF8_STRING), 8, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(title.data()), int(title.size()));
+        reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
     XFlush(m_display);
 }
 
@@ -322,8 +329,8 @@ void X11Backend::window_title_changed(WindowRecord& record)
 void X11Backend::decorations_apply(::Window native, bool decorated)
 {
     long motif[5] = { 2, 0, decorated ? 1 : 0, 0, 0 };
-    XChangeProperty(m_display, native, atom(Atom_MOTIF_WM_HINTS), atom(Atom_MOTIF_WM_HINTS), 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(motif), 5);
+    XChangeProperty(m_display, native, atom(Atom_MOTIF_WM_HINTS), atom(Atom_MOTIF_WM_HINTS), 32,
+        PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
 }
 
 void X11Backend::window_decorations_changed(WindowRecord& record)
@@ -346,7 +353,7 @@ void X11Backend::window_opacity_changed(WindowRecord& record)
     } else {
         unsigned long value = (unsigned long)(0xFFFFFFFFull * record.alpha / 255);
         XChangeProperty(m_display, native, atom(Atom_NET_WM_WINDOW_OPACITY), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(&value), 1);
+            reinterpret_cast<const unsigned char*>(&value), 1);
     }
     XFlush(m_display);
 }
@@ -393,7 +400,8 @@ void X11Backend::caret_draw()
     XSetPlaneMask(m_display, m_gc, 0xFFFFFF);
     std::int32_t x = r->client.left + s->caret.position.x;
     std::int32_t y = r->client.top + s->caret.position.y;
-    XFillRectangle(m_display, ::Window(r->native), m_gc, x, y, unsigned(s->caret.size.width), unsigned(s->caret.size.height));
+    XFillRectangle(m_display, ::Window(r->native), m_gc, x, y, unsigned(s->caret.size.width),
+        unsigned(s->caret.size.height));
     XSetFunction(m_display, m_gc, GXcopy);
     m_caret_drawn = { s->caret.window, { x, y, x + s->caret.size.width, y + s->caret.size.height } };
 }
@@ -450,8 +458,9 @@ void X11Backend::focus_native(::Window native)
 void X11Backend::capture_changed(WindowRecord* record)
 {
     if (record && record->native) {
-        XGrabPointer(m_display, ::Window(record->native), False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        XGrabPointer(m_display, ::Window(record->native), False,
+            ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None, None,
+            CurrentTime);
     } else {
         XUngrabPointer(m_display, CurrentTime);
     }
@@ -472,26 +481,53 @@ void X11Backend::cursor_changed(CursorHandle cursor)
 {
     int shape = XC_left_ptr;
     switch (int(handle_value(cursor))) {
-    case IDC_IBEAM: shape = XC_xterm; break;
-    case IDC_WAIT: shape = XC_watch; break;
-    case IDC_CROSS: shape = XC_crosshair; break;
-    case IDC_UPARROW: shape = XC_sb_up_arrow; break;
-    case IDC_SIZENWSE: shape = XC_bottom_right_corner; break;
-    case IDC_SIZENESW: shape = XC_bottom_left_corner; break;
-    case IDC_SIZEWE: shape = XC_sb_h_double_arrow; break;
-    case IDC_SIZENS: shape = XC_sb_v_double_arrow; break;
-    case IDC_SIZEALL: shape = XC_fleur; break;
-    case IDC_NO: shape = XC_X_cursor; break;
-    case IDC_HAND: shape = XC_hand2; break;
-    case IDC_APPSTARTING: shape = XC_watch; break;
-    case IDC_HELP: shape = XC_question_arrow; break;
-    default: break;
+    case IDC_IBEAM:
+        shape = XC_xterm;
+        break;
+    case IDC_WAIT:
+        shape = XC_watch;
+        break;
+    case IDC_CROSS:
+        shape = XC_crosshair;
+        break;
+    case IDC_UPARROW:
+        shape = XC_sb_up_arrow;
+        break;
+    case IDC_SIZENWSE:
+        shape = XC_bottom_right_corner;
+        break;
+    case IDC_SIZENESW:
+        shape = XC_bottom_left_corner;
+        break;
+    case IDC_SIZEWE:
+        shape = XC_sb_h_double_arrow;
+        break;
+    case IDC_SIZENS:
+        shape = XC_sb_v_double_arrow;
+        break;
+    case IDC_SIZEALL:
+        shape = XC_fleur;
+        break;
+    case IDC_NO:
+        shape = XC_X_cursor;
+        break;
+    case IDC_HAND:
+        shape = XC_hand2;
+        break;
+    case IDC_APPSTARTING:
+        shape = XC_watch;
+        break;
+    case IDC_HELP:
+        shape = XC_question_arrow;
+        break;
+    default:
+        break;
     }
     if (shape == m_cursor_shape)
         return;
     m_cursor_shape = shape;
     Cursor x_cursor = cursor_for(shape);
-    for (auto const& [native, handle] : m_natives)
+    for (const auto& [native, handle] : m_natives)
         XDefineCursor(m_display, native, x_cursor);
     XFlush(m_display);
 }
@@ -599,8 +635,9 @@ void X11Backend::event_handle(XEvent& event)
     case Expose: {
         WindowHandle handle = handle_of(event.xexpose.window);
         if (!is_null(handle))
-            system_expose(handle, { event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                    event.xexpose.y + event.xexpose.height });
+            system_expose(handle,
+                { event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                    event.xexpose.y + event.xexpose.height });
         break;
     }
     case MapNotify: {
@@ -635,8 +672,9 @@ void X11Backend::event_handle(XEvent& event)
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         long state = 0;
-        if (XGetWindowProperty(m_display, event.xproperty.window, atom(Atom_WM_STATE), 0, 2, False, AnyPropertyType,
-                               &type, &format, &count, &after, &data) == Success
+        if (XGetWindowProperty(m_display, event.xproperty.window, atom(Atom_WM_STATE), 0, 2, False,
+                AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
             && data && format == 32 && count >= 1)
             state = reinterpret_cast<long*>(data)[0];
         if (data)
@@ -758,13 +796,29 @@ void X11Backend::key_event(XKeyEvent& event)
         return;
     std::uint32_t side_key = vk;
     switch (base) {
-    case XK_Shift_L: side_key = VK_LSHIFT; break;
-    case XK_Shift_R: side_key = VK_RSHIFT; break;
-    case XK_Control_L: side_key = VK_LCONTROL; break;
-    case XK_Control_R: side_key = VK_RCONTROL; break;
-    case XK_Alt_L: case XK_Meta_L: side_key = VK_LMENU; break;
-    case XK_Alt_R: case XK_Meta_R: case XK_ISO_Level3_Shift: side_key = VK_RMENU; break;
-    default: break;
+    case XK_Shift_L:
+        side_key = VK_LSHIFT;
+        break;
+    case XK_Shift_R:
+        side_key = VK_RSHIFT;
+        break;
+    case XK_Control_L:
+        side_key = VK_LCONTROL;
+        break;
+    case XK_Control_R:
+        side_key = VK_RCONTROL;
+        break;
+    case XK_Alt_L:
+    case XK_Meta_L:
+        side_key = VK_LMENU;
+        break;
+    case XK_Alt_R:
+    case XK_Meta_R:
+    case XK_ISO_Level3_Shift:
+        side_key = VK_RMENU;
+        break;
+    default:
+        break;
     }
     async_key_update(side_key, up);
     if (vk == VK_CAPITAL || vk == VK_NUMLOCK) {
@@ -815,7 +869,8 @@ void X11Backend::client_message(XClientMessageEvent& event)
 {
     if (xdnd_client_message(event))
         return;
-    if (event.message_type == atom(Atom_WM_PROTOCOLS) && Atom(event.data.l[0]) == atom(Atom_WM_DELETE_WINDOW)) {
+    if (event.message_type == atom(Atom_WM_PROTOCOLS)
+        && Atom(event.data.l[0]) == atom(Atom_WM_DELETE_WINDOW)) {
         WindowHandle handle = handle_of(event.window);
         if (!is_null(handle))
             system_close_request(handle);
@@ -858,14 +913,15 @@ std::optional<std::string> X11Backend::property_text(::Window native, Atom prope
     unsigned char* data = nullptr;
     std::lock_guard guard(m_table_lock);
     g_last_error = 0;
-    if (XGetWindowProperty(m_display, native, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after,
-                           &data) != Success
+    if (XGetWindowProperty(m_display, native, property, 0, 1024, False, AnyPropertyType, &type, &format,
+            &items, &after, &data)
+            != Success
         || g_last_error || !data || format != 8) {
         if (data)
             XFree(data);
         return std::nullopt;
     }
-    std::string text(reinterpret_cast<char const*>(data), items);
+    std::string text(reinterpret_cast<const char*>(data), items);
     XFree(data);
     return text;
 }
@@ -889,7 +945,8 @@ std::vector<::Window> X11Backend::client_windows()
         return out;
     for (unsigned int i = count; i-- > 0;) { // topmost first
         ::Window w = children[i];
-        if (property_text(w, atom(Atom_CORVANE_CLASS)) || property_text(w, XA_WM_NAME) || property_text(w, atom(Atom_NET_WM_NAME))) {
+        if (property_text(w, atom(Atom_CORVANE_CLASS)) || property_text(w, XA_WM_NAME)
+            || property_text(w, atom(Atom_NET_WM_NAME))) {
             out.push_back(w);
             continue;
         }
@@ -959,7 +1016,7 @@ void X11Backend::broadcast_post(std::uint32_t message, WParam wparam, LParam lpa
     }
 }
 
-WindowHandle X11Backend::foreign_find(char16_t const* class_name, char16_t const* title)
+WindowHandle X11Backend::foreign_find(const char16_t* class_name, const char16_t* title)
 {
     for (::Window native : client_windows()) {
         if (!is_null(handle_of(native)))
@@ -972,9 +1029,11 @@ WindowHandle X11Backend::foreign_find(char16_t const* class_name, char16_t const
             } else if (std::optional<std::string> hint = property_text(native, atom(Atom_WM_CLASS))) {
                 // WM_CLASS holds the instance name and the class name, each ending in a zero byte.
                 std::string instance = hint->substr(0, hint->find('\0'));
-                std::string klass = hint->size() > instance.size() + 1 ? hint->substr(instance.size() + 1) : std::string();
+                std::string klass
+                    = hint->size() > instance.size() + 1 ? hint->substr(instance.size() + 1) : std::string();
                 klass = klass.substr(0, klass.find('\0'));
-                match = ascii_equal_nocase(utf8_to_utf16(klass), wanted) || ascii_equal_nocase(utf8_to_utf16(instance), wanted);
+                match = ascii_equal_nocase(utf8_to_utf16(klass), wanted)
+                    || ascii_equal_nocase(utf8_to_utf16(instance), wanted);
             }
             if (!match)
                 continue;
@@ -1051,10 +1110,11 @@ std::int32_t X11Backend::foreign_process_id(WindowHandle window)
     std::int32_t pid = 0;
     std::lock_guard guard(m_table_lock);
     g_last_error = 0;
-    if (XGetWindowProperty(m_display, native, atom(Atom_NET_WM_PID), 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success
+    if (XGetWindowProperty(m_display, native, atom(Atom_NET_WM_PID), 0, 1, False, XA_CARDINAL, &type, &format,
+            &items, &after, &data)
+            == Success
         && !g_last_error && data && format == 32 && items == 1)
-        pid = std::int32_t(*reinterpret_cast<long const*>(data));
+        pid = std::int32_t(*reinterpret_cast<const long*>(data));
     if (data)
         XFree(data);
     return pid;
@@ -1104,7 +1164,7 @@ bool X11Backend::focus_is_in(::Window native)
     return false;
 }
 
-bool X11Backend::keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys)
+bool X11Backend::keystrokes_send(WindowHandle target, const std::vector<KeyInput>& keys)
 {
     ::Window native = foreign_native(target);
     if (!native || !foreground_set(target))
@@ -1116,7 +1176,7 @@ bool X11Backend::keystrokes_send(WindowHandle target, std::vector<KeyInput> cons
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    for (KeyInput const& key : keys) {
+    for (const KeyInput& key : keys) {
         XSync(m_display, False);
         if (!focus_is_in(native))
             return false; // the focus moved away: no key may go elsewhere
@@ -1127,7 +1187,7 @@ bool X11Backend::keystrokes_send(WindowHandle target, std::vector<KeyInput> cons
     return true;
 }
 
-std::unique_ptr<Backend> x11_backend_create(std::string const& display_name)
+std::unique_ptr<Backend> x11_backend_create(const std::string& display_name)
 {
     auto backend = std::make_unique<X11Backend>();
     if (!backend->open(display_name))

@@ -51,10 +51,10 @@ class X11Backend final : public Backend {
 public:
     X11Backend() = default;
     ~X11Backend() override;
-    X11Backend(X11Backend const&) = delete;
-    X11Backend& operator=(X11Backend const&) = delete;
+    X11Backend(const X11Backend&) = delete;
+    X11Backend& operator=(const X11Backend&) = delete;
 
-    bool open(std::string const& display_name);
+    bool open(const std::string& display_name);
 
     int event_fd() const override;
     void events_read() override;
@@ -69,7 +69,7 @@ public:
     void window_decorations_changed(WindowRecord& record) override;
     void window_raised(WindowRecord& record) override;
     void window_topmost_changed(WindowRecord& record) override;
-    void surface_present(WindowRecord& record, Rect const& rect) override;
+    void surface_present(WindowRecord& record, const Rect& rect) override;
     std::unique_ptr<SurfaceStore> surface_store_create(Size capacity) override;
     void activation_changed(WindowRecord* record) override;
     void capture_changed(WindowRecord* record) override;
@@ -92,7 +92,7 @@ public:
     bool foreign_is_valid(WindowHandle window) override;
     bool foreign_post(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
     void broadcast_post(std::uint32_t message, WParam wparam, LParam lparam) override;
-    WindowHandle foreign_find(char16_t const* class_name, char16_t const* title) override;
+    WindowHandle foreign_find(const char16_t* class_name, const char16_t* title) override;
     std::vector<WindowHandle> foreign_windows(WindowHandle parent) override;
     std::u16string foreign_text(WindowHandle window) override;
     std::u16string foreign_class(WindowHandle window) override;
@@ -100,9 +100,9 @@ public:
     std::uint32_t capabilities() override; // x11_capabilities.cpp
     bool foreground_set(WindowHandle window) override;
     WindowHandle foreground_get() override;
-    bool keystrokes_send(WindowHandle target, std::vector<KeyInput> const& keys) override;
+    bool keystrokes_send(WindowHandle target, const std::vector<KeyInput>& keys) override;
 
-    bool clipboard_set(std::vector<ClipboardItem> const& items) override;
+    bool clipboard_set(const std::vector<ClipboardItem>& items) override;
     std::optional<std::string> clipboard_get(std::uint32_t format) override;
     bool clipboard_has(std::uint32_t format) override;
     std::vector<std::uint32_t> clipboard_formats() override;
@@ -111,12 +111,13 @@ public:
     std::uint32_t caret_blink_time() override;
 
     // The keyboard layout from the server's keymap (x11_keys.cpp).
-    char32_t key_character(std::uint32_t virtual_key, KeyModifiers const& state) override;
+    char32_t key_character(std::uint32_t virtual_key, const KeyModifiers& state) override;
     std::int16_t character_key(char32_t character) override;
 
     void drop_target_changed(WindowRecord& top_level, bool any) override;
 
-    bool drag_source_begin(std::vector<ClipboardItem> const& items, DragImage const* image, std::uint32_t allowed) override;
+    bool drag_source_begin(
+        const std::vector<ClipboardItem>& items, const DragImage* image, std::uint32_t allowed) override;
     bool drag_source_move(Point screen, std::uint32_t key_state, std::uint32_t allowed) override;
     std::uint32_t drag_source_effect() override;
     std::uint32_t drag_source_drop() override;
@@ -131,7 +132,7 @@ private:
     void decorations_apply(::Window native, bool decorated);
     Atom atom(AtomIndex index) const { return m_atoms[index]; }
     // An atom by name, interned once.
-    Atom atom_named(char const* name);
+    Atom atom_named(const char* name);
     // The atoms that TARGETS lists and drag type lists are read against.
     SelectionAtoms selection_atoms();
     WindowHandle handle_of(::Window native) const;
@@ -159,14 +160,14 @@ private:
     void selection_request(XSelectionRequestEvent& request);
     // Sends the next piece of an answer going out in increments once its requestor has deleted the one
     // before; true when the event belonged to such a transfer.
-    bool increment_continue(XPropertyEvent const& event);
+    bool increment_continue(const XPropertyEvent& event);
     Atom format_target(std::uint32_t format);
     // The targets under which items are offered, in their order.
-    std::vector<Atom> targets_of(std::vector<ClipboardItem> const& items);
+    std::vector<Atom> targets_of(const std::vector<ClipboardItem>& items);
     // Converts a selection (None: CLIPBOARD) into a property of our selection window and waits for it:
     // for the owner's first answer at most `first_answer_ms`, then a second for each further piece.
-    std::optional<std::string> selection_convert(Atom target, Atom selection = None, Time time = CurrentTime,
-                                                 int first_answer_ms = 1000);
+    std::optional<std::string> selection_convert(
+        Atom target, Atom selection = None, Time time = CurrentTime, int first_answer_ms = 1000);
     // Whether the clipboard's owner answers within the time (x11_clipboard_owner.cpp).
     bool clipboard_owner_answers(int timeout_ms) override;
 
@@ -174,19 +175,19 @@ private:
     bool xdnd_client_message(XClientMessageEvent& event);
     std::optional<std::string> xdnd_fetch(std::uint32_t format);
     // An XDND client message (format 32) to a window of any program.
-    void xdnd_message_send(::Window to, char const* name, std::array<long, 5> const& data);
+    void xdnd_message_send(::Window to, const char* name, const std::array<long, 5>& data);
     // A property of atoms (at most 1024); empty when the window has none.
     std::vector<Atom> atom_list_property(::Window window, Atom property);
 
     // Our drags into other programs (x11_drag.cpp).
     bool xdnd_source_message(XClientMessageEvent& event);
     ::Window xdnd_aware_at(Point screen, int& version, bool& ours);
-    void xdnd_source_send(char const* name, long l1, long l2, long l3, long l4);
+    void xdnd_source_send(const char* name, long l1, long l2, long l3, long l4);
     void xdnd_position_send();
     Atom xdnd_action_of(std::uint32_t effect) const;
     std::uint32_t xdnd_effect_of(Atom action) const;
     // Handles events until `done` holds or the time is up.
-    bool events_until(std::function<bool()> const& done, int timeout_ms);
+    bool events_until(const std::function<bool()>& done, int timeout_ms);
 
     // The notification area (x11_tray.cpp).
     bool tray_event(XEvent& event);

@@ -4,7 +4,6 @@
 #include "framework/os/x11/backend_x11_internal.h"
 
 #include <X11/extensions/shape.h>
-
 #include <string>
 
 namespace os::detail {

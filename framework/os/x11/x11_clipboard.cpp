@@ -5,32 +5,32 @@
 // (INCR). Reading from another owner converts the selection into a property of that window and waits for
 // the answer, reading large answers in increments.
 
-#include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/utf16_bytes.h"
 #include "framework/os/window/message_registry.h"
+#include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/x11/x11_selection_values.h"
 
 #include <X11/Xatom.h>
 #include <algorithm>
-#include <unordered_map>
 #include <chrono>
 #include <poll.h>
+#include <unordered_map>
 
 namespace os::detail {
 
 namespace {
 
-constexpr int SELECTION_TIMEOUT_MS = 1000;
-// The largest piece of an answer sent in increments.
-constexpr std::size_t INCREMENT_PIECE_BYTES = std::size_t(4) << 20;
-// A transfer in increments whose requestor has taken nothing for this long was given up.
-constexpr auto INCREMENT_ABANDONED = std::chrono::seconds(10);
+    constexpr int SELECTION_TIMEOUT_MS = 1000;
+    // The largest piece of an answer sent in increments.
+    constexpr std::size_t INCREMENT_PIECE_BYTES = std::size_t(4) << 20;
+    // A transfer in increments whose requestor has taken nothing for this long was given up.
+    constexpr auto INCREMENT_ABANDONED = std::chrono::seconds(10);
 
-// Matches the property events of the window that `window` points at.
-Bool property_event_of(Display*, XEvent* event, XPointer window)
-{
-    return event->type == PropertyNotify && event->xproperty.window == *reinterpret_cast<Window*>(window);
-}
+    // Matches the property events of the window that `window` points at.
+    Bool property_event_of(Display*, XEvent* event, XPointer window)
+    {
+        return event->type == PropertyNotify && event->xproperty.window == *reinterpret_cast<Window*>(window);
+    }
 
 } // namespace
 
@@ -63,10 +63,10 @@ Atom X11Backend::format_target(std::uint32_t format)
     return None;
 }
 
-std::vector<Atom> X11Backend::targets_of(std::vector<ClipboardItem> const& items)
+std::vector<Atom> X11Backend::targets_of(const std::vector<ClipboardItem>& items)
 {
     std::vector<Atom> targets;
-    for (ClipboardItem const& item : items) {
+    for (const ClipboardItem& item : items) {
         if (item.format == CF_UNICODETEXT) {
             targets.push_back(atom(Atom_UTF8_STRING));
             targets.push_back(atom(Atom_TEXT_PLAIN_UTF8));
@@ -80,7 +80,7 @@ std::vector<Atom> X11Backend::targets_of(std::vector<ClipboardItem> const& items
     return targets;
 }
 
-bool X11Backend::clipboard_set(std::vector<ClipboardItem> const& items)
+bool X11Backend::clipboard_set(const std::vector<ClipboardItem>& items)
 {
     m_clipboard = items;
     XSetSelectionOwner(m_display, atom(Atom_CLIPBOARD), m_selection_window, CurrentTime);
@@ -109,12 +109,12 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
     long max_bytes = std::max(XExtendedMaxRequestSize(m_display), XMaxRequestSize(m_display)) * 4 - 1024;
 
     // The clipboard's items, or those of the drag we are the source of.
-    std::vector<ClipboardItem> const* items = nullptr;
+    const std::vector<ClipboardItem>* items = nullptr;
     if (request.selection == atom(Atom_CLIPBOARD))
         items = &m_clipboard;
     else if (request.selection == atom_named("XdndSelection") && m_drag.active)
         items = &m_drag.items;
-    auto item_of = [&](std::uint32_t format) -> ClipboardItem const* {
+    auto item_of = [&](std::uint32_t format) -> const ClipboardItem* {
         for (ClipboardItem const& item : *items) {
             if (item.format == format)
                 return &item;
@@ -127,35 +127,38 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
             for (Atom target : targets_of(*items))
                 targets.push_back(target);
             XChangeProperty(m_display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char const*>(targets.data()), int(targets.size()));
+                reinterpret_cast<const unsigned char*>(targets.data()), int(targets.size()));
             reply.xselection.property = property;
         } else {
             std::string data;
             bool found = false;
             if (request.target == atom(Atom_UTF8_STRING) || request.target == atom(Atom_TEXT_PLAIN_UTF8)) {
-                if (ClipboardItem const* item = item_of(CF_UNICODETEXT)) {
+                if (const ClipboardItem* item = item_of(CF_UNICODETEXT)) {
                     data = utf16_to_utf8(utf16_from_le_bytes(item->data));
                     found = true;
                 }
             } else if (request.target == atom_named("text/uri-list")) {
-                if (ClipboardItem const* item = item_of(CF_HDROP)) {
+                if (const ClipboardItem* item = item_of(CF_HDROP)) {
                     if (auto paths = drop_files_to_file_list(item->data)) {
                         data = file_list_to_uri_list(*paths);
                         found = true;
                     }
                 }
-            } else if (request.target == atom_named("image/bmp") || request.target == atom_named("image/png")) {
-                if (ClipboardItem const* item = item_of(CF_DIB)) {
-                    std::optional<std::string> image = request.target == atom_named("image/bmp") ? dib_to_bmp_file(item->data)
-                                                                                                 : dib_to_png(item->data);
+            } else if (request.target == atom_named("image/bmp")
+                || request.target == atom_named("image/png")) {
+                if (const ClipboardItem* item = item_of(CF_DIB)) {
+                    std::optional<std::string> image = request.target == atom_named("image/bmp")
+                        ? dib_to_bmp_file(item->data)
+                        : dib_to_png(item->data);
                     if (image) {
                         data = std::move(*image);
                         found = true;
                     }
                 }
             } else {
-                for (ClipboardItem const& item : *items) {
-                    if (item.format >= REGISTERED_MESSAGE_FIRST && format_target(item.format) == request.target) {
+                for (const ClipboardItem& item : *items) {
+                    if (item.format >= REGISTERED_MESSAGE_FIRST
+                        && format_target(item.format) == request.target) {
                         data = item.data;
                         found = true;
                         break;
@@ -164,7 +167,7 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
             }
             if (found && long(data.size()) <= max_bytes) {
                 XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
-                                reinterpret_cast<unsigned char const*>(data.data()), int(data.size()));
+                    reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
                 reply.xselection.property = property;
             } else if (found && data.size() <= SELECTION_SIZE_MAX) {
                 // In increments: the property first holds the size with the type INCR; each time the
@@ -172,18 +175,22 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
                 // The requestor's deletions reach us through its property events, added to those we
                 // already take from that window.
                 auto now = std::chrono::steady_clock::now();
-                std::erase_if(m_increments, [&](OutgoingIncrements const& transfer) {
+                std::erase_if(m_increments, [&](const OutgoingIncrements& transfer) {
                     return now - transfer.last > INCREMENT_ABANDONED
                         || (transfer.requestor == request.requestor && transfer.property == property);
                 });
                 XWindowAttributes attributes {};
-                long mask = XGetWindowAttributes(m_display, request.requestor, &attributes) ? attributes.your_event_mask : 0;
+                long mask = XGetWindowAttributes(m_display, request.requestor, &attributes)
+                    ? attributes.your_event_mask
+                    : 0;
                 XSelectInput(m_display, request.requestor, mask | PropertyChangeMask);
                 long size = long(data.size());
                 XChangeProperty(m_display, request.requestor, property, atom(Atom_INCR), 32, PropModeReplace,
-                                reinterpret_cast<unsigned char const*>(&size), 1);
-                std::size_t piece_bytes = std::min(INCREMENT_PIECE_BYTES, std::size_t(std::max(max_bytes, 1024L)));
-                m_increments.push_back({ request.requestor, property, request.target, std::move(data), 0, piece_bytes, now });
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+                std::size_t piece_bytes
+                    = std::min(INCREMENT_PIECE_BYTES, std::size_t(std::max(max_bytes, 1024L)));
+                m_increments.push_back(
+                    { request.requestor, property, request.target, std::move(data), 0, piece_bytes, now });
                 reply.xselection.property = property;
             }
         }
@@ -192,18 +199,17 @@ void X11Backend::selection_request(XSelectionRequestEvent& request)
     XFlush(m_display);
 }
 
-bool X11Backend::increment_continue(XPropertyEvent const& event)
+bool X11Backend::increment_continue(const XPropertyEvent& event)
 {
     if (event.state != PropertyDelete)
         return false;
-    auto transfer = std::find_if(m_increments.begin(), m_increments.end(), [&](OutgoingIncrements const& t) {
-        return t.requestor == event.window && t.property == event.atom;
-    });
+    auto transfer = std::find_if(m_increments.begin(), m_increments.end(),
+        [&](const OutgoingIncrements& t) { return t.requestor == event.window && t.property == event.atom; });
     if (transfer == m_increments.end())
         return false;
     std::size_t piece = std::min(transfer->data.size() - transfer->sent, transfer->piece_bytes);
     XChangeProperty(m_display, transfer->requestor, transfer->property, transfer->target, 8, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(transfer->data.data() + transfer->sent), int(piece));
+        reinterpret_cast<const unsigned char*>(transfer->data.data() + transfer->sent), int(piece));
     XFlush(m_display);
     transfer->sent += piece;
     transfer->last = std::chrono::steady_clock::now();
@@ -212,18 +218,22 @@ bool X11Backend::increment_continue(XPropertyEvent const& event)
     return true;
 }
 
-std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selection, Time time, int first_answer_ms)
+std::optional<std::string> X11Backend::selection_convert(
+    Atom target, Atom selection, Time time, int first_answer_ms)
 {
     Atom property = atom(Atom_CORVANE_SELECTION);
     XDeleteProperty(m_display, m_selection_window, property);
-    XConvertSelection(m_display, selection != None ? selection : atom(Atom_CLIPBOARD), target, property, m_selection_window, time);
+    XConvertSelection(m_display, selection != None ? selection : atom(Atom_CLIPBOARD), target, property,
+        m_selection_window, time);
     XFlush(m_display);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(first_answer_ms);
     auto wait_event = [&](int type, XEvent& event) -> bool {
         for (;;) {
             if (XCheckTypedWindowEvent(m_display, m_selection_window, type, &event))
                 return true;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now())
+                            .count();
             if (left <= 0)
                 return false;
             pollfd fd { ConnectionNumber(m_display), POLLIN, 0 };
@@ -239,15 +249,16 @@ std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selec
     // piece before, and the stale one would read as the empty piece that ends the transfer.
     Window selection_window = m_selection_window;
     XEvent stale;
-    while (XCheckIfEvent(m_display, &stale, property_event_of, reinterpret_cast<XPointer>(&selection_window))) {
+    while (
+        XCheckIfEvent(m_display, &stale, property_event_of, reinterpret_cast<XPointer>(&selection_window))) {
     }
 
     auto read_property = [&](Atom& type, bool& ok) -> std::string {
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        ok = XGetWindowProperty(m_display, m_selection_window, property, 0, long(SELECTION_SIZE_MAX / 4), True,
-                                AnyPropertyType, &type, &format, &items, &after, &data)
+        ok = XGetWindowProperty(m_display, m_selection_window, property, 0, long(SELECTION_SIZE_MAX / 4),
+                 True, AnyPropertyType, &type, &format, &items, &after, &data)
             == Success;
         std::string bytes;
         if (ok && data) {
@@ -289,7 +300,7 @@ std::optional<std::string> X11Backend::selection_convert(Atom target, Atom selec
 std::optional<std::string> X11Backend::clipboard_get(std::uint32_t format)
 {
     if (selection_is_ours()) {
-        for (ClipboardItem const& item : m_clipboard) {
+        for (const ClipboardItem& item : m_clipboard) {
             if (item.format == format)
                 return item.data;
         }
@@ -328,7 +339,8 @@ std::optional<std::string> X11Backend::clipboard_get(std::uint32_t format)
 bool X11Backend::clipboard_has(std::uint32_t format)
 {
     if (selection_is_ours())
-        return std::any_of(m_clipboard.begin(), m_clipboard.end(), [&](ClipboardItem const& i) { return i.format == format; });
+        return std::any_of(m_clipboard.begin(), m_clipboard.end(),
+            [&](const ClipboardItem& i) { return i.format == format; });
     std::optional<std::string> targets = selection_convert(atom(Atom_TARGETS));
     if (!targets)
         return false;
@@ -355,7 +367,7 @@ std::vector<std::uint32_t> X11Backend::clipboard_formats()
             formats.push_back(format);
     };
     if (selection_is_ours()) {
-        for (ClipboardItem const& item : m_clipboard)
+        for (const ClipboardItem& item : m_clipboard)
             add(item.format);
         return formats;
     }
@@ -364,7 +376,8 @@ std::vector<std::uint32_t> X11Backend::clipboard_formats()
         return formats;
     // Registered formats travel under their names: the names of the table, as far as it goes.
     std::unordered_map<unsigned long, std::uint32_t> registered;
-    for (std::uint32_t id = REGISTERED_MESSAGE_FIRST; id <= REGISTERED_MESSAGE_LAST && is_registered(id); ++id) {
+    for (std::uint32_t id = REGISTERED_MESSAGE_FIRST; id <= REGISTERED_MESSAGE_LAST && is_registered(id);
+         ++id) {
         if (std::optional<std::string> name = registered_name_get(id))
             registered.emplace(XInternAtom(m_display, name->c_str(), False), id);
     }

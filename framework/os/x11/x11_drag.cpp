@@ -20,11 +20,11 @@ namespace os::detail {
 
 namespace {
 
-constexpr long XDND_VERSION = 5;
-constexpr long XDND_VERSION_MIN = 3;
-constexpr int STATUS_TIMEOUT_MS = 2000;
-constexpr int FINISHED_TIMEOUT_MS = 5000;
-constexpr int FRAME_DEPTH_MAX = 4;
+    constexpr long XDND_VERSION = 5;
+    constexpr long XDND_VERSION_MIN = 3;
+    constexpr int STATUS_TIMEOUT_MS = 2000;
+    constexpr int FINISHED_TIMEOUT_MS = 5000;
+    constexpr int FRAME_DEPTH_MAX = 4;
 
 } // namespace
 
@@ -52,13 +52,14 @@ std::uint32_t X11Backend::xdnd_effect_of(Atom action) const
     return DROPEFFECT_COPY; // copy, and the actions we do not know (private, ask)
 }
 
-bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, DragImage const* image, std::uint32_t allowed)
+bool X11Backend::drag_source_begin(
+    const std::vector<ClipboardItem>& items, const DragImage* image, std::uint32_t allowed)
 {
     m_drag = {};
     m_drag.items = items;
     ::Window grab = m_root;
-    if (XGrabPointer(m_display, grab, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime)
+    if (XGrabPointer(m_display, grab, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+            GrabModeAsync, GrabModeAsync, None, None, CurrentTime)
         != GrabSuccess)
         return false;
     XGrabKeyboard(m_display, grab, False, GrabModeAsync, GrabModeAsync, CurrentTime);
@@ -67,7 +68,7 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
     // Every type the items are offered as; more than three go into XdndTypeList.
     std::vector<Atom> types = targets_of(items);
     XChangeProperty(m_display, m_selection_window, atom_named("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(types.data()), int(types.size()));
+        reinterpret_cast<const unsigned char*>(types.data()), int(types.size()));
     // Every action the drag allows, so that a target may choose another than the one asked for.
     std::vector<Atom> actions;
     for (std::uint32_t effect : { DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_LINK }) {
@@ -75,12 +76,13 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
             actions.push_back(xdnd_action_of(effect));
     }
     XChangeProperty(m_display, m_selection_window, atom_named("XdndActionList"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(actions.data()), int(actions.size()));
+        reinterpret_cast<const unsigned char*>(actions.data()), int(actions.size()));
 
     if (image && image->size.width > 0 && image->size.height > 0
         && image->pixels.size() >= std::size_t(image->size.width) * std::size_t(image->size.height)) {
         // The image is the window's background, so the server repaints it without us.
-        Pixmap pixmap = XCreatePixmap(m_display, m_root, unsigned(image->size.width), unsigned(image->size.height), unsigned(m_depth));
+        Pixmap pixmap = XCreatePixmap(
+            m_display, m_root, unsigned(image->size.width), unsigned(image->size.height), unsigned(m_depth));
         XImage ximage {};
         ximage.width = image->size.width;
         ximage.height = image->size.height;
@@ -97,7 +99,8 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
         ximage.green_mask = 0x00FF00;
         ximage.blue_mask = 0x0000FF;
         if (XInitImage(&ximage))
-            XPutImage(m_display, pixmap, m_gc, &ximage, 0, 0, 0, 0, unsigned(image->size.width), unsigned(image->size.height));
+            XPutImage(m_display, pixmap, m_gc, &ximage, 0, 0, 0, 0, unsigned(image->size.width),
+                unsigned(image->size.height));
         XSetWindowAttributes attributes {};
         attributes.override_redirect = True;
         attributes.background_pixmap = pixmap;
@@ -107,8 +110,8 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
         Point at = cursor_position_get();
         m_drag.hot_spot = image->hot_spot;
         m_drag.image = XCreateWindow(m_display, m_root, at.x - image->hot_spot.x, at.y - image->hot_spot.y,
-                                     unsigned(image->size.width), unsigned(image->size.height), 0, m_depth, InputOutput, m_visual,
-                                     CWOverrideRedirect | CWBackPixmap | CWColormap | CWBorderPixel | CWSaveUnder, &attributes);
+            unsigned(image->size.width), unsigned(image->size.height), 0, m_depth, InputOutput, m_visual,
+            CWOverrideRedirect | CWBackPixmap | CWColormap | CWBorderPixel | CWSaveUnder, &attributes);
         XFreePixmap(m_display, pixmap);
         if (m_drag.image)
             XMapRaised(m_display, m_drag.image);
@@ -155,10 +158,11 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, w, atom_named("XdndAware"), 0, 1, False, XA_ATOM, &type, &format, &items, &after, &data)
+        if (XGetWindowProperty(m_display, w, atom_named("XdndAware"), 0, 1, False, XA_ATOM, &type, &format,
+                &items, &after, &data)
                 == Success
             && type == XA_ATOM && format == 32 && items == 1 && data) {
-            version = int(*reinterpret_cast<long const*>(data));
+            version = int(*reinterpret_cast<const long*>(data));
             XFree(data);
             if (!is_null(handle_of(w))) {
                 ours = true;
@@ -177,7 +181,7 @@ bool X11Backend::drag_source_begin(std::vector<ClipboardItem> const& items, Drag
     return 0;
 }
 
-void X11Backend::xdnd_source_send(char const* name, long l1, long l2, long l3, long l4)
+void X11Backend::xdnd_source_send(const char* name, long l1, long l2, long l3, long l4)
 {
     xdnd_message_send(m_drag.target, name, { long(m_selection_window), l1, l2, l3, l4 });
 }
@@ -187,11 +191,14 @@ void X11Backend::xdnd_position_send()
 {
     std::uint32_t wanted = m_drag.allowed;
     bool ctrl = (m_drag.key_state & MK_CONTROL) != 0, shift = (m_drag.key_state & MK_SHIFT) != 0;
-    std::uint32_t by_keys = ctrl && shift ? DROPEFFECT_LINK : ctrl ? DROPEFFECT_COPY : shift ? DROPEFFECT_MOVE : 0;
+    std::uint32_t by_keys = ctrl && shift ? DROPEFFECT_LINK
+        : ctrl                            ? DROPEFFECT_COPY
+        : shift                           ? DROPEFFECT_MOVE
+                                          : 0;
     if (by_keys & m_drag.allowed)
         wanted = by_keys;
     xdnd_source_send("XdndPosition", 0, (long(m_drag.point.x) << 16) | (m_drag.point.y & 0xFFFF), CurrentTime,
-                     long(xdnd_action_of(wanted)));
+        long(xdnd_action_of(wanted)));
     m_drag.status_waiting = true;
     m_drag.position_pending = false;
 }
@@ -215,7 +222,8 @@ bool X11Backend::drag_source_move(Point screen, std::uint32_t key_state, std::ui
             std::vector<Atom> types = atom_list_property(m_selection_window, atom_named("XdndTypeList"));
             long more = types.size() > 3 ? 1 : 0;
             auto type_at = [&](std::size_t i) { return i < types.size() ? long(types[i]) : 0L; };
-            xdnd_source_send("XdndEnter", (long(m_drag.version) << 24) | more, type_at(0), type_at(1), type_at(2));
+            xdnd_source_send(
+                "XdndEnter", (long(m_drag.version) << 24) | more, type_at(0), type_at(1), type_at(2));
         }
     }
     if (!m_drag.target)
@@ -259,7 +267,7 @@ bool X11Backend::xdnd_source_message(XClientMessageEvent& event)
     return true;
 }
 
-bool X11Backend::events_until(std::function<bool()> const& done, int timeout_ms)
+bool X11Backend::events_until(const std::function<bool()>& done, int timeout_ms)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!done()) {
@@ -270,7 +278,9 @@ bool X11Backend::events_until(std::function<bool()> const& done, int timeout_ms)
                 event_handle(event);
             continue;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now())
+                        .count();
         if (left <= 0)
             return false;
         pollfd fd { ConnectionNumber(m_display), POLLIN, 0 };
@@ -284,7 +294,8 @@ std::uint32_t X11Backend::drag_source_drop()
     if (!m_drag.active || !m_drag.target)
         return DROPEFFECT_NONE;
     // The last position's answer decides whether there is a drop at all.
-    if (m_drag.status_waiting && !events_until([this] { return !m_drag.status_waiting; }, STATUS_TIMEOUT_MS)) {
+    if (m_drag.status_waiting
+        && !events_until([this] { return !m_drag.status_waiting; }, STATUS_TIMEOUT_MS)) {
         drag_source_cancel();
         return DROPEFFECT_NONE;
     }

@@ -3,8 +3,8 @@
 // after the registered window under the pointer has had its say; XdndDrop makes the target read the
 // data from the XdndSelection owner, and XdndFinished tells the source what happened.
 
-#include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/utf16_bytes.h"
+#include "framework/os/x11/backend_x11_internal.h"
 #include "framework/os/x11/x11_selection_values.h"
 
 #include <X11/Xatom.h>
@@ -14,11 +14,11 @@ namespace os::detail {
 
 namespace {
 
-constexpr long X11_DROP_XDND_VERSION = 5;
+    constexpr long X11_DROP_XDND_VERSION = 5;
 
 } // namespace
 
-Atom X11Backend::atom_named(char const* name)
+Atom X11Backend::atom_named(const char* name)
 {
     auto it = m_named_atoms.find(name);
     if (it != m_named_atoms.end())
@@ -36,7 +36,7 @@ void X11Backend::drop_target_changed(WindowRecord& top_level, bool any)
     if (any) {
         long version = X11_DROP_XDND_VERSION;
         XChangeProperty(m_display, native, atom_named("XdndAware"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(&version), 1);
+            reinterpret_cast<const unsigned char*>(&version), 1);
     } else {
         XDeleteProperty(m_display, native, atom_named("XdndAware"));
     }
@@ -47,10 +47,13 @@ std::optional<std::string> X11Backend::xdnd_fetch(std::uint32_t format)
 {
     if (!m_xdnd.source)
         return std::nullopt;
-    auto offered = [&](Atom type) { return std::find(m_xdnd.types.begin(), m_xdnd.types.end(), type) != m_xdnd.types.end(); };
+    auto offered = [&](Atom type) {
+        return std::find(m_xdnd.types.begin(), m_xdnd.types.end(), type) != m_xdnd.types.end();
+    };
     Atom selection = atom_named("XdndSelection");
     if (format == CF_HDROP) {
-        std::optional<std::string> list = selection_convert(atom_named("text/uri-list"), selection, m_xdnd.time);
+        std::optional<std::string> list
+            = selection_convert(atom_named("text/uri-list"), selection, m_xdnd.time);
         if (!list)
             return std::nullopt;
         std::vector<std::u16string> paths = uri_list_to_file_list(*list);
@@ -76,9 +79,11 @@ std::vector<Atom> X11Backend::atom_list_property(::Window window, Atom property)
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, window, property, 0, 1024, False, XA_ATOM, &actual, &format, &items, &after, &data) == Success
+    if (XGetWindowProperty(
+            m_display, window, property, 0, 1024, False, XA_ATOM, &actual, &format, &items, &after, &data)
+            == Success
         && actual == XA_ATOM && format == 32 && data) {
-        long const* list = reinterpret_cast<long const*>(data);
+        const long* list = reinterpret_cast<const long*>(data);
         atoms.assign(list, list + items);
     }
     if (data)
@@ -86,7 +91,7 @@ std::vector<Atom> X11Backend::atom_list_property(::Window window, Atom property)
     return atoms;
 }
 
-void X11Backend::xdnd_message_send(::Window to, char const* name, std::array<long, 5> const& data)
+void X11Backend::xdnd_message_send(::Window to, const char* name, const std::array<long, 5>& data)
 {
     XEvent event {};
     event.xclient.type = ClientMessage;
@@ -114,7 +119,8 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         return true;
     ::Window source = ::Window(event.data.l[0]);
 
-    Atom copy = atom_named("XdndActionCopy"), move = atom_named("XdndActionMove"), link = atom_named("XdndActionLink");
+    Atom copy = atom_named("XdndActionCopy"), move = atom_named("XdndActionMove"),
+         link = atom_named("XdndActionLink");
     auto action_of = [&](std::uint32_t effect) -> Atom {
         if (effect & DROPEFFECT_COPY)
             return copy;
@@ -124,10 +130,11 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
             return link;
         return None;
     };
-    auto reply = [&](char const* name, long accepted, Atom action) {
+    auto reply = [&](const char* name, long accepted, Atom action) {
         bool status = std::string_view(name) == "XdndStatus";
         long finished_action = !status && m_xdnd.version >= 5 ? long(action) : 0;
-        xdnd_message_send(source, name, { long(event.window), accepted, finished_action, 0, status ? long(action) : 0 });
+        xdnd_message_send(
+            source, name, { long(event.window), accepted, finished_action, 0, status ? long(action) : 0 });
     };
 
     if (is_enter) {
@@ -166,7 +173,8 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         Atom requested = m_xdnd.version >= 2 ? Atom(event.data.l[4]) : copy;
         // Every source can copy; the action it asks for is allowed besides, and so is each action the
         // source lists in XdndActionList.
-        m_xdnd.allowed = DROPEFFECT_COPY | (requested == move ? DROPEFFECT_MOVE : 0) | (requested == link ? DROPEFFECT_LINK : 0);
+        m_xdnd.allowed = DROPEFFECT_COPY | (requested == move ? DROPEFFECT_MOVE : 0)
+            | (requested == link ? DROPEFFECT_LINK : 0);
         for (Atom action : m_xdnd.actions)
             m_xdnd.allowed |= action == move ? DROPEFFECT_MOVE : action == link ? DROPEFFECT_LINK : 0;
         ::Window root = 0, child = 0;
@@ -180,7 +188,8 @@ bool X11Backend::xdnd_client_message(XClientMessageEvent& event)
         if (!m_xdnd.entered) {
             const std::vector<unsigned long> types(m_xdnd.types.begin(), m_xdnd.types.end());
             std::vector<std::uint32_t> formats = drop_formats_of(types, selection_atoms());
-            auto data = std::make_shared<DropData>(std::move(formats), [this](std::uint32_t format) { return xdnd_fetch(format); });
+            auto data = std::make_shared<DropData>(
+                std::move(formats), [this](std::uint32_t format) { return xdnd_fetch(format); });
             m_xdnd.entered = true;
             effect = drag_enter(std::move(data), m_xdnd.point, m_xdnd.key_state, m_xdnd.allowed);
         } else {

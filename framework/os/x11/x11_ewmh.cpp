@@ -7,7 +7,10 @@ namespace {
 
 class DisplayConnection {
 public:
-    DisplayConnection() : m_display(XOpenDisplay(nullptr)) { }
+    DisplayConnection()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
     ~DisplayConnection()
     {
         if (m_display)
@@ -35,7 +38,8 @@ bool ewmh_windows_list(uint64_t parent, std::vector<uint64_t>& out)
         Window parent_return = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (XQueryTree(display, Window(parent), &root_return, &parent_return, &children, &count) && children) {
+        if (XQueryTree(display, Window(parent), &root_return, &parent_return, &children, &count)
+            && children) {
             for (unsigned int i = 0; i < count; ++i)
                 if (children[i] != 0)
                     out.push_back(children[i]);
@@ -50,7 +54,9 @@ bool ewmh_windows_list(uint64_t parent, std::vector<uint64_t>& out)
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, DefaultRootWindow(display), client_list, 0, 1L << 20, False, XA_WINDOW,
-                           &type, &format, &count, &remaining, &data) == Success && data) {
+            &type, &format, &count, &remaining, &data)
+            == Success
+        && data) {
         if (type == XA_WINDOW && format == 32) {
             const unsigned long* windows = reinterpret_cast<const unsigned long*>(data);
             for (unsigned long i = 0; i < count; ++i)

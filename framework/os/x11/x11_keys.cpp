@@ -19,10 +19,10 @@ namespace os::detail {
 
 namespace {
 
-bool is_c_locale(char const* name)
-{
-    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-}
+    bool is_c_locale(const char* name)
+    {
+        return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+    }
 
 } // namespace
 
@@ -32,7 +32,7 @@ bool is_c_locale(char const* name)
 // user's locale is named only while the method opens: the process's locale is the same afterwards.
 void X11Backend::input_method_open()
 {
-    char const* current = std::setlocale(LC_CTYPE, nullptr);
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
     std::string previous = current ? current : "C";
     bool borrowed = is_c_locale(current) && std::setlocale(LC_CTYPE, "") != nullptr;
     if (!XSupportsLocale() && borrowed) {
@@ -99,7 +99,7 @@ void X11Backend::input_method_commit(XKeyEvent& event)
     }
 }
 
-char32_t X11Backend::key_character(std::uint32_t virtual_key, KeyModifiers const& state)
+char32_t X11Backend::key_character(std::uint32_t virtual_key, const KeyModifiers& state)
 {
     if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_DIVIDE)
         return virtual_key_character_us(virtual_key, state); // the keypad is the same everywhere

@@ -14,69 +14,73 @@ namespace os::detail {
 
 namespace {
 
-// Smaller stores go through the connection: copying them costs little, and segments are a limited
-// resource of the system (child windows have stores of their own).
-constexpr std::int64_t SHM_PIXELS_MIN = 128 * 128;
+    // Smaller stores go through the connection: copying them costs little, and segments are a limited
+    // resource of the system (child windows have stores of their own).
+    constexpr std::int64_t SHM_PIXELS_MIN = 128 * 128;
 
-enum class ShmOpen { Done, NoSegment, Refused };
+    enum class ShmOpen { Done, NoSegment, Refused };
 
-// A pixel store in a shared memory segment attached by the server too. The segment is marked for
-// removal as soon as both sides hold it, so nothing outlives the process.
-class ShmStore final : public SurfaceStore {
-public:
-    explicit ShmStore(Display* display) : m_display(display) {}
-    ~ShmStore() override
-    {
-        if (m_attached) {
-            XShmDetach(m_display, &m_info);
-            XSync(m_display, False); // the server lets go before the memory does
+    // A pixel store in a shared memory segment attached by the server too. The segment is marked for
+    // removal as soon as both sides hold it, so nothing outlives the process.
+    class ShmStore final : public SurfaceStore {
+    public:
+        explicit ShmStore(Display* display)
+            : m_display(display)
+        {
         }
-        if (m_image) {
-            m_image->data = nullptr; // not ours to free
-            XDestroyImage(m_image);
+        ~ShmStore() override
+        {
+            if (m_attached) {
+                XShmDetach(m_display, &m_info);
+                XSync(m_display, False); // the server lets go before the memory does
+            }
+            if (m_image) {
+                m_image->data = nullptr; // not ours to free
+                XDestroyImage(m_image);
+            }
+            if (m_info.shmaddr && m_info.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(m_info.shmaddr);
         }
-        if (m_info.shmaddr && m_info.shmaddr != reinterpret_cast<char*>(-1))
-            shmdt(m_info.shmaddr);
-    }
-    ShmStore(ShmStore const&) = delete;
-    ShmStore& operator=(ShmStore const&) = delete;
+        ShmStore(const ShmStore&) = delete;
+        ShmStore& operator=(const ShmStore&) = delete;
 
-    ShmOpen open(Visual* visual, int depth, Size size)
-    {
-        m_image = XShmCreateImage(m_display, visual, unsigned(depth), ZPixmap, nullptr, &m_info, unsigned(size.width),
-                                  unsigned(size.height));
-        if (!m_image || m_image->bits_per_pixel != 32 || m_image->bytes_per_line != size.width * 4)
-            return ShmOpen::Refused; // a pixel layout the stores do not have
-        m_info.shmid = shmget(IPC_PRIVATE, std::size_t(m_image->bytes_per_line) * std::size_t(size.height), IPC_CREAT | 0600);
-        if (m_info.shmid < 0)
-            return ShmOpen::NoSegment;
-        m_info.shmaddr = static_cast<char*>(shmat(m_info.shmid, nullptr, 0));
-        if (m_info.shmaddr == reinterpret_cast<char*>(-1)) {
+        ShmOpen open(Visual* visual, int depth, Size size)
+        {
+            m_image = XShmCreateImage(m_display, visual, unsigned(depth), ZPixmap, nullptr, &m_info,
+                unsigned(size.width), unsigned(size.height));
+            if (!m_image || m_image->bits_per_pixel != 32 || m_image->bytes_per_line != size.width * 4)
+                return ShmOpen::Refused; // a pixel layout the stores do not have
+            m_info.shmid = shmget(IPC_PRIVATE,
+                std::size_t(m_image->bytes_per_line) * std::size_t(size.height), IPC_CREAT | 0600);
+            if (m_info.shmid < 0)
+                return ShmOpen::NoSegment;
+            m_info.shmaddr = static_cast<char*>(shmat(m_info.shmid, nullptr, 0));
+            if (m_info.shmaddr == reinterpret_cast<char*>(-1)) {
+                shmctl(m_info.shmid, IPC_RMID, nullptr);
+                return ShmOpen::NoSegment;
+            }
+            m_info.readOnly = True;
+            g_last_error = 0;
+            XShmAttach(m_display, &m_info);
+            XSync(m_display, False);
             shmctl(m_info.shmid, IPC_RMID, nullptr);
-            return ShmOpen::NoSegment;
+            if (g_last_error)
+                return ShmOpen::Refused; // a server on another machine cannot attach
+            m_attached = true;
+            m_image->data = m_info.shmaddr;
+            pixels = reinterpret_cast<std::uint32_t*>(m_info.shmaddr);
+            capacity = size;
+            return ShmOpen::Done;
         }
-        m_info.readOnly = True;
-        g_last_error = 0;
-        XShmAttach(m_display, &m_info);
-        XSync(m_display, False);
-        shmctl(m_info.shmid, IPC_RMID, nullptr);
-        if (g_last_error)
-            return ShmOpen::Refused; // a server on another machine cannot attach
-        m_attached = true;
-        m_image->data = m_info.shmaddr;
-        pixels = reinterpret_cast<std::uint32_t*>(m_info.shmaddr);
-        capacity = size;
-        return ShmOpen::Done;
-    }
 
-    XImage* image() const { return m_image; }
+        XImage* image() const { return m_image; }
 
-private:
-    Display* m_display;
-    XShmSegmentInfo m_info {};
-    XImage* m_image = nullptr;
-    bool m_attached = false;
-};
+    private:
+        Display* m_display;
+        XShmSegmentInfo m_info {};
+        XImage* m_image = nullptr;
+        bool m_attached = false;
+    };
 
 } // namespace
 
@@ -92,15 +96,19 @@ std::unique_ptr<SurfaceStore> X11Backend::surface_store_create(Size capacity)
     if (m_has_shm && std::int64_t(capacity.width) * capacity.height >= SHM_PIXELS_MIN) {
         auto store = std::make_unique<ShmStore>(m_display);
         switch (store->open(m_visual, m_depth, capacity)) {
-        case ShmOpen::Done: return store;
-        case ShmOpen::NoSegment: break; // the system is out of segments: this store goes without
-        case ShmOpen::Refused: m_has_shm = false; break; // the server cannot use ours: plain images from now on
+        case ShmOpen::Done:
+            return store;
+        case ShmOpen::NoSegment:
+            break; // the system is out of segments: this store goes without
+        case ShmOpen::Refused:
+            m_has_shm = false;
+            break; // the server cannot use ours: plain images from now on
         }
     }
     return Backend::surface_store_create(capacity);
 }
 
-void X11Backend::surface_present(WindowRecord& record, Rect const& rect)
+void X11Backend::surface_present(WindowRecord& record, const Rect& rect)
 {
     ::Window native = ::Window(record.native);
     if (!native || !record.surface || !m_mapped.count(native))
@@ -110,7 +118,7 @@ void X11Backend::surface_present(WindowRecord& record, Rect const& rect)
         return;
     if (auto* shared = dynamic_cast<ShmStore*>(record.surface.get())) {
         XShmPutImage(m_display, native, m_gc, shared->image(), area.left, area.top, area.left, area.top,
-                     unsigned(area.width()), unsigned(area.height()), False);
+            unsigned(area.width()), unsigned(area.height()), False);
     } else {
         XImage image {};
         image.width = record.surface->capacity.width;
@@ -129,8 +137,8 @@ void X11Backend::surface_present(WindowRecord& record, Rect const& rect)
         image.blue_mask = 0x0000FF;
         if (!XInitImage(&image))
             return;
-        XPutImage(m_display, native, m_gc, &image, area.left, area.top, area.left, area.top, unsigned(area.width()),
-                  unsigned(area.height()));
+        XPutImage(m_display, native, m_gc, &image, area.left, area.top, area.left, area.top,
+            unsigned(area.width()), unsigned(area.height()));
     }
     State* s = state_get();
     if (s && s->caret.window == record.handle)

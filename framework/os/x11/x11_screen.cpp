@@ -17,7 +17,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -26,46 +25,48 @@ namespace os::detail {
 
 namespace {
 
-// The X resources hold at most this much that we read.
-constexpr long RESOURCES_BYTES_MAX = 1 << 20;
-constexpr int DPI_MIN = 24;
-constexpr int DPI_MAX = 960;
+    // The X resources hold at most this much that we read.
+    constexpr long RESOURCES_BYTES_MAX = 1 << 20;
+    constexpr int DPI_MIN = 24;
+    constexpr int DPI_MAX = 960;
 
-// The value of "name:" in resource lines ("Xft.dpi:\t144"), without surrounding blanks.
-std::optional<std::string> resource_value(std::string_view resources, std::string_view name)
-{
-    std::size_t at = 0;
-    while (at < resources.size()) {
-        std::size_t end = resources.find('\n', at);
-        if (end == std::string_view::npos)
-            end = resources.size();
-        std::string_view line = resources.substr(at, end - at);
-        at = end + 1;
-        if (line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == ':') {
-            std::string_view value = line.substr(name.size() + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-                value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
-                value.remove_suffix(1);
-            return std::string(value);
+    // The value of "name:" in resource lines ("Xft.dpi:\t144"), without surrounding blanks.
+    std::optional<std::string> resource_value(std::string_view resources, std::string_view name)
+    {
+        std::size_t at = 0;
+        while (at < resources.size()) {
+            std::size_t end = resources.find('\n', at);
+            if (end == std::string_view::npos)
+                end = resources.size();
+            std::string_view line = resources.substr(at, end - at);
+            at = end + 1;
+            if (line.size() > name.size() && line.substr(0, name.size()) == name
+                && line[name.size()] == ':') {
+                std::string_view value = line.substr(name.size() + 1);
+                while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                    value.remove_prefix(1);
+                while (
+                    !value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+                    value.remove_suffix(1);
+                return std::string(value);
+            }
         }
-    }
-    return std::nullopt;
-}
-
-std::optional<bool> resource_bool(std::string_view resources, std::string_view name)
-{
-    std::optional<std::string> value = resource_value(resources, name);
-    if (!value)
         return std::nullopt;
-    std::string v = *value;
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (v == "1" || v == "true" || v == "on" || v == "yes")
-        return true;
-    if (v == "0" || v == "false" || v == "off" || v == "no")
-        return false;
-    return std::nullopt;
-}
+    }
+
+    std::optional<bool> resource_bool(std::string_view resources, std::string_view name)
+    {
+        std::optional<std::string> value = resource_value(resources, name);
+        if (!value)
+            return std::nullopt;
+        std::string v = *value;
+        std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (v == "1" || v == "true" || v == "on" || v == "yes")
+            return true;
+        if (v == "0" || v == "false" || v == "off" || v == "no")
+            return false;
+        return std::nullopt;
+    }
 
 } // namespace
 
@@ -73,7 +74,8 @@ void X11Backend::screen_open()
 {
     int error_base = 0;
     if (m_has_randr && XRRQueryExtension(m_display, &m_randr_event_base, &error_base))
-        XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        XRRSelectInput(
+            m_display, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     int shape_event_base = 0;
     m_has_shape = XShapeQueryExtension(m_display, &shape_event_base, &error_base) != 0;
     xsettings_owner();
@@ -86,10 +88,11 @@ std::optional<std::string> X11Backend::root_resources()
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<std::string> out;
-    if (XGetWindowProperty(m_display, m_root, XA_RESOURCE_MANAGER, 0, RESOURCES_BYTES_MAX / 4, False, XA_STRING, &type,
-                           &format, &items, &after, &data) == Success
+    if (XGetWindowProperty(m_display, m_root, XA_RESOURCE_MANAGER, 0, RESOURCES_BYTES_MAX / 4, False,
+            XA_STRING, &type, &format, &items, &after, &data)
+            == Success
         && data && format == 8)
-        out = std::string(reinterpret_cast<char const*>(data), items);
+        out = std::string(reinterpret_cast<const char*>(data), items);
     if (data)
         XFree(data);
     return out;
@@ -119,7 +122,7 @@ std::optional<XSettings> X11Backend::xsettings_read()
 {
     if (!xsettings_owner())
         return std::nullopt;
-    Atom const property = atom_named("_XSETTINGS_SETTINGS");
+    const Atom property = atom_named("_XSETTINGS_SETTINGS");
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -128,11 +131,11 @@ std::optional<XSettings> X11Backend::xsettings_read()
     {
         std::lock_guard guard(m_table_lock);
         g_last_error = 0;
-        if (XGetWindowProperty(m_display, m_xsettings_window, property, 0, long(XSETTINGS_SIZE_MAX / 4), False, property,
-                               &type, &format, &items, &after, &bytes)
+        if (XGetWindowProperty(m_display, m_xsettings_window, property, 0, long(XSETTINGS_SIZE_MAX / 4),
+                False, property, &type, &format, &items, &after, &bytes)
                 == Success
             && !g_last_error && bytes && format == 8 && after == 0)
-            data.assign(reinterpret_cast<char const*>(bytes), items);
+            data.assign(reinterpret_cast<const char*>(bytes), items);
         if (bytes)
             XFree(bytes);
     }
@@ -143,7 +146,7 @@ std::optional<XSettings> X11Backend::xsettings_read()
 
 std::vector<Monitor> X11Backend::monitors()
 {
-    int const dpi = screen_dpi_get(); // as last read: the resources are not read for every question
+    const int dpi = screen_dpi_get(); // as last read: the resources are not read for every question
     std::vector<Monitor> out;
     if (m_has_randr) {
         int count = 0;
@@ -159,7 +162,7 @@ std::vector<Monitor> X11Backend::monitors()
             }
             if (list[i].mwidth > 0 && list[i].mheight > 0)
                 m.dpi_raw = { int(std::lround(list[i].width * 25.4 / list[i].mwidth)),
-                              int(std::lround(list[i].height * 25.4 / list[i].mheight)) };
+                    int(std::lround(list[i].height * 25.4 / list[i].mheight)) };
             out.push_back(std::move(m));
         }
         if (list)
@@ -171,9 +174,11 @@ std::vector<Monitor> X11Backend::monitors()
         m.work_area = m.area;
         m.primary = true;
         m.device_name = u"SCREEN" + utf8_to_utf16(std::to_string(m_screen));
-        int const mm_width = DisplayWidthMM(m_display, m_screen), mm_height = DisplayHeightMM(m_display, m_screen);
+        const int mm_width = DisplayWidthMM(m_display, m_screen),
+                  mm_height = DisplayHeightMM(m_display, m_screen);
         if (mm_width > 0 && mm_height > 0)
-            m.dpi_raw = { int(std::lround(m.area.width() * 25.4 / mm_width)), int(std::lround(m.area.height() * 25.4 / mm_height)) };
+            m.dpi_raw = { int(std::lround(m.area.width() * 25.4 / mm_width)),
+                int(std::lround(m.area.height() * 25.4 / mm_height)) };
         out.push_back(std::move(m));
     }
     for (Monitor& m : out)
@@ -183,12 +188,13 @@ std::vector<Monitor> X11Backend::monitors()
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_root, atom(Atom_NET_WORKAREA), 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                           &after, &data) == Success
+    if (XGetWindowProperty(m_display, m_root, atom(Atom_NET_WORKAREA), 0, 4, False, XA_CARDINAL, &type,
+            &format, &items, &after, &data)
+            == Success
         && data && format == 32 && items >= 4) {
-        long const* values = reinterpret_cast<long const*>(data);
+        const long* values = reinterpret_cast<const long*>(data);
         Rect work { std::int32_t(values[0]), std::int32_t(values[1]), std::int32_t(values[0] + values[2]),
-                    std::int32_t(values[1] + values[3]) };
+            std::int32_t(values[1] + values[3]) };
         for (Monitor& m : out) {
             Rect inside = rect_intersect(m.area, work);
             if (!inside.is_empty())
@@ -197,7 +203,7 @@ std::vector<Monitor> X11Backend::monitors()
     }
     if (data)
         XFree(data);
-    if (std::none_of(out.begin(), out.end(), [](Monitor const& m) { return m.primary; }))
+    if (std::none_of(out.begin(), out.end(), [](const Monitor& m) { return m.primary; }))
         out.front().primary = true;
     return out;
 }
@@ -217,13 +223,14 @@ ScreenFacts X11Backend::screen_facts()
     }
     if (!dpi) {
         if (std::optional<XSettings> settings = xsettings_read()) {
-            if (std::optional<std::int32_t> value = xsetting_integer(*settings, "Xft/DPI"); value && *value > 0)
+            if (std::optional<std::int32_t> value = xsetting_integer(*settings, "Xft/DPI");
+                value && *value > 0)
                 dpi = *value / 1024.0;
         }
     }
     if (dpi && *dpi >= DPI_MIN && *dpi <= DPI_MAX)
         facts.dpi = int(std::lround(*dpi));
-    int const depth = DefaultDepth(m_display, m_screen);
+    const int depth = DefaultDepth(m_display, m_screen);
     int count = 0;
     if (XPixmapFormatValues* formats = XListPixmapFormats(m_display, &count)) {
         for (int i = 0; i < count; ++i) {
@@ -239,14 +246,16 @@ DesktopSettings X11Backend::desktop_settings()
 {
     DesktopSettings out;
     unsigned char map[16] = {};
-    int const buttons = XGetPointerMapping(m_display, map, int(sizeof map));
+    const int buttons = XGetPointerMapping(m_display, map, int(sizeof map));
     out.buttons_swapped = buttons >= 3 && map[0] == 3;
 
     std::optional<XSettings> settings = xsettings_read();
     if (settings) {
-        if (std::optional<std::int32_t> v = xsetting_integer(*settings, "Net/DoubleClickTime"); v && *v > 0 && *v <= 5000)
+        if (std::optional<std::int32_t> v = xsetting_integer(*settings, "Net/DoubleClickTime");
+            v && *v > 0 && *v <= 5000)
             out.double_click_ms = *v;
-        if (std::optional<std::int32_t> v = xsetting_integer(*settings, "Net/DoubleClickDistance"); v && *v >= 0 && *v <= 100)
+        if (std::optional<std::int32_t> v = xsetting_integer(*settings, "Net/DoubleClickDistance");
+            v && *v >= 0 && *v <= 100)
             out.double_click_distance = *v;
         if (std::optional<std::int32_t> v = xsetting_integer(*settings, "Xft/Antialias"); v && *v >= 0)
             out.font_smoothing = *v != 0;
@@ -271,7 +280,7 @@ void X11Backend::settings_change_announce()
     static long serial = 0;
     long value = ++serial ^ long(getpid()) << 16;
     XChangeProperty(m_display, m_root, atom_named("_CORVANE_SETTINGS"), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(&value), 1);
+        reinterpret_cast<const unsigned char*>(&value), 1);
     XFlush(m_display);
 }
 
@@ -284,11 +293,13 @@ void X11Backend::window_shape_changed(WindowRecord& record)
         XShapeCombineMask(m_display, native, ShapeBounding, 0, 0, None, ShapeSet);
     } else {
         std::vector<XRectangle> rects;
-        for (Rect const& r : record.shape->rects_get()) {
-            rects.push_back({ short(std::clamp(r.left, -32768, 32767)), short(std::clamp(r.top, -32768, 32767)),
-                              std::uint16_t(std::clamp(r.width(), 0, 65535)), std::uint16_t(std::clamp(r.height(), 0, 65535)) });
+        for (const Rect& r : record.shape->rects_get()) {
+            rects.push_back({ short(std::clamp(r.left, -32768, 32767)),
+                short(std::clamp(r.top, -32768, 32767)), std::uint16_t(std::clamp(r.width(), 0, 65535)),
+                std::uint16_t(std::clamp(r.height(), 0, 65535)) });
         }
-        XShapeCombineRectangles(m_display, native, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
+        XShapeCombineRectangles(
+            m_display, native, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
     }
     // A round trip: once the call returns the server has the new shape, for every client that asks.
     XSync(m_display, False);
@@ -297,20 +308,24 @@ void X11Backend::window_shape_changed(WindowRecord& record)
 bool X11Backend::screen_event(XEvent& event)
 {
     if (m_randr_event_base
-        && (event.type == m_randr_event_base + RRScreenChangeNotify || event.type == m_randr_event_base + RRNotify)) {
+        && (event.type == m_randr_event_base + RRScreenChangeNotify
+            || event.type == m_randr_event_base + RRNotify)) {
         XRRUpdateConfiguration(&event);
         m_display_dirty = true;
         return true;
     }
     if (event.type == PropertyNotify) {
-        XPropertyEvent const& p = event.xproperty;
-        if ((p.window == m_root && (p.atom == XA_RESOURCE_MANAGER || p.atom == atom_named("_CORVANE_SETTINGS")))
-            || (p.window == m_xsettings_window && m_xsettings_window && p.atom == atom_named("_XSETTINGS_SETTINGS"))) {
+        const XPropertyEvent& p = event.xproperty;
+        if ((p.window == m_root
+                && (p.atom == XA_RESOURCE_MANAGER || p.atom == atom_named("_CORVANE_SETTINGS")))
+            || (p.window == m_xsettings_window && m_xsettings_window
+                && p.atom == atom_named("_XSETTINGS_SETTINGS"))) {
             m_settings_dirty = true;
             return true;
         }
     }
-    if (event.type == ClientMessage && event.xclient.window == m_root && event.xclient.message_type == atom_named("MANAGER")) {
+    if (event.type == ClientMessage && event.xclient.window == m_root
+        && event.xclient.message_type == atom_named("MANAGER")) {
         // A settings manager that starts announces itself; other managers (the tray's) are not ours.
         std::string name = "_XSETTINGS_S" + std::to_string(m_screen);
         if (Atom(event.xclient.data.l[1]) != atom_named(name.c_str()))
@@ -322,7 +337,8 @@ bool X11Backend::screen_event(XEvent& event)
         m_settings_dirty = true; // the buttons may have been swapped
         return true;
     }
-    if (event.type == DestroyNotify && m_xsettings_window && event.xdestroywindow.window == m_xsettings_window) {
+    if (event.type == DestroyNotify && m_xsettings_window
+        && event.xdestroywindow.window == m_xsettings_window) {
         m_xsettings_window = 0;
         m_settings_dirty = true;
         return true;

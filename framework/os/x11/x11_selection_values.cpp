@@ -9,7 +9,7 @@
 
 namespace os::detail {
 
-std::optional<std::string> property_value_bytes(int format, unsigned long items, unsigned char const* data)
+std::optional<std::string> property_value_bytes(int format, unsigned long items, const unsigned char* data)
 {
     std::size_t unit = 0;
     if (format == 8)
@@ -20,7 +20,7 @@ std::optional<std::string> property_value_bytes(int format, unsigned long items,
         unit = sizeof(long);
     if (unit == 0 || (items > 0 && !data) || items > SELECTION_SIZE_MAX / unit)
         return std::nullopt;
-    return std::string(reinterpret_cast<char const*>(data), std::size_t(items) * unit);
+    return std::string(reinterpret_cast<const char*>(data), std::size_t(items) * unit);
 }
 
 std::vector<unsigned long> atom_list_of(std::string_view bytes)
@@ -34,8 +34,8 @@ std::vector<unsigned long> atom_list_of(std::string_view bytes)
     return atoms;
 }
 
-std::vector<std::uint32_t> clipboard_formats_of(std::vector<unsigned long> const& targets, SelectionAtoms const& atoms,
-    std::unordered_map<unsigned long, std::uint32_t> const& registered)
+std::vector<std::uint32_t> clipboard_formats_of(const std::vector<unsigned long>& targets,
+    const SelectionAtoms& atoms, const std::unordered_map<unsigned long, std::uint32_t>& registered)
 {
     std::vector<std::uint32_t> formats;
     auto add = [&](std::uint32_t format) {
@@ -57,7 +57,8 @@ std::vector<std::uint32_t> clipboard_formats_of(std::vector<unsigned long> const
     return formats;
 }
 
-std::vector<std::uint32_t> drop_formats_of(std::vector<unsigned long> const& types, SelectionAtoms const& atoms)
+std::vector<std::uint32_t> drop_formats_of(
+    const std::vector<unsigned long>& types, const SelectionAtoms& atoms)
 {
     auto offered = [&](unsigned long atom) {
         return atom != 0 && std::find(types.begin(), types.end(), atom) != types.end();

@@ -19,7 +19,7 @@ inline constexpr std::size_t SELECTION_SIZE_MAX = std::size_t(64) << 20;
 // The bytes of a property value as the client library hands it over: items of format 8 or 16 are that
 // many bits, items of format 32 are longs of this process. Nothing for any other format, or a value
 // over SELECTION_SIZE_MAX.
-std::optional<std::string> property_value_bytes(int format, unsigned long items, unsigned char const* data);
+std::optional<std::string> property_value_bytes(int format, unsigned long items, const unsigned char* data);
 
 // The atoms of a format-32 property value (whole longs only; a cut last item is dropped).
 std::vector<unsigned long> atom_list_of(std::string_view bytes);
@@ -35,11 +35,12 @@ struct SelectionAtoms {
 
 // The clipboard formats a TARGETS list offers, each once, in the list's order: text, file lists,
 // bitmaps and the registered formats (atom to format) that the map knows.
-std::vector<std::uint32_t> clipboard_formats_of(std::vector<unsigned long> const& targets, SelectionAtoms const& atoms,
-    std::unordered_map<unsigned long, std::uint32_t> const& registered);
+std::vector<std::uint32_t> clipboard_formats_of(const std::vector<unsigned long>& targets,
+    const SelectionAtoms& atoms, const std::unordered_map<unsigned long, std::uint32_t>& registered);
 
 // The formats a drag source's type list offers a drop: file lists first, then text.
-std::vector<std::uint32_t> drop_formats_of(std::vector<unsigned long> const& types, SelectionAtoms const& atoms);
+std::vector<std::uint32_t> drop_formats_of(
+    const std::vector<unsigned long>& types, const SelectionAtoms& atoms);
 
 // UTF-8 text of a selection, up to its first NUL, as UTF-16 little-endian bytes.
 std::string selection_text_to_utf16_bytes(std::string_view utf8);
@@ -49,7 +50,7 @@ class IncrementalTransfer {
 public:
     enum class Step { More, Done, TooLarge };
     Step piece_add(std::string_view piece);
-    std::string const& value() const { return m_value; }
+    const std::string& value() const { return m_value; }
 
 private:
     std::string m_value;

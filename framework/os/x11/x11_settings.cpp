@@ -6,8 +6,8 @@ namespace os::detail {
 
 namespace {
 
-// Half of GTK's default blink cycle of 1200 ms: each phase lasts this long.
-constexpr std::uint32_t CARET_BLINK_DEFAULT_MS = 600;
+    // Half of GTK's default blink cycle of 1200 ms: each phase lasts this long.
+    constexpr std::uint32_t CARET_BLINK_DEFAULT_MS = 600;
 
 } // namespace
 
@@ -16,7 +16,8 @@ std::uint32_t X11Backend::caret_blink_time()
     std::optional<XSettings> settings = xsettings_read();
     if (!settings)
         return CARET_BLINK_DEFAULT_MS;
-    if (std::optional<std::int32_t> blink = xsetting_integer(*settings, "Net/CursorBlink"); blink && *blink == 0)
+    if (std::optional<std::int32_t> blink = xsetting_integer(*settings, "Net/CursorBlink");
+        blink && *blink == 0)
         return INFINITE_BLINK;
     // The setting is the whole cycle, lit and dark.
     std::optional<std::int32_t> cycle = xsetting_integer(*settings, "Net/CursorBlinkTime");

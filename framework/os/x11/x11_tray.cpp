@@ -14,21 +14,21 @@ namespace os::detail {
 
 namespace {
 
-constexpr long SYSTEM_TRAY_REQUEST_DOCK = 0;
-constexpr long XEMBED_MAPPED = 1;
-constexpr unsigned int TRAY_ICON_SIZE = 22; // until the tray gives the window its size
+    constexpr long SYSTEM_TRAY_REQUEST_DOCK = 0;
+    constexpr long XEMBED_MAPPED = 1;
+    constexpr unsigned int TRAY_ICON_SIZE = 22; // until the tray gives the window its size
 
-TrayIcon* tray_record(::Window native)
-{
-    State* s = state_get();
-    if (!s)
+    TrayIcon* tray_record(::Window native)
+    {
+        State* s = state_get();
+        if (!s)
+            return nullptr;
+        for (auto& icon : s->tray_icons) {
+            if (::Window(icon->native) == native)
+                return icon.get();
+        }
         return nullptr;
-    for (auto& icon : s->tray_icons) {
-        if (::Window(icon->native) == native)
-            return icon.get();
     }
-    return nullptr;
-}
 
 } // namespace
 
@@ -43,7 +43,7 @@ void X11Backend::window_icon_changed(WindowRecord& record)
     } else {
         // Every size set, one after the other; format-32 properties travel as longs on the client side.
         std::vector<long> data;
-        for (IconImage const* icon : { &record.icon, &record.icon_large }) {
+        for (const IconImage* icon : { &record.icon, &record.icon_large }) {
             if (icon->is_empty())
                 continue;
             data.push_back(icon->width);
@@ -52,7 +52,7 @@ void X11Backend::window_icon_changed(WindowRecord& record)
                 data.push_back(long(pixel));
         }
         XChangeProperty(m_display, native, property, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char const*>(data.data()), int(data.size()));
+            reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
     }
     XFlush(m_display);
 }
@@ -65,14 +65,16 @@ bool X11Backend::tray_icon_add(TrayIcon& icon)
         return false;
     XSetWindowAttributes attributes {};
     attributes.background_pixmap = ParentRelative;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
-    ::Window native = XCreateWindow(m_display, m_root, 0, 0, TRAY_ICON_SIZE, TRAY_ICON_SIZE, 0, CopyFromParent, InputOutput,
-                                    CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    attributes.event_mask
+        = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+    ::Window native = XCreateWindow(m_display, m_root, 0, 0, TRAY_ICON_SIZE, TRAY_ICON_SIZE, 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     if (!native)
         return false;
     long info[2] = { 0, XEMBED_MAPPED };
     Atom embed_info = atom_named("_XEMBED_INFO");
-    XChangeProperty(m_display, native, embed_info, embed_info, 32, PropModeReplace, reinterpret_cast<unsigned char const*>(info), 2);
+    XChangeProperty(m_display, native, embed_info, embed_info, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(info), 2);
     XClassHint hint {};
     hint.res_name = const_cast<char*>("tembrola");
     hint.res_class = const_cast<char*>("Tembrola");
@@ -109,7 +111,7 @@ void X11Backend::tray_icon_changed(TrayIcon& icon)
     // The tip is the window's name, which trays show on hovering.
     std::string tip = utf16_to_utf8(icon.data.tip);
     XChangeProperty(m_display, native, atom(Atom_NET_WM_NAME), atom(Atom_UTF8_STRING), 8, PropModeReplace,
-                    reinterpret_cast<unsigned char const*>(tip.data()), int(tip.size()));
+        reinterpret_cast<const unsigned char*>(tip.data()), int(tip.size()));
     XClearArea(m_display, native, 0, 0, 0, 0, True); // an exposure redraws the image
     XFlush(m_display);
 }
@@ -129,7 +131,7 @@ void X11Backend::tray_icon_draw(::Window native)
     if (!icon || !XGetWindowAttributes(m_display, native, &attributes))
         return;
     XClearWindow(m_display, native);
-    IconImage const& image = icon->data.icon;
+    const IconImage& image = icon->data.icon;
     int width = attributes.width, height = attributes.height;
     if (image.is_empty() || width <= 0 || height <= 0 || attributes.depth < 24)
         return;
@@ -148,7 +150,7 @@ void X11Backend::tray_icon_draw(::Window native)
         }
     }
     XImage* ximage = XCreateImage(m_display, attributes.visual, unsigned(attributes.depth), ZPixmap, 0,
-                                  reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, width * 4);
+        reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, width * 4);
     Pixmap clip = XCreateBitmapFromData(m_display, native, mask.data(), unsigned(width), unsigned(height));
     if (ximage && clip) {
         XSetClipMask(m_display, m_gc, clip);
@@ -166,7 +168,8 @@ void X11Backend::tray_icon_draw(::Window native)
 
 bool X11Backend::tray_event(XEvent& event)
 {
-    if (event.type == ClientMessage && event.xclient.window == m_root && event.xclient.message_type == atom_named("MANAGER")) {
+    if (event.type == ClientMessage && event.xclient.window == m_root
+        && event.xclient.message_type == atom_named("MANAGER")) {
         std::string selection_name = "_NET_SYSTEM_TRAY_S" + std::to_string(m_screen);
         if (Atom(event.xclient.data.l[1]) == atom_named(selection_name.c_str()))
             tray_manager_started();
@@ -191,10 +194,17 @@ bool X11Backend::tray_event(XEvent& event)
         bool up = event.type == ButtonRelease;
         std::uint32_t message = 0;
         switch (event.xbutton.button) {
-        case 1: message = up ? WM_LBUTTONUP : WM_LBUTTONDOWN; break;
-        case 2: message = up ? WM_MBUTTONUP : WM_MBUTTONDOWN; break;
-        case 3: message = up ? WM_RBUTTONUP : WM_RBUTTONDOWN; break;
-        default: break;
+        case 1:
+            message = up ? WM_LBUTTONUP : WM_LBUTTONDOWN;
+            break;
+        case 2:
+            message = up ? WM_MBUTTONUP : WM_MBUTTONDOWN;
+            break;
+        case 3:
+            message = up ? WM_RBUTTONUP : WM_RBUTTONDOWN;
+            break;
+        default:
+            break;
         }
         if (message) {
             system_pointer_moved({ event.xbutton.x_root, event.xbutton.y_root });

@@ -7,56 +7,60 @@ namespace os::detail {
 
 namespace {
 
-class Reader {
-public:
-    Reader(std::string_view bytes, bool big_endian) : m_bytes(bytes), m_big(big_endian) {}
+    class Reader {
+    public:
+        Reader(std::string_view bytes, bool big_endian)
+            : m_bytes(bytes)
+            , m_big(big_endian)
+        {
+        }
 
-    bool skip(std::size_t count)
-    {
-        if (count > m_bytes.size() - m_at)
-            return false;
-        m_at += count;
-        return true;
-    }
-    bool u8(std::uint8_t& out)
-    {
-        if (m_at >= m_bytes.size())
-            return false;
-        out = std::uint8_t(m_bytes[m_at++]);
-        return true;
-    }
-    bool u16(std::uint16_t& out)
-    {
-        std::uint8_t a = 0, b = 0;
-        if (!u8(a) || !u8(b))
-            return false;
-        out = m_big ? std::uint16_t(a << 8 | b) : std::uint16_t(b << 8 | a);
-        return true;
-    }
-    bool u32(std::uint32_t& out)
-    {
-        std::uint16_t a = 0, b = 0;
-        if (!u16(a) || !u16(b))
-            return false;
-        out = m_big ? (std::uint32_t(a) << 16 | b) : (std::uint32_t(b) << 16 | a);
-        return true;
-    }
-    // `length` bytes, then padding to a multiple of four.
-    bool text(std::size_t length, std::string& out)
-    {
-        std::size_t const padded = (length + 3) / 4 * 4;
-        if (length > m_bytes.size() - m_at || padded > m_bytes.size() - m_at)
-            return false;
-        out.assign(m_bytes.substr(m_at, length));
-        m_at += padded;
-        return true;
-    }
+        bool skip(std::size_t count)
+        {
+            if (count > m_bytes.size() - m_at)
+                return false;
+            m_at += count;
+            return true;
+        }
+        bool u8(std::uint8_t& out)
+        {
+            if (m_at >= m_bytes.size())
+                return false;
+            out = std::uint8_t(m_bytes[m_at++]);
+            return true;
+        }
+        bool u16(std::uint16_t& out)
+        {
+            std::uint8_t a = 0, b = 0;
+            if (!u8(a) || !u8(b))
+                return false;
+            out = m_big ? std::uint16_t(a << 8 | b) : std::uint16_t(b << 8 | a);
+            return true;
+        }
+        bool u32(std::uint32_t& out)
+        {
+            std::uint16_t a = 0, b = 0;
+            if (!u16(a) || !u16(b))
+                return false;
+            out = m_big ? (std::uint32_t(a) << 16 | b) : (std::uint32_t(b) << 16 | a);
+            return true;
+        }
+        // `length` bytes, then padding to a multiple of four.
+        bool text(std::size_t length, std::string& out)
+        {
+            std::size_t const padded = (length + 3) / 4 * 4;
+            if (length > m_bytes.size() - m_at || padded > m_bytes.size() - m_at)
+                return false;
+            out.assign(m_bytes.substr(m_at, length));
+            m_at += padded;
+            return true;
+        }
 
-private:
-    std::string_view m_bytes;
-    std::size_t m_at = 0;
-    bool m_big;
-};
+    private:
+        std::string_view m_bytes;
+        std::size_t m_at = 0;
+        bool m_big;
+    };
 
 } // namespace
 
@@ -74,7 +78,8 @@ std::optional<XSettings> xsettings_parse(std::string_view bytes)
         std::uint16_t name_length = 0;
         std::string name;
         std::uint32_t last_change = 0;
-        if (!in.u8(type) || !in.skip(1) || !in.u16(name_length) || !in.text(name_length, name) || !in.u32(last_change))
+        if (!in.u8(type) || !in.skip(1) || !in.u16(name_length) || !in.text(name_length, name)
+            || !in.u32(last_change))
             return std::nullopt;
         switch (type) {
         case 0: {
@@ -106,7 +111,7 @@ std::optional<XSettings> xsettings_parse(std::string_view bytes)
     return out;
 }
 
-std::optional<std::int32_t> xsetting_integer(XSettings const& settings, std::string_view name)
+std::optional<std::int32_t> xsetting_integer(const XSettings& settings, std::string_view name)
 {
     auto it = settings.find(name);
     if (it == settings.end() || !std::holds_alternative<std::int32_t>(it->second))
@@ -114,7 +119,7 @@ std::optional<std::int32_t> xsetting_integer(XSettings const& settings, std::str
     return std::get<std::int32_t>(it->second);
 }
 
-std::optional<std::string> xsetting_string(XSettings const& settings, std::string_view name)
+std::optional<std::string> xsetting_string(const XSettings& settings, std::string_view name)
 {
     auto it = settings.find(name);
     if (it == settings.end() || !std::holds_alternative<std::string>(it->second))

@@ -25,7 +25,7 @@ inline constexpr std::uint32_t XSETTINGS_COUNT_MAX = 4096;
 inline constexpr std::size_t XSETTINGS_SIZE_MAX = std::size_t(1) << 20;
 
 std::optional<XSettings> xsettings_parse(std::string_view bytes);
-std::optional<std::int32_t> xsetting_integer(XSettings const& settings, std::string_view name);
-std::optional<std::string> xsetting_string(XSettings const& settings, std::string_view name);
+std::optional<std::int32_t> xsetting_integer(const XSettings& settings, std::string_view name);
+std::optional<std::string> xsetting_string(const XSettings& settings, std::string_view name);
 
 } // namespace os::detail

@@ -38,8 +38,10 @@ bool is_separator(uint32_t u, const char* separators)
 // ends, so the stream stands right after the last unit used.
 class UnitSource {
 public:
-    UnitSource(ByteReader& reader, int encoding) : m_reader(reader), m_wide(csv_encoding_is_utf16(encoding)),
-        m_big_endian(encoding == CSV_UTF16_BE)
+    UnitSource(ByteReader& reader, int encoding)
+        : m_reader(reader)
+        , m_wide(csv_encoding_is_utf16(encoding))
+        , m_big_endian(encoding == CSV_UTF16_BE)
     {
     }
     UnitSource(const UnitSource&) = delete;
@@ -62,7 +64,9 @@ public:
             return false;
         const uint8_t* bytes = m_block + m_position;
         m_position += unit_size();
-        unit = !m_wide ? bytes[0] : m_big_endian ? uint32_t(bytes[0] << 8 | bytes[1]) : uint32_t(bytes[1] << 8 | bytes[0]);
+        unit = !m_wide     ? bytes[0]
+            : m_big_endian ? uint32_t(bytes[0] << 8 | bytes[1])
+                           : uint32_t(bytes[1] << 8 | bytes[0]);
         return true;
     }
     void put_back(uint32_t unit)
@@ -73,7 +77,7 @@ public:
     // Appends the unit to a record: a byte, or a little-endian UTF-16 unit.
     void append(String& record, uint32_t unit) const
     {
-        const uint8_t bytes[2] = {uint8_t(unit), uint8_t(unit >> 8)};
+        const uint8_t bytes[2] = { uint8_t(unit), uint8_t(unit >> 8) };
         record.append_bytes(bytes, m_wide ? 2 : 1);
     }
     // After a CR or LF: takes its partner of a CR LF or LF CR pair.
@@ -151,7 +155,11 @@ void collect_comment(String& line, int encoding, String* comment)
 // Gathers a record's units in a block and appends them to its String a block at a time.
 class UnitCollector {
 public:
-    UnitCollector(String& text, bool wide) : m_text(text), m_wide(wide) {}
+    UnitCollector(String& text, bool wide)
+        : m_text(text)
+        , m_wide(wide)
+    {
+    }
     UnitCollector(const UnitCollector&) = delete;
     UnitCollector& operator=(const UnitCollector&) = delete;
     ~UnitCollector() { flush(); }
@@ -201,7 +209,8 @@ void read_record_unsplit(UnitSource& source, UnitCollector& record, uint32_t uni
 }
 
 // The record after its first unit, field by field.
-void read_record_fields(UnitSource& source, UnitCollector& record, uint32_t unit, uint32_t flags, const char* separators)
+void read_record_fields(
+    UnitSource& source, UnitCollector& record, uint32_t unit, uint32_t flags, const char* separators)
 {
     const bool backslash = flags & CSV_BACKSLASH;
     for (;;) { // one field
@@ -253,27 +262,22 @@ void read_record_fields(UnitSource& source, UnitCollector& record, uint32_t unit
     }
 }
 
-template <typename Unit>
-const Unit* units_of(const String& text);
-template <>
-const uint8_t* units_of<uint8_t>(const String& text)
+template <typename Unit> const Unit* units_of(const String& text);
+template <> const uint8_t* units_of<uint8_t>(const String& text)
 {
     return reinterpret_cast<const uint8_t*>(text.data());
 }
-template <>
-const char16_t* units_of<char16_t>(const String& text)
+template <> const char16_t* units_of<char16_t>(const String& text)
 {
     return text.data_wide();
 }
 
-template <typename Unit>
-int32_t count_of(const String& text)
+template <typename Unit> int32_t count_of(const String& text)
 {
     return sizeof(Unit) == 1 ? text.length() : text.length_wide();
 }
 
-template <typename Unit>
-void assign_units(String& text, const Unit* units, int32_t count)
+template <typename Unit> void assign_units(String& text, const Unit* units, int32_t count)
 {
     if constexpr (sizeof(Unit) == 1)
         text.assign_bytes(units, count);
@@ -281,8 +285,7 @@ void assign_units(String& text, const Unit* units, int32_t count)
         text.assign_wide(units, count);
 }
 
-template <typename Unit>
-void append_unit(String& text, Unit unit)
+template <typename Unit> void append_unit(String& text, Unit unit)
 {
     if constexpr (sizeof(Unit) == 1)
         text.append_bytes(&unit, 1);
@@ -296,8 +299,7 @@ bool is_trimmed(uint32_t u)
 }
 
 // Unescapes a field's units into out, which must not hold them; out is overwritten, reusing its room.
-template <typename Unit>
-void field_unescape_into(const Unit* p, int32_t count, String& out, uint32_t flags)
+template <typename Unit> void field_unescape_into(const Unit* p, int32_t count, String& out, uint32_t flags)
 {
     int32_t start = 0;
     int32_t end = count;
@@ -340,8 +342,7 @@ void field_unescape_into(const Unit* p, int32_t count, String& out, uint32_t fla
     out.set_length(n * int32_t(sizeof(Unit)));
 }
 
-template <typename Unit>
-void field_unescape(String& field, uint32_t flags)
+template <typename Unit> void field_unescape(String& field, uint32_t flags)
 {
     String out;
     field_unescape_into<Unit>(units_of<Unit>(field), count_of<Unit>(field), out, flags);
@@ -351,7 +352,8 @@ void field_unescape(String& field, uint32_t flags)
 // Finds the fields of a record's units and hands each one's raw units to field_found (units, count,
 // plain), plain telling that none of them is a double quote or an escaping backslash.
 template <typename Unit, typename FieldFound>
-void record_fields_find(const Unit* p, int32_t n, const char* separators, uint32_t flags, FieldFound&& field_found)
+void record_fields_find(
+    const Unit* p, int32_t n, const char* separators, uint32_t flags, FieldFound&& field_found)
 {
     const bool backslash = flags & CSV_BACKSLASH;
     // One ASCII separator (the usual case) is compared directly.
@@ -407,17 +409,17 @@ void record_fields_find(const Unit* p, int32_t n, const char* separators, uint32
 }
 
 template <typename Unit>
-void record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
-                  uint32_t flags)
+void record_split(
+    const String& record, Collection<String>& fields, const char* separators, int encoding, uint32_t flags)
 {
     record_fields_find<Unit>(units_of<Unit>(record), count_of<Unit>(record), separators, flags,
-                             [&](const Unit* units, int32_t count, bool) {
-        String field;
-        field_unescape_into<Unit>(units, count, field, flags);
-        if (encoding == CSV_UTF8)
-            string_multibyte_to_wide_in_place(field, CODE_PAGE_UTF8);
-        fields.add(field);
-    });
+        [&](const Unit* units, int32_t count, bool) {
+            String field;
+            field_unescape_into<Unit>(units, count, field, flags);
+            if (encoding == CSV_UTF8)
+                string_multibyte_to_wide_in_place(field, CODE_PAGE_UTF8);
+            fields.add(field);
+        });
 }
 
 // The first byte from `from` on (before end) that is a double quote, a line break or, with backslash, a
@@ -431,8 +433,9 @@ int32_t record_special_find(const char* bytes, int32_t from, int32_t end, bool b
     const __m128i escape = _mm_set1_epi8(backslash ? '\\' : '"');
     while (end - from >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, escape)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        const __m128i hits
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, escape)),
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
         const int mask = _mm_movemask_epi8(hits);
         if (mask != 0)
             return from + __builtin_ctz(unsigned(mask));
@@ -447,8 +450,7 @@ int32_t record_special_find(const char* bytes, int32_t from, int32_t end, bool b
     return end;
 }
 
-template <typename Unit>
-bool needs_quotes(const Unit* units, int32_t n)
+template <typename Unit> bool needs_quotes(const Unit* units, int32_t n)
 {
     if (n == 0)
         return false;
@@ -457,13 +459,13 @@ bool needs_quotes(const Unit* units, int32_t n)
         if (c == ',' || c == '"' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '|')
             return true;
     }
-    return units[0] == Unit(' ') || units[0] == Unit('\'') || units[0] == Unit('#') || units[n - 1] == Unit(' ');
+    return units[0] == Unit(' ') || units[0] == Unit('\'') || units[0] == Unit('#')
+        || units[n - 1] == Unit(' ');
 }
 
 // Appends a field's units to a text, quoted where needed and with its double quotes doubled; the runs
 // between double quotes go in whole.
-template <typename Text, typename Unit>
-void field_append(Text& out, const Unit* units, int32_t n)
+template <typename Text, typename Unit> void field_append(Text& out, const Unit* units, int32_t n)
 {
     const bool quoted = needs_quotes(units, n);
     if (quoted)
@@ -485,8 +487,10 @@ void field_append(Text& out, const Unit* units, int32_t n)
 // writing a field allocates nothing.
 class FieldOutput {
 public:
-    FieldOutput(ByteWriter& writer, int encoding) : m_writer(writer), m_wide(csv_encoding_is_utf16(encoding)),
-        m_big_endian(encoding == CSV_UTF16_BE)
+    FieldOutput(ByteWriter& writer, int encoding)
+        : m_writer(writer)
+        , m_wide(csv_encoding_is_utf16(encoding))
+        , m_big_endian(encoding == CSV_UTF16_BE)
     {
     }
     void put(uint32_t unit)
@@ -523,8 +527,8 @@ private:
 };
 
 template <typename Unit>
-bool field_write(ByteWriter& writer, const Unit* units, int32_t n, int encoding, uint32_t flags,
-                 const String* line_break)
+bool field_write(
+    ByteWriter& writer, const Unit* units, int32_t n, int encoding, uint32_t flags, const String* line_break)
 {
     const bool wide = csv_encoding_is_utf16(encoding);
     const bool quoted = (flags & CSV_ALWAYS_QUOTE) || needs_quotes(units, n);
@@ -579,8 +583,8 @@ bool csv_encoding_is_utf16(int encoding)
     return encoding == CSV_UTF16_LE || encoding == CSV_UTF16_BE;
 }
 
-bool csv_record_text_read(ByteReader& reader, String& record, int encoding, uint32_t flags, const char* separators,
-                          String* comment)
+bool csv_record_text_read(
+    ByteReader& reader, String& record, int encoding, uint32_t flags, const char* separators, String* comment)
 {
     UnitSource source(reader, encoding);
     record.empty();
@@ -607,7 +611,7 @@ bool csv_record_text_read(ByteReader& reader, String& record, int encoding, uint
 }
 
 bool csv_record_read(ByteReader& reader, Collection<String>& fields, int encoding, uint32_t flags,
-                     const char* separators, String* comment)
+    const char* separators, String* comment)
 {
     if (!(flags & CSV_APPEND))
         fields.clear();
@@ -618,8 +622,8 @@ bool csv_record_read(ByteReader& reader, Collection<String>& fields, int encodin
     return true;
 }
 
-bool csv_record_read_auto(ByteReader& reader, Collection<String>& fields, int encoding, char* separator,
-                          String* comment)
+bool csv_record_read_auto(
+    ByteReader& reader, Collection<String>& fields, int encoding, char* separator, String* comment)
 {
     String record;
     if (!csv_record_text_read(reader, record, encoding, 0, nullptr, comment))
@@ -639,7 +643,7 @@ bool csv_record_read_auto(ByteReader& reader, Collection<String>& fields, int en
 
 char csv_separator_detect(const String& record, int encoding)
 {
-    static const char candidates[] = {',', '\t', ';', '|'};
+    static const char candidates[] = { ',', '\t', ';', '|' };
     int32_t counts[4] = {};
     const bool wide = csv_encoding_is_utf16(encoding);
     const int32_t n = wide ? record.length_wide() : record.length();
@@ -656,8 +660,8 @@ char csv_separator_detect(const String& record, int encoding)
     return candidates[best];
 }
 
-void csv_record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
-                      uint32_t flags)
+void csv_record_split(
+    const String& record, Collection<String>& fields, const char* separators, int encoding, uint32_t flags)
 {
     if (!separators || !*separators)
         separators = ",";
@@ -667,8 +671,8 @@ void csv_record_split(const String& record, Collection<String>& fields, const ch
         record_split<uint8_t>(record, fields, separators, encoding, flags);
 }
 
-int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
-                              int encoding, int code_page)
+int32_t csv_record_split_wide(
+    const String& record, std::vector<String>& fields, const char* separators, int encoding, int code_page)
 {
     CsvWideFields split;
     const int32_t count = split.split(record.data(), record.length(), separators, encoding, code_page);
@@ -685,7 +689,8 @@ int32_t csv_record_split_wide(const String& record, std::vector<String>& fields,
 
 // ---- CsvWideFields ----
 
-int32_t CsvWideFields::split(const char* record, int32_t length, const char* separators, int encoding, int code_page)
+int32_t CsvWideFields::split(
+    const char* record, int32_t length, const char* separators, int encoding, int code_page)
 {
     if (!separators || !*separators)
         separators = ",";
@@ -698,8 +703,8 @@ int32_t CsvWideFields::split(const char* record, int32_t length, const char* sep
 }
 
 template <typename Unit>
-void CsvWideFields::split_units(const Unit* units, int32_t count, const char* separators, int encoding,
-                                int code_page)
+void CsvWideFields::split_units(
+    const Unit* units, int32_t count, const char* separators, int encoding, int code_page)
 {
     record_fields_find<Unit>(units, count, separators, 0, [&](const Unit* field, int32_t n, bool plain) {
         // A field with no double quote and nothing to trim is its own text.
@@ -735,7 +740,7 @@ void CsvWideFields::field_add(const Unit* units, int32_t count, int encoding, in
         }
         if (!ascii) {
             multibyte_to_wide(reinterpret_cast<const char*>(units), count, m_wide,
-                              encoding == CSV_UTF8 ? CODE_PAGE_UTF8 : code_page);
+                encoding == CSV_UTF8 ? CODE_PAGE_UTF8 : code_page);
             n = m_wide.length_wide();
             if (n > 0)
                 std::memcpy(room(n), m_wide.data_wide(), size_t(n) * 2);
@@ -758,8 +763,10 @@ char16_t* CsvWideFields::room(int32_t n)
 // ---- CsvRecordReader ----
 
 CsvRecordReader::CsvRecordReader(ByteReader& reader, int encoding, uint32_t flags, int32_t block)
-    : m_reader(reader), m_encoding(encoding), m_flags(flags),
-      m_block(csv_encoding_is_utf16(encoding) ? 0 : size_t(std::max(block, 1)))
+    : m_reader(reader)
+    , m_encoding(encoding)
+    , m_flags(flags)
+    , m_block(csv_encoding_is_utf16(encoding) ? 0 : size_t(std::max(block, 1)))
 {
 }
 
@@ -905,12 +912,13 @@ void csv_fields_to_wide(Collection<String>& fields, int encoding, int code_page)
         csv_field_to_wide(*field, encoding, code_page);
 }
 
-bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint32_t flags, const String* line_break)
+bool csv_field_write(
+    ByteWriter& writer, const String& field, int encoding, uint32_t flags, const String* line_break)
 {
     if (csv_encoding_is_utf16(encoding))
         return field_write(writer, field.data_wide(), field.length_wide(), encoding, flags, line_break);
-    return field_write(writer, reinterpret_cast<const uint8_t*>(field.data()), field.length(), encoding, flags,
-                       line_break);
+    return field_write(
+        writer, reinterpret_cast<const uint8_t*>(field.data()), field.length(), encoding, flags, line_break);
 }
 
 void csv_field_append(std::u16string& out, const char16_t* units, int32_t n)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "framework/core/string.h"
 
 class ByteReader;
 class ByteWriter;
@@ -25,11 +25,11 @@ enum CsvEncoding : int {
     CSV_UTF16_BE = 3,
 };
 
-inline constexpr uint32_t CSV_COMMENTS = 0x1;      // lines starting with "#" are comments
-inline constexpr uint32_t CSV_APPEND = 0x2;        // append fields instead of clearing the list first
-inline constexpr uint32_t CSV_BACKSLASH = 0x8;     // backslash escapes; "\n" and "\r" in fields
+inline constexpr uint32_t CSV_COMMENTS = 0x1; // lines starting with "#" are comments
+inline constexpr uint32_t CSV_APPEND = 0x2; // append fields instead of clearing the list first
+inline constexpr uint32_t CSV_BACKSLASH = 0x8; // backslash escapes; "\n" and "\r" in fields
 inline constexpr uint32_t CSV_ALWAYS_QUOTE = 0x20; // writing: every field in double quotes
-inline constexpr uint32_t CSV_NO_TRIM = 0x40;      // fields keep their leading and trailing blanks
+inline constexpr uint32_t CSV_NO_TRIM = 0x40; // fields keep their leading and trailing blanks
 
 // Reads a byte-order mark at the position (consumed); without one: CSV_ANSI and the position unchanged.
 int csv_encoding_detect(ByteReader& reader);
@@ -39,24 +39,24 @@ bool csv_encoding_is_utf16(int encoding);
 // break outside double quotes). With CSV_COMMENTS, comment lines are skipped and, when comment is given,
 // collected into it (one line each, CR LF between). False only when no character could be read.
 bool csv_record_text_read(ByteReader& reader, String& record, int encoding, uint32_t flags,
-                          const char* separators, String* comment);
+    const char* separators, String* comment);
 // Reads and splits one record; false when none was read.
 bool csv_record_read(ByteReader& reader, Collection<String>& fields, int encoding, uint32_t flags,
-                     const char* separators, String* comment);
+    const char* separators, String* comment);
 // Reads a record with trimming on, guesses its separator (stored as a one-character text in separator,
 // which holds at least two bytes) and splits it; true when at least one field is not empty.
-bool csv_record_read_auto(ByteReader& reader, Collection<String>& fields, int encoding, char* separator,
-                          String* comment);
+bool csv_record_read_auto(
+    ByteReader& reader, Collection<String>& fields, int encoding, char* separator, String* comment);
 // The most frequent of comma, tab, semicolon and bar; ties (and none at all) go to the earlier one.
 char csv_separator_detect(const String& record, int encoding);
-void csv_record_split(const String& record, Collection<String>& fields, const char* separators, int encoding,
-                      uint32_t flags);
+void csv_record_split(
+    const String& record, Collection<String>& fields, const char* separators, int encoding, uint32_t flags);
 // Splits as csv_record_split does without flags and gives every field in UTF-16 (ANSI fields converted
 // from the code page). The first fields of the list are overwritten, reusing their room, so a reader of
 // many records allocates for a field only when it outgrows the one before; the list may hold more
 // entries than the record's field count, which is returned.
-int32_t csv_record_split_wide(const String& record, std::vector<String>& fields, const char* separators,
-                              int encoding, int code_page);
+int32_t csv_record_split_wide(
+    const String& record, std::vector<String>& fields, const char* separators, int encoding, int code_page);
 
 // One record's fields in UTF-16, end to end in one block kept from record to record: splitting many
 // records allocates only while they grow, and a field that needs no unescaping goes from the record's
@@ -73,8 +73,8 @@ public:
     int32_t length(int32_t field) const { return m_ends[size_t(field)] - start(field); }
 
 private:
-    template <typename Unit> void split_units(const Unit* units, int32_t count, const char* separators, int encoding,
-                                              int code_page);
+    template <typename Unit>
+    void split_units(const Unit* units, int32_t count, const char* separators, int encoding, int code_page);
     // Converts (8-bit units) or copies a field's text to its place after the fields so far.
     template <typename Unit> void field_add(const Unit* units, int32_t count, int encoding, int code_page);
     // Room for n units after the fields so far (valid until the next call).
@@ -83,10 +83,10 @@ private:
     int32_t used() const { return start(m_count); }
 
     std::vector<char16_t> m_units; // only grown, so its size is the room
-    std::vector<int32_t> m_ends;   // where each field ends; the first count() are the record's
+    std::vector<int32_t> m_ends; // where each field ends; the first count() are the record's
     int32_t m_count = 0;
     String m_unescaped; // a field that needs unescaping, unescaped
-    String m_wide;      // a field converted from a code page, before it takes its place
+    String m_wide; // a field converted from a code page, before it takes its place
 };
 
 // Reads a stream's records one after another as repeated calls of csv_record_text_read without
@@ -139,5 +139,5 @@ void csv_field_append(std::u16string& out, const char16_t* units, int32_t n);
 void csv_field_append(std::string& out, const char* bytes, int32_t n);
 // Writes one field, quoted where needed; line breaks become line_break (UTF-16 for the UTF-16 encodings)
 // when it is given and not empty. The caller writes separators and the record's line break.
-bool csv_field_write(ByteWriter& writer, const String& field, int encoding, uint32_t flags,
-                     const String* line_break);
+bool csv_field_write(
+    ByteWriter& writer, const String& field, int encoding, uint32_t flags, const String* line_break);

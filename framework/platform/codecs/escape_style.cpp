@@ -48,7 +48,11 @@ String bytes_escape(const void* bytes, int32_t length, const ByteKeepTable& keep
         return out;
     int64_t needed = 0;
     for (int32_t i = 0; i < length; ++i)
-        needed += keep.keep[in[i]] ? 1 : style.mode == EscapeStyle::HexUpper ? 3 : in[i] >= 100 ? 4 : in[i] >= 10 ? 3 : 2;
+        needed += keep.keep[in[i]]                ? 1
+            : style.mode == EscapeStyle::HexUpper ? 3
+            : in[i] >= 100                        ? 4
+            : in[i] >= 10                         ? 3
+                                                  : 2;
     if (needed > STRING_LENGTH_MAX)
         return out; // no String can hold it
     char* p = out.set_length(int32_t(needed));

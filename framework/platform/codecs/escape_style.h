@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // How a byte that may not stand as it is gets written: a prefix character and the byte in two upper-case
 // hexadecimal digits (mode HexUpper, as "%2F") or in decimal (mode Decimal).

@@ -33,27 +33,23 @@ EntityTables& entity_tables()
     return tables;
 }
 
-template <typename Unit>
-bool unit_is_hex(Unit c)
+template <typename Unit> bool unit_is_hex(Unit c)
 {
     return uint32_t(c) < 128 && hex_pair_value('0', int32_t(c)) >= 0;
 }
 
-template <typename Unit>
-bool unit_is_digit(Unit c)
+template <typename Unit> bool unit_is_digit(Unit c)
 {
     return c >= Unit('0') && c <= Unit('9');
 }
 
-template <typename Unit>
-bool unit_is_alnum(Unit c)
+template <typename Unit> bool unit_is_alnum(Unit c)
 {
     return unit_is_digit(c) || (c >= Unit('a') && c <= Unit('z')) || (c >= Unit('A') && c <= Unit('Z'));
 }
 
 // Digits in the base, the value held at one past the largest code point so it cannot overflow.
-template <typename Unit>
-uint32_t read_number(const Unit* p, int32_t n, int32_t& i, uint32_t base)
+template <typename Unit> uint32_t read_number(const Unit* p, int32_t n, int32_t& i, uint32_t base)
 {
     uint32_t value = 0;
     while (i < n && (base == 16 ? unit_is_hex(p[i]) : unit_is_digit(p[i]))) {
@@ -166,7 +162,8 @@ const char* html_entity_name_get(uint32_t code_point)
 
 bool html_entity_parse(const String& text, int32_t& position, uint32_t& code_point)
 {
-    return parse_reference(reinterpret_cast<const uint8_t*>(text.data()), text.length(), position, code_point);
+    return parse_reference(
+        reinterpret_cast<const uint8_t*>(text.data()), text.length(), position, code_point);
 }
 
 bool html_entity_parse_wide(const String& text, int32_t& position, uint32_t& code_point)
@@ -203,7 +200,7 @@ bool html_entities_decode(String& text, int code_page)
     static const struct {
         const char* text;
         uint8_t byte;
-    } named[] = {{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&apos;", '\''}};
+    } named[] = { { "&quot;", '"' }, { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&apos;", '\'' } };
     String out;
     out.reserve(n + 2);
     int32_t run = 0;
@@ -227,7 +224,8 @@ bool html_entities_decode(String& text, int code_page)
                 ++end;
             if (found) {
                 out.append_bytes(p + run, i - run);
-                append_code_point_narrow(out, code_point <= CODE_POINT_MAX ? code_point : uint32_t('?'), code_page);
+                append_code_point_narrow(
+                    out, code_point <= CODE_POINT_MAX ? code_point : uint32_t('?'), code_page);
             }
         } else {
             for (const auto& entity : named) {

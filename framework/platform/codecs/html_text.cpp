@@ -1,8 +1,5 @@
 #include "framework/platform/codecs/html_text.h"
 
-#include <cstring>
-#include <string>
-
 #include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/platform/codecs/markup_escape.h"
@@ -10,6 +7,9 @@
 #include "framework/platform/message_digest.h"
 #include "framework/platform/std_text_internal.h"
 #include "framework/platform/text_links.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,7 +20,8 @@ using platform_text::trimmed;
 
 constexpr int32_t TAG_ATTRIBUTE_BUCKETS = 21;
 constexpr int32_t LINK_LIMIT = 100;
-constexpr char MONOSPACED_FONTS[] = "font-family: Consolas, 'Lucida Console', 'Courier New', Courier, monospace";
+constexpr char MONOSPACED_FONTS[]
+    = "font-family: Consolas, 'Lucida Console', 'Courier New', Courier, monospace";
 
 String lower_ascii(const char* bytes, int32_t length)
 {
@@ -66,7 +67,7 @@ std::string urls_link(const std::string& text, uint32_t flags, int32_t& links)
     int32_t position = 0;
     String url;
     while (!((flags & TEXT_HTML_LINK_LIMIT) && links >= LINK_LIMIT)
-           && text_url_next_find(source, position, &url, URL_FIND_DECODE_REFERENCES)) {
+        && text_url_next_find(source, position, &url, URL_FIND_DECODE_REFERENCES)) {
         std::string link = std_of(url);
         for (bool changed = true; changed;) {
             changed = false;
@@ -74,7 +75,7 @@ std::string urls_link(const std::string& text, uint32_t flags, int32_t& links)
                 link.pop_back();
                 changed = true;
             }
-            for (const char* tail : {"&nbsp;", "&gt;"}) {
+            for (const char* tail : { "&nbsp;", "&gt;" }) {
                 if (ends_with(link, tail)) {
                     link.erase(link.size() - std::strlen(tail));
                     changed = true;
@@ -86,7 +87,8 @@ std::string urls_link(const std::string& text, uint32_t flags, int32_t& links)
             continue;
         }
         out.append(text, size_t(copied), size_t(position - copied));
-        out += "<a href=\"" + link + "\"" + ((flags & TEXT_HTML_NEW_WINDOW) ? " target=\"_blank\"" : "") + ">";
+        out += "<a href=\"" + link + "\"" + ((flags & TEXT_HTML_NEW_WINDOW) ? " target=\"_blank\"" : "")
+            + ">";
         out += link + "</a>";
         position += int32_t(link.size());
         copied = position;
@@ -225,8 +227,8 @@ const String* HtmlTag::attribute_get(const char* attribute_name)
     return attributes.find(lower_ascii(attribute_name, int32_t(std::strlen(attribute_name))));
 }
 
-bool html_tag_text_next(const String& text, int32_t& position, String& before, String& tag_text,
-                        int32_t& tag_position)
+bool html_tag_text_next(
+    const String& text, int32_t& position, String& before, String& tag_text, int32_t& tag_position)
 {
     const int32_t n = text.length();
     if (position < 0 || position >= n)
@@ -319,11 +321,14 @@ String html_meta_charset_find(const String& html)
         size_t part = text.find(';');
         while (part != std::string::npos) {
             const size_t next = text.find(';', part + 1);
-            const std::string piece = text.substr(part + 1, next == std::string::npos ? std::string::npos : next - part - 1);
+            const std::string piece
+                = text.substr(part + 1, next == std::string::npos ? std::string::npos : next - part - 1);
             const size_t equals = piece.find('=');
-            if (equals != std::string::npos && cstr_equal_nocase(trimmed(piece.substr(0, equals)).c_str(), "charset")) {
+            if (equals != std::string::npos
+                && cstr_equal_nocase(trimmed(piece.substr(0, equals)).c_str(), "charset")) {
                 std::string value = trimmed(piece.substr(equals + 1));
-                if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+                    && value.back() == value.front())
                     value = value.substr(1, value.size() - 2);
                 return string_of(value);
             }

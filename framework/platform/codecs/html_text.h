@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 // A small scanner for the tags of an HTML text, the character set an HTML document declares, and the
 // conversion of plain text into an HTML document or fragment (links made clickable, blanks kept, a
@@ -27,8 +27,8 @@ public:
 // The text from position to the next "<" goes to before; without a "<" the result is true with no tag
 // (tag_position -1). Otherwise the tag runs to ">" (a comment to "-->"); tag_text is what lies between
 // "<" and the final ">". The position is left after the tag. False when position is outside the text.
-bool html_tag_text_next(const String& text, int32_t& position, String& before, String& tag_text,
-                        int32_t& tag_position);
+bool html_tag_text_next(
+    const String& text, int32_t& position, String& before, String& tag_text, int32_t& tag_position);
 bool html_tag_next(const String& text, int32_t& position, String& before, HtmlTag& tag);
 
 // Encloses the value in double quotes, or in single quotes when it holds a double quote.
@@ -47,7 +47,7 @@ inline constexpr uint32_t TEXT_HTML_PRE = 0x10;
 inline constexpr uint32_t TEXT_HTML_PRE_WRAP = 0x20;
 inline constexpr uint32_t TEXT_HTML_NO_EMAIL_LINKS = 0x40;
 inline constexpr uint32_t TEXT_HTML_LINK_LIMIT = 0x80; // at most 100 links
-inline constexpr uint32_t TEXT_HTML_WIDE = 0x100;      // the text is UTF-16
+inline constexpr uint32_t TEXT_HTML_WIDE = 0x100; // the text is UTF-16
 inline constexpr uint32_t TEXT_HTML_DIV = 0x200;
 inline constexpr uint32_t TEXT_HTML_NEW_WINDOW = 0x400;
 inline constexpr uint32_t TEXT_HTML_MONOSPACED = 0x800;

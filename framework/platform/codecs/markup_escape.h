@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/c_string_escape.h"
 #include "framework/core/string.h"
 #include "framework/platform/codecs/escape_style.h"
+
+#include <cstdint>
 
 // Escapes for HTML, XML, quoted settings values, SQL texts and menus, in both directions. All work on
 // String, in place unless said otherwise. The C-style backslash escapes live in core
@@ -33,7 +33,7 @@ bool html_entities_decode(String& text, int code_page);
 
 // ---- HTML escaping ----
 inline constexpr uint32_t HTML_KEEP_QUOTES = 0x1;
-inline constexpr uint32_t HTML_LINE_BREAKS = 0x20;   // every line break becomes "<br>\r\n"
+inline constexpr uint32_t HTML_LINE_BREAKS = 0x20; // every line break becomes "<br>\r\n"
 inline constexpr uint32_t HTML_KEEP_DOUBLE_BLANK = 0x80; // ".  " becomes ".&nbsp; "
 // Bytes 9, 10, 13 and 32..127 stay, except "&", "<", ">" and the double quote; every other byte is read
 // alone in the code page and written as "&name;" (below 256, with a name) or "&#n;".
@@ -50,14 +50,14 @@ inline constexpr uint32_t XML_ESCAPE_CONTROLS = 0x2;
 // not even as a reference. With XML_ESCAPE_CONTROLS: the five special characters their entities, all else
 // stays. Without it: xml_escape_cp with code page -1.
 bool xml_escape(String& text, uint32_t flags);
-// The five entities; LF, CR and 32..127 stay; tab and every byte from 0x80 becomes "&#n;" with its UTF-16 value in
-// the code page (0: ANSI; -1: the byte's value). A byte from 0x80 up that is no whole character alone in
-// the code page (the lead and trail bytes of UTF-8 and the multi-byte code pages) stays as it is, so
+// The five entities; LF, CR and 32..127 stay; tab and every byte from 0x80 becomes "&#n;" with its UTF-16
+// value in the code page (0: ANSI; -1: the byte's value). A byte from 0x80 up that is no whole character
+// alone in the code page (the lead and trail bytes of UTF-8 and the multi-byte code pages) stays as it is, so
 // such text is kept rather than turned into "?".
 bool xml_escape_cp(String& text, int code_page);
 
 // ---- Quoting ----
-bool sql_quotes_double(String& text);   // every ' becomes ''
+bool sql_quotes_double(String& text); // every ' becomes ''
 bool sql_quotes_undouble(String& text); // every '' becomes '
 void ampersands_double_wide(String& text); // UTF-16: every & becomes &&
 

@@ -1,9 +1,9 @@
 #include "framework/platform/codecs/riff_file.h"
 
-#include <cstring>
-
 #include "framework/platform/file_object.h"
 #include "framework/platform/path.h"
+
+#include <cstring>
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr int32_t FORMAT_SIZE = int32_t(sizeof(WAVEFORMATEX));
 
 uint32_t fourcc_of(const char* text)
 {
-    char c[4] = {' ', ' ', ' ', ' '};
+    char c[4] = { ' ', ' ', ' ', ' ' };
     for (int i = 0; i < 4 && text && text[i]; ++i)
         c[i] = text[i];
     return fourcc(c[0], c[1], c[2], c[3]);
@@ -61,8 +61,8 @@ MMCKINFO fourcc_from_string(const char* text, uint32_t flags)
     return mmckinfo_for_id(c);
 }
 
-void wave_format_pcm_set(WAVEFORMATEX& format, uint32_t samples_per_second, uint16_t bits_per_sample,
-                         uint16_t channels)
+void wave_format_pcm_set(
+    WAVEFORMATEX& format, uint32_t samples_per_second, uint16_t bits_per_sample, uint16_t channels)
 {
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = channels;
@@ -283,7 +283,7 @@ bool RIFF_File::format_read(String& format)
 int RIFF_File::data_open(String* format_out)
 {
     data_close();
-    m_format = WAVEFORMATEX{};
+    m_format = WAVEFORMATEX {};
     if (!m_file)
         return 1;
     MMCKINFO riff = mmckinfo_for_type("WAVE");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/string.h"
+
+#include <cstdint>
+#include <memory>
 
 class FileObject;
 
@@ -17,11 +17,11 @@ class FileObject;
 
 // Chunk record, 20 bytes, as the file functions fill it.
 struct MMCKINFO {
-    uint32_t ckid = 0;         // chunk identifier
-    uint32_t cksize = 0;       // size of the data part
-    uint32_t fccType = 0;      // form type of a "RIFF" or "LIST" chunk
+    uint32_t ckid = 0; // chunk identifier
+    uint32_t cksize = 0; // size of the data part
+    uint32_t fccType = 0; // form type of a "RIFF" or "LIST" chunk
     uint32_t dwDataOffset = 0; // file offset of the data part
-    uint32_t dwFlags = 0;      // MMIO_DIRTY for a chunk created and not yet ascended from
+    uint32_t dwFlags = 0; // MMIO_DIRTY for a chunk created and not yet ascended from
 };
 static_assert(sizeof(MMCKINFO) == 20);
 
@@ -43,11 +43,11 @@ inline constexpr uint32_t MMIO_READ = 0x0;
 inline constexpr uint32_t MMIO_WRITE = 0x1;
 inline constexpr uint32_t MMIO_READWRITE = 0x2;
 inline constexpr uint32_t MMIO_CREATE = 0x1000;
-inline constexpr uint32_t MMIO_TOUPPER = 0x10;     // fourcc_from_string
-inline constexpr uint32_t MMIO_FINDCHUNK = 0x10;   // chunk_descend
+inline constexpr uint32_t MMIO_TOUPPER = 0x10; // fourcc_from_string
+inline constexpr uint32_t MMIO_FINDCHUNK = 0x10; // chunk_descend
 inline constexpr uint32_t MMIO_FINDRIFF = 0x20;
 inline constexpr uint32_t MMIO_FINDLIST = 0x40;
-inline constexpr uint32_t MMIO_CREATERIFF = 0x20;  // chunk_create
+inline constexpr uint32_t MMIO_CREATERIFF = 0x20; // chunk_create
 inline constexpr uint32_t MMIO_CREATELIST = 0x40;
 inline constexpr uint32_t MMIO_DIRTY = 0x10000000;
 
@@ -63,15 +63,16 @@ inline constexpr uint16_t WAVE_FORMAT_PCM = 1;
 // Four characters as a chunk identifier, the first in the low byte.
 constexpr uint32_t fourcc(char a, char b, char c, char d)
 {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16
+        | uint32_t(uint8_t(d)) << 24;
 }
 
 MMCKINFO mmckinfo_for_id(const char* four_characters);
 MMCKINFO mmckinfo_for_type(const char* four_characters);
 // Up to four characters, padded with blanks; MMIO_TOUPPER upper-cases them.
 MMCKINFO fourcc_from_string(const char* text, uint32_t flags);
-void wave_format_pcm_set(WAVEFORMATEX& format, uint32_t samples_per_second, uint16_t bits_per_sample,
-                         uint16_t channels);
+void wave_format_pcm_set(
+    WAVEFORMATEX& format, uint32_t samples_per_second, uint16_t bits_per_sample, uint16_t channels);
 // "The file is not in RIFF format." for a chunk that was not found; a short text for the other codes.
 String wave_error_text(int result);
 
@@ -83,8 +84,8 @@ public:
     ~RIFF_File() override;
 
     // ---- Opening and closing: 0 or 1 ----
-    int open(const String& path);                       // narrow path form, for reading
-    int open_wide(const String& path, uint32_t flags);  // MMIO_CREATE implies MMIO_READWRITE
+    int open(const String& path); // narrow path form, for reading
+    int open_wide(const String& path, uint32_t flags); // MMIO_CREATE implies MMIO_READWRITE
     int close(uint32_t flags = 0);
     bool is_open() const { return m_file != nullptr; }
 
@@ -96,8 +97,8 @@ public:
     MMCKINFO& chunk() { return m_chunk; }
 
     // ---- Raw reading and writing at the file position (the file functions' read and write) ----
-    int read_raw(void* buffer, int32_t count);        // bytes read; -1 without a file
-    int write_raw(const void* bytes, int32_t count);  // bytes written; -1 without a file or on failure
+    int read_raw(void* buffer, int32_t count); // bytes read; -1 without a file
+    int write_raw(const void* bytes, int32_t count); // bytes written; -1 without a file or on failure
 
     // ---- WAVE ----
     bool format_read(String& format);
@@ -122,8 +123,8 @@ private:
     bool m_data_open = false;
     uint32_t m_read_position = 0;
     uint32_t m_data_size = 0;
-    WAVEFORMATEX m_format{};
+    WAVEFORMATEX m_format {};
     uint32_t m_frame_count = 0;
     uint32_t m_frame_size = 0;
-    MMCKINFO m_chunk{};
+    MMCKINFO m_chunk {};
 };

@@ -1,7 +1,5 @@
 #include "framework/platform/codecs/transfer_encoding.h"
 
-#include <cstring>
-
 #include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
@@ -9,20 +7,23 @@
 #include "framework/platform/codecs/escape_style.h"
 #include "framework/platform/codecs/markup_escape.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char TRANSFER_ENCODING_HEX_UPPER[] = "0123456789ABCDEF";
 constexpr int32_t BASE64_LINE = 72;
 constexpr int32_t QP_LINE_BREAK_AT = 75; // characters kept before a soft break
-constexpr int32_t QP_LINE_LIMIT = 74;    // longer lines are broken
+constexpr int32_t QP_LINE_LIMIT = 74; // longer lines are broken
 constexpr int32_t UU_LINE_BYTES = 45;
 constexpr int64_t TRANSFER_ENCODING_STRING_LENGTH_MAX = 0x7FFFFF00;
 
 // -1: not in the alphabet; -2: the padding "=".
 struct Base64DecodeTable {
     int8_t value[256];
-    constexpr Base64DecodeTable() : value()
+    constexpr Base64DecodeTable()
+        : value()
     {
         for (int i = 0; i < 256; ++i)
             value[i] = -1;
@@ -36,7 +37,8 @@ constexpr Base64DecodeTable BASE64_DECODE;
 // The two symbols of every 12-bit value.
 struct Base64PairTable {
     char pair[4096][2];
-    constexpr Base64PairTable() : pair()
+    constexpr Base64PairTable()
+        : pair()
     {
         for (int v = 0; v < 4096; ++v) {
             pair[v][0] = BASE64_ALPHABET[v >> 6];
@@ -94,7 +96,7 @@ const ByteKeepTable& url_printable_table()
     return table;
 }
 
-const EscapeStyle URL_ESCAPE{EscapeStyle::HexUpper, '%'};
+const EscapeStyle URL_ESCAPE { EscapeStyle::HexUpper, '%' };
 
 // ---- Quoted-printable passes ----
 
@@ -113,7 +115,7 @@ bool qp_byte_is_kept(uint8_t c, QuotedPrintableMode mode)
 
 void append_qp_escape(String& out, uint8_t c)
 {
-    const char escape[3] = {'=', TRANSFER_ENCODING_HEX_UPPER[c >> 4], TRANSFER_ENCODING_HEX_UPPER[c & 0xF]};
+    const char escape[3] = { '=', TRANSFER_ENCODING_HEX_UPPER[c >> 4], TRANSFER_ENCODING_HEX_UPPER[c & 0xF] };
     out.append_bytes(escape, 3);
 }
 
@@ -448,7 +450,7 @@ bool uu_decode(String& text)
             for (; got < 4 && i < n; ++got)
                 bits = bits << 6 | uu_value(in[i++]);
             bits <<= 6 * (4 - got);
-            const uint8_t bytes[3] = {uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits)};
+            const uint8_t bytes[3] = { uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits) };
             const int32_t available = got * 6 / 8;
             for (int32_t k = 0; k < available && produced < count; ++k)
                 line[produced++] = bytes[k];
@@ -643,15 +645,15 @@ bool name_in_list(const char* name, const char* const* list)
 
 bool charset_is_utf7(const char* name)
 {
-    static const char* const names[] = {"utf-7", "utf7", "unicode-1-1-utf-7", "unicode-2-0-utf-7",
-        "x-unicode-1-1-utf-7", "x-unicode-2-0-utf-7", "csUnicode11UTF7", nullptr};
+    static const char* const names[] = { "utf-7", "utf7", "unicode-1-1-utf-7", "unicode-2-0-utf-7",
+        "x-unicode-1-1-utf-7", "x-unicode-2-0-utf-7", "csUnicode11UTF7", nullptr };
     return name_in_list(name, names);
 }
 
 bool charset_is_utf8(const char* name)
 {
-    static const char* const names[] = {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode-2-0-utf-8",
-        "x-unicode-1-1-utf-8", "x-unicode-2-0-utf-8", "CP65001", nullptr};
+    static const char* const names[] = { "utf-8", "utf8", "unicode-1-1-utf-8", "unicode-2-0-utf-8",
+        "x-unicode-1-1-utf-8", "x-unicode-2-0-utf-8", "CP65001", nullptr };
     return name_in_list(name, names);
 }
 

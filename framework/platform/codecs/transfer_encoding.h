@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 class MemoryStream;
 
@@ -29,7 +29,7 @@ bool base64_decode_in_place(String& text);
 
 // ---- Quoted-printable ----
 enum class QuotedPrintableMode {
-    Body,   // CR and LF kept, lines broken with "=\r\n" to at most 76 characters
+    Body, // CR and LF kept, lines broken with "=\r\n" to at most 76 characters
     Header, // CR, LF, "?" and "_" encoded too, no line breaking
 };
 void quoted_printable_encode(String& text, QuotedPrintableMode mode);

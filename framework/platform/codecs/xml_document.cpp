@@ -1,7 +1,5 @@
 #include "framework/platform/codecs/xml_document.h"
 
-#include <cstring>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/code_page.h"
 #include "framework/core/var.h"
@@ -10,6 +8,8 @@
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
+
+#include <cstring>
 
 namespace {
 
@@ -56,7 +56,7 @@ struct Cursor {
     }
     XmlText span_to(int32_t end)
     {
-        const XmlText span{uint32_t(pos), uint32_t(end - pos)};
+        const XmlText span { uint32_t(pos), uint32_t(end - pos) };
         pos = end;
         return span;
     }
@@ -77,8 +77,7 @@ struct Cursor {
 
 // Attributes: each takes its leading whitespace; "/", ">" or "?" ends the list, and so does a name
 // without "=" and a quoted value (its text then belongs to the tag tail).
-template <typename AttributesGet>
-void attributes_read(Cursor& in, AttributesGet attributes)
+template <typename AttributesGet> void attributes_read(Cursor& in, AttributesGet attributes)
 {
     for (;;) {
         const int32_t start = in.pos;
@@ -93,7 +92,8 @@ void attributes_read(Cursor& in, AttributesGet attributes)
         while (name_end < in.n && !is_one_of(in.p[name_end], "= \t\r\n>"))
             ++name_end;
         const char quote = name_end + 1 < in.n ? in.p[name_end + 1] : 0;
-        if (name_end == in.pos || name_end >= in.n || in.p[name_end] != '=' || (quote != '"' && quote != '\'')) {
+        if (name_end == in.pos || name_end >= in.n || in.p[name_end] != '='
+            || (quote != '"' && quote != '\'')) {
             in.pos = start;
             return;
         }
@@ -116,7 +116,11 @@ void attributes_read(Cursor& in, AttributesGet attributes)
 // Buffered output: whole blocks go to the writer.
 class XmlOutput {
 public:
-    explicit XmlOutput(ByteWriter& writer) : m_writer(writer) { m_buffer.reserve(OUTPUT_FLUSH + 4096); }
+    explicit XmlOutput(ByteWriter& writer)
+        : m_writer(writer)
+    {
+        m_buffer.reserve(OUTPUT_FLUSH + 4096);
+    }
     void put(const String& text) { put(text.data(), text.length()); }
     void put(const char* text) { put(text, int32_t(std::strlen(text))); }
     void put(const char* bytes, int32_t length)
@@ -165,7 +169,8 @@ XmlAttribute* attribute_in(std::vector<XmlAttribute>& attributes, const char* na
 {
     const size_t length = std::strlen(name);
     for (XmlAttribute& attribute : attributes) {
-        if (size_t(attribute.name.length()) == length && std::memcmp(attribute.name.data(), name, length) == 0)
+        if (size_t(attribute.name.length()) == length
+            && std::memcmp(attribute.name.data(), name, length) == 0)
             return &attribute;
     }
     return nullptr;
@@ -317,7 +322,7 @@ void XmlStore::text_take(String& text)
 
 XmlText XmlStore::text_add(const char* bytes, int32_t length)
 {
-    const XmlText text{uint32_t(m_pool.length()), uint32_t(length > 0 ? length : 0)};
+    const XmlText text { uint32_t(m_pool.length()), uint32_t(length > 0 ? length : 0) };
     if (length > 0)
         m_pool.append_bytes(bytes, length);
     return text;
@@ -332,14 +337,16 @@ String XmlStore::string(XmlText text) const
 
 bool XmlStore::equals(XmlText text, const char* bytes, int32_t length) const
 {
-    return int32_t(text.length) == length && (length == 0 || std::memcmp(data(text), bytes, size_t(length)) == 0);
+    return int32_t(text.length) == length
+        && (length == 0 || std::memcmp(data(text), bytes, size_t(length)) == 0);
 }
 
 XmlElement* XmlStore::element_new(XmlElement* parent)
 {
     if (m_used_in_last == m_block_size) {
-        m_block_size = m_block_size == 0 ? BLOCK_ELEMENTS_FIRST
-            : m_block_size * 2 > BLOCK_ELEMENTS_MAX ? BLOCK_ELEMENTS_MAX : m_block_size * 2;
+        m_block_size = m_block_size == 0            ? BLOCK_ELEMENTS_FIRST
+            : m_block_size * 2 > BLOCK_ELEMENTS_MAX ? BLOCK_ELEMENTS_MAX
+                                                    : m_block_size * 2;
         m_blocks.push_back(std::make_unique<XmlElement[]>(size_t(m_block_size)));
         m_used_in_last = 0;
     }
@@ -476,7 +483,7 @@ XmlAttribute* XmlElement::attribute_append(const char* attribute_name, const Str
 void XmlElement::clear()
 {
     m_kind = Element;
-    m_leading = m_name = m_tag_tail = m_inner = m_end_tail = XmlText{};
+    m_leading = m_name = m_tag_tail = m_inner = m_end_tail = XmlText {};
     m_attributes.reset();
     m_first_child = m_last_child = nullptr;
     m_self_closing = false;
@@ -537,7 +544,7 @@ String content_markup_fold(const Cursor& in)
         i = open;
         if (i >= in.n)
             break;
-        Cursor at{p, in.n, i};
+        Cursor at { p, in.n, i };
         const char* closer = nullptr;
         int32_t skip = 0;
         if (at.starts_with("<!--")) {
@@ -563,10 +570,17 @@ String content_markup_fold(const Cursor& in)
         } else if (skip == 9) {
             for (int32_t k = i + skip; k < stop; ++k) {
                 switch (p[k]) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                default: out.push_back(p[k]);
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                default:
+                    out.push_back(p[k]);
                 }
             }
         }
@@ -581,7 +595,8 @@ String content_markup_fold(const Cursor& in)
 
 // ---- XML_Reader ----
 
-XML_Reader::XML_Reader() : m_store(std::make_unique<XmlStore>())
+XML_Reader::XML_Reader()
+    : m_store(std::make_unique<XmlStore>())
 {
     reset();
 }
@@ -627,7 +642,7 @@ bool XML_Reader::read_text_take(String& text)
     m_store->reset();
     m_store->text_take(text);
     m_root = nullptr;
-    Cursor in{m_store->pool_data(), m_store->pool_size(), 0};
+    Cursor in { m_store->pool_data(), m_store->pool_size(), 0 };
     // The prolog: comments, declarations and processing instructions before the root element.
     for (;;) {
         const int32_t start = in.pos;
@@ -698,7 +713,7 @@ bool XML_Reader::read_text_take(String& text)
         String folded = content_markup_fold(in);
         m_store->reset();
         m_store->text_take(folded);
-        in = Cursor{m_store->pool_data(), m_store->pool_size(), 0};
+        in = Cursor { m_store->pool_data(), m_store->pool_size(), 0 };
     }
     m_root = m_store->element_new(nullptr);
     if (XmlParser::element_read(*m_root, in, 0) != XmlParser::Result::Ok) {

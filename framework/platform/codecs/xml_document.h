@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/core/settings_archive.h"
+#include "framework/core/string.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "framework/core/settings_archive.h"
-#include "framework/core/string.h"
 
 class ByteReader;
 class ByteWriter;

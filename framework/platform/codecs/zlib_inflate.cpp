@@ -1,30 +1,33 @@
 #include "framework/platform/codecs/zlib_inflate.h"
 
-#include <atomic>
-#include <chrono>
-
-#include <zlib.h>
-
 #include "framework/core/byte_stream.h"
 #include "framework/core/memory_stream.h"
+
+#include <atomic>
+#include <chrono>
+#include <zlib.h>
 
 namespace {
 
 constexpr uInt PIECE_SIZE = 16384;
 constexpr uInt BLOCK_SIZE = 16384;
-std::atomic<int32_t> g_progress_interval_ms{200};
+std::atomic<int32_t> g_progress_interval_ms { 200 };
 
 int64_t now_ms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Forwards to a MemoryStream, growing its text by doubling so that large outputs are not copied over
 // and over.
 class DoublingStreamWriter : public ByteWriter {
 public:
-    explicit DoublingStreamWriter(MemoryStream& stream) : m_stream(stream) {}
+    explicit DoublingStreamWriter(MemoryStream& stream)
+        : m_stream(stream)
+    {
+    }
     bool write(const void* buffer, int32_t n) override
     {
         String& text = m_stream.buffer();
@@ -60,12 +63,13 @@ const char* zlib_version_get(int32_t* stream_record_size)
     return zlibVersion();
 }
 
-bool zlib_inflate_to_writer(const String& compressed, ByteWriter& writer, InflateProgress progress, void* user)
+bool zlib_inflate_to_writer(
+    const String& compressed, ByteWriter& writer, InflateProgress progress, void* user)
 {
     const int64_t total = compressed.length();
     if (total == 0)
         return true;
-    z_stream stream{};
+    z_stream stream {};
     if (inflateInit(&stream) != Z_OK)
         return false;
     const auto* input = reinterpret_cast<const Bytef*>(compressed.data());
@@ -83,7 +87,8 @@ bool zlib_inflate_to_writer(const String& compressed, ByteWriter& writer, Inflat
             stream.next_out = block;
             stream.avail_out = BLOCK_SIZE;
             result = inflate(&stream, Z_NO_FLUSH);
-            if (result == Z_STREAM_ERROR || result == Z_DATA_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR) {
+            if (result == Z_STREAM_ERROR || result == Z_DATA_ERROR || result == Z_NEED_DICT
+                || result == Z_MEM_ERROR) {
                 ok = false;
                 break;
             }
@@ -108,7 +113,8 @@ bool zlib_inflate_to_writer(const String& compressed, ByteWriter& writer, Inflat
     return ok && result == Z_STREAM_END;
 }
 
-bool zlib_inflate_to_stream(const String& compressed, MemoryStream& stream, InflateProgress progress, void* user)
+bool zlib_inflate_to_stream(
+    const String& compressed, MemoryStream& stream, InflateProgress progress, void* user)
 {
     stream.reset();
     const int64_t guess = int64_t(compressed.length()) * 3 + 1024;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "framework/core/string.h"
+
+#include <cstdint>
 
 class ByteWriter;
 class MemoryStream;
@@ -17,9 +17,11 @@ class MemoryStream;
 // consumed, input total, output bytes so far times 8. True asks to stop (the result is then false).
 using InflateProgress = bool (*)(int64_t consumed, int64_t total, int64_t output_bits, void* user);
 
-bool zlib_inflate_to_writer(const String& compressed, ByteWriter& writer, InflateProgress progress, void* user);
+bool zlib_inflate_to_writer(
+    const String& compressed, ByteWriter& writer, InflateProgress progress, void* user);
 // Resets the stream and inflates into it from position 0; on success the stream's text is the output.
-bool zlib_inflate_to_stream(const String& compressed, MemoryStream& stream, InflateProgress progress, void* user);
+bool zlib_inflate_to_stream(
+    const String& compressed, MemoryStream& stream, InflateProgress progress, void* user);
 // On failure the text is left unchanged.
 bool zlib_inflate_in_place(String& text, InflateProgress progress, void* user);
 

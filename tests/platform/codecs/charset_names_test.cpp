@@ -1,9 +1,8 @@
 #include "framework/platform/codecs/charset_names.h"
 
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace charset_names_test {
 
@@ -29,9 +28,17 @@ TEST(CharsetNames, LookupIgnoresLetterCase)
         const char* name;
         int code_page;
     } rows[] = {
-        {"latin1", 28591}, {"LATIN1", 28591}, {"LaTiN1", 28591}, {"utf-8", 65001}, {"Windows-1252", 1252},
-        {"shift_jis", 932}, {"x-mac-ce", 10029}, {"_iso-2022-jp$SIO", 50222}, {"no-such-charset", -1},
-        {"", -1}, {"latin1 ", -1},
+        { "latin1", 28591 },
+        { "LATIN1", 28591 },
+        { "LaTiN1", 28591 },
+        { "utf-8", 65001 },
+        { "Windows-1252", 1252 },
+        { "shift_jis", 932 },
+        { "x-mac-ce", 10029 },
+        { "_iso-2022-jp$SIO", 50222 },
+        { "no-such-charset", -1 },
+        { "", -1 },
+        { "latin1 ", -1 },
     };
     for (const auto& row : rows)
         EXPECT_EQ(charset_code_page_get(row.name), row.code_page) << row.name;

@@ -4,14 +4,13 @@
 // picked by the last byte) must give the records, comments and UTF-16 fields that reading one record at
 // a time gives, and leave the stream where that leaves it.
 
+#include "framework/containers/deque.h"
+#include "framework/core/memory_stream.h"
 #include "framework/platform/codecs/csv.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-#include "framework/containers/deque.h"
-#include "framework/core/memory_stream.h"
 
 namespace {
 
@@ -78,20 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const char* units = nullptr;
             int32_t length = 0;
             for (int32_t read = 0; read < stop; ++read) {
-                const bool one = csv_record_text_read(singly, record, encoding, flags, nullptr, &comment_singly);
+                const bool one
+                    = csv_record_text_read(singly, record, encoding, flags, nullptr, &comment_singly);
                 check(reader.next(units, length, &comment_blocks) == one);
                 if (!one)
                     break;
                 check(length == record.length()
-                      && (length == 0 || std::memcmp(units, record.data(), size_t(length)) == 0));
+                    && (length == 0 || std::memcmp(units, record.data(), size_t(length)) == 0));
                 Deque<String> list;
                 csv_record_split(record, list, split_separators, encoding, 0);
                 csv_fields_to_wide(list, encoding, 1252);
                 check(wide.split(units, length, split_separators, encoding, 1252) == list.count());
                 for (int32_t i = 0; i < list.count(); ++i)
                     check(wide.length(i) == list.at(i)->length_wide()
-                          && (wide.length(i) == 0
-                              || std::memcmp(wide.units(i), list.at(i)->data_wide(), size_t(wide.length(i)) * 2) == 0));
+                        && (wide.length(i) == 0
+                            || std::memcmp(wide.units(i), list.at(i)->data_wide(), size_t(wide.length(i)) * 2)
+                                == 0));
             }
         }
         check(comment_blocks == comment_singly);
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (field.length() > 0 && (flags & CSV_BACKSLASH) == 0) {
         check(back.count() == 1);
         check(back.at(0)->length() == field.length()
-              && std::memcmp(back.at(0)->data(), field.data(), size_t(field.length())) == 0);
+            && std::memcmp(back.at(0)->data(), field.data(), size_t(field.length())) == 0);
     }
     return 0;
 }

@@ -1,28 +1,26 @@
 #include "framework/platform/codecs/html_text.h"
-
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "framework/platform/message_digest.h"
 #include "tests/support/text_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace html_text_test {
 
 namespace {
 
-std::string html_of(const std::string& text, uint32_t flags, const char* style = nullptr)
-{
-    String s = make(text);
-    text_to_html(s, flags | TEXT_HTML_NO_BODY | TEXT_HTML_NO_HTML, style);
-    return text_of(s);
-}
+    std::string html_of(const std::string& text, uint32_t flags, const char* style = nullptr)
+    {
+        String s = make(text);
+        text_to_html(s, flags | TEXT_HTML_NO_BODY | TEXT_HTML_NO_HTML, style);
+        return text_of(s);
+    }
 
-std::string value_of(HtmlTag& tag, const char* name)
-{
-    const String* value = tag.attribute_get(name);
-    return value ? text_of(*value) : "<none>";
-}
+    std::string value_of(HtmlTag& tag, const char* name)
+    {
+        const String* value = tag.attribute_get(name);
+        return value ? text_of(*value) : "<none>";
+    }
 
 } // namespace
 
@@ -79,10 +77,12 @@ TEST(HtmlTag, TextNextWalksTagsAndComments)
 
 TEST(HtmlMetaCharset, FindsTheDeclarationInTheHead)
 {
-    EXPECT_EQ(text_of(html_meta_charset_find(make("<html><head><meta http-equiv=Content-Type "
-                                                  "content=\"text/html; charset='utf-8'\"></head><body>x</body>"))),
+    EXPECT_EQ(
+        text_of(html_meta_charset_find(make("<html><head><meta http-equiv=Content-Type "
+                                            "content=\"text/html; charset='utf-8'\"></head><body>x</body>"))),
         "utf-8");
-    EXPECT_EQ(text_of(html_meta_charset_find(make("<meta http-equiv=\"content-type\" content=\"text/html;charset=ISO-8859-1\">"))),
+    EXPECT_EQ(text_of(html_meta_charset_find(
+                  make("<meta http-equiv=\"content-type\" content=\"text/html;charset=ISO-8859-1\">"))),
         "ISO-8859-1");
     EXPECT_EQ(text_of(html_meta_charset_find(make("<head></head><body><meta http-equiv=content-type "
                                                   "content=\"text/html; charset=utf-8\">"))),
@@ -115,17 +115,20 @@ TEST(TextToHtml, KeepsBlanksAndLinksUrlsAndAddresses)
         uint32_t flags;
         std::string expected;
     } rows[] = {
-        {"a  b", 0, "a&nbsp; b"},
-        {"  x\r\n y", 0, "&nbsp;&nbsp;x<br>\r\n&nbsp;y"},
-        {"See http://example.com/page.", 0, "See <a href=\"http://example.com/page\">http://example.com/page</a>."},
-        {"Ask http://e.com/?q=1.", 0, "Ask <a href=\"http://e.com/?q=1.\">http://e.com/?q=1.</a>"},
-        {"Mail me@example.com now", 0, "Mail <a href=\"mailto:me@example.com\">me@example.com</a> now"},
-        {"http://u@example.com/x", 0, "<a href=\"http://u@example.com/x\">http://u@example.com/x</a>"},
-        {"go http://x.org", TEXT_HTML_NEW_WINDOW, "go <a href=\"http://x.org\" target=\"_blank\">http://x.org</a>"},
-        {"http://x.org me@example.com", TEXT_HTML_NO_URL_LINKS | TEXT_HTML_NO_EMAIL_LINKS, "http://x.org me@example.com"},
-        {"<b> & \"q\"", 0, "&lt;b&gt; &amp; &quot;q&quot;"},
-        {"<b>", TEXT_HTML_ESCAPED, "<b>"},
-        {"End.  Next", 0, "End.&nbsp; Next"},
+        { "a  b", 0, "a&nbsp; b" },
+        { "  x\r\n y", 0, "&nbsp;&nbsp;x<br>\r\n&nbsp;y" },
+        { "See http://example.com/page.", 0,
+            "See <a href=\"http://example.com/page\">http://example.com/page</a>." },
+        { "Ask http://e.com/?q=1.", 0, "Ask <a href=\"http://e.com/?q=1.\">http://e.com/?q=1.</a>" },
+        { "Mail me@example.com now", 0, "Mail <a href=\"mailto:me@example.com\">me@example.com</a> now" },
+        { "http://u@example.com/x", 0, "<a href=\"http://u@example.com/x\">http://u@example.com/x</a>" },
+        { "go http://x.org", TEXT_HTML_NEW_WINDOW,
+            "go <a href=\"http://x.org\" target=\"_blank\">http://x.org</a>" },
+        { "http://x.org me@example.com", TEXT_HTML_NO_URL_LINKS | TEXT_HTML_NO_EMAIL_LINKS,
+            "http://x.org me@example.com" },
+        { "<b> & \"q\"", 0, "&lt;b&gt; &amp; &quot;q&quot;" },
+        { "<b>", TEXT_HTML_ESCAPED, "<b>" },
+        { "End.  Next", 0, "End.&nbsp; Next" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -146,8 +149,9 @@ TEST(TextToHtml, WrapsByFlags)
     EXPECT_EQ(text_of(body), "<body style=\"margin: 0\">\r\n<pre>\r\nx\r\n</pre>\r\n</body>");
     String mono = make("x");
     text_to_html(mono, TEXT_HTML_MONOSPACED | TEXT_HTML_BODY_STYLE | TEXT_HTML_NO_HTML, "color: red");
-    EXPECT_EQ(text_of(mono), "<body style=\"color: red; margin: .2em .4em\">\r\n<div style=\"font-family: Consolas, "
-                             "'Lucida Console', 'Courier New', Courier, monospace; color: red\">\r\nx\r\n</div>\r\n</body>");
+    EXPECT_EQ(text_of(mono),
+        "<body style=\"color: red; margin: .2em .4em\">\r\n<div style=\"font-family: Consolas, "
+        "'Lucida Console', 'Courier New', Courier, monospace; color: red\">\r\nx\r\n</div>\r\n</body>");
     String wide;
     wide.assign_wide(u"\u00e9 \"q\"\n\u20ac", 7);
     text_to_html(wide, TEXT_HTML_WIDE | TEXT_HTML_NO_BODY | TEXT_HTML_NO_HTML, nullptr);

@@ -6,10 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 inline std::string python_run(const std::string& script, const std::string& input)
 {

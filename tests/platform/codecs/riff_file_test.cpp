@@ -1,62 +1,60 @@
 #include "framework/platform/codecs/riff_file.h"
-
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "tests/platform/codecs/python_check.h"
 #include "tests/platform/platform_test_folder.h"
 #include "tests/support/text_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace riff_file_test {
 
 namespace {
 
-std::string le32(uint32_t v)
-{
-    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
+    std::string le32(uint32_t v)
+    {
+        return std::string { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
+    }
 
-std::string le16(uint16_t v)
-{
-    return std::string{char(v), char(v >> 8)};
-}
+    std::string le16(uint16_t v)
+    {
+        return std::string { char(v), char(v >> 8) };
+    }
 
-std::string chunk(const std::string& id, const std::string& data)
-{
-    return id + le32(uint32_t(data.size())) + data + (data.size() % 2 ? std::string(1, '\0') : "");
-}
+    std::string chunk(const std::string& id, const std::string& data)
+    {
+        return id + le32(uint32_t(data.size())) + data + (data.size() % 2 ? std::string(1, '\0') : "");
+    }
 
-std::string pcm_format(uint16_t channels, uint32_t rate, uint16_t bits)
-{
-    const uint16_t align = uint16_t(channels * bits / 8);
-    return le16(1) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
-}
+    std::string pcm_format(uint16_t channels, uint32_t rate, uint16_t bits)
+    {
+        const uint16_t align = uint16_t(channels * bits / 8);
+        return le16(1) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
+    }
 
-std::string wave_file(const std::string& body)
-{
-    return "RIFF" + le32(uint32_t(4 + body.size())) + "WAVE" + body;
-}
+    std::string wave_file(const std::string& body)
+    {
+        return "RIFF" + le32(uint32_t(4 + body.size())) + "WAVE" + body;
+    }
 
-// Writes a WAVE file the way the CD ripper does: RIFF form, "fmt " chunk, "data" chunk, sizes patched
-// on the way out.
-void write_wave(const String& path, const WAVEFORMATEX& format, const std::string& samples)
-{
-    RIFF_File file;
-    ASSERT_EQ(file.open_wide(path, MMIO_CREATE), 0);
-    MMCKINFO riff = mmckinfo_for_type("WAVE");
-    ASSERT_EQ(file.chunk_create(riff, MMIO_CREATERIFF), 0);
-    MMCKINFO fmt = mmckinfo_for_id("fmt ");
-    ASSERT_EQ(file.chunk_create(fmt, 0), 0);
-    ASSERT_EQ(file.write_raw(&format, 16), 16);
-    ASSERT_EQ(file.chunk_ascend(fmt), 0);
-    MMCKINFO data = mmckinfo_for_id("data");
-    ASSERT_EQ(file.chunk_create(data, 0), 0);
-    ASSERT_EQ(file.write_raw(samples.data(), int32_t(samples.size())), int32_t(samples.size()));
-    ASSERT_EQ(file.chunk_ascend(data), 0);
-    ASSERT_EQ(file.chunk_ascend(riff), 0);
-    ASSERT_EQ(file.close(0), 0);
-}
+    // Writes a WAVE file the way the CD ripper does: RIFF form, "fmt " chunk, "data" chunk, sizes patched
+    // on the way out.
+    void write_wave(const String& path, const WAVEFORMATEX& format, const std::string& samples)
+    {
+        RIFF_File file;
+        ASSERT_EQ(file.open_wide(path, MMIO_CREATE), 0);
+        MMCKINFO riff = mmckinfo_for_type("WAVE");
+        ASSERT_EQ(file.chunk_create(riff, MMIO_CREATERIFF), 0);
+        MMCKINFO fmt = mmckinfo_for_id("fmt ");
+        ASSERT_EQ(file.chunk_create(fmt, 0), 0);
+        ASSERT_EQ(file.write_raw(&format, 16), 16);
+        ASSERT_EQ(file.chunk_ascend(fmt), 0);
+        MMCKINFO data = mmckinfo_for_id("data");
+        ASSERT_EQ(file.chunk_create(data, 0), 0);
+        ASSERT_EQ(file.write_raw(samples.data(), int32_t(samples.size())), int32_t(samples.size()));
+        ASSERT_EQ(file.chunk_ascend(data), 0);
+        ASSERT_EQ(file.chunk_ascend(riff), 0);
+        ASSERT_EQ(file.close(0), 0);
+    }
 
 } // namespace
 
@@ -85,10 +83,10 @@ TEST(RiffFile, WritesTheWaveHeaderByteForByteAndPythonReadsIt)
     TestFolder folder;
     WAVEFORMATEX format;
     wave_format_pcm_set(format, 22050, 16, 2);
-    const std::string samples = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b";  // odd: a pad byte follows
+    const std::string samples = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b"; // odd: a pad byte follows
     write_wave(folder.wide("out.wav"), format, samples);
-    const std::string expected = "RIFF" + le32(4 + 24 + 8 + 11 + 1) + "WAVE" + chunk("fmt ", pcm_format(2, 22050, 16))
-        + chunk("data", samples);
+    const std::string expected = "RIFF" + le32(4 + 24 + 8 + 11 + 1) + "WAVE"
+        + chunk("fmt ", pcm_format(2, 22050, 16)) + chunk("data", samples);
     EXPECT_EQ(folder.read("out.wav"), expected);
     const std::string good = folder.at("good.wav");
     std::string even = samples.substr(0, 8);
@@ -110,7 +108,8 @@ TEST(RiffFile, ReadsWhatPythonWritesAndStopsAtTheDataEnd)
                "w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000)\n"
                "w.writeframes(bytes(range(10)))\n"
                "w.close()\n"
-               "open('" + folder.at("py.wav") + "', 'wb').write(open(sys.argv[1], 'rb').read())\n",
+               "open('"
+            + folder.at("py.wav") + "', 'wb').write(open(sys.argv[1], 'rb').read())\n",
         "");
     RIFF_File file;
     ASSERT_EQ(file.open(folder.narrow("py.wav")), 0);
@@ -138,24 +137,27 @@ TEST(RiffFile, ReadsWhatPythonWritesAndStopsAtTheDataEnd)
 TEST(RiffFile, FindsChunksPastOthersAndRefusesWhatIsNoWave)
 {
     TestFolder folder;
-    const std::string list = chunk("LIST", "INFOodd");  // odd size, padded
+    const std::string list = chunk("LIST", "INFOodd"); // odd size, padded
     const struct {
         const char* name;
         std::string bytes;
         int result;
         uint32_t frames;
     } rows[] = {
-        {"extra chunks", wave_file(list + chunk("fmt ", pcm_format(1, 8000, 8)) + list + chunk("data", "abcd")), 0, 4},
-        {"extensible format", wave_file(chunk("fmt ", pcm_format(1, 8000, 16) + le16(2) + "xy") + chunk("data", "abcd")),
-            0, 2},
-        {"no channels", wave_file(chunk("fmt ", pcm_format(0, 8000, 16)) + chunk("data", "abcd")), 0, 0},
-        {"not riff", "this is plain text, not a wave file", MMIOERR_CHUNKNOTFOUND, 0},
-        {"avi form", "RIFF" + le32(4) + "AVI ", MMIOERR_CHUNKNOTFOUND, 0},
-        {"no data", wave_file(chunk("fmt ", pcm_format(1, 8000, 8))), MMIOERR_CHUNKNOTFOUND, 0},
-        {"hostile chunk size", wave_file("junk" + le32(0xFFFFFFF0) + "fmt "), MMIOERR_CHUNKNOTFOUND, 0},
-        {"hostile data size", wave_file(chunk("fmt ", pcm_format(1, 8000, 8)) + "data" + le32(0xFFFFFFF0) + "ab"), 0,
-            0xFFFFFFF0},
-        {"empty", "", MMIOERR_CHUNKNOTFOUND, 0},
+        { "extra chunks",
+            wave_file(list + chunk("fmt ", pcm_format(1, 8000, 8)) + list + chunk("data", "abcd")), 0, 4 },
+        { "extensible format",
+            wave_file(chunk("fmt ", pcm_format(1, 8000, 16) + le16(2) + "xy") + chunk("data", "abcd")), 0,
+            2 },
+        { "no channels", wave_file(chunk("fmt ", pcm_format(0, 8000, 16)) + chunk("data", "abcd")), 0, 0 },
+        { "not riff", "this is plain text, not a wave file", MMIOERR_CHUNKNOTFOUND, 0 },
+        { "avi form", "RIFF" + le32(4) + "AVI ", MMIOERR_CHUNKNOTFOUND, 0 },
+        { "no data", wave_file(chunk("fmt ", pcm_format(1, 8000, 8))), MMIOERR_CHUNKNOTFOUND, 0 },
+        { "hostile chunk size", wave_file("junk" + le32(0xFFFFFFF0) + "fmt "), MMIOERR_CHUNKNOTFOUND, 0 },
+        { "hostile data size",
+            wave_file(chunk("fmt ", pcm_format(1, 8000, 8)) + "data" + le32(0xFFFFFFF0) + "ab"), 0,
+            0xFFFFFFF0 },
+        { "empty", "", MMIOERR_CHUNKNOTFOUND, 0 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

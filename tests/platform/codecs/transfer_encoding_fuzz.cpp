@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         String s = bytes(data, size);
         quoted_printable_decode_in_place(s);
         check(s.length() <= n);
-        for (QuotedPrintableMode mode : {QuotedPrintableMode::Body, QuotedPrintableMode::Header}) {
+        for (QuotedPrintableMode mode : { QuotedPrintableMode::Body, QuotedPrintableMode::Header }) {
             String round = bytes(data, size);
             quoted_printable_encode(round, mode);
             quoted_printable_decode_in_place(round);

@@ -1,45 +1,42 @@
-#include "framework/platform/codecs/transfer_encoding.h"
-
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include "framework/core/memory_stream.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 #include "tests/platform/codecs/python_check.h"
 #include "tests/support/text_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace transfer_encoding_test {
 
 namespace {
 
-std::string all_bytes(size_t length, uint32_t seed)
-{
-    std::string s;
-    for (size_t i = 0; i < length; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s.push_back(char(seed >> 16));
+    std::string all_bytes(size_t length, uint32_t seed)
+    {
+        std::string s;
+        for (size_t i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            s.push_back(char(seed >> 16));
+        }
+        return s;
     }
-    return s;
-}
 
-template <typename F>
-std::string applied(F f, const std::string& input)
-{
-    String s = make(input);
-    f(s);
-    return text_of(s);
-}
+    template <typename F> std::string applied(F f, const std::string& input)
+    {
+        String s = make(input);
+        f(s);
+        return text_of(s);
+    }
 
-std::string base64_of(const std::string& input, Base64Lines lines)
-{
-    return applied([lines](String& s) { base64_encode_in_place(s, lines); }, input);
-}
+    std::string base64_of(const std::string& input, Base64Lines lines)
+    {
+        return applied([lines](String& s) { base64_encode_in_place(s, lines); }, input);
+    }
 
-std::string qp_of(const std::string& input, QuotedPrintableMode mode)
-{
-    return applied([mode](String& s) { quoted_printable_encode(s, mode); }, input);
-}
+    std::string qp_of(const std::string& input, QuotedPrintableMode mode)
+    {
+        return applied([mode](String& s) { quoted_printable_encode(s, mode); }, input);
+    }
 
 } // namespace
 
@@ -48,14 +45,16 @@ TEST(Base64, DecodesSkippingForeignBytesAndStoppingAtPadding)
     const struct {
         std::string input, expected;
     } rows[] = {
-        {"TWFu\r\nTWE=", "ManMa"},
-        {"TW Fu", "Man"},
-        {"TQ==", "M"},
-        {"TWE", "Ma"},
-        {"T", ""},
-        {"TQ==TWFu", "M"},  // the first "=" ends the data
-        {"T\x80W\xff" "Fu!", "Man"},
-        {"", ""},
+        { "TWFu\r\nTWE=", "ManMa" },
+        { "TW Fu", "Man" },
+        { "TQ==", "M" },
+        { "TWE", "Ma" },
+        { "T", "" },
+        { "TQ==TWFu", "M" }, // the first "=" ends the data
+        { "T\x80W\xff"
+          "Fu!",
+            "Man" },
+        { "", "" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
@@ -101,7 +100,7 @@ TEST(Base64, RoundTripsEveryLength)
 {
     for (size_t length = 0; length < 200; ++length) {
         const std::string data = all_bytes(length, uint32_t(length));
-        for (Base64Lines lines : {Base64Lines::Unbroken, Base64Lines::Every72}) {
+        for (Base64Lines lines : { Base64Lines::Unbroken, Base64Lines::Every72 }) {
             SCOPED_TRACE(length);
             EXPECT_EQ(applied(base64_decode_in_place, base64_of(data, lines)), data);
         }
@@ -112,13 +111,16 @@ TEST(Base64, PythonDecodesWhatWeEncodeAndWeDecodeWhatPythonEncodes)
 {
     const std::string data = all_bytes(5000, 7);
     const std::string ours = base64_of(data, Base64Lines::Every72);
-    EXPECT_EQ(python_run("import base64,sys\n"
-                         "sys.stdout.buffer.write(base64.b64decode(open(sys.argv[1],'rb').read().replace(b'\\r\\n',b''),"
-                         " validate=True))\n",
-                  ours),
+    EXPECT_EQ(
+        python_run(
+            "import base64,sys\n"
+            "sys.stdout.buffer.write(base64.b64decode(open(sys.argv[1],'rb').read().replace(b'\\r\\n',b''),"
+            " validate=True))\n",
+            ours),
         data);
     const std::string theirs = python_run(
-        "import base64,sys\nsys.stdout.buffer.write(base64.encodebytes(open(sys.argv[1],'rb').read()))\n", data);
+        "import base64,sys\nsys.stdout.buffer.write(base64.encodebytes(open(sys.argv[1],'rb').read()))\n",
+        data);
     EXPECT_EQ(applied(base64_decode_in_place, theirs), data);
 }
 
@@ -129,14 +131,14 @@ TEST(QuotedPrintable, EncodesByModeAndLineEnd)
         QuotedPrintableMode mode;
         std::string expected;
     } rows[] = {
-        {"a b ", QuotedPrintableMode::Body, "a b=20"},
-        {"a \t\r\nb", QuotedPrintableMode::Body, "a=20=09\r\nb"},
-        {"x=y\x7f\xe9\x01\t", QuotedPrintableMode::Body, "x=3Dy=7F=E9=01=09"},
-        {"a?b_c\r\n", QuotedPrintableMode::Header, "a=3Fb=5Fc=0D=0A"},
-        {"a b\r\nc", QuotedPrintableMode::Header, "a b=0D=0Ac"},
-        {".a\n.b", QuotedPrintableMode::Body, "=2Ea\n=2Eb"},
-        {".a", QuotedPrintableMode::Header, "=2Ea"},
-        {"?_", QuotedPrintableMode::Body, "?_"},
+        { "a b ", QuotedPrintableMode::Body, "a b=20" },
+        { "a \t\r\nb", QuotedPrintableMode::Body, "a=20=09\r\nb" },
+        { "x=y\x7f\xe9\x01\t", QuotedPrintableMode::Body, "x=3Dy=7F=E9=01=09" },
+        { "a?b_c\r\n", QuotedPrintableMode::Header, "a=3Fb=5Fc=0D=0A" },
+        { "a b\r\nc", QuotedPrintableMode::Header, "a b=0D=0Ac" },
+        { ".a\n.b", QuotedPrintableMode::Body, "=2Ea\n=2Eb" },
+        { ".a", QuotedPrintableMode::Header, "=2Ea" },
+        { "?_", QuotedPrintableMode::Body, "?_" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
@@ -156,7 +158,7 @@ TEST(QuotedPrintable, BreaksLongLinesWithoutSplittingAnEscape)
     // A line that starts with "." leaves room for its "=2E".
     EXPECT_EQ(qp_of("." + std::string(99, 'a'), QuotedPrintableMode::Body),
         "=2E" + std::string(72, 'a') + "=\r\n" + std::string(27, 'a'));
-    for (const std::string& line : {std::string(300, 'q'), std::string(300, '\xff')}) {
+    for (const std::string& line : { std::string(300, 'q'), std::string(300, '\xff') }) {
         const std::string encoded = qp_of(line, QuotedPrintableMode::Body);
         size_t start = 0;
         while (start < encoded.size()) {
@@ -174,13 +176,13 @@ TEST(QuotedPrintable, DecodesEscapesAndSoftBreaks)
     const struct {
         std::string input, expected;
     } rows[] = {
-        {"a=3Db=3db", "a=b=b"},
-        {"ab=\r\ncd", "abcd"},
-        {"ab=\n\rcd", "abcd"},
-        {"ab=\rcd", "abcd"},
-        {"ab=\ncd", "abcd"},
-        {"a=zz=4", "a=zz=4"},
-        {"end=", "end="},
+        { "a=3Db=3db", "a=b=b" },
+        { "ab=\r\ncd", "abcd" },
+        { "ab=\n\rcd", "abcd" },
+        { "ab=\rcd", "abcd" },
+        { "ab=\ncd", "abcd" },
+        { "a=zz=4", "a=zz=4" },
+        { "end=", "end=" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
@@ -223,12 +225,12 @@ TEST(UU, DecodesAndRefusesALineWithoutABreak)
         std::string input, expected;
         bool ok;
     } rows[] = {
-        {"#0V%T", "Cat", true},
-        {"#0V%T\r\n#0V%T\n#0V%T\r", "CatCatCat", true},
-        {"#0V%T\r\n \r\n#0V%T", "Cat", true},  // a line of length 0 ends the data
-        {"#0V%`", "Ca@", true}, // "`" counts as zero bits
-        {"#0V%TX", "#0V%TX", false},
-        {"#0V%T\r\n#0V%TX", "#0V%T\r\n#0V%TX", false},
+        { "#0V%T", "Cat", true },
+        { "#0V%T\r\n#0V%T\n#0V%T\r", "CatCatCat", true },
+        { "#0V%T\r\n \r\n#0V%T", "Cat", true }, // a line of length 0 ends the data
+        { "#0V%`", "Ca@", true }, // "`" counts as zero bits
+        { "#0V%TX", "#0V%TX", false },
+        { "#0V%T\r\n#0V%TX", "#0V%T\r\n#0V%TX", false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
@@ -270,7 +272,11 @@ TEST(Url, DecodesEscapesAndPlusAndKeepsTheRest)
     const struct {
         std::string input, expected;
     } rows[] = {
-        {"100%", "100%"}, {"%41+b%2f", "A b/"}, {"%4", "%4"}, {"%zz%", "%zz%"}, {"%%41", "%A"},
+        { "100%", "100%" },
+        { "%41+b%2f", "A b/" },
+        { "%4", "%4" },
+        { "%zz%", "%zz%" },
+        { "%%41", "%A" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
@@ -308,7 +314,7 @@ TEST(HighBitText, UnpacksSevenBitSymbols)
     EXPECT_EQ(applied(high_bit_text_decode_in_place, "\xa0\xc0"), "A");
     EXPECT_EQ(applied(high_bit_text_decode_in_place, "\xa0 x\xc0=\xff\xff"), "A");
     EXPECT_EQ(applied(high_bit_text_decode_in_place, "\xa0"), "");
-    for (size_t length : {1u, 6u, 7u, 8u, 100u}) {
+    for (size_t length : { 1u, 6u, 7u, 8u, 100u }) {
         const std::string data = all_bytes(length, 9);
         SCOPED_TRACE(length);
         EXPECT_EQ(applied(high_bit_text_decode_in_place, pack(data) + "==junk\xff"), data);
@@ -317,11 +323,12 @@ TEST(HighBitText, UnpacksSevenBitSymbols)
 
 TEST(CharsetNames, RecogniseUtf7AndUtf8Aliases)
 {
-    for (const char* name : {"UTF-7", "utf7", "Unicode-1-1-UTF-7", "x-unicode-2-0-utf-7", "CSUNICODE11UTF7"})
+    for (const char* name :
+        { "UTF-7", "utf7", "Unicode-1-1-UTF-7", "x-unicode-2-0-utf-7", "CSUNICODE11UTF7" })
         EXPECT_TRUE(charset_is_utf7(name)) << name;
-    for (const char* name : {"utf-8", "UTF8", "unicode-2-0-utf-8", "x-unicode-1-1-utf-8", "cp65001"})
+    for (const char* name : { "utf-8", "UTF8", "unicode-2-0-utf-8", "x-unicode-1-1-utf-8", "cp65001" })
         EXPECT_TRUE(charset_is_utf8(name)) << name;
-    for (const char* name : {"utf-16", "utf-8 ", "", "utf-7x"}) {
+    for (const char* name : { "utf-16", "utf-8 ", "", "utf-7x" }) {
         EXPECT_FALSE(charset_is_utf7(name)) << name;
         EXPECT_FALSE(charset_is_utf8(name)) << name;
     }
@@ -351,16 +358,16 @@ TEST(Utf8Check, ValidAcceptsOverlongAndSurrogatesWellFormedDoesNot)
         std::string input;
         bool valid, well_formed;
     } rows[] = {
-        {"plain", true, true},
-        {"\x80", false, false},
-        {"\xe2\x82", false, false},
-        {"\xe2\x82\xac", true, true},
-        {"\xc0\xaf", true, false},          // overlong "/"
-        {"\xed\xa0\x80", true, false},      // a surrogate
-        {"\xf4\x90\x80\x80", true, false},  // above U+10FFFF
-        {"\xf8\x88\x80\x80\x80", false, false},
-        {"\xc3\x28", false, false},
-        {"", true, true},
+        { "plain", true, true },
+        { "\x80", false, false },
+        { "\xe2\x82", false, false },
+        { "\xe2\x82\xac", true, true },
+        { "\xc0\xaf", true, false }, // overlong "/"
+        { "\xed\xa0\x80", true, false }, // a surrogate
+        { "\xf4\x90\x80\x80", true, false }, // above U+10FFFF
+        { "\xf8\x88\x80\x80\x80", false, false },
+        { "\xc3\x28", false, false },
+        { "", true, true },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);

@@ -1,42 +1,40 @@
-#include "framework/platform/codecs/xml_document.h"
-
-#include <string>
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
 #include "framework/core/memory_stream.h"
 #include "framework/core/var.h"
+#include "framework/platform/codecs/xml_document.h"
 #include "framework/platform/file_operations.h"
 #include "tests/platform/codecs/python_check.h"
 #include "tests/platform/platform_test_folder.h"
 #include "tests/support/text_fixtures.h"
 
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
 namespace xml_document_test {
 
 namespace {
 
-const std::string BODY = "<plist version=\"1.0\" kind='a \"b\"'>\n"
-                         "\t<dict>\n"
-                         "\t\t<key>Name</key><string>Caf&#233; &amp; Bar</string>\n"
-                         "\t\t<!-- a comment -->\n"
-                         "\t\t<true/>\n"
-                         "\t\t<empty x='1' ></empty >\n"
-                         "\t\t<spaced  a = \"1\" />\n"
-                         "\t</dict>\n"
-                         "</plist>\n";
+    const std::string BODY = "<plist version=\"1.0\" kind='a \"b\"'>\n"
+                             "\t<dict>\n"
+                             "\t\t<key>Name</key><string>Caf&#233; &amp; Bar</string>\n"
+                             "\t\t<!-- a comment -->\n"
+                             "\t\t<true/>\n"
+                             "\t\t<empty x='1' ></empty >\n"
+                             "\t\t<spaced  a = \"1\" />\n"
+                             "\t</dict>\n"
+                             "</plist>\n";
 
-std::string written(const XML_Reader& document)
-{
-    MemoryStream stream;
-    EXPECT_TRUE(document.write(stream));
-    return text_of(stream.buffer());
-}
+    std::string written(const XML_Reader& document)
+    {
+        MemoryStream stream;
+        EXPECT_TRUE(document.write(stream));
+        return text_of(stream.buffer());
+    }
 
-bool parsed(XML_Reader& document, const std::string& text)
-{
-    return document.read_text(make(text));
-}
+    bool parsed(XML_Reader& document, const std::string& text)
+    {
+        return document.read_text(make(text));
+    }
 
 } // namespace
 
@@ -87,10 +85,10 @@ TEST(XmlDocument, KeepsTheStructureItRead)
 TEST(XmlDocument, RefusesBrokenDocuments)
 {
     const char* rows[] = {
-        "<a><b></a></b>",     // end tag of another element
-        "<a>",                // no end tag
-        "<a><b></b>",         // root not closed
-        "<a/ >",              // "/" without ">"
+        "<a><b></a></b>", // end tag of another element
+        "<a>", // no end tag
+        "<a><b></b>", // root not closed
+        "<a/ >", // "/" without ">"
         "<!-- only a comment -->",
         "",
         "plain text",
@@ -149,8 +147,9 @@ TEST(XmlArchive, StoredValuesAreEscapedAndLoadBackUnescaped)
     document.group_leave();
     const std::string text = written(document);
     // A fresh document holds ANSI text and says so; the control character has no XML form and is left out.
-    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<root>\r\n<settings>\r\n"
-                    "<text>a &lt; b &amp; &quot;c&quot;</text>\r\n<count>42</count>\r\n</settings>\r\n</root>");
+    EXPECT_EQ(text,
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<root>\r\n<settings>\r\n"
+        "<text>a &lt; b &amp; &quot;c&quot;</text>\r\n<count>42</count>\r\n</settings>\r\n</root>");
 
     XML_Reader loaded;
     ASSERT_TRUE(parsed(loaded, text));
@@ -186,14 +185,15 @@ TEST(XmlDocument, EveryReaderTakesWhatAFreshNarrowDocumentHolds)
     // and set as literal text: python's parser reads it, with the same characters.
     XML_Reader document;
     document.storing_set(true);
-    Var value(make("caf\xe9\t\x07" "end"));
+    Var value(make("caf\xe9\t\x07"
+                   "end"));
     ASSERT_TRUE(document.exchange("text", value));
     document.root_element().child_append("raw")->inner_text_set(make("na\xefve"));
-    const std::string read = python_run(
-        "import sys, xml.etree.ElementTree as ET\n"
-        "r = ET.parse(sys.argv[1]).getroot()\n"
-        "sys.stdout.write(repr(r.find('text').text) + ' ' + repr(r.find('raw').text))\n",
-        written(document));
+    const std::string read
+        = python_run("import sys, xml.etree.ElementTree as ET\n"
+                     "r = ET.parse(sys.argv[1]).getroot()\n"
+                     "sys.stdout.write(repr(r.find('text').text) + ' ' + repr(r.find('raw').text))\n",
+            written(document));
     EXPECT_EQ(read, "'caf\xc3\xa9\\tend' 'na\xc3\xafve'");
 }
 
@@ -216,8 +216,9 @@ TEST(XmlDocument, UndeclaredDocumentsAreUtf8UnlessTheirBytesAreNot)
 TEST(XmlDocument, CdataIsTextAndInstructionsInsideTheContentAreSkipped)
 {
     XML_Reader document;
-    ASSERT_TRUE(parsed(document, "<?xml version=\"1.0\"?><r><!-- <?keep?> --><a><![CDATA[x < y && <z>]]></a>"
-                                 "<?app do this?><b>1<?pi?>2</b></r>"));
+    ASSERT_TRUE(parsed(document,
+        "<?xml version=\"1.0\"?><r><!-- <?keep?> --><a><![CDATA[x < y && <z>]]></a>"
+        "<?app do this?><b>1<?pi?>2</b></r>"));
     Var a, b;
     ASSERT_TRUE(document.exchange("a", a));
     ASSERT_TRUE(document.exchange("b", b));
@@ -230,35 +231,36 @@ TEST(XmlDocument, PythonReadsWhatWeWriteAndWeReadWhatPythonWrites)
 {
     XML_Reader document;
     ASSERT_TRUE(parsed(document, "<?xml version=\"1.0\"?>\n<!-- c -->\n" + BODY));
-    const std::string summary = python_run(
-        "import sys, xml.dom.minidom\n"
-        "d = xml.dom.minidom.parse(sys.argv[1])\n"
-        "def walk(n, depth):\n"
-        "    for c in n.childNodes:\n"
-        "        if c.nodeType == c.ELEMENT_NODE:\n"
-        "            attrs = ','.join('%s=%s' % kv for kv in sorted(c.attributes.items()))\n"
-        "            print(' ' * depth + c.tagName + '[' + attrs + ']')\n"
-        "            walk(c, depth + 1)\n"
-        "        elif c.nodeType == c.TEXT_NODE and c.data.strip():\n"
-        "            print(' ' * depth + repr(c.data))\n"
-        "walk(d, 0)\n",
-        written(document));
-    EXPECT_EQ(summary, "plist[kind=a \"b\",version=1.0]\n"
-                       " dict[]\n"
-                       "  key[]\n"
-                       "   'Name'\n"
-                       "  string[]\n"
-                       "   'Café & Bar'\n"
-                       "  true[]\n"
-                       "  empty[x=1]\n"
-                       "  spaced[a=1]\n");
-    const std::string theirs = python_run(
-        "import sys, xml.etree.ElementTree as ET\n"
-        "r = ET.Element('library', {'q': 'say \"x\"'})\n"
-        "t = ET.SubElement(r, 'track'); t.text = 'A & B <c>'\n"
-        "ET.SubElement(r, 'empty')\n"
-        "sys.stdout.buffer.write(ET.tostring(r, encoding='UTF-8', xml_declaration=True))\n",
-        "");
+    const std::string summary
+        = python_run("import sys, xml.dom.minidom\n"
+                     "d = xml.dom.minidom.parse(sys.argv[1])\n"
+                     "def walk(n, depth):\n"
+                     "    for c in n.childNodes:\n"
+                     "        if c.nodeType == c.ELEMENT_NODE:\n"
+                     "            attrs = ','.join('%s=%s' % kv for kv in sorted(c.attributes.items()))\n"
+                     "            print(' ' * depth + c.tagName + '[' + attrs + ']')\n"
+                     "            walk(c, depth + 1)\n"
+                     "        elif c.nodeType == c.TEXT_NODE and c.data.strip():\n"
+                     "            print(' ' * depth + repr(c.data))\n"
+                     "walk(d, 0)\n",
+            written(document));
+    EXPECT_EQ(summary,
+        "plist[kind=a \"b\",version=1.0]\n"
+        " dict[]\n"
+        "  key[]\n"
+        "   'Name'\n"
+        "  string[]\n"
+        "   'Café & Bar'\n"
+        "  true[]\n"
+        "  empty[x=1]\n"
+        "  spaced[a=1]\n");
+    const std::string theirs
+        = python_run("import sys, xml.etree.ElementTree as ET\n"
+                     "r = ET.Element('library', {'q': 'say \"x\"'})\n"
+                     "t = ET.SubElement(r, 'track'); t.text = 'A & B <c>'\n"
+                     "ET.SubElement(r, 'empty')\n"
+                     "sys.stdout.buffer.write(ET.tostring(r, encoding='UTF-8', xml_declaration=True))\n",
+            "");
     ASSERT_TRUE(parsed(document, theirs));
     EXPECT_EQ(document.code_page(), 65001);
     EXPECT_EQ(text_of(document.root_element().attribute_find("q")->value), "say &quot;x&quot;");

@@ -5,15 +5,14 @@
 // joins a '<' to what followed it, may not read again: the reader refuses it then, it does not crash.)
 // The archive face is walked over whatever was read.
 
+#include "framework/core/memory_stream.h"
+#include "framework/core/var.h"
 #include "framework/platform/codecs/xml_document.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-#include "framework/core/memory_stream.h"
-#include "framework/core/var.h"
 
 namespace {
 
@@ -63,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryStream out;
     check(document.write(out));
     const std::string_view bytes(text.data(), size_t(text.length()));
-    const bool folded = bytes.find("<?") != std::string_view::npos || bytes.find("<![CDATA[") != std::string_view::npos;
+    const bool folded
+        = bytes.find("<?") != std::string_view::npos || bytes.find("<![CDATA[") != std::string_view::npos;
     if (document.prolog().empty() && !folded)
         check(written_back(out.buffer(), text));
     XML_Reader again;

@@ -1,67 +1,65 @@
+#include "framework/core/memory_stream.h"
 #include "framework/platform/codecs/zlib_inflate.h"
-
-#include <string>
-#include <vector>
+#include "tests/support/text_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <zlib.h>
-
-#include "framework/core/memory_stream.h"
-#include "tests/support/text_fixtures.h"
 
 namespace zlib_inflate_test {
 
 namespace {
 
-std::string compressed_of(const std::string& data)
-{
-    uLongf length = compressBound(uLong(data.size()));
-    std::string out(length, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
-                  uLong(data.size()), 9),
-        Z_OK);
-    out.resize(length);
-    return out;
-}
-
-// Text that compresses well but is not one repeated byte.
-std::string sample(size_t length)
-{
-    std::string s;
-    uint32_t seed = 1;
-    while (s.size() < length) {
-        seed = seed * 1103515245u + 12345u;
-        s += "line " + std::to_string(seed % 1000) + " of the sample\n";
+    std::string compressed_of(const std::string& data)
+    {
+        uLongf length = compressBound(uLong(data.size()));
+        std::string out(length, '\0');
+        EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                      reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()), 9),
+            Z_OK);
+        out.resize(length);
+        return out;
     }
-    s.resize(length);
-    return s;
-}
 
-class FailingWriter : public ByteWriter {
-public:
-    bool write(const void*, int32_t) override { return false; }
-};
+    // Text that compresses well but is not one repeated byte.
+    std::string sample(size_t length)
+    {
+        std::string s;
+        uint32_t seed = 1;
+        while (s.size() < length) {
+            seed = seed * 1103515245u + 12345u;
+            s += "line " + std::to_string(seed % 1000) + " of the sample\n";
+        }
+        s.resize(length);
+        return s;
+    }
 
-struct ProgressLog {
-    std::vector<int64_t> consumed;
-    int64_t total = 0;
-    int64_t last_bits = 0;
-    bool stop = false;
-};
+    class FailingWriter : public ByteWriter {
+    public:
+        bool write(const void*, int32_t) override { return false; }
+    };
 
-bool log_progress(int64_t consumed, int64_t total, int64_t output_bits, void* user)
-{
-    auto* log = static_cast<ProgressLog*>(user);
-    log->consumed.push_back(consumed);
-    log->total = total;
-    log->last_bits = output_bits;
-    return log->stop;
-}
+    struct ProgressLog {
+        std::vector<int64_t> consumed;
+        int64_t total = 0;
+        int64_t last_bits = 0;
+        bool stop = false;
+    };
 
-class ZlibInflate : public ::testing::Test {
-protected:
-    void TearDown() override { zlib_progress_interval_set(200); }
-};
+    bool log_progress(int64_t consumed, int64_t total, int64_t output_bits, void* user)
+    {
+        auto* log = static_cast<ProgressLog*>(user);
+        log->consumed.push_back(consumed);
+        log->total = total;
+        log->last_bits = output_bits;
+        return log->stop;
+    }
+
+    class ZlibInflate : public ::testing::Test {
+    protected:
+        void TearDown() override { zlib_progress_interval_set(200); }
+    };
 
 } // namespace
 
@@ -97,11 +95,11 @@ TEST_F(ZlibInflate, DamagedDataFailsAndLeavesTheTextAlone)
         const char* name;
         std::string input;
     } rows[] = {
-        {"not zlib", "this is no zlib stream at all"},
-        {"flipped byte", flipped},
-        {"wrong checksum", bad_check},
-        {"cut off", packed.substr(0, packed.size() / 2)},
-        {"header only", packed.substr(0, 2)},
+        { "not zlib", "this is no zlib stream at all" },
+        { "flipped byte", flipped },
+        { "wrong checksum", bad_check },
+        { "cut off", packed.substr(0, packed.size() / 2) },
+        { "header only", packed.substr(0, 2) },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

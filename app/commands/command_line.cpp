@@ -71,7 +71,7 @@ bool switch_name_known(const std::string& name)
         || (starts_ignoring_case(name, "PS") && name.size() > 2);
 }
 
-bool file_exists(const std::string& path)
+bool path_on_disk(const std::string& path)
 {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
@@ -109,7 +109,7 @@ CommandLine command_line_parse(
     const std::vector<std::string>& tokens, const std::string& working_folder, const PathExists& exists)
 {
     CommandLine line;
-    const PathExists& present = exists ? exists : PathExists(file_exists);
+    const PathExists& present = exists ? exists : PathExists(path_on_disk);
     bool project_given = false;
     std::string project;
     for (const std::string& raw : tokens) {

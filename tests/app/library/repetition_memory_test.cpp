@@ -1,6 +1,6 @@
 #include "app/library/app_options.h"
 #include "app/library/repetition_memory.h"
-#include "app_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include <gtest/gtest.h>
 

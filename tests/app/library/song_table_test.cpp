@@ -1,8 +1,8 @@
 #include "app/library/song_table.h"
 #include "app/library/tembrola_project.h"
-#include "app_test_support.h"
 #include "framework/core/var_list.h"
 #include "framework/persistence/record_file.h"
+#include "tests/app/app_test_support.h"
 
 #include <cstring>
 #include <filesystem>

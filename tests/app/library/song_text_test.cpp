@@ -1,5 +1,5 @@
 #include "app/library/song_text.h"
-#include "app_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/library/app_options.h"
 #include "app/library/song_library.h"
 #include "app/library_tools/reports.h"
-#include "app_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,8 +3,8 @@
 #include "app/library/song_library.h"
 #include "app/playlist/playing.h"
 #include "app/playlist/playlist_generator.h"
-#include "app_test_support.h"
 #include "framework/core/random.h"
+#include "tests/app/app_test_support.h"
 #include "tests/app/audio/audio_fixtures.h"
 
 #include <chrono>

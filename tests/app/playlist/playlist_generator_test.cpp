@@ -1,7 +1,7 @@
 #include "app/library/song_library.h"
 #include "app/playlist/playlist_generator.h"
-#include "app_test_support.h"
 #include "framework/core/random.h"
+#include "tests/app/app_test_support.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "app/library/song_library.h"
 #include "app/playlist/stored_playlists.h"
-#include "app_test_support.h"
+#include "tests/app/app_test_support.h"
 
 #include <filesystem>
 #include <fstream>

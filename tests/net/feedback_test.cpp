@@ -90,8 +90,11 @@ TEST(Feedback, TwoServerErrorsFallBackToDirectMailAndAnAbortDoesNot)
     EXPECT_EQ(std::string(mailed[0].to.data()), "support@ostrevane.invalid");
     EXPECT_EQ(std::string(mailed[0].from.data()), "support@ostrevane.invalid");
     EXPECT_EQ(std::string(mailed[0].text.data()).rfind("Text\r\n\r\nOS: ", 0), 0u);
+    // Aborted while the form is still being answered (a server that never ends its reply, so the abort
+    // and not the reply ends the post): no direct mail follows.
     windows.abort = true;
-    EXPECT_TRUE(feedback_send(&windows, "Text", "me@example.test", string_of(server.url("/formmail")),
+    TrickleServer endless("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n", "x", 50);
+    EXPECT_TRUE(feedback_send(&windows, "Text", "me@example.test", string_of(endless.url("/formmail")),
         "support@ostrevane.invalid"));
     EXPECT_EQ(mailed.size(), 1u);
     feedback_direct_mailer_set(nullptr);

@@ -7,15 +7,19 @@
 #include "framework/os/window/clock.h"
 #include "net_test_support.h"
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,25 +243,15 @@ namespace {
                          "www.tembrola.test\n";
             }
             chmod(m_hosts.c_str(), 0644);
-            m_port = free_port();
-            std::string port = "--port=" + std::to_string(m_port);
-            std::string hosts = "--addn-hosts=" + m_hosts;
-            const char* argv[] = { "dnsmasq", "--no-daemon", "--conf-file=/dev/null", port.c_str(),
-                "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts", hosts.c_str(),
-                "--mx-host=tembrola.test,backup.tembrola.test,20",
-                "--mx-host=tembrola.test,mail.tembrola.test,10", "--log-facility=/dev/null", nullptr };
-            // The child ends with this process, also when a failed test aborts before the destructor runs.
-            pid_t parent = getpid();
-            m_pid = fork();
-            if (m_pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                if (getppid() != parent)
-                    _exit(1);
-                int null = open("/dev/null", O_WRONLY);
-                dup2(null, 1);
-                dup2(null, 2);
-                execvp("dnsmasq", const_cast<char**>(argv));
-                _exit(127);
+            // The free port can be taken by another process before dnsmasq binds it (dnsmasq also needs
+            // it for TCP): a dnsmasq that exits instead of holding its port is started again on another.
+            for (int attempt = 0; attempt < 8 && m_pid < 0; ++attempt) {
+                m_port = free_port();
+                if (m_port == 0)
+                    break;
+                const pid_t child = start(m_port);
+                if (child > 0 && holds_port(child, m_port))
+                    m_pid = child;
             }
         }
         ~Dnsmasq()
@@ -276,6 +270,54 @@ namespace {
         int port() const { return m_port; }
 
     private:
+        // dnsmasq in the foreground on the port; its process id.
+        pid_t start(int port_number) const
+        {
+            std::string port = "--port=" + std::to_string(port_number);
+            std::string hosts = "--addn-hosts=" + m_hosts;
+            const char* argv[] = { "dnsmasq", "--no-daemon", "--conf-file=/dev/null", port.c_str(),
+                "--listen-address=127.0.0.1", "--bind-interfaces", "--no-resolv", "--no-hosts", hosts.c_str(),
+                "--mx-host=tembrola.test,backup.tembrola.test,20",
+                "--mx-host=tembrola.test,mail.tembrola.test,10", "--log-facility=/dev/null", nullptr };
+            // The child ends with this process, also when a failed test aborts before the destructor runs.
+            pid_t parent = getpid();
+            pid_t child = fork();
+            if (child == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (getppid() != parent)
+                    _exit(1);
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execvp("dnsmasq", const_cast<char**>(argv));
+                _exit(127);
+            }
+            return child;
+        }
+        // Waits until the child holds the UDP port (a bind of our own is refused) or has ended; true when
+        // it holds it.
+        static bool holds_port(pid_t child, int port_number)
+        {
+            for (int waited = 0; waited < 10000; waited += 10) {
+                int status = 0;
+                if (waitpid(child, &status, WNOHANG) == child)
+                    return false;
+                const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+                sockaddr_in address {};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(uint16_t(port_number));
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+                    && errno == EADDRINUSE;
+                close(probe);
+                if (taken)
+                    return true;
+                usleep(10000);
+            }
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+            return false;
+        }
         static int free_port()
         {
             Socket probe(SocketKind::Udp);

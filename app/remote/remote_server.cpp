@@ -56,8 +56,8 @@ constexpr int LISTEN_BACKLOG = 4096;
 constexpr int32_t ACCEPTS_PER_ROUND = 1024;
 // Reads of one connection in one round at the most, so a fast sender does not hold up the others.
 constexpr int32_t READS_PER_ROUND = 4;
-// After this many bytes of messages have gone through the queue, the heap's free memory goes back to the
-// system once the queue is empty.
+// After this many bytes of messages have gone through the queue (once it is empty), or of unfinished
+// frames have been dropped, the heap's free memory goes back to the system.
 constexpr size_t MEMORY_RETURN_BYTES = size_t(1) << 20;
 // The reason the system is told for a power command: planned, by an application.
 constexpr uint32_t SHUTDOWN_REASON_PLANNED_APPLICATION = 0x80000000u | 0x00040000u;
@@ -337,7 +337,7 @@ void RemoteServer::listener_run()
         // One wait over the listening socket and every connection; it ends at the first deadline.
         uint64_t now = steady_now_ms();
         int32_t wait_ms = ACCEPT_WAIT_MS;
-        waits.assign(1, SocketWait { &listener, true, false, false, false });
+        waits.assign(1, SocketWait { &listener, now >= m_accept_resume_ms, false, false, false });
         for (const std::unique_ptr<Connection>& connection : m_connections) {
             const bool sending = connection->reply_sent < connection->reply.size();
             waits.push_back({ &connection->socket, !connection->frame_taken, sending, false, false });
@@ -349,16 +349,21 @@ void RemoteServer::listener_run()
             std::this_thread::sleep_for(std::chrono::milliseconds(VOLUME_ANSWER_POLL_MS));
         now = steady_now_ms();
         size_t kept = 0;
+        size_t freed = 0;
         for (size_t i = 0; i < m_connections.size(); ++i) {
             Connection& connection = *m_connections[i];
             if (connection_serve(connection, waits[i + 1].readable, now)) {
                 m_connections[kept++] = std::move(m_connections[i]);
                 continue;
             }
-            m_receiving_bytes -= connection.reader.size();
+            freed += connection.reader.size();
             connection.socket.close();
         }
         m_connections.resize(kept);
+        m_receiving_bytes -= freed;
+        // Large frames dropped leave the heap's memory free but held; it goes back to the system.
+        if (freed >= MEMORY_RETURN_BYTES)
+            memory_compact();
         if (waits[0].readable)
             connections_accept(listener, now);
     }
@@ -366,6 +371,7 @@ void RemoteServer::listener_run()
         connection->socket.close();
     m_connections.clear();
     m_receiving_bytes = 0;
+    m_accept_resume_ms = 0;
     listener.close();
 }
 
@@ -378,8 +384,12 @@ void RemoteServer::connections_accept(Socket& listener, uint64_t now)
             // by idle connections still takes new ones.
             const auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
                 [](const std::unique_ptr<Connection>& open) { return !open->frame_taken; });
-            if (listener.last_error_get() != WSAEMFILE || oldest == m_connections.end())
+            if (listener.last_error_get() != WSAEMFILE)
                 return;
+            if (oldest == m_connections.end()) {
+                m_accept_resume_ms = now + ACCEPT_WAIT_MS; // none to give way: try again a little later
+                return;
+            }
             m_receiving_bytes -= (*oldest)->reader.size();
             (*oldest)->socket.close();
             m_connections.erase(oldest);

@@ -162,6 +162,7 @@ private:
     // ---- Listener thread ----
     std::vector<std::unique_ptr<Connection>> m_connections;
     size_t m_receiving_bytes = 0;
+    uint64_t m_accept_resume_ms = 0; // out of descriptors with none to give way: accepts wait till then
     std::vector<char> m_read_buffer;
     // ---- Main thread ----
     os::Clock* m_play_clock = nullptr;

@@ -574,6 +574,7 @@ bool RemoteServer::run_pending()
 
 void RemoteServer::queue_clear()
 {
+    m_play_waiting.reset();
     std::lock_guard guard(m_queue_lock);
     m_queue.clear();
     m_queue_bytes = 0;

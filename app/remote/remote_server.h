@@ -117,6 +117,7 @@ public:
     // One round of the main thread: message_take and execute, then play_waiting_run; false when nothing
     // was queued.
     bool run_pending();
+    // Empties the queue and forgets a play that waits.
     void queue_clear();
     // The bytes of the queued messages.
     size_t queue_bytes_get();
@@ -193,11 +194,12 @@ private:
 
 // ---- The play tags' safety check ----
 
-// True when the file may be handed to the player: an absolute path to an existing regular file with an
-// audio or playlist extension that is not a program (no "#!" script or ELF header). UTF-8 path.
+// True when the file may be handed to the player: an absolute path without a NUL or another control
+// character, to an existing regular file with an audio or playlist extension that is not a program (no
+// "#!" script or ELF header). UTF-8 path.
 bool remote_playable_file_check(const std::string& path);
-// A play request's text with only the lines a player may be given: paths of playable files, a first
-// "#EXTM3U" and "#EXTINF:<seconds>,<title>" lines before a path kept. Other '#' lines (which some
-// players take as options), paths of files that are not playable and every line with a control
-// character are dropped and counted; blank lines are left out. Lines are UTF-8.
+// A play request's text with only the lines a player may be given: paths of playable files, a leading
+// "#EXTM3U", and each well-formed "#EXTINF:<seconds>,<title>" line that comes before a kept path. Other
+// '#' lines (which some players take as options), paths of files that are not playable and every line
+// with a control character are dropped and counted; blank lines are left out. Lines are UTF-8.
 std::string remote_play_text_filter(std::string_view text, int32_t& dropped, int32_t& kept);

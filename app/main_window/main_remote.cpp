@@ -364,10 +364,7 @@ void MainRemote::server_loop(bool minimized)
                 m_app.stop_flag = true;
                 continue;
             }
-            std::string message;
-            const bool taken = m_server.message_take(message);
-            if (taken)
-                m_server.execute(message);
+            const bool taken = m_server.run_pending();
             messages_pump(100);
             if (m_server.is_stopping() || aborted()) {
                 m_app.stop_flag = true;
@@ -472,7 +469,11 @@ void MainRemote::play_text_ansi(const std::string& text)
     m_app.options_collect();
     AppOptions options = m_app.project.options;
     options.running_as_server = true;
-    Playback(m_app.project.library, options).play_text_ansi(String(text.c_str()));
+    Playback playback(m_app.project.library, options);
+    playback.player_group = &m_player;
+    String narrow;
+    narrow.assign_bytes(text.data(), int32_t(text.size()));
+    playback.play_text_ansi(narrow);
 }
 
 void MainRemote::play_text(const std::u16string& text)
@@ -480,7 +481,9 @@ void MainRemote::play_text(const std::u16string& text)
     m_app.options_collect();
     AppOptions options = m_app.project.options;
     options.running_as_server = true;
-    Playback(m_app.project.library, options).play_text(wide_string(text));
+    Playback playback(m_app.project.library, options);
+    playback.player_group = &m_player;
+    playback.play_text(wide_string(text));
 }
 
 void MainRemote::keystrokes_send(const std::string& keys)

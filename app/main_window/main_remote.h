@@ -6,6 +6,7 @@
 
 #include "app/remote/remote_client.h"
 #include "app/remote/remote_server.h"
+#include "framework/platform/process.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -169,6 +170,8 @@ private:
     MainApp& m_app;
     RemoteServer m_server;
     std::unique_ptr<RemoteAddressWatch> m_watch;
+    // The player the server started last: the next play replaces it.
+    ProcessGroup m_player;
     bool m_in_server_mode = false;
     bool m_muted = false;
     bool m_fetching = false; // a volume fetch waits for its task

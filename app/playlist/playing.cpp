@@ -7,6 +7,7 @@
 #include "framework/core/random.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/file_object.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
@@ -14,14 +15,78 @@
 #include "framework/platform/process.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-bool default_runner(const std::vector<std::string>& arguments)
+bool default_runner(const std::vector<std::string>& arguments, ProcessGroup* group)
 {
+    if (group)
+        return group->start(arguments);
     return process_run_argv(arguments, 0, String(), nullptr) != PROCESS_NOT_STARTED;
+}
+
+// Extensions of the files a media player plays: sound formats and playlists.
+constexpr std::string_view PLAYABLE_EXTENSIONS[] = {
+    ".mp3",
+    ".mp2",
+    ".mpa",
+    ".flac",
+    ".wav",
+    ".ogg",
+    ".oga",
+    ".opus",
+    ".m4a",
+    ".aac",
+    ".wma",
+    ".ape",
+    ".mpc",
+    ".wv",
+    ".aif",
+    ".aiff",
+    ".aifc",
+    ".mid",
+    ".midi",
+    ".mka",
+    ".ac3",
+    ".dts",
+    ".au",
+    ".spx",
+    ".tta",
+    ".alac",
+    ".m3u",
+    ".m3u8",
+    ".pls",
+    ".xspf",
+    ".wpl",
+    ".asx",
+};
+
+// The names a playlist is written to.
+constexpr std::u16string_view PLAYLIST_EXTENSIONS[] = { u".m3u", u".m3u8" };
+
+// A file larger than this is taken for a playlist only by its header.
+constexpr size_t PLAYLIST_CHECK_MAX = size_t(16) << 20;
+constexpr std::string_view PLAYLIST_HEADER = "#EXTM3U";
+
+bool ends_with_nocase(std::string_view text, std::string_view end)
+{
+    if (text.size() < end.size())
+        return false;
+    text = text.substr(text.size() - end.size());
+    for (size_t i = 0; i < end.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != end[i])
+            return false;
+    }
+    return true;
 }
 
 PlayerRunner s_runner = &default_runner;
@@ -161,7 +226,84 @@ std::string playlist_file_bytes(const String& text, bool wide)
     return bytes;
 }
 
+bool playable_name_is(std::string_view name)
+{
+    return std::any_of(std::begin(PLAYABLE_EXTENSIONS), std::end(PLAYABLE_EXTENSIONS),
+        [&](std::string_view extension) { return ends_with_nocase(name, extension); });
+}
+
+bool playlist_bytes_are_playlist(std::string_view bytes)
+{
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+        bytes.remove_prefix(BYTE_ORDER_MARK.size());
+    if (bytes.substr(0, PLAYLIST_HEADER.size()) == PLAYLIST_HEADER)
+        return true;
+    const auto names_a_file = [](std::string_view line) {
+        const size_t scheme = line.find("://");
+        const bool address = scheme != std::string_view::npos && scheme > 0
+            && std::all_of(line.begin(), line.begin() + std::ptrdiff_t(scheme), [](char c) {
+                   return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+               });
+        return path_text_is_safe(line) && (line.front() == '/' || address || playable_name_is(line));
+    };
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (!line.empty() && !names_a_file(line))
+            return false;
+    }
+    return true;
+}
+
 namespace {
+
+// Why no playlist may be written at the path (UTF-16); empty when one may. The target is looked at
+// without following a symbolic link.
+String playlist_target_refusal(const String& path_wide)
+{
+    const std::u16string_view path = wide_view(path_wide);
+    const bool named = std::any_of(
+        std::begin(PLAYLIST_EXTENSIONS), std::end(PLAYLIST_EXTENSIONS), [&](std::u16string_view extension) {
+            return path.size() > extension.size()
+                && wide_equals_nocase(path.substr(path.size() - extension.size()), extension);
+        });
+    if (!named)
+        return String("A playlist is written only to a file whose name ends in .m3u or .m3u8.");
+    String native;
+    if (!path_wide_to_native(path_wide, native)
+        || !path_text_is_safe(std::string_view(native.data(), size_t(native.length()))))
+        return String(file_error_text(FILE_ERROR_INVALID_NAME));
+    const int handle = ::open(native.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) {
+        if (errno == ENOENT)
+            return String();
+        if (errno == ELOOP)
+            return String("The name is a symbolic link: a playlist is not written through one.");
+        last_error_set_from_errno();
+        return last_error_text_get();
+    }
+    struct stat info { };
+    std::string bytes;
+    const bool regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+    // A large file is a playlist only by its header.
+    const bool large = regular && info.st_size > int64_t(PLAYLIST_CHECK_MAX);
+    if (regular) {
+        bytes.resize(large ? PLAYLIST_HEADER.size() : size_t(info.st_size));
+        const ssize_t got = ::read(handle, bytes.data(), bytes.size());
+        bytes.resize(got > 0 ? size_t(got) : 0);
+    }
+    ::close(handle);
+    if (!regular || (large ? bytes != PLAYLIST_HEADER : !playlist_bytes_are_playlist(bytes)))
+        return String("The file there is not a playlist, so it is left as it is.");
+    return String();
+}
 
 bool playlist_write(const String& text, bool wide, const AppOptions& options, String& out_path)
 {
@@ -173,11 +315,25 @@ bool playlist_write(const String& text, bool wide, const AppOptions& options, St
         return false;
     const std::string bytes = playlist_file_bytes(text, wide);
     const String path = playlist_path_get_wide(options, wide);
-    FileObject file;
-    const int32_t opened = file.open_wide(path, FILE_CREATE_ALWAYS | FILE_NO_READ);
-    bool written = opened == FILE_OK && file.write_block(bytes.data(), int32_t(bytes.size()));
-    String error = opened == FILE_OK ? file.error_text_get() : String(file_error_text(opened));
-    written = file.close() && written;
+    // The playlist goes into a new file beside the target, renamed over it when complete: even a link
+    // put at the name after the check is replaced, never written through.
+    String error = playlist_target_refusal(path);
+    bool written = error.is_empty();
+    if (written) {
+        FileObject file;
+        const int32_t opened = file.open_wide(path, FILE_NAME_TEMP_BESIDE | FILE_NO_READ);
+        written = opened == FILE_OK && file.write_block(bytes.data(), int32_t(bytes.size()));
+        error = opened == FILE_OK ? file.error_text_get() : String(file_error_text(opened));
+        const String temporary = opened == FILE_OK ? file.path_wide() : String();
+        written = file.close() && written;
+        String replace_error;
+        if (written && !file_replace_wide(path, temporary, &replace_error, 0)) {
+            written = false;
+            error = replace_error;
+        }
+        if (!written && !temporary.is_empty())
+            file_delete_wide(temporary, 0);
+    }
     if (!written) {
         String text_utf8("Failed to save the playlist to \"");
         text_utf8.append(utf8_string(utf8_from_wide(path)));
@@ -252,8 +408,13 @@ bool Playback::player_launch(const String& path_wide, bool single)
         return s_remote("<PLAY LIST W>", content);
     }
     const std::string path = utf8_from_wide(path_wide);
+    // A name the system would cut short, or with characters that change what the player reads from it,
+    // is not handed over.
+    const bool safe = path_text_is_safe(path);
+    if (!safe)
+        last_error_set(ERROR_INVALID_NAME);
     if (!m_options.use_player) {
-        if (s_runner({ "xdg-open", path }))
+        if (safe && s_runner({ "xdg-open", path }, player_group))
             return true;
         String text(PLAY_FAILED_OPEN_TEXT);
         text.append(last_error_text_get());
@@ -261,7 +422,7 @@ bool Playback::player_launch(const String& path_wide, bool single)
         return false;
     }
     const String player = wide_string(wide_trim(wide_view(m_options.player)));
-    if (!player.is_empty() && s_runner({ utf8_from_wide(player), path }))
+    if (safe && !player.is_empty() && s_runner({ utf8_from_wide(player), path }, player_group))
         return true;
     String text(PLAY_FAILED_PLAYER_TEXT);
     text.append(last_error_text_get());

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class ProcessGroup;
 class SongLibrary;
 struct AppOptions;
 
@@ -16,14 +18,18 @@ struct AppOptions;
 //
 // Playlist files: "playlist.m3u" (narrow text as it is) or "playlist.m3u8" (UTF-8), both without a
 // byte-order mark, beginning with one "#EXTM3U" line, every line ending in CR LF. They are written in
-// the program's data folder ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name.
+// the program's data folder ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name. The
+// options come with a project, which may come from anybody, so a playlist is written only under a name
+// ending in ".m3u" or ".m3u8", never over a file that is not a playlist, and never through a symbolic
+// link: into a new file beside the target, renamed over it when complete.
 
 inline constexpr const char* PLAY_FAILED_OPEN_TEXT = "Failed to open file.\r\n\r\n";
 inline constexpr const char* PLAY_FAILED_PLAYER_TEXT = "Failed to launch media player.\r\n\r\n";
 
-// Starts a program from its argument vector (UTF-8 bytes, the program first) without waiting for it.
-// The default spawns it (posix_spawn); tests may install their own. False with the last error set.
-using PlayerRunner = bool (*)(const std::vector<std::string>& arguments);
+// Starts a program from its argument vector (UTF-8 bytes, the program first) without waiting for it;
+// with a group, in that group (ending the program the group held before). The default spawns it
+// (posix_spawn); tests may install their own. False with the last error set.
+using PlayerRunner = bool (*)(const std::vector<std::string>& arguments, ProcessGroup* group);
 PlayerRunner player_runner_set(PlayerRunner runner); // null restores the default; gives the previous one
 
 // Sends a play command to the remote copy (the remote-control client installs it): the tag
@@ -36,13 +42,20 @@ void remote_play_sender_set(RemotePlaySender sender);
 String playlist_path_get_wide(const AppOptions& options, bool utf8);
 String playlist_path_get(const AppOptions& options);
 
-// Writes a playlist file; false, with a message, when it cannot be written, and false without one for a
-// blank text. out_path receives the file's path (UTF-16).
+// Writes a playlist file; false, with a message, when it cannot be written or the path is not one a
+// playlist may be written to (see above), and false without one for a blank text. out_path receives the
+// file's path (UTF-16).
 bool playlist_m3u8_write(const String& text_wide, const AppOptions& options, String& out_path);
 bool playlist_m3u_write(const String& text_narrow, const AppOptions& options, String& out_path);
 // The file's bytes: the header when missing, every lone LF, lone CR and LF CR as CR LF; UTF-8 for the
 // wide form.
 std::string playlist_file_bytes(const String& text, bool wide);
+
+// True when a file name ends in the extension of a sound file or a playlist (ASCII case ignored). UTF-8.
+bool playable_name_is(std::string_view name);
+// True when a file's bytes may be replaced by a playlist: empty, beginning with "#EXTM3U", or only lines
+// that name files (absolute paths, addresses, or names of sound and playlist files) and blank lines.
+bool playlist_bytes_are_playlist(std::string_view bytes);
 
 // "The song "<path>" does not exist." (UTF-16): the one song of a selection is missing.
 String song_missing_text(const String& path_wide);
@@ -104,6 +117,9 @@ public:
     // Tells the user that the one song of a selection is missing (its path, UTF-16); without it the
     // text goes to the plain message.
     std::function<void(const String& path_wide)> missing_song_report;
+    // The group the player is started in, so that each play ends the player started before (and what
+    // it started); null: every play starts a player of its own.
+    ProcessGroup* player_group = nullptr;
 
 private:
     int32_t random_row_play(bool unrated);

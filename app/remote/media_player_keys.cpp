@@ -38,13 +38,6 @@ std::vector<os::WindowHandle> top_level_windows()
     return list;
 }
 
-bool window_matches(os::WindowHandle window, const std::string& wanted_lower, bool by_class)
-{
-    if (by_class)
-        return lower_ascii(utf8_of(os::window_class_name_get(window))) == wanted_lower;
-    return lower_ascii(utf8_of(os::window_text_get(window))).find(wanted_lower) != std::string::npos;
-}
-
 std::string application_name(os::WindowHandle window)
 {
     const int32_t pid = os::window_process_id_get(window);
@@ -65,16 +58,11 @@ os::WindowHandle media_player_window_find(const std::string& text, bool by_class
 {
     if (remote_trim(text).empty())
         return {};
-    std::u16string wide = os::utf8_to_utf16(text);
-    if (os::WindowHandle exact
-        = by_class ? os::window_find(wide.c_str(), nullptr) : os::window_find(nullptr, wide.c_str());
-        exact != os::WindowHandle {})
-        return exact;
-    const std::string wanted = lower_ascii(text);
-    for (os::WindowHandle window : top_level_windows())
-        if (window_matches(window, wanted, by_class))
-            return window;
-    return {};
+    // Only the whole caption or class names the player: a part of a caption would also name any window
+    // whose title mentions the player (a terminal, an editor with a note on it), and keys typed there
+    // run as whatever that window does with them.
+    const std::u16string wide = os::utf8_to_utf16(text);
+    return by_class ? os::window_find(wide.c_str(), nullptr) : os::window_find(nullptr, wide.c_str());
 }
 
 KeystrokeResult media_player_keystrokes_send(const std::string& text, bool by_class, const std::string& keys,

@@ -18,9 +18,10 @@ using MessagePump = std::function<void(uint32_t milliseconds)>;
 
 enum class KeystrokeResult { Sent, NoKeys, WindowNotFound, SendFailed };
 
-// The player's window: by class, the class equals the text ignoring case; by caption, the caption
-// contains the text ignoring case. An exact match of the whole class or caption is tried first, then
-// the top-level windows in the system's order. Null when none matches.
+// The player's window, a top-level window of any program: by class, its class (or instance name) equals
+// the text, ASCII case ignored; by caption, its caption is exactly the text. Never a part of a caption:
+// nothing is typed into another window whose title happens to mention the player. Null when none
+// matches (the player is not running), and then no key is sent.
 os::WindowHandle media_player_window_find(const std::string& text, bool by_class);
 
 // Parses the key text and types it into the window named by text. On failure message is the user's text

@@ -145,15 +145,32 @@ bool RemoteFrameReader::feed(std::string_view bytes)
     return true;
 }
 
+size_t RemoteFrameReader::message_start() const
+{
+    const size_t prefix = std::string_view(m_buffer.data(), m_suffix_at).find(REMOTE_PREFIX);
+    return prefix == std::string_view::npos ? 0 : prefix + REMOTE_PREFIX.size();
+}
+
 std::string RemoteFrameReader::message_get() const
 {
     if (m_suffix_at == std::string::npos)
         return {};
-    std::string_view message(m_buffer.data(), m_suffix_at);
-    size_t prefix = message.find(REMOTE_PREFIX);
-    if (prefix != std::string_view::npos)
-        message.remove_prefix(prefix + REMOTE_PREFIX.size());
-    return std::string(message);
+    const size_t start = message_start();
+    return m_buffer.substr(start, m_suffix_at - start);
+}
+
+std::string RemoteFrameReader::message_take()
+{
+    if (m_suffix_at == std::string::npos)
+        return {};
+    const size_t start = message_start();
+    std::string message = std::move(m_buffer);
+    message.resize(m_suffix_at);
+    message.erase(0, start);
+    message.shrink_to_fit();
+    m_buffer = std::string();
+    m_suffix_at = std::string::npos;
+    return message;
 }
 
 RemoteQuery remote_query_get(std::string_view message)

@@ -34,12 +34,17 @@ inline constexpr std::string_view TAG_VOLUME_FETCH = "<VOLUME FETCH>";
 inline constexpr std::string_view TAG_SUSPEND = "<SUSPEND>";
 inline constexpr std::string_view TAG_HIBERNATE = "<HIBERNATE>";
 
-// Reading limits of one connection on the server.
-inline constexpr int32_t REMOTE_READ_CHUNK = 4096;
-inline constexpr uint32_t REMOTE_READ_TIMEOUT_MS = 1000;
-inline constexpr uint32_t REMOTE_MESSAGE_DEADLINE_MS = 4000;
-// A frame larger than this is not taken in: a playlist of tens of thousands of songs stays well below it.
-inline constexpr size_t REMOTE_MESSAGE_MAX = size_t(8) << 20;
+// Reading limits of the server. A connection's whole frame must arrive within the deadline after the
+// accept, or the connection is dropped; an answer must be sent within the reply deadline after the frame.
+inline constexpr int32_t REMOTE_READ_CHUNK = 65536;
+inline constexpr uint32_t REMOTE_MESSAGE_DEADLINE_MS = 2000;
+inline constexpr uint32_t REMOTE_REPLY_DEADLINE_MS = 4000;
+// A frame larger than this is not taken in: a playlist of tens of thousands of songs stays below it.
+inline constexpr size_t REMOTE_MESSAGE_MAX = size_t(4) << 20;
+// The bytes of the messages that wait for the main thread together; a message beyond it is refused.
+inline constexpr size_t REMOTE_QUEUE_MAX = size_t(8) << 20;
+// The bytes of all frames still arriving together; a connection that would pass it is dropped.
+inline constexpr size_t REMOTE_RECEIVING_MAX = size_t(8) << 20;
 // The largest reply a client takes in.
 inline constexpr size_t REMOTE_REPLY_MAX = 16384;
 
@@ -75,9 +80,14 @@ public:
     // The message: the bytes before the first suffix, with everything up to and including the first
     // prefix among them removed (a message without the prefix is kept whole). Empty when no suffix came.
     std::string message_get() const;
+    // The same, moved out of the reader (which is then empty) without a copy of the bytes.
+    std::string message_take();
     size_t size() const { return m_buffer.size(); }
 
 private:
+    // Where the message starts in the buffer (after the first prefix before the suffix, else 0).
+    size_t message_start() const;
+
     std::string m_buffer;
     size_t m_suffix_at = std::string::npos;
 };

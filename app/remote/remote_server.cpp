@@ -1,26 +1,37 @@
 // The remote-control server.
 //
-//   start ──> listener thread: bind, listen, then per round wait up to 100 ms for a connection
+//   start ──> listener thread: bind, listen, then rounds of one wait (poll) over the listening socket and
+//             every open connection, up to 100 ms:
 //             accept ─> peer not allowed: close unread, log
-//                    ─> read one frame (4,096 bytes a read, 1 s a read, 4 s in all)
-//                    ─> "<HELLO>", "<FREESPACE>", "<VOLUME FETCH>": answer on the connection
-//                    ─> anything else: queue (under m_queue_lock)
-//   main thread ──> message_take (a run of "<VOLUME>" collapses to its newest) ─> execute ─> host
+//             read ─> what arrived, into the connection's own frame reader; the whole frame must come
+//                     within 2 s of the accept, or the connection is dropped
+//                  ─> "<HELLO>", "<FREESPACE>", "<VOLUME FETCH>": answered on the connection as its
+//                     socket takes the bytes (a volume fetch waits for the main thread's reading)
+//                  ─> anything else: queued (under m_queue_lock), while the queue holds less than
+//                     REMOTE_QUEUE_MAX bytes; refused and logged beyond it
+//   main thread ──> run_pending: message_take (a run of "<VOLUME>" collapses to its newest) ─> execute
+//                   ─> host; a play waits for its turn (one per REMOTE_PLAY_INTERVAL_MS, the newest wins)
 //
-// The listener waits in poll rather than sleeping between tries, so a burst of slider moves is served
-// as fast as it comes and an idle server wakes ten times a second to look at the stop flag.
+// No connection waits for another: a client that sends half a frame and stalls holds only its own
+// connection until its deadline, and the listener goes on serving everybody else in the same rounds.
 
 #include "app/remote/remote_server.h"
 
+#include "app/playlist/playing.h"
 #include "framework/net/interface_table.h"
 #include "framework/net/network_startup.h"
 #include "framework/net/socket.h"
+#include "framework/net/socket_error.h"
 #include "framework/os/utf.h"
+#include "framework/os/window/clock.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/path.h"
 #include "framework/platform/security.h"
+#include "framework/platform/system_memory.h"
 #include "framework/platform/thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -35,70 +46,71 @@ namespace {
 constexpr int32_t ACCEPT_WAIT_MS = 100;
 constexpr int32_t START_WAIT_ROUNDS = 100;
 constexpr int32_t START_WAIT_MS = 10;
-constexpr int32_t VOLUME_ANSWER_ROUNDS = 200;
-constexpr int32_t VOLUME_ANSWER_WAIT_MS = 10;
+// A volume fetch waits this long for the main thread's reading, looking every few milliseconds.
+constexpr uint64_t VOLUME_ANSWER_WAIT_MS = 2000;
+constexpr int32_t VOLUME_ANSWER_POLL_MS = 10;
+// Connections the system completes before the listener takes them: room for a burst, so that a client's
+// connection is not turned away (and retried seconds later) while idle ones crowd in.
+constexpr int LISTEN_BACKLOG = 4096;
+// Connections accepted in one round at the most, so the open ones are served between bursts.
+constexpr int32_t ACCEPTS_PER_ROUND = 1024;
+// Reads of one connection in one round at the most, so a fast sender does not hold up the others.
+constexpr int32_t READS_PER_ROUND = 4;
+// After this many bytes of messages have gone through the queue (once it is empty), or of unfinished
+// frames have been dropped, the heap's free memory goes back to the system.
+constexpr size_t MEMORY_RETURN_BYTES = size_t(1) << 20;
 // The reason the system is told for a power command: planned, by an application.
 constexpr uint32_t SHUTDOWN_REASON_PLANNED_APPLICATION = 0x80000000u | 0x00040000u;
 
-uint32_t milliseconds_since(std::chrono::steady_clock::time_point start)
+uint64_t steady_now_ms()
 {
-    return uint32_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count());
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
 }
 
-bool ends_with_nocase(std::string_view text, std::string_view end)
+// "#EXTINF:<seconds>,<title>": the seconds a whole or decimal number (-1 for unknown), the title any text.
+bool extinf_line_is_valid(std::string_view line)
 {
-    if (text.size() < end.size())
+    constexpr std::string_view TAG = "#EXTINF:";
+    if (line.substr(0, TAG.size()) != TAG)
         return false;
-    text = text.substr(text.size() - end.size());
-    for (size_t i = 0; i < end.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != end[i])
+    line.remove_prefix(TAG.size());
+    size_t i = line.substr(0, 1) == "-" ? 1 : 0;
+    const auto digits = [&] {
+        const size_t first = i;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+            ++i;
+        return i > first;
+    };
+    if (!digits())
+        return false;
+    if (i < line.size() && line[i] == '.') {
+        ++i;
+        if (!digits())
             return false;
     }
-    return true;
+    if (i >= line.size() || line[i] != ',')
+        return false;
+    const std::string_view title = line.substr(i + 1);
+    return title.empty() || path_text_is_safe(title);
 }
 
-// Extensions of the files a media player plays: sound formats and playlists.
-constexpr std::string_view PLAYABLE_EXTENSIONS[] = {
-    ".mp3",
-    ".mp2",
-    ".mpa",
-    ".flac",
-    ".wav",
-    ".ogg",
-    ".oga",
-    ".opus",
-    ".m4a",
-    ".aac",
-    ".wma",
-    ".ape",
-    ".mpc",
-    ".wv",
-    ".aif",
-    ".aiff",
-    ".aifc",
-    ".mid",
-    ".midi",
-    ".mka",
-    ".ac3",
-    ".dts",
-    ".au",
-    ".spx",
-    ".tta",
-    ".alac",
-    ".m3u",
-    ".m3u8",
-    ".pls",
-    ".xspf",
-    ".wpl",
-    ".asx",
-};
-
 } // namespace
+
+// One accepted connection on the listener thread.
+struct RemoteServer::Connection {
+    Socket socket;
+    RemoteFrameReader reader;
+    uint64_t deadline_ms = 0; // the frame, then the answer, must be done by then
+    bool frame_taken = false;
+    std::string reply; // what is still to be sent
+    size_t reply_sent = 0;
+    bool volume_waits = false; // a "<VOLUME FETCH>" waits for the main thread's reading
+    uint32_t volume_wanted = 0;
+    int32_t volume_own = -1;
+    uint64_t volume_until_ms = 0;
+};
 
 // ---- Host defaults ----
 
@@ -154,12 +166,8 @@ void RemoteServerHost::event_log(const std::string& text)
 
 bool remote_playable_file_check(const std::string& path)
 {
-    if (path.empty() || path.front() != '/')
-        return false;
-    bool known = false;
-    for (std::string_view extension : PLAYABLE_EXTENSIONS)
-        known = known || ends_with_nocase(path, extension);
-    if (!known)
+    // The whole text is the name: a NUL would make the system open a shorter one than the one checked.
+    if (!path_text_is_safe(path) || path.front() != '/' || !playable_name_is(path))
         return false;
     int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (handle < 0)
@@ -189,24 +197,37 @@ std::string remote_play_text_filter(std::string_view text, int32_t& dropped, int
     dropped = 0;
     kept = 0;
     std::string out;
+    // An "#EXTINF" line describes the path after it: it is kept only together with that path.
+    std::string_view extinf;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         size_t next = end == std::string_view::npos ? text.size() : end + 1;
         std::string_view line = text.substr(start, next - start);
-        std::string_view path = remote_trim(line);
+        std::string_view entry = remote_trim(line);
         start = next;
-        if (path.empty() || path.front() == '#') {
+        if (entry.empty())
+            continue;
+        if (entry == "#EXTM3U" && out.empty() && extinf.empty()) {
             out.append(line);
             continue;
         }
-        if (!remote_playable_file_check(std::string(path))) {
-            ++dropped;
+        if (extinf_line_is_valid(entry)) {
+            dropped += extinf.empty() ? 0 : 1; // a description without its path
+            extinf = line;
+            continue;
+        }
+        if (entry.front() == '#' || !remote_playable_file_check(std::string(entry))) {
+            // The description of a path that is not played goes with it.
+            dropped += extinf.empty() ? 1 : 2;
+            extinf = {};
             continue;
         }
         ++kept;
-        out.append(line);
+        out.append(extinf).append(line);
+        extinf = {};
     }
+    dropped += extinf.empty() ? 0 : 1;
     return out;
 }
 
@@ -292,6 +313,7 @@ void RemoteServer::listener_run()
     }
     listener.local_address = address;
     listener.local_port = m_settings.port;
+    listener.backlog = LISTEN_BACKLOG;
     while (!listener.bind()) {
         if (m_stop.load()
             || !m_host.socket_failure_retry(
@@ -310,88 +332,194 @@ void RemoteServer::listener_run()
     m_bound_port.store(bound_port);
     m_bound_address.store(address.u32_get());
     m_listener_running.store(true);
+    std::vector<SocketWait> waits;
     while (!m_stop.load() && !m_restart.load()) {
-        if (!listener.accept_wait(ACCEPT_WAIT_MS))
-            continue;
-        Socket connection;
-        if (!listener.accept(connection))
-            continue;
-        if (!m_filter.allows(connection.remote_address)) {
-            m_host.event_log("refused a connection from "
-                + std::string(connection.remote_address.text_get().data()) + ": not among the allowed peers");
-            connection.close();
-            continue;
+        // One wait over the listening socket and every connection; it ends at the first deadline.
+        uint64_t now = steady_now_ms();
+        int32_t wait_ms = ACCEPT_WAIT_MS;
+        waits.assign(1, SocketWait { &listener, now >= m_accept_resume_ms, false, false, false });
+        for (const std::unique_ptr<Connection>& connection : m_connections) {
+            const bool sending = connection->reply_sent < connection->reply.size();
+            waits.push_back({ &connection->socket, !connection->frame_taken, sending, false, false });
+            const uint64_t due
+                = connection->volume_waits ? now + VOLUME_ANSWER_POLL_MS : connection->deadline_ms;
+            wait_ms = int32_t(std::min<uint64_t>(uint64_t(wait_ms), due > now ? due - now : 0));
         }
-        connection_serve(connection);
-        connection.close();
+        if (sockets_wait(waits, wait_ms) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(VOLUME_ANSWER_POLL_MS));
+        now = steady_now_ms();
+        size_t kept = 0;
+        size_t freed = 0;
+        for (size_t i = 0; i < m_connections.size(); ++i) {
+            Connection& connection = *m_connections[i];
+            if (connection_serve(connection, waits[i + 1].readable, now)) {
+                m_connections[kept++] = std::move(m_connections[i]);
+                continue;
+            }
+            freed += connection.reader.size();
+            connection.socket.close();
+        }
+        m_connections.resize(kept);
+        m_receiving_bytes -= freed;
+        // Large frames dropped leave the heap's memory free but held; it goes back to the system.
+        if (freed >= MEMORY_RETURN_BYTES)
+            memory_compact();
+        if (waits[0].readable)
+            connections_accept(listener, now);
     }
+    for (const std::unique_ptr<Connection>& connection : m_connections)
+        connection->socket.close();
+    m_connections.clear();
+    m_receiving_bytes = 0;
+    m_accept_resume_ms = 0;
     listener.close();
 }
 
-void RemoteServer::connection_serve(Socket& connection)
+void RemoteServer::connections_accept(Socket& listener, uint64_t now)
 {
-    const auto accepted = std::chrono::steady_clock::now();
-    connection.timeout = int(REMOTE_READ_TIMEOUT_MS);
-    RemoteFrameReader reader;
-    char buffer[REMOTE_READ_CHUNK];
-    for (;;) {
-        int32_t got = connection.receive(buffer, REMOTE_READ_CHUNK, 0);
-        if (got <= 0)
-            break;
-        if (!reader.feed(std::string_view(buffer, size_t(got)))) {
-            m_host.event_log(
-                "dropped a message larger than " + std::to_string(REMOTE_MESSAGE_MAX) + " bytes");
-            return;
+    for (int32_t round = 0; round < ACCEPTS_PER_ROUND; ++round) {
+        auto connection = std::make_unique<Connection>();
+        if (!listener.accept(connection->socket)) {
+            // Out of descriptors: the oldest connection still reading makes room, so that a server held
+            // by idle connections still takes new ones.
+            const auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
+                [](const std::unique_ptr<Connection>& open) { return !open->frame_taken; });
+            if (listener.last_error_get() != WSAEMFILE)
+                return;
+            if (oldest == m_connections.end()) {
+                m_accept_resume_ms = now + ACCEPT_WAIT_MS; // none to give way: try again a little later
+                return;
+            }
+            m_receiving_bytes -= (*oldest)->reader.size();
+            (*oldest)->socket.close();
+            m_connections.erase(oldest);
+            continue;
         }
-        if (reader.is_complete() || milliseconds_since(accepted) > REMOTE_MESSAGE_DEADLINE_MS)
-            break;
+        if (!m_filter.allows(connection->socket.remote_address)) {
+            m_host.event_log("refused a connection from "
+                + std::string(connection->socket.remote_address.text_get().data())
+                + ": not among the allowed peers");
+            connection->socket.close();
+            continue;
+        }
+        connection->socket.non_blocking_set(true);
+        connection->deadline_ms = now + REMOTE_MESSAGE_DEADLINE_MS;
+        m_connections.push_back(std::move(connection));
     }
-    if (!reader.is_complete()) {
-        if (reader.size() > 0)
-            m_host.event_log(
-                "dropped " + std::to_string(reader.size()) + " bytes that ended without a frame suffix");
-        return;
-    }
-    std::string message = reader.message_get();
-    if (message.empty())
-        return;
-    std::string reply;
-    switch (remote_query_get(message)) {
-    case RemoteQuery::Hello:
-        reply = remote_hello_reply_build(m_host.interfaces_get());
-        break;
-    case RemoteQuery::FreeSpace:
-        reply = remote_free_space_reply_build(m_host.host_name_get(), m_host.drives_get());
-        break;
-    case RemoteQuery::VolumeFetch:
-        reply = remote_volume_reply_build(volume_fetch_answer());
-        break;
-    case RemoteQuery::None: {
-        std::lock_guard guard(m_queue_lock);
-        m_queue.push_back(std::move(message));
-        return;
-    }
-    }
-    connection.send(reply.data(), int32_t(reply.size()));
 }
 
-int32_t RemoteServer::volume_fetch_answer()
+bool RemoteServer::connection_serve(Connection& connection, bool readable, uint64_t now)
 {
-    int32_t own = -1;
-    try {
-        own = m_host.volume_read();
-    } catch (...) {
-        own = 65535;
+    if (!connection.frame_taken && readable && !connection_read(connection, now))
+        return false;
+    if (connection.volume_waits) {
+        const bool answered = int32_t(m_volume_answers.load() - connection.volume_wanted) >= 0;
+        if (answered || now >= connection.volume_until_ms || m_stop.load()) {
+            connection.reply
+                = remote_volume_reply_build(answered ? m_volume_exchange.load() : connection.volume_own);
+            connection.volume_waits = false;
+        }
     }
-    const uint32_t wanted = m_volume_answers.load() + 1;
-    if (!m_host.volume_fetch_post())
-        return own;
-    for (int32_t round = 0; round < VOLUME_ANSWER_ROUNDS && !m_stop.load(); ++round) {
-        if (int32_t(m_volume_answers.load() - wanted) >= 0)
-            return m_volume_exchange.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(VOLUME_ANSWER_WAIT_MS));
+    // Sending never waits: what the socket does not take now goes in a later round.
+    if (connection.reply_sent < connection.reply.size()) {
+        const int32_t sent = connection.socket.send_ready(connection.reply.data() + connection.reply_sent,
+            int32_t(connection.reply.size() - connection.reply_sent));
+        if (sent < 0)
+            return false;
+        connection.reply_sent += size_t(sent);
     }
-    return own;
+    if (connection.frame_taken && !connection.volume_waits
+        && connection.reply_sent >= connection.reply.size())
+        return false; // answered, or queued: done
+    if (now < connection.deadline_ms)
+        return true;
+    if (!connection.frame_taken && connection.reader.size() > 0)
+        m_host.event_log("dropped " + std::to_string(connection.reader.size())
+            + " bytes that did not make a frame within " + std::to_string(REMOTE_MESSAGE_DEADLINE_MS)
+            + " ms");
+    return false;
+}
+
+bool RemoteServer::connection_read(Connection& connection, uint64_t now)
+{
+    m_read_buffer.resize(size_t(REMOTE_READ_CHUNK));
+    char* buffer = m_read_buffer.data();
+    for (int32_t round = 0; round < READS_PER_ROUND && !connection.reader.is_complete(); ++round) {
+        const int32_t got = connection.socket.receive_ready(buffer, REMOTE_READ_CHUNK);
+        if (got < 0 && connection.socket.last_error_get() == WSAEWOULDBLOCK)
+            return true;
+        if (got <= 0) {
+            // Closed (or broken) before a suffix: the bytes are dropped.
+            if (connection.reader.size() > 0)
+                m_host.event_log("dropped " + std::to_string(connection.reader.size())
+                    + " bytes that ended without a frame suffix");
+            return false;
+        }
+        if (m_receiving_bytes + size_t(got) > REMOTE_RECEIVING_MAX) {
+            m_host.event_log("dropped a connection: frames still arriving hold "
+                + std::to_string(m_receiving_bytes) + " bytes already");
+            return false;
+        }
+        if (!connection.reader.feed(std::string_view(buffer, size_t(got)))) {
+            m_host.event_log(
+                "dropped a message larger than " + std::to_string(REMOTE_MESSAGE_MAX) + " bytes");
+            return false;
+        }
+        m_receiving_bytes += size_t(got);
+    }
+    if (connection.reader.is_complete())
+        frame_take(connection, now);
+    return true;
+}
+
+void RemoteServer::frame_take(Connection& connection, uint64_t now)
+{
+    m_receiving_bytes -= connection.reader.size();
+    std::string message = connection.reader.message_take();
+    connection.frame_taken = true;
+    connection.deadline_ms = now + REMOTE_REPLY_DEADLINE_MS;
+    if (message.empty())
+        return;
+    switch (remote_query_get(message)) {
+    case RemoteQuery::Hello:
+        connection.reply = remote_hello_reply_build(m_host.interfaces_get());
+        return;
+    case RemoteQuery::FreeSpace:
+        connection.reply = remote_free_space_reply_build(m_host.host_name_get(), m_host.drives_get());
+        return;
+    case RemoteQuery::VolumeFetch:
+        try {
+            connection.volume_own = m_host.volume_read();
+        } catch (...) {
+            connection.volume_own = 65535;
+        }
+        // The main thread's reading is the answer when it comes in time; the listener's own otherwise.
+        connection.volume_wanted = m_volume_answers.load() + 1;
+        connection.volume_waits = m_host.volume_fetch_post();
+        connection.volume_until_ms = now + VOLUME_ANSWER_WAIT_MS;
+        if (!connection.volume_waits)
+            connection.reply = remote_volume_reply_build(connection.volume_own);
+        return;
+    case RemoteQuery::None:
+        queue_push(std::move(message));
+        return;
+    }
+}
+
+void RemoteServer::queue_push(std::string message)
+{
+    size_t held = 0;
+    {
+        std::lock_guard guard(m_queue_lock);
+        held = m_queue_bytes;
+        if (held + message.size() <= REMOTE_QUEUE_MAX) {
+            m_queue_bytes += message.size();
+            m_queue.push_back(std::move(message));
+            return;
+        }
+    }
+    m_host.event_log("refused a message of " + std::to_string(message.size())
+        + " bytes: " + std::to_string(held) + " bytes of messages already wait to be run");
 }
 
 void RemoteServer::volume_exchange_store(int32_t volume)
@@ -405,32 +533,57 @@ bool RemoteServer::message_take(std::string& out)
     std::lock_guard guard(m_queue_lock);
     if (m_queue.empty())
         return false;
-    out = std::move(m_queue.front());
-    m_queue.pop_front();
+    auto take = [&] {
+        m_queue_bytes -= m_queue.front().size();
+        m_queue_bytes_taken += m_queue.front().size();
+        out = std::move(m_queue.front());
+        m_queue.pop_front();
+    };
+    take();
     auto is_volume
         = [](const std::string& message) { return message.compare(0, TAG_VOLUME.size(), TAG_VOLUME) == 0; };
     if (is_volume(out)) {
-        while (!m_queue.empty() && is_volume(m_queue.front())) {
-            out = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
+        while (!m_queue.empty() && is_volume(m_queue.front()))
+            take();
     }
     return true;
 }
 
 bool RemoteServer::run_pending()
 {
-    std::string message;
-    if (!message_take(message))
-        return false;
-    execute(message);
-    return true;
+    bool taken = false;
+    {
+        std::string message;
+        taken = message_take(message);
+        if (taken)
+            execute(message);
+    }
+    play_waiting_run();
+    // Large messages leave the heap's memory free but held; once they are gone it goes back.
+    bool compact = false;
+    {
+        std::lock_guard guard(m_queue_lock);
+        compact = m_queue.empty() && m_queue_bytes_taken >= MEMORY_RETURN_BYTES;
+        if (compact)
+            m_queue_bytes_taken = 0;
+    }
+    if (compact)
+        memory_compact();
+    return taken;
 }
 
 void RemoteServer::queue_clear()
 {
+    m_play_waiting.reset();
     std::lock_guard guard(m_queue_lock);
     m_queue.clear();
+    m_queue_bytes = 0;
+}
+
+size_t RemoteServer::queue_bytes_get()
+{
+    std::lock_guard guard(m_queue_lock);
+    return m_queue_bytes;
 }
 
 void RemoteServer::execute(const std::string& message)
@@ -473,13 +626,35 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
         = remote_play_text_filter(wide ? argument : remote_ansi_to_utf8(argument), dropped, kept);
     if (dropped > 0)
         m_host.event_log("refused " + std::to_string(dropped)
-            + " play entries that name no existing sound or playlist file");
+            + " play lines that are neither an existing sound or playlist file nor an #EXTM3U or #EXTINF "
+              "line");
     if (kept == 0)
         return;
-    if (wide)
-        m_host.play_text(os::utf8_to_utf16(text));
+    // A play that waits is replaced: only the newest of a burst is played after the one played first.
+    m_play_waiting = Play { wide, std::move(text) };
+    play_waiting_run();
+}
+
+uint64_t RemoteServer::play_clock_now()
+{
+    return m_play_clock ? m_play_clock->now_ms() : steady_now_ms();
+}
+
+bool RemoteServer::play_waiting_run()
+{
+    if (!m_play_waiting)
+        return false;
+    const uint64_t now = play_clock_now();
+    if (m_play_last_ms && now - *m_play_last_ms < REMOTE_PLAY_INTERVAL_MS)
+        return true;
+    m_play_last_ms = now;
+    const Play play = std::move(*m_play_waiting);
+    m_play_waiting.reset();
+    if (play.wide)
+        m_host.play_text(os::utf8_to_utf16(play.text));
     else
-        m_host.play_text_ansi(remote_utf8_to_ansi(text));
+        m_host.play_text_ansi(remote_utf8_to_ansi(play.text));
+    return false;
 }
 
 void RemoteServer::power(RemoteCommand command)

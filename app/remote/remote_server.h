@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 
 class Socket;
 struct ThreadRecord;
+namespace os {
+class Clock;
+}
 
 // What the remote-control server needs of the application. The application installs one object for the
 // server's life. The first group runs on the listener thread and must be safe there; the second runs on
@@ -44,7 +48,9 @@ public:
     // ---- Main thread ----
     virtual void volume_set(int32_t volume) = 0;
     // A song or playlist text in the ANSI code page or in UTF-16. Every path in it names an existing audio
-    // or playlist file (the server has dropped the others); the player gets each path as one argument.
+    // or playlist file, and its other lines are "#EXTM3U" and "#EXTINF" lines (the server has dropped the
+    // rest); the player gets each path as one argument. The server hands over one play at a time, at most
+    // one per REMOTE_PLAY_INTERVAL_MS: the host's player for it replaces the one it started before.
     virtual void play_text_ansi(const std::string& text) = 0;
     virtual void play_text(const std::u16string& text) = 0;
     // Keys for the media player configured on this machine. The window the client named is not used:
@@ -63,10 +69,14 @@ struct RemoteServerSettings {
     bool power_commands_allowed = false; // off: shut down, reboot, suspend and hibernate are refused
 };
 
-// The remote-control server: a listener thread accepts one connection at a time, answers "<HELLO>",
-// "<FREESPACE>" and "<VOLUME FETCH>" itself and queues every other message for the main thread, which
-// takes them with message_take and runs them with execute. Flags shared by the two threads are atomics;
-// the queue has its own lock.
+// The least time between two plays handed to the host: plays that come faster wait, and a newer one
+// replaces the one waiting, so a burst of play requests starts only a few players.
+inline constexpr uint32_t REMOTE_PLAY_INTERVAL_MS = 1000;
+
+// The remote-control server: a listener thread serves many connections at once (none waits for another),
+// answers "<HELLO>", "<FREESPACE>" and "<VOLUME FETCH>" itself and queues every other message for the main
+// thread, which runs them with run_pending (or message_take and execute). Flags shared by the two threads
+// are atomics; the queue has its own lock and a bound in bytes (REMOTE_QUEUE_MAX).
 class RemoteServer {
 public:
     explicit RemoteServer(RemoteServerHost& host);
@@ -99,21 +109,41 @@ public:
     // Takes the oldest queued message; a run of "<VOLUME>" messages is taken whole and only its newest
     // one given. False when the queue is empty.
     bool message_take(std::string& out);
-    // Runs one message as the main thread does.
+    // Runs one message as the main thread does. A play waits for its turn (play_waiting_run).
     void execute(const std::string& message);
-    // message_take and execute; false when nothing was queued.
+    // Hands the play that waits to the host once REMOTE_PLAY_INTERVAL_MS have passed since the last one;
+    // true while one still waits.
+    bool play_waiting_run();
+    // One round of the main thread: message_take and execute, then play_waiting_run; false when nothing
+    // was queued.
     bool run_pending();
+    // Empties the queue and forgets a play that waits.
     void queue_clear();
+    // The bytes of the queued messages.
+    size_t queue_bytes_get();
     // The main thread's answer to volume_fetch_post.
     void volume_exchange_store(int32_t volume);
+    // The clock that paces the plays (tests move a virtual one); null: the system's monotonic clock.
+    void play_clock_set(os::Clock* clock) { m_play_clock = clock; }
 
 private:
+    struct Connection;
+    struct Play {
+        bool wide = false;
+        std::string text; // UTF-8, filtered
+    };
+
     static uint32_t listener_entry(void* argument);
     void listener_run();
-    void connection_serve(Socket& connection);
-    int32_t volume_fetch_answer();
+    // One connection's turn in a round; false once it is done with (closed or to be dropped).
+    bool connection_serve(Connection& connection, bool readable, uint64_t now);
+    void connections_accept(Socket& listener, uint64_t now);
+    bool connection_read(Connection& connection, uint64_t now);
+    void frame_take(Connection& connection, uint64_t now);
+    void queue_push(std::string message);
     void play(RemoteCommand command, const std::string& argument);
     void power(RemoteCommand command);
+    uint64_t play_clock_now();
 
     RemoteServerHost& m_host;
     RemoteServerSettings m_settings;
@@ -126,8 +156,19 @@ private:
     std::atomic<uint32_t> m_bound_address { 0 };
     std::mutex m_queue_lock;
     std::deque<std::string> m_queue;
+    size_t m_queue_bytes = 0;
+    size_t m_queue_bytes_taken = 0; // since the last return of memory to the system
     std::atomic<int32_t> m_volume_exchange { -1 };
     std::atomic<uint32_t> m_volume_answers { 0 };
+    // ---- Listener thread ----
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    size_t m_receiving_bytes = 0;
+    uint64_t m_accept_resume_ms = 0; // out of descriptors with none to give way: accepts wait till then
+    std::vector<char> m_read_buffer;
+    // ---- Main thread ----
+    os::Clock* m_play_clock = nullptr;
+    std::optional<Play> m_play_waiting;
+    std::optional<uint64_t> m_play_last_ms;
 };
 
 // The server's address for the clients that read it from a file ("StoreIPFile" on the server, "IPFile"
@@ -153,9 +194,12 @@ private:
 
 // ---- The play tags' safety check ----
 
-// True when the file may be handed to the player: an absolute path to an existing regular file with an
-// audio or playlist extension that is not a program (no "#!" script or ELF header). UTF-8 path.
+// True when the file may be handed to the player: an absolute path without a NUL or another control
+// character, to an existing regular file with an audio or playlist extension that is not a program (no
+// "#!" script or ELF header). UTF-8 path.
 bool remote_playable_file_check(const std::string& path);
-// A play request's text with every line that names no playable file dropped (blank lines and '#' lines
-// of a playlist stay); dropped lines are counted. Lines are UTF-8.
+// A play request's text with only the lines a player may be given: paths of playable files, a leading
+// "#EXTM3U", and each well-formed "#EXTINF:<seconds>,<title>" line that comes before a kept path. Other
+// '#' lines (which some players take as options), paths of files that are not playable and every line
+// with a control character are dropped and counted; blank lines are left out. Lines are UTF-8.
 std::string remote_play_text_filter(std::string_view text, int32_t& dropped, int32_t& kept);

@@ -513,6 +513,60 @@ int32_t Socket::receive_into(void* buffer, String* text, int32_t size, uint32_t 
     }
 }
 
+int32_t Socket::receive_ready(void* buffer, int32_t size)
+{
+    if (!handle_present())
+        return -1;
+    ssize_t got;
+    do {
+        got = ::recv(m_handle, buffer, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        error_store_from_errno();
+        return -1;
+    }
+    m_last_error = 0;
+    return int32_t(got);
+}
+
+int32_t Socket::send_ready(const void* bytes, int32_t length)
+{
+    if (!handle_present())
+        return -1;
+    ssize_t sent;
+    do {
+        sent = ::send(m_handle, bytes, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        error_store_from_errno();
+        return m_last_error == WSAEWOULDBLOCK ? 0 : -1;
+    }
+    m_last_error = 0;
+    return int32_t(sent);
+}
+
+int32_t sockets_wait(std::vector<SocketWait>& sockets, int32_t milliseconds)
+{
+    std::vector<pollfd> entries(sockets.size());
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        const SocketWait& wait = sockets[i];
+        entries[i].fd = wait.socket ? wait.socket->handle_get() : -1;
+        entries[i].events = short((wait.want_read ? POLLIN : 0) | (wait.want_write ? POLLOUT : 0));
+    }
+    int ready;
+    do {
+        ready = ::poll(entries.data(), nfds_t(entries.size()), milliseconds < 0 ? 0 : int(milliseconds));
+    } while (ready < 0 && errno == EINTR);
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        // A closed side or an error is news for a reader and a writer alike: their next call tells which.
+        const short found = ready > 0 ? entries[i].revents : short(0);
+        const bool broken = (found & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        sockets[i].readable = sockets[i].want_read && ((found & POLLIN) || broken);
+        sockets[i].writable = sockets[i].want_write && ((found & POLLOUT) || broken);
+    }
+    return ready < 0 ? -1 : int32_t(ready);
+}
+
 void Socket::wait_readable(uint32_t milliseconds)
 {
     // The pause between two polls of the waiting data ends early when data arrives, so a stream

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SOCKS_Proxy;
 
@@ -28,6 +29,21 @@ inline constexpr uint32_t RECEIVE_OUT_OF_BAND = 0x20;
 inline constexpr int32_t SOCKET_RECEIVE_MAX = 1048576;
 
 enum class SocketKind { Tcp, Udp };
+
+class Socket;
+
+// One socket of sockets_wait: what to wait for, and what it found.
+struct SocketWait {
+    Socket* socket = nullptr;
+    bool want_read = false; // data, a closed side or an error; on a listening socket a connection
+    bool want_write = false; // room to send
+    bool readable = false;
+    bool writable = false;
+};
+// Waits up to the given milliseconds until one of the sockets is ready, so that one thread serves many
+// connections and none waits for another. The number of sockets ready (0 when the time ran out); -1 on a
+// failure of the wait itself.
+int32_t sockets_wait(std::vector<SocketWait>& sockets, int32_t milliseconds);
 
 // The framework's one socket: a blocking IPv4 TCP (or UDP) socket with a per-call time-out in milliseconds,
 // an optional SOCKS5 proxy and a last-error code of its own (Winsock numbers, see socket_error.h). Every
@@ -82,6 +98,12 @@ public:
     }
     // length 0x7fffffff means up to the terminating zero.
     bool send(const void* bytes, int32_t length);
+    // Never waiting, for a thread that serves many connections (sockets_wait tells which are ready):
+    // receive_ready gives the bytes received (> 0), 0 once the peer has closed its side, -1 when nothing
+    // is waiting (last error WSAEWOULDBLOCK) or on a failure; send_ready gives the bytes the system took
+    // now (0 when it has no room), -1 on a failure.
+    int32_t receive_ready(void* buffer, int32_t size);
+    int32_t send_ready(const void* bytes, int32_t length);
     // The number of bytes received; last_error tells why a short receive ended.
     int32_t receive(void* buffer, int32_t size, uint32_t flags);
     int32_t receive_string(String& target, int32_t size, uint32_t flags);

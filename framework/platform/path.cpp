@@ -119,6 +119,32 @@ bool path_wide_to_native(const String& path, String& out)
     return true;
 }
 
+bool path_text_is_safe(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return false;
+        // U+0080..U+009F in UTF-8: 0xC2 and a second byte of 0x80..0x9F.
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F
+            && static_cast<unsigned char>(text[i + 1]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool path_text_is_safe_wide(std::u16string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char16_t unit : text)
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F))
+            return false;
+    return true;
+}
+
 // ---- Separators and indices ----
 
 int32_t last_separator(const String& path)

@@ -3,6 +3,7 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <string_view>
 
 template <typename T> class Deque;
 
@@ -159,6 +160,13 @@ bool extension_equals_any(const char* extension, const char* first, ...);
 // 0x800 turns backslashes into separators first (narrow form).
 bool path_is_valid(const String& path, uint32_t flags);
 bool path_is_valid_wide(const String& path, uint32_t flags);
+// True when a path text may be handed to the system as it is: not empty, and free of NUL and every other
+// control character (C0, DEL and C1). A NUL would cut the name short at the system's call, so that a check
+// made on the whole text no longer speaks for the file opened; the others change what a program reads
+// from the name (line breaks in a playlist, escapes on a terminal). Every call that opens, runs or hands
+// over a file named by outside text asks this first. The narrow form takes UTF-8.
+bool path_text_is_safe(std::string_view text);
+bool path_text_is_safe_wide(std::u16string_view text);
 bool file_name_is_valid_wide(const String& name, uint32_t flags);
 void file_name_sanitize(String& name, uint32_t flags);
 int32_t file_name_number(String& name, int32_t number, uint32_t flags);

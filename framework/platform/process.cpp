@@ -131,6 +131,12 @@ uint32_t reaper(void* argument)
     return 0;
 }
 
+// Nobody waits for this child: a thread of its own reaps it when it ends.
+void reaper_start(pid_t child)
+{
+    thread_handle_close(thread_create(reaper, reinterpret_cast<void*>(intptr_t(child)), PRIORITY_NORMAL, 0));
+}
+
 uint32_t exit_code_of(int status)
 {
     if (WIFEXITED(status))
@@ -197,6 +203,18 @@ bool arguments_of(Deque<String>& arguments, std::vector<std::string>& native, st
     return true;
 }
 
+// True when the system takes the argument vector as it is: the program's name is a safe path text and no
+// argument holds a NUL, which would end it early; else false with ERROR_INVALID_PARAMETER.
+bool arguments_are_whole(const std::vector<std::string>& native)
+{
+    bool whole = !native.empty() && path_text_is_safe(native[0]);
+    for (size_t i = 1; whole && i < native.size(); ++i)
+        whole = native[i].find('\0') == std::string::npos;
+    if (!whole)
+        last_error_set(ERROR_INVALID_PARAMETER);
+    return whole;
+}
+
 // The command line of an argument vector, as failure reports show it.
 String command_line_of(Deque<String>& arguments)
 {
@@ -222,9 +240,15 @@ short spawn_attributes_init(posix_spawnattr_t& attributes)
     return POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 }
 
+// run_vector's own flag: the child leads a process group of its own and nobody reaps it here (ProcessGroup
+// does).
+constexpr uint32_t RUN_GROUP_LEADER = 0x40000000;
+
 uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, const String& command_line,
     uint32_t flags, const String& working_folder, int32_t* process_id)
 {
+    if (!arguments_are_whole(native))
+        return PROCESS_NOT_STARTED;
     std::u16string folder_text = wide_of(working_folder);
     trim(folder_text);
     String folder = string_of(folder_text);
@@ -235,7 +259,7 @@ uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, 
             folder = program_folder;
     }
     std::string native_folder;
-    if (!folder.is_empty() && !native_of(folder, native_folder)) {
+    if (!folder.is_empty() && (!native_of(folder, native_folder) || !path_text_is_safe(native_folder))) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return PROCESS_NOT_STARTED;
     }
@@ -254,6 +278,10 @@ uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, 
         posix_spawnattr_setschedparam(&attributes, &parameter);
         spawn_flags |= POSIX_SPAWN_SETSCHEDULER;
     }
+    if (flags & RUN_GROUP_LEADER) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        spawn_flags |= POSIX_SPAWN_SETPGROUP;
+    }
     posix_spawnattr_setflags(&attributes, spawn_flags);
 
     pid_t child = 0;
@@ -271,11 +299,10 @@ uint32_t run_vector(std::vector<std::string>& native, std::vector<char*>& argv, 
         setpriority(PRIO_PROCESS, id_t(child), HIGH_PRIORITY_NICE); // skipped where not permitted
     if (process_id)
         *process_id = child;
+    if (flags & RUN_GROUP_LEADER)
+        return PROCESS_NOT_WAITED;
     if (!(flags & PROCESS_WAIT)) {
-        // Nobody waits for this child: a thread of its own reaps it when it ends.
-        ThreadHandle thread
-            = thread_create(reaper, reinterpret_cast<void*>(intptr_t(child)), PRIORITY_NORMAL, 0);
-        thread_handle_close(thread);
+        reaper_start(child);
         return PROCESS_NOT_WAITED;
     }
     return child_wait(child, (flags & PROCESS_PUMP_MESSAGES) != 0);
@@ -288,6 +315,23 @@ uint32_t run(Deque<String>& arguments, uint32_t flags, const String& working_fol
     if (!arguments_of(arguments, native, argv))
         return PROCESS_NOT_STARTED;
     return run_vector(native, argv, command_line_of(arguments), flags, working_folder, process_id);
+}
+
+// run_vector over UTF-8 arguments handed over as they are.
+uint32_t run_native(const std::vector<std::string>& arguments, uint32_t flags, const String& working_folder,
+    int32_t* process_id)
+{
+    if (arguments.empty() || arguments[0].empty()) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return PROCESS_NOT_STARTED;
+    }
+    std::vector<std::string> native = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : native)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const String command_line = wide_of_native(native[0].data(), native[0].size());
+    return run_vector(native, argv, command_line, flags, working_folder, process_id);
 }
 
 // The inhibitor child of sleep_prevent and the state it stands for.
@@ -613,18 +657,42 @@ bool system_shutting_down()
 uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags,
     const String& working_folder, int32_t* process_id)
 {
-    if (arguments.empty() || arguments[0].empty()) {
-        last_error_set(ERROR_INVALID_PARAMETER);
-        return PROCESS_NOT_STARTED;
-    }
-    std::vector<std::string> native = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : native)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const String command_line = wide_of_native(native[0].data(), native[0].size());
-    return run_vector(
-        native, argv, command_line, flags & ~PROCESS_PROGRAM_FOLDER, working_folder, process_id);
+    return run_native(
+        arguments, flags & ~(PROCESS_PROGRAM_FOLDER | RUN_GROUP_LEADER), working_folder, process_id);
+}
+
+// ---- Process groups ----
+
+ProcessGroup::~ProcessGroup()
+{
+    // The programs go on; their leader is reaped whenever it ends.
+    if (m_leader > 0)
+        reaper_start(m_leader);
+}
+
+bool ProcessGroup::start(const std::vector<std::string>& arguments)
+{
+    end();
+    int32_t leader = 0;
+    if (run_native(arguments, RUN_GROUP_LEADER, String(), &leader) == PROCESS_NOT_STARTED)
+        return false;
+    m_leader = leader;
+    return true;
+}
+
+void ProcessGroup::end()
+{
+    if (m_leader <= 0)
+        return;
+    // The leader is not reaped yet, so the group's id is still this group's own, even once the leader
+    // has ended and only the programs it started remain.
+    ::kill(-m_leader, SIGTERM);
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(m_leader, &status, WNOHANG)) < 0 && errno == EINTR) { }
+    if (done == 0)
+        reaper_start(m_leader);
+    m_leader = 0;
 }
 
 bool process_run_argv_output(
@@ -635,6 +703,8 @@ bool process_run_argv_output(
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
+    if (!arguments_are_whole(arguments))
+        return false;
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
         last_error_set_from_errno();

@@ -73,8 +73,33 @@ uint32_t process_run_arguments_wide(
 
 // The same for an argument vector of UTF-8 texts, handed to the program as they are (no splitting, no
 // quoting): the way to pass file names and addresses that come from outside.
+// Every form refuses (PROCESS_NOT_STARTED, ERROR_INVALID_PARAMETER) a program name or working folder that
+// is not a safe path text (path_text_is_safe) and an argument with a NUL, which the system would cut short.
 uint32_t process_run_argv(const std::vector<std::string>& arguments, uint32_t flags,
     const String& working_folder, int32_t* process_id);
+
+// A program started in a process group of its own, so that it and the programs it starts in turn end
+// together. Its leader is reaped only when the group is ended (or given up), never before: until then its
+// process id stays taken, so the group's id cannot pass to an unrelated group even after the leader ended.
+class ProcessGroup {
+public:
+    ProcessGroup() = default;
+    // The programs go on running; the leader is reaped whenever it ends.
+    ~ProcessGroup();
+    ProcessGroup(const ProcessGroup&) = delete;
+    ProcessGroup& operator=(const ProcessGroup&) = delete;
+
+    // Ends the group started before, then starts the program (UTF-8 arguments as process_run_argv, the
+    // current folder) without waiting. False, with the last error, when it could not be started.
+    bool start(const std::vector<std::string>& arguments);
+    // Asks every process of the group to end (SIGTERM); nothing when none was started.
+    void end();
+    // The leader's process id; 0 when no group is held.
+    int32_t leader_get() const { return m_leader; }
+
+private:
+    int32_t m_leader = 0;
+};
 
 // Runs a program from its argument vector (UTF-8, handed over as they are) and waits for it, the GUI
 // thread's windows kept painted and their input dropped meanwhile (the program stands for a modal

@@ -78,7 +78,8 @@ bool shell_execute_wide(
     }
     std::string native_file;
     std::string native_folder;
-    if (!native_of(file, native_file) || (!folder.is_empty() && !native_of(folder, native_folder))) {
+    if (!native_of(file, native_file) || !path_text_is_safe(native_file)
+        || (!folder.is_empty() && (!native_of(folder, native_folder) || !path_text_is_safe(native_folder)))) {
         last_error_set(ERROR_INVALID_NAME);
         return false;
     }
@@ -164,7 +165,7 @@ bool shell_address_open(const String& address)
         return false;
     }
     std::string native;
-    if (!native_of(ansi_to_wide(address), native)) {
+    if (!native_of(ansi_to_wide(address), native) || !path_text_is_safe(native)) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }

@@ -25,6 +25,8 @@ ShellRunner shell_runner_set(ShellRunner runner); // null restores the default; 
 
 // Opens a file, folder or address. A file that is a program (a regular file the user may execute) is run
 // with its parameters, split by the command-line rules; anything else goes to xdg-open as one argument.
+// A file or folder name that is not a safe path text (path_text_is_safe: a NUL or another control
+// character) is refused with ERROR_INVALID_NAME before anything runs.
 // Verbs: none, "open", "edit" and "explore" open; "runas" is refused; any other verb fails with
 // ERROR_NOT_SUPPORTED. Narrow texts: the file and folder in the path form, parameters and verb ANSI.
 bool shell_execute(

@@ -10,7 +10,7 @@ struct KeyLogClient::Connection {
     ::Window window = 0;
 };
 
-KeyLogClient::KeyLogClient()
+KeyLogClient::KeyLogClient(const std::string& caption)
     : m(new Connection)
 {
     Display*& m_display = m->display;
@@ -21,7 +21,7 @@ KeyLogClient::KeyLogClient()
     const int screen = DefaultScreen(m_display);
     m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 60, 60, 200, 120, 0,
         BlackPixel(m_display, screen), WhitePixel(m_display, screen));
-    XStoreName(m_display, m_window, "Key Log Player");
+    XStoreName(m_display, m_window, caption.c_str());
     static const char class_hint[] = "keylog\0TembrolaKeyLog"; // instance and class, each ending in a zero
     XChangeProperty(m_display, m_window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
         reinterpret_cast<const unsigned char*>(class_hint), sizeof class_hint);

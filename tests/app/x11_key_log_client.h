@@ -1,7 +1,7 @@
 #pragma once
 // A test client that stands in for a media player on the X server: a plain X window of class
-// "TembrolaKeyLog" with the caption "Key Log Player", on a connection of its own, that logs the key
-// events typed into it. (No X11 types here: the framework's own Window must not meet Xlib's.)
+// "TembrolaKeyLog" with the caption "Key Log Player" (or one given), on a connection of its own, that logs
+// the key events typed into it. (No X11 types here: the framework's own Window must not meet Xlib's.)
 
 #include <cstddef>
 #include <string>
@@ -9,7 +9,7 @@
 
 class KeyLogClient {
 public:
-    KeyLogClient();
+    explicit KeyLogClient(const std::string& caption = "Key Log Player");
     ~KeyLogClient();
     KeyLogClient(const KeyLogClient&) = delete;
     KeyLogClient& operator=(const KeyLogClient&) = delete;

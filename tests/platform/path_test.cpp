@@ -353,6 +353,34 @@ namespace {
         }
     }
 
+    TEST(PathValidityTest, TextsWithControlCharactersAreNotSafe)
+    {
+        struct Row {
+            std::string_view utf8;
+            std::u16string_view wide;
+            bool safe;
+        };
+        using namespace std::string_view_literals;
+        const Row rows[] = {
+            { "/m/a b.mp3"sv, u"/m/a b.mp3"sv, true },
+            { "/m/\xc3\xa9t\xc3\xa9.mp3"sv, u"/m/\u00e9t\u00e9.mp3"sv, true },
+            { "/m/\xc2\xa0x.mp3"sv, u"/m/\u00a0x.mp3"sv, true }, // no-break space is text
+            { ""sv, u""sv, false },
+            { "/etc/passwd\0/x.mp3"sv, u"/etc/passwd\0/x.mp3"sv, false },
+            { "/m/a.mp3\n#EXTVLCOPT:x"sv, u"/m/a.mp3\n#EXTVLCOPT:x"sv, false },
+            { "/m/a\r.mp3"sv, u"/m/a\r.mp3"sv, false },
+            { "/m/\x1b[2Ja.mp3"sv, u"/m/\x1b[2Ja.mp3"sv, false },
+            { "/m/a\x7f.mp3"sv, u"/m/a\x7f.mp3"sv, false },
+            { "/m/a\xc2\x9b.mp3"sv, u"/m/a\x9b.mp3"sv, false }, // C1 control (CSI)
+            { "/m/a\t.mp3"sv, u"/m/a\t.mp3"sv, false },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.utf8));
+            EXPECT_EQ(path_text_is_safe(row.utf8), row.safe);
+            EXPECT_EQ(path_text_is_safe_wide(row.wide), row.safe);
+        }
+    }
+
     TEST(PathValidityTest, FileNamesAndTheirCleaning)
     {
         EXPECT_TRUE(file_name_is_valid_wide(W(u"song.mp3"), 0));

@@ -2,8 +2,12 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/process.h"
 #include "tests/platform/headless_window.h"
+#include "tests/platform/platform_test_folder.h"
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -131,6 +135,74 @@ namespace {
         EXPECT_EQ(wide(s_shown),
             u"Unable to create process:\r\nno-such-program-here\r\n\r\n"
             u"The system cannot find the file specified.");
+    }
+
+    // The system takes each argument up to its first NUL: a program would get a name other than the one
+    // checked. Such vectors, and program names or folders with control characters, start nothing.
+    TEST(ProcessRunTest, ArgumentsTheSystemWouldCutShortAreRefused)
+    {
+        TestFolder folder;
+        const std::string cut = folder.at("ran") + std::string(1, '\0') + "/x.mp3";
+        const std::vector<std::string> touch = { "sh", "-c", "touch \"$1\"", "sh", cut };
+        EXPECT_EQ(process_run_argv(touch, PROCESS_WAIT, String(), nullptr), PROCESS_NOT_STARTED);
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+        std::string output;
+        uint32_t exit_code = 0;
+        EXPECT_FALSE(process_run_argv_output(touch, 1024, output, exit_code));
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+        EXPECT_FALSE(std::filesystem::exists(folder.at("ran")));
+
+        EXPECT_EQ(process_run_argv({ "/bin/true\n" }, PROCESS_WAIT, String(), nullptr), PROCESS_NOT_STARTED);
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(
+            process_run_argv({ "true" }, PROCESS_WAIT, String(u"/tmp\x1b"), nullptr), PROCESS_NOT_STARTED);
+        EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+        // Line breaks inside an argument that is no program name are the program's business.
+        EXPECT_EQ(process_run_argv(
+                      { "sh", "-c", "test \"$1\" = 'a\nb'", "sh", "a\nb" }, PROCESS_WAIT, String(), nullptr),
+            0u);
+    }
+
+    // Whether a process has ended: gone, or a zombie that nobody reaps (an orphan under a PID 1 that does
+    // not reap). Waits up to ten seconds for it.
+    bool process_ended_wait(int32_t id)
+    {
+        for (int round = 0; round < 200; ++round) {
+            std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line))
+                return true;
+            const size_t close = line.rfind(')');
+            if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    TEST(ProcessGroupTest, ANewStartEndsTheGroupBeforeWithWhatItStarted)
+    {
+        TestFolder folder;
+        ProcessGroup group;
+        ASSERT_TRUE(group.start({ "sleep", "60" }));
+        const int32_t first = group.leader_get();
+        ASSERT_GT(first, 0);
+        // The second leader starts a program and ends at once: the program stays in its group.
+        const std::string pid_file = folder.at("pid");
+        ASSERT_TRUE(group.start(
+            { "sh", "-c", "sleep 60 & echo $! > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh", pid_file }));
+        EXPECT_TRUE(process_ended_wait(first));
+        int32_t started = 0;
+        for (int round = 0; round < 200 && started == 0; ++round) {
+            std::ifstream(pid_file) >> started;
+            if (started == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_GT(started, 0);
+        EXPECT_EQ(::kill(started, 0), 0); // still running
+        group.end();
+        EXPECT_EQ(group.leader_get(), 0);
+        EXPECT_TRUE(process_ended_wait(started));
     }
 
     TEST(ProcessRunTest, WithoutWaitingTheChildIsStartedAndReaped)

@@ -49,7 +49,6 @@ namespace {
             "$(touch pwned)",
             "`id`",
             "quote\"in'side",
-            "line\nbreak",
             "*?[x]",
             "\xc3\xa9t\xc3\xa9",
         };
@@ -61,6 +60,29 @@ namespace {
             EXPECT_EQ(g_arguments[0], "xdg-open");
             EXPECT_EQ(g_arguments[1], m_folder.at(name));
         }
+    }
+
+    // A control character in a name would change what the program reads from it; a NUL would cut it short
+    // at the system's call. Neither is handed over, and nothing runs.
+    TEST_F(ShellTest, NamesWithControlCharactersAreRefusedBeforeAnythingRuns)
+    {
+        const std::u16string names[] = {
+            u"line\nbreak.mp3",
+            u"cr\r.mp3",
+            u"esc\x1b[2J.mp3",
+            std::u16string(u"/etc/passwd\0/x.mp3", 19),
+        };
+        for (const std::u16string& name : names) {
+            SCOPED_TRACE(std::string(name.begin(), name.end()));
+            String file;
+            file.assign_wide(name.data(), int32_t(name.size()));
+            EXPECT_FALSE(shell_open_wide(file, String(), SW_SHOWNORMAL));
+            EXPECT_EQ(last_error_get(), ERROR_INVALID_NAME);
+        }
+        m_folder.write("x.mp3", "x");
+        EXPECT_FALSE(shell_open_wide(m_folder.wide("x.mp3"), String(u"/tmp\n"), SW_SHOWNORMAL));
+        EXPECT_FALSE(shell_address_open(String("https://example.org/\r\nHost: x")));
+        EXPECT_EQ(g_runs, 0);
     }
 
     TEST_F(ShellTest, ANameThatLooksLikeAnOptionBecomesARelativePath)

@@ -4,10 +4,12 @@
 #include "app/playlist/playing.h"
 #include "app/playlist/playlist_generator.h"
 #include "framework/core/random.h"
+#include "framework/platform/process.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/audio/audio_fixtures.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +21,7 @@ namespace {
 
     std::vector<std::vector<std::string>> g_launched;
 
-    bool recording_runner(const std::vector<std::string>& arguments)
+    bool recording_runner(const std::vector<std::string>& arguments, ProcessGroup*)
     {
         g_launched.push_back(arguments);
         return true;
@@ -147,6 +149,123 @@ TEST_F(PlayingTest, OverriddenPlaylistPathAndWriteFailures)
         0u)
         << shown[0];
     EXPECT_EQ(g_launched.size(), 1u); // a failed write plays nothing
+}
+
+// A project names where its playlist goes, and a project may come from anybody: "OverridePlaylist" with
+// any file overwrote that file, and a link at the playlist's name was followed to the file it named.
+TEST_F(PlayingTest, PlaylistsAreWrittenOnlyOverPlaylistsAndNeverThroughALink)
+{
+    const auto file_put = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    struct Refused {
+        const char* name;
+        std::string content;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        { "notes.txt", "my notes\n", "ends in .m3u or .m3u8" },
+        { "profile.m3u", "export PATH=/tmp:$PATH\n", "is not a playlist" },
+        { "binary.m3u",
+            std::string("/m/a.mp3\n\x7f"
+                        "ELF\x01\x01",
+                14),
+            "is not a playlist" },
+    };
+    options.override_playlist = true;
+    Playback playback(library, options);
+    for (const Refused& target : refused) {
+        SCOPED_TRACE(target.name);
+        const std::string path = home.at(target.name);
+        file_put(path, target.content);
+        options.playlist_filepath = wide_from_utf8(path);
+        EXPECT_FALSE(playback.play_text(W(u"/m/a.mp3\r\n/m/b.mp3")));
+        EXPECT_EQ(file_read(path), target.content);
+        const std::vector<std::string> shown = notices_take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind("Failed to save the playlist to \"" + path + "\".\r\n\r\n", 0), 0u)
+            << shown[0];
+        EXPECT_NE(shown[0].find(target.reason), std::string::npos) << shown[0];
+    }
+    // Playlists, with or without the header, and an empty file are replaced.
+    for (const std::string& content : { std::string(), std::string("#EXTM3U\r\n/old.mp3\r\n"),
+             std::string("/m/old.mp3\n\nrelative song.flac\r\nhttp://radio.example/stream\n") }) {
+        SCOPED_TRACE(content);
+        const std::string path = home.at("list.m3u");
+        file_put(path, content);
+        options.playlist_filepath = wide_from_utf8(path);
+        ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3\r\n/m/b.mp3")));
+        EXPECT_EQ(file_read(path), "#EXTM3U\r\n/m/a.mp3\r\n/m/b.mp3");
+    }
+    EXPECT_EQ(g_launched.size(), 3u);
+
+    // A link at the program's own playlist name: the file it names stays as it is.
+    options.override_playlist = false;
+    const std::string outside = home.at("bashrc");
+    file_put(outside, "alias ls=ls\n");
+    std::filesystem::create_directories(data_folder);
+    std::filesystem::create_symlink(outside, data_folder + "/playlist.m3u");
+    EXPECT_FALSE(playback.play_text(W(u"/m/a.mp3\r\n/m/b.mp3")));
+    EXPECT_EQ(file_read(outside), "alias ls=ls\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(data_folder + "/playlist.m3u"));
+    const std::vector<std::string> shown = notices_take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("symbolic link"), std::string::npos) << shown[0];
+    EXPECT_EQ(g_launched.size(), 3u);
+}
+
+// A NUL cut the name short at the system's call, so the player got another file than the one named.
+TEST_F(PlayingTest, PathsWithANulOrAControlCharacterAreNotHandedOver)
+{
+    Playback playback(library, options);
+    for (const std::u16string& path : { std::u16string(u"/etc/passwd\0/x.mp3", 18),
+             std::u16string(u"/m/a\x1b[2J.mp3"), std::u16string(u"/m/\u00e9\x9b.mp3") }) {
+        EXPECT_FALSE(playback.play_text(W(path)));
+        const std::vector<std::string> shown = notices_take();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(PLAY_FAILED_OPEN_TEXT, 0), 0u) << shown[0];
+    }
+    EXPECT_TRUE(g_launched.empty());
+}
+
+// The server's players: each play ends the one started before, so plays never pile up players.
+TEST_F(PlayingTest, APlayInAPlayerGroupEndsThePlayerStartedBefore)
+{
+    player_runner_set(nullptr); // the real spawning
+    const std::string started = home.at("started");
+    options.use_player = true;
+    options.player
+        = wide_from_utf8(write_script("fake player", "echo $$ >> \"" + started + "\"\nexec sleep 60\n"));
+    const auto players = [&](size_t count) {
+        std::vector<int> ids;
+        for (int round = 0; round < 600 && ids.size() < count; ++round) {
+            ids.clear();
+            std::ifstream in(started);
+            for (int id = 0; in >> id;)
+                ids.push_back(id);
+            if (ids.size() < count)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ids;
+    };
+    const auto ended = [](int id) {
+        for (int round = 0; round < 600 && ::kill(id, 0) == 0; ++round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ::kill(id, 0) != 0;
+    };
+    ProcessGroup group;
+    Playback playback(library, options);
+    playback.player_group = &group;
+    ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3")));
+    const std::vector<int> first = players(1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(playback.play_text(W(u"/m/b.mp3")));
+    const std::vector<int> both = players(2);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_TRUE(ended(both[0]));
+    EXPECT_EQ(::kill(both[1], 0), 0);
+    group.end();
+    EXPECT_TRUE(ended(both[1]));
 }
 
 TEST_F(PlayingTest, ChosenPlayerGetsThePathAsOneArgumentAndNothingRuns)

@@ -55,6 +55,10 @@ TEST(RemoteProtocol, ReaderCutsTheMessageOutOfTheConnectionsBytes)
             ASSERT_TRUE(reader.feed(segment));
         EXPECT_EQ(reader.is_complete(), row.complete);
         EXPECT_EQ(reader.message_get(), row.message);
+        EXPECT_EQ(reader.message_take(), row.message);
+        if (row.complete) {
+            EXPECT_EQ(reader.size(), 0u);
+        }
     }
 }
 

@@ -3,21 +3,28 @@
 // what the server asks of it.
 
 #include "app/remote/remote_server.h"
+#include "framework/os/window/clock.h"
 #include "framework/platform/security.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -104,6 +111,19 @@ namespace {
         }
         ~RawClient() { ::close(m_handle); }
         bool is_connected() const { return m_connected; }
+        // A receive waits at most this long (the reads below then end as if the server had closed).
+        void receive_timeout_set(int seconds)
+        {
+            timeval limit { seconds, 0 };
+            ::setsockopt(m_handle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        }
+        // True when the server closed the connection (rather than the receive timing out).
+        bool closed_by_server()
+        {
+            char byte = 0;
+            const ssize_t got = ::recv(m_handle, &byte, 1, 0);
+            return got == 0 || (got < 0 && errno == ECONNRESET);
+        }
         void write(std::string_view bytes)
         {
             ASSERT_EQ(::send(m_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
@@ -147,6 +167,7 @@ namespace {
         void SetUp() override
         {
             app.server = &server;
+            server.play_clock_set(&clock);
             ASSERT_TRUE(start({}));
             m_folder = ::testing::TempDir() + "remote_server_test_" + std::to_string(::getpid());
             std::filesystem::remove_all(m_folder);
@@ -176,10 +197,20 @@ namespace {
             client.write_end();
             client.read_all(); // the server has handled the connection once it closes it
         }
+        // Runs what is queued, and the plays that wait for their turn.
         std::vector<std::string> run_all()
         {
-            while (server.run_pending()) { }
+            do {
+                while (server.run_pending()) { }
+                clock.advance(REMOTE_PLAY_INTERVAL_MS);
+            } while (server.play_waiting_run());
             return app.calls;
+        }
+        size_t log_count(const std::string& part)
+        {
+            const std::vector<std::string> log = app.log_get();
+            return size_t(std::count_if(log.begin(), log.end(),
+                [&](const std::string& line) { return line.find(part) != std::string::npos; }));
         }
         std::string file_make(const std::string& name, const std::string& content, mode_t mode)
         {
@@ -191,6 +222,7 @@ namespace {
 
         FakeApplication app;
         RemoteServer server { app };
+        os::VirtualClock clock;
         std::string m_folder;
     };
 
@@ -347,6 +379,180 @@ TEST_F(RemoteServerTest, PlayTagsPlayOnlyExistingSoundAndPlaylistFiles)
     send_frame(remote_frame_build(TAG_PLAY_SINGLE, song));
     send_frame(remote_frame_build(TAG_PLAY_LIST_W, "#EXTM3U\n" + script + "\n" + song + "\n"));
     EXPECT_EQ(run_all(), (std::vector<std::string> { "play ansi " + song, "play #EXTM3U\n" + song }));
+}
+
+// The check looked at the whole text, the system at the text up to its first NUL: "/etc/passwd\0/x.mp3"
+// passed as an MP3 and the player got /etc/passwd. A path with a NUL or any other control character
+// is refused in every play tag.
+TEST_F(RemoteServerTest, PlayPathsWithANulOrAControlCharacterAreRefused)
+{
+    const std::string secret = file_make("secret", "root:x:0:0:root:/root:/bin/bash\n", 0644);
+    const std::string bell = file_make("bell\a.mp3", "ID3", 0644);
+    const std::string cut = secret + std::string(1, '\0') + "/x.mp3";
+    const std::string song = file_make("song.mp3", "ID3", 0644);
+    for (std::string_view tag : { TAG_PLAY_SINGLE, TAG_PLAY_SINGLE_W, TAG_PLAY_LIST, TAG_PLAY_LIST_W }) {
+        send_frame(remote_frame_build(tag, cut));
+        send_frame(remote_frame_build(tag, bell));
+    }
+    send_frame(remote_frame_build(TAG_PLAY_LIST_W, "#EXTM3U\n" + cut + "\n" + bell + "\n" + song + "\n"));
+    EXPECT_EQ(run_all(), std::vector<std::string> { "play #EXTM3U\n" + song });
+    EXPECT_EQ(log_count("refused"), 9u);
+}
+
+// '#' lines reached the playlist file as they came, and some players take "#EXTVLCOPT:" lines as options.
+TEST_F(RemoteServerTest, PlayListsKeepOnlyPathsTheHeaderAndWellFormedExtinfLines)
+{
+    const std::string song = file_make("song.mp3", "ID3", 0644);
+    const std::string missing = m_folder + "/missing.mp3";
+    send_frame(remote_frame_build(TAG_PLAY_LIST_W,
+        "#EXTM3U\n#EXTVLCOPT:run-time=1\n#EXTINF:123,Artist - Title\n" + song + "\n#EXTINF:abc,Bad\n" + song
+            + "\n#PLAYLIST:x\n#EXTINF:-1,Gone\n" + missing + "\n#EXTINF:1,a\rb\n" + song
+            + "\n#EXTINF:7.5,Last\n" + song + "\n#EXTM3U\n"));
+    EXPECT_EQ(run_all(),
+        std::vector<std::string> { "play #EXTM3U\n#EXTINF:123,Artist - Title\n" + song + "\n" + song + "\n"
+            + song + "\n#EXTINF:7.5,Last\n" + song + "\n" });
+
+    int32_t dropped = 0;
+    int32_t kept = 0;
+    EXPECT_EQ(remote_play_text_filter("#EXTVLCOPT:x\n#EXTINF:5,Title\n", dropped, kept), "");
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(kept, 0);
+}
+
+// Two hundred plays in a burst started two hundred players. Plays are handed over one at a time and at
+// most one per interval; a play that waits is replaced by a newer one.
+TEST_F(RemoteServerTest, ABurstOfPlaysPlaysTheFirstAndThenOnlyTheNewest)
+{
+    const std::string first = file_make("first.mp3", "ID3", 0644);
+    const std::string middle = file_make("middle.mp3", "ID3", 0644);
+    const std::string last = file_make("last.mp3", "ID3", 0644);
+    for (int i = 0; i < 200; ++i)
+        send_frame(remote_frame_build(TAG_PLAY_SINGLE_W, i == 0 ? first : i == 199 ? last : middle));
+    while (server.run_pending()) { }
+    EXPECT_EQ(app.calls, std::vector<std::string> { "play " + first });
+    EXPECT_TRUE(server.play_waiting_run());
+    clock.advance(REMOTE_PLAY_INTERVAL_MS - 1);
+    EXPECT_TRUE(server.play_waiting_run());
+    clock.advance(1);
+    EXPECT_FALSE(server.play_waiting_run());
+    EXPECT_EQ(app.calls, (std::vector<std::string> { "play " + first, "play " + last }));
+}
+
+// 120 frames of 8 MiB took the server from 48 MB to over 1 GB. The queue holds a bounded number of bytes
+// and refuses what would pass it; what it held is gone once run.
+TEST_F(RemoteServerTest, TheQueueIsBoundedInBytesAndRefusesBeyondIt)
+{
+    const std::string padding(size_t(1) << 20, 'x');
+    constexpr int FRAMES = 24;
+    for (int i = 0; i < FRAMES; ++i)
+        send_frame(remote_frame_build(TAG_KEYSTROKE, "Ctrl+P\n" + padding + "\n"));
+    EXPECT_LE(server.queue_bytes_get(), REMOTE_QUEUE_MAX);
+    const size_t refused = log_count("refused a message");
+    EXPECT_GE(refused, size_t(FRAMES) - REMOTE_QUEUE_MAX / padding.size());
+    EXPECT_EQ(run_all().size(), size_t(FRAMES) - refused);
+    EXPECT_EQ(server.queue_bytes_get(), 0u);
+    // With room again, the next one is taken.
+    app.calls.clear();
+    send_frame(remote_frame_build(TAG_KEYSTROKE, "Ctrl+P\n" + padding + "\n"));
+    EXPECT_EQ(run_all(), std::vector<std::string> { "keys Ctrl+P" });
+}
+
+// Ten clients that sent half a frame and waited held a "<HELLO>" for 25.7 s: connections were served one
+// after the other, each until its own deadline. Now none waits for another, and each half frame is
+// dropped at its deadline.
+TEST_F(RemoteServerTest, ClientsThatStallHoldNobodyElseAndAreDroppedAtTheirDeadline)
+{
+    const std::string half = remote_frame_build(TAG_VOLUME, "1").substr(0, 40);
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    for (int i = 0; i < 10; ++i) {
+        stalled.push_back(std::make_unique<RawClient>(port()));
+        ASSERT_TRUE(stalled.back()->is_connected());
+        stalled.back()->write(half);
+    }
+    RawClient hello(port());
+    hello.receive_timeout_set(5); // generous: the point is that it is answered at all
+    hello.write(remote_frame_build(TAG_HELLO, "client-pc"));
+    EXPECT_EQ(hello.read_all().substr(0, TAG_HELLO.size()), TAG_HELLO);
+    for (const std::unique_ptr<RawClient>& client : stalled) {
+        client->receive_timeout_set(30);
+        EXPECT_TRUE(client->closed_by_server());
+    }
+    EXPECT_EQ(log_count("did not make a frame"), 10u);
+    EXPECT_TRUE(run_all().empty());
+}
+
+// With 10,000 idle connections open, a "<HELLO>" got no answer in 30 s.
+TEST_F(RemoteServerTest, AHelloIsAnsweredBesideTenThousandIdleConnections)
+{
+    constexpr int IDLE = 10000;
+    // Both ends live in this test: the idle ones in a child process, the server's side here.
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = limit.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_GE(limit.rlim_cur, rlim_t(IDLE + 256)) << "the hard limit of open files is too low for this test";
+    int ready[2];
+    int hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(uint16_t(port()));
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> idle(IDLE);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls from here: the idle clients connect all at once, say so when every connection
+        // is made, and wait to be let go.
+        ::close(ready[0]);
+        ::close(hold[1]);
+        for (pollfd& entry : idle) {
+            entry.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            entry.events = POLLOUT;
+            if (entry.fd < 0
+                || (::connect(entry.fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0
+                    && errno != EINPROGRESS))
+                ::_exit(1);
+        }
+        for (int pending = IDLE; pending > 0;) {
+            if (::poll(idle.data(), nfds_t(idle.size()), 60000) <= 0)
+                ::_exit(2);
+            for (pollfd& entry : idle) {
+                if (entry.fd < 0 || entry.revents == 0)
+                    continue;
+                int error = 0;
+                socklen_t length = sizeof error;
+                if (::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+                    ::_exit(3);
+                entry.fd = -entry.fd - 1; // made: no longer watched, still open
+                --pending;
+            }
+        }
+        char done = 1;
+        if (::write(ready[1], &done, 1) != 1)
+            ::_exit(4);
+        (void)::read(hold[0], &done, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char connected = 0;
+    pollfd entry { ready[0], POLLIN, 0 };
+    EXPECT_EQ(::poll(&entry, 1, 120000), 1);
+    EXPECT_EQ(::read(ready[0], &connected, 1), 1);
+    {
+        RawClient hello(port());
+        ASSERT_TRUE(hello.is_connected());
+        hello.receive_timeout_set(5); // generous: the point is that it is answered at all
+        hello.write(remote_frame_build(TAG_HELLO, "client-pc"));
+        EXPECT_EQ(hello.read_all().substr(0, TAG_HELLO.size()), TAG_HELLO);
+    }
+    ::close(hold[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(RemoteServerTest, KeystrokesGoToTheConfiguredPlayerNotTheWindowNamed)

@@ -45,24 +45,43 @@ TEST_F(X11MediaPlayerKeys, KeysArriveInTheWindowFoundByItsClassInOrder)
     EXPECT_EQ(player.log_read(expected.size() + 1), expected);
 }
 
-TEST_F(X11MediaPlayerKeys, CaptionMatchesAPartIgnoringCaseAndFailuresSayWhy)
+TEST_F(X11MediaPlayerKeys, OnlyTheWholeCaptionNamesThePlayerAndFailuresSayWhy)
 {
     KeyLogClient player;
     ASSERT_TRUE(player.is_valid());
     std::string message;
-    EXPECT_EQ(media_player_keystrokes_send("log PLAYER", false, "x", message), KeystrokeResult::Sent)
+    EXPECT_EQ(media_player_keystrokes_send("Key Log Player", false, "x", message), KeystrokeResult::Sent)
         << message;
     EXPECT_EQ(player.log_read(3), (std::vector<std::string> { "press x", "release x" }));
 
     EXPECT_EQ(
-        media_player_keystrokes_send("No Such Player", false, "x", message), KeystrokeResult::WindowNotFound);
-    EXPECT_EQ(message, "Window caption \"No Such Player\" not found.");
+        media_player_keystrokes_send("log PLAYER", false, "x", message), KeystrokeResult::WindowNotFound);
+    EXPECT_EQ(message, "Window caption \"log PLAYER\" not found.");
     EXPECT_EQ(
         media_player_keystrokes_send("nosuchclass", true, "x", message), KeystrokeResult::WindowNotFound);
     EXPECT_EQ(message, "Window class \"nosuchclass\" not found.");
     EXPECT_EQ(
         media_player_keystrokes_send("tembrolakeylog", true, "Shift+", message), KeystrokeResult::NoKeys);
     EXPECT_EQ(message, "No keystrokes are defined for that function.");
+    EXPECT_TRUE(player.log_read(1).empty());
+}
+
+// With the player closed, keys for the caption "mpv" went into a terminal whose title mentioned mpv.
+TEST_F(X11MediaPlayerKeys, KeysNeverGoToAWindowWhoseCaptionOnlyMentionsThePlayer)
+{
+    const std::string title = "bash: ~/notes-on-mpv.txt (terminal)";
+    KeyLogClient terminal(title);
+    ASSERT_TRUE(terminal.is_valid());
+    std::string message;
+    for (const char* caption : { "mpv", "notes-on-mpv", "bash: ~/notes-on-mpv.txt (Terminal)" }) {
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(media_player_keystrokes_send(caption, false, "q,Enter", message),
+            KeystrokeResult::WindowNotFound);
+    }
+    EXPECT_TRUE(terminal.log_read(1).empty());
+    // By its whole caption the window is found.
+    EXPECT_EQ(media_player_keystrokes_send(title, false, "x", message), KeystrokeResult::Sent) << message;
+    EXPECT_EQ(terminal.log_read(3), (std::vector<std::string> { "press x", "release x" }));
 }
 
 TEST_F(X11MediaPlayerKeys, ChooserListsTheWindowWithItsProgram)

@@ -37,7 +37,7 @@ namespace {
     };
     Seen g_seen;
 
-    bool recording_runner(const std::vector<std::string>& arguments)
+    bool recording_runner(const std::vector<std::string>& arguments, ProcessGroup*)
     {
         g_seen.launched.push_back(arguments);
         return true;

@@ -537,8 +537,8 @@ namespace {
 
 namespace {
 
-    // A keystroke button clicked with the pointer types its keys into the media player's window, found by a
-    // part of its caption; the Keystroke tab's "List" puts the chosen window's caption into its field.
+    // A keystroke button clicked with the pointer types its keys into the media player's window, found by its
+    // whole caption; the Keystroke tab's "List" puts the chosen window's caption into its field.
     TEST_F(X11MainWindowTest, KeystrokeButtonTypesIntoThePlayer)
     {
         KeyLogClient player;
@@ -563,7 +563,6 @@ namespace {
         String chosen;
         caption->text_wide_get(chosen);
         EXPECT_EQ(U(chosen), u"Key Log Player");
-        caption->text_set_wide(u"key log");
 
         app.keystroke_table.row_count_set(1);
         app.keystroke_table.cell_text_set_wide(0, 0, W(u"Next"));

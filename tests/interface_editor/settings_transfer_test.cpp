@@ -227,7 +227,8 @@ namespace {
         const SettingsImportResult result = settings_import_file(String(path.c_str()));
         EXPECT_EQ(result.settings_taken, 2);
         EXPECT_EQ(text_of(setting_text_get(CONTROL_FONT_FACE)), "DejaVu Sans");
-        EXPECT_EQ(text_of(ini_read_string("Corvane", "ControlFontFace", "", settings_ini_path())), "DejaVu Sans")
+        EXPECT_EQ(
+            text_of(ini_read_string("Corvane", "ControlFontFace", "", settings_ini_path())), "DejaVu Sans")
             << "stored as the INI reader reads it back";
         EXPECT_DOUBLE_EQ(setting_get_double(CONTROL_FONT_SIZE), 12.0);
         EXPECT_TRUE(colour_surface_get(WINDOW_BACKGROUND)->is_solid(Color(7, 8, 9)));

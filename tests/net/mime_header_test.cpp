@@ -130,8 +130,8 @@ TEST(MimeHeader, EveryAddressOfAnEncodedListReachesAReader)
           "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
           "sys.stdout.write('|'.join(a.display_name + '=' + a.addr_spec for a in message['To'].addresses))\n";
     const std::string named = header_of("To",
-        "\"Doe, John\" <john@example.org>, \"Caf\xc3\xa9; Bar\" <bar@example.org>, \"\" <e@example.org>", "utf-8",
-        true);
+        "\"Doe, John\" <john@example.org>, \"Caf\xc3\xa9; Bar\" <bar@example.org>, \"\" <e@example.org>",
+        "utf-8", true);
     EXPECT_EQ(python_run(NAMED_ADDRESS_READER, named + "\r\n"),
         "Doe, John=john@example.org|Caf\xc3\xa9; Bar=bar@example.org|=e@example.org");
 }

@@ -469,8 +469,9 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
     const bool wide = command == RemoteCommand::PlaySingleWide || command == RemoteCommand::PlayListWide;
     int32_t dropped = 0;
     int32_t kept = 0;
+    // A narrow message names its files in the narrow path form; the check looks at the names on disk.
     std::string text
-        = remote_play_text_filter(wide ? argument : remote_ansi_to_utf8(argument), dropped, kept);
+        = remote_play_text_filter(wide ? argument : remote_path_lines_to_utf8(argument), dropped, kept);
     if (dropped > 0)
         m_host.event_log("refused " + std::to_string(dropped)
             + " play entries that name no existing sound or playlist file");
@@ -479,7 +480,7 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
     if (wide)
         m_host.play_text(os::utf8_to_utf16(text));
     else
-        m_host.play_text_ansi(remote_utf8_to_ansi(text));
+        m_host.play_text_ansi(remote_utf8_to_path_lines(text));
 }
 
 void RemoteServer::power(RemoteCommand command)

@@ -2,6 +2,7 @@
 // default and help, a new project's defaults, the round trip through the project file, numbers brought
 // into their ranges, and the Wake-on-LAN password kept out of the file's bytes.
 
+#include "app/library/repetition_memory.h"
 #include "app/main_window/main_app.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
@@ -214,7 +215,7 @@ namespace {
         EXPECT_EQ(o.artist_repetition, 9);
         EXPECT_EQ(o.comm_factor, 1.5);
         EXPECT_FALSE(o.comm_repetition);
-        EXPECT_EQ(o.norepeat, String("12"));
+        EXPECT_EQ(o.norepeat, 12);
     }
 
     TEST_F(OptionControlsTest, NumbersOutsideTheirRangeAreBroughtIntoIt)
@@ -308,6 +309,29 @@ namespace {
         EXPECT_EQ(shown("Norepeat"), "5");
         app->option_controls.norepeat_automatic_set(100000);
         EXPECT_EQ(shown("Norepeat"), "400");
+    }
+
+    // The custom count is the number in the box however the box got it: typed, filled by the automatic
+    // value, or loaded with the project.
+    TEST_F(OptionControlsTest, TheCustomNoRepeatCountIsTheNumberInTheBox)
+    {
+        set("PreventRepetition", "1");
+        set("NorepeatCustom", "1");
+        const auto limit = [&] {
+            app->options_collect();
+            return RepetitionMemory::file_limit_get(app->project.options, 1000);
+        };
+        app->option_controls.norepeat_automatic_set(570);
+        EXPECT_EQ(limit(), 57) << "filled by the automatic value";
+        set("Norepeat", "123");
+        EXPECT_EQ(limit(), 123) << "typed";
+        const std::string path = home.at("norepeat.qvp");
+        ASSERT_TRUE(app->project.project_save_to(String(path.c_str()), PROJECT_NO_BACKUP));
+        ASSERT_TRUE(app->project.project_new());
+        ASSERT_EQ(app->project.project_open(String(path.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+        EXPECT_EQ(limit(), 123) << "loaded with the project";
+        set("Norepeat", "");
+        EXPECT_EQ(limit(), 0) << "a blank box remembers nothing";
     }
 
     // A value field can be used only while the boxes it belongs to allow it; the Client group needs "Use

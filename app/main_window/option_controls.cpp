@@ -453,6 +453,7 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         case OptionKind::FILE_OPEN:
         case OptionKind::FILE_SAVE: {
             auto field = std::make_unique<FileField>();
+            field->wide_storage_set();
             // "Description|pattern=extension"
             const std::string choices(entry.choices);
             const size_t equals = choices.rfind('=');
@@ -463,7 +464,8 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
             else
                 field->save_setup(m_filters.back().get(), extension, String());
             if (std::strcmp(entry.key, "Player") == 0 || std::strcmp(entry.key, "PlaylistFilepath") == 0) {
-                field->wide_storage_set();
+                // Stored through the UTF-8 exchange: the box's value is its UTF-16 text.
+                field->edit_flags2 |= editbox_flags2::VALUE_UTF16;
                 field->state_set(control_state::CONTENTS_UTF8, true);
             }
             control = own(std::move(field));
@@ -471,13 +473,18 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         }
         case OptionKind::HISTORY: {
             auto box = std::make_unique<HistoryCombobox>();
+            box->wide_storage_set();
             box->limits_set(entry.max_length, entry.remembered);
             control = own(std::move(box));
             break;
         }
         case OptionKind::TEXT:
         case OptionKind::SECRET: {
+            // Every text box of the options keeps UTF-16 from the start, so its value is always UTF-8:
+            // a narrow box turns wide only when a character outside Windows-1252 comes, and a project
+            // saved then would be read back by a narrow box as Windows-1252.
             auto box = std::make_unique<EditboxControl>();
+            box->wide_storage_set();
             if (entry.max_length > 0)
                 box->limit_set(entry.max_length);
             if (entry.kind == OptionKind::SECRET)

@@ -104,25 +104,6 @@ private:
     const void* m_site;
 };
 
-// The source's form is read at the start: the source may be the String itself, or a piece of it.
-class TextFormCopied {
-public:
-    TextFormCopied(String& text, const String& source)
-        : m_text(text)
-        , m_form(source.form())
-        , m_site(source.form_site())
-    {
-    }
-    ~TextFormCopied() { m_text.form_set(m_form, m_site); }
-    TextFormCopied(const TextFormCopied&) = delete;
-    TextFormCopied& operator=(const TextFormCopied&) = delete;
-
-private:
-    String& m_text;
-    TextForm m_form;
-    const void* m_site;
-};
-
 // Appending: text of the other form ends the program; an empty String takes the appended form, text
 // already there keeps its own (bytes stay bytes).
 class TextFormAppended {
@@ -164,8 +145,10 @@ private:
 #define CV_TEXT_MAKES(form) string_internal::TextFormMade text_form_made_(*this, TextForm::form, CV_TEXT_SITE)
 #define CV_TEXT_MAKES_IN(target, form)                                                                       \
     string_internal::TextFormMade text_form_made_(target, TextForm::form, CV_TEXT_SITE)
-#define CV_TEXT_COPIES(source) string_internal::TextFormCopied text_form_copied_(*this, source)
-#define CV_TEXT_COPIES_IN(target, source) string_internal::TextFormCopied text_form_copied_(target, source)
+// The source's form is read at the start: the source may be the String itself, or a piece of it.
+#define CV_TEXT_COPIES(source) CV_TEXT_COPIES_IN(*this, source)
+#define CV_TEXT_COPIES_IN(target, source)                                                                    \
+    string_internal::TextFormMade text_form_copied_(target, (source).form(), (source).form_site())
 #define CV_TEXT_APPENDS(form)                                                                                \
     string_internal::TextFormAppended text_form_appended_(*this, TextForm::form, CV_TEXT_SITE)
 #define CV_TEXT_APPENDS_STRING(source)                                                                       \

@@ -418,7 +418,7 @@ void String::assign_concat(const void* source1, int32_t n1, const void* source2,
 
 void String::assign_concat_strings(const String& a, const String& b)
 {
-    string_internal::text_forms_check_pair(a, b, CV_TEXT_SITE);
+    CV_TEXT_READS_PAIR(a, b);
     CV_TEXT_COPIES(a.form() != TextForm::bytes ? a : b);
     // The exact capacity holds also when one piece is empty.
     const int32_t na = a.m_length;
@@ -565,7 +565,7 @@ void String::append_bytes_edit(const void* source, int32_t n)
 
 void String::append_two(const String& a, const String& b)
 {
-    string_internal::text_forms_check_pair(a, b, CV_TEXT_SITE);
+    CV_TEXT_READS_PAIR(a, b);
     CV_TEXT_APPENDS_STRING(a.form() != TextForm::bytes ? a : b);
     // Pieces that are this String itself are read after the resize: its old bytes are still in front.
     const int32_t na = a.m_length;

@@ -155,7 +155,8 @@ private:
     string_internal::TextFormAppended text_form_appended_(*this, source, CV_TEXT_SITE)
 #define CV_TEXT_READS(form) string_internal::text_form_check(*this, TextForm::form, CV_TEXT_SITE)
 #define CV_TEXT_READS_IN(source, form) string_internal::text_form_check(source, TextForm::form, CV_TEXT_SITE)
-#define CV_TEXT_READS_BOTH(other) string_internal::text_forms_check_pair(*this, other, CV_TEXT_SITE)
+#define CV_TEXT_READS_BOTH(other) CV_TEXT_READS_PAIR(*this, other)
+#define CV_TEXT_READS_PAIR(first, second) string_internal::text_forms_check_pair(first, second, CV_TEXT_SITE)
 
 #else
 
@@ -168,5 +169,6 @@ private:
 #define CV_TEXT_READS(form) ((void)0)
 #define CV_TEXT_READS_IN(source, form) ((void)0)
 #define CV_TEXT_READS_BOTH(other) ((void)0)
+#define CV_TEXT_READS_PAIR(first, second) ((void)0)
 
 #endif

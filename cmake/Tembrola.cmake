@@ -35,6 +35,9 @@ if(TEMBROLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  # Each String records whether it holds narrow or UTF-16 text, and reading it as the other form ends the
+  # program (framework/core/string.h, text forms). Only this tree pays for the records.
+  add_compile_definitions(CV_TEXT_FORMS)
 endif()
 
 if(TEMBROLA_TSAN)

@@ -31,7 +31,7 @@ struct AppOptions {
     // Repetition.
     bool prevent_repetition = true; // "PreventRepetition"
     bool norepeat_custom = false; // "NorepeatCustom"
-    String norepeat; // "Norepeat": the text of its box, read for its first number
+    int32_t norepeat = 0; // "Norepeat": the integer value of its box, 0 when it holds none
     bool consecutive_artist = false; // "ConsecutiveArtist"
     int32_t artist_repetition = 4; // "ArtistRepetition"
     bool consecutive_album = false; // "ConsecutiveAlbum"

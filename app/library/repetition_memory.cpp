@@ -14,24 +14,6 @@ RepetitionMemory::RepetitionMemory()
 
 namespace {
 
-// The first integer of a text, as the number boxes read it; 0 when it holds none.
-int32_t first_integer(const String& text_wide)
-{
-    const std::u16string_view text = wide_view(text_wide);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool minus
-            = text[i] == u'-' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9';
-        if (!minus && !(text[i] >= u'0' && text[i] <= u'9'))
-            continue;
-        int64_t value = 0;
-        size_t j = minus ? i + 1 : i;
-        for (; j < text.size() && text[j] >= u'0' && text[j] <= u'9'; ++j)
-            value = std::min<int64_t>(value * 10 + (text[j] - u'0'), INT32_MAX);
-        return int32_t(minus ? -value : value);
-    }
-    return 0;
-}
-
 // The newest n entries of a list compared with a text, case ignored.
 bool newest_contain(Deque<String>& list, const String& text, int32_t n)
 {
@@ -56,7 +38,7 @@ int32_t RepetitionMemory::file_limit_get(const AppOptions& options, int32_t song
     if (!options.prevent_repetition)
         return 0;
     if (options.norepeat_custom)
-        return std::max(first_integer(options.norepeat), 0);
+        return std::max(options.norepeat, 0);
     return std::min(400, song_count / 10);
 }
 

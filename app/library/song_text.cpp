@@ -1,7 +1,9 @@
 #include "app/library/song_text.h"
 
 #include "framework/core/char_class.h"
+#include "framework/core/code_page.h"
 #include "framework/os/utf.h"
+#include "framework/platform/path.h"
 
 #include <algorithm>
 
@@ -30,6 +32,26 @@ std::string utf8_from_wide(const String& text)
     if (os::file_name_to_bytes(wide_view(text), out))
         return out;
     return os::utf16_to_utf8(wide_view(text));
+}
+
+String wide_from_path_lines(const String& text_narrow)
+{
+    const std::string_view text(text_narrow.data(), size_t(text_narrow.length()));
+    std::u16string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        String line;
+        line.assign_bytes(text.data() + start, int32_t(end - start));
+        line.form_set(TextForm::narrow);
+        String wide;
+        path_to_wide(line, wide, CODE_PAGE_WINDOWS_1252);
+        out += wide_view(wide);
+        // The line breaks stay as they are.
+        for (start = end; start < text.size() && (text[start] == '\r' || text[start] == '\n'); ++start)
+            out += char16_t(text[start]);
+    }
+    return wide_string(out);
 }
 
 bool wide_is_blank_char(char16_t unit)

@@ -15,6 +15,9 @@ std::u16string_view wide_view(const String& text);
 String wide_string(std::u16string_view text);
 String wide_from_utf8(std::string_view text);
 std::string utf8_from_wide(const String& text);
+// A narrow text whose lines are each in the narrow path form (Windows-1252, or '|' and UTF-8 after it),
+// as UTF-16 with its line breaks as they are. A marked line that holds no UTF-8 is read as Windows-1252.
+String wide_from_path_lines(const String& text_narrow);
 
 // Space, tab, CR and LF.
 bool wide_is_blank_char(char16_t unit);

@@ -39,9 +39,10 @@ std::u16string thousands(int64_t n)
     return out;
 }
 
-void report_show(WindowBase* owner, const char16_t* title, const std::u16string& text)
+// A report in a text window: the title is narrow (the windows' captions are), the text UTF-16.
+void report_show(WindowBase* owner, const char* title, const std::u16string& text)
 {
-    text_view_show(owner, wide_string(title), wide_string(text), nullptr, LIBRARY_COMMANDS_REPORT_FLAGS);
+    text_view_show(owner, String(title), wide_string(text), nullptr, LIBRARY_COMMANDS_REPORT_FLAGS);
 }
 
 } // namespace
@@ -320,7 +321,7 @@ void MainApp::songs_find_all()
     }
     song_paths_add_wide(task->found);
     drawer.folder_set(TAB_SONGS);
-    report_show(this, u"Find All Songs", std::u16string(wide_view(task->report_text())));
+    report_show(this, "Find All Songs", std::u16string(wide_view(task->report_text())));
 }
 
 // ---- Find Duplicate Songs ----
@@ -410,7 +411,7 @@ void MainApp::duplicates_find()
         lines += thousands(failed) + u" files could not be deleted.\r\n";
     String text = wide_string(lines);
     operation_log_footer_append_now(text, 0);
-    report_show(this, u"Find Duplicate Songs", std::u16string(wide_view(text)));
+    report_show(this, "Find Duplicate Songs", std::u16string(wide_view(text)));
 }
 
 // ---- The table check ----
@@ -420,11 +421,11 @@ void MainApp::song_table_check(int32_t mode)
     if (!project_required())
         return;
     const bool discard = mode == 1;
-    const char16_t* title = discard ? u"Discard Nonexistent Songs" : u"Validate Table";
+    const char* title = discard ? "Discard Nonexistent Songs" : "Validate Table";
     song_table.cell_edit_commit();
     song_table_collect();
     ProgressWindow progress;
-    progress.open(this, wide_string(title),
+    progress.open(this, String(title),
         String(discard ? "Looking for nonexistent songs..." : "Validating song table..."), 0, String());
     const TableCheckResult result = ::song_table_check(project.library.songs,
         discard ? TableCheckMode::DISCARD : TableCheckMode::VALIDATE, project.options.play_bad,
@@ -438,9 +439,11 @@ void MainApp::song_table_check(int32_t mode)
         command_states_refresh();
     }
     if (!discard) {
-        if (result.stopped)
-            tool_finish_wide(result.row, result.column, wide_string(title), wide_string(result.message));
-        else if (!result.aborted)
+        if (result.stopped) {
+            String title_wide;
+            title_wide.assign_widened_cstr(title);
+            tool_finish_wide(result.row, result.column, title_wide, wide_string(result.message));
+        } else if (!result.aborted)
             message_show(String("Validate Table"), String("No problems were detected."), 0, 0);
         return;
     }

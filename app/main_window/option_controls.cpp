@@ -1,5 +1,6 @@
 #include "app/main_window/option_controls.h"
 
+#include "app/library/song_text.h"
 #include "app/main_window/main_app.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
@@ -302,23 +303,35 @@ bool is_toggle(OptionKind kind)
     return kind == OptionKind::CHECK || kind == OptionKind::RADIO;
 }
 
-// The number at the start of a text (after blanks), as the options read it: NaN when there is none.
-double leading_number(const String& text, bool decimal)
+// The number at the start of a box's text (after blanks), as the options read it: NaN when there is none.
+// The text is read in UTF-16, whichever form the box keeps it in.
+double leading_number(std::u16string_view text, bool decimal)
 {
     std::string digits;
-    const char* p = text.data();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p == '-' || *p == '+')
-        digits += *p++;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        digits += char(text[i++]);
     bool point = false;
-    while ((*p >= '0' && *p <= '9') || (decimal && *p == '.' && !point)) {
-        point = point || *p == '.';
-        digits += *p++;
+    for (;
+         i < text.size() && ((text[i] >= u'0' && text[i] <= u'9') || (decimal && text[i] == u'.' && !point));
+         ++i) {
+        point = point || text[i] == u'.';
+        digits += char(text[i]);
     }
     if (digits.empty() || digits == "-" || digits == "+" || digits == ".")
         return std::nan("");
     return std::strtod(digits.c_str(), nullptr);
+}
+
+// A box's text in UTF-16; empty for a control that is no editbox.
+String box_text_wide(Control* control)
+{
+    String wide;
+    if (auto* box = dynamic_cast<EditboxControl*>(control))
+        box->text_wide_get(wide);
+    return wide;
 }
 
 std::vector<std::string> adapter_addresses()
@@ -440,6 +453,7 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         case OptionKind::FILE_OPEN:
         case OptionKind::FILE_SAVE: {
             auto field = std::make_unique<FileField>();
+            field->wide_storage_set();
             // "Description|pattern=extension"
             const std::string choices(entry.choices);
             const size_t equals = choices.rfind('=');
@@ -450,7 +464,8 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
             else
                 field->save_setup(m_filters.back().get(), extension, String());
             if (std::strcmp(entry.key, "Player") == 0 || std::strcmp(entry.key, "PlaylistFilepath") == 0) {
-                field->wide_storage_set();
+                // Stored through the UTF-8 exchange: the box's value is its UTF-16 text.
+                field->edit_flags2 |= editbox_flags2::VALUE_UTF16;
                 field->state_set(control_state::CONTENTS_UTF8, true);
             }
             control = own(std::move(field));
@@ -458,13 +473,18 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         }
         case OptionKind::HISTORY: {
             auto box = std::make_unique<HistoryCombobox>();
+            box->wide_storage_set();
             box->limits_set(entry.max_length, entry.remembered);
             control = own(std::move(box));
             break;
         }
         case OptionKind::TEXT:
         case OptionKind::SECRET: {
+            // Every text box of the options keeps UTF-16 from the start, so its value is always UTF-8:
+            // a narrow box turns wide only when a character outside Windows-1252 comes, and a project
+            // saved then would be read back by a narrow box as Windows-1252.
             auto box = std::make_unique<EditboxControl>();
+            box->wide_storage_set();
             if (entry.max_length > 0)
                 box->limit_set(entry.max_length);
             if (entry.kind == OptionKind::SECRET)
@@ -637,7 +657,7 @@ void OptionControls::options_read(AppOptions& options) const
             if (entry->kind == OptionKind::SLIDER) {
                 value = static_cast<ScrollbarControl*>(control)->value_get();
             } else {
-                value = leading_number(control->text_get(), entry->kind == OptionKind::DECIMAL);
+                value = leading_number(wide_view(box_text_wide(control)), entry->kind == OptionKind::DECIMAL);
                 if (std::isnan(value))
                     return fallback;
             }
@@ -647,13 +667,7 @@ void OptionControls::options_read(AppOptions& options) const
         }
         return fallback;
     };
-    auto wide_text = [this](const char* key) {
-        Control* control = control_get(key);
-        String wide;
-        if (auto* box = dynamic_cast<EditboxControl*>(control))
-            box->text_wide_get(wide);
-        return wide;
-    };
+    auto wide_text = [this](const char* key) { return box_text_wide(control_get(key)); };
     options.party = checked("Party");
     options.list_length = int32_t(number("ListLength", 100));
     options.play_bad = checked("PlayBad");
@@ -669,8 +683,10 @@ void OptionControls::options_read(AppOptions& options) const
     options.comm_repetition = checked("CommRepetition");
     options.prevent_repetition = checked("PreventRepetition");
     options.norepeat_custom = checked("NorepeatCustom");
-    if (Control* norepeat = control_get("Norepeat"))
-        options.norepeat = norepeat->text_get();
+    // The integer value of the box as it stands, outside the range too: a blank box remembers nothing.
+    const double norepeat = leading_number(wide_view(wide_text("Norepeat")), false);
+    options.norepeat
+        = std::isnan(norepeat) ? 0 : int32_t(std::clamp(norepeat, double(INT32_MIN), double(INT32_MAX)));
     options.consecutive_artist = checked("ConsecutiveArtist");
     options.artist_repetition = int32_t(number("ArtistRepetition", 4));
     options.consecutive_album = checked("ConsecutiveAlbum");

@@ -192,38 +192,35 @@ String playlist_path_get(const AppOptions& options)
 
 std::string playlist_file_bytes(const String& text, bool wide)
 {
-    std::u16string units;
-    if (wide) {
-        units.assign(wide_view(text));
-    } else {
-        for (int32_t i = 0; i < text.length(); ++i)
-            units += char16_t(uint8_t(text.data()[i]));
-    }
+    // Both files hold the names as the system has them on disk, UTF-8: the narrow text's lines are
+    // narrow path forms (Windows-1252, or '|' and UTF-8).
+    std::u16string units(wide_view(wide ? text : wide_from_path_lines(text)));
     if (units.rfind(u"#EXTM3U", 0) != 0)
         units.insert(0, u"#EXTM3U\r\n");
     std::u16string lines;
     lines.reserve(units.size() + 16);
+    bool line_start = false; // the header line is the one line that starts with '#' on purpose
     for (size_t i = 0; i < units.size(); ++i) {
         const char16_t unit = units[i];
         if (unit == u'\r') {
             lines += u"\r\n";
             if (i + 1 < units.size() && units[i + 1] == u'\n')
                 ++i;
+            line_start = true;
         } else if (unit == u'\n') {
             lines += u"\r\n";
             if (i + 1 < units.size() && units[i + 1] == u'\r')
                 ++i;
+            line_start = true;
         } else {
+            // Every other line names a file: one whose name starts with '#' would read as a comment.
+            if (line_start && unit == u'#')
+                lines += u"./";
             lines += unit;
+            line_start = false;
         }
     }
-    if (wide)
-        return utf8_from_wide(wide_string(lines));
-    std::string bytes;
-    bytes.reserve(lines.size());
-    for (char16_t unit : lines)
-        bytes += char(unit);
-    return bytes;
+    return utf8_from_wide(wide_string(lines));
 }
 
 bool playable_name_is(std::string_view name)

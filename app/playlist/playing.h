@@ -16,12 +16,15 @@ struct AppOptions;
 // the desktop's default player (xdg-open) or to the chosen player, started with an argument vector
 // (never through a shell), or to a remote copy of the program.
 //
-// Playlist files: "playlist.m3u" (narrow text as it is) or "playlist.m3u8" (UTF-8), both without a
-// byte-order mark, beginning with one "#EXTM3U" line, every line ending in CR LF. They are written in
-// the program's data folder ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name. The
-// options come with a project, which may come from anybody, so a playlist is written only under a name
-// ending in ".m3u" or ".m3u8", never over a file that is not a playlist, and never through a symbolic
-// link: into a new file beside the target, renamed over it when complete.
+// Playlist files: "playlist.m3u" (from narrow text) or "playlist.m3u8" (from UTF-16 text), both without
+// a byte-order mark, beginning with one "#EXTM3U" line, every line ending in CR LF. On this system a
+// file's name is its bytes on disk, UTF-8: both files hold the names so (each line of a narrow text is
+// read in the narrow path form), and an entry that starts with '#' is written as "./#..." so that no
+// player takes it for a comment. They are written in the program's data folder
+// ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name. The options come with a
+// project, which may come from anybody, so a playlist is written only under a name ending in ".m3u" or
+// ".m3u8", never over a file that is not a playlist, and never through a symbolic link: into a new file
+// beside the target, renamed over it when complete.
 
 inline constexpr const char* PLAY_FAILED_OPEN_TEXT = "Failed to open file.\r\n\r\n";
 inline constexpr const char* PLAY_FAILED_PLAYER_TEXT = "Failed to launch media player.\r\n\r\n";
@@ -47,8 +50,7 @@ String playlist_path_get(const AppOptions& options);
 // file's path (UTF-16).
 bool playlist_m3u8_write(const String& text_wide, const AppOptions& options, String& out_path);
 bool playlist_m3u_write(const String& text_narrow, const AppOptions& options, String& out_path);
-// The file's bytes: the header when missing, every lone LF, lone CR and LF CR as CR LF; UTF-8 for the
-// wide form.
+// The file's bytes: the header when missing, every lone LF, lone CR and LF CR as CR LF, in UTF-8.
 std::string playlist_file_bytes(const String& text, bool wide);
 
 // True when a file name ends in the extension of a sound file or a playlist (ASCII case ignored). UTF-8.

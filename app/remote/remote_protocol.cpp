@@ -1,8 +1,10 @@
 #include "app/remote/remote_protocol.h"
 
+#include "app/library/song_text.h"
 #include "framework/core/code_page.h"
 #include "framework/core/number_text.h"
 #include "framework/os/utf.h"
+#include "framework/platform/path.h"
 
 #include <cctype>
 #include <cstdio>
@@ -104,6 +106,21 @@ std::string remote_utf8_to_ansi(std::string_view text)
     if (!wide_to_multibyte(wide.data(), int(wide.size()), narrow, 1252, nullptr, 0))
         return {};
     return std::string(narrow.data(), size_t(narrow.length()));
+}
+
+std::string remote_path_lines_to_utf8(std::string_view text)
+{
+    String narrow;
+    narrow.assign_bytes(text.data(), int32_t(text.size()));
+    narrow.form_set(TextForm::narrow);
+    return utf8_from_wide(wide_from_path_lines(narrow));
+}
+
+std::string remote_utf8_to_path_lines(std::string_view text)
+{
+    String lines = wide_from_utf8(text);
+    text_lines_to_path(lines, CODE_PAGE_WINDOWS_1252);
+    return std::string(lines.data(), size_t(lines.length()));
 }
 
 bool remote_is_blank(char c)

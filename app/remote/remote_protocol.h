@@ -155,6 +155,10 @@ std::optional<int32_t> remote_volume_reply_parse(std::string_view reply);
 // Text in the ANSI code page (Windows-1252) and UTF-8, both ways.
 std::string remote_ansi_to_utf8(std::string_view text);
 std::string remote_utf8_to_ansi(std::string_view text);
+// Text whose lines name files in the narrow path form (Windows-1252, or '|' and UTF-8) and the same
+// lines as the UTF-8 names on disk, both ways; the line breaks stay.
+std::string remote_path_lines_to_utf8(std::string_view text);
+std::string remote_utf8_to_path_lines(std::string_view text);
 bool remote_is_blank(char c);
 std::string_view remote_trim(std::string_view text);
 std::string_view remote_trim_end(std::string_view text);

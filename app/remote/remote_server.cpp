@@ -622,8 +622,9 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
     const bool wide = command == RemoteCommand::PlaySingleWide || command == RemoteCommand::PlayListWide;
     int32_t dropped = 0;
     int32_t kept = 0;
+    // A narrow message names its files in the narrow path form; the check looks at the names on disk.
     std::string text
-        = remote_play_text_filter(wide ? argument : remote_ansi_to_utf8(argument), dropped, kept);
+        = remote_play_text_filter(wide ? argument : remote_path_lines_to_utf8(argument), dropped, kept);
     if (dropped > 0)
         m_host.event_log("refused " + std::to_string(dropped)
             + " play lines that are neither an existing sound or playlist file nor an #EXTM3U or #EXTINF "
@@ -653,7 +654,7 @@ bool RemoteServer::play_waiting_run()
     if (play.wide)
         m_host.play_text(os::utf8_to_utf16(play.text));
     else
-        m_host.play_text_ansi(remote_utf8_to_ansi(play.text));
+        m_host.play_text_ansi(remote_utf8_to_path_lines(play.text));
     return false;
 }
 

@@ -648,17 +648,24 @@ bool multibyte_to_wide(const char* text, int byte_count, String& out, int code_p
         out.clear();
         return false;
     }
+    out.form_set(TextForm::wide, CV_TEXT_CALLER);
     return true;
 }
 
 bool string_multibyte_to_wide(const String& source, String& out, int code_page)
 {
-    return multibyte_to_wide(source.data(), source.length(), out, code_page);
+    source.form_expect(TextForm::narrow, CV_TEXT_CALLER);
+    const bool done = multibyte_to_wide(source.data(), source.length(), out, code_page);
+    out.form_set(TextForm::wide, CV_TEXT_CALLER);
+    return done;
 }
 
 bool string_multibyte_to_wide_in_place(String& text, int code_page)
 {
-    return multibyte_to_wide(text.data(), text.length(), text, code_page);
+    text.form_expect(TextForm::narrow, CV_TEXT_CALLER);
+    const bool done = multibyte_to_wide(text.data(), text.length(), text, code_page);
+    text.form_set(TextForm::wide, CV_TEXT_CALLER);
+    return done;
 }
 
 bool bom_text_to_wide(const char* bytes, int byte_count, String& out, int code_page)
@@ -681,7 +688,10 @@ bool bom_text_to_wide(const char* bytes, int byte_count, String& out, int code_p
 
 bool string_bom_text_to_wide(const String& text, String& out, int code_page)
 {
-    return bom_text_to_wide(text.data(), text.length(), out, code_page);
+    text.form_expect(TextForm::narrow, CV_TEXT_CALLER);
+    const bool done = bom_text_to_wide(text.data(), text.length(), out, code_page);
+    out.form_set(TextForm::wide, CV_TEXT_CALLER);
+    return done;
 }
 
 bool char_to_wide_char(int byte, char16_t* out, int code_page)
@@ -722,19 +732,27 @@ bool wide_to_multibyte(const char16_t* text, int unit_count, String& out, int co
         out.clear();
         return false;
     }
+    out.form_set(TextForm::narrow, CV_TEXT_CALLER);
     return true;
 }
 
 bool string_wide_to_multibyte(
     const String& source, String& out, int code_page, const char* default_character, int flags)
 {
-    return wide_to_multibyte(
+    source.form_expect(TextForm::wide, CV_TEXT_CALLER);
+    const bool done = wide_to_multibyte(
         source.data_wide(), source.length_wide(), out, code_page, default_character, flags);
+    out.form_set(TextForm::narrow, CV_TEXT_CALLER);
+    return done;
 }
 
 bool string_wide_to_multibyte_in_place(String& text, int code_page, const char* default_character, int flags)
 {
-    return wide_to_multibyte(text.data_wide(), text.length_wide(), text, code_page, default_character, flags);
+    text.form_expect(TextForm::wide, CV_TEXT_CALLER);
+    const bool done
+        = wide_to_multibyte(text.data_wide(), text.length_wide(), text, code_page, default_character, flags);
+    text.form_set(TextForm::narrow, CV_TEXT_CALLER);
+    return done;
 }
 
 bool string_any_to_multibyte(

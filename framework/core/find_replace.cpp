@@ -9,6 +9,7 @@
 
 #include "framework/core/find_replace.h"
 
+#include "framework/core/string_internal.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
 #include "framework/core/wildcard.h"
@@ -374,6 +375,7 @@ int32_t unit_count_to_bytes(int32_t count)
 
 bool String::replace(int32_t pos, int32_t count, const String& text)
 {
+    CV_TEXT_APPENDS_STRING(text);
     return replace_bytes(pos, count, text.data(), text.length());
 }
 
@@ -401,6 +403,7 @@ bool String::replace_repeat(int32_t pos, int32_t count, const char* text, int32_
 
 bool String::replace_wide_units(int32_t pos, int32_t count, const char16_t* units, int32_t n)
 {
+    CV_TEXT_READS(wide);
     if (pos < 0 || pos > 0x3fffffff || n < 0 || n > 0x3fffffff)
         return false;
     return replace_bytes(2 * pos, unit_count_to_bytes(count), units, units ? 2 * n : 0);
@@ -408,11 +411,14 @@ bool String::replace_wide_units(int32_t pos, int32_t count, const char16_t* unit
 
 bool String::replace_wide(int32_t pos, int32_t count, const String& text)
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_READS_IN(text, wide);
     return replace_wide_units(pos, count, text.data_wide(), text.length_wide());
 }
 
 int32_t String::replace_wcstr(int32_t pos, int32_t count, const char16_t* text)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = cstr_len(text);
     replace_wide_units(pos, count, text, n);
     return n;
@@ -420,11 +426,13 @@ int32_t String::replace_wcstr(int32_t pos, int32_t count, const char16_t* text)
 
 bool String::replace_wide_unit(int32_t pos, int32_t count, char16_t unit)
 {
+    CV_TEXT_READS(wide);
     return replace_wide_units(pos, count, &unit, 1);
 }
 
 bool String::replace_fill_wide(int32_t pos, int32_t count, char16_t unit, int32_t n)
 {
+    CV_TEXT_READS(wide);
     if (pos < 0 || pos > 0x3fffffff || n < 0 || n > 0x3fffffff)
         return false;
     if (!splice(2 * pos, unit_count_to_bytes(count), 2 * n))
@@ -439,6 +447,7 @@ bool String::replace_fill_wide(int32_t pos, int32_t count, char16_t unit, int32_
 
 int32_t String::replace_char(char from, char to, bool case_sensitive)
 {
+    CV_TEXT_READS(narrow);
     int32_t count = 0;
     const int folded = char_to_upper_ascii(static_cast<uint8_t>(from));
     for (int32_t i = 0; i < m_length; ++i) {
@@ -453,6 +462,7 @@ int32_t String::replace_char(char from, char to, bool case_sensitive)
 
 int32_t String::replace_wide_char(char16_t from, char16_t to, bool case_sensitive)
 {
+    CV_TEXT_READS(wide);
     int32_t count = 0;
     const int folded = wchar_to_upper(from);
     char16_t* text = buffer_wide();
@@ -468,6 +478,7 @@ int32_t String::replace_wide_char(char16_t from, char16_t to, bool case_sensitiv
 
 int32_t String::replace_char_by_text(char byte, const char* text, FindFlags flags)
 {
+    CV_TEXT_READS(narrow);
     const int32_t n = cstr_len(text);
     flags &= ~FIND_RETURN_END;
     int32_t count = 0;
@@ -480,6 +491,7 @@ int32_t String::replace_char_by_text(char byte, const char* text, FindFlags flag
 
 int32_t String::replace_wide_char_by_text(char16_t unit, const char16_t* text, FindFlags flags)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = cstr_len(text);
     flags &= ~FIND_RETURN_END;
     int32_t count = 0;
@@ -498,6 +510,7 @@ int32_t String::double_char(char byte)
 
 int32_t String::replace_text_by_unit(const char16_t* text, char16_t unit, FindFlags flags)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = cstr_len(text);
     if (n <= 0)
         return 0;
@@ -514,6 +527,7 @@ int32_t String::replace_text_by_unit(const char16_t* text, char16_t unit, FindFl
 
 bool String::replace_first(const char* find_text, const char* replacement)
 {
+    CV_TEXT_READS(narrow);
     const int32_t p = find(find_text);
     if (p < 0)
         return false;
@@ -522,6 +536,7 @@ bool String::replace_first(const char* find_text, const char* replacement)
 
 bool String::replace_first_wide(const char16_t* find_text, const char16_t* replacement)
 {
+    CV_TEXT_READS(wide);
     const int32_t p = find_wide(find_text);
     if (p < 0)
         return false;
@@ -530,6 +545,7 @@ bool String::replace_first_wide(const char16_t* find_text, const char16_t* repla
 
 bool String::replace_prefix_wide(const char16_t* text, const char16_t* replacement, uint32_t flags)
 {
+    CV_TEXT_READS(wide);
     const bool match = (flags & 1) ? starts_with_wide_nocase(text) : starts_with_wide(text);
     if (!match)
         return false;
@@ -538,6 +554,7 @@ bool String::replace_prefix_wide(const char16_t* text, const char16_t* replaceme
 
 int32_t String::replace_lines_wide(const char16_t* text, const char16_t* replacement, uint32_t flags)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = cstr_len(text);
     const int32_t r = cstr_len(replacement);
     const char16_t* w = data_wide();
@@ -594,12 +611,14 @@ int32_t String::find_replace_job_wide(FindReplaceJob& job)
 int32_t String::find_replace(const char* find_text, const char* replacement, FindFlags flags, int32_t start,
     int32_t limit, int32_t skip)
 {
+    CV_TEXT_READS(narrow);
     return run_job<char>(*this, find_text, 0x7fffffff, replacement, 0x7fffffff, flags, start, limit, skip);
 }
 
 int32_t String::find_replace_string(const char* find_text, const String& replacement, FindFlags flags,
     int32_t start, int32_t limit, int32_t skip)
 {
+    CV_TEXT_READS(narrow);
     return run_job<char>(
         *this, find_text, 0x7fffffff, replacement.data(), replacement.length(), flags, start, limit, skip);
 }
@@ -613,12 +632,14 @@ int32_t String::find_replace_bytes(const char* find_text, int32_t find_length, c
 
 int32_t String::find_replace_by_char(const char* find_text, char replacement, FindFlags flags, int32_t start)
 {
+    CV_TEXT_READS(narrow);
     return run_job<char>(*this, find_text, 0x7fffffff, &replacement, 1, flags, start, 0x7fffffff, 0);
 }
 
 int32_t String::find_replace_wide(const char16_t* find_text, const char16_t* replacement, FindFlags flags,
     int32_t start, int32_t limit, int32_t skip)
 {
+    CV_TEXT_READS(wide);
     return run_job<char16_t>(
         *this, find_text, 0x7fffffff, replacement, 0x7fffffff, flags, start, limit, skip);
 }
@@ -626,6 +647,7 @@ int32_t String::find_replace_wide(const char16_t* find_text, const char16_t* rep
 int32_t String::find_replace_wide_string(const char16_t* find_text, const String& replacement,
     FindFlags flags, int32_t start, int32_t limit, int32_t skip)
 {
+    CV_TEXT_READS(wide);
     return run_job<char16_t>(*this, find_text, 0x7fffffff, replacement.data_wide(), replacement.length_wide(),
         flags, start, limit, skip);
 }
@@ -634,6 +656,7 @@ int32_t String::find_replace_wide_units(const char16_t* find_text, int32_t find_
     const char16_t* replacement, int32_t replacement_units, FindFlags flags, int32_t start, int32_t limit,
     int32_t skip)
 {
+    CV_TEXT_READS(wide);
     return run_job<char16_t>(
         *this, find_text, find_units, replacement, replacement_units, flags, start, limit, skip);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/byte_stream.h"
 #include "framework/core/code_page.h"
+#include "framework/core/string_internal.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -643,6 +644,7 @@ int32_t wcstr_format(char16_t* buffer, const char16_t* format, ...)
 
 void String::append_format_v(const char* format, va_list arguments)
 {
+    CV_TEXT_APPENDS(narrow);
     char buffer[FORMAT_BUFFER_CHARS];
     const int32_t n = cstr_format_bounded_v(buffer, FORMAT_BUFFER_CHARS, format, arguments);
     if (n > 0)
@@ -651,6 +653,7 @@ void String::append_format_v(const char* format, va_list arguments)
 
 void String::append_format(const char* format, ...)
 {
+    CV_TEXT_APPENDS(narrow);
     va_list arguments;
     va_start(arguments, format);
     append_format_v(format, arguments);
@@ -659,6 +662,7 @@ void String::append_format(const char* format, ...)
 
 void String::append_format_wide_v(const char16_t* format, va_list arguments)
 {
+    CV_TEXT_APPENDS(wide);
     char16_t buffer[FORMAT_BUFFER_CHARS];
     const int32_t n = wcstr_format_bounded_v(buffer, FORMAT_BUFFER_CHARS, format, arguments);
     if (n > 0)
@@ -667,6 +671,7 @@ void String::append_format_wide_v(const char16_t* format, va_list arguments)
 
 void String::append_format_wide(const char16_t* format, ...)
 {
+    CV_TEXT_APPENDS(wide);
     va_list arguments;
     va_start(arguments, format);
     append_format_wide_v(format, arguments);
@@ -675,12 +680,14 @@ void String::append_format_wide(const char16_t* format, ...)
 
 void String::assign_format_v(const char* format, va_list arguments)
 {
+    CV_TEXT_MAKES(narrow);
     clear();
     append_format_v(format, arguments);
 }
 
 void String::assign_format(const char* format, ...)
 {
+    CV_TEXT_MAKES(narrow);
     va_list arguments;
     va_start(arguments, format);
     assign_format_v(format, arguments);
@@ -689,12 +696,14 @@ void String::assign_format(const char* format, ...)
 
 void String::assign_format_wide_v(const char16_t* format, va_list arguments)
 {
+    CV_TEXT_MAKES(wide);
     clear();
     append_format_wide_v(format, arguments);
 }
 
 void String::assign_format_wide(const char16_t* format, ...)
 {
+    CV_TEXT_MAKES(wide);
     va_list arguments;
     va_start(arguments, format);
     assign_format_wide_v(format, arguments);
@@ -703,6 +712,7 @@ void String::assign_format_wide(const char16_t* format, ...)
 
 void String::prepend_format(const char* format, ...)
 {
+    CV_TEXT_APPENDS(narrow);
     char buffer[FORMAT_BUFFER_CHARS];
     va_list arguments;
     va_start(arguments, format);

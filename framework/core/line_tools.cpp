@@ -11,6 +11,7 @@
 #include "framework/core/random.h"
 #include "framework/core/string.h"
 #include "framework/core/string_collection.h"
+#include "framework/core/string_internal.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
 #include "framework/core/text_tools.h"
@@ -471,48 +472,57 @@ template <typename Ch> int32_t split_at_zeros_impl(const Ch* t, int32_t length, 
 
 int32_t String::line_count_trailing() const
 {
+    CV_TEXT_READS(narrow);
     return line_count_impl(data(), m_length, true);
 }
 
 int32_t String::line_count_trailing_wide() const
 {
+    CV_TEXT_READS(wide);
     return line_count_impl(data_wide(), length_wide(), true);
 }
 
 int32_t String::line_count() const
 {
+    CV_TEXT_READS(narrow);
     return line_count_impl(data(), m_length, false);
 }
 
 int32_t String::line_count_wide() const
 {
+    CV_TEXT_READS(wide);
     return line_count_impl(data_wide(), length_wide(), false);
 }
 
 int32_t String::longest_line(int32_t* index) const
 {
+    CV_TEXT_READS(narrow);
     return best_line(data(), m_length, index, [](const char*, int32_t n) { return n; });
 }
 
 int32_t String::longest_line_wide(int32_t* index) const
 {
+    CV_TEXT_READS(wide);
     return best_line(data_wide(), length_wide(), index, [](const char16_t*, int32_t n) { return n; });
 }
 
 int32_t String::line_with_most_words(int32_t* index) const
 {
+    CV_TEXT_READS(narrow);
     return best_line(
         data(), m_length, index, [](const char* t, int32_t n) { return memory_count_words(t, n); });
 }
 
 int32_t String::line_with_most_words_wide(int32_t* index) const
 {
+    CV_TEXT_READS(wide);
     return best_line(data_wide(), length_wide(), index,
         [](const char16_t* t, int32_t n) { return wmemory_count_words(t, n); });
 }
 
 int32_t String::visible_length_wide() const
 {
+    CV_TEXT_READS(wide);
     const char16_t* t = data_wide();
     int32_t visible = 0;
     for (int32_t i = 0; i < length_wide(); ++i)
@@ -540,16 +550,19 @@ bool String::read_line_at(String& line, int32_t& position) const
 
 bool String::delete_line(int32_t& position)
 {
+    CV_TEXT_READS(narrow);
     return delete_line_impl<char>(*this, position);
 }
 
 bool String::delete_line_wide(int32_t& position)
 {
+    CV_TEXT_READS(wide);
     return delete_line_impl<char16_t>(*this, position);
 }
 
 int32_t String::find_line_wide(const char16_t* text, int32_t count, bool exact) const
 {
+    CV_TEXT_READS(wide);
     if (count == 0x7fffffff)
         count = cstr_len(text);
     if (!text || count <= 0)
@@ -576,16 +589,19 @@ int32_t String::find_line_wide(const char16_t* text, int32_t count, bool exact) 
 
 int32_t String::sort_lines(bool descending)
 {
+    CV_TEXT_READS(narrow);
     return reorder_lines<char>(*this, true, descending);
 }
 
 int32_t String::sort_lines_wide(bool descending)
 {
+    CV_TEXT_READS(wide);
     return reorder_lines<char16_t>(*this, true, descending);
 }
 
 void String::reverse_lines(String& out) const
 {
+    CV_TEXT_READS(narrow);
     String copy(*this);
     reorder_lines<char>(copy, false, false);
     out.take(copy);
@@ -593,6 +609,7 @@ void String::reverse_lines(String& out) const
 
 void String::reverse_lines_wide(String& out) const
 {
+    CV_TEXT_READS(wide);
     String copy(*this);
     reorder_lines<char16_t>(copy, false, false);
     out.take(copy);
@@ -600,26 +617,31 @@ void String::reverse_lines_wide(String& out) const
 
 int32_t String::indent_lines(int32_t count, char ch)
 {
+    CV_TEXT_READS(narrow);
     return indent_lines_impl<char>(*this, count, ch);
 }
 
 int32_t String::indent_lines_wide(int32_t count, char16_t unit)
 {
+    CV_TEXT_READS(wide);
     return indent_lines_impl<char16_t>(*this, count, unit);
 }
 
 int32_t String::sentence_spacing()
 {
+    CV_TEXT_READS(narrow);
     return sentence_spacing_impl<char>(*this);
 }
 
 int32_t String::sentence_spacing_wide()
 {
+    CV_TEXT_READS(wide);
     return sentence_spacing_impl<char16_t>(*this);
 }
 
 int32_t String::shuffle_lines()
 {
+    CV_TEXT_READS(narrow);
     const int32_t bom = detect_bom();
     if (bom == 2) {
         replace_bytes(0, 2, nullptr, 0);
@@ -646,16 +668,19 @@ int32_t String::shuffle_lines()
 
 int32_t String::shuffle_lines_wide()
 {
+    CV_TEXT_READS(wide);
     return shuffle_plain<char16_t>(*this);
 }
 
 int32_t String::split_at_zeros(Collection<String>& receiver) const
 {
+    CV_TEXT_READS(narrow);
     return split_at_zeros_impl(data(), m_length, receiver);
 }
 
 int32_t String::split_at_zeros_wide(Collection<String>& receiver) const
 {
+    CV_TEXT_READS(wide);
     return split_at_zeros_impl(data_wide(), length_wide(), receiver);
 }
 
@@ -663,31 +688,37 @@ int32_t String::split_at_zeros_wide(Collection<String>& receiver) const
 
 bool String::word_bounds(int32_t position, int32_t* start, int32_t* end, uint32_t flags) const
 {
+    CV_TEXT_READS(narrow);
     return word_bounds_impl(data(), m_length, position, start, end, flags);
 }
 
 bool String::word_bounds_wide(int32_t position, int32_t* start, int32_t* end, uint32_t flags) const
 {
+    CV_TEXT_READS(wide);
     return word_bounds_impl(data_wide(), length_wide(), position, start, end, flags);
 }
 
 bool String::next_word(int32_t& position, uint32_t flags) const
 {
+    CV_TEXT_READS(narrow);
     return next_word_impl(data(), m_length, position, flags);
 }
 
 bool String::next_word_wide(int32_t& position, uint32_t flags) const
 {
+    CV_TEXT_READS(wide);
     return next_word_impl(data_wide(), length_wide(), position, flags);
 }
 
 bool String::previous_word(int32_t& position, uint32_t flags) const
 {
+    CV_TEXT_READS(narrow);
     return previous_word_impl(data(), m_length, position, flags);
 }
 
 bool String::previous_word_wide(int32_t& position, uint32_t flags) const
 {
+    CV_TEXT_READS(wide);
     return previous_word_impl(data_wide(), length_wide(), position, flags);
 }
 
@@ -695,6 +726,7 @@ bool String::previous_word_wide(int32_t& position, uint32_t flags) const
 
 bool String::truncate_visible_wide(int32_t count)
 {
+    CV_TEXT_READS(wide);
     const char16_t* t = data_wide();
     const int32_t length = length_wide();
     if (length <= count)
@@ -716,6 +748,7 @@ bool String::truncate_visible_wide(int32_t count)
 
 bool String::truncate_wide(int32_t units)
 {
+    CV_TEXT_READS(wide);
     if (units < 0)
         units = 0;
     if (length_wide() <= units)

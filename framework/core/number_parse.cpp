@@ -3,6 +3,7 @@
 
 #include "framework/core/number_text.h"
 #include "framework/core/number_text_internal.h"
+#include "framework/core/string_internal.h"
 
 #include <cstring>
 
@@ -216,40 +217,47 @@ template <typename Char> int32_t number_start(const Char* text, int32_t length, 
 
 int32_t String::find_int(int32_t pos) const
 {
+    CV_TEXT_READS(narrow);
     const int32_t start = number_start(data(), length(), pos);
     return start < 0 ? 0 : cstr_to_int(data() + start, PARSE_DIGIT_COMMAS);
 }
 
 int32_t String::find_int_wide(int32_t pos) const
 {
+    CV_TEXT_READS(wide);
     const int32_t start = number_start(data_wide(), length_wide(), pos);
     return start < 0 ? 0 : wcstr_to_int(data_wide() + start, PARSE_DIGIT_COMMAS);
 }
 
 int64_t String::find_int64(int32_t pos) const
 {
+    CV_TEXT_READS(narrow);
     const int32_t start = number_start(data(), length(), pos);
     return start < 0 ? 0 : cstr_to_int64(data() + start, PARSE_DIGIT_COMMAS);
 }
 
 uint64_t String::to_uint64() const
 {
+    CV_TEXT_READS(narrow);
     return static_cast<uint64_t>(cstr_to_int64(data(), PARSE_NO_SIGN));
 }
 
 int64_t String::to_int64() const
 {
+    CV_TEXT_READS(narrow);
     return cstr_to_int64_simple(data());
 }
 
 double String::find_double(int32_t pos) const
 {
+    CV_TEXT_READS(narrow);
     const int32_t start = number_start(data(), length(), pos);
     return start < 0 ? 0.0 : cstr_to_double(data() + start, PARSE_DIGIT_COMMAS | PARSE_BLANKS_AFTER_SIGN);
 }
 
 double String::find_double_wide(int32_t pos) const
 {
+    CV_TEXT_READS(wide);
     const int32_t start = number_start(data_wide(), length_wide(), pos);
     return start < 0 ? 0.0
                      : wcstr_to_double(data_wide() + start, PARSE_DIGIT_COMMAS | PARSE_BLANKS_AFTER_SIGN);
@@ -322,41 +330,49 @@ template <typename Char> double byte_size_of(const Char* text, int32_t length)
 
 int32_t String::parse_int_at(int32_t& pos) const
 {
+    CV_TEXT_READS(narrow);
     return parse_int_in(data(), length(), pos);
 }
 
 int32_t String::parse_int_at_wide(int32_t& pos) const
 {
+    CV_TEXT_READS(wide);
     return parse_int_in(data_wide(), length_wide(), pos);
 }
 
 double String::parse_double_at(int32_t& pos) const
 {
+    CV_TEXT_READS(narrow);
     return parse_double_in(data(), length(), pos);
 }
 
 double String::parse_double_at_wide(int32_t& pos) const
 {
+    CV_TEXT_READS(wide);
     return parse_double_in(data_wide(), length_wide(), pos);
 }
 
 uint32_t String::parse_hex_at(int32_t& pos) const
 {
+    CV_TEXT_READS(narrow);
     return parse_hex_in(data(), length(), pos);
 }
 
 uint32_t String::parse_hex_at_wide(int32_t& pos) const
 {
+    CV_TEXT_READS(wide);
     return parse_hex_in(data_wide(), length_wide(), pos);
 }
 
 double String::to_byte_size() const
 {
+    CV_TEXT_READS(narrow);
     return byte_size_of(data(), length());
 }
 
 double String::to_byte_size_wide() const
 {
+    CV_TEXT_READS(wide);
     return byte_size_of(data_wide(), length_wide());
 }
 
@@ -382,6 +398,7 @@ template <typename Char> int32_t padded_decimal(Char* out, int32_t value, int32_
 
 int32_t String::increment_trailing_number(int32_t delta, int32_t value_if_none, bool no_sign)
 {
+    CV_TEXT_READS(narrow);
     const int32_t n = length();
     const char* text = data();
     char out[40];
@@ -406,6 +423,7 @@ int32_t String::increment_trailing_number(int32_t delta, int32_t value_if_none, 
 
 int32_t String::increment_trailing_number_wide(int32_t delta, int32_t value_if_none, bool no_sign)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     const char16_t* text = data_wide();
     char16_t out[40];
@@ -431,6 +449,7 @@ int32_t String::increment_trailing_number_wide(int32_t delta, int32_t value_if_n
 
 int32_t String::add_to_number_at_wide(int32_t delta, int32_t pos)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     const char16_t* text = data_wide();
     char16_t out[24];

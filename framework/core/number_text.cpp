@@ -5,6 +5,7 @@
 
 #include "framework/core/format.h"
 #include "framework/core/number_text_internal.h"
+#include "framework/core/string_internal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -528,18 +529,21 @@ String number_words(double value, int32_t mode)
 
 void String::assign_int(int32_t value)
 {
+    CV_TEXT_MAKES(narrow);
     char text[12];
     assign_bytes(text, decimal_text(text, magnitude_of(value), value < 0));
 }
 
 void String::assign_int_wide(int32_t value)
 {
+    CV_TEXT_MAKES(wide);
     char16_t text[12];
     assign_wide(text, decimal_text(text, magnitude_of(value), value < 0));
 }
 
 void String::assign_double(double value, int32_t precision)
 {
+    CV_TEXT_MAKES(narrow);
     char small[400];
     const int32_t n = double_text(small, sizeof small, value, precision);
     assign_bytes(small, n);
@@ -547,6 +551,7 @@ void String::assign_double(double value, int32_t precision)
 
 void String::assign_double_wide(double value, int32_t precision)
 {
+    CV_TEXT_MAKES(wide);
     char small[400];
     const int32_t n = double_text(small, sizeof small, value, precision);
     assign_widened(small, n);
@@ -554,6 +559,7 @@ void String::assign_double_wide(double value, int32_t precision)
 
 void String::append_double(double value, int32_t digits)
 {
+    CV_TEXT_APPENDS(narrow);
     char small[400];
     const int32_t n = double_text(small, sizeof small, value, digits);
     append_bytes(small, n);
@@ -561,6 +567,7 @@ void String::append_double(double value, int32_t digits)
 
 void String::assign_picture(double value, const char* picture)
 {
+    CV_TEXT_MAKES(narrow);
     const char* p = picture ? picture : "";
     bool zero = false;
     if (*p == '0') {
@@ -591,6 +598,7 @@ void String::assign_picture(double value, const char* picture)
 
 void String::insert_thousands_separators(bool group_four_digits)
 {
+    CV_TEXT_READS(narrow);
     const int32_t n = length();
     if (n == 0)
         return;
@@ -606,6 +614,7 @@ void String::insert_thousands_separators(bool group_four_digits)
 
 void String::insert_thousands_separators_wide(bool group_four_digits)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     if (n == 0)
         return;
@@ -621,6 +630,7 @@ void String::insert_thousands_separators_wide(bool group_four_digits)
 
 void String::to_hex(const char* separator)
 {
+    CV_TEXT_MAKES(narrow);
     const int32_t n = length();
     if (n == 0)
         return;
@@ -633,6 +643,7 @@ void String::to_hex(const char* separator)
 
 int32_t String::from_hex(const char* separators)
 {
+    CV_TEXT_MAKES(bytes);
     const int32_t n = length();
     const char* text = data();
     String kept;
@@ -663,16 +674,19 @@ int32_t String::from_hex(const char* separators)
 
 int32_t String::to_int() const
 {
+    CV_TEXT_READS(narrow);
     return cstr_to_int(data(), 0);
 }
 
 int32_t String::to_int_wide() const
 {
+    CV_TEXT_READS(wide);
     return wcstr_to_int(data_wide(), 0);
 }
 
 double String::to_double_at(int32_t pos) const
 {
+    CV_TEXT_READS(narrow);
     if (pos < 0 || pos > length())
         return 0.0;
     return cstr_to_double(data() + pos, 0);
@@ -680,6 +694,7 @@ double String::to_double_at(int32_t pos) const
 
 void String::pad(int32_t width, char fill, uint32_t flags)
 {
+    CV_TEXT_READS(narrow);
     if (width < 0)
         width = 0;
     if ((flags & 0x2) && length() > width)
@@ -692,6 +707,7 @@ void String::pad(int32_t width, char fill, uint32_t flags)
 
 void String::pad_wide(int32_t width, char16_t fill, uint32_t flags)
 {
+    CV_TEXT_READS(wide);
     if (width < 0)
         width = 0;
     const bool visible = flags & 0x1;

@@ -4,7 +4,10 @@
 
 #include "framework/core/number_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace number_text_internal {
@@ -95,11 +98,13 @@ template <typename Char> inline double parse_double(const Char*& cursor, ParseFl
                 ++p;
         }
     }
-    double value = 0.0;
+    // The digits are gathered and converted at once, correctly rounded: "2.875" is 2.875 exactly, and a
+    // number written with enough digits reads back as the same double.
+    std::string digits;
     bool any_digit = false;
     for (;; ++p) {
         if (is_digit(*p)) {
-            value = value * 10.0 + (*p - '0');
+            digits += static_cast<char>(*p);
             any_digit = true;
         } else if (*p != ',' || !(flags & PARSE_DIGIT_COMMAS)) {
             break;
@@ -107,16 +112,25 @@ template <typename Char> inline double parse_double(const Char*& cursor, ParseFl
     }
     if (*p == '.' && (any_digit || is_digit(p[1]))) {
         ++p;
-        double divisor = 10.0;
+        digits += '.';
         for (; is_digit(*p); ++p) {
-            value += (*p - '0') / divisor;
-            divisor *= 10.0;
+            digits += static_cast<char>(*p);
             any_digit = true;
         }
     }
     if (!any_digit) {
         cursor = p;
         return failure;
+    }
+    if (digits.front() == '.')
+        digits.insert(digits.begin(), '0');
+    double value = 0.0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec
+        == std::errc::result_out_of_range) {
+        // Too large is infinite; too small (only zeros before the first digit) is zero.
+        const size_t point = digits.find('.');
+        const size_t first = digits.find_first_not_of("0.");
+        value = first != std::string::npos && (point == std::string::npos || first < point) ? HUGE_VAL : 0.0;
     }
     if (flags & PARSE_SKIP_TRAILING_BLANKS)
         skip_blanks(p);

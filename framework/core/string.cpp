@@ -73,16 +73,19 @@ int32_t string_edit_slack(int32_t n)
 
 String::String(const char* text)
 {
+    CV_TEXT_MAKES(narrow);
     assign_bytes(text, TO_END);
 }
 
 String::String(const char16_t* text)
 {
+    CV_TEXT_MAKES(wide);
     assign_wide(text, TO_END);
 }
 
 String::String(const String& other)
 {
+    CV_TEXT_COPIES(other);
     assign_bytes(other.m_data, other.m_length);
 }
 
@@ -94,6 +97,11 @@ String::String(String&& other) noexcept
     other.m_data = nullptr;
     other.m_length = 0;
     other.m_capacity = 0;
+#ifdef CV_TEXT_FORMS
+    m_form = other.m_form;
+    m_form_site = other.m_form_site;
+    other.m_form = TextForm::bytes;
+#endif
 }
 
 String& String::operator=(String&& other) noexcept
@@ -114,6 +122,9 @@ void String::clear()
     m_data = nullptr;
     m_length = 0;
     m_capacity = 0;
+#ifdef CV_TEXT_FORMS
+    m_form = TextForm::bytes;
+#endif
 }
 
 // ---- Length and capacity ----
@@ -477,6 +488,7 @@ bool String::insert_wide(const char16_t* text, int32_t index)
 
 bool String::insert_wide_char(char16_t unit, int32_t index)
 {
+    CV_TEXT_APPENDS(wide);
     if (!splice_wide(index, 0, 1))
         return false;
     memcpy(m_data + 2 * index, &unit, 2);
@@ -485,6 +497,7 @@ bool String::insert_wide_char(char16_t unit, int32_t index)
 
 bool String::insert_wide_n(const char16_t* text, int32_t index, int32_t n)
 {
+    CV_TEXT_APPENDS(wide);
     int32_t units = 0;
     while (text && units < n && text[units])
         ++units;
@@ -504,6 +517,7 @@ bool String::insert_fill(uint8_t value, int32_t count, int32_t pos)
 
 bool String::insert_string_part(int32_t pos, const String& other, int32_t n)
 {
+    CV_TEXT_APPENDS_STRING(other);
     int32_t count = n < other.m_length ? n : other.m_length;
     if (count <= 0)
         return false;
@@ -528,6 +542,7 @@ bool String::prepend_cstrs(const char* text, ...)
 
 bool String::prepend_cstrs_v(const char* text, va_list more)
 {
+    CV_TEXT_APPENDS(narrow);
     return prepend_list(*this, text, more);
 }
 
@@ -542,6 +557,7 @@ bool String::prepend_wcstrs(const char16_t* text, ...)
 
 bool String::prepend_wcstrs_v(const char16_t* text, va_list more)
 {
+    CV_TEXT_APPENDS(wide);
     return prepend_list(*this, text, more);
 }
 
@@ -559,11 +575,13 @@ const char* String::pointer_at(int32_t i) const
 
 char16_t* String::wide_pointer_at(int32_t i)
 {
+    CV_TEXT_READS(wide);
     return i >= 0 && i < m_length / 2 ? reinterpret_cast<char16_t*>(m_data + 2 * i) : nullptr;
 }
 
 const char16_t* String::wide_pointer_at(int32_t i) const
 {
+    CV_TEXT_READS(wide);
     return i >= 0 && i < m_length / 2 ? reinterpret_cast<const char16_t*>(m_data + 2 * i) : nullptr;
 }
 
@@ -574,6 +592,7 @@ uint8_t String::byte_at(int32_t i) const
 
 char16_t String::wide_at(int32_t i) const
 {
+    CV_TEXT_READS(wide);
     if (i < 0 || i >= m_length / 2)
         return 0;
     char16_t unit;
@@ -591,6 +610,7 @@ bool String::set_byte_at(int32_t i, uint8_t value)
 
 bool String::set_wide_at(int32_t i, char16_t value)
 {
+    CV_TEXT_READS(wide);
     if (i < 0 || i >= m_length / 2)
         return false;
     memcpy(m_data + 2 * i, &value, 2);
@@ -642,6 +662,7 @@ bool String::copy_to(void* destination, int32_t n) const
 
 bool String::copy_to_wide(char16_t* destination, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     if (!destination)
         return false;
     int32_t count = units < m_length / 2 ? units : m_length / 2;
@@ -658,6 +679,7 @@ bool String::copy_to_wide(char16_t* destination, int32_t units) const
 String String::mid(int32_t pos, int32_t count) const
 {
     String result;
+    CV_TEXT_COPIES_IN(result, *this);
     if (pos < 0)
         pos = 0;
     if (pos < m_length && count > 0) {
@@ -670,7 +692,9 @@ String String::mid(int32_t pos, int32_t count) const
 
 String String::mid_wide(int32_t pos, int32_t count) const
 {
+    CV_TEXT_READS(wide);
     String result;
+    CV_TEXT_COPIES_IN(result, *this);
     const int32_t units = m_length / 2;
     if (pos < 0)
         pos = 0;
@@ -717,6 +741,7 @@ bool String::keep_range(int32_t pos, int32_t count)
 
 bool String::keep_range_wide(int32_t pos, int32_t count)
 {
+    CV_TEXT_READS(wide);
     if (pos < 0)
         pos = 0;
     const int32_t units = m_length / 2;
@@ -748,6 +773,11 @@ void String::take(String& other)
     other.m_data = nullptr;
     other.m_length = 0;
     other.m_capacity = 0;
+#ifdef CV_TEXT_FORMS
+    m_form = other.m_form;
+    m_form_site = other.m_form_site;
+    other.m_form = TextForm::bytes;
+#endif
 }
 
 void String::move_assign(String& other)
@@ -764,6 +794,9 @@ char* String::detach()
     m_data = nullptr;
     m_length = 0;
     m_capacity = 0;
+#ifdef CV_TEXT_FORMS
+    m_form = TextForm::bytes;
+#endif
     return block;
 }
 
@@ -811,6 +844,8 @@ void String::adopt_wide(void* block, int32_t units)
 
 char16_t* String::widen()
 {
+    CV_TEXT_READS(narrow);
+    CV_TEXT_MAKES(wide);
     const int32_t length = m_length;
     if (length <= 0)
         return nullptr;
@@ -826,6 +861,8 @@ char16_t* String::widen()
 
 char* String::narrow()
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_MAKES(narrow);
     if (m_length <= 0)
         return nullptr;
     String result;
@@ -839,6 +876,8 @@ char* String::narrow()
 
 void String::narrow_copy(String& target) const
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_MAKES_IN(target, narrow);
     const int32_t n = m_length / 2;
     if (&target == this) {
         for (int32_t i = 0; i < n; ++i)

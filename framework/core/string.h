@@ -15,6 +15,21 @@ class WildcardW;
 struct FindReplaceJob;
 template <typename T> class Deque;
 
+// The return address of the function it is written in, as the site of a text-form mark or check (see
+// String's text forms); null where Strings keep no forms.
+#ifdef CV_TEXT_FORMS
+#define CV_TEXT_CALLER __builtin_return_address(0)
+#else
+#define CV_TEXT_CALLER nullptr
+#endif
+
+// The form of the text a String holds, as the sanitizer test tree records it (see String's text forms).
+enum class TextForm : uint8_t {
+    bytes, // not known to be text: file contents, packets, text put together through pointers
+    narrow, // Windows-1252, or UTF-8 where the text says so
+    wide, // UTF-16
+};
+
 // The framework's only text class and its general byte buffer. Narrow (Windows-1252, or UTF-8 where a
 // path starts with '|') and UTF-16 text share the class: plain operations count bytes, operations ending
 // in _wide count 16-bit units. A 16-bit zero always follows the data, so the buffer reads as a C string of
@@ -44,17 +59,43 @@ public:
     static constexpr char16_t empty_text[2] = { 0, 0 };
     // Reading: never null, a String without a block reads as the shared empty text.
     const char* data() const { return m_data ? m_data : reinterpret_cast<const char*>(empty_text); }
+#ifdef CV_TEXT_FORMS
+    const char16_t* data_wide() const;
+#else
     const char16_t* data_wide() const
     {
         return m_data ? reinterpret_cast<const char16_t*>(m_data) : empty_text;
     }
+#endif
     // Writing: the block itself, null without one.
-    char* buffer() { return m_data; }
-    char16_t* buffer_wide() { return reinterpret_cast<char16_t*>(m_data); }
-    int32_t length() const { return m_length; }
-    int32_t length_wide() const { return m_length / 2; }
-    int32_t capacity() const { return m_capacity; }
-    bool is_empty() const { return m_length == 0; }
+    char* buffer()
+    {
+        return m_data;
+    }
+    char16_t* buffer_wide()
+    {
+        return reinterpret_cast<char16_t*>(m_data);
+    }
+    int32_t length() const
+    {
+        return m_length;
+    }
+#ifdef CV_TEXT_FORMS
+    int32_t length_wide() const;
+#else
+    int32_t length_wide() const
+    {
+        return m_length / 2;
+    }
+#endif
+    int32_t capacity() const
+    {
+        return m_capacity;
+    }
+    bool is_empty() const
+    {
+        return m_length == 0;
+    }
 
     char* set_length(int32_t n);
     char* try_set_length(int32_t n);
@@ -274,8 +315,14 @@ public:
     // Equality: texts of different lengths are never equal; two empty texts are.
     bool equals(const String& other) const;
     bool equals_nocase(const String& other) const;
-    bool operator==(const String& other) const { return equals(other); }
-    bool operator!=(const String& other) const { return !equals(other); }
+    bool operator==(const String& other) const
+    {
+        return equals(other);
+    }
+    bool operator!=(const String& other) const
+    {
+        return !equals(other);
+    }
     bool equals_cstr(const char* text) const;
     bool equals_cstr_nocase(const char* text) const;
     bool equals_bytes(const void* text, int32_t n) const;
@@ -724,10 +771,48 @@ public:
     bool assign_narrowed(const char16_t* units, int32_t count);
     bool assign_narrowed_string(const String& other);
 
+    // ---- Text forms (text_form.cpp) ----
+    // Nothing in a String tells narrow from UTF-16 text: the operation chosen does. In the sanitizer test
+    // tree (CV_TEXT_FORMS) each String also records the form that the operation which made its text gave
+    // it (the assignments, appends, conversions and number and format texts of either width; copies and
+    // pieces keep their source's), and where that was; an operation that reads one form (the _wide ones
+    // and data_wide, length_wide; their narrow twins; the conversions between the forms) ends the
+    // program when the String holds the other, naming both places. Empty Strings and bytes are never
+    // checked, and appending text of one form to text of the other ends the program as well. In other
+    // builds these operations do nothing and the String holds no more than its three fields.
+#ifdef CV_TEXT_FORMS
+    TextForm form() const
+    {
+        return m_length > 0 ? m_form : TextForm::bytes;
+    }
+    const void* form_site() const
+    {
+        return m_form_site;
+    }
+    // site: where the text was made (read); null takes the caller of these functions.
+    void form_set(TextForm form, const void* site = nullptr);
+    void form_expect(TextForm form, const void* site = nullptr) const;
+#else
+    TextForm form() const
+    {
+        return TextForm::bytes;
+    }
+    const void* form_site() const
+    {
+        return nullptr;
+    }
+    void form_set(TextForm, const void* = nullptr) { }
+    void form_expect(TextForm, const void* = nullptr) const { }
+#endif
+
 private:
     char* m_data = nullptr;
     int32_t m_length = 0;
     int32_t m_capacity = 0;
+#ifdef CV_TEXT_FORMS
+    TextForm m_form = TextForm::bytes;
+    const void* m_form_site = nullptr;
+#endif
 };
 
 // ---- Storage (string.cpp) ----

@@ -178,12 +178,14 @@ String string_from_wcstrs(const char16_t* text, ...)
 
 String& String::operator=(const String& other)
 {
+    CV_TEXT_COPIES(other);
     assign(other);
     return *this;
 }
 
 void String::assign(const String& other)
 {
+    CV_TEXT_COPIES(other);
     if (&other == this)
         return;
     assign_bytes(other.m_data, other.m_length);
@@ -191,6 +193,7 @@ void String::assign(const String& other)
 
 void String::assign_bytes(const void* source, int32_t n)
 {
+    CV_TEXT_MAKES(bytes);
     if (n <= 0 || !source) {
         clear();
         return;
@@ -216,6 +219,7 @@ void String::assign_if_not_empty(const String& other)
 
 void String::assign_cstr_bounded(const char* text, int32_t n)
 {
+    CV_TEXT_MAKES(narrow);
     if (!text || n <= 0) {
         clear();
         return;
@@ -225,6 +229,7 @@ void String::assign_cstr_bounded(const char* text, int32_t n)
 
 bool String::assign_up_to_char(const char* text, char ch)
 {
+    CV_TEXT_MAKES(narrow);
     if (!text)
         return false;
     const char* end = ch ? strchr(text, ch) : text + strlen(text);
@@ -236,6 +241,7 @@ bool String::assign_up_to_char(const char* text, char ch)
 
 void String::assign_first_line(const char* text)
 {
+    CV_TEXT_MAKES(narrow);
     if (!text) {
         clear();
         return;
@@ -245,6 +251,7 @@ void String::assign_first_line(const char* text)
 
 void String::assign_wide(const char16_t* text, int32_t units)
 {
+    CV_TEXT_MAKES(wide);
     if (!text || units <= 0) {
         clear();
         return;
@@ -256,6 +263,7 @@ void String::assign_wide(const char16_t* text, int32_t units)
 
 void String::assign_widened(const char* text, int32_t n)
 {
+    CV_TEXT_MAKES(wide);
     if (!text || n <= 0) {
         clear();
         return;
@@ -281,11 +289,13 @@ void String::assign_widened(const char* text, int32_t n)
 
 void String::assign_widened_cstr(const char* text)
 {
+    CV_TEXT_MAKES(wide);
     assign_widened(text, STRING_ASSIGN_TO_END);
 }
 
 void String::assign_exact(const void* source, int32_t n)
 {
+    CV_TEXT_MAKES(bytes);
     if (!source || n <= 0) {
         clear();
         return;
@@ -301,11 +311,13 @@ void String::assign_exact(const void* source, int32_t n)
 
 void String::assign_cstr_exact(const char* text)
 {
+    CV_TEXT_MAKES(narrow);
     assign_exact(text, STRING_ASSIGN_TO_END);
 }
 
 void String::assign_string_exact(const String& other)
 {
+    CV_TEXT_COPIES(other);
     if (&other == this) {
         compact();
         return;
@@ -315,11 +327,13 @@ void String::assign_string_exact(const String& other)
 
 void String::assign_wcstr_exact(const char16_t* text)
 {
+    CV_TEXT_MAKES(wide);
     assign_exact(text, wide_bytes(wcstr_length(text)));
 }
 
 void String::assign_wide_exact(const char16_t* text, int32_t units)
 {
+    CV_TEXT_MAKES(wide);
     if (!text || units <= 0) {
         clear();
         return;
@@ -331,6 +345,7 @@ void String::assign_wide_exact(const char16_t* text, int32_t units)
 
 bool String::try_assign_bytes(const void* source, int32_t n)
 {
+    CV_TEXT_MAKES(bytes);
     if (!source || n <= 0) {
         clear();
         return true;
@@ -356,6 +371,7 @@ bool String::try_assign_bytes(const void* source, int32_t n)
 
 bool String::try_assign(const String& other)
 {
+    CV_TEXT_COPIES(other);
     if (&other == this)
         return true;
     return try_assign_bytes(other.m_data, other.m_length);
@@ -363,6 +379,7 @@ bool String::try_assign(const String& other)
 
 bool String::try_assign_cstr(const char* text)
 {
+    CV_TEXT_MAKES(narrow);
     // A text that cannot be read counts as empty instead of ending the program.
     int64_t n = text ? guarded_text_units(text, 1) : 0;
     if (n > INT32_MAX) {
@@ -374,6 +391,7 @@ bool String::try_assign_cstr(const char* text)
 
 bool String::try_assign_wcstr(const char16_t* text)
 {
+    CV_TEXT_MAKES(wide);
     int64_t units = text ? guarded_text_units(text, 2) : 0;
     if (units * 2 > INT32_MAX) {
         clear();
@@ -384,6 +402,7 @@ bool String::try_assign_wcstr(const char16_t* text)
 
 void String::assign_concat(const void* source1, int32_t n1, const void* source2, int32_t n2)
 {
+    CV_TEXT_MAKES(bytes);
     if (!source1 || n1 <= 0) {
         assign_bytes(source2, n2 < 0 ? 0 : n2);
         return;
@@ -399,6 +418,8 @@ void String::assign_concat(const void* source1, int32_t n1, const void* source2,
 
 void String::assign_concat_strings(const String& a, const String& b)
 {
+    CV_TEXT_READS_PAIR(a, b);
+    CV_TEXT_COPIES(a.form() != TextForm::bytes ? a : b);
     // The exact capacity holds also when one piece is empty.
     const int32_t na = a.m_length;
     const int32_t nb = b.m_length;
@@ -416,31 +437,41 @@ void String::assign_concat_strings(const String& a, const String& b)
 
 void String::assign_concat_string_cstr(const String& a, const char* text)
 {
+    CV_TEXT_READS_IN(a, narrow);
+    CV_TEXT_MAKES(narrow);
     assign_concat(a.m_data, a.m_length, text, narrow_length(text));
 }
 
 void String::assign_concat_cstr_string(const char* text, const String& a)
 {
+    CV_TEXT_READS_IN(a, narrow);
+    CV_TEXT_MAKES(narrow);
     assign_concat(text, narrow_length(text), a.m_data, a.m_length);
 }
 
 void String::assign_concat_cstr(const char* text1, const char* text2)
 {
+    CV_TEXT_MAKES(narrow);
     assign_concat(text1, narrow_length(text1), text2, narrow_length(text2));
 }
 
 void String::assign_concat_string_wcstr(const String& a, const char16_t* text)
 {
+    CV_TEXT_READS_IN(a, wide);
+    CV_TEXT_MAKES(wide);
     assign_concat(a.m_data, a.m_length, text, wide_bytes(wcstr_length(text)));
 }
 
 void String::assign_concat_wcstr_string(const char16_t* text, const String& a)
 {
+    CV_TEXT_READS_IN(a, wide);
+    CV_TEXT_MAKES(wide);
     assign_concat(text, wide_bytes(wcstr_length(text)), a.m_data, a.m_length);
 }
 
 void String::assign_concat_wcstrs(const char16_t* text1, const char16_t* text2)
 {
+    CV_TEXT_MAKES(wide);
     assign_concat(text1, wide_bytes(wcstr_length(text1)), text2, wide_bytes(wcstr_length(text2)));
 }
 
@@ -454,6 +485,7 @@ void String::assign_cstrs(const char* text, ...)
 
 void String::assign_cstrs_v(const char* text, va_list more)
 {
+    CV_TEXT_MAKES(narrow);
     assign_list(*this, text, more);
 }
 
@@ -467,17 +499,20 @@ void String::assign_wcstrs(const char16_t* text, ...)
 
 void String::assign_wcstrs_v(const char16_t* text, va_list more)
 {
+    CV_TEXT_MAKES(wide);
     assign_list(*this, text, more);
 }
 
 void String::assign_cstr_array(const char* const* array)
 {
+    CV_TEXT_MAKES(narrow);
     empty();
     append_cstr_array(array);
 }
 
 void String::assign_wcstr_array(const char16_t* const* array)
 {
+    CV_TEXT_MAKES(wide);
     empty();
     append_wcstr_array(array);
 }
@@ -503,11 +538,13 @@ void assign_joined_in_order(String& target, const Deque<String>& list, const cha
 
 void String::assign_joined(const Deque<String>& list, const char* separator)
 {
+    CV_TEXT_MAKES(narrow);
     assign_joined_in_order(*this, list, separator, false);
 }
 
 void String::assign_joined_reverse(const Deque<String>& list, const char* separator)
 {
+    CV_TEXT_MAKES(narrow);
     assign_joined_in_order(*this, list, separator, true);
 }
 
@@ -515,6 +552,7 @@ void String::assign_joined_reverse(const Deque<String>& list, const char* separa
 
 void String::append(const String& other)
 {
+    CV_TEXT_APPENDS_STRING(other);
     append_bytes(other.m_data, other.m_length);
 }
 
@@ -527,6 +565,8 @@ void String::append_bytes_edit(const void* source, int32_t n)
 
 void String::append_two(const String& a, const String& b)
 {
+    CV_TEXT_READS_PAIR(a, b);
+    CV_TEXT_APPENDS_STRING(a.form() != TextForm::bytes ? a : b);
     // Pieces that are this String itself are read after the resize: its old bytes are still in front.
     const int32_t na = a.m_length;
     const int32_t nb = b.m_length;
@@ -542,6 +582,8 @@ void String::append_two(const String& a, const String& b)
 
 void String::append_string_cstr(const String& a, const char* text)
 {
+    CV_TEXT_READS_IN(a, narrow);
+    CV_TEXT_APPENDS(narrow);
     const int32_t na = a.m_length;
     const int32_t nt = narrow_length(text);
     if (na <= 0 || nt <= 0) {
@@ -559,6 +601,8 @@ void String::append_string_cstr(const String& a, const char* text)
 
 void String::append_cstr_string(const char* text, const String& a)
 {
+    CV_TEXT_READS_IN(a, narrow);
+    CV_TEXT_APPENDS(narrow);
     const int32_t na = a.m_length;
     const int32_t nt = narrow_length(text);
     if (na <= 0 || nt <= 0) {
@@ -576,11 +620,13 @@ void String::append_cstr_string(const char* text, const String& a)
 
 void String::append_two_cstrs(const char* text1, const char* text2)
 {
+    CV_TEXT_APPENDS(narrow);
     append_two_pieces(*this, text1, narrow_length(text1), text2, narrow_length(text2));
 }
 
 void String::append_wide(const char16_t* text, int32_t units)
 {
+    CV_TEXT_APPENDS(wide);
     if (!text || units <= 0)
         return;
     if (units == STRING_ASSIGN_TO_END)
@@ -590,11 +636,14 @@ void String::append_wide(const char16_t* text, int32_t units)
 
 void String::append_wide_char(char16_t unit)
 {
+    CV_TEXT_APPENDS(wide);
     append_bytes(&unit, 2);
 }
 
 void String::append_wide_pair(const char16_t* text, const String& a)
 {
+    CV_TEXT_READS_IN(a, wide);
+    CV_TEXT_APPENDS(wide);
     const int32_t nt = wide_bytes(wcstr_length(text));
     const int32_t na = a.m_length >= 2 ? a.m_length : 0;
     if (nt <= 0 || na <= 0) {
@@ -612,6 +661,8 @@ void String::append_wide_pair(const char16_t* text, const String& a)
 
 void String::append_wide_string_wcstr(const String& a, const char16_t* text)
 {
+    CV_TEXT_READS_IN(a, wide);
+    CV_TEXT_APPENDS(wide);
     const int32_t nt = wide_bytes(wcstr_length(text));
     const int32_t na = a.m_length >= 2 ? a.m_length : 0;
     if (nt <= 0 || na <= 0) {
@@ -629,6 +680,7 @@ void String::append_wide_string_wcstr(const String& a, const char16_t* text)
 
 void String::append_two_wcstrs(const char16_t* text1, const char16_t* text2)
 {
+    CV_TEXT_APPENDS(wide);
     append_two_pieces(*this, text1, wide_bytes(wcstr_length(text1)), text2, wide_bytes(wcstr_length(text2)));
 }
 
@@ -642,6 +694,7 @@ void String::append_cstrs(const char* text, ...)
 
 void String::append_cstrs_v(const char* text, va_list more)
 {
+    CV_TEXT_APPENDS(narrow);
     append_list(*this, text, more);
 }
 
@@ -655,21 +708,25 @@ void String::append_wcstrs(const char16_t* text, ...)
 
 void String::append_wcstrs_v(const char16_t* text, va_list more)
 {
+    CV_TEXT_APPENDS(wide);
     append_list(*this, text, more);
 }
 
 void String::append_cstr_array(const char* const* array)
 {
+    CV_TEXT_APPENDS(narrow);
     append_array(*this, array);
 }
 
 void String::append_wcstr_array(const char16_t* const* array)
 {
+    CV_TEXT_APPENDS(wide);
     append_array(*this, array);
 }
 
 void String::append_line(const String& other)
 {
+    CV_TEXT_APPENDS_STRING(other);
     const int32_t n = other.m_length;
     const int32_t old_length = m_length;
     char* out = set_length(checked_sum(int64_t(old_length) + n + 2)) + old_length;
@@ -695,6 +752,7 @@ void String::append_line_bytes(const void* source, int32_t n)
 
 void String::append_line_wide(const char16_t* text, int32_t units)
 {
+    CV_TEXT_APPENDS(wide);
     if (!text || units < 0)
         units = 0;
     else if (units == STRING_ASSIGN_TO_END)
@@ -710,6 +768,8 @@ void String::append_line_wide(const char16_t* text, int32_t units)
 
 void String::append_line_wide_string(const String& a)
 {
+    CV_TEXT_READS_IN(a, wide);
+    CV_TEXT_APPENDS(wide);
     const int32_t bytes = a.m_length;
     const int32_t old_length = m_length;
     char* out = set_length(checked_sum(int64_t(old_length) + bytes + 4)) + old_length;
@@ -721,6 +781,7 @@ void String::append_line_wide_string(const String& a)
 
 void String::append_cstr_as_line(const char* text)
 {
+    CV_TEXT_APPENDS(narrow);
     if (!text || !*text)
         return;
     if (!text_ends_in_line_break(*this))
@@ -730,6 +791,7 @@ void String::append_cstr_as_line(const char* text)
 
 void String::append_wcstr_as_line(const char16_t* text)
 {
+    CV_TEXT_APPENDS(wide);
     if (!text || !*text)
         return;
     if (!wide_text_ends_in_line_break(*this))
@@ -739,6 +801,7 @@ void String::append_wcstr_as_line(const char16_t* text)
 
 void String::append_int(int32_t value)
 {
+    CV_TEXT_APPENDS(narrow);
     char digits[16];
     int n = snprintf(digits, sizeof digits, "%" PRId32, value);
     append_bytes(digits, n);
@@ -746,6 +809,7 @@ void String::append_int(int32_t value)
 
 void String::append_int64(int64_t value)
 {
+    CV_TEXT_APPENDS(narrow);
     char digits[24];
     int n = snprintf(digits, sizeof digits, "%" PRId64, value);
     append_bytes(digits, n);
@@ -753,6 +817,7 @@ void String::append_int64(int64_t value)
 
 void String::append_int_wide(int32_t value)
 {
+    CV_TEXT_APPENDS(wide);
     char digits[16];
     int n = snprintf(digits, sizeof digits, "%" PRId32, value);
     char16_t units[16];
@@ -768,6 +833,7 @@ void String::append_int32_raw(int32_t value)
 
 void String::append_wide_padded(const char16_t* text, int32_t width, char16_t fill, char align)
 {
+    CV_TEXT_APPENDS(wide);
     const int32_t units = wcstr_length(text);
     if (units >= width) {
         append_wide(text, units);
@@ -800,7 +866,9 @@ String operator+(const String& a, const char* text)
 
 String operator+(const String& a, char ch)
 {
+    CV_TEXT_READS_IN(a, narrow);
     String result;
+    CV_TEXT_MAKES_IN(result, narrow);
     result.assign_concat(a.data(), a.length(), &ch, 1);
     return result;
 }
@@ -814,7 +882,9 @@ String operator+(const char* text, const String& a)
 
 String operator+(char ch, const String& a)
 {
+    CV_TEXT_READS_IN(a, narrow);
     String result;
+    CV_TEXT_MAKES_IN(result, narrow);
     result.assign_concat(&ch, 1, a.data(), a.length());
     return result;
 }

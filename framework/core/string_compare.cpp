@@ -3,6 +3,7 @@
 #include "framework/core/c_string.h"
 #include "framework/core/char_class.h"
 #include "framework/core/string.h"
+#include "framework/core/string_internal.h"
 
 #include <cstring>
 
@@ -154,18 +155,22 @@ int32_t String::uppercase_ascii()
 }
 int32_t String::to_lower()
 {
+    CV_TEXT_READS(narrow);
     return cstr_to_lower(m_data, m_length);
 }
 int32_t String::to_upper()
 {
+    CV_TEXT_READS(narrow);
     return cstr_to_upper(m_data, m_length);
 }
 int32_t String::to_lower_wide()
 {
+    CV_TEXT_READS(wide);
     return m_data ? wcstr_to_lower(buffer_wide(), CSTR_TO_ZERO) : 0;
 }
 int32_t String::to_upper_wide()
 {
+    CV_TEXT_READS(wide);
     return m_data ? wcstr_to_upper(buffer_wide(), CSTR_TO_ZERO) : 0;
 }
 int32_t String::sentence_case_ascii()
@@ -174,10 +179,12 @@ int32_t String::sentence_case_ascii()
 }
 int32_t String::sentence_case()
 {
+    CV_TEXT_READS(narrow);
     return cstr_sentence_case(m_data, m_length);
 }
 int32_t String::sentence_case_wide()
 {
+    CV_TEXT_READS(wide);
     return wcstr_sentence_case(buffer_wide(), m_length / 2);
 }
 int32_t String::title_case_ascii()
@@ -186,23 +193,28 @@ int32_t String::title_case_ascii()
 }
 int32_t String::title_case()
 {
+    CV_TEXT_READS(narrow);
     return cstr_title_case(m_data, m_length);
 }
 int32_t String::title_case_wide()
 {
+    CV_TEXT_READS(wide);
     return wcstr_title_case(buffer_wide(), m_length / 2);
 }
 int32_t String::swap_case()
 {
+    CV_TEXT_READS(narrow);
     return cstr_swap_case(m_data, m_length);
 }
 int32_t String::swap_case_wide()
 {
+    CV_TEXT_READS(wide);
     return wcstr_swap_case(buffer_wide(), m_length / 2);
 }
 
 int32_t String::change_case_wide(int32_t kind)
 {
+    CV_TEXT_READS(wide);
     switch (kind) {
     case 1:
         return to_upper_wide();
@@ -241,28 +253,33 @@ bool String::is_single_case() const
 
 int32_t String::compare(const String& other) const
 {
+    CV_TEXT_READS_BOTH(other);
     return compare_by_rule(m_length, m_data != nullptr, other.m_length, TO_END,
         [&](int32_t n) { return memory_compare(data(), other.data(), n); });
 }
 
 int32_t String::compare_nocase(const String& other) const
 {
+    CV_TEXT_READS_BOTH(other);
     return compare_by_rule(m_length, m_data != nullptr, other.m_length, TO_END,
         [&](int32_t n) { return memory_compare_nocase(data(), other.data(), n); });
 }
 
 int32_t String::compare_cstr_exact(const char* text) const
 {
+    CV_TEXT_READS(narrow);
     return compare_cstr(text, true, TO_END);
 }
 
 int32_t String::compare_cstr_nocase(const char* text) const
 {
+    CV_TEXT_READS(narrow);
     return compare_cstr(text, false, TO_END);
 }
 
 int32_t String::compare_cstr(const char* text, bool case_sensitive, int32_t max_count) const
 {
+    CV_TEXT_READS(narrow);
     return compare_by_rule(m_length, m_data != nullptr, cstr_length(text), max_count, [&](int32_t n) {
         return case_sensitive ? memory_compare(data(), text, n) : memory_compare_nocase(data(), text, n);
     });
@@ -270,6 +287,7 @@ int32_t String::compare_cstr(const char* text, bool case_sensitive, int32_t max_
 
 int32_t String::compare_n(const String& other, bool case_sensitive, int32_t max_count) const
 {
+    CV_TEXT_READS_BOTH(other);
     if (m_length == 0 && other.m_length == 0)
         return 0;
     return compare_by_rule(m_length, m_data != nullptr, other.m_length, max_count, [&](int32_t n) {
@@ -280,31 +298,40 @@ int32_t String::compare_n(const String& other, bool case_sensitive, int32_t max_
 
 int32_t String::compare_wide(const String& other) const
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_READS_IN(other, wide);
     return compare_wcstr_flag(other.data_wide(), true, other.length_wide());
 }
 
 int32_t String::compare_wcstr(const char16_t* text, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     return compare_wcstr_flag(text, true, units);
 }
 
 int32_t String::compare_wide_nocase(const String& other) const
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_READS_IN(other, wide);
     return compare_wcstr_flag(other.data_wide(), false, other.length_wide());
 }
 
 int32_t String::compare_wcstr_nocase(const char16_t* text, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     return compare_wcstr_flag(text, false, units);
 }
 
 int32_t String::compare_wide_flag(const String& other, bool case_sensitive) const
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_READS_IN(other, wide);
     return compare_wcstr_flag(other.data_wide(), case_sensitive, other.length_wide());
 }
 
 int32_t String::compare_wcstr_flag(const char16_t* text, bool case_sensitive, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     int32_t other_units = wide_length_of(text, units);
     int32_t my_units = length_wide();
     return compare_by_rule(my_units, m_data != nullptr, other_units, TO_END, [&](int32_t n) {
@@ -329,6 +356,7 @@ int32_t String::compare_wcstr_flag(const char16_t* text, bool case_sensitive, in
 
 int32_t String::compare_at(int32_t pos, int32_t count, const char* text, bool case_sensitive) const
 {
+    CV_TEXT_READS(narrow);
     if (count <= 0 || pos < 0 || pos > m_length - count)
         return OUT_OF_RANGE;
     return case_sensitive ? memory_compare(m_data + pos, text, count)
@@ -337,6 +365,7 @@ int32_t String::compare_at(int32_t pos, int32_t count, const char* text, bool ca
 
 int32_t String::compare_at_wide(int32_t pos, int32_t count, const char16_t* text, bool case_sensitive) const
 {
+    CV_TEXT_READS(wide);
     if (count <= 0 || pos < 0 || pos > length_wide() - count)
         return OUT_OF_RANGE;
     const char16_t* mine = data_wide() + pos;
@@ -347,21 +376,25 @@ int32_t String::compare_at_wide(int32_t pos, int32_t count, const char16_t* text
 
 bool String::equals(const String& other) const
 {
+    CV_TEXT_READS_BOTH(other);
     return equals_bytes(other.data(), other.m_length);
 }
 
 bool String::equals_nocase(const String& other) const
 {
+    CV_TEXT_READS_BOTH(other);
     return equals_bytes_nocase(other.data(), other.m_length);
 }
 
 bool String::equals_cstr(const char* text) const
 {
+    CV_TEXT_READS(narrow);
     return equals_bytes(text, cstr_length(text));
 }
 
 bool String::equals_cstr_nocase(const char* text) const
 {
+    CV_TEXT_READS(narrow);
     return equals_bytes_nocase(text, cstr_length(text));
 }
 
@@ -385,38 +418,47 @@ bool String::equals_bytes_nocase(const void* text, int32_t n) const
 
 bool String::equals_wide(const String& other) const
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_READS_IN(other, wide);
     return equals_wide_n(other.data_wide(), other.length_wide());
 }
 
 bool String::equals_wide_nocase(const String& other) const
 {
+    CV_TEXT_READS(wide);
+    CV_TEXT_READS_IN(other, wide);
     return equals_wide_n_nocase(other.data_wide(), other.length_wide());
 }
 
 bool String::equals_wcstr(const char16_t* text) const
 {
+    CV_TEXT_READS(wide);
     return equals_wide_n(text, TO_END);
 }
 
 bool String::equals_wcstr_nocase(const char16_t* text) const
 {
+    CV_TEXT_READS(wide);
     return equals_wide_n_nocase(text, TO_END);
 }
 
 bool String::equals_wide_n(const char16_t* text, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     units = wide_length_of(text, units);
     return units == length_wide() && (units == 0 || wmemory_compare(data_wide(), text, units) == 0);
 }
 
 bool String::equals_wide_n_nocase(const char16_t* text, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     units = wide_length_of(text, units);
     return units == length_wide() && (units == 0 || wcstr_compare_nocase(data_wide(), text, units) == 0);
 }
 
 bool String::equals_any_cstr(const char* text, ...) const
 {
+    CV_TEXT_READS(narrow);
     va_list more;
     va_start(more, text);
     bool found = equals_any_cstr_v(text, more);
@@ -426,11 +468,13 @@ bool String::equals_any_cstr(const char* text, ...) const
 
 bool String::equals_any_cstr_v(const char* text, va_list more) const
 {
+    CV_TEXT_READS(narrow);
     return equals_any([this](const void* t) { return equals_cstr(static_cast<const char*>(t)); }, text, more);
 }
 
 bool String::equals_any_cstr_nocase(const char* text, ...) const
 {
+    CV_TEXT_READS(narrow);
     va_list more;
     va_start(more, text);
     bool found = equals_any_cstr_nocase_v(text, more);
@@ -440,12 +484,14 @@ bool String::equals_any_cstr_nocase(const char* text, ...) const
 
 bool String::equals_any_cstr_nocase_v(const char* text, va_list more) const
 {
+    CV_TEXT_READS(narrow);
     return equals_any(
         [this](const void* t) { return equals_cstr_nocase(static_cast<const char*>(t)); }, text, more);
 }
 
 bool String::equals_any_wcstr(const char16_t* text, ...) const
 {
+    CV_TEXT_READS(wide);
     va_list more;
     va_start(more, text);
     bool found = equals_any_wcstr_v(text, more);
@@ -455,12 +501,14 @@ bool String::equals_any_wcstr(const char16_t* text, ...) const
 
 bool String::equals_any_wcstr_v(const char16_t* text, va_list more) const
 {
+    CV_TEXT_READS(wide);
     return equals_any(
         [this](const void* t) { return equals_wcstr(static_cast<const char16_t*>(t)); }, text, more);
 }
 
 bool String::equals_any_wcstr_nocase(const char16_t* text, ...) const
 {
+    CV_TEXT_READS(wide);
     va_list more;
     va_start(more, text);
     bool found = equals_any_wcstr_nocase_v(text, more);
@@ -470,6 +518,7 @@ bool String::equals_any_wcstr_nocase(const char16_t* text, ...) const
 
 bool String::equals_any_wcstr_nocase_v(const char16_t* text, va_list more) const
 {
+    CV_TEXT_READS(wide);
     return equals_any(
         [this](const void* t) { return equals_wcstr_nocase(static_cast<const char16_t*>(t)); }, text, more);
 }
@@ -504,6 +553,7 @@ bool String::all_bytes_match(CharTest predicate, int32_t pos, int32_t count) con
 
 bool String::is_ascii_wide() const
 {
+    CV_TEXT_READS(wide);
     const char16_t* units = data_wide();
     for (int32_t i = 0; i < length_wide(); ++i) {
         if (units[i] > 127)
@@ -514,6 +564,7 @@ bool String::is_ascii_wide() const
 
 bool String::is_narrow_wide() const
 {
+    CV_TEXT_READS(wide);
     const char16_t* units = data_wide();
     for (int32_t i = 0; i < length_wide(); ++i) {
         if (units[i] > 0xFF)
@@ -532,6 +583,7 @@ int32_t String::count_high_bytes() const
 
 int32_t String::count_non_ascii_wide() const
 {
+    CV_TEXT_READS(wide);
     const char16_t* units = data_wide();
     int32_t found = 0;
     for (int32_t i = 0; i < length_wide(); ++i)
@@ -541,16 +593,19 @@ int32_t String::count_non_ascii_wide() const
 
 int32_t String::count_char_unquoted(char ch) const
 {
+    CV_TEXT_READS(narrow);
     return count_unquoted(data(), m_length, ch);
 }
 
 int32_t String::count_wide_char_unquoted(char16_t unit) const
 {
+    CV_TEXT_READS(wide);
     return count_unquoted(data_wide(), length_wide(), unit);
 }
 
 int32_t String::count_wide_char(char16_t unit) const
 {
+    CV_TEXT_READS(wide);
     const char16_t* units = data_wide();
     int32_t found = 0;
     for (int32_t i = 0; i < length_wide(); ++i)
@@ -560,31 +615,37 @@ int32_t String::count_wide_char(char16_t unit) const
 
 int32_t String::leading_span(const char* set) const
 {
+    CV_TEXT_READS(narrow);
     return leading_span_of(data(), m_length, set);
 }
 
 int32_t String::leading_span_wide(const char16_t* set) const
 {
+    CV_TEXT_READS(wide);
     return leading_span_of(data_wide(), length_wide(), set);
 }
 
 int32_t String::count_chars_in_set(const char* set, int32_t pos, int32_t count) const
 {
+    CV_TEXT_READS(narrow);
     return count_in_set(data(), m_length, set, pos, count);
 }
 
 int32_t String::count_chars_in_set_wide(const char16_t* set, int32_t pos, int32_t count) const
 {
+    CV_TEXT_READS(wide);
     return count_in_set(data_wide(), length_wide(), set, pos, count);
 }
 
 int32_t String::sentence_stats(int32_t* longest, int32_t* shortest) const
 {
+    CV_TEXT_READS(narrow);
     return sentence_stats_of(reinterpret_cast<const unsigned char*>(data()), m_length, longest, shortest);
 }
 
 int32_t String::sentence_stats_wide(int32_t* longest, int32_t* shortest) const
 {
+    CV_TEXT_READS(wide);
     return sentence_stats_of(data_wide(), length_wide(), longest, shortest);
 }
 

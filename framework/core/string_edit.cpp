@@ -4,6 +4,7 @@
 
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
+#include "framework/core/string_internal.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
 
@@ -518,24 +519,28 @@ template <typename Ch> bool drop_trailing_line_break_impl(String& s)
 
 bool String::truncate_at(char ch)
 {
+    CV_TEXT_READS(narrow);
     const int32_t i = find_char(ch);
     return i >= 0 && replace_bytes(i, TO_END, nullptr, 0);
 }
 
 bool String::truncate_at_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_wide_char(unit);
     return i >= 0 && replace_bytes(2 * i, TO_END, nullptr, 0);
 }
 
 bool String::truncate_at_any(const char* set)
 {
+    CV_TEXT_READS(narrow);
     const int32_t i = find_first_of(set);
     return i >= 0 && replace_bytes(i, TO_END, nullptr, 0);
 }
 
 bool String::truncate_at_any_wide(const char16_t* set)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_first_of_wide(set);
     return i >= 0 && replace_bytes(2 * i, TO_END, nullptr, 0);
 }
@@ -601,11 +606,13 @@ int32_t String::remove_end(int32_t n)
 
 int32_t String::remove_start_wide(int32_t units)
 {
+    CV_TEXT_READS(wide);
     return remove_start(unit_bytes(units));
 }
 
 int32_t String::remove_end_wide(int32_t units)
 {
+    CV_TEXT_READS(wide);
     if (units <= 0)
         return 0;
     const int32_t have = m_length / 2;
@@ -621,6 +628,7 @@ int32_t String::remove_end_wide(int32_t units)
 
 bool String::erase_wide(int32_t index, int32_t count)
 {
+    CV_TEXT_READS(wide);
     if (index < 0 || index > 0x3fffffff)
         return false;
     return replace_bytes(2 * index, unit_bytes(count), nullptr, 0);
@@ -628,47 +636,56 @@ bool String::erase_wide(int32_t index, int32_t count)
 
 bool String::drop_first(char ch)
 {
+    CV_TEXT_READS(narrow);
     return m_length > 0 && m_data[0] == ch && replace_bytes(0, 1, nullptr, 0);
 }
 
 bool String::drop_last(char ch)
 {
+    CV_TEXT_READS(narrow);
     return m_length > 0 && m_data[m_length - 1] == ch && replace_bytes(m_length - 1, 1, nullptr, 0);
 }
 
 bool String::drop_first_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     return length_wide() > 0 && data_wide()[0] == unit && replace_bytes(0, 2, nullptr, 0);
 }
 
 bool String::drop_last_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     return n > 0 && data_wide()[n - 1] == unit && replace_bytes(2 * (n - 1), 2, nullptr, 0);
 }
 
 bool String::drop_first_wide_in_set(const char16_t* set)
 {
+    CV_TEXT_READS(wide);
     return first_wide_in(set) && replace_bytes(0, 2, nullptr, 0);
 }
 
 bool String::drop_trailing_line_break()
 {
+    CV_TEXT_READS(narrow);
     return drop_trailing_line_break_impl<char>(*this);
 }
 
 bool String::drop_trailing_line_break_wide()
 {
+    CV_TEXT_READS(wide);
     return drop_trailing_line_break_impl<char16_t>(*this);
 }
 
 bool String::strip_enclosing(char ch)
 {
+    CV_TEXT_READS(narrow);
     return strip_enclosing_pair(ch, ch);
 }
 
 bool String::strip_enclosing_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     if (n <= 0 || data_wide()[0] != unit || data_wide()[n - 1] != unit)
         return false;
@@ -696,26 +713,31 @@ bool String::strip_enclosing_pair(char open, char close)
 
 bool String::remove_prefix(const char* text, int32_t n)
 {
+    CV_TEXT_READS(narrow);
     return remove_prefix_impl<char>(*this, text, n, false);
 }
 
 bool String::remove_prefix_nocase(const char* text, int32_t n)
 {
+    CV_TEXT_READS(narrow);
     return remove_prefix_impl<char>(*this, text, n, true);
 }
 
 bool String::remove_prefix_wide(const char16_t* text, int32_t units)
 {
+    CV_TEXT_READS(wide);
     return remove_prefix_impl<char16_t>(*this, text, units, false);
 }
 
 bool String::remove_prefix_wide_nocase(const char16_t* text, int32_t units)
 {
+    CV_TEXT_READS(wide);
     return remove_prefix_impl<char16_t>(*this, text, units, true);
 }
 
 bool String::remove_prefix_string_nocase(const String& other)
 {
+    CV_TEXT_READS(narrow);
     if (this == &other)
         return false;
     return remove_prefix_impl<char>(*this, other.data(), other.length(), true);
@@ -723,6 +745,7 @@ bool String::remove_prefix_string_nocase(const String& other)
 
 bool String::remove_prefix_string_wide_nocase(const String& other)
 {
+    CV_TEXT_READS(wide);
     if (this == &other)
         return false;
     return remove_prefix_impl<char16_t>(*this, other.data_wide(), other.length_wide(), true);
@@ -730,21 +753,25 @@ bool String::remove_prefix_string_wide_nocase(const String& other)
 
 bool String::remove_suffix(const char* text, int32_t n)
 {
+    CV_TEXT_READS(narrow);
     return remove_suffix_impl<char>(*this, text, n, false);
 }
 
 bool String::remove_suffix_nocase(const char* text, int32_t n)
 {
+    CV_TEXT_READS(narrow);
     return remove_suffix_impl<char>(*this, text, n, true);
 }
 
 bool String::remove_suffix_wide(const char16_t* text, int32_t units)
 {
+    CV_TEXT_READS(wide);
     return remove_suffix_impl<char16_t>(*this, text, units, false);
 }
 
 bool String::remove_suffix_wide_nocase(const char16_t* text, int32_t units)
 {
+    CV_TEXT_READS(wide);
     return remove_suffix_impl<char16_t>(*this, text, units, true);
 }
 
@@ -768,6 +795,7 @@ String String::cut(int32_t pos, int32_t count)
 
 String String::cut_wide(int32_t pos, int32_t count)
 {
+    CV_TEXT_READS(wide);
     return cut_units<char16_t>(*this, pos, count);
 }
 
@@ -794,6 +822,7 @@ String String::cut_before_char(char ch)
 
 String String::pop_token(char ch)
 {
+    CV_TEXT_READS(narrow);
     const int32_t i = find_char(ch);
     if (i < 0)
         return cut_units<char>(*this, 0, TO_END);
@@ -804,6 +833,7 @@ String String::pop_token(char ch)
 
 String String::pop_token_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_wide_char(unit);
     if (i < 0)
         return cut_units<char16_t>(*this, 0, TO_END);
@@ -814,36 +844,43 @@ String String::pop_token_wide(char16_t unit)
 
 String String::pop_line()
 {
+    CV_TEXT_READS(narrow);
     return pop_line_impl<char>(*this);
 }
 
 String String::pop_line_wide()
 {
+    CV_TEXT_READS(wide);
     return pop_line_impl<char16_t>(*this);
 }
 
 String String::cut_quoted(char quote, int32_t pos)
 {
+    CV_TEXT_READS(narrow);
     return cut_quoted_impl<char>(*this, quote, pos);
 }
 
 String String::cut_quoted_wide(char16_t quote, int32_t pos)
 {
+    CV_TEXT_READS(wide);
     return cut_quoted_impl<char16_t>(*this, quote, pos);
 }
 
 bool String::cut_bracketed_end(char open, char close, String* inner)
 {
+    CV_TEXT_READS(narrow);
     return cut_bracketed_end_impl<char>(*this, open, close, inner);
 }
 
 bool String::cut_bracketed_end_wide(char16_t open, char16_t close, String* inner)
 {
+    CV_TEXT_READS(wide);
     return cut_bracketed_end_impl<char16_t>(*this, open, close, inner);
 }
 
 bool String::cut_bracketed_end_int(char open, char close, int32_t* value)
 {
+    CV_TEXT_READS(narrow);
     String inner;
     if (!cut_bracketed_end_impl<char>(*this, open, close, &inner))
         return false;
@@ -854,6 +891,7 @@ bool String::cut_bracketed_end_int(char open, char close, int32_t* value)
 
 bool String::cut_bracketed_end_int_wide(char16_t open, char16_t close, int32_t* value)
 {
+    CV_TEXT_READS(wide);
     String inner;
     if (!cut_bracketed_end_impl<char16_t>(*this, open, close, &inner))
         return false;
@@ -873,6 +911,7 @@ char String::pop_first_byte()
 
 char16_t String::pop_first_wide()
 {
+    CV_TEXT_READS(wide);
     if (length_wide() <= 0)
         return 0;
     const char16_t c = data_wide()[0];
@@ -912,11 +951,13 @@ int32_t String::pop_int()
 
 int32_t String::collapse_spaces()
 {
+    CV_TEXT_READS(narrow);
     return collapse_spaces_impl<char>(*this);
 }
 
 int32_t String::collapse_spaces_wide()
 {
+    CV_TEXT_READS(wide);
     return collapse_spaces_impl<char16_t>(*this);
 }
 
@@ -930,11 +971,13 @@ int32_t String::replace_trailing_run(char from, char to)
 
 int32_t String::trim_wide()
 {
+    CV_TEXT_READS(wide);
     return trim_start_wide() + trim_end_wide();
 }
 
 bool String::ends_with_line_break_wide() const
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     return n > 0 && is_line_break(data_wide()[n - 1]);
 }
@@ -943,6 +986,7 @@ bool String::ends_with_line_break_wide() const
 
 int32_t String::drop_before(const char* text, bool case_sensitive)
 {
+    CV_TEXT_READS(narrow);
     const int32_t i = find(text, 0, case_sensitive ? 0 : FIND_NOCASE);
     if (i > 0)
         replace_bytes(0, i, nullptr, 0);
@@ -951,6 +995,7 @@ int32_t String::drop_before(const char* text, bool case_sensitive)
 
 int32_t String::drop_before_wide(const char16_t* text, bool case_sensitive)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_wide(text, 0, case_sensitive ? 0 : FIND_NOCASE);
     if (i > 0)
         replace_bytes(0, 2 * i, nullptr, 0);
@@ -969,6 +1014,7 @@ int32_t String::drop_through(const char* text, bool case_sensitive)
 
 int32_t String::drop_through_char(char ch)
 {
+    CV_TEXT_READS(narrow);
     const int32_t i = find_char(ch);
     if (i < 0)
         return -1;
@@ -978,6 +1024,7 @@ int32_t String::drop_through_char(char ch)
 
 int32_t String::drop_through_wide_char(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_wide_char(unit);
     if (i < 0)
         return -1;
@@ -996,6 +1043,7 @@ int32_t String::drop_through_last_char(char ch)
 
 int32_t String::drop_before_last_of(const char* set)
 {
+    CV_TEXT_READS(narrow);
     const int32_t i = find_last_of(set);
     if (i > 0)
         replace_bytes(0, i, nullptr, 0);
@@ -1004,6 +1052,7 @@ int32_t String::drop_before_last_of(const char* set)
 
 int32_t String::drop_before_last_of_wide(const char16_t* set)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_last_of_wide(set);
     if (i > 0)
         replace_bytes(0, 2 * i, nullptr, 0);
@@ -1012,6 +1061,7 @@ int32_t String::drop_before_last_of_wide(const char16_t* set)
 
 int32_t String::drop_before_last_wide_char(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_last_wide_unit(unit);
     if (i > 0)
         replace_bytes(0, 2 * i, nullptr, 0);
@@ -1031,48 +1081,57 @@ int32_t String::drop_first_line()
 
 int32_t String::remove_char(char ch, int32_t start, int32_t count)
 {
+    CV_TEXT_READS(narrow);
     return remove_char_impl<char>(*this, ch, start, count);
 }
 
 int32_t String::remove_wide_char(char16_t unit, int32_t start, int32_t count)
 {
+    CV_TEXT_READS(wide);
     return remove_char_impl<char16_t>(*this, unit, start, count);
 }
 
 bool String::remove_first_char(char ch, int32_t start, FindFlags flags)
 {
+    CV_TEXT_READS(narrow);
     const int32_t i = find_char(ch, start, flags & ~FIND_RETURN_END);
     return i >= 0 && replace_bytes(i, 1, nullptr, 0);
 }
 
 bool String::remove_first_wide_char(char16_t unit, int32_t start, FindFlags flags)
 {
+    CV_TEXT_READS(wide);
     const int32_t i = find_wide_char(unit, start, flags & ~FIND_RETURN_END);
     return i >= 0 && replace_bytes(2 * i, 2, nullptr, 0);
 }
 
 int32_t String::remove_chars(const char* set, int32_t start, uint32_t flags)
 {
+    CV_TEXT_READS(narrow);
     return remove_chars_impl<char>(*this, set, start, flags);
 }
 
 int32_t String::remove_chars_wide(const char16_t* set, int32_t start, uint32_t flags)
 {
+    CV_TEXT_READS(wide);
     return remove_chars_impl<char16_t>(*this, set, start, flags);
 }
 
 int32_t String::keep_only(CharTest predicate, int32_t start)
 {
+    CV_TEXT_READS(narrow);
     return keep_only_impl<char>(*this, predicate, start);
 }
 
 int32_t String::keep_only_wide(CharTest predicate, int32_t start)
 {
+    CV_TEXT_READS(wide);
     return keep_only_impl<char16_t>(*this, predicate, start);
 }
 
 int32_t String::remove_wide_text(const char16_t* text, int32_t max_count, bool case_sensitive)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = cstr_len(text);
     if (n <= 0)
         return 0;
@@ -1095,16 +1154,19 @@ int32_t String::remove_positions(const FlatVector<int32_t>& positions)
 
 int32_t String::remove_positions_wide(const FlatVector<int32_t>& positions)
 {
+    CV_TEXT_READS(wide);
     return remove_positions_impl<char16_t>(*this, positions.data(), positions.count());
 }
 
 int32_t String::remove_duplicate_lines()
 {
+    CV_TEXT_READS(narrow);
     return remove_duplicate_lines_impl<char>(*this);
 }
 
 int32_t String::remove_duplicate_lines_wide()
 {
+    CV_TEXT_READS(wide);
     return remove_duplicate_lines_impl<char16_t>(*this);
 }
 
@@ -1112,6 +1174,7 @@ int32_t String::remove_duplicate_lines_wide()
 
 bool String::ensure_leading(char ch)
 {
+    CV_TEXT_READS(narrow);
     if (m_length > 0 && m_data[0] == ch)
         return false;
     return replace_bytes(0, 0, &ch, 1);
@@ -1119,6 +1182,7 @@ bool String::ensure_leading(char ch)
 
 bool String::ensure_leading_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     if (length_wide() > 0 && data_wide()[0] == unit)
         return false;
     return replace_bytes(0, 0, &unit, 2);
@@ -1126,6 +1190,7 @@ bool String::ensure_leading_wide(char16_t unit)
 
 bool String::ensure_trailing(char ch)
 {
+    CV_TEXT_READS(narrow);
     if (m_length > 0 && m_data[m_length - 1] == ch)
         return false;
     return replace_bytes(m_length, 0, &ch, 1);
@@ -1133,6 +1198,7 @@ bool String::ensure_trailing(char ch)
 
 bool String::ensure_trailing_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     if (n > 0 && data_wide()[n - 1] == unit)
         return false;
@@ -1141,6 +1207,7 @@ bool String::ensure_trailing_wide(char16_t unit)
 
 bool String::ensure_prefix(const char* text, int32_t n)
 {
+    CV_TEXT_READS(narrow);
     if (!text || !*text || starts_with(text, n))
         return false;
     return replace_bytes(0, 0, text, cstr_len(text));
@@ -1148,6 +1215,7 @@ bool String::ensure_prefix(const char* text, int32_t n)
 
 bool String::ensure_prefix_wide(const char16_t* text, int32_t units)
 {
+    CV_TEXT_READS(wide);
     if (!text || !*text || starts_with_wide(text, units))
         return false;
     return replace_bytes(0, 0, text, 2 * cstr_len(text));
@@ -1155,6 +1223,7 @@ bool String::ensure_prefix_wide(const char16_t* text, int32_t units)
 
 bool String::ensure_prefix_wide_nocase(const char16_t* text, int32_t units)
 {
+    CV_TEXT_READS(wide);
     if (!text || !*text || starts_with_wide_nocase(text, units))
         return false;
     return replace_bytes(0, 0, text, 2 * cstr_len(text));
@@ -1162,6 +1231,7 @@ bool String::ensure_prefix_wide_nocase(const char16_t* text, int32_t units)
 
 bool String::ensure_suffix(const char* text, int32_t n)
 {
+    CV_TEXT_READS(narrow);
     if (!text || !*text || ends_with(text, n))
         return false;
     return replace_bytes(m_length, 0, text, cstr_len(text));
@@ -1169,6 +1239,7 @@ bool String::ensure_suffix(const char* text, int32_t n)
 
 bool String::ensure_suffix_wide(const char16_t* text, int32_t units)
 {
+    CV_TEXT_READS(wide);
     if (!text || !*text || ends_with_wide(text, units))
         return false;
     return replace_bytes(2 * length_wide(), 0, text, 2 * cstr_len(text));
@@ -1176,6 +1247,7 @@ bool String::ensure_suffix_wide(const char16_t* text, int32_t units)
 
 bool String::ensure_trailing_line_break()
 {
+    CV_TEXT_READS(narrow);
     if (m_length <= 0)
         return false;
     const char last = m_data[m_length - 1];
@@ -1186,6 +1258,7 @@ bool String::ensure_trailing_line_break()
 
 bool String::ensure_trailing_line_break_wide()
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     if (n <= 0)
         return false;
@@ -1204,6 +1277,7 @@ bool String::end_with_line_break()
 
 bool String::ensure_blank_line_wide()
 {
+    CV_TEXT_READS(wide);
     const int32_t n = length_wide();
     if (n <= 0)
         return false;
@@ -1233,36 +1307,43 @@ bool String::ensure_trailing_line_breaks(int32_t n)
 
 int32_t String::normalize_line_breaks()
 {
+    CV_TEXT_READS(narrow);
     return normalize_line_breaks_impl<char>(*this);
 }
 
 int32_t String::normalize_line_breaks_wide()
 {
+    CV_TEXT_READS(wide);
     return normalize_line_breaks_impl<char16_t>(*this);
 }
 
 int32_t String::line_breaks_to_lf()
 {
+    CV_TEXT_READS(narrow);
     return line_breaks_to_lf_impl<char>(*this);
 }
 
 int32_t String::line_breaks_to_lf_wide()
 {
+    CV_TEXT_READS(wide);
     return line_breaks_to_lf_impl<char16_t>(*this);
 }
 
 int32_t String::replace_line_breaks(const char* text)
 {
+    CV_TEXT_READS(narrow);
     return replace_line_breaks_impl<char>(*this, text);
 }
 
 int32_t String::replace_line_breaks_wide(const char16_t* text)
 {
+    CV_TEXT_READS(wide);
     return replace_line_breaks_impl<char16_t>(*this, text);
 }
 
 int32_t String::to_single_line()
 {
+    CV_TEXT_READS(narrow);
     trim_start_chars("\r\n");
     trim_end_chars("\r\n");
     return replace_line_breaks(" ");
@@ -1270,6 +1351,7 @@ int32_t String::to_single_line()
 
 int32_t String::to_single_line_wide()
 {
+    CV_TEXT_READS(wide);
     trim_start_chars_wide(u"\r\n");
     trim_end_chars_wide(u"\r\n");
     return replace_line_breaks_wide(u" ");
@@ -1277,21 +1359,25 @@ int32_t String::to_single_line_wide()
 
 int32_t String::count_lines() const
 {
+    CV_TEXT_READS(narrow);
     return count_lines_impl(data(), m_length);
 }
 
 int32_t String::count_lines_wide() const
 {
+    CV_TEXT_READS(wide);
     return count_lines_impl(data_wide(), length_wide());
 }
 
 int32_t String::count_trailing_line_breaks() const
 {
+    CV_TEXT_READS(narrow);
     return count_trailing_line_breaks_impl(data(), m_length);
 }
 
 int32_t String::count_trailing_line_breaks_wide() const
 {
+    CV_TEXT_READS(wide);
     return count_trailing_line_breaks_impl(data_wide(), length_wide());
 }
 

@@ -5,6 +5,7 @@
 #include "framework/core/c_string.h"
 #include "framework/core/string.h"
 #include "framework/core/string_collection.h"
+#include "framework/core/string_internal.h"
 #include "framework/core/text_internal.h"
 
 #include <cstdarg>
@@ -27,6 +28,7 @@ bool String::enclose_pair(char open, char close)
 
 bool String::enclose_cstr(const char* text)
 {
+    CV_TEXT_APPENDS(narrow);
     const int32_t n = cstr_len(text);
     if (n <= 0)
         return false;
@@ -35,6 +37,7 @@ bool String::enclose_cstr(const char* text)
 
 bool String::enclose_wcstr(const char16_t* text)
 {
+    CV_TEXT_APPENDS(wide);
     const int32_t n = cstr_len(text);
     if (n <= 0)
         return false;
@@ -51,11 +54,13 @@ void String::reverse_bytes()
 
 void String::reverse_lines_in_place()
 {
+    CV_TEXT_READS(narrow);
     reverse_lines(*this);
 }
 
 void String::reverse_lines_in_place_wide()
 {
+    CV_TEXT_READS(wide);
     reverse_lines_wide(*this);
 }
 
@@ -63,6 +68,7 @@ void String::reverse_lines_in_place_wide()
 
 bool String::assign_wide_swapped(const char16_t* units, int32_t count)
 {
+    CV_TEXT_MAKES(wide);
     if (count == 0x7fffffff)
         count = cstr_len(units);
     if (!units || count <= 0) {
@@ -93,6 +99,7 @@ bool String::assign_wide_swapped(const char16_t* units, int32_t count)
 
 bool String::assign_narrowed(const char16_t* units, int32_t count)
 {
+    CV_TEXT_MAKES(narrow);
     if (count == 0x7fffffff)
         count = cstr_len(units);
     if (!units || count <= 0) {
@@ -114,6 +121,8 @@ bool String::assign_narrowed(const char16_t* units, int32_t count)
 
 bool String::assign_narrowed_string(const String& other)
 {
+    CV_TEXT_READS_IN(other, wide);
+    CV_TEXT_MAKES(narrow);
     return assign_narrowed(other.data_wide(), other.length_wide());
 }
 

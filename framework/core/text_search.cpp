@@ -9,6 +9,7 @@
 #include "framework/containers/collection.h"
 #include "framework/core/c_string.h"
 #include "framework/core/string.h"
+#include "framework/core/string_internal.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/wildcard.h"
 
@@ -668,23 +669,27 @@ bool split_at_position(
 int32_t String::find(
     const char* pattern, int32_t start, FindFlags flags, int32_t pattern_length, WildcardA* portions) const
 {
+    CV_TEXT_READS(narrow);
     return text_find(data(), m_length, pattern, pattern_length, start, flags, portions);
 }
 
 int32_t String::find_wide(const char16_t* pattern, int32_t start, FindFlags flags, int32_t pattern_length,
     WildcardW* portions) const
 {
+    CV_TEXT_READS(wide);
     return text_find_wide(data_wide(), m_length / 2, pattern, pattern_length, start, flags, portions);
 }
 
 int32_t String::find_text(const char* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const
 {
+    CV_TEXT_READS(narrow);
     return find(pattern, start, flags, pattern_length);
 }
 
 int32_t String::find_text_wide(
     const char16_t* pattern, int32_t pattern_length, int32_t start, FindFlags flags) const
 {
+    CV_TEXT_READS(wide);
     return find_wide(pattern, start, flags, pattern_length);
 }
 
@@ -703,16 +708,19 @@ bool String::split_at_index(int32_t index, String& before, String& after) const
 
 bool String::split_at_index_wide(int32_t index, String& before, String& after) const
 {
+    CV_TEXT_READS(wide);
     return split_at_position(data_wide(), m_length / 2, index, 1, before, after);
 }
 
 bool String::split_at_char(char ch, String& before, String& after) const
 {
+    CV_TEXT_READS(narrow);
     return split_at_index(find_char(ch), before, after);
 }
 
 bool String::split_at_char_wide(char16_t unit, String& before, String& after) const
 {
+    CV_TEXT_READS(wide);
     return split_at_index_wide(find_wide_char(unit), before, after);
 }
 
@@ -723,6 +731,7 @@ bool String::split_at_any_of(const char* set, String& before, String& after) con
 
 int32_t String::count_occurrences(const char* text, int32_t start, FindFlags flags) const
 {
+    CV_TEXT_READS(narrow);
     const int32_t n = cstr_len(text);
     if (n <= 0)
         return 0;
@@ -737,6 +746,7 @@ int32_t String::count_occurrences(const char* text, int32_t start, FindFlags fla
 
 bool String::contains_wide(const char16_t* text, int32_t count) const
 {
+    CV_TEXT_READS(wide);
     if (count == 0x7fffffff)
         count = cstr_len(text);
     return count > 0 && text_find_wide(data_wide(), m_length / 2, text, count, 0, 0) >= 0;
@@ -744,11 +754,13 @@ bool String::contains_wide(const char16_t* text, int32_t count) const
 
 bool String::contains_wide(const String& other) const
 {
+    CV_TEXT_READS(wide);
     return contains_wide(other.data_wide(), other.m_length / 2);
 }
 
 bool String::contains_wide_nocase(const char16_t* text, int32_t count) const
 {
+    CV_TEXT_READS(wide);
     if (count == 0x7fffffff)
         count = cstr_len(text);
     return count > 0 && text_find_wide(data_wide(), m_length / 2, text, count, 0, FIND_NOCASE) >= 0;
@@ -756,21 +768,25 @@ bool String::contains_wide_nocase(const char16_t* text, int32_t count) const
 
 bool String::contains_wide_nocase(const String& other) const
 {
+    CV_TEXT_READS(wide);
     return contains_wide_nocase(other.data_wide(), other.m_length / 2);
 }
 
 bool String::contains_line_wide(const char16_t* text, int32_t count, bool exact) const
 {
+    CV_TEXT_READS(wide);
     return find_line_wide(text, count, exact) >= 0;
 }
 
 int32_t String::find_char(char ch, int32_t start, FindFlags flags) const
 {
+    CV_TEXT_READS(narrow);
     return find_char_impl(data(), m_length, ch, start, flags);
 }
 
 int32_t String::find_wide_char(char16_t unit, int32_t start, FindFlags flags) const
 {
+    CV_TEXT_READS(wide);
     return find_char_impl(data_wide(), m_length / 2, unit, start, flags);
 }
 
@@ -782,11 +798,13 @@ const char* String::find_char_pointer(char ch, int32_t start, FindFlags flags) c
 
 int32_t String::find_last_char(char ch, int32_t start, FindFlags flags) const
 {
+    CV_TEXT_READS(narrow);
     return find_last_char_impl(data(), m_length, ch, start, flags);
 }
 
 int32_t String::find_last_wide_char(char16_t unit, int32_t start, FindFlags flags) const
 {
+    CV_TEXT_READS(wide);
     return find_last_char_impl(data_wide(), m_length / 2, unit, start, flags);
 }
 
@@ -797,21 +815,25 @@ int32_t String::find_last_byte(char ch, int32_t start) const
 
 int32_t String::find_last_wide_unit(char16_t unit, int32_t start) const
 {
+    CV_TEXT_READS(wide);
     return find_last_char_impl(data_wide(), m_length / 2, unit, start, 0);
 }
 
 bool String::contains_char(char ch) const
 {
+    CV_TEXT_READS(narrow);
     return m_length > 0 && std::memchr(m_data, ch, static_cast<size_t>(m_length)) != nullptr;
 }
 
 bool String::contains_wide_char(char16_t unit) const
 {
+    CV_TEXT_READS(wide);
     return find_wide_char(unit) >= 0;
 }
 
 int32_t String::find_first_of(const char* set, int32_t start) const
 {
+    CV_TEXT_READS(narrow);
     if (!set || !*set)
         return -1;
     return find_first_of_impl(data(), m_length, set, start, true);
@@ -819,6 +841,7 @@ int32_t String::find_first_of(const char* set, int32_t start) const
 
 int32_t String::find_first_of_wide(const char16_t* set, int32_t start) const
 {
+    CV_TEXT_READS(wide);
     if (!set || !*set)
         return -1;
     return find_first_of_impl(data_wide(), m_length / 2, set, start, true);
@@ -826,26 +849,31 @@ int32_t String::find_first_of_wide(const char16_t* set, int32_t start) const
 
 int32_t String::find_first_not_of(const char* set, int32_t start) const
 {
+    CV_TEXT_READS(narrow);
     return find_first_of_impl(data(), m_length, set, start, false);
 }
 
 int32_t String::find_first_not_of_wide(const char16_t* set, int32_t start) const
 {
+    CV_TEXT_READS(wide);
     return find_first_of_impl(data_wide(), m_length / 2, set, start, false);
 }
 
 int32_t String::find_last_of(const char* set, int32_t start) const
 {
+    CV_TEXT_READS(narrow);
     return find_last_of_impl(data(), m_length, set, start, true);
 }
 
 int32_t String::find_last_of_wide(const char16_t* set, int32_t start) const
 {
+    CV_TEXT_READS(wide);
     return find_last_of_impl(data_wide(), m_length / 2, set, start, true);
 }
 
 int32_t String::find_last_not_of_wide(const char16_t* set, int32_t start) const
 {
+    CV_TEXT_READS(wide);
     return find_last_of_impl(data_wide(), m_length / 2, set, start, false);
 }
 
@@ -856,51 +884,61 @@ int32_t String::find_line_break(int32_t start) const
 
 int32_t String::find_blank(int32_t start) const
 {
+    CV_TEXT_READS(narrow);
     return find_first_of(" \r\n\t", start);
 }
 
 int32_t String::find_blank_wide(int32_t start) const
 {
+    CV_TEXT_READS(wide);
     return find_first_of_wide(u" \r\n\t", start);
 }
 
 int32_t String::find_first_if(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(narrow);
     return find_if_impl(data(), m_length, start, test, true);
 }
 
 int32_t String::find_first_if_wide(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(wide);
     return find_if_impl(data_wide(), m_length / 2, start, test, true);
 }
 
 int32_t String::find_first_if_not(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(narrow);
     return find_if_impl(data(), m_length, start, test, false);
 }
 
 int32_t String::find_first_if_not_wide(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(wide);
     return find_if_impl(data_wide(), m_length / 2, start, test, false);
 }
 
 int32_t String::find_last_if(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(narrow);
     return find_last_if_impl(data(), m_length, start, test, true);
 }
 
 int32_t String::find_last_if_wide(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(wide);
     return find_last_if_impl(data_wide(), m_length / 2, start, test, true);
 }
 
 int32_t String::find_last_if_not(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(narrow);
     return find_last_if_impl(data(), m_length, start, test, false);
 }
 
 int32_t String::find_last_if_not_wide(int32_t start, CharTest test) const
 {
+    CV_TEXT_READS(wide);
     return find_last_if_impl(data_wide(), m_length / 2, start, test, false);
 }
 
@@ -911,31 +949,37 @@ int32_t String::find_int_start(int32_t start) const
 
 int32_t String::find_number_start(int32_t start) const
 {
+    CV_TEXT_READS(narrow);
     return find_number_start_impl(data(), m_length, start, true);
 }
 
 int32_t String::find_number_start_wide(int32_t start) const
 {
+    CV_TEXT_READS(wide);
     return find_number_start_impl(data_wide(), m_length / 2, start, true);
 }
 
 int32_t String::find_line_end(int32_t pos, uint32_t flags) const
 {
+    CV_TEXT_READS(narrow);
     return find_line_end_impl(data(), m_length, pos, flags & ~0x1000u);
 }
 
 int32_t String::find_line_end_wide(int32_t pos, uint32_t flags) const
 {
+    CV_TEXT_READS(wide);
     return find_line_end_impl(data_wide(), m_length / 2, pos, flags);
 }
 
 int32_t String::find_line_start(int32_t pos, uint32_t flags) const
 {
+    CV_TEXT_READS(narrow);
     return find_line_start_impl(data(), m_length, pos, flags);
 }
 
 int32_t String::find_line_start_wide(int32_t pos, uint32_t flags) const
 {
+    CV_TEXT_READS(wide);
     return find_line_start_impl(data_wide(), m_length / 2, pos, flags);
 }
 
@@ -957,21 +1001,25 @@ int32_t String::find_last_line_break(int32_t pos) const
 
 int32_t String::find_last(const char* text, int32_t start, bool case_sensitive) const
 {
+    CV_TEXT_READS(narrow);
     return find_last_impl(data(), m_length, text, start, case_sensitive);
 }
 
 int32_t String::find_last_wide(const char16_t* text, int32_t start, bool case_sensitive) const
 {
+    CV_TEXT_READS(wide);
     return find_last_impl(data_wide(), m_length / 2, text, start, case_sensitive);
 }
 
 bool String::starts_with(const char* text, int32_t n) const
 {
+    CV_TEXT_READS(narrow);
     return starts_with_impl(data(), m_length, text, n, false);
 }
 
 bool String::starts_with_string(const String& other, int32_t n) const
 {
+    CV_TEXT_READS_BOTH(other);
     if (n > other.m_length)
         n = other.m_length;
     if (n <= 0 || m_length < n)
@@ -981,6 +1029,7 @@ bool String::starts_with_string(const String& other, int32_t n) const
 
 bool String::starts_with_nocase(const char* text, int32_t n) const
 {
+    CV_TEXT_READS(narrow);
     return starts_with_impl(data(), m_length, text, n, true);
 }
 
@@ -999,6 +1048,7 @@ bool starts_with_any_v(const String& s, const char* first, va_list args, bool no
 
 bool String::starts_with_any(const char* text, ...) const
 {
+    CV_TEXT_READS(narrow);
     va_list args;
     va_start(args, text);
     const bool found = starts_with_any_v(*this, text, args, false);
@@ -1008,6 +1058,7 @@ bool String::starts_with_any(const char* text, ...) const
 
 bool String::starts_with_any_nocase(const char* text, ...) const
 {
+    CV_TEXT_READS(narrow);
     va_list args;
     va_start(args, text);
     const bool found = starts_with_any_v(*this, text, args, true);
@@ -1017,16 +1068,19 @@ bool String::starts_with_any_nocase(const char* text, ...) const
 
 bool String::starts_with_wide(const char16_t* text, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     return starts_with_impl(data_wide(), m_length / 2, text, units, false);
 }
 
 bool String::starts_with_wide_nocase(const char16_t* text, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     return starts_with_impl(data_wide(), m_length / 2, text, units, true);
 }
 
 bool String::starts_with_string_wide_nocase(const String& other, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     if (units > other.m_length / 2)
         units = other.m_length / 2;
     if (units <= 0 || m_length / 2 < units)
@@ -1047,16 +1101,19 @@ bool String::first_char_in(const char* set) const
 
 bool String::first_wide_in(const char16_t* set) const
 {
+    CV_TEXT_READS(wide);
     return set && m_length >= 2 && in_set(set, data_wide()[0]);
 }
 
 bool String::ends_with(const char* text, int32_t n) const
 {
+    CV_TEXT_READS(narrow);
     return ends_with_impl(data(), m_length, text, n);
 }
 
 bool String::ends_with_wide(const char16_t* text, int32_t units) const
 {
+    CV_TEXT_READS(wide);
     return ends_with_impl(data_wide(), m_length / 2, text, units);
 }
 
@@ -1067,6 +1124,7 @@ bool String::last_char_in(const char* set) const
 
 bool String::last_wide_in(const char16_t* set) const
 {
+    CV_TEXT_READS(wide);
     return set && m_length >= 2 && in_set(set, data_wide()[m_length / 2 - 1]);
 }
 
@@ -1086,40 +1144,48 @@ template <typename Ch> bool test_whitespace(Ch c, Ch)
 
 int32_t String::skip_run(int32_t& position, char ch) const
 {
+    CV_TEXT_READS(narrow);
     return skip_while(data(), m_length, position, &test_equal<char>, ch);
 }
 
 int32_t String::skip_run_wide(int32_t& position, char16_t unit) const
 {
+    CV_TEXT_READS(wide);
     return skip_while(data_wide(), m_length / 2, position, &test_equal<char16_t>, unit);
 }
 
 int32_t String::skip_blanks_at(int32_t& position) const
 {
+    CV_TEXT_READS(narrow);
     return skip_while(data(), m_length, position, &test_whitespace<char>, char(0));
 }
 
 int32_t String::skip_blanks_at_wide(int32_t& position) const
 {
+    CV_TEXT_READS(wide);
     return skip_while(data_wide(), m_length / 2, position, &test_whitespace<char16_t>, char16_t(0));
 }
 
 bool String::skip_line_break(int32_t& position) const
 {
+    CV_TEXT_READS(narrow);
     return skip_line_break_impl(data(), m_length, position);
 }
 
 bool String::skip_line_break_wide(int32_t& position) const
 {
+    CV_TEXT_READS(wide);
     return skip_line_break_impl(data_wide(), m_length / 2, position);
 }
 
 bool String::skip_line_break_back(int32_t& position) const
 {
+    CV_TEXT_READS(narrow);
     return skip_line_break_back_impl(data(), m_length, position);
 }
 
 bool String::skip_line_break_back_wide(int32_t& position) const
 {
+    CV_TEXT_READS(wide);
     return skip_line_break_back_impl(data_wide(), m_length / 2, position);
 }

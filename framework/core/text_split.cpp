@@ -3,6 +3,7 @@
 
 #include "framework/containers/collection.h"
 #include "framework/core/string.h"
+#include "framework/core/string_internal.h"
 #include "framework/core/text_internal.h"
 #include "framework/core/text_search.h"
 
@@ -189,16 +190,19 @@ template <typename Ch> bool test_blank_tab(Ch c, const Ch*)
 
 int32_t String::split(Collection<String>& receiver, const char* delimiters, SplitFlags flags) const
 {
+    CV_TEXT_READS(narrow);
     return split_impl(data(), m_length, receiver, delimiters, flags);
 }
 
 int32_t String::split_wide(Collection<String>& receiver, const char16_t* delimiters, SplitFlags flags) const
 {
+    CV_TEXT_READS(wide);
     return split_impl(data_wide(), m_length / 2, receiver, delimiters, flags);
 }
 
 int32_t String::split_ints(Collection<int32_t>& receiver) const
 {
+    CV_TEXT_READS(narrow);
     const char* text = data();
     int32_t count = 0;
     int32_t pos = find_int_start(0);
@@ -223,6 +227,7 @@ int32_t String::split_ints(Collection<int32_t>& receiver) const
 
 int32_t String::split_doubles(Collection<double>& receiver) const
 {
+    CV_TEXT_READS(narrow);
     const char* text = data();
     int32_t count = 0;
     int32_t pos = find_number_start(0);
@@ -252,28 +257,33 @@ int32_t String::split_doubles(Collection<double>& receiver) const
 
 int32_t String::trim_start()
 {
+    CV_TEXT_READS(narrow);
     return remove_start(leading_run<char>(data(), m_length, &test_space<char>, nullptr));
 }
 
 int32_t String::trim_end()
 {
+    CV_TEXT_READS(narrow);
     return remove_end(trailing_run<char>(data(), m_length, &test_space<char>, nullptr));
 }
 
 int32_t String::trim_start_wide()
 {
+    CV_TEXT_READS(wide);
     return remove_start_wide(leading_run<char16_t>(data_wide(), m_length / 2, &test_space<char16_t>, nullptr))
         / 2;
 }
 
 int32_t String::trim_end_wide()
 {
+    CV_TEXT_READS(wide);
     return remove_end_wide(trailing_run<char16_t>(data_wide(), m_length / 2, &test_space<char16_t>, nullptr))
         / 2;
 }
 
 int32_t String::trim_start_chars(const char* set)
 {
+    CV_TEXT_READS(narrow);
     if (!set)
         return 0;
     return remove_start(leading_run(data(), m_length, &test_set<char>, set));
@@ -281,6 +291,7 @@ int32_t String::trim_start_chars(const char* set)
 
 int32_t String::trim_end_chars(const char* set)
 {
+    CV_TEXT_READS(narrow);
     if (!set)
         return 0;
     return remove_end(trailing_run(data(), m_length, &test_set<char>, set));
@@ -288,6 +299,7 @@ int32_t String::trim_end_chars(const char* set)
 
 int32_t String::trim_start_chars_wide(const char16_t* set)
 {
+    CV_TEXT_READS(wide);
     if (!set)
         return 0;
     return remove_start_wide(leading_run(data_wide(), m_length / 2, &test_set<char16_t>, set)) / 2;
@@ -295,6 +307,7 @@ int32_t String::trim_start_chars_wide(const char16_t* set)
 
 int32_t String::trim_end_chars_wide(const char16_t* set)
 {
+    CV_TEXT_READS(wide);
     if (!set)
         return 0;
     return remove_end_wide(trailing_run(data_wide(), m_length / 2, &test_set<char16_t>, set)) / 2;
@@ -312,16 +325,19 @@ int32_t String::trim_end_byte(char ch)
 
 int32_t String::trim_start_unit_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     return remove_start_wide(leading_run(data_wide(), m_length / 2, &test_same<char16_t>, &unit)) / 2;
 }
 
 int32_t String::trim_end_unit_wide(char16_t unit)
 {
+    CV_TEXT_READS(wide);
     return remove_end_wide(trailing_run(data_wide(), m_length / 2, &test_same<char16_t>, &unit)) / 2;
 }
 
 int32_t String::trim_unquote()
 {
+    CV_TEXT_READS(narrow);
     int32_t removed = trim_start() + trim_end();
     if (m_length >= 1 && m_data[0] == '"' && m_data[m_length - 1] == '"') {
         const int32_t before = m_length;
@@ -334,6 +350,7 @@ int32_t String::trim_unquote()
 
 int32_t String::trim_unquote_wide()
 {
+    CV_TEXT_READS(wide);
     int32_t removed = trim_start_wide() + trim_end_wide();
     const char16_t* w = data_wide();
     const int32_t units = m_length / 2;
@@ -400,6 +417,7 @@ template <typename Ch> int32_t trim_lines(Ch* text, int32_t length, bool ends, i
 
 int32_t String::trim_line_ends()
 {
+    CV_TEXT_READS(narrow);
     if (m_length <= 0)
         return 0;
     int32_t n = 0;
@@ -411,6 +429,7 @@ int32_t String::trim_line_ends()
 
 int32_t String::trim_line_ends_wide()
 {
+    CV_TEXT_READS(wide);
     if (m_length < 2)
         return 0;
     int32_t n = 0;
@@ -422,6 +441,7 @@ int32_t String::trim_line_ends_wide()
 
 int32_t String::trim_line_starts()
 {
+    CV_TEXT_READS(narrow);
     if (m_length <= 0)
         return 0;
     int32_t n = 0;
@@ -433,6 +453,7 @@ int32_t String::trim_line_starts()
 
 int32_t String::trim_line_starts_wide()
 {
+    CV_TEXT_READS(wide);
     if (m_length < 2)
         return 0;
     int32_t n = 0;

@@ -58,6 +58,16 @@ bool text_number(const String& text, double& out)
     return true;
 }
 
+// A value as the INI profile reader gives it: the document keeps what follows the '=', and the profile
+// reader, which reads the settings back from settings.ini, skips the blanks and tabs in front of it.
+void value_as_profile_reads(String& value)
+{
+    int32_t blanks = 0;
+    while (blanks < value.length() && (value.byte_at(blanks) == ' ' || value.byte_at(blanks) == '\t'))
+        ++blanks;
+    value.remove_start(blanks);
+}
+
 bool group_has_setting(const String& group, int32_t& count)
 {
     count = 0;
@@ -179,14 +189,17 @@ SettingsImportResult settings_import_file(const String& path)
     String value;
     for (int32_t i = 0; i < INTERFACE_COLOR_COUNT; ++i) {
         const InterfaceColorEntry* entry = interface_color_entry_get(i);
-        if (entry && entry->key && file.value_get(String(SECTION_COLORS), String(entry->key), value))
+        if (entry && entry->key && file.value_get(String(SECTION_COLORS), String(entry->key), value)) {
+            value_as_profile_reads(value);
             colours->value_set(String(entry->key), value);
+        }
     }
     int32_t cursor = 0;
     for (Corvane_Setting* setting = settings_first(cursor); setting; setting = settings_next(cursor)) {
         if (!setting->key || !*setting->key
             || !file.value_get(String(SECTION_SETTINGS), String(setting->key), value))
             continue;
+        value_as_profile_reads(value);
         if (settings_import_value_is_valid(cursor, value)) {
             settings->value_set(String(setting->key), value);
             ++result.settings_taken;

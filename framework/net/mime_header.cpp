@@ -226,20 +226,34 @@ void mime_header_write(ByteWriter& stream, const char* name, String value, const
     std::string out;
     // Text between addresses: each stretch between separators becomes one encoded word; the separators
     // (',' and ';') and the blanks around a stretch stay plain, since inside a word they would join two
-    // addresses into one for every reader.
+    // addresses into one for every reader. A separator inside double quotes belongs to the display name
+    // ("Doe, John"): the quoted name is one stretch, and its word holds the name without the quotes (an
+    // encoded word inside quotes is no encoded word to a reader).
+    auto separator_after = [](const std::string& piece, size_t from) {
+        bool quoted = false;
+        for (size_t i = from; i < piece.size(); ++i) {
+            if (piece[i] == '"')
+                quoted = !quoted;
+            else if (!quoted && (piece[i] == ',' || piece[i] == ';'))
+                return i;
+        }
+        return piece.size();
+    };
     auto encode_between = [&](const std::string& piece) {
         size_t from = 0;
         for (;;) {
-            size_t stop = piece.find_first_of(",;", from);
-            if (stop == std::string::npos)
-                stop = piece.size();
+            const size_t stop = separator_after(piece, from);
             const std::string part = piece.substr(from, stop - from);
             const size_t first = part.find_first_not_of(' ');
             if (first == std::string::npos) {
                 out += part;
             } else {
                 const size_t last = part.find_last_not_of(' ');
-                out += part.substr(0, first) + word_of(part.substr(first, last - first + 1), charset)
+                std::string name = part.substr(first, last - first + 1);
+                if (name.size() >= 2 && name.front() == '"' && name.back() == '"'
+                    && name.find('"', 1) == name.size() - 1)
+                    name = name.substr(1, name.size() - 2);
+                out += part.substr(0, first) + (name.empty() ? "\"\"" : word_of(name, charset))
                     + part.substr(last + 1);
             }
             if (stop == piece.size())

@@ -50,7 +50,9 @@ String wide_of_native(const char* bytes, size_t length)
 
 // ---- The narrow path form ----
 
-void wide_to_path(const String& text, String& out, int code_page)
+namespace {
+
+void wide_to_path_unmarked(const String& text, String& out, int code_page)
 {
     if (text.is_ascii_wide()) {
         String copy;
@@ -83,8 +85,18 @@ void wide_to_path(const String& text, String& out, int code_page)
     out.take(marked);
 }
 
+} // namespace
+
+void wide_to_path(const String& text, String& out, int code_page)
+{
+    text.form_expect(TextForm::wide, CV_TEXT_CALLER);
+    wide_to_path_unmarked(text, out, code_page);
+    out.form_set(TextForm::narrow, CV_TEXT_CALLER);
+}
+
 bool path_to_wide(const String& path, String& out, int code_page)
 {
+    path.form_expect(TextForm::narrow, CV_TEXT_CALLER);
     String result;
     if (path.byte_at(0) == PATH_UTF8_MARKER && path.length() > 0) {
         // The name's bytes: UTF-8, and any byte that is not part of it kept as itself.
@@ -93,6 +105,7 @@ bool path_to_wide(const String& path, String& out, int code_page)
         multibyte_to_wide(path.data(), path.length(), result, code_page);
     }
     out.take(result);
+    out.form_set(TextForm::wide, CV_TEXT_CALLER);
     return true;
 }
 

@@ -338,6 +338,18 @@ namespace {
             EXPECT_EQ(cursor - row.text, row.consumed);
         }
         EXPECT_DOUBLE_EQ(wcstr_to_double(u"2.5", 0), 2.5);
+        // Correctly rounded: the nearest double, so a number's text reads back as the same double.
+        const struct {
+            const char* text;
+            double value;
+        } exact[] = { { "2.875", 2.875 }, { "0.1", 0.1 }, { "0.95", 0.95 }, { "123456.789", 123456.789 },
+            { "0.000001", 0.000001 } };
+        for (const auto& row : exact)
+            EXPECT_EQ(cstr_to_double(row.text, 0), row.value) << row.text;
+        const std::string huge = std::string(400, '9');
+        EXPECT_EQ(cstr_to_double(huge.c_str(), 0), HUGE_VAL);
+        const std::string tiny = "0." + std::string(400, '0') + "1";
+        EXPECT_EQ(cstr_to_double(tiny.c_str(), 0), 0.0);
     }
 
     TEST(NumberText, HexParser)

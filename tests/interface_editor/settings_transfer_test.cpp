@@ -37,6 +37,7 @@ namespace {
     }
 
     enum : int32_t {
+        CONTROL_FONT_FACE = 0,
         CONTROL_FONT_SIZE = 1,
         BORDERLESS_CHECKBOXES = 31,
         SMTP_PASSWORD = 40,
@@ -215,6 +216,22 @@ namespace {
         EXPECT_TRUE(settings_import_file(String(path.c_str())).loaded);
         EXPECT_TRUE(colour_surface_get(WINDOW_BACKGROUND)->is_solid(Color(1, 2, 3)));
         EXPECT_EQ(setting_get_int(32), 1);
+    }
+
+    TEST_F(SettingsTransfer, BlanksAfterTheEqualSignAreDroppedAsTheIniReaderDrops)
+    {
+        const std::string path = file_path("blanks.cvx");
+        write_all(path,
+            "[Colors]\nWindowBackground = 7,8,9\n[Corvane]\nControlFontFace = \tDejaVu Sans\n"
+            "ControlFontSize =  12\n");
+        const SettingsImportResult result = settings_import_file(String(path.c_str()));
+        EXPECT_EQ(result.settings_taken, 2);
+        EXPECT_EQ(text_of(setting_text_get(CONTROL_FONT_FACE)), "DejaVu Sans");
+        EXPECT_EQ(
+            text_of(ini_read_string("Corvane", "ControlFontFace", "", settings_ini_path())), "DejaVu Sans")
+            << "stored as the INI reader reads it back";
+        EXPECT_DOUBLE_EQ(setting_get_double(CONTROL_FONT_SIZE), 12.0);
+        EXPECT_TRUE(colour_surface_get(WINDOW_BACKGROUND)->is_solid(Color(7, 8, 9)));
     }
 
     TEST_F(SettingsTransfer, AMissingFileIsNotLoaded)

@@ -123,6 +123,17 @@ TEST(MimeHeader, EveryAddressOfAnEncodedListReachesAReader)
         "a <b@example.org>, c@example.org",
         "utf-8", true);
     EXPECT_EQ(python_run(ADDRESS_READER, line + "\r\n"), "a@example.org|b@example.org|c@example.org");
+
+    // A display name that holds a separator inside its quotes stays one name of one address.
+    constexpr char NAMED_ADDRESS_READER[]
+        = "import email, email.policy\n"
+          "message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)\n"
+          "sys.stdout.write('|'.join(a.display_name + '=' + a.addr_spec for a in message['To'].addresses))\n";
+    const std::string named = header_of("To",
+        "\"Doe, John\" <john@example.org>, \"Caf\xc3\xa9; Bar\" <bar@example.org>, \"\" <e@example.org>",
+        "utf-8", true);
+    EXPECT_EQ(python_run(NAMED_ADDRESS_READER, named + "\r\n"),
+        "Doe, John=john@example.org|Caf\xc3\xa9; Bar=bar@example.org|=e@example.org");
 }
 
 TEST(MimeHeader, FindsAndRemovesFields)

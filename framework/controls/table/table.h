@@ -862,7 +862,8 @@ public:
     // The tools' dialogs and messages go through these, so a derived table (or a test) can drive them.
     // tool_dialog_make gives null for the dialogs' own tool dialog.
     virtual TableToolDialogPtr tool_dialog_make();
-    // Shows a message (UTF-16) with the answers given (none: OK alone); the index of the answer chosen.
+    // Shows a message (UTF-16) under a narrow caption with the answers given (none: OK alone); the index
+    // of the answer chosen.
     virtual int32_t tool_message_show(const String& caption, const String& text_wide, uint32_t icon_flags,
         const std::vector<String>& answers = {});
     void diagnostics_write(String& out) const;

@@ -368,8 +368,16 @@ int32_t TableControl::csv_import_read(
         ++added;
         for (int32_t i = 0; i < field_count; ++i) {
             const int32_t column = columns[size_t(i)];
-            if (column >= 0)
-                cell_text_set_units(row, column, record_fields.units(i), record_fields.length(i));
+            if (column < 0)
+                continue;
+            if (column_is_checkbox(column)) {
+                // The export's "X" (or any true text) ticks the box: a check box holds no text.
+                String wide;
+                wide.assign_wide(record_fields.units(i), record_fields.length(i));
+                cell_value_set(row, column, Var(narrow_from_wide(wide)));
+                continue;
+            }
+            cell_text_set_units(row, column, record_fields.units(i), record_fields.length(i));
         }
     }
     if (row_count_get() > first + added)

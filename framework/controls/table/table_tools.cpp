@@ -564,7 +564,7 @@ int32_t TableControl::tool_message_show(
     const String& caption, const String& text_wide, uint32_t icon_flags, const std::vector<String>& answers)
 {
     if (answers.empty()) {
-        message_box_show_wide(caption, text_wide, 0, window_get(), icon_flags);
+        message_box_show_wide(wide_from_narrow(caption), text_wide, 0, window_get(), icon_flags);
         return 0;
     }
     return message_box_choose(caption, narrow_from_wide(text_wide), answers, 0, window_get(), icon_flags);

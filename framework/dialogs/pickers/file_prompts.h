@@ -60,7 +60,8 @@ bool file_open_checked_narrow(WindowBase* owner, const String& path, uint32_t fl
 // names one file. An empty caption or prompt gives the default.
 bool files_choose_matching(WindowBase* owner, String& path, uint32_t flags, const String& caption,
     const String& prompt, CommandImage* icon);
-// Reports a created file and offers to open it or its folder. An empty message gives the default.
+// Reports a created file and offers to open it or its folder (path, caption and message UTF-16). An empty
+// message gives the default.
 void file_created_report(WindowBase* owner, const String& path, const String& caption, const String& message,
     CommandImage* icon, uint32_t flags);
 // Reports an exported file (records: -1 for none; compression: EXPORT_NO_COMPRESSION for none) and

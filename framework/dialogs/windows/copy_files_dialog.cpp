@@ -232,6 +232,6 @@ int32_t files_copy(WindowBase* owner, std::vector<String>& files, const String& 
     copy_text_append(log, files_copy_run(files, destination, mode, keep, counts, abort_asked));
     operation_log_footer_append_now(log, OPERATION_LOG_NO_BLANK_LINES);
     progress_window_close();
-    text_view_show(owner, wide(CAPTION), log, icon, TEXT_VIEW_WIDE);
+    text_view_show(owner, String(CAPTION), log, icon, TEXT_VIEW_WIDE);
     return counts.copied;
 }

@@ -81,6 +81,14 @@ bool byte_order_mark_is(const String& bytes)
         || (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)));
 }
 
+// The report of a created export file, whose caption (like its other texts) is UTF-16.
+void created_report(TableControl& table, const String& path_wide, const char* caption)
+{
+    String caption_wide;
+    caption_wide.assign_widened_cstr(caption);
+    file_created_report(table.window_get(), path_wide, caption_wide, String(), nullptr, 0);
+}
+
 } // namespace
 
 bool table_export_path(TableControl& table, const String& path_wide, bool html)
@@ -93,7 +101,7 @@ bool table_export_path(TableControl& table, const String& path_wide, bool html)
         failure_show(table, "Failed to create export file \"%s\".", path_wide, error, caption);
         return false;
     }
-    file_created_report(table.window_get(), path_wide, String(caption), String(), nullptr, 0);
+    created_report(table, path_wide, caption);
     return true;
 }
 
@@ -108,7 +116,7 @@ bool table_csv_export_path(TableControl& table, const String& path_wide, uint32_
         failure_show(table, "Failed to create export file \"%s\".", path_wide, error, caption);
         return false;
     }
-    file_created_report(table.window_get(), path_wide, String(caption), String(), nullptr, 0);
+    created_report(table, path_wide, caption);
     return true;
 }
 

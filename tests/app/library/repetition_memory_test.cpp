@@ -11,28 +11,27 @@ TEST(RepetitionMemory, FileLimitFollowsTheOptionsAndTheTableSize)
     struct Case {
         bool prevent;
         bool custom;
-        std::u16string norepeat;
+        int32_t norepeat;
         int32_t rows;
         int32_t limit;
     };
     const Case cases[] = {
-        { true, false, u"", 3000, 300 },
-        { true, false, u"", 5000, 400 },
-        { true, false, u"", 3999, 399 },
-        { true, false, u"", 9, 0 },
-        { false, false, u"", 5000, 0 },
-        { true, true, u"25", 9, 25 },
-        { true, true, u"", 5000, 0 },
-        { true, true, u"x", 5000, 0 },
-        { true, true, u"-3", 5000, 0 },
-        { false, true, u"25", 5000, 0 },
+        { true, false, 0, 3000, 300 },
+        { true, false, 0, 5000, 400 },
+        { true, false, 0, 3999, 399 },
+        { true, false, 0, 9, 0 },
+        { false, false, 0, 5000, 0 },
+        { true, true, 25, 9, 25 },
+        { true, true, 0, 5000, 0 },
+        { true, true, -3, 5000, 0 },
+        { false, true, 25, 5000, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.prevent << c.custom << c.rows);
         AppOptions options;
         options.prevent_repetition = c.prevent;
         options.norepeat_custom = c.custom;
-        options.norepeat = W(c.norepeat);
+        options.norepeat = c.norepeat;
         EXPECT_EQ(RepetitionMemory::file_limit_get(options, c.rows), c.limit);
     }
 }
@@ -41,7 +40,7 @@ TEST(RepetitionMemory, RecordingKeepsTheNewestPathsAndIgnoresCase)
 {
     AppOptions options;
     options.norepeat_custom = true;
-    options.norepeat = W(u"3");
+    options.norepeat = 3;
     RepetitionMemory memory;
     for (const char16_t* path : { u"/m/A.mp3", u"/m/b.mp3", u"/m/c.mp3" })
         memory.file_record(W(path), options, 100);

@@ -274,8 +274,7 @@ TEST_F(TembrolaProjectTest, ProjectRoundTripKeepsEveryKey)
     library.total_generated = 4000000000u;
     library.playlist_name = W(u"Ab\u00e9nd");
     library.playlists.set(W(u"Ab\u00e9nd"), W(u"/m/a.mp3\r\n"));
-    library.repetition.file_record(
-        W(u"/M/A.mp3"), AppOptions { .norepeat_custom = true, .norepeat = W(u"5") }, 2);
+    library.repetition.file_record(W(u"/M/A.mp3"), AppOptions { .norepeat_custom = true, .norepeat = 5 }, 2);
     library.repetition.folders().add(W(u"/m/"));
     library.repetition.names().add(W(u"Title"));
     const int32_t row = library.commercials.add();

@@ -2,16 +2,22 @@
 // default and help, a new project's defaults, the round trip through the project file, numbers brought
 // into their ranges, and the Wake-on-LAN password kept out of the file's bytes.
 
+#include "app/library/repetition_memory.h"
 #include "app/main_window/main_app.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/core/var_list.h"
+#include "framework/persistence/framework_folders.h"
+#include "framework/persistence/ini_file.h"
+#include "framework/persistence/settings_store.h"
 #include "tests/app/headless_app_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace option_controls_test {
 
@@ -62,6 +68,8 @@ namespace {
             else
                 c.text_set(text);
         }
+        void options_settings_and_globals_round_trip(int32_t round);
+
         std::string file_bytes(const std::string& path)
         {
             std::ifstream in(path, std::ios::binary);
@@ -70,6 +78,243 @@ namespace {
 
         std::unique_ptr<MainApp> app;
     };
+
+    // What an archive holds, key by key: the kind and the bytes of each value.
+    std::map<std::string, std::string> archive_snapshot(const std::function<void(SettingsArchive&)>& exchange)
+    {
+        VarList list;
+        list.storing_set(true);
+        exchange(list);
+        std::map<std::string, std::string> values;
+        for (auto* bucket = list.table().first_bucket(); bucket; bucket = bucket->next) {
+            const String text = bucket->value.to_string();
+            values[std::string(bucket->key.data(), size_t(bucket->key.length()))]
+                = std::to_string(bucket->value.kind()) + ":"
+                + std::string(text.data(), size_t(text.length()));
+        }
+        return values;
+    }
+
+    // Texts of odd and even length, ASCII and not.
+    const std::u16string ROUND_TRIP_TEXTS[]
+        = { u"Caf\u00e9/\u266b x.sh", u"player.sh", u"list.m3u", u"Caf\u00e9/\u266b xy.sh" };
+    const char* const ROUND_TRIP_NARROW_TEXTS[]
+        = { "Caf\xe9 x.sh", "player.sh", "list.m3u", "Caf\xe9 xy.sh" };
+
+    // A value of the setting that is not its default, inside its range; another one in round 1. The
+    // current value of a setting kept in thousandths is its default times 1,000.
+    Var setting_other_value(const Corvane_Setting& setting, int32_t index, int32_t round)
+    {
+        const bool ranged = !setting.minimum.is_null() && !setting.maximum.is_null();
+        const double scale = (setting.flags & SETTING_THOUSANDTHS) ? 1000 : 1;
+        const Var& base = setting.default_value;
+        Var other;
+        switch (base.kind()) {
+        case VAR_BOOL:
+            return Var(!base.to_bool());
+        case VAR_DOUBLE:
+        case VAR_FLOAT: {
+            // A multiple of 1/8 between the default and an end: its text reads back exactly.
+            const double value = base.to_double() * scale;
+            const double top = ranged ? setting.maximum.to_double() * scale : value + 4;
+            const double bottom = ranged ? setting.minimum.to_double() * scale : value - 4;
+            const double end = (round == 0) == (value < top) ? top : bottom;
+            double chosen = std::floor((value + end) / 2 * 8) / 8;
+            if (chosen == value || chosen < bottom || chosen > top)
+                chosen = end;
+            other.set_double(chosen);
+            return other;
+        }
+        case VAR_STRING:
+            other.set_cstr(ROUND_TRIP_NARROW_TEXTS[(size_t(index) + 2 * size_t(round)) % 4]);
+            return other;
+        default: {
+            const int64_t value = base.to_int64();
+            const int64_t step = 1 + round;
+            return Var(
+                int32_t(ranged && value + step > setting.maximum.to_int64() ? value - step : value + step));
+        }
+        }
+    }
+
+    void OptionControlsTest::options_settings_and_globals_round_trip(int32_t round)
+    {
+        // ---- The options of the tabs ----
+        std::set<int32_t> radio_tabs;
+        std::set<std::string> radios_set;
+        std::map<std::string, std::u16string> texts; // the text boxes and what was typed into them
+        size_t text_index = 0;
+        for (const OptionEntry& entry : option_entries()) {
+            SCOPED_TRACE(entry.key);
+            Control& c = control(entry.key);
+            // A number inside the range that is neither the default nor the last round's.
+            auto number_not_default = [&] {
+                double value = entry.minimum + 1 + round;
+                if (entry.default_text && value == std::atof(entry.default_text))
+                    value += 2;
+                return value;
+            };
+            switch (entry.kind) {
+            case OptionKind::CHECK:
+                c.value_set(Var(entry.default_text[0] != '1'));
+                break;
+            case OptionKind::RADIO:
+                if (entry.default_text[0] == '0' && radio_tabs.insert(entry.tab).second) {
+                    c.value_set(Var(true));
+                    radios_set.insert(entry.key);
+                }
+                break;
+            case OptionKind::NUMBER:
+                c.text_set(std::to_string(int32_t(number_not_default())).c_str());
+                break;
+            case OptionKind::DECIMAL:
+                c.text_set(round == 0 ? "1.25" : "2.5");
+                break;
+            case OptionKind::SLIDER:
+                c.value_set(Var(int32_t(number_not_default())));
+                break;
+            case OptionKind::CHOICE: {
+                // The first choice that is not the default.
+                const std::string choices = entry.choices;
+                for (size_t start = 0; start < choices.size();) {
+                    const size_t end = std::min(choices.find('|', start), choices.size());
+                    const std::string pair = choices.substr(start, end - start);
+                    const std::string id = pair.substr(pair.find('=') + 1);
+                    if (id != entry.default_text) {
+                        c.value_set(Var(int32_t(std::stoi(id))));
+                        break;
+                    }
+                    start = end + 1;
+                }
+                break;
+            }
+            case OptionKind::DEVICES:
+            case OptionKind::ADAPTERS:
+                if (auto* box = dynamic_cast<ComboboxControl*>(&c); box && box->list_get().count_get() > 1)
+                    box->entry_select(box->list_get().count_get() - 1);
+                else
+                    c.text_set("10.9.8.7");
+                break;
+            case OptionKind::TEXT:
+            case OptionKind::SECRET:
+            case OptionKind::HISTORY:
+            case OptionKind::FILE_OPEN:
+            case OptionKind::FILE_SAVE: {
+                const std::u16string& text = ROUND_TRIP_TEXTS[(text_index++ + 2 * size_t(round)) % 4];
+                c.text_set_wide(text.c_str());
+                texts[entry.key] = text;
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(texts.size(), 11u);
+        for (const OptionEntry& entry : option_entries()) {
+            if (entry.default_text && (entry.kind != OptionKind::RADIO || radios_set.count(entry.key))) {
+                EXPECT_FALSE(control(entry.key).value_is_default()) << entry.key;
+            }
+        }
+        auto box_text = [&](const char* key) {
+            String wide;
+            if (auto* box = dynamic_cast<EditboxControl*>(&control(key)))
+                box->text_wide_get(wide);
+            return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
+        };
+        const auto options_saved = archive_snapshot(
+            [&](SettingsArchive& archive) { app->project.project_controls_exchange(archive); });
+
+        // ---- settings.ini ----
+        std::vector<Var> settings_saved(static_cast<size_t>(settings_count()));
+        for (int32_t number = 0; number < settings_count(); ++number) {
+            Corvane_Setting* setting = setting_get(number);
+            if (!setting || !setting->key || !*setting->key)
+                continue;
+            setting_write(number, setting_other_value(*setting, number, round), SETTING_WRITE_NO_ANNOUNCE);
+            settings_saved[static_cast<size_t>(number)] = setting_value_get(number);
+            EXPECT_FALSE(settings_saved[static_cast<size_t>(number)] == setting->default_value)
+                << setting->key;
+        }
+
+        // ---- The program's global data ----
+        ProjectApplication& project = app->project;
+        const UserSettings defaults;
+        project.auto_open_project = false;
+        project.auto_save_project = true;
+        project.auto_backup = false;
+        project.lock_project = round == 0;
+        project.full_path_on_caption = false;
+        UserSettings& user = app->project.user;
+        const std::vector<String UserSettings::*> user_texts
+            = { &UserSettings::import_filepath, &UserSettings::rename_dialog_pos,
+                  &UserSettings::kill_dialog_pos, &UserSettings::find_all_locations2,
+                  &UserSettings::find_all_types2, &UserSettings::remove_tracks_column_widths,
+                  &UserSettings::play_album_window_pos, &UserSettings::mpeg_analysis_fp,
+                  &UserSettings::shell_play_song_ext, &UserSettings::shell_play_song_project_w,
+                  &UserSettings::gen_artist_name2, &UserSettings::cs_target };
+        for (size_t i = 0; i < user_texts.size(); ++i)
+            user.*user_texts[i] = String(ROUND_TRIP_NARROW_TEXTS[(i + 2 * size_t(round)) % 4]);
+        for (bool UserSettings::*flag : { &UserSettings::play_startup_sound,
+                 &UserSettings::minimize_on_asterisk, &UserSettings::confirm_shutdown,
+                 &UserSettings::shell_play_song_enabled, &UserSettings::gen_artist_play,
+                 &UserSettings::gen_decade_play, &UserSettings::one_instance, &UserSettings::play_album_picks,
+                 &UserSettings::play_affects_repetition, &UserSettings::play_increments_picks,
+                 &UserSettings::drop_songs_only, &UserSettings::playlist_load_play_now,
+                 &UserSettings::one_rating, &UserSettings::gen_appends, &UserSettings::show_bad,
+                 &UserSettings::cs_album, &UserSettings::cs_artist, &UserSettings::cs_overwrite,
+                 &UserSettings::cs_no_tracks, &UserSettings::cs_artist_added, &UserSettings::toolbar_shown })
+            user.*flag = !(defaults.*flag);
+        for (int32_t UserSettings::*number : { &UserSettings::gen_artist_count,
+                 &UserSettings::gen_decade_count, &UserSettings::last_remote_volume })
+            user.*number = defaults.*number + 7 + round;
+        for (size_t i = 0; i < 5; ++i)
+            user.itunes_ratings[i] = defaults.itunes_ratings[i] + 3 + round;
+        const auto globals_saved
+            = archive_snapshot([&](SettingsArchive& archive) { user.serialize(archive); });
+
+        // ---- Saved, and a fresh program ----
+        const std::string path = home.at("every option " + std::to_string(round) + ".qvp");
+        ASSERT_TRUE(project.project_save_to(String(path.c_str()), PROJECT_NO_BACKUP));
+        project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app->close(0); // the global data is written as the window goes
+        app.reset();
+        settings_reset_all();
+        INI_File settings_file;
+        ASSERT_TRUE(settings_file.load(settings_ini_path(), 0));
+        settings_load_all(settings_file, 0);
+
+        app = std::make_unique<MainApp>();
+        ASSERT_TRUE(app->main_window_open());
+        ASSERT_EQ(app->project.project_open(String(path.c_str()), PROJECT_SILENT | PROJECT_CLOSE_FIRST),
+            PROJECT_OPENED);
+
+        const auto options_loaded = archive_snapshot(
+            [&](SettingsArchive& archive) { app->project.project_controls_exchange(archive); });
+        for (const auto& [key, value] : options_saved) {
+            const auto found = options_loaded.find(key);
+            ASSERT_NE(found, options_loaded.end()) << key;
+            EXPECT_EQ(found->second, value) << key;
+        }
+        for (const auto& [key, text] : texts)
+            EXPECT_EQ(box_text(key.c_str()), text) << key << ": what was typed";
+        // A setting reads back as the same kind of value with the same text (and number).
+        for (int32_t number = 0; number < settings_count(); ++number) {
+            const Corvane_Setting* setting = setting_get(number);
+            if (!setting || !setting->key || !*setting->key)
+                continue;
+            const Var loaded = setting_value_get(number);
+            const Var& saved = settings_saved[static_cast<size_t>(number)];
+            EXPECT_EQ(loaded.kind(), saved.kind()) << setting->key;
+            EXPECT_EQ(std::string(loaded.to_string().data()), std::string(saved.to_string().data()))
+                << setting->key;
+            EXPECT_EQ(loaded.to_double(), saved.to_double()) << setting->key;
+        }
+        EXPECT_EQ(archive_snapshot([&](SettingsArchive& archive) { app->project.user.serialize(archive); }),
+            globals_saved);
+        EXPECT_FALSE(app->project.auto_open_project);
+        EXPECT_TRUE(app->project.auto_save_project);
+        EXPECT_FALSE(app->project.auto_backup);
+        EXPECT_EQ(app->project.lock_project, round == 0);
+        EXPECT_FALSE(app->project.full_path_on_caption);
+    }
 
     TEST_F(OptionControlsTest, EveryOptionHasItsKeyDefaultBalloonAndHelpTopic)
     {
@@ -214,7 +459,7 @@ namespace {
         EXPECT_EQ(o.artist_repetition, 9);
         EXPECT_EQ(o.comm_factor, 1.5);
         EXPECT_FALSE(o.comm_repetition);
-        EXPECT_EQ(o.norepeat, String("12"));
+        EXPECT_EQ(o.norepeat, 12);
     }
 
     TEST_F(OptionControlsTest, NumbersOutsideTheirRangeAreBroughtIntoIt)
@@ -308,6 +553,40 @@ namespace {
         EXPECT_EQ(shown("Norepeat"), "5");
         app->option_controls.norepeat_automatic_set(100000);
         EXPECT_EQ(shown("Norepeat"), "400");
+    }
+
+    // The custom count is the number in the box however the box got it: typed, filled by the automatic
+    // value, or loaded with the project.
+    TEST_F(OptionControlsTest, TheCustomNoRepeatCountIsTheNumberInTheBox)
+    {
+        set("PreventRepetition", "1");
+        set("NorepeatCustom", "1");
+        const auto limit = [&] {
+            app->options_collect();
+            return RepetitionMemory::file_limit_get(app->project.options, 1000);
+        };
+        app->option_controls.norepeat_automatic_set(570);
+        EXPECT_EQ(limit(), 57) << "filled by the automatic value";
+        set("Norepeat", "123");
+        EXPECT_EQ(limit(), 123) << "typed";
+        const std::string path = home.at("norepeat.qvp");
+        ASSERT_TRUE(app->project.project_save_to(String(path.c_str()), PROJECT_NO_BACKUP));
+        ASSERT_TRUE(app->project.project_new());
+        ASSERT_EQ(app->project.project_open(String(path.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+        EXPECT_EQ(limit(), 123) << "loaded with the project";
+        set("Norepeat", "");
+        EXPECT_EQ(limit(), 0) << "a blank box remembers nothing";
+    }
+
+    // Every option of the tabs, every setting of settings.ini and every key of the program's global data
+    // set to a value that is not its default, saved, and read back by a fresh program. Two rounds: each
+    // text box gets an ASCII text in one and a non-ASCII one in the other, of odd and even lengths.
+    TEST_F(OptionControlsTest, EveryOptionSettingAndGlobalComesBackInAFreshProgram)
+    {
+        for (int32_t round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            options_settings_and_globals_round_trip(round);
+        }
     }
 
     // A value field can be used only while the boxes it belongs to allow it; the Client group needs "Use

@@ -94,6 +94,11 @@ TEST_F(PlayingTest, PlaylistFilesAreWrittenByteExactly)
             "#EXTM3U\r\n/m/\xc3\xa9t\xc3\xa9"
             ".mp3\r\n/m/\xe6\x97\xa5\xe6\x9c\xac"
             ".flac\r\n" },
+        // A relative entry named "#..." is no comment.
+        { "hash names", u"#1 hit.mp3\r\n#EXTM3U.mp3\n/m/#2.mp3", "playlist.m3u",
+            "#EXTM3U\r\n./#1 hit.mp3\r\n./#EXTM3U.mp3\r\n/m/#2.mp3" },
+        { "hash names after the header", u"#EXTM3U\r\n#3.mp3\r\n", "playlist.m3u",
+            "#EXTM3U\r\n./#3.mp3\r\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +111,16 @@ TEST_F(PlayingTest, PlaylistFilesAreWrittenByteExactly)
         EXPECT_EQ(g_launched[0], (std::vector<std::string> { "xdg-open", path }));
     }
     EXPECT_TRUE(notices_take().empty());
+}
+
+// The narrow playlist: each line in the narrow path form (Windows-1252, or '|' and UTF-8), written as
+// the names are on disk.
+TEST_F(PlayingTest, NarrowPlaylistHoldsTheNamesAsTheyAreOnDisk)
+{
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.play_text_ansi(String("/m/Caf\xe9.mp3\r\n|/m/\xe6\x97\xa5.flac\r\n#4.mp3")));
+    EXPECT_EQ(file_read(data_folder + "/playlist.m3u"),
+        "#EXTM3U\r\n/m/Caf\xc3\xa9.mp3\r\n/m/\xe6\x97\xa5.flac\r\n./#4.mp3");
 }
 
 TEST_F(PlayingTest, SingleFilesGoStraightToThePlayerUnlessAlwaysM3U)
@@ -300,7 +315,7 @@ TEST_F(PlayingTest, ChosenPlayerGetsThePathAsOneArgumentAndNothingRuns)
 TEST_F(PlayingTest, SongOfSeveralFilesIsHandedOverFileByFile)
 {
     options.norepeat_custom = true;
-    options.norepeat = W(u"9");
+    options.norepeat = 9;
     library.songs.add(W(u"/m/Artist/Album/part 1.mp3;part 2.mp3"), 50);
     Playback playback(library, options);
     ASSERT_TRUE(playback.song_row_play(0));
@@ -505,6 +520,42 @@ TEST_F(PlayingTest, RealPlayerPlaysEveryEntryOfTheWrittenPlaylist)
     EXPECT_EQ(entries, 6u);
     EXPECT_EQ(output.find("Errors when loading file"), std::string::npos) << output;
     EXPECT_NE(output.find("Exiting... (End of file)"), std::string::npos) << output;
+}
+
+// mpv reads the narrow playlist: a Windows-1252 name, a marked UTF-8 name and a relative name that
+// starts with '#', each a short WAV file on disk.
+TEST_F(PlayingTest, RealPlayerReadsTheNarrowPlaylist)
+{
+    using namespace audio_test;
+    if (std::system("command -v mpv > /dev/null") != 0)
+        GTEST_FAIL() << "mpv is not installed (tools/packages.txt lists it)";
+    std::filesystem::create_directories(data_folder);
+    const Bytes wav = wav_file(sine_pcm16(4410, 1, 44100), 1, 44100, 16);
+    const std::string cafe = data_folder + "/Caf\xc3\xa9.wav";
+    const std::string japan = data_folder + "/\xe6\x97\xa5\xe6\x9c\xac.wav";
+    const std::string hash = data_folder + "/#1 hit.wav";
+    for (const std::string& path : { cafe, japan, hash })
+        file_put(path, wav);
+    options.always_m3u = true;
+    Playback playback(library, options);
+    // The folder is ASCII: the narrow path of the first name is the folder and "Caf" 0xE9 ".wav".
+    const String text((data_folder + "/Caf\xe9.wav\r\n|" + japan + "\r\n#1 hit.wav").c_str());
+    ASSERT_TRUE(playback.play_text_ansi(text));
+    const std::string playlist = data_folder + "/playlist.m3u";
+    ASSERT_EQ(g_launched.size(), 1u);
+    EXPECT_EQ(g_launched[0].back(), playlist);
+    const std::string log = home.at("mpv-narrow.log");
+    const int status
+        = std::system(("mpv --no-config --ao=null --ao-null-untimed --vo=null --msg-level=all=info '"
+            + playlist + "' > '" + log + "' 2>&1")
+                          .c_str());
+    const std::string output = file_read(log);
+    EXPECT_EQ(status, 0) << output;
+    for (const std::string& path : { cafe, japan })
+        EXPECT_NE(output.find("Playing: " + path), std::string::npos) << path << "\n" << output;
+    EXPECT_NE(output.find("#1 hit.wav"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Cannot open"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Errors when loading file"), std::string::npos) << output;
 }
 
 } // namespace playing_test

@@ -111,7 +111,7 @@ TEST_F(GeneratorTest, FewerQualifyingSongsThanAskedGiveAShorterListSilently)
         library.songs.add(W(path), 50);
     library.songs.add(W(u"/m/d/4.mp3"), 0); // rated 0: never plays without a minimum rating
     options.norepeat_custom = true;
-    options.norepeat = W(u"3");
+    options.norepeat = 3;
     const GenerateResult result = playlist_generate(library, options, {}, 5);
     ASSERT_TRUE(result.produced);
     EXPECT_EQ(result.songs, 3);
@@ -149,7 +149,7 @@ TEST_F(GeneratorTest, SongOfTwoFilesPutsBothAndRemembersTheFirst)
     EXPECT_EQ(library.total_generated, 3u);
     EXPECT_EQ(library.songs.row(0).picks, 1);
     options.norepeat_custom = true;
-    options.norepeat = W(u"5");
+    options.norepeat = 5;
     library.repetition.file_record(W(u"/m/Artist/Album/part 1.mp3"), options, 1);
     EXPECT_EQ(library.repetition.files().count(), 1);
 }

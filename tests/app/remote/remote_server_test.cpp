@@ -555,6 +555,25 @@ TEST_F(RemoteServerTest, AHelloIsAnsweredBesideTenThousandIdleConnections)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A narrow play message is in the narrow path form, line by line: Windows-1252, or '|' and UTF-8. Both
+// reach the file check as the names on disk, and the player in the narrow path form.
+TEST_F(RemoteServerTest, NarrowPlayMessagesNameFilesInTheNarrowPathForm)
+{
+    const std::string cafe = file_make("Caf\xc3\xa9.flac", "fLaC", 0644);
+    const std::string japan = file_make("\xe6\x97\xa5\xe6\x9c\xac.flac", "fLaC", 0644);
+    const std::string cafe_ansi = m_folder + "/Caf\xe9.flac";
+    // One at a time: a play that waits would be replaced by the next.
+    send_frame(remote_frame_build(TAG_PLAY_SINGLE, "|" + japan));
+    run_all();
+    send_frame(remote_frame_build(TAG_PLAY_SINGLE, cafe_ansi));
+    run_all();
+    send_frame(remote_frame_build(TAG_PLAY_LIST, "#EXTM3U\r\n|" + japan + "\r\n" + cafe_ansi + "\r\n"));
+    EXPECT_EQ(run_all(),
+        (std::vector<std::string> { "play ansi |" + japan, "play ansi " + cafe_ansi,
+            "play ansi #EXTM3U\r\n|" + japan + "\r\n" + cafe_ansi }));
+    EXPECT_TRUE(app.log_get().empty()) << app.log_get().front();
+}
+
 TEST_F(RemoteServerTest, KeystrokesGoToTheConfiguredPlayerNotTheWindowNamed)
 {
     send_frame(

@@ -672,7 +672,7 @@ namespace {
         ASSERT_EQ(g_seen.launched[0].size(), 2u);
         EXPECT_EQ(g_seen.launched[0][1], music + "/Alpha/First (1999)/01 - One.mp3");
         EXPECT_EQ(app.project.library.songs.row(0).picks, 1);
-        EXPECT_EQ(U(app.project.user.play_album_window_pos).empty(), false);
+        EXPECT_FALSE(app.project.user.play_album_window_pos.is_empty()) << "the position text is kept";
         main_window_close(app);
     }
 

@@ -200,6 +200,43 @@ namespace {
         }
     }
 
+    TEST_F(TableCsvTest, CheckBoxesTickedOnExportAreTickedAfterImport)
+    {
+        table.column_text_add("Name", table_column_flag::WIDE, 0, 1.0);
+        table.column_checkbox_add("Bad", 0, 0, 1.0);
+        table.rows_append(3);
+        table.cell_text_set_wide(0, 0, String(u"caf\u00e9"));
+        table.cell_checked_set(0, 1, true);
+        table.cell_text_set_wide(1, 0, String(u"fine"));
+        table.cell_text_set_wide(2, 0, String(u"worse"));
+        table.cell_checked_set(2, 1, true);
+        for (int32_t encoding = 0; encoding <= 3; ++encoding) {
+            SCOPED_TRACE(encoding);
+            MemoryStream out;
+            ASSERT_TRUE(table.csv_export_write(out, encoding, 0));
+            // Python's csv module reads the boxes as the export writes them.
+            const char* codecs[] = { "cp1252", "utf-8-sig", "utf-16", "utf-16" };
+            EXPECT_EQ(python_run(std::string("import csv, io, sys\n"
+                                             "text = open(sys.argv[1], 'rb').read().decode('")
+                              + codecs[encoding]
+                              + "')\n"
+                                "for row in csv.reader(io.StringIO(text, newline='')):\n"
+                                "    sys.stdout.write(row[1] + '|')\n",
+                          bytes_of(out)),
+                "Bad|X||X|");
+            TableControl copy;
+            copy.window_set(window.get());
+            copy.column_text_add("Name", table_column_flag::WIDE, 0, 1.0);
+            copy.column_checkbox_add("Bad", 0, 0, 1.0);
+            out.seek(0);
+            ASSERT_EQ(copy.csv_import_read(out, 0, 1252, nullptr), 3);
+            for (int32_t row = 0; row < 3; ++row) {
+                EXPECT_EQ(copy.cell_checked_get(row, 1), table.cell_checked_get(row, 1)) << row;
+                EXPECT_EQ(copy.cell_text_get_wide(row, 0), table.cell_text_get_wide(row, 0)) << row;
+            }
+        }
+    }
+
     // A stand-in for the busy animation: notes where it was started and when it went.
     struct BusyProbe : Decoration {
         static inline int32_t started = 0;

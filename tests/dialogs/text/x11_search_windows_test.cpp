@@ -25,6 +25,8 @@
 #include "framework/dialogs/windows/csv_export_window.h"
 #include "framework/dialogs/windows/csv_import_window.h"
 #include "framework/dialogs/windows/table_file_commands.h"
+#include "framework/os/utf.h"
+#include "framework/os/window/window_system.h"
 #include "framework/persistence/framework_folders.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/platform/platform_test_folder.h"
@@ -54,6 +56,7 @@ namespace {
     };
 
     std::vector<std::string> g_messages;
+    std::vector<std::string> g_captions; // each message's caption, read back from the window
 
     std::string utf8_of(EditboxControl& box)
     {
@@ -72,6 +75,7 @@ namespace {
     void on_message(MessageWindow& window)
     {
         g_messages.push_back(utf8_of(window.message_pane()));
+        g_captions.push_back(os::utf16_to_utf8(os::window_text_get(window.handle_get())));
         window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
     }
 
@@ -99,6 +103,7 @@ namespace {
             search_replace_shown_hook_set(Script<SearchReplaceWindow>::shown);
             message_window_shown_hook_set(on_message);
             g_messages.clear();
+            g_captions.clear();
             SearchSpec& spec = editbox_search_spec();
             spec.options_reset();
             spec.search_text_set_cstr("");
@@ -259,6 +264,8 @@ namespace {
         EXPECT_EQ(g_messages,
             (std::vector<std::string> {
                 "Replace this occurrence?", "Replace this occurrence?", "2 changes in 2 cells were made." }));
+        ASSERT_EQ(g_captions.size(), 3u);
+        EXPECT_EQ(g_captions.back(), "Search Column");
         EXPECT_EQ(editbox_search_spec().advanced_mode, SEARCH_QUESTION) << "the shared request";
     }
 
@@ -376,6 +383,7 @@ namespace {
         for (const Refusal& refusal : refusals) {
             SCOPED_TRACE(refusal.keys);
             g_messages.clear();
+            g_captions.clear();
             SearchSpec spec;
             SearchReplaceWindow window;
             bool refused = false;
@@ -470,6 +478,7 @@ namespace {
             // An empty expression is refused on its box.
             window.regex_box()->text_set_wide(u"");
             g_messages.clear();
+            g_captions.clear();
             window.evaluate();
             EXPECT_TRUE(await(
                 handle, [&] { return !g_messages.empty(); }, 20000));
@@ -616,6 +625,7 @@ namespace {
         EXPECT_EQ(file_bytes(html).find("hunter2"), std::string::npos);
         ASSERT_EQ(g_messages.size(), 2u);
         EXPECT_EQ(g_messages[0].rfind("The file was created successfully.", 0), 0u) << g_messages[0];
+        EXPECT_EQ(g_captions, (std::vector<std::string> { "Export To CSV File", "Export To HTML File" }));
 
         EXPECT_FALSE(table_export_path(table, missing_wide, false));
         EXPECT_EQ(asked, 2);
@@ -625,10 +635,12 @@ namespace {
     }
 
     std::string g_log;
+    std::string g_log_caption;
 
     void on_log_shown(TextViewWindow& window)
     {
         g_log = utf8_of(window.pane());
+        g_log_caption = os::utf16_to_utf8(os::window_text_get(window.handle_get()));
         window.command_post(COMMAND_TEXT_EXIT, 0);
     }
 
@@ -693,6 +705,7 @@ namespace {
             << "the structure below the common root is kept";
         EXPECT_EQ(file_bytes(destination + "/one.mp3"), "1");
         EXPECT_NE(g_log.find("File Copy Operation"), std::string::npos) << g_log;
+        EXPECT_EQ(g_log_caption, "Copy Files");
         EXPECT_NE(g_log.find("Destination: " + destination + "\r\nCommon Root: " + source + "\r\n"),
             std::string::npos)
             << g_log;

@@ -431,11 +431,22 @@ void X11Backend::activation_changed(WindowRecord* record)
     if (!record || !record->native)
         return;
     ::Window native = ::Window(record->native);
-    if (!m_mapped.count(native)) {
-        m_pending_focus = native; // focus can only go to a viewable window
+    // Focus can only go to a viewable window. A window just mapped without a window manager between
+    // is viewable at once, before its MapNotify is read: it takes the focus now, as keys typed from
+    // here on must reach it. Left to the server's old focus (the root when nothing had it), they would
+    // go to whatever lies under the pointer, and be lost over the desktop.
+    if (!m_mapped.count(native) && !window_viewable(native)) {
+        m_pending_focus = native;
         return;
     }
+    m_pending_focus = 0;
     focus_native(native);
+}
+
+bool X11Backend::window_viewable(::Window native)
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes(m_display, native, &attributes) && attributes.map_state == IsViewable;
 }
 
 void X11Backend::focus_native(::Window native)

@@ -145,6 +145,8 @@ private:
     void key_event(XKeyEvent& event);
     void client_message(XClientMessageEvent& event);
     void focus_native(::Window native);
+    // Whether the server shows the window (mapped, with all its ancestors).
+    bool window_viewable(::Window native);
     Cursor cursor_for(int shape);
     void caret_draw();
 

@@ -6,7 +6,6 @@
 #include "app/main_app.h"
 #include "app/play_album_window.h"
 #include "app/playing.h"
-#include "framework/controls/editbox/scrolled_editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/choice_windows.h"

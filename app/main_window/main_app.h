@@ -9,6 +9,7 @@
 #include "framework/controls/divider.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/history_combobox.h"
+#include "framework/controls/editbox/scrolled_editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
@@ -440,7 +441,7 @@ public:
     void scrollbar_changed(ScrollbarControl* control, int32_t value) override;
 
     SongTableControl song_table;
-    EditboxControl playlist_box;
+    ScrolledEditbox playlist_box; // with a scroll bar while the playlist is longer than the box
     DrawerControl drawer;
     OptionControls option_controls;
     MenuBar menu_bar;

@@ -1,5 +1,6 @@
 // Text output of the drawing layer against Cairo's own glyph drawing: runs of 40 glyphs in the same
-// face and size onto a 32-bit buffer, 10,000 runs per measurement.
+// face and size onto a 32-bit buffer, 10,000 runs per measurement; and runs whose names in other
+// scripts are drawn in fallback fonts (the face lacks their characters).
 
 #include "framework/os/drawing/font.h"
 
@@ -16,8 +17,9 @@ namespace {
 
 constexpr int RUNS = 10000;
 std::u16string const TEXT = u"The quick brown fox jumps over a lazy do"; // 40 characters
+std::u16string const MIXED_TEXT = u"坂本 龍一, Björk, فيروز, 宇多田ヒカル and 이미자 sing"; // 40 characters
 
-void BM_TextRuns(benchmark::State& state)
+void text_runs(benchmark::State& state, const std::u16string& text)
 {
     BitmapHandle bitmap = bitmap_create(800, 600, 32);
     DeviceContextHandle dc = dc_create_for_bitmap(bitmap);
@@ -31,13 +33,14 @@ void BM_TextRuns(benchmark::State& state)
     bk_mode_set(dc, TRANSPARENT);
     for (auto _ : state)
         for (int i = 0; i < RUNS; ++i)
-            ext_text_out(dc, 10, (i % 30) * 18, 0, nullptr, TEXT.data(), int(TEXT.size()), nullptr);
+            ext_text_out(dc, 10, (i % 30) * 18, 0, nullptr, text.data(), int(text.size()), nullptr);
     state.SetItemsProcessed(state.iterations() * RUNS);
     dc_delete(dc);
     object_delete(object_of(font));
     object_delete(object_of(bitmap));
 }
-BENCHMARK(BM_TextRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(text_runs, BM_TextRuns, TEXT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(text_runs, BM_TextRuns_Fallback, MIXED_TEXT)->Unit(benchmark::kMillisecond);
 
 void BM_TextRuns_Cairo(benchmark::State& state)
 {

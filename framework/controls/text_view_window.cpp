@@ -41,7 +41,7 @@ bool TextViewPane::context_menu_options(Menu& menu, Point point, int32_t flags)
 {
     menu.option_add(String("Open in external editor"), COMMAND_TEXT_EXTERNAL_EDITOR, nullptr, 0);
     menu.separator_add();
-    return EditboxControl::context_menu_options(menu, point, flags);
+    return ScrolledEditbox::context_menu_options(menu, point, flags);
 }
 
 void text_view_save_dialog_set(TextSaveDialog dialog)

@@ -1,10 +1,10 @@
 #pragma once
 // TextViewWindow: a text (a report, a log, a result) in a read-only multi-line editbox that fills the
-// window, with an optional row of buttons under it (Copy, Print, Save As, Exit). text_view_show makes
-// one, runs it modally or leaves it open, and destroys it; text_report_show fills and runs one that the
-// caller made.
+// window (with a scroll bar while the text is longer than the window shows), with an optional row of buttons
+// under it (Copy, Print, Save As, Exit). text_view_show makes one, runs it modally or leaves it open, and
+// destroys it; text_report_show fills and runs one that the caller made.
 
-#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/scrolled_editbox.h"
 #include "framework/controls/window.h"
 
 #include <deque>
@@ -43,8 +43,9 @@ inline constexpr int32_t TEXT_VIEW_BUTTON_INDEX = int32_t(0x80000000); // the bu
 using TextSaveDialog = bool (*)(WindowBase* owner, const String& suggested_name, String& path);
 void text_view_save_dialog_set(TextSaveDialog dialog);
 
-// The text pane: an editbox whose context menu starts with "Open in external editor".
-class TextViewPane : public EditboxControl {
+// The text pane: an editbox with a vertical scroll bar while the text is longer than the view, whose
+// context menu starts with "Open in external editor".
+class TextViewPane : public ScrolledEditbox {
 public:
     bool context_menu_options(Menu& menu, Point point, int32_t flags) override;
 };

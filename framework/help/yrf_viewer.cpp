@@ -812,10 +812,13 @@ void YRFViewer::document_font_step_set(int32_t step)
 
 void YRFViewer::document_font_apply()
 {
-    m_document_font_size = m_document.default_font().size;
-    if (m_document_font_step != 0 && m_document_font_size > 0)
-        m_document.set_default_font(
-            m_document.default_font().face, m_document_font_size * font_step_factor(m_document_font_step));
+    // The topic's text is the program's normal text: the size of the controls' font, which the
+    // document's own default size (10 points) would leave smaller than everything around it.
+    FontSpec standard;
+    font_standard_get(standard);
+    m_document_font_size = standard.size;
+    m_document.set_default_font(
+        m_document.default_font().face, m_document_font_size * font_step_factor(m_document_font_step));
 }
 
 void YRFViewer::font_step_changed()

@@ -213,7 +213,7 @@ private:
     double units() const;
     // Hands the laid-out page to the rendition view after a new layout (marks are placed again).
     void rendition_refresh(bool laid_out);
-    // Notes the loaded document's own base font size and applies the font-size step to it.
+    // Gives the loaded document the controls' font size as its base size, with the font-size step.
     void document_font_apply();
     void changed();
 
@@ -234,7 +234,7 @@ private:
     bool m_highlight_enabled = true;
     String m_highlight_text;
     int32_t m_document_font_step = 0;
-    double m_document_font_size = 0; // the document's own base font size, before the step
+    double m_document_font_size = 0; // the topic text's base font size, before the step
     String m_side_file;
     YRFPrintSettings m_print_settings;
     std::deque<YRFHistoryItem> m_history;

@@ -1,5 +1,6 @@
-// The text view window on the X server: a text longer than the window is reached by Page Down, Ctrl+End,
-// Ctrl+Home and the wheel, and the pane shows its scroll bar.
+// The text view window on the X server: a text longer than the window is reached by Page Down (typed at
+// once, while the pointer rests outside the window), Ctrl+End, Ctrl+Home and the wheel, and the pane shows
+// its scroll bar.
 
 #include "framework/controls/text_view_window.h"
 #include "framework/window/framework_gui.h"
@@ -18,6 +19,10 @@ namespace {
 
     TEST_F(X11TextViewTest, KeysAndTheWheelScrollALongText)
     {
+        // The pointer rests in a corner of the screen, away from where the window opens: the first key
+        // typed must reach the window all the same.
+        const os::Size screen = os::screen_size_get();
+        ASSERT_TRUE(os::input_mouse_move_send(os::Point { screen.width - 1, screen.height - 1 }));
         std::string text;
         for (int32_t i = 1; i <= 300; ++i)
             text += "Line " + std::to_string(i) + " of the import report\r\n";

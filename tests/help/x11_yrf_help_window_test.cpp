@@ -12,7 +12,9 @@
 #include "framework/window/framework_gui.h"
 #include "tests/controls/x11_dialog_fixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -38,6 +40,36 @@ namespace {
         const x11_dialog::ScreenImage shown
             = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, window.viewer().bounds_get()));
         return shown.width() * shown.height() - shown.count_other_than(shown.rect, colour);
+    }
+
+    bool is_dark(uint32_t pixel)
+    {
+        return ((pixel >> 16) & 0xFF) < 0x60 && ((pixel >> 8) & 0xFF) < 0x60 && (pixel & 0xFF) < 0x60;
+    }
+
+    // The tallest band of rows holding dark text pixels: a line of text with ascenders and descenders.
+    int32_t tallest_text_line(const x11_dialog::ScreenImage& image)
+    {
+        int32_t tallest = 0, band = 0;
+        for (int32_t y = image.rect.top; y < image.rect.bottom; ++y) {
+            bool dark = false;
+            for (int32_t x = image.rect.left; x < image.rect.right && !dark; ++x)
+                dark = is_dark(image.at(x, y));
+            band = dark ? band + 1 : 0;
+            tallest = std::max(tallest, band);
+        }
+        return tallest;
+    }
+
+    // The pixels of grey between black text and the white page: the edges of anti-aliased glyphs.
+    int32_t grey_edges(const x11_dialog::ScreenImage& image)
+    {
+        int32_t count = 0;
+        for (uint32_t pixel : image.pixels) {
+            const int32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            count += std::abs(r - g) < 8 && std::abs(g - b) < 8 && r > 0x20 && r < 0xE0;
+        }
+        return count;
     }
 
     class X11HelpWindowTest : public X11DialogTest {
@@ -154,6 +186,37 @@ namespace {
             << "Back returns to the welcome page";
         EXPECT_TRUE(await(
             handle, [&] { return window->forward_button().enabled_get(); }, 20000));
+    }
+
+    // The topic's text is the program's normal text: as tall as the Contents tree's lines beside it, and
+    // anti-aliased as they are.
+    TEST_F(X11HelpWindowTest, TopicTextIsDrawnLikeTheProgramsOtherText)
+    {
+        ASSERT_EQ(window->viewer().topic_current(), topic_of("welcome to tembrola"));
+        const Rect tree = window->toc().tree_content_get();
+        const Rect lines(tree.left + 2, tree.top + 2, tree.right - 2, tree.bottom - 2);
+        // The page left of the viewer's scroll bar.
+        const Rect viewer = window->viewer().bounds_get();
+        const Rect page(
+            viewer.left, viewer.top, window->viewer().scrollbar_get().bounds_get().left - 1, viewer.bottom);
+        x11_dialog::ScreenImage contents, topic;
+        ASSERT_TRUE(await(
+            handle,
+            [&] {
+                contents = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, lines));
+                topic = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, page));
+                return topic.width() > 0 && topic.dominant(topic.rect) == 0xFFFFFFu
+                    && tallest_text_line(contents) > 0 && tallest_text_line(topic) > 0;
+            },
+            20000))
+            << "both are painted";
+        EXPECT_TRUE(x11_dialog::screenshot_save(os::window_rect_get(handle), "help_text"));
+        EXPECT_GE(tallest_text_line(topic), tallest_text_line(contents) - 1)
+            << "the topic's lines are as tall as the Contents tree's";
+        int32_t dark = 0;
+        for (uint32_t pixel : topic.pixels)
+            dark += is_dark(pixel);
+        EXPECT_GT(grey_edges(topic), dark / 2) << "the topic's text is anti-aliased";
     }
 
     TEST_F(X11HelpWindowTest, ATypedSearchListsTheTopicAndAClickShowsIt)

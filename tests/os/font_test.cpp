@@ -1,4 +1,5 @@
 #include "framework/os/drawing/font.h"
+#include "framework/os/utf.h"
 #include "tests/os/gdi_test_support.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,72 @@ TEST(Font, UnicodeRangesAreFontconfigsCharacterSetOfTheFace)
     for (size_t i = 1; i < ranges.size(); ++i)
         EXPECT_GT(uint32_t(ranges[i].first), uint32_t(ranges[i - 1].first) + ranges[i - 1].count - 1)
             << "ascending, apart";
+}
+
+namespace {
+
+    // The ink of a surface (pixels other than white) cut to its bounding box, row by row.
+    std::vector<Color> ink_of(const TestSurface& s)
+    {
+        const Rect ink = s.bounds_not(0xFFFFFF);
+        std::vector<Color> out { Color(ink.right - ink.left) };
+        for (int y = ink.top; y < ink.bottom; ++y)
+            for (int x = ink.left; x < ink.right; ++x)
+                out.push_back(s.at(x, y));
+        return out;
+    }
+
+    constexpr int SURFACE_WIDTH = 400, SURFACE_HEIGHT = 50, TEXT_X = 10, TEXT_Y = 10;
+
+    // One character drawn in black, without a background, at a point of a fresh surface's.
+    void character_draw(TestSurface& s, std::u16string_view c, int x)
+    {
+        bk_mode_set(s.dc(), TRANSPARENT);
+        text_out(s.dc(), x, TEXT_Y, c.data(), int(c.size()));
+    }
+
+} // namespace
+
+TEST(Font, CharactersTheFontLacksComeFromAFallbackFontAndMeasureAsDrawn)
+{
+    LogFont d = description(u"Liberation Sans", -20);
+    d.quality = NONANTIALIASED_QUALITY; // whole pixels: glyphs drawn apart add up exactly
+    // The missing-glyph box: U+0378 is no character, in no font.
+    TestSurface box(SURFACE_WIDTH, SURFACE_HEIGHT);
+    Selected box_font(box, d);
+    character_draw(box, u"\u0378", TEXT_X);
+    const std::vector<Color> box_ink = ink_of(box);
+    ASSERT_GT(box_ink.size(), 20u);
+
+    // Chinese and Japanese (WenQuanYi), Latin (Liberation itself), Arabic and Hebrew (DejaVu).
+    for (std::u16string const text : { u"坂本 龍一", u"Björk", u"فيروز", u"עופרה" }) {
+        SCOPED_TRACE(utf16_to_utf8(text));
+        TestSurface whole(SURFACE_WIDTH, SURFACE_HEIGHT), apart(SURFACE_WIDTH, SURFACE_HEIGHT);
+        Selected whole_font(whole, d), apart_font(apart, d);
+        Size extent;
+        ASSERT_TRUE(text_extent_get(whole.dc(), text.data(), int(text.size()), extent));
+        character_draw(whole, text, TEXT_X);
+        // Each character drawn alone at the caret position measuring gives it: together they are the
+        // text as drawn at once, and each is a glyph of its own, not the box.
+        int caret = TEXT_X;
+        for (char16_t c : text) {
+            const std::u16string one(1, c);
+            character_draw(apart, one, caret);
+            int width = 0;
+            ASSERT_TRUE(char_widths_get(apart.dc(), c, c, &width));
+            caret += width;
+            if (c == u' ')
+                continue;
+            TestSurface alone(SURFACE_WIDTH, SURFACE_HEIGHT);
+            Selected alone_font(alone, d);
+            character_draw(alone, one, TEXT_X);
+            const std::vector<Color> ink = ink_of(alone);
+            EXPECT_GT(ink.size(), 10u) << "U+" << std::hex << int(c) << " draws";
+            EXPECT_NE(ink, box_ink) << "U+" << std::hex << int(c) << " is drawn as the missing-glyph box";
+        }
+        EXPECT_EQ(caret - TEXT_X, extent.width) << "the text measures as its characters";
+        EXPECT_EQ(ink_of(whole), ink_of(apart)) << "the text is drawn where measuring puts its characters";
+    }
 }
 
 } // namespace font_test

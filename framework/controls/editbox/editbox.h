@@ -423,6 +423,10 @@ public:
 
     // ---- Layout, painting, scrolling ----
     void layout() override;
+    // One layout of the pieces, with the vertical bar's strip when allowed and needed.
+    void layout_pass(bool vertical_bar);
+    // Whether the multi-line text has more lines than the view shows.
+    bool text_overflows();
     void paint(Canvas& canvas) override;
     virtual bool background_paint(Canvas& canvas);
     // The colour the text is painted in; a box with a colour of its own answers it.
@@ -533,7 +537,7 @@ public:
     EditboxCaption caption;
     Rect caption_rect { 0, 0, -1, -1 };
     Rect label_rect { 0, 0, -1, -1 };
-    bool auto_vertical_bar = false;
+    bool auto_vertical_bar = false; // the vertical bar shows only while the text has more lines than fit
     bool tab_distance_fixed = false;
     int64_t outline_color = -1;
     String label;

@@ -149,6 +149,26 @@ int32_t EditboxControl::label_width_get()
 
 void EditboxControl::layout()
 {
+    // With the automatic vertical bar the text is laid out without the bar first, and again with it
+    // when it then has more lines than fit; a text that fits shows from its first line.
+    if (!auto_vertical_bar) {
+        layout_pass(true);
+        return;
+    }
+    layout_pass(false);
+    if (text_overflows())
+        layout_pass(true);
+    else
+        text_box.first_line_set(0);
+}
+
+bool EditboxControl::text_overflows()
+{
+    return multi_line_is() && text_box.lines_count() > std::max(1, text_box.page_lines_get());
+}
+
+void EditboxControl::layout_pass(bool vertical_bar)
+{
     Control::layout();
     Rect content = content_rect_get();
     Window* window = window_get();
@@ -174,7 +194,7 @@ void EditboxControl::layout()
     // The scroll bars a multi-line editbox needs; the bar controls themselves sit behind
     // scroll_bars_place.
     const bool lines_laid = text_box.last_line_get() >= 0 || length_get() > 0;
-    vertical_bar_shown = multi_line_is() && !(edit_flags & NO_VERTICAL_BAR) && lines_laid;
+    vertical_bar_shown = vertical_bar && multi_line_is() && !(edit_flags & NO_VERTICAL_BAR) && lines_laid;
     horizontal_bar_shown = multi_line_is() && !(edit_flags & NO_HORIZONTAL_BAR) && !text_box.word_wrap_get();
     const int32_t bar = scroll_bar_size_get();
     Rect vertical_rect, horizontal_rect;
@@ -222,14 +242,7 @@ void EditboxControl::layout_request()
         Control::layout_request();
         return;
     }
-    edit_flags |= NO_VERTICAL_BAR;
     layout();
-    if (multi_line_is() && text_box.lines_count() > std::max(1, text_box.page_lines_get())) {
-        edit_flags &= ~NO_VERTICAL_BAR;
-        layout();
-    } else {
-        text_box.first_line_set(0);
-    }
     if (has_focus())
         caret_update(false);
 }
@@ -385,6 +398,9 @@ void EditboxControl::refresh()
 {
     if (!visible_get())
         return;
+    // The automatic vertical bar comes and goes with the text's lines.
+    if (auto_vertical_bar && !(edit_flags & NO_VERTICAL_BAR) && vertical_bar_shown != text_overflows())
+        layout();
     scroll_bars_update();
     invalidate();
 }

@@ -226,6 +226,8 @@ void RenditionControl::paint(Canvas& canvas)
         m_surface = std::make_unique<MemoryCanvas>();
     if (!m_surface->create_for(canvas, Size { c.width(), c.height() }))
         return;
+    // The text is drawn as the window draws its own (anti-aliased unless the settings say otherwise).
+    m_surface->font_quality_set(canvas.font_quality_get());
     content_paint(*m_surface, Rect(0, 0, c.width() - 1, c.height() - 1), false);
     (void)canvas.blit_from(
         *m_surface, Point { 0, 0 }, Size { c.width(), c.height() }, Point { c.left, c.top }, os::SRCCOPY);

@@ -6,6 +6,12 @@
 // width, C what is left of the advance), and text output places each glyph at the sum of the
 // advances before it, so measuring and drawing agree to the pixel. Kerning pairs are read from the
 // font's 'kern' table.
+//
+// A character the font lacks is drawn and measured in the first font of fontconfig's fallback list
+// for the description (FcFontSort: the fonts in order of likeness, each adding characters) that has
+// it, at the same em size on the same baseline. The list is sorted once per description, and the
+// font found for each such character is remembered with the realised font; only a character that no
+// installed font has is drawn as the font's missing-glyph box.
 
 #include "framework/os/drawing/font_internal.h"
 #include "framework/os/drawing/gdi_internal.h"
@@ -87,7 +93,8 @@ namespace {
         return out;
     }
 
-    FaceEntry* face_match(const LogFont& d)
+    // The fontconfig pattern of a description, substituted and ready to match (the caller destroys it).
+    FcPattern* pattern_of(const LogFont& d)
     {
         FcPattern* pattern = FcPatternCreate();
         std::string const family = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
@@ -101,24 +108,55 @@ namespace {
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
+        return pattern;
+    }
+
+    // The face a fontconfig font pattern names; null when it has no file or the file cannot be opened.
+    FaceEntry* face_of(FcPattern* font)
+    {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            return nullptr;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        return face_open(reinterpret_cast<const char*>(file), index);
+    }
+
+    FaceEntry* face_match(const LogFont& d)
+    {
+        FcPattern* pattern = pattern_of(d);
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcPatternDestroy(pattern);
         if (!match)
             return nullptr;
-        FcChar8* file = nullptr;
-        int index = 0;
-        FaceEntry* entry = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(match, FC_INDEX, 0, &index);
-            entry = face_open(reinterpret_cast<const char*>(file), index);
-        }
+        FaceEntry* entry = face_of(match);
         FcPatternDestroy(match);
         return entry;
     }
 
+    // The fallback list of a description: every scalable font in fontconfig's order of likeness, kept
+    // to those that add characters to the ones before. Sorted once per description, for the process.
+    FcFontSet* fallback_fonts(const LogFont& d)
+    {
+        static auto* lists = new std::map<std::string, FcFontSet*>();
+        std::string key = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
+        key += '\x1f' + std::to_string(d.weight) + '\x1f' + std::to_string(int(d.italic)) + '\x1f'
+            + std::to_string(d.pitch_and_family & 3);
+        auto it = lists->find(key);
+        if (it != lists->end())
+            return it->second;
+        FcPattern* pattern = pattern_of(d);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+        FcPatternDestroy(pattern);
+        lists->emplace(std::move(key), set);
+        return set;
+    }
+
     // A font at one device size and quality.
     struct Realised {
+        LogFont description;
         FaceEntry* entry = nullptr;
         cairo_scaled_font_t* scaled = nullptr;
         double em = 0; // pixels per em
@@ -128,6 +166,10 @@ namespace {
         std::vector<AbcWidths> abc; // by glyph index
         std::vector<std::uint8_t> abc_filled;
         int underline_position = 0, underline_thickness = 1, strike_position = 0, strike_thickness = 1;
+        // The fonts that stand in for characters this one lacks (null: no installed font has it), and
+        // those fonts realised at this one's size.
+        std::unordered_map<std::uint32_t, Realised*> fallback_of;
+        std::map<FaceEntry*, std::unique_ptr<Realised>> fallbacks;
 
         ~Realised()
         {
@@ -166,6 +208,27 @@ namespace {
         }
     };
 
+    // Makes the Cairo font of a realised font from its face, em and stretch, and sizes its width table;
+    // false when Cairo cannot make it.
+    bool scaled_font_make(Realised& r)
+    {
+        cairo_matrix_t font_matrix, ctm;
+        cairo_matrix_init_scale(&font_matrix, r.em * r.x_scale, r.em);
+        cairo_matrix_init_identity(&ctm);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        const bool aliased = r.description.quality == NONANTIALIASED_QUALITY;
+        cairo_font_options_set_antialias(options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, aliased ? CAIRO_HINT_STYLE_FULL : CAIRO_HINT_STYLE_SLIGHT);
+        r.scaled = cairo_scaled_font_create(r.entry->cairo_face, &font_matrix, &ctm, options);
+        cairo_font_options_destroy(options);
+        if (cairo_scaled_font_status(r.scaled) != CAIRO_STATUS_SUCCESS)
+            return false;
+        r.abc.resize(std::size_t(std::max<FT_Long>(r.entry->face->num_glyphs, 1)));
+        r.abc_filled.assign(r.abc.size(), 0);
+        return true;
+    }
+
     std::unordered_map<std::string, std::unique_ptr<Realised>>& realised_cache()
     {
         static auto* cache = new std::unordered_map<std::string, std::unique_ptr<Realised>>();
@@ -195,6 +258,7 @@ namespace {
         if (!entry)
             return nullptr;
         auto r = std::make_unique<Realised>();
+        r->description = d;
         r->entry = entry;
         FT_Face face = entry->face;
         const double upem = face->units_per_EM ? face->units_per_EM : 2048;
@@ -238,23 +302,74 @@ namespace {
         r->strike_position = os2 ? int(std::lround(os2->yStrikeoutPosition * r->units)) : m.ascent / 3;
         r->strike_thickness = std::max(1, os2 ? int(std::lround(os2->yStrikeoutSize * r->units)) : 1);
 
-        cairo_matrix_t font_matrix, ctm;
-        cairo_matrix_init_scale(&font_matrix, r->em * r->x_scale, r->em);
-        cairo_matrix_init_identity(&ctm);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-        const bool aliased = d.quality == NONANTIALIASED_QUALITY;
-        cairo_font_options_set_antialias(options, aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, aliased ? CAIRO_HINT_STYLE_FULL : CAIRO_HINT_STYLE_SLIGHT);
-        r->scaled = cairo_scaled_font_create(entry->cairo_face, &font_matrix, &ctm, options);
-        cairo_font_options_destroy(options);
-        if (cairo_scaled_font_status(r->scaled) != CAIRO_STATUS_SUCCESS)
+        if (!scaled_font_make(*r))
             return nullptr;
-        r->abc.resize(std::size_t(std::max<FT_Long>(face->num_glyphs, 1)));
-        r->abc_filled.assign(r->abc.size(), 0);
         Realised* out = r.get();
         cache.emplace(std::move(key), std::move(r));
         return out;
+    }
+
+    // A fallback font realised at the size of the font it stands in for: the same em and stretch, so
+    // that its glyphs sit on the same baseline at the same size; null when Cairo cannot make it.
+    Realised* fallback_realise(Realised& base, FaceEntry* entry)
+    {
+        std::unique_ptr<Realised>& slot = base.fallbacks[entry];
+        if (slot)
+            return slot.get();
+        auto r = std::make_unique<Realised>();
+        r->description = base.description;
+        r->entry = entry;
+        r->em = base.em;
+        r->x_scale = base.x_scale;
+        r->units = r->em / (entry->face->units_per_EM ? entry->face->units_per_EM : 2048);
+        r->metrics = base.metrics;
+        if (!scaled_font_make(*r))
+            return nullptr;
+        slot = std::move(r);
+        return slot.get();
+    }
+
+    // The font that draws a character the realised font lacks: the first of the description's fallback
+    // list that has it; null when no installed font has it. Remembered per character.
+    Realised* fallback_for(Realised& base, std::uint32_t c)
+    {
+        auto known = base.fallback_of.find(c);
+        if (known != base.fallback_of.end())
+            return known->second;
+        Realised* found = nullptr;
+        FcFontSet* set = fallback_fonts(base.description);
+        for (int i = 0; set && i < set->nfont && !found; ++i) {
+            FcPattern* font = set->fonts[i];
+            FcCharSet* chars = nullptr;
+            FcBool scalable = FcTrue;
+            FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+            if (!scalable || FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch
+                || !FcCharSetHasChar(chars, c))
+                continue;
+            FaceEntry* entry = face_of(font);
+            if (entry && entry != base.entry && FT_Get_Char_Index(entry->face, c) != 0)
+                found = fallback_realise(base, entry);
+        }
+        base.fallback_of.emplace(c, found);
+        return found;
+    }
+
+    // A glyph of a text and the realised font it is drawn and measured in.
+    struct Glyph {
+        Realised* font = nullptr;
+        FT_UInt index = 0;
+    };
+
+    // The glyph of a character: the font's own, else a fallback font's, else the font's missing-glyph
+    // box (index 0). Control characters are never looked for elsewhere.
+    Glyph glyph_of(Realised& f, std::uint32_t c)
+    {
+        const FT_UInt own = FT_Get_Char_Index(f.entry->face, c);
+        if (own != 0 || c < 0x20)
+            return { &f, own };
+        if (Realised* other = fallback_for(f, c))
+            return { other, FT_Get_Char_Index(other->entry->face, c) };
+        return { &f, 0 };
     }
 
     struct Selected {
@@ -337,6 +452,20 @@ namespace {
         }
     }
 
+    // Hands each run of glyphs drawn in one font to `draw`, in order.
+    template <typename Draw>
+    void runs_of_one_font(
+        const std::vector<cairo_glyph_t>& glyphs, const std::vector<Realised*>& fonts, Draw draw)
+    {
+        std::size_t start = 0;
+        for (std::size_t i = 1; i <= glyphs.size(); ++i) {
+            if (i < glyphs.size() && fonts[i] == fonts[start])
+                continue;
+            draw(*fonts[start], glyphs.data() + start, int(i - start));
+            start = i;
+        }
+    }
+
     void font_cairo_color_set(cairo_t* cr, Color c)
     {
         cairo_set_source_rgb(cr, color_red(c) / 255.0, color_green(c) / 255.0, color_blue(c) / 255.0);
@@ -408,7 +537,8 @@ bool char_abc_widths_get(DeviceContextHandle handle, std::uint32_t first, std::u
     if (!s.font || !out || last < first || last > 0x10FFFF)
         return false;
     for (std::uint32_t c = first; c <= last; ++c) {
-        AbcWidths w = s.font->glyph_abc(FT_Get_Char_Index(s.font->entry->face, c));
+        const Glyph g = glyph_of(*s.font, c);
+        AbcWidths w = g.font->glyph_abc(g.index);
         if (s.dc->is_scaled()) {
             w.a = to_logical(*s.dc, w.a, false);
             w.b = to_logical(*s.dc, w.b, false);
@@ -424,8 +554,10 @@ bool char_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint3
     Selected s = selected_font(handle);
     if (!s.font || !out || last < first || last > 0x10FFFF)
         return false;
-    for (std::uint32_t c = first; c <= last; ++c)
-        out[c - first] = to_logical(*s.dc, s.font->advance(FT_Get_Char_Index(s.font->entry->face, c)), false);
+    for (std::uint32_t c = first; c <= last; ++c) {
+        const Glyph g = glyph_of(*s.font, c);
+        out[c - first] = to_logical(*s.dc, g.font->advance(g.index), false);
+    }
     return true;
 }
 
@@ -467,7 +599,8 @@ bool text_extent_get(DeviceContextHandle handle, const char16_t* text, int lengt
     int width = 0, breaks = 0;
     for (int i = 0; i < length; ++i) {
         std::uint32_t const c = code_point_at(text, length, i);
-        width += s.font->advance(FT_Get_Char_Index(s.font->entry->face, c));
+        const Glyph g = glyph_of(*s.font, c);
+        width += g.font->advance(g.index);
         breaks += c == ' ';
     }
     if (s.dc->state.justify_count > 0 && breaks > 0)
@@ -538,16 +671,20 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
     const bool update_position = st.text_align & TA_UPDATECP;
     const Point origin = dc.to_device(update_position ? st.position : Point { x, y });
 
-    // Glyphs and their advances in device pixels.
+    // Glyphs and their advances in device pixels, and the font of each (a fallback font draws the
+    // characters the selected one lacks).
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<Realised*> fonts;
     glyphs.reserve(std::size_t(length));
+    fonts.reserve(std::size_t(length));
     int pen = 0, breaks_seen = 0;
     const int breaks_total = st.justify_count;
     for (int i = 0; i < length; ++i) {
         const int start = i;
         std::uint32_t const c = code_point_at(text, length, i);
-        const FT_UInt g = FT_Get_Char_Index(f.entry->face, c);
-        glyphs.push_back({ g, double(pen), 0 });
+        const Glyph g = glyph_of(f, c);
+        glyphs.push_back({ g.index, double(pen), 0 });
+        fonts.push_back(g.font);
         int step;
         if (advances) {
             int logical = advances[start];
@@ -555,7 +692,7 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
                 logical += advances[i];
             step = dc.is_scaled() ? int(std::lround(logical * dc.scale_x())) : logical;
         } else {
-            step = f.advance(g);
+            step = g.font->advance(g.index);
             if (c == ' ' && breaks_total > 0 && breaks_seen < breaks_total) {
                 // The extra space is spread over the break characters, the first ones taking the rest.
                 const int share = st.justify_extra / breaks_total, rest = st.justify_extra % breaks_total;
@@ -604,8 +741,10 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
         cairo_save(cr);
         cairo_translate(cr, origin.x, origin.y);
         cairo_rotate(cr, -angle);
-        cairo_set_scaled_font(cr, f.scaled);
-        cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
+        runs_of_one_font(glyphs, fonts, [&](Realised& font, const cairo_glyph_t* run, int count) {
+            cairo_set_scaled_font(cr, font.scaled);
+            cairo_glyph_path(cr, run, count);
+        });
         cairo_restore(cr);
         return true;
     }
@@ -640,8 +779,10 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
     cairo_translate(cr, origin.x, origin.y);
     cairo_rotate(cr, -angle);
     font_cairo_color_set(cr, st.text_color);
-    cairo_set_scaled_font(cr, f.scaled);
-    cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+    runs_of_one_font(glyphs, fonts, [&](Realised& font, const cairo_glyph_t* run, int count) {
+        cairo_set_scaled_font(cr, font.scaled);
+        cairo_show_glyphs(cr, run, count);
+    });
     // Underline and strike-out as solid bars under and through the run.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     if (s.object->description.underline) {

@@ -403,6 +403,8 @@ constexpr std::uint32_t VK_OEM_6 = 0xDD;
 constexpr std::uint32_t VK_OEM_7 = 0xDE;
 // The key of an input method: its committed characters arrive on it.
 constexpr std::uint32_t VK_PROCESSKEY = 0xE5;
+// A key that types a character without a virtual key of its own (a letter of another alphabet).
+constexpr std::uint32_t VK_PACKET = 0xE7;
 
 // Bits of a key message's lParam: repeat count in bits 0-15, scan code in 16-23, then these.
 constexpr std::uint32_t KF_EXTENDED_BIT = 1u << 24;

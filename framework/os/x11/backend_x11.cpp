@@ -40,16 +40,6 @@ namespace {
 
     constexpr std::uintptr_t FOREIGN_TAG = std::uintptr_t(1) << 62;
 
-    char32_t utf8_first(std::string_view text)
-    {
-        std::u16string u = utf8_to_utf16(text);
-        if (u.empty())
-            return 0;
-        if (u.size() >= 2 && u[0] >= 0xD800 && u[0] <= 0xDBFF)
-            return 0x10000 + ((char32_t(u[0]) - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00);
-        return u[0];
-    }
-
 } // namespace
 
 X11Backend::~X11Backend()
@@ -431,11 +421,22 @@ void X11Backend::activation_changed(WindowRecord* record)
     if (!record || !record->native)
         return;
     ::Window native = ::Window(record->native);
-    if (!m_mapped.count(native)) {
-        m_pending_focus = native; // focus can only go to a viewable window
+    // Focus can only go to a viewable window. A window just mapped without a window manager between
+    // is viewable at once, before its MapNotify is read: it takes the focus now, as keys typed from
+    // here on must reach it. Left to the server's old focus (the root when nothing had it), they would
+    // go to whatever lies under the pointer, and be lost over the desktop.
+    if (!m_mapped.count(native) && !window_viewable(native)) {
+        m_pending_focus = native;
         return;
     }
+    m_pending_focus = 0;
     focus_native(native);
+}
+
+bool X11Backend::window_viewable(::Window native)
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes(m_display, native, &attributes) && attributes.map_state == IsViewable;
 }
 
 void X11Backend::focus_native(::Window native)
@@ -792,8 +793,16 @@ void X11Backend::key_event(XKeyEvent& event)
     state.caps_lock = (event.state & LockMask) != 0;
     bool extended = false;
     std::uint32_t vk = keysym_to_virtual_key(base, keypad, state, extended);
-    if (!vk)
-        return;
+    const char32_t character = up ? 0 : key_event_character(event);
+    if (!vk) {
+        // A key whose symbol has no virtual key (a letter of another alphabet, a symbol mapped to a spare
+        // key) still types its character: it comes as VK_PACKET, and so does its release.
+        if (up ? m_packet_keys.erase(event.keycode) == 0 : character == 0)
+            return;
+        vk = VK_PACKET;
+        if (!up)
+            m_packet_keys.insert(event.keycode);
+    }
     std::uint32_t side_key = vk;
     switch (base) {
     case XK_Shift_L:
@@ -833,29 +842,7 @@ void X11Backend::key_event(XKeyEvent& event)
     bool ignored = false;
     raw.scan_code = virtual_key_scan_code(side_key, ignored);
     if (!up) {
-        char buffer[64] = {};
-        KeySym symbol = 0;
-        int length = 0;
-        ::Window top = event.window;
-        WindowHandle handle = handle_of(top);
-        if (WindowRecord* r = record_get(window_top_level_get(handle)))
-            top = ::Window(r->native);
-        auto context = m_contexts.find(top);
-        if (context != m_contexts.end()) {
-            Status status = 0;
-            length = Xutf8LookupString(context->second, &event, buffer, sizeof buffer - 1, &symbol, &status);
-            if (status != XLookupChars && status != XLookupBoth)
-                length = 0;
-        } else {
-            length = XLookupString(&event, buffer, sizeof buffer - 1, &symbol, nullptr);
-            // Without an input method the bytes are Latin-1.
-            if (length == 1 && static_cast<unsigned char>(buffer[0]) >= 0x80) {
-                raw.character = static_cast<unsigned char>(buffer[0]);
-                length = 0;
-            }
-        }
-        if (length > 0)
-            raw.character = utf8_first(std::string_view(buffer, std::size_t(length)));
+        raw.character = character;
         // The control codes the framework's key table expects, as the keyboard driver makes them.
         if (state.ctrl && !state.alt && raw.character == 0)
             raw.character = virtual_key_character_us(vk, state);

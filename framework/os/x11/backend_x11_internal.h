@@ -143,8 +143,13 @@ private:
     void lock_state_read();
     void event_handle(XEvent& event);
     void key_event(XKeyEvent& event);
+    // The character a key press types (x11_keys.cpp): from the input method when the window has one,
+    // else the key symbol's; 0 for none.
+    char32_t key_event_character(XKeyEvent& event);
     void client_message(XClientMessageEvent& event);
     void focus_native(::Window native);
+    // Whether the server shows the window (mapped, with all its ancestors).
+    bool window_viewable(::Window native);
     Cursor cursor_for(int shape);
     void caret_draw();
 
@@ -233,6 +238,8 @@ private:
     std::unordered_map<::Window, Rect> m_geometry;
     std::set<::Window> m_mapped;
     ::Window m_pending_focus = 0;
+    // The key codes held down that came as VK_PACKET (keys whose symbol has no virtual key).
+    std::set<unsigned int> m_packet_keys;
     std::map<int, Cursor> m_cursors;
     int m_cursor_shape = -1;
     struct {

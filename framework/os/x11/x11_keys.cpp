@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <xkbcommon/xkbcommon.h>
 
 namespace os::detail {
@@ -22,6 +23,16 @@ namespace {
     bool is_c_locale(const char* name)
     {
         return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+    }
+
+    char32_t utf8_first(std::string_view text)
+    {
+        std::u16string u = utf8_to_utf16(text);
+        if (u.empty())
+            return 0;
+        if (u.size() >= 2 && u[0] >= 0xD800 && u[0] <= 0xDBFF)
+            return 0x10000 + ((char32_t(u[0]) - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00);
+        return u[0];
     }
 
 } // namespace
@@ -97,6 +108,30 @@ void X11Backend::input_method_commit(XKeyEvent& event)
         raw.character = 0;
         raw_input_queue(raw);
     }
+}
+
+char32_t X11Backend::key_event_character(XKeyEvent& event)
+{
+    char buffer[64] = {};
+    KeySym symbol = 0;
+    ::Window top = event.window;
+    if (WindowRecord* r = record_get(window_top_level_get(handle_of(top))))
+        top = ::Window(r->native);
+    if (auto context = m_contexts.find(top); context != m_contexts.end()) {
+        Status status = 0;
+        int length = Xutf8LookupString(context->second, &event, buffer, sizeof buffer - 1, &symbol, &status);
+        if ((status != XLookupChars && status != XLookupBoth) || length <= 0)
+            return 0;
+        return utf8_first(std::string_view(buffer, std::size_t(length)));
+    }
+    // Without an input method XLookupString gives control codes, ASCII and Latin-1 as bytes, and nothing
+    // for symbols beyond Latin-1: those type the symbol's character.
+    int length = XLookupString(&event, buffer, sizeof buffer - 1, &symbol, nullptr);
+    if (length <= 0)
+        return xkb_keysym_to_utf32(xkb_keysym_t(symbol));
+    if (length == 1)
+        return static_cast<unsigned char>(buffer[0]);
+    return utf8_first(std::string_view(buffer, std::size_t(length)));
 }
 
 char32_t X11Backend::key_character(std::uint32_t virtual_key, const KeyModifiers& state)

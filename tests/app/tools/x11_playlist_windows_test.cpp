@@ -187,6 +187,41 @@ namespace {
         app.close(0);
     }
 
+    // A playlist longer than its box shows a scroll bar beside it; a click in the bar's track below the
+    // thumb shows the next page of songs, and the bar follows the keys.
+    TEST_F(X11PlaylistWindowsTest, ALongPlaylistShowsAScrollBar)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        std::string lines;
+        for (int32_t i = 1; i <= 100; ++i)
+            lines += music + "/Song " + std::to_string(i) + ".mp3\r\n";
+        app.project.library.playlist_box = wide_from_utf8(lines);
+        app.playlist_show();
+        app.drawer.folder_set(TAB_PLAYLIST);
+        ScrolledEditbox& box = app.playlist_box;
+        ASSERT_TRUE(painted(app, box));
+        ScrollbarControl& bar = box.vertical_bar_get();
+        ASSERT_TRUE(bar.visible_get()) << "100 songs do not fit";
+        ASSERT_TRUE(painted(app, bar));
+        screenshot(handle, "long-playlist");
+        EXPECT_EQ(box.text_box.first_line_get(), 0);
+        const Rect thumb = bar.thumb_rect_get(), track = bar.track_get();
+        ASSERT_GT(track.bottom - thumb.bottom, 4);
+        const int32_t x = (bar.bounds_get().left + bar.bounds_get().right) / 2;
+        ASSERT_TRUE(x11_dialog::click_at(
+            os::window_client_to_screen(handle, os::Point { x, (thumb.bottom + track.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return box.text_box.first_line_get() > 0; }, 20000))
+            << "the click shows the next page";
+        EXPECT_EQ(bar.value_get(), box.text_box.first_line_get());
+        box.caret_move(box.length_get(), true);
+        EXPECT_EQ(bar.value_get(), box.text_box.first_line_get()) << "the caret at the end shows the end";
+        EXPECT_GT(bar.value_get(), 50);
+        main_window_close(app);
+    }
+
     // Locate Song: a double click on a playlist line shows the Song Table with that song's row (the line
     // trimmed) as its focus row; the context menu's first option, 1041, does the same for the caret's line.
     TEST_F(X11PlaylistWindowsTest, DoubleClickAndCommand1041LocateThePlaylistLinesSong)

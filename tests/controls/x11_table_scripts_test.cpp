@@ -1,0 +1,132 @@
+// Names in other scripts in a table on the X server: Chinese and Japanese, Latin with accents, Arabic and
+// Hebrew are drawn with real glyphs from whichever installed font has them, never as the control font's
+// missing-glyph box (which a character that no font has still shows).
+
+#include "framework/controls/table/table.h"
+#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_window_png.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace x11_table_scripts_test {
+
+namespace {
+
+    using x11_dialog::await;
+
+    // The ink of a cell as the screen shows it: which pixels differ from the cell's background, inside
+    // the cell less a margin (the grid lines stay out).
+    struct Ink {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<bool> on;
+        bool at(int32_t x, int32_t y) const { return on[size_t(y) * size_t(width) + size_t(x)]; }
+        int32_t count() const { return int32_t(std::count(on.begin(), on.end(), true)); }
+    };
+
+    constexpr int32_t CELL_MARGIN = 2;
+
+    Ink ink_read(os::WindowHandle handle, const Rect& cell)
+    {
+        const Rect inside(cell.left + CELL_MARGIN, cell.top + CELL_MARGIN, cell.right - CELL_MARGIN,
+            cell.bottom - CELL_MARGIN);
+        const x11_dialog::ScreenImage image
+            = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, inside));
+        const uint32_t background = image.dominant(image.rect);
+        Ink ink;
+        ink.width = image.width();
+        ink.height = image.height();
+        for (uint32_t pixel : image.pixels)
+            ink.on.push_back(pixel != background);
+        return ink;
+    }
+
+    // The ink cut to its bounding box.
+    Ink ink_cut(const Ink& ink)
+    {
+        int32_t left = ink.width, top = ink.height, right = -1, bottom = -1;
+        for (int32_t y = 0; y < ink.height; ++y)
+            for (int32_t x = 0; x < ink.width; ++x)
+                if (ink.at(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        Ink cut;
+        if (right < 0)
+            return cut;
+        cut.width = right - left + 1;
+        cut.height = bottom - top + 1;
+        for (int32_t y = top; y <= bottom; ++y)
+            for (int32_t x = left; x <= right; ++x)
+                cut.on.push_back(ink.at(x, y));
+        return cut;
+    }
+
+    // Whether the pattern shows anywhere in the ink, pixel for pixel.
+    bool ink_contains(const Ink& ink, const Ink& pattern)
+    {
+        for (int32_t top = 0; top + pattern.height <= ink.height; ++top)
+            for (int32_t left = 0; left + pattern.width <= ink.width; ++left) {
+                bool same = true;
+                for (int32_t y = 0; y < pattern.height && same; ++y)
+                    for (int32_t x = 0; x < pattern.width && same; ++x)
+                        same = ink.at(left + x, top + y) == pattern.at(x, y);
+                if (same)
+                    return true;
+            }
+        return false;
+    }
+
+    class X11TableScriptsTest : public X11DialogTest { };
+
+    TEST_F(X11TableScriptsTest, NamesInOtherScriptsAreDrawnWithRealGlyphs)
+    {
+        struct Row {
+            const char* name;
+            const char16_t* text;
+        };
+        const Row rows[] = {
+            { "Japanese", u"坂本 龍一" },
+            { "Latin", u"Björk" },
+            { "Arabic", u"فيروز" },
+            { "Hebrew", u"עופרה חזה" },
+        };
+        constexpr int32_t NAMES = int32_t(std::size(rows));
+        TableControl table;
+        table.window_set(&main_window);
+        table.column_text_add(String("Artist"), 0, 0, 4.0);
+        table.row_count_set(NAMES + 1);
+        for (int32_t r = 0; r < NAMES; ++r)
+            ASSERT_TRUE(table.cell_text_set_wide(r, 0, String(rows[r].text)));
+        // U+0378 is no character, in no font: the control font's missing-glyph box.
+        ASSERT_TRUE(table.cell_text_set_wide(NAMES, 0, String(u"\u0378")));
+        table.shown_set(true);
+        table.rect_set(Rect(20, 20, 419, 259));
+        table.layout();
+        main_window.invalidate();
+        const os::WindowHandle handle = main_window.handle_get();
+        const Rect box_cell = table.cell_rect_get(NAMES, 0);
+        ASSERT_TRUE(await(handle, [&] { return ink_read(handle, box_cell).count() > 10; }))
+            << "the table is drawn";
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::screen_png_write(x11_dialog::screen_rect_of(handle, table.bounds_get()),
+                std::string(shot) + ".table-scripts.png");
+        const Ink box = ink_cut(ink_read(handle, box_cell));
+        for (int32_t r = 0; r < NAMES; ++r) {
+            SCOPED_TRACE(rows[r].name);
+            const Ink ink = ink_read(handle, table.cell_rect_get(r, 0));
+            EXPECT_GT(ink.count(), 4 * box.count()) << "the name is drawn";
+            EXPECT_FALSE(ink_contains(ink, box)) << "a character is drawn as the missing-glyph box";
+        }
+        table.window_set(nullptr);
+    }
+
+} // namespace
+
+} // namespace x11_table_scripts_test

@@ -1,7 +1,7 @@
 // The crash report's helper program: shows a crashed program's report and sends it when the user asks.
 
 #include "app/application_main.h"
-#include "framework/dialogs/crash_report_helper.h"
+#include "framework/dialogs/windows/crash_report_helper.h"
 
 int main(int argc, char** argv)
 {

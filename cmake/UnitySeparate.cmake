@@ -8,7 +8,7 @@
 # declaration" after a file was added shows which name to rename (paths from the top of the checkout).
 set(CV_UNITY_SEPARATE
   # riff_file.h's WAVE_FORMAT_PCM against app/audio/audio_format.h's.
-  app/audio/rip_wav_writer.cpp
+  app/audio/cd/rip_wav_writer.cpp
   # com_instance.h's E_NOINTERFACE against platform/sound_device.h's (vorlex_library.cpp through
   # platform/folders.h); text_view_window.cpp also uses text_view_flags, whose BACKSLASH_BREAKS
   # message_flags has too.
@@ -18,11 +18,11 @@ set(CV_UNITY_SEPARATE
   # the address of a local (-Wreturn-local-addr).
   framework/controls/list/tree_input.cpp
   # window/command_dispatch.h's COMMAND_NONE against controls/control.h's.
-  framework/dialogs/clipboard_inspector_command.cpp
-  framework/dialogs/color_picker_command.cpp
-  framework/dialogs/feedback_command.cpp
-  framework/dialogs/regex_tester_command.cpp
-  framework/dialogs/stock_tools_command.cpp
+  framework/dialogs/tools/clipboard_inspector_command.cpp
+  framework/dialogs/pickers/color_picker_command.cpp
+  framework/dialogs/windows/feedback_command.cpp
+  framework/dialogs/tools/regex_tester_command.cpp
+  framework/dialogs/tools/stock_tools_command.cpp
   framework/interface_editor/interface_editor_install.cpp
   framework/interface_editor/interface_menu.cpp
   # path_internal.h's string_of against std_text_internal.h's platform_text::string_of.
@@ -31,7 +31,7 @@ set(CV_UNITY_SEPARATE
   framework/platform/registry_store.cpp
   # Test files (compiled in batches too, see cv_test): each includes framework/window/command_dispatch.h,
   # whose COMMAND_NONE is not the one framework/controls/control.h gives another file of its batch.
-  tests/dialogs/color_control_test.cpp
+  tests/dialogs/pickers/color_control_test.cpp
   tests/interface_editor/interface_menu_test.cpp
   tests/window/command_dispatch_test.cpp
   tests/window/menu_window_test.cpp

@@ -6,9 +6,9 @@
 //   - the heap the open project holds (counter heap_per_blob): at most 2.5 times the blob's size;
 //   - generating a playlist of 1,000 songs from the 1,000,000 rows against one pass that computes
 //     every row's weight: at most 2 times.
-#include "app/playlist_generator.h"
-#include "app/song_text.h"
-#include "app/tembrola_project.h"
+#include "app/library/song_text.h"
+#include "app/library/tembrola_project.h"
+#include "app/playlist/playlist_generator.h"
 #include "bench/app/song_rows_bench_support.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/core/random.h"

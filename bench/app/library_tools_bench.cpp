@@ -7,9 +7,9 @@
 //     files: within 1.2 times.
 // Run from an optimised build with interleaved repetitions (see the README).
 
-#include "app/mp3_conversion.h"
-#include "app/song_finder.h"
-#include "app/song_table.h"
+#include "app/library/song_finder.h"
+#include "app/library/song_table.h"
+#include "app/library_tools/mp3_conversion.h"
 #include "bench/audio/audio_bench_tools.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 // The child process is this program started again with "--startup-window" or "--startup-open"; it
 // writes one byte to descriptor 3 at the moment measured and ends at once.
 #include "app/application_main.h"
-#include "app/command_line.h"
-#include "app/main_app.h"
+#include "app/commands/command_line.h"
+#include "app/main_window/main_app.h"
 #include "bench/app/song_rows_bench_support.h"
 #include "bench/os/x11_bench_display.h"
 #include "bench/persistence/raw_file_bench_support.h"

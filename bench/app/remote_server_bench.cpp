@@ -3,7 +3,7 @@
 // per command are compared with a bare loop of blocking accept, one recv and close on the same port,
 // which is as fast as a server of one connection at a time can be (target: within 2 times). A second
 // figure is the CPU time an idle server takes over 10 s (target: under 1% of one core).
-#include "app/remote_server.h"
+#include "app/remote/remote_server.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -2,8 +2,8 @@
 // The Song Table of the application's benchmarks: rows of a large library, with paths of artists, albums
 // and numbered titles, some ratings and pick counts empty.
 
-#include "app/song_table.h"
-#include "app/song_text.h"
+#include "app/library/song_table.h"
+#include "app/library/song_text.h"
 
 #include <cstdio>
 #include <vector>

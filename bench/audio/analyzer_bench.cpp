@@ -1,5 +1,5 @@
 // Analysing 1,000 MP3 files (Mp3Analyzer::file_scan) against only reading their bytes.
-#include "app/audio/mp3_analyzer.h"
+#include "app/audio/codecs/mp3_analyzer.h"
 #include "bench/audio/audio_bench_tools.h"
 #include "framework/platform/file_operations.h"
 

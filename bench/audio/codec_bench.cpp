@@ -1,8 +1,8 @@
 // A 60-second WAV file to FLAC at level 8 (FlacFileCodec against flac -8) and to MP3 at VBR quality 2
 // (LameEncoder against lame -V2), both writing into the same folder.
-#include "app/audio/flac_file_codec.h"
-#include "app/audio/lame_encoder.h"
-#include "app/audio/wave_file_reader.h"
+#include "app/audio/codecs/flac_file_codec.h"
+#include "app/audio/codecs/lame_encoder.h"
+#include "app/audio/codecs/wave_file_reader.h"
 #include "bench/audio/audio_bench_tools.h"
 
 #include <benchmark/benchmark.h>

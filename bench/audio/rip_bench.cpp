@@ -1,8 +1,8 @@
 // Ripping a 60-second track from the simulated drive (jitter detection on, no second pass, no spike
 // filter: the reader streams straight into the encoder) to FLAC at level 8 against flac -8, and to MP3
 // at VBR quality 2 against lame -V2, the tools reading the same PCM from a WAV file.
-#include "app/audio/cd_ripper.h"
-#include "app/audio/cd_simulated_drive.h"
+#include "app/audio/cd/cd_ripper.h"
+#include "app/audio/cd/cd_simulated_drive.h"
 #include "bench/audio/audio_bench_tools.h"
 
 #include <benchmark/benchmark.h>

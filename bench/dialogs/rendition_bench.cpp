@@ -3,7 +3,7 @@
 // paints on the headless window system into its own off-screen surface, as on the screen.
 
 #include "framework/controls/window.h"
-#include "framework/dialogs/rendition_control.h"
+#include "framework/dialogs/pickers/rendition_control.h"
 #include "framework/drawing/canvas.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"

@@ -2,7 +2,7 @@
 // PCRE2_SUBSTITUTE_GLOBAL on the same text, into a buffer of the right size.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "framework/dialogs/search_spec.h"
+#include "framework/dialogs/text/search_spec.h"
 
 #include <benchmark/benchmark.h>
 #include <pcre2.h>

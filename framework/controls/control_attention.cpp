@@ -2,8 +2,8 @@
 
 #include "framework/controls/control.h"
 #include "framework/controls/window.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/drawing/interface_scaling.h"
-#include "framework/drawing/message_pumps.h"
 
 #include <chrono>
 #include <random>

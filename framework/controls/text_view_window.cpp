@@ -6,7 +6,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/core/code_page.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/drawing/printing.h"
 #include "framework/drawing/text_box.h"
 #include "framework/platform/file_operations.h"

@@ -5,7 +5,7 @@
 #include "framework/controls/dialog_hooks.h"
 #include "framework/controls/message_window.h"
 #include "framework/core/code_page.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/directory.h"

@@ -3,9 +3,9 @@
 
 #include "framework/controls/window.h"
 #include "framework/core/settings_archive.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/image_file.h"
-#include "framework/drawing/message_pumps.h"
 #include "framework/drawing/program_resources.h"
 #include "framework/platform/codecs/xml_document.h"
 #include "framework/platform/directory.h"

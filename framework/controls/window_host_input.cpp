@@ -2,9 +2,9 @@
 // and the settings broadcasts.
 
 #include "framework/controls/window.h"
+#include "framework/desktop/drop_info.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/dib_bitmap.h"
-#include "framework/drawing/drop_info.h"
 #include "framework/drawing/image_drawing.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/keyboard.h"

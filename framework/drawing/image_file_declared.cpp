@@ -47,7 +47,7 @@ DeclaredSize bmp_declared_size(const uint8_t* p, size_t length)
         return size;
     }
     if (height < 0)
-        height = -height; // rows stored top-down
+        height = height == INT32_MIN ? INT32_MAX : -height; // rows stored top-down
     size.is_known = true;
     size.width = width;
     size.height = height;
@@ -56,7 +56,9 @@ DeclaredSize bmp_declared_size(const uint8_t* p, size_t length)
         if (width <= 0 || bits == 0 || bits > 64)
             return size;
         const int64_t stride = (width * int64_t(bits) + 31) / 32 * 4;
-        size.is_present = stride * height <= int64_t(length) - 14 - int64_t(info_size);
+        // Divided rather than multiplied: a declared 2^31 x 2^31 would overflow the product.
+        const int64_t available = int64_t(length) - 14 - int64_t(info_size);
+        size.is_present = height == 0 || stride <= available / height;
     } else {
         size.is_present = true; // run-length rows: the pixel limit alone bounds them
     }

@@ -15,7 +15,7 @@
 #include "framework/controls/list/tree.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/window.h"
-#include "framework/dialogs/drawer.h"
+#include "framework/dialogs/bars/drawer.h"
 #include "framework/help/yrf_viewer.h"
 #include "framework/window/menu_bar.h"
 

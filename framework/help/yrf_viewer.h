@@ -11,7 +11,7 @@
 
 #include "framework/core/memory_stream.h"
 #include "framework/core/string.h"
-#include "framework/dialogs/rendition_control.h"
+#include "framework/dialogs/pickers/rendition_control.h"
 #include "framework/help/yrf_document.h"
 #include "framework/help/yrf_print.h"
 

@@ -12,7 +12,7 @@
 // At most one editor exists in the process; interface_editor_run opens it modally over an owner.
 
 #include "framework/core/string.h"
-#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/builder/dialog_window.h"
 #include "framework/interface_editor/editor_state.h"
 #include "framework/interface_editor/interface_preview_link.h"
 

@@ -5,7 +5,7 @@
 // are shown and hidden with that control. The preview refreshes through command 1936 posted to the
 // second window, so any number of requests before it arrives make one refresh.
 
-#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/builder/dialog_window.h"
 #include "framework/interface_editor/interface_preview_link.h"
 #include "framework/interface_editor/interface_preview_windows.h"
 #include "framework/interface_editor/texture_browser.h"

@@ -6,7 +6,7 @@
 
 #include "framework/controls/balloon_help.h"
 #include "framework/controls/control.h"
-#include "framework/dialogs/toolbar_window.h"
+#include "framework/dialogs/bars/toolbar_window.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,8 +4,8 @@
 #include "framework/core/fatal_error.h"
 #include "framework/core/memory.h"
 #include "framework/core/string.h"
-#include "framework/dialogs/dialog_window.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/message_pumps.h"
+#include "framework/dialogs/builder/dialog_window.h"
 #include "framework/platform/crash_report.h"
 
 #include <csignal>

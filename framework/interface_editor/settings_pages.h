@@ -11,7 +11,7 @@
 
 #include "framework/core/string.h"
 #include "framework/core/var.h"
-#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/builder/dialog_window.h"
 
 #include <cstdint>
 #include <vector>

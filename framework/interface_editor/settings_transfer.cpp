@@ -2,10 +2,10 @@
 
 #include "framework/controls/error_box.h"
 #include "framework/controls/message_window.h"
-#include "framework/dialogs/choice_windows.h"
-#include "framework/dialogs/file_prompts.h"
+#include "framework/desktop/message_pumps.h"
+#include "framework/dialogs/pickers/file_prompts.h"
+#include "framework/dialogs/windows/choice_windows.h"
 #include "framework/drawing/interface_colors.h"
-#include "framework/drawing/message_pumps.h"
 #include "framework/interface_editor/settings_pages.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"

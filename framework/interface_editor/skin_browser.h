@@ -5,7 +5,7 @@
 // force when the window was made. The same window, captioned "First-Run" with a line of explanation, is
 // the appearance choice offered when the framework runs for the first time.
 
-#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/builder/dialog_window.h"
 #include "framework/interface_editor/interface_openers.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 // Also here: the editor's small dialogs ("Set All Fonts" and the effect and adjustment dialogs).
 
 #include "framework/core/string.h"
-#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/builder/dialog_window.h"
 #include "framework/drawing/surface.h"
 #include "framework/interface_editor/surface_fields.h"
 #include "framework/interface_editor/texture_control.h"

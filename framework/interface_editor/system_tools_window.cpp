@@ -1,6 +1,6 @@
 // The System Tools window: the stock tools in a list, the last one run current.
 
-#include "framework/dialogs/choice_windows.h"
+#include "framework/dialogs/windows/choice_windows.h"
 #include "framework/interface_editor/interface_menu.h"
 #include "framework/persistence/framework_folders.h"
 

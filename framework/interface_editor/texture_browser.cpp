@@ -3,7 +3,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/window.h"
-#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/pen.h"

@@ -11,7 +11,7 @@
 // of requests made before the refresh runs into one.
 
 #include "framework/controls/control.h"
-#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/builder/dialog_window.h"
 #include "framework/drawing/surface.h"
 
 #include <functional>

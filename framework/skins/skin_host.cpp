@@ -1,6 +1,6 @@
 #include "framework/skins/skin_host.h"
 
-#include "framework/drawing/window_services.h"
+#include "framework/desktop/window_services.h"
 #include "framework/os/window/messages.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/framework_folders.h"

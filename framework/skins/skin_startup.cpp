@@ -2,7 +2,7 @@
 // framework files copied from the shared data folder on a first start, and the upgrade of files
 // written by older versions (by globals.ini [Corvane] Version), which ends by stamping the current one.
 #include "framework/core/number_text.h"
-#include "framework/drawing/window_services.h"
+#include "framework/desktop/window_services.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/directory.h"

@@ -4,9 +4,9 @@
 #include "framework/window/command_dispatch.h"
 
 #include "framework/core/format.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/interface_settings.h"
-#include "framework/drawing/message_pumps.h"
 #include "framework/os/drawing/font.h"
 #include "framework/os/window/clipboard.h"
 #include "framework/persistence/settings_store.h"

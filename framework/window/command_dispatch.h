@@ -8,7 +8,7 @@
 // Bad ids are no error: an id that no handler takes returns silently.
 
 #include "framework/core/string.h"
-#include "framework/drawing/window_services.h" // COMMAND_CANCEL, COMMAND_HELP
+#include "framework/desktop/window_services.h" // COMMAND_CANCEL, COMMAND_HELP
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "framework/window/decoration.h"
 
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_timers.h"
 

@@ -1,8 +1,8 @@
 #include "framework/window/menu.h"
 
 #include "framework/core/code_page.h"
+#include "framework/desktop/file_history.h"
 #include "framework/drawing/command_image.h"
-#include "framework/drawing/file_history.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 

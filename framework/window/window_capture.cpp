@@ -4,10 +4,10 @@
 // installs it as a hook; without it the dialog's untouched choice is carried out.
 
 #include "framework/core/format.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/image_file.h"
-#include "framework/drawing/message_pumps.h"
 #include "framework/drawing/printing.h"
 #include "framework/drawing/shapes.h"
 #include "framework/persistence/framework_folders.h"

@@ -4,7 +4,7 @@
 // operations (WindowBase::drop, files_drop_wide, files_drop, text_drop). A drop nobody takes is
 // refused with the error sound.
 
-#include "framework/drawing/drop_info.h"
+#include "framework/desktop/drop_info.h"
 #include "framework/os/window/drop.h"
 
 #include <cstdint>

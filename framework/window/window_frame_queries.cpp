@@ -1,10 +1,10 @@
 // What others ask of the frame (the narrowest caption, the shadow, the edge gap, the controls' border
 // thickness), the window region that rounds the frame's corners, and the caption pulse.
 
+#include "framework/desktop/window_services.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/interface_settings.h"
-#include "framework/drawing/window_services.h"
 #include "framework/os/window/system_metrics.h"
 #include "framework/os/window/window_placement.h"
 #include "framework/persistence/settings_store.h"

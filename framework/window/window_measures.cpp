@@ -1,11 +1,11 @@
 // Interface measures of a window that follow its control font (border thickness, control font height
 // and character width, control heights) and the rectangles a window may use on the screen.
 
+#include "framework/desktop/window_services.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/drawing/font_data.h"
 #include "framework/drawing/interface_scaling.h"
-#include "framework/drawing/window_services.h"
 #include "framework/drawing/window_wrappers.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_base.h"

@@ -6,9 +6,9 @@
 // closed and command 11419 is posted with the item's index, which opens it once the loop has ended.
 
 #include "framework/core/code_page.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/drawing/font_data.h"
 #include "framework/drawing/interface_colors.h"
-#include "framework/drawing/message_pumps.h"
 #include "framework/drawing/shapes.h"
 #include "framework/window/command_dispatch.h"
 #include "framework/window/menu.h"

@@ -1,8 +1,8 @@
 // The pointer in a window's client area: button presses and releases classified into clicks and double
 // clicks, the drag watch on mouse moves, and the wheel offered to the child windows under the pointer.
 
-#include "framework/drawing/drag_data_object.h"
-#include "framework/drawing/window_services.h"
+#include "framework/desktop/drag_data_object.h"
+#include "framework/desktop/window_services.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/window/message_table.h"
 #include "framework/window/window_base.h"

@@ -2,8 +2,8 @@
 // A fresh home for one test of the library core, the product named as the program names itself, and
 // small builders of Song Table rows.
 
-#include "app/song_library.h"
-#include "app/song_text.h"
+#include "app/library/song_library.h"
+#include "app/library/song_text.h"
 #include "framework/platform/product_identity.h"
 #include "tests/persistence/persistence_test_home.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A test of the main window's object on the headless window system, with the framework's dialogs.
 
-#include "framework/dialogs/dialogs_install.h"
+#include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"

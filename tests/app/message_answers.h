@@ -2,7 +2,7 @@
 // Messages no test waits for: each message window shown is written down (as UTF-8) and answered with
 // its first answer, so a test goes on as if a user had pressed the default button.
 
-#include "app/song_text.h"
+#include "app/library/song_text.h"
 #include "framework/controls/message_window.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // a volume of 20000, one adapter listed twice under two descriptions) and nothing done for the commands,
 // which stay in the server's queue for the test to take.
 
-#include "app/remote_server.h"
+#include "app/remote/remote_server.h"
 
 class RemoteTestHost : public RemoteServerHost {
 public:

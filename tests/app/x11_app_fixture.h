@@ -2,8 +2,8 @@
 // A test of the main window on the X server: the framework's window layer and dialogs installed, and the
 // main window brought up (its project open, placed, active with the server's focus) and taken down.
 
-#include "app/main_app.h"
-#include "framework/dialogs/dialogs_install.h"
+#include "app/main_window/main_app.h"
+#include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/os/window/message_registry.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"

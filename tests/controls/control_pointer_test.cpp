@@ -3,8 +3,8 @@
 
 #include "framework/controls/balloon_request.h"
 #include "framework/controls/push_button.h"
+#include "framework/desktop/drag_data_object.h"
 #include "framework/drawing/dib_bitmap.h"
-#include "framework/drawing/drag_data_object.h"
 #include "tests/controls/buttons_fixture.h"
 
 namespace control_pointer_test {

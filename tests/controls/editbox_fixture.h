@@ -3,7 +3,7 @@
 // 200 by 20 pixels, for the tests of number fields, feature buttons and the context menu.
 
 #include "framework/controls/editbox/editbox.h"
-#include "framework/drawing/clipboard.h"
+#include "framework/desktop/clipboard.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/drawing/text_box_test_support.h"
 

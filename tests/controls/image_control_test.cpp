@@ -4,7 +4,7 @@
 
 #include "framework/controls/image_control.h"
 #include "framework/controls/message_window.h"
-#include "framework/dialogs/dialog_builder.h"
+#include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"

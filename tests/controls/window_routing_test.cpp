@@ -1,7 +1,7 @@
 // Routing on a hosting window: keys through hotkeys, hooks, parent controls and mnemonics; the context
 // menu a control builds; drops, the wheel, and the focus across deactivation and activation.
 
-#include "framework/drawing/drop_info.h"
+#include "framework/desktop/drop_info.h"
 #include "framework/window/keyboard.h"
 #include "tests/controls/controls_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "framework/controls/control.h"
 #include "framework/controls/window.h"
-#include "framework/dialogs/dialog_window.h"
+#include "framework/dialogs/builder/dialog_window.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"
 #include "tests/window/x11_window_fixture.h"

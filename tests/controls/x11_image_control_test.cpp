@@ -4,7 +4,7 @@
 #include "framework/controls/image_control.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/message_pumps.h"
 #include "tests/window/window_test_helpers.h"
 #include "tests/window/x11_window_fixture.h"
 

@@ -427,6 +427,15 @@ namespace {
         auto declared = image_file_internal::bmp_declared_size(bmp.data(), bmp.size());
         EXPECT_TRUE(declared.is_known);
         EXPECT_FALSE(declared.is_present);
+        // Declared sizes whose bytes per row times rows overflow are refused, not wrapped (the largest
+        // width, with the largest height and with the most negative one).
+        for (const uint32_t height : { 0x7FFFFFFFu, 0x80000000u }) {
+            const std::vector<uint8_t> huge = bmp_header_only(0x7FFFFFFF, height, 70);
+            declared = image_file_internal::bmp_declared_size(huge.data(), huge.size());
+            EXPECT_TRUE(declared.is_known);
+            EXPECT_FALSE(declared.is_present);
+            EXPECT_FALSE(image_load_memory(huge.data(), huge.size(), back));
+        }
         // A whole small BMP still loads, top-down rows included.
         String small;
         ASSERT_TRUE(image_encode(small, halves_fixture(5, 3), "x.bmp"));

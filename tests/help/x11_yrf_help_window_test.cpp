@@ -5,8 +5,8 @@
 // document; a second launch under the same caption hands its keyword to the open window.
 
 #include "framework/controls/editbox/static_editbox.h"
-#include "framework/dialogs/about_window.h"
-#include "framework/drawing/clipboard.h"
+#include "framework/desktop/clipboard.h"
+#include "framework/dialogs/windows/about_window.h"
 #include "framework/help/yrf_help_window.h"
 #include "framework/help/yrf_viewer_mode.h"
 #include "framework/window/framework_gui.h"

@@ -9,7 +9,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/controls/vorlex_library.h"
-#include "framework/dialogs/color_picker.h"
+#include "framework/dialogs/pickers/color_picker.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/interface_editor/interface_editor.h"
 #include "framework/os/window/window_system.h"

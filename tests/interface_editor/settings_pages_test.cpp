@@ -6,7 +6,7 @@
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/scrollbar.h"
-#include "framework/dialogs/font_field.h"
+#include "framework/dialogs/pickers/font_field.h"
 #include "framework/interface_editor/settings_pages.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_file.h"

@@ -5,7 +5,7 @@
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/push_button.h"
-#include "framework/dialogs/font_field.h"
+#include "framework/dialogs/pickers/font_field.h"
 #include "framework/drawing/surface.h"
 #include "framework/interface_editor/skin_browser.h"
 #include "framework/os/window/window_system.h"

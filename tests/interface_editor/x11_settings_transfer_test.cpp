@@ -9,7 +9,7 @@
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
-#include "framework/dialogs/choice_windows.h"
+#include "framework/dialogs/windows/choice_windows.h"
 #include "framework/interface_editor/settings_transfer.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"

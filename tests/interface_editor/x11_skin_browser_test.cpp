@@ -5,7 +5,7 @@
 
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/push_button.h"
-#include "framework/dialogs/font_field.h"
+#include "framework/dialogs/pickers/font_field.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/interface_editor/skin_browser.h"
 #include "framework/persistence/framework_folders.h"

@@ -193,7 +193,7 @@ namespace {
 
     // The peer's body: a visible framework window titled "Tembrola Peer" that runs its loop until the
     // registered message "Corvane Test Done" arrives or ten seconds pass, calling `on_message` for each.
-    void peer_run(int report_fd, const std::function<void(Message const&)>& on_message,
+    void peer_run(int report_fd, const std::function<void(const Message&)>& on_message,
         const std::function<void()>& on_ready)
     {
         if (!window_system_start(BackendKind::X11)) {

@@ -3,9 +3,10 @@
 // Helpers of the tests that run a second process against our windows on the X server: the peer process
 // and its report lines, a message loop that runs until a condition holds, and a tray manager to play.
 //
-// Include it after the test framework's headers: it brings Xlib, whose macros (None, Bool, Status)
-// clash with the test framework's names.
-
+// It brings Xlib, whose macros (None, Bool, Status) clash with the test framework's names, so the test
+// framework comes first.
+#include <gtest/gtest.h>
+// Then the rest.
 #include "framework/os/window/drop.h"
 #include "framework/os/window/window_system.h"
 
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>

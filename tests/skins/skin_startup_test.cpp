@@ -1,4 +1,4 @@
-#include "framework/drawing/window_services.h"
+#include "framework/desktop/window_services.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/folders.h"

@@ -1,9 +1,9 @@
 // Start-up and shutdown of the interface: one start-up per process, shutdown taking back what start-up
 // did in reverse, the cursor table, the tables and registered messages, and the files deleted at exit.
 
+#include "framework/desktop/window_services.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_colors.h"
-#include "framework/drawing/window_services.h"
 #include "framework/skins/skin_colors.h"
 #include "framework/skins/skin_files.h"
 #include "framework/window/framework_gui.h"

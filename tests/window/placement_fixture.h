@@ -2,7 +2,7 @@
 // The headless screen of the placement, drop and tray tests: two monitors side by side (the second
 // may be unplugged), and a window that records the drops it hears and the window menu it is asked for.
 
-#include "framework/drawing/drop_info.h"
+#include "framework/desktop/drop_info.h"
 #include "framework/os/window/drop.h"
 #include "framework/os/window/screen.h"
 #include "tests/window/window_fixture.h"

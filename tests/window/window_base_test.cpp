@@ -2,8 +2,8 @@
 // with its refusals and re-entry guards, modal children and owner chains, the framework's own
 // minimise and maximise (their rectangles on given monitors), fading and transparency.
 
+#include "framework/desktop/window_services.h"
 #include "framework/drawing/display_monitors.h"
-#include "framework/drawing/window_services.h"
 #include "framework/os/window/screen.h"
 #include "framework/os/window/system_metrics.h"
 #include "framework/window/command_dispatch.h"

@@ -3,7 +3,7 @@
 // menu, the caption's icon), the window's image captured to a bitmap, the clipboard and a file, and
 // the wrappers over a window's menu with the close option greyed.
 
-#include "framework/drawing/clipboard.h"
+#include "framework/desktop/clipboard.h"
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/drawing/image_file.h"
 #include "framework/drawing/interface_measures.h"

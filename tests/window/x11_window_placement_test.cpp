@@ -4,9 +4,9 @@
 // operations as UTF-16 paths and then in the framework's path form. Minimising to the tray: the peer
 // plays the tray manager that docks our icon; a click on the icon brings the window back.
 
+#include "framework/desktop/drop_info.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
-#include "framework/drawing/drop_info.h"
 #include "framework/os/window/drag.h"
 #include "framework/os/window/drop.h"
 #include "framework/window/framework_gui.h"

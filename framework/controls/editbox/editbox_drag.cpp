@@ -4,9 +4,9 @@
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/editbox_units.h"
-#include "framework/drawing/clipboard.h"
-#include "framework/drawing/drag_data_object.h"
-#include "framework/drawing/drop_info.h"
+#include "framework/desktop/clipboard.h"
+#include "framework/desktop/drag_data_object.h"
+#include "framework/desktop/drop_info.h"
 #include "framework/persistence/settings_store.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/editbox_units.h"
 #include "framework/controls/window.h"
-#include "framework/drawing/clipboard.h"
+#include "framework/desktop/clipboard.h"
 #include "framework/persistence/settings_store.h"
 
 #include <algorithm>

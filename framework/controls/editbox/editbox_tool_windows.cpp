@@ -7,7 +7,7 @@
 #include "framework/controls/window.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/window/message_table.h"
 
 #include <cstring>

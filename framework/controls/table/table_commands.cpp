@@ -6,7 +6,7 @@
 #include "framework/controls/dialog_hooks.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
-#include "framework/drawing/clipboard.h"
+#include "framework/desktop/clipboard.h"
 #include "framework/drawing/stock_images.h"
 #include "framework/window/menu.h"
 

@@ -7,7 +7,7 @@
 #include "framework/core/date_time.h"
 #include "framework/core/memory_stream.h"
 #include "framework/core/settings_archive.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/persistence/settings_cipher.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/platform/locale_info.h"

@@ -11,8 +11,8 @@
 #include "framework/core/date_time.h"
 #include "framework/core/format.h"
 #include "framework/core/number_text.h"
-#include "framework/drawing/clipboard.h"
-#include "framework/drawing/message_pumps.h"
+#include "framework/desktop/clipboard.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/platform/com_instance.h"
 #include "framework/platform/locale_info.h"
 

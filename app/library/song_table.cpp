@@ -1,0 +1,344 @@
+#include "app/library/song_table.h"
+
+#include "app/library/song_text.h"
+#include "framework/core/code_page.h"
+#include "framework/core/fatal_error.h"
+#include "framework/core/settings_archive.h"
+#include "framework/core/var.h"
+#include "framework/persistence/user_notice.h"
+#include "framework/platform/path.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+SongTablePump s_pump = nullptr;
+
+void pump()
+{
+    if (s_pump)
+        s_pump();
+}
+
+void error_show(const char* text)
+{
+    user_notice_show(String(text), String("Error"), NOTICE_ERROR);
+}
+
+} // namespace
+
+void song_table_pump_set(SongTablePump pump_function)
+{
+    s_pump = pump_function;
+}
+
+// ---- SongTable ----
+
+SongRow& SongTable::row(int32_t index)
+{
+    if (index < 0 || index >= count())
+        fatal_error_raise("SongTable[%d]\r\nmax_index = %d", index, count() - 1);
+    return m_rows[size_t(index)];
+}
+
+const SongRow& SongTable::row(int32_t index) const
+{
+    return const_cast<SongTable*>(this)->row(index);
+}
+
+SongRow& SongTable::add(const String& file_wide, int32_t rating1, int32_t rating2, bool bad, int32_t picks)
+{
+    SongRow& added = m_rows.emplace_back();
+    added.file = file_wide;
+    added.rating1 = rating1;
+    added.rating2 = rating2;
+    added.bad = bad;
+    added.picks = picks;
+    return added;
+}
+
+int32_t SongTable::rating_raw_get(int32_t index, SongColumn column) const
+{
+    const SongRow& r = row(index);
+    return column == SONG_COLUMN_RATING2 ? r.rating2 : r.rating1;
+}
+
+int32_t SongTable::rating_get(int32_t index, SongColumn column) const
+{
+    const int32_t value = rating_raw_get(index, column);
+    return value == SONG_NUMBER_EMPTY ? 0 : std::clamp(value, 0, 100);
+}
+
+int32_t SongTable::picks_get(int32_t index) const
+{
+    const int32_t value = row(index).picks;
+    return value == SONG_NUMBER_EMPTY || value < 0 ? 0 : value;
+}
+
+String SongTable::rating_text_get(int32_t index, bool one_rating) const
+{
+    const SongRow& r = row(index);
+    std::u16string text;
+    if (r.rating1 != SONG_NUMBER_EMPTY)
+        for (char c : std::to_string(r.rating1))
+            text += char16_t(c);
+    if (!one_rating && r.rating2 != SONG_NUMBER_EMPTY) {
+        text += u'/';
+        for (char c : std::to_string(r.rating2))
+            text += char16_t(c);
+    }
+    return wide_string(text.empty() ? u"None" : text);
+}
+
+void SongTable::picks_increment(int32_t index)
+{
+    row(index).picks = std::min(picks_get(index) + 1, SONG_PICKS_MAX);
+}
+
+int32_t SongTable::row_find(const String& path_wide) const
+{
+    const std::u16string_view path = wide_view(path_wide);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (wide_equals_nocase(wide_view(m_rows[i].file), path))
+            return int32_t(i);
+    return -1;
+}
+
+void SongTable::filter_apply(bool on, const String& text_wide)
+{
+    const std::u16string needle = wide_lower(wide_view(text_wide));
+    for (SongRow& r : m_rows)
+        r.hidden = on && !song_filter_passes(r.file, needle);
+}
+
+bool song_filter_passes(const String& file_wide, std::u16string_view filter_lower)
+{
+    return filter_lower.empty()
+        || wide_lower(wide_view(file_wide)).find(filter_lower) != std::u16string::npos;
+}
+
+// ---- Method 2 ----
+
+String song_table_blob_encode(const std::vector<SongRow>& rows)
+{
+    String blob;
+    const int64_t reserve = int64_t(rows.size()) * SONG_RECORD_RESERVE;
+    blob.reserve(int32_t(std::min<int64_t>(reserve, INT32_MAX - 4096)));
+    for (const SongRow& r : rows) {
+        int32_t n = std::min(r.file.length() & ~1, SONG_PATH_BYTES_MAX);
+        uint8_t* at = reinterpret_cast<uint8_t*>(blob.append_room(SONG_RECORD_HEADER + n));
+        // A typed-in count beyond the 16-bit field is kept at its largest value, not wrapped.
+        const int32_t picks
+            = r.picks == SONG_NUMBER_EMPTY ? -32768 : std::clamp(r.picks, -SONG_PICKS_MAX, SONG_PICKS_MAX);
+        const int16_t header[2] = { int16_t(n), int16_t(picks) };
+        std::memcpy(at, header, 4);
+        at[4] = uint8_t(r.rating1 == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(r.rating1 & 0xFF));
+        at[5] = uint8_t(r.rating2 == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(r.rating2 & 0xFF));
+        at[6] = r.bad ? 1 : 0;
+        if (n > 0)
+            std::memcpy(at + SONG_RECORD_HEADER, r.file.data(), size_t(n));
+    }
+    return blob;
+}
+
+bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongRow>& rows)
+{
+    return song_table_blob_decode(SongTableBytes { blob.data(), blob.length() }, count, rows);
+}
+
+bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<SongRow>& rows)
+{
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(blob.data);
+    const int64_t size = blob.length;
+    // No more rows than whole headers fit in the data, whatever the count says.
+    const int64_t possible = size / SONG_RECORD_HEADER;
+    rows.reserve(rows.size() + size_t(std::clamp<int64_t>(count, 0, possible)));
+    int64_t at = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (at + SONG_RECORD_HEADER > size)
+            return false;
+        int16_t header[2];
+        std::memcpy(header, data + at, 4);
+        const int32_t n = header[0];
+        if (n < 0 || (n & 1) || at + SONG_RECORD_HEADER + n > size)
+            return false;
+        SongRow& r = rows.emplace_back();
+        r.picks = header[1] == -32768 ? SONG_NUMBER_EMPTY : header[1];
+        const int8_t rating1 = int8_t(data[at + 4]);
+        const int8_t rating2 = int8_t(data[at + 5]);
+        r.rating1 = rating1 == -128 ? SONG_NUMBER_EMPTY : rating1;
+        r.rating2 = rating2 == -128 ? SONG_NUMBER_EMPTY : rating2;
+        r.bad = data[at + 6] == 1;
+        // Exactly as long as the text: a large table keeps no room for edits that rarely come.
+        if (n > 0)
+            r.file.assign_exact(data + at + SONG_RECORD_HEADER, n);
+        at += SONG_RECORD_HEADER + n;
+        if ((i & 0x3FFF) == 0 && i > 0)
+            pump();
+    }
+    return true;
+}
+
+// ---- Method 1 ----
+
+namespace {
+
+int32_t narrow_rating(uint8_t byte)
+{
+    return (byte & 0x80) ? SONG_NUMBER_EMPTY : std::min<int32_t>(byte, 100);
+}
+
+String narrow_text_to_wide(const char* text, int32_t n)
+{
+    String narrow;
+    narrow.assign_bytes(text, n);
+    String wide;
+    if (!path_to_wide(narrow, wide, CODE_PAGE_WINDOWS_1252))
+        multibyte_to_wide(text, n, wide, CODE_PAGE_WINDOWS_1252);
+    return wide;
+}
+
+} // namespace
+
+void song_table_blob_decode_narrow(const String& blob, std::vector<SongRow>& rows)
+{
+    song_table_blob_decode_narrow(SongTableBytes { blob.data(), blob.length() }, rows);
+}
+
+void song_table_blob_decode_narrow(SongTableBytes blob, std::vector<SongRow>& rows)
+{
+    const char* data = blob.data;
+    const int32_t size = blob.length;
+    int32_t at = 0;
+    int32_t read = 0;
+    while (at < size) {
+        const void* zero = std::memchr(data + at, 0, size_t(size - at));
+        if (!zero)
+            break;
+        const int32_t text_end = int32_t(static_cast<const char*>(zero) - data);
+        const int32_t pix_start = text_end + 4;
+        if (pix_start > size)
+            break;
+        const void* pix_zero = std::memchr(data + pix_start, 0, size_t(size - pix_start));
+        if (!pix_zero)
+            break;
+        const int32_t pix_end = int32_t(static_cast<const char*>(pix_zero) - data);
+        SongRow& r = rows.emplace_back();
+        r.file = narrow_text_to_wide(data + at, text_end - at);
+        r.rating1 = narrow_rating(uint8_t(data[text_end + 1]));
+        r.rating2 = narrow_rating(uint8_t(data[text_end + 2]));
+        r.bad = data[text_end + 3] == 'Y';
+        if (pix_end > pix_start) {
+            String pix;
+            pix.assign_bytes(data + pix_start, pix_end - pix_start);
+            r.picks = std::clamp(pix.to_int(), -SONG_PICKS_MAX, SONG_PICKS_MAX);
+        }
+        at = pix_end + 1;
+        if ((++read & 0xFFF) == 0)
+            pump();
+    }
+}
+
+// ---- Method 0: one key per cell ----
+
+namespace {
+
+String cell_key(const char* prefix, int32_t row)
+{
+    String key;
+    key.assign_format("%s%d", prefix, row);
+    return key;
+}
+
+bool keyed_number_read(SettingsArchive& archive, const char* prefix, int32_t k, int32_t& out)
+{
+    Var value;
+    if (!archive.exchange(cell_key(prefix, k).data(), value) || value.is_null())
+        return false;
+    out = value.is_empty() ? SONG_NUMBER_EMPTY : value.to_int();
+    return true;
+}
+
+void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
+{
+    int32_t count = 0;
+    archive.int_exchange("FileTableCount", count);
+    count = std::clamp(count, 0, SettingsArchive::LOADED_COUNT_MAX);
+    const size_t existing = rows.size();
+    for (int32_t k = 0; k < count; ++k) {
+        SongRow r;
+        bool used = false;
+        Var value;
+        if (archive.exchange(cell_key("File", k).data(), value) && !value.is_null()) {
+            const String text = value.to_string();
+            r.file = narrow_text_to_wide(text.data(), text.length());
+            used = true;
+        }
+        used |= keyed_number_read(archive, "Rating1", k, r.rating1);
+        used |= keyed_number_read(archive, "Rating2", k, r.rating2);
+        value.clear();
+        if (archive.exchange(cell_key("Bad", k).data(), value) && !value.is_null()) {
+            const String text = value.to_string();
+            r.bad = !text.is_empty() && (text.equals_cstr("X") || value.to_bool());
+            used = true;
+        }
+        used |= keyed_number_read(archive, "Pix", k, r.picks);
+        if (r.picks != SONG_NUMBER_EMPTY)
+            r.picks = std::clamp(r.picks, -SONG_PICKS_MAX, SONG_PICKS_MAX);
+        // Rows only as far as the last one a key fills: a damaged count adds no empty rows.
+        if (used) {
+            rows.resize(existing + size_t(k));
+            rows.push_back(std::move(r));
+        }
+    }
+}
+
+} // namespace
+
+bool song_table_serialize(
+    SettingsArchive& archive, SongTable& table, uint32_t flags, const SongTableBytes* blob_in_place)
+{
+    std::vector<SongRow>& rows = table.rows();
+    if (archive.is_storing()) {
+        archive.int_write("STV", 2);
+        archive.int_write("FileTableCount", table.count());
+        String blob = song_table_blob_encode(rows);
+        return archive.string_exchange("Songs", blob);
+    }
+    int32_t method = 0;
+    archive.int_read("STV", method);
+    if (method < 0 || method > 2) {
+        error_show(SONG_TABLE_UNKNOWN_METHOD_TEXT);
+        return false;
+    }
+    if (!(flags & SONG_TABLE_APPEND))
+        rows.clear();
+    if (method == 0) {
+        keyed_rows_load(archive, rows);
+        return true;
+    }
+    int32_t count = 0;
+    archive.int_read("FileTableCount", count);
+    // The blob is read where the archive's value holds it: a large table is not copied once more.
+    Var songs;
+    if (!blob_in_place) {
+        songs.set_empty_string();
+        archive.exchange("Songs", songs);
+    }
+    const SongTableBytes blob = blob_in_place
+        ? *blob_in_place
+        : SongTableBytes { songs.text_string().data(), songs.text_string().length() };
+    pump();
+    if (method == 1) {
+        song_table_blob_decode_narrow(blob, rows);
+        return true;
+    }
+    if (!song_table_blob_decode(blob, count, rows)) {
+        // The rows read so far stay; no empty rows stand in for the damaged rest.
+        error_show(SONG_TABLE_CORRUPT_TEXT);
+        return false;
+    }
+    return true;
+}

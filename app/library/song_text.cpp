@@ -1,0 +1,382 @@
+#include "app/library/song_text.h"
+
+#include "framework/core/char_class.h"
+#include "framework/os/utf.h"
+
+#include <algorithm>
+
+std::u16string_view wide_view(const String& text)
+{
+    return std::u16string_view(text.data_wide(), size_t(text.length_wide()));
+}
+
+String wide_string(std::u16string_view text)
+{
+    String out;
+    if (!text.empty())
+        out.assign_wide(text.data(), int32_t(text.size()));
+    return out;
+}
+
+String wide_from_utf8(std::string_view text)
+{
+    return wide_string(os::utf8_to_utf16(text));
+}
+
+std::string utf8_from_wide(const String& text)
+{
+    // File names that were not UTF-8 on disk come back as their own bytes.
+    std::string out;
+    if (os::file_name_to_bytes(wide_view(text), out))
+        return out;
+    return os::utf16_to_utf8(wide_view(text));
+}
+
+bool wide_is_blank_char(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
+}
+
+bool wide_is_separator(char16_t unit)
+{
+    return unit == u'/' || unit == u'\\';
+}
+
+std::u16string_view wide_trim(std::u16string_view text)
+{
+    while (!text.empty() && wide_is_blank_char(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && wide_is_blank_char(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::u16string_view wide_trim_unquote(std::u16string_view text)
+{
+    text = wide_trim(text);
+    if (!text.empty() && text.front() == u'"')
+        text.remove_prefix(1);
+    if (!text.empty() && text.back() == u'"')
+        text.remove_suffix(1);
+    return wide_trim(text);
+}
+
+bool wide_is_blank(std::u16string_view text)
+{
+    return wide_trim(text).empty();
+}
+
+std::u16string wide_lower(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& unit : out)
+        unit = char16_t(wchar_to_lower(unit));
+    return out;
+}
+
+String wide_lower(const String& text)
+{
+    return wide_string(wide_lower(wide_view(text)));
+}
+
+bool wide_equals_nocase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && wchar_to_lower(a[i]) != wchar_to_lower(b[i]))
+            return false;
+    return true;
+}
+
+int wide_compare_nocase_then_exact(std::u16string_view a, std::u16string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int x = wchar_to_lower(a[i]);
+        const int y = wchar_to_lower(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names)
+{
+    std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+        return wide_compare_nocase_then_exact(a, b) < 0;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<String> out;
+    for (const std::u16string& name : names)
+        out.push_back(wide_string(name));
+    return out;
+}
+
+namespace {
+
+// The folder of a path with its trailing separator; empty without a separator.
+std::u16string_view folder_of(std::u16string_view path)
+{
+    const size_t at = path.find_last_of(u"/\\");
+    return at == std::u16string_view::npos ? std::u16string_view() : path.substr(0, at + 1);
+}
+
+// A relative part made absolute against a folder that ends with its separator.
+std::u16string resolve_against(std::u16string_view folder, std::u16string_view part)
+{
+    if (!part.empty() && wide_is_separator(part.front())) {
+        // From the root of the first path: a drive of a Windows text, else the file system's root.
+        if (folder.size() >= 2 && folder[1] == u':')
+            return std::u16string(folder.substr(0, 2)) + std::u16string(part);
+        return std::u16string(part);
+    }
+    if (part.size() >= 2 && part[1] == u':')
+        return std::u16string(part);
+    std::u16string base(folder);
+    for (;;) {
+        if (part.size() >= 3 && part.substr(0, 2) == u".." && wide_is_separator(part[2])) {
+            part.remove_prefix(3);
+            // Climb one folder: cut the base's last component, keeping its separator.
+            if (base.size() > 1) {
+                const size_t at = base.find_last_of(u"/\\", base.size() - 2);
+                if (at != std::u16string::npos)
+                    base.resize(at + 1);
+            }
+            continue;
+        }
+        if (part.size() >= 2 && part[0] == u'.' && wide_is_separator(part[1])) {
+            part.remove_prefix(2);
+            continue;
+        }
+        break;
+    }
+    return base + std::u16string(part);
+}
+
+} // namespace
+
+namespace {
+
+// Hands each part of a "File" text between ';', trimmed and unquoted, to visit until it answers false;
+// empty parts are skipped.
+template <typename Visit> void file_text_parts_each(std::u16string_view text, Visit visit)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u';', start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        const std::u16string_view part = wide_trim_unquote(text.substr(start, end - start));
+        if (!part.empty() && !visit(part))
+            return;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+String song_paths_split(const String& text, std::vector<String>& paths)
+{
+    paths.clear();
+    file_text_parts_each(wide_view(text), [&](std::u16string_view part) {
+        if (paths.empty())
+            paths.push_back(wide_string(part));
+        else
+            paths.push_back(wide_string(resolve_against(folder_of(wide_view(paths.front())), part)));
+        return true;
+    });
+    return paths.empty() ? String() : wide_string(folder_of(wide_view(paths.front())));
+}
+
+std::u16string_view song_first_path_view(std::u16string_view text)
+{
+    std::u16string_view first;
+    file_text_parts_each(text, [&](std::u16string_view part) {
+        first = part;
+        return false;
+    });
+    return first;
+}
+
+String song_first_path(const String& text)
+{
+    const std::u16string_view all = wide_view(text);
+    return wide_string(wide_trim_unquote(all.substr(0, all.find(u';'))));
+}
+
+namespace {
+
+// The last component of a directory (after its last separator, else after a drive's colon, else the
+// whole text); the directory keeps the rest, without the separator unless that leaves a root.
+std::u16string_view last_component(std::u16string_view& directory)
+{
+    size_t at = directory.find_last_of(u"/\\");
+    std::u16string_view name;
+    if (at != std::u16string_view::npos) {
+        name = directory.substr(at + 1);
+        directory = directory.substr(0, at + 1);
+    } else if ((at = directory.find(u':')) != std::u16string_view::npos) {
+        name = directory.substr(at + 1);
+        directory = directory.substr(0, at + 1);
+    } else {
+        name = directory;
+        directory = std::u16string_view();
+    }
+    if (directory.size() >= 4 && wide_is_separator(directory.back()))
+        directory.remove_suffix(1);
+    return name;
+}
+
+void separator_drop(std::u16string_view& directory)
+{
+    if (!directory.empty() && wide_is_separator(directory.back()))
+        directory.remove_suffix(1);
+}
+
+} // namespace
+
+void song_path_split(const String& path, String& file_name, String& album, String& artist)
+{
+    std::u16string_view text = wide_view(path);
+    std::u16string_view directory;
+    size_t at = text.find_last_of(u"/\\");
+    if (at == std::u16string_view::npos && text.size() >= 2 && text[1] == u':')
+        at = 1;
+    if (at != std::u16string_view::npos) {
+        file_name = wide_string(text.substr(at + 1));
+        directory = text.substr(0, at + 1);
+    } else {
+        file_name = wide_string(text);
+    }
+    separator_drop(directory);
+    album = wide_string(last_component(directory));
+    separator_drop(directory);
+    artist = wide_string(last_component(directory));
+}
+
+String song_name_normalize(const String& name)
+{
+    const std::u16string_view text = wide_view(name);
+    const size_t at = text.find_first_not_of(u" -_.)0123456789");
+    if (at == 0 || at == std::u16string_view::npos || text[at] == u',')
+        return name;
+    return wide_string(text.substr(at));
+}
+
+String wide_title_case(const String& text)
+{
+    std::u16string out(wide_view(text));
+    bool word_start = true;
+    for (char16_t& unit : out) {
+        const bool letter = wchar_is_letter(unit);
+        if (letter)
+            unit = char16_t(word_start ? wchar_to_upper(unit) : wchar_to_lower(unit));
+        word_start = !letter && unit != u'\'';
+    }
+    return wide_string(out);
+}
+
+String folder_name_capitalise(const String& name)
+{
+    if (name.length_wide() <= 3) {
+        std::u16string out(wide_view(name));
+        for (char16_t& unit : out)
+            unit = char16_t(wchar_to_upper(unit));
+        return wide_string(out);
+    }
+    return wide_title_case(name);
+}
+
+int32_t album_year_get(const String& folder)
+{
+    std::u16string_view text = wide_view(folder);
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.remove_suffix(1);
+    if (text.empty() || (text.back() != u')' && text.back() != u']'))
+        return 0;
+    text.remove_suffix(1);
+    size_t digits = 0;
+    while (digits < text.size() && text[text.size() - 1 - digits] >= u'0'
+        && text[text.size() - 1 - digits] <= u'9')
+        ++digits;
+    if (digits == 0 || digits > 4 || digits == text.size())
+        return 0;
+    const char16_t open = text[text.size() - 1 - digits];
+    if (open != u'(' && open != u'[')
+        return 0;
+    int32_t year = 0;
+    for (size_t i = text.size() - digits; i < text.size(); ++i)
+        year = year * 10 + (text[i] - u'0');
+    return year >= 1500 && year <= 9999 ? year : 0;
+}
+
+int32_t album_decade_get(const String& folder)
+{
+    return album_year_get(folder) / 10 * 10;
+}
+
+namespace {
+
+bool letters_of_one_case(std::u16string_view text)
+{
+    bool upper = false;
+    bool lower = false;
+    for (char16_t unit : text) {
+        upper = upper || wchar_is_upper(unit);
+        lower = lower || wchar_is_lower(unit);
+    }
+    return !(upper && lower);
+}
+
+void title_case_when(String& part, bool forced)
+{
+    if (forced || letters_of_one_case(wide_view(part)))
+        part = wide_title_case(part);
+}
+
+} // namespace
+
+void song_path_parts(const String& path, uint32_t options, String& artist, String& album, String& title)
+{
+    song_path_split(path, title, album, artist);
+    if (artist.is_empty()) {
+        artist = album;
+        album = String();
+    }
+    if (options & PATH_PARTS_NO_EXTENSION) {
+        const std::u16string_view name = wide_view(title);
+        const size_t dot = name.find_last_of(u'.');
+        if (dot != std::u16string_view::npos)
+            title = wide_string(name.substr(0, dot));
+    }
+    if (options & PATH_PARTS_NO_TRACK)
+        title = song_name_normalize(title);
+    title_case_when(artist, options & PATH_PARTS_ARTIST_TITLE_CASE);
+    title_case_when(album, options & PATH_PARTS_ALBUM_TITLE_CASE);
+    title_case_when(title, false);
+}
+
+std::string ordinal_text(int32_t n)
+{
+    const int32_t tens = n % 100;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) {
+        switch (n % 10) {
+        case 1:
+            suffix = "st";
+            break;
+        case 2:
+            suffix = "nd";
+            break;
+        case 3:
+            suffix = "rd";
+            break;
+        default:
+            break;
+        }
+    }
+    return std::to_string(n) + suffix;
+}

@@ -1,0 +1,61 @@
+#include "app/library/tembrola_project.h"
+
+#include "framework/core/settings_archive.h"
+#include "framework/platform/folders.h"
+#include "framework/platform/path.h"
+
+TembrolaProject::TembrolaProject()
+{
+    application_name_wide = String(u"Tembrola");
+    extension_wide = String(u"qvp");
+    global_data_file_name = String("tembrola.dat");
+    user.options_apply(options);
+}
+
+String TembrolaProject::global_data_path()
+{
+    // The program folder is read-only: the data file lives in the program's own data folder.
+    return path_join(app_data_product_directory_get(), global_data_file_name);
+}
+
+bool TembrolaProject::project_keys_exchange(SettingsArchive& archive, uint32_t flags)
+{
+    (void)flags;
+    // Loading from the project's own record file: the Song Table's blob is decoded where the loaded
+    // record holds it.
+    SongTableBytes songs_blob;
+    bool blob_found = false;
+    RecordFile& file = project_file();
+    if (!archive.is_storing() && &archive == &file.archive() && file.current_table()) {
+        const GlobBucket* bucket = file.current_table()->find(String("Songs"));
+        if (bucket && (bucket->type() == GLOB_TEXT || bucket->type() == GLOB_TEXT32) && bucket->count() > 0) {
+            songs_blob = SongTableBytes { bucket->texts()->data(), bucket->texts()->length() };
+            blob_found = true;
+        }
+    }
+    song_table_refused
+        = !library.keys_serialize(archive, project_version, options, 0, blob_found ? &songs_blob : nullptr);
+    // The rest of the project loads whatever the Song Table's section held.
+    return true;
+}
+
+void TembrolaProject::project_new_reset()
+{
+    RecordFileProjectApplication::project_new_reset();
+    library.reset();
+}
+
+void TembrolaProject::on_project_closed()
+{
+    library.songs.clear();
+    library.keystrokes.clear();
+    library.commercials.clear();
+    RecordFileProjectApplication::on_project_closed();
+}
+
+void TembrolaProject::on_globals_keys_done(SettingsArchive& archive)
+{
+    user.serialize(archive);
+    if (!archive.is_storing())
+        user.options_apply(options);
+}

@@ -1,0 +1,692 @@
+#include "app/main_window/option_controls.h"
+
+#include "app/main_window/main_app.h"
+#include "framework/controls/check_box.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/history_combobox.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/groupbox.h"
+#include "framework/controls/scrollbar.h"
+#include "framework/controls/sound_device_combo.h"
+#include "framework/dialogs/bars/drawer.h"
+#include "framework/dialogs/pickers/path_field.h"
+#include "framework/persistence/project_application.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cmath>
+#include <cstring>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+namespace {
+
+constexpr int32_t DEFAULT_REMOTE_PORT = 53172;
+constexpr int32_t NOREPEAT_AUTOMATIC_COMMAND = 1037;
+
+// The groups of the Details tab: the first key of each.
+struct DetailsGroup {
+    const char* first_key;
+    const char* caption;
+};
+constexpr DetailsGroup DETAILS_GROUPS[]
+    = { { "Personal", "Generate" }, { "UsePlayer", "Play" }, { "AutoRename", "" } };
+
+std::vector<OptionEntry> entries_make()
+{
+    using K = OptionKind;
+    std::vector<OptionEntry> s;
+    auto add = [&s](OptionEntry entry) { s.push_back(entry); };
+    // Details tab, "Generate".
+    add({ TAB_DETAILS, "Personal", K::RADIO, "Personal", "1", 0, 0, 0, 0, nullptr, "Personal",
+        "If checked, the ratings in the \"Personal\" column of the Song Table are used when generating a "
+        "playlist.",
+        "rating mode" });
+    add({ TAB_DETAILS, "Party", K::RADIO, "Party", "0", 0, 0, 0, 0, nullptr, "Party",
+        "If checked, the ratings in the \"Party\" column of the Song Table are used when generating a "
+        "playlist.",
+        "rating mode", true });
+    add({ TAB_DETAILS, "ListLength", K::NUMBER, "Playlist length:", "100", 1, 9999, 4, 0, nullptr,
+        "Playlist Length", "The number of songs that will be generated in the playlist.",
+        "playlist length" });
+    add({ TAB_DETAILS, "PlayBad", K::CHECK, "Play bad songs", "0", 0, 0, 0, 0, nullptr, "Play Bad Songs",
+        "If unchecked, a song that has a checkmark in the \"Bad\" column is never selected for a playlist.  "
+        "If "
+        "checked, the \"Bad\" column is ignored.",
+        "play bad songs" });
+    add({ TAB_DETAILS, "UseMinimumRating", K::CHECK, "Minimum rating:", "0", 0, 0, 0, 0, nullptr,
+        "Minimum Rating",
+        "If checked, any songs that are rated lower than the specified value are not chosen for a playlist.",
+        "minimum rating" });
+    add({ TAB_DETAILS, "MinimumRating", K::NUMBER, "", "2", 1, 100, 3, 0, nullptr, "Minimum Rating",
+        "The minimum song rating.  Any songs that are rated lower than this value are not chosen for a "
+        "playlist.",
+        "minimum rating", true });
+    add({ TAB_DETAILS, "PlayUnrated", K::CHECK, "Play unrated songs", "1", 0, 0, 0, 0, nullptr,
+        "Play Unrated Songs",
+        "If checked, songs that are not rated will use the specified default rating.  If unchecked, unrated "
+        "songs "
+        "are never generated in a playlist.",
+        "play unrated songs" });
+    add({ TAB_DETAILS, "UnratedRating", K::NUMBER, "at a rating of ", "1", 0, 100, 3, 0, nullptr,
+        "Unrated Rating", "The rating (0-100) that is used as a default when a song is not rated.",
+        "play unrated songs", true });
+    add({ TAB_DETAILS, "UseRatingFactor", K::CHECK, "Rating importance:", "0", 0, 0, 0, 0, nullptr,
+        "Rating Importance", "If checked, the user may override the importance of song ratings.",
+        "rating importance" });
+    add({ TAB_DETAILS, "RatingFactor", K::SLIDER, "", "50", 0, 100, 0, 0, nullptr, "Rating Importance",
+        "Determines how much influence the ratings have.", "rating importance", true, "(none)", "(huge)" });
+    add({ TAB_DETAILS, "FavorFreshness", K::CHECK, "Favor fresh songs:", "0", 0, 0, 0, 0, nullptr,
+        "Favor Fresh Songs", "If checked, songs with fewer picks will receive a rating boost.",
+        "favor fresh songs" });
+    add({ TAB_DETAILS, "Freshness", K::SLIDER, "", "50", 0, 100, 0, 0, nullptr, "Favor Fresh Songs",
+        "Determines how much the number of picks affects a song's rating.", "favor fresh songs", true,
+        "(none)", "(huge)" });
+    // Details tab, "Play".
+    add({ TAB_DETAILS, "UsePlayer", K::CHECK, "Use non-default media player:", "0", 0, 0, 0, 0, nullptr,
+        "Use Non-Default Media Player",
+        "If checked, a specific media player is instructed to play the playlist.  If unchecked, the default "
+        "media "
+        "player is used.",
+        "use non-default media player" });
+    add({ TAB_DETAILS, "Player", K::FILE_OPEN, "", nullptr, 0, 0, 0, 0, "Executable Files (*.exe)|*.exe=exe",
+        "Media Player", "The filepath (drive, path, and filename) of the media player's executable.",
+        "use non-default media player", true });
+    add({ TAB_DETAILS, "OverridePlaylist", K::CHECK, "Override playlist location:", "0", 0, 0, 0, 0, nullptr,
+        "Override Playlist Location",
+        "If checked, the playlist will be created in the specified location.  If unchecked, the playlist is "
+        "called "
+        "\"playlist.m3u\" and is located in the folder where Tembrola is installed.",
+        "override playlist location" });
+    add({ TAB_DETAILS, "PlaylistFilepath", K::FILE_SAVE, "", nullptr, 0, 0, 0, 0,
+        "Playlist Files (*.m3u)|*.m3u=m3u", "Playlist Filepath",
+        "The filepath (drive, path, and filename) of the generated playlist.  This should have the .M3U "
+        "extension.",
+        "override playlist location", true });
+    add({ TAB_DETAILS, "AlwaysM3U", K::CHECK, "Use .M3U for single files", "0", 0, 0, 0, 0, nullptr,
+        "Use .M3U For Single Files",
+        "If checked, when playing a single file, the filepath will be placed in an .M3U file, and the .M3U "
+        "file will "
+        "be opened by the media player.  If unchecked, single files are opened directly by the program "
+        "associated "
+        "with the file type.",
+        "use .m3u for single files" });
+    // Details tab, third group.
+    add({ TAB_DETAILS, "AutoRename", K::CHECK, "Auto-rename", "1", 0, 0, 0, 0, nullptr, "Auto-Rename",
+        "If checked, whenever a song's filename is edited in the Song Table, the file is automatically "
+        "renamed on "
+        "the hard drive.",
+        "auto-rename" });
+    add({ TAB_DETAILS, "DirectoryDeletion", K::CHOICE, "Folder deletion: ", "2", 0, 0, 0, 0,
+        "Always=0|Never=1|Prompt=2", "Folder Deletion",
+        "Determines what happens when the last file in a folder is deleted or moved.", "folder deletion",
+        true });
+    add({ TAB_DETAILS, "InitializeVolume", K::CHECK, "Initialize volume:", "0", 0, 0, 0, 0, nullptr,
+        "Initialize Volume",
+        "If checked, when the project is opened, the default audio device's volume is set to the specified "
+        "value.",
+        "initialize volume" });
+    add({ TAB_DETAILS, "InitialVolume", K::SLIDER, "", "65535", 0, 65535, 0, 0, nullptr, "Initial Volume",
+        "When the project opens, the default audio device's volume is set to this value.  Slide the "
+        "scrollbar to "
+        "the right to increase the volume.",
+        "initialize volume", true, "(low)", "(high)" });
+    add({ TAB_DETAILS, "DeviceUsed", K::CHECK, "Volume affects device:", "0", 0, 0, 0, 0, nullptr,
+        "Volume Affects Device",
+        "If checked, all features that concern volume will apply to the specified audio device.",
+        "volume affects device" });
+    add({ TAB_DETAILS, "Device", K::DEVICES, "", nullptr, 0, 0, 0, 0, nullptr, "Volume Affects Device",
+        "Choose the device to which volume changes are made.", "volume affects device", true });
+    // Repetition tab.
+    add({ TAB_REPETITION, "PreventRepetition", K::CHECK, "Prevent repetition", "1", 0, 0, 0, 0, nullptr,
+        "Prevent Repetition",
+        "If checked, the same song will not be chosen a second time until a certain number of other songs "
+        "have been "
+        "chosen.",
+        "prevent repetition" });
+    add({ TAB_REPETITION, "NorepeatCustom", K::CHECK, "Set custom no-repeat count:", "0", 0, 0, 0, 0, nullptr,
+        "Set Custom No-Repeat Count", "If checked, the repetition count can be set to a custom value.",
+        "set custom no-repeat count" });
+    add({ TAB_REPETITION, "Norepeat", K::NUMBER, "", nullptr, 1, 9999, 4, 0, nullptr, "No-Repeat Count",
+        "The number of songs that must play before a song can be repeated.", "set custom no-repeat count",
+        true });
+    add({ TAB_REPETITION, "ConsecutiveArtist", K::CHECK, "Prevent artist repetition:", "0", 0, 0, 0, 0,
+        nullptr, "Prevent Artist Repetition",
+        "If checked, an artist is not repeated until the specified number of songs have been chosen.",
+        "prevent artist repetition" });
+    add({ TAB_REPETITION, "ArtistRepetition", K::NUMBER, "", "4", 1, 9999, 4, 0, nullptr,
+        "Artist Repetition Count",
+        "The number of songs that must be chosen before an artist can be repeated.",
+        "prevent artist repetition", true });
+    add({ TAB_REPETITION, "ConsecutiveAlbum", K::CHECK, "Prevent album repetition:", "0", 0, 0, 0, 0, nullptr,
+        "Prevent Album Repetition",
+        "If checked, an album is not repeated until the specified number of songs have been chosen.",
+        "prevent album repetition" });
+    add({ TAB_REPETITION, "AlbumRepetition", K::NUMBER, "", "4", 1, 9999, 4, 0, nullptr,
+        "Album Repetition Count", "The number of songs that must be chosen before an album can be repeated.",
+        "prevent album repetition", true });
+    add({ TAB_REPETITION, "ConsecutiveName", K::CHECK, "Prevent name repetition:", "0", 0, 0, 0, 0, nullptr,
+        "Prevent Name Repetition",
+        "If checked, the song name is not repeated until the specified number of songs have been chosen.",
+        "prevent name repetition" });
+    add({ TAB_REPETITION, "NameRepetition", K::NUMBER, "", "4", 1, 9999, 4, 0, nullptr,
+        "Name Prevention Count",
+        "The number of songs that must be chosen before a song name can be repeated.",
+        "prevent name repetition", true });
+    // Keystroke tab.
+    add({ TAB_KEYSTROKE, "UsePlayerCaption", K::RADIO, "Use media player window caption:", "1", 0, 0, 0, 0,
+        nullptr, "Use Media Player Window Caption",
+        "If checked, the media player's window will be found by its caption (title).",
+        "use player caption" });
+    {
+        OptionEntry caption { TAB_KEYSTROKE, "PlayerCaption", K::HISTORY, "", nullptr, 0, 0, 1024, 40,
+            nullptr, "Player Caption", "The caption (title) of the media player's window.",
+            "use player caption", true };
+        caption.button_command = 1047;
+        caption.button_caption = "List";
+        add(caption);
+    }
+    add({ TAB_KEYSTROKE, "UsePlayerClass", K::RADIO, "Use media player window class:", "0", 0, 0, 0, 0,
+        nullptr, "Use Media Player Window Class",
+        "If checked, the media player's window will be found by its window class.", "use player class" });
+    {
+        OptionEntry window_class { TAB_KEYSTROKE, "PlayerClass", K::HISTORY, "", nullptr, 0, 0, 1024, 40,
+            nullptr, "Player Class", "The window class of the media player.", "use player class", true };
+        window_class.button_command = 1049;
+        window_class.button_caption = "List";
+        add(window_class);
+    }
+    // Remote tab.
+    add({ TAB_REMOTE, "UseRemote", K::CHECK, "Use remote tembrola", "0", 0, 0, 0, 0, nullptr,
+        "Use Remote Tembrola",
+        "If checked, the songs are played on a remote machine (referred to as the server).  Another copy of "
+        "Tembrola "
+        "must be running on the server, listening for remote commands.",
+        "use remote tembrola" });
+    add({ TAB_REMOTE, "UseStaticIP", K::RADIO, "Server has static IP:", "1", 0, 0, 0, 0, nullptr,
+        "Server has Static IP", "If checked, the server has a static IP address.", "static IP" });
+    add({ TAB_REMOTE, "RemoteIP", K::TEXT, "", nullptr, 0, 0, 0, 0, nullptr, "IP Address",
+        "The static IP address of the remote tembrola.", "static IP", true });
+    add({ TAB_REMOTE, "ResolveServer", K::RADIO, "Resolve server name:", "0", 0, 0, 0, 0, nullptr,
+        "Resolve Server Name",
+        "If checked, the server tembrola is specified by name.  The operating system must be able to resolve "
+        "the "
+        "name into an IP address.",
+        "resolve server name" });
+    {
+        OptionEntry server { TAB_REMOTE, "ServerName", K::HISTORY, "", nullptr, 0, 0, 1024, 50, nullptr,
+            "Server Name",
+            "The name of the server.  The operating system must be able to resolve the name into an "
+            "IP address.",
+            "resolve server name", true };
+        server.button_command = 1119;
+        server.button_caption = "Test";
+        add(server);
+    }
+    add({ TAB_REMOTE, "UseIPFile", K::RADIO, "Get server address from file:", "0", 0, 0, 0, 0, nullptr,
+        "Ger Server Address from File",
+        "If checked, the IP address of the server is located in a simple text file.",
+        "get server address from file" });
+    add({ TAB_REMOTE, "IPFile", K::FILE_OPEN, "", nullptr, 0, 0, 0, 0, "Text Files (*.txt)|*.txt=txt",
+        "Server Address Filepath",
+        "The path and filename of a simple text file that contains the server's IP address.",
+        "get server address from file", true });
+    add({ TAB_REMOTE, "StoreIP", K::CHECK, "Store IP address to file:", "0", 0, 0, 0, 0, nullptr,
+        "Store IP Address to File",
+        "If checked, this computer's IP address is written to the specified file.", "store IP address" });
+    add({ TAB_REMOTE, "StoreIPFile", K::FILE_SAVE, "", nullptr, 0, 0, 0, 0, "Text Files (*.txt)|*.txt=txt",
+        "IP Address Filepath", "The path and filename where this computer's IP address should be written.",
+        "store IP address", true });
+    add({ TAB_REMOTE, "ListenImmediately", K::CHECK, "Enter server mode when project is opened", "0", 0, 0, 0,
+        0, nullptr, "Enter Server Mode When Project is Opened",
+        "If checked, when the project is opened, Tembrola will immediately enter server mode and listen for "
+        "client "
+        "commands.",
+        "enter server mode when project opened" });
+    add({ TAB_REMOTE, "RemotePort", K::NUMBER, "Port number:", "53172", 0, 65535, 5, 0, nullptr, "Port",
+        "The port number (0-65535) that the client and server will communicate through.  The default is %d "
+        "(recommended).",
+        "port" });
+    add({ TAB_REMOTE, "AllowedPeers", K::TEXT, "Accept clients from:", nullptr, 0, 0, 0, 0, nullptr,
+        "Accept Clients From",
+        "The networks and addresses whose clients Server Mode accepts, separated by commas "
+        "(\"192.168.1.0/24, "
+        "10.0.0.7\").  Empty: this computer and the networks of its own network adapters.",
+        "port" });
+    add({ TAB_REMOTE, "AllowPowerCommands", K::CHECK,
+        "Clients may shut down, reboot, suspend or hibernate this computer", "0", 0, 0, 0, 0, nullptr,
+        "Allow Power Commands",
+        "If checked, a client can shut down, reboot, suspend or hibernate this computer while it is in "
+        "server mode.",
+        "port" });
+    {
+        OptionEntry mac { TAB_REMOTE, "WOLAddress", K::HISTORY, "MAC address:", nullptr, 0, 0, 17, 20,
+            nullptr, "WOL MAC Address", "The 12-digit MAC address of the server's network adapter.",
+            "wake on lan" };
+        mac.button_command = 1120;
+        mac.button_caption = "Detect";
+        add(mac);
+    }
+    add({ TAB_REMOTE, "WOLPort", K::CHOICE, "Port: ", "12287", 0, 0, 0, 0, "0=0|7=7|9=9|12287=12287",
+        "WOL Port", "The port number that the packet is broadcast to.  This often does not matter.",
+        "wake on lan", true });
+    add({ TAB_REMOTE, "WOLPasswordUsed", K::CHECK, "WOL password:", "0", 0, 0, 0, 0, nullptr, "WOL Password",
+        "If checked, a SecureOn password can be specified.", "wol password" });
+    add({ TAB_REMOTE, "WOLPassword", K::SECRET, "", nullptr, 0, 0, 17, 0, nullptr, "WOL Password",
+        "If the target machine requires a SecureOn password, enter it here.  It can be either the raw "
+        "characters, or "
+        "hexadecimal.",
+        "wol password", true });
+    add({ TAB_REMOTE, "AdapterIPUsed", K::CHECK, "Broadcast from:", "0", 0, 0, 0, 0, nullptr,
+        "Broadcast From", "If checked, a specific network adapter is used to broadcast the WOL packet.",
+        "broadcast from" });
+    add({ TAB_REMOTE, "AdapterIP", K::ADAPTERS, "", nullptr, 0, 0, 0, 0, nullptr, "Broadcast From",
+        "The IP address of the network adapter that should broadcast the WOL packet.", "broadcast from",
+        true });
+    // Commercials tab.
+    add({ TAB_COMMERCIALS, "CommFactor", K::DECIMAL, "Commercials per song: ", ".5", 0, 999, 3, 0, nullptr,
+        "Commercials Per Song",
+        "The number of commercials that will occur after each song.  Fractional values, such as \"1.5\", are "
+        "permitted.",
+        "commercials per song" });
+    add({ TAB_COMMERCIALS, "CommRepetition", K::CHECK, "Prevent repetition", "1", 0, 0, 0, 0, nullptr,
+        "Prevent Repetition",
+        "If checked, the same commercial will never be chosen for a playlist twice in a row.",
+        "commercials, prevent repetition" });
+    return s;
+}
+
+bool is_toggle(OptionKind kind)
+{
+    return kind == OptionKind::CHECK || kind == OptionKind::RADIO;
+}
+
+// The number at the start of a text (after blanks), as the options read it: NaN when there is none.
+double leading_number(const String& text, bool decimal)
+{
+    std::string digits;
+    const char* p = text.data();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '-' || *p == '+')
+        digits += *p++;
+    bool point = false;
+    while ((*p >= '0' && *p <= '9') || (decimal && *p == '.' && !point)) {
+        point = point || *p == '.';
+        digits += *p++;
+    }
+    if (digits.empty() || digits == "-" || digits == "+" || digits == ".")
+        return std::nan("");
+    return std::strtod(digits.c_str(), nullptr);
+}
+
+std::vector<std::string> adapter_addresses()
+{
+    std::vector<std::string> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return found;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)
+            && std::find(found.begin(), found.end(), text) == found.end())
+            found.emplace_back(text);
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+// A slider wide enough to aim at, whose thumb marks the value on its track.
+class OptionSlider : public ScrollbarControl {
+public:
+    OptionSlider() { thumb_fraction_set(SLIDER_THUMB_FRACTION); }
+    int32_t width_preferred_get() override { return 16 * thickness_get(); }
+};
+
+// A label that keeps to the width of its text.
+std::unique_ptr<StaticEditbox> label_make(const char* text)
+{
+    auto label = std::make_unique<StaticEditbox>();
+    label->text_set(text);
+    label->state_set(control_state::WIDTH_MAXIMUM, true);
+    return label;
+}
+
+} // namespace
+
+const std::vector<OptionEntry>& option_entries()
+{
+    static const std::vector<OptionEntry> entries = entries_make();
+    return entries;
+}
+
+OptionControls::OptionControls() = default;
+OptionControls::~OptionControls() = default;
+
+void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
+{
+    if (!m_bound.empty())
+        return;
+    // The rows of each tab (the Details tab's rows go into its groups).
+    std::vector<std::pair<Control*, uint32_t>> rows[TAB_COMMERCIALS + 1];
+    std::vector<std::pair<Control*, uint32_t>>* target = nullptr;
+    GroupboxControl* group = nullptr;
+    auto own = [this](std::unique_ptr<Control> control) {
+        Control* raw = control.get();
+        m_owned.push_back(std::move(control));
+        return raw;
+    };
+    std::vector<std::pair<GroupboxControl*, std::vector<std::pair<Control*, uint32_t>>>> groups;
+
+    for (const OptionEntry& entry : option_entries()) {
+        target = &rows[entry.tab];
+        if (entry.tab == TAB_DETAILS) {
+            for (const DetailsGroup& g : DETAILS_GROUPS)
+                if (std::strcmp(g.first_key, entry.key) == 0) {
+                    group = static_cast<GroupboxControl*>(own(std::make_unique<GroupboxControl>()));
+                    group->text_set(g.caption);
+                    groups.push_back({ group, {} });
+                    rows[TAB_DETAILS].push_back({ group, ROW_NEW });
+                }
+            target = &groups.back().second;
+        }
+        uint32_t flags = entry.same_row ? 0 : ROW_NEW;
+        // A label before a field that has no caption of its own.
+        if (!is_toggle(entry.kind) && entry.caption && *entry.caption) {
+            target->push_back({ own(label_make(entry.caption)), flags });
+            flags = 0;
+        }
+        Control* control = nullptr;
+        switch (entry.kind) {
+        case OptionKind::CHECK: {
+            auto box = std::make_unique<CheckboxControl>();
+            box->text_set(entry.caption);
+            control = own(std::move(box));
+            break;
+        }
+        case OptionKind::RADIO: {
+            auto radio = std::make_unique<RadioControl>();
+            radio->text_set(entry.caption);
+            // Each tab holds one group of radio buttons.
+            radio->group_set(entry.tab + 1);
+            control = own(std::move(radio));
+            break;
+        }
+        case OptionKind::NUMBER:
+        case OptionKind::DECIMAL: {
+            auto box = std::make_unique<EditboxControl>();
+            box->input_type_set(entry.kind == OptionKind::NUMBER ? 1 : 5);
+            box->number_range_set(entry.minimum, entry.maximum);
+            if (entry.max_length > 0)
+                box->limit_set(entry.max_length);
+            control = own(std::move(box));
+            break;
+        }
+        case OptionKind::SLIDER: {
+            target->push_back({ own(label_make(entry.low_label)), flags });
+            flags = 0;
+            auto bar = std::make_unique<OptionSlider>();
+            bar->vertical_set(false);
+            bar->range_set(int32_t(entry.minimum), int32_t(entry.maximum));
+            bar->line_distance_set(1);
+            bar->page_distance_set(10);
+            control = own(std::move(bar));
+            break;
+        }
+        case OptionKind::FILE_OPEN:
+        case OptionKind::FILE_SAVE: {
+            auto field = std::make_unique<FileField>();
+            // "Description|pattern=extension"
+            const std::string choices(entry.choices);
+            const size_t equals = choices.rfind('=');
+            m_filters.push_back(std::make_unique<String>(choices.substr(0, equals).c_str()));
+            const String extension(choices.substr(equals + 1).c_str());
+            if (entry.kind == OptionKind::FILE_OPEN)
+                field->open_setup(m_filters.back().get(), extension, String());
+            else
+                field->save_setup(m_filters.back().get(), extension, String());
+            if (std::strcmp(entry.key, "Player") == 0 || std::strcmp(entry.key, "PlaylistFilepath") == 0) {
+                field->wide_storage_set();
+                field->state_set(control_state::CONTENTS_UTF8, true);
+            }
+            control = own(std::move(field));
+            break;
+        }
+        case OptionKind::HISTORY: {
+            auto box = std::make_unique<HistoryCombobox>();
+            box->limits_set(entry.max_length, entry.remembered);
+            control = own(std::move(box));
+            break;
+        }
+        case OptionKind::TEXT:
+        case OptionKind::SECRET: {
+            auto box = std::make_unique<EditboxControl>();
+            if (entry.max_length > 0)
+                box->limit_set(entry.max_length);
+            if (entry.kind == OptionKind::SECRET)
+                box->contents_enciphered_set(true);
+            control = own(std::move(box));
+            break;
+        }
+        case OptionKind::CHOICE: {
+            auto box = std::make_unique<ComboboxControl>(true);
+            box->storage_set(COMBO_STORE_ID);
+            std::string choices(entry.choices);
+            size_t start = 0;
+            while (start < choices.size()) {
+                size_t end = choices.find('|', start);
+                if (end == std::string::npos)
+                    end = choices.size();
+                const std::string pair = choices.substr(start, end - start);
+                const size_t equals = pair.find('=');
+                box->entry_add(
+                    String(pair.substr(0, equals).c_str()), std::stoi(pair.substr(equals + 1)), String(), 0);
+                start = end + 1;
+            }
+            control = own(std::move(box));
+            break;
+        }
+        case OptionKind::DEVICES:
+            control = own(std::make_unique<SoundDeviceCombo>());
+            break;
+        case OptionKind::ADAPTERS: {
+            auto box = std::make_unique<ComboboxControl>(true);
+            box->storage_set(COMBO_STORE_TEXT);
+            for (const std::string& address : adapter_addresses())
+                box->entry_add(String(address.c_str()), 0, String(), 0);
+            control = own(std::move(box));
+            break;
+        }
+        }
+        std::string balloon = entry.balloon_text;
+        if (const size_t at = balloon.find("%d"); at != std::string::npos)
+            balloon.replace(at, 2, std::to_string(DEFAULT_REMOTE_PORT));
+        control->balloon_help_set(entry.balloon_title, balloon.c_str(), nullptr, 0);
+        control->help_topic_set(String(), String(entry.help_topic));
+        target->push_back({ control, flags });
+        if (entry.kind == OptionKind::SLIDER) {
+            target->push_back({ own(label_make(entry.high_label)), 0 });
+        }
+        if (std::strcmp(entry.key, "Norepeat") == 0)
+            control->menu_option_add(
+                String("Set to current automatic value"), NOREPEAT_AUTOMATIC_COMMAND, nullptr, 0);
+        if (entry.button_command) {
+            if (auto* box = dynamic_cast<EditboxControl*>(control))
+                box->feature_button_add(
+                    String(entry.button_caption), entry.button_command, String(), 0, nullptr, String());
+        }
+        Var default_value;
+        if (entry.default_text) {
+            if (is_toggle(entry.kind))
+                default_value = Var(entry.default_text[0] == '1');
+            else if (entry.kind == OptionKind::SLIDER || entry.kind == OptionKind::CHOICE)
+                default_value.set_int(std::atoi(entry.default_text));
+            else
+                default_value = Var(String(entry.default_text));
+            project.control_project_setting_bind(control, String(entry.key), default_value);
+        } else {
+            project.control_project_key_set(control, String(entry.key));
+        }
+        m_bound.push_back({ &entry, control });
+    }
+    for (auto& [box, items] : groups)
+        for (const auto& [control, flags] : items)
+            box->item_add(control, flags);
+    for (int32_t tab = TAB_DETAILS; tab <= TAB_COMMERCIALS; ++tab)
+        if (!rows[tab].empty())
+            drawer.controls_add(tab, rows[tab]);
+}
+
+void OptionControls::window_attach(Window& window)
+{
+    for (const auto& control : m_owned)
+        control->window_set(&window);
+}
+
+Control* OptionControls::control_get(const char* key) const
+{
+    for (const auto& [entry, control] : m_bound)
+        if (std::strcmp(entry->key, key) == 0)
+            return control;
+    return nullptr;
+}
+
+void OptionControls::enabled_set(bool enabled)
+{
+    for (const auto& [entry, control] : m_bound)
+        control->enabled_set(enabled);
+}
+
+namespace {
+
+// A box that must be checked (or, with `unchecked`, must not be) for a control to be usable.
+struct OptionCondition {
+    const char* key;
+    const char* box;
+    bool unchecked = false;
+};
+
+constexpr OptionCondition OPTION_CONDITIONS[] = {
+    { "MinimumRating", "UseMinimumRating" },
+    { "UnratedRating", "PlayUnrated" },
+    { "Freshness", "FavorFreshness" },
+    { "Player", "UsePlayer" },
+    { "PlaylistFilepath", "OverridePlaylist" },
+    { "Device", "DeviceUsed" },
+    { "NorepeatCustom", "PreventRepetition" },
+    { "Norepeat", "PreventRepetition" },
+    { "Norepeat", "NorepeatCustom" },
+    { "ArtistRepetition", "ConsecutiveArtist" },
+    { "ConsecutiveAlbum", "ConsecutiveArtist", true },
+    { "AlbumRepetition", "ConsecutiveArtist", true },
+    { "AlbumRepetition", "ConsecutiveAlbum" },
+    { "NameRepetition", "ConsecutiveName" },
+    { "UseStaticIP", "UseRemote" },
+    { "RemoteIP", "UseRemote" },
+    { "RemoteIP", "UseStaticIP" },
+    { "ResolveServer", "UseRemote" },
+    { "ServerName", "UseRemote" },
+    { "ServerName", "ResolveServer" },
+    { "UseIPFile", "UseRemote" },
+    { "IPFile", "UseRemote" },
+    { "IPFile", "UseIPFile" },
+    { "StoreIPFile", "StoreIP" },
+    { "WOLPassword", "WOLPasswordUsed" },
+    { "AdapterIP", "AdapterIPUsed" },
+};
+
+// The options of the commercials, usable only while there is a commercial.
+constexpr const char* COMMERCIAL_KEYS[] = { "CommFactor", "CommRepetition" };
+
+} // namespace
+
+void OptionControls::states_update(bool open, int32_t commercial_rows)
+{
+    for (const auto& [entry, control] : m_bound) {
+        bool usable = open;
+        for (const OptionCondition& condition : OPTION_CONDITIONS) {
+            if (!usable || std::strcmp(condition.key, entry->key) != 0)
+                continue;
+            const Control* box = control_get(condition.box);
+            usable = box && box->checked_is() != condition.unchecked;
+        }
+        for (const char* key : COMMERCIAL_KEYS)
+            if (std::strcmp(key, entry->key) == 0)
+                usable = usable && commercial_rows > 0;
+        control->enabled_set(usable);
+    }
+}
+
+void OptionControls::options_read(AppOptions& options) const
+{
+    auto checked = [this](const char* key) {
+        Control* control = control_get(key);
+        return control && control->checked_is();
+    };
+    // A number as the option uses it: from the first digit of the box, kept inside the range; the
+    // default when the box holds none.
+    auto number = [this](const char* key, double fallback) {
+        for (const auto& [entry, control] : m_bound) {
+            if (std::strcmp(entry->key, key) != 0)
+                continue;
+            double value;
+            if (entry->kind == OptionKind::SLIDER) {
+                value = static_cast<ScrollbarControl*>(control)->value_get();
+            } else {
+                value = leading_number(control->text_get(), entry->kind == OptionKind::DECIMAL);
+                if (std::isnan(value))
+                    return fallback;
+            }
+            if (entry->minimum != 0 || entry->maximum != 0)
+                value = std::max(std::min(value, entry->maximum), entry->minimum);
+            return value;
+        }
+        return fallback;
+    };
+    auto wide_text = [this](const char* key) {
+        Control* control = control_get(key);
+        String wide;
+        if (auto* box = dynamic_cast<EditboxControl*>(control))
+            box->text_wide_get(wide);
+        return wide;
+    };
+    options.party = checked("Party");
+    options.list_length = int32_t(number("ListLength", 100));
+    options.play_bad = checked("PlayBad");
+    options.use_minimum_rating = checked("UseMinimumRating");
+    options.minimum_rating = int32_t(number("MinimumRating", 2));
+    options.play_unrated = checked("PlayUnrated");
+    options.unrated_rating = int32_t(number("UnratedRating", 1));
+    options.use_rating_factor = checked("UseRatingFactor");
+    options.rating_factor = int32_t(number("RatingFactor", 50));
+    options.favor_freshness = checked("FavorFreshness");
+    options.freshness = int32_t(number("Freshness", 50));
+    options.comm_factor = number("CommFactor", 0.5);
+    options.comm_repetition = checked("CommRepetition");
+    options.prevent_repetition = checked("PreventRepetition");
+    options.norepeat_custom = checked("NorepeatCustom");
+    if (Control* norepeat = control_get("Norepeat"))
+        options.norepeat = norepeat->text_get();
+    options.consecutive_artist = checked("ConsecutiveArtist");
+    options.artist_repetition = int32_t(number("ArtistRepetition", 4));
+    options.consecutive_album = checked("ConsecutiveAlbum");
+    options.album_repetition = int32_t(number("AlbumRepetition", 4));
+    options.consecutive_name = checked("ConsecutiveName");
+    options.name_repetition = int32_t(number("NameRepetition", 4));
+    options.always_m3u = checked("AlwaysM3U");
+    options.use_player = checked("UsePlayer");
+    options.player = wide_text("Player");
+    options.override_playlist = checked("OverridePlaylist");
+    options.playlist_filepath = wide_text("PlaylistFilepath");
+    options.use_remote = checked("UseRemote");
+}
+
+void OptionControls::norepeat_automatic_set(int32_t song_count)
+{
+    if (Control* norepeat = control_get("Norepeat"))
+        norepeat->text_set(std::to_string(std::min(400, song_count / 10)).c_str());
+}

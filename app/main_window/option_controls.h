@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/library/app_options.h"
+#include "framework/controls/control.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ProjectApplication;
+class DrawerControl;
+class Window;
+
+// The kinds of option control.
+enum class OptionKind : int32_t {
+    CHECK, // check box: its checked state
+    RADIO, // radio button of a group: its checked state
+    NUMBER, // editbox holding an integer
+    DECIMAL, // editbox holding a decimal number
+    SLIDER, // horizontal scrollbar between two end labels
+    FILE_OPEN, // file field with a browse button for an existing file
+    FILE_SAVE, // file field with a browse button for a file to write
+    HISTORY, // drop-down that remembers the values entered
+    TEXT, // plain text field
+    SECRET, // text field whose value is stored enciphered
+    CHOICE, // drop-down list of fixed choices, stored by their values
+    DEVICES, // drop-down list of the sound output devices
+    ADAPTERS, // drop-down list of this machine's IPv4 addresses
+};
+
+// One option control: where it sits, its key and default, its limits and its help.
+struct OptionEntry {
+    int32_t tab; // MainTab
+    const char* key;
+    OptionKind kind;
+    const char* caption; // the check box's or radio button's caption, else the label before the field
+    const char* default_text; // null: none; a check box or radio button: "1" checked, "0" unchecked
+    double minimum = 0, maximum = 0; // number, decimal and slider range (both 0: none)
+    int32_t max_length = 0; // characters (0: no limit)
+    int32_t remembered = 0; // history entries kept
+    const char* choices = nullptr; // CHOICE: "text=value" pairs separated by '|'
+    const char* balloon_title = "";
+    const char* balloon_text = "";
+    const char* help_topic = "";
+    bool same_row = false; // on the row of the control before it
+    const char* low_label = nullptr; // SLIDER: the labels at its two ends
+    const char* high_label = nullptr;
+    int32_t button_command = 0; // a button beside the field and its command
+    const char* button_caption = nullptr;
+};
+
+// Every option control in the order of the tabs.
+const std::vector<OptionEntry>& option_entries();
+
+// The option controls of the main window's tabs: made from option_entries, bound to the project under
+// their keys with their defaults, and read into AppOptions when an option is needed.
+class OptionControls {
+public:
+    OptionControls();
+    ~OptionControls();
+    OptionControls(const OptionControls&) = delete;
+    OptionControls& operator=(const OptionControls&) = delete;
+
+    // Makes the controls, places them on their tabs and binds them to the project.
+    void build(DrawerControl& drawer, ProjectApplication& project);
+    // Every control made (groups, labels and options, in order) attached to the window at once, so
+    // that radio groups and the window's control list hold them before their tab is first laid out.
+    void window_attach(Window& window);
+    // The control of a key (null when there is none).
+    Control* control_get(const char* key) const;
+    // Every option control enabled or disabled (a project is open or not).
+    void enabled_set(bool enabled);
+    // Which option controls can be used now. Nothing without an open project; with one, every check box
+    // and choice, and each value field only while the boxes it belongs to are checked: the Client group
+    // of the Remote tab also needs "Use remote tembrola", "Prevent album repetition:" needs "Prevent
+    // artist repetition:" unchecked, and the commercials' own options need a row in the commercials
+    // table. The two sliders "RatingFactor" and "InitialVolume" follow only the project.
+    void states_update(bool open, int32_t commercial_rows);
+    // The project options as the controls show them; numbers outside their range count as the nearest
+    // end of it.
+    void options_read(AppOptions& options) const;
+    // "Set to current automatic value": the count the repetition memory uses without a custom one.
+    void norepeat_automatic_set(int32_t song_count);
+
+private:
+    std::vector<std::pair<const OptionEntry*, Control*>> m_bound;
+    std::vector<std::unique_ptr<Control>> m_owned;
+    std::vector<std::unique_ptr<String>> m_filters; // the file fields' type filters
+};

@@ -1,0 +1,592 @@
+#include "app/playlist/playing.h"
+
+#include "app/library/app_options.h"
+#include "app/library/song_library.h"
+#include "app/library/song_text.h"
+#include "framework/core/code_page.h"
+#include "framework/core/random.h"
+#include "framework/persistence/user_notice.h"
+#include "framework/platform/file_object.h"
+#include "framework/platform/file_result.h"
+#include "framework/platform/folders.h"
+#include "framework/platform/last_error.h"
+#include "framework/platform/path.h"
+#include "framework/platform/process.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace {
+
+bool default_runner(const std::vector<std::string>& arguments)
+{
+    return process_run_argv(arguments, 0, String(), nullptr) != PROCESS_NOT_STARTED;
+}
+
+PlayerRunner s_runner = &default_runner;
+RemotePlaySender s_remote = nullptr;
+
+void message_show(const String& text_utf8, const char* caption)
+{
+    user_notice_show(text_utf8, String(caption), NOTICE_ERROR);
+}
+
+void message_show(const char* text, const char* caption)
+{
+    message_show(String(text), caption);
+}
+
+String utf8_string(const std::string& bytes)
+{
+    String out;
+    out.assign_bytes(bytes.data(), int32_t(bytes.size()));
+    return out;
+}
+
+// A narrow path ('|' marks UTF-8, else Windows-1252) as UTF-16.
+String wide_of_narrow_path(const String& narrow)
+{
+    String wide;
+    if (!path_to_wide(narrow, wide, CODE_PAGE_WINDOWS_1252))
+        multibyte_to_wide(narrow.data(), narrow.length(), wide, CODE_PAGE_WINDOWS_1252);
+    return wide;
+}
+
+bool text_is_ascii(const String& text_wide)
+{
+    for (char16_t unit : wide_view(text_wide))
+        if (unit > 127)
+            return false;
+    return true;
+}
+
+// The text between the blanks at both ends, and whether it holds a line break.
+bool is_one_line(std::u16string_view trimmed)
+{
+    return trimmed.find_first_of(u"\r\n") == std::u16string_view::npos;
+}
+
+int64_t file_time_get(const String& path_wide)
+{
+    struct stat info { };
+    if (stat(utf8_from_wide(path_wide).c_str(), &info) != 0)
+        return 0;
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// The number a file name starts with, 0 when none.
+int64_t leading_number(std::u16string_view name)
+{
+    int64_t value = 0;
+    for (size_t i = 0; i < name.size() && name[i] >= u'0' && name[i] <= u'9' && value < 1000000000; ++i)
+        value = value * 10 + (name[i] - u'0');
+    return value;
+}
+
+} // namespace
+
+PlayerRunner player_runner_set(PlayerRunner runner)
+{
+    PlayerRunner previous = s_runner;
+    s_runner = runner ? runner : &default_runner;
+    return previous;
+}
+
+void remote_play_sender_set(RemotePlaySender sender)
+{
+    s_remote = sender;
+}
+
+// ---- Playlist files ----
+
+String playlist_path_get_wide(const AppOptions& options, bool utf8)
+{
+    if (!options.override_playlist) {
+        String folder = app_data_product_directory_get_wide();
+        return path_join_wide(folder, String(utf8 ? u"playlist.m3u8" : u"playlist.m3u"));
+    }
+    std::u16string path(wide_view(options.playlist_filepath));
+    const auto ends_with_nocase = [&](std::u16string_view end) {
+        return path.size() >= end.size()
+            && wide_equals_nocase(std::u16string_view(path).substr(path.size() - end.size()), end);
+    };
+    if (utf8 && ends_with_nocase(u".m3u"))
+        path += u'8';
+    else if (!utf8 && ends_with_nocase(u".m3u8"))
+        path.pop_back();
+    return wide_string(path);
+}
+
+String playlist_path_get(const AppOptions& options)
+{
+    String narrow;
+    wide_to_path(playlist_path_get_wide(options, false), narrow, CODE_PAGE_WINDOWS_1252);
+    return narrow;
+}
+
+std::string playlist_file_bytes(const String& text, bool wide)
+{
+    std::u16string units;
+    if (wide) {
+        units.assign(wide_view(text));
+    } else {
+        for (int32_t i = 0; i < text.length(); ++i)
+            units += char16_t(uint8_t(text.data()[i]));
+    }
+    if (units.rfind(u"#EXTM3U", 0) != 0)
+        units.insert(0, u"#EXTM3U\r\n");
+    std::u16string lines;
+    lines.reserve(units.size() + 16);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit == u'\r') {
+            lines += u"\r\n";
+            if (i + 1 < units.size() && units[i + 1] == u'\n')
+                ++i;
+        } else if (unit == u'\n') {
+            lines += u"\r\n";
+            if (i + 1 < units.size() && units[i + 1] == u'\r')
+                ++i;
+        } else {
+            lines += unit;
+        }
+    }
+    if (wide)
+        return utf8_from_wide(wide_string(lines));
+    std::string bytes;
+    bytes.reserve(lines.size());
+    for (char16_t unit : lines)
+        bytes += char(unit);
+    return bytes;
+}
+
+namespace {
+
+bool playlist_write(const String& text, bool wide, const AppOptions& options, String& out_path)
+{
+    const std::u16string_view check = wide ? wide_view(text) : std::u16string_view();
+    const bool blank = wide ? wide_is_blank(check)
+                            : std::all_of(text.data(), text.data() + text.length(),
+                                [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
+    if (blank)
+        return false;
+    const std::string bytes = playlist_file_bytes(text, wide);
+    const String path = playlist_path_get_wide(options, wide);
+    FileObject file;
+    const int32_t opened = file.open_wide(path, FILE_CREATE_ALWAYS | FILE_NO_READ);
+    bool written = opened == FILE_OK && file.write_block(bytes.data(), int32_t(bytes.size()));
+    String error = opened == FILE_OK ? file.error_text_get() : String(file_error_text(opened));
+    written = file.close() && written;
+    if (!written) {
+        String text_utf8("Failed to save the playlist to \"");
+        text_utf8.append(utf8_string(utf8_from_wide(path)));
+        text_utf8.append_cstrs("\".\r\n\r\n", nullptr);
+        text_utf8.append(error);
+        message_show(text_utf8, "Error");
+        return false;
+    }
+    out_path = path;
+    return true;
+}
+
+} // namespace
+
+bool playlist_m3u8_write(const String& text_wide, const AppOptions& options, String& out_path)
+{
+    return playlist_write(text_wide, true, options, out_path);
+}
+
+bool playlist_m3u_write(const String& text_narrow, const AppOptions& options, String& out_path)
+{
+    return playlist_write(text_narrow, false, options, out_path);
+}
+
+// ---- Fresh picks ----
+
+double FreshPick::score() const
+{
+    return std::pow(double(rating), 1.8) * std::pow(double(picks + 20), -1.8);
+}
+
+void fresh_picks_sort(std::vector<FreshPick>& picks, bool ascending)
+{
+    // Equal scores are ordered by a coin drawn once per record for this sort: a comparison that
+    // answered at random would not be an ordering at all.
+    struct Ranked {
+        double score;
+        uint64_t tie;
+        FreshPick pick;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(picks.size());
+    for (const FreshPick& pick : picks)
+        ranked.push_back({ pick.score(), random_next64(), pick });
+    std::sort(ranked.begin(), ranked.end(), [ascending](const Ranked& a, const Ranked& b) {
+        if (a.score != b.score)
+            return ascending ? a.score < b.score : a.score > b.score;
+        return a.tie < b.tie;
+    });
+    for (size_t i = 0; i < picks.size(); ++i)
+        picks[i] = ranked[i].pick;
+}
+
+// ---- Hand-over ----
+
+bool Playback::player_launch(const String& path_wide, bool single)
+{
+    if (wide_is_blank(wide_view(path_wide)))
+        return false;
+    if (m_options.use_remote && !m_options.running_as_server && s_remote) {
+        if (single)
+            return s_remote("<PLAY SINGLE W>", utf8_string(utf8_from_wide(path_wide)));
+        FileObject file;
+        String content;
+        if (file.open_wide(path_wide, FILE_OPEN_EXISTING | FILE_NO_WRITE) != FILE_OK
+            || !file.read_all(content)) {
+            String text("Failed to load file:\r\n");
+            text.append(utf8_string(utf8_from_wide(path_wide)));
+            message_show(text, "Error");
+            return false;
+        }
+        return s_remote("<PLAY LIST W>", content);
+    }
+    const std::string path = utf8_from_wide(path_wide);
+    if (!m_options.use_player) {
+        if (s_runner({ "xdg-open", path }))
+            return true;
+        String text(PLAY_FAILED_OPEN_TEXT);
+        text.append(last_error_text_get());
+        message_show(text, "Error");
+        return false;
+    }
+    const String player = wide_string(wide_trim(wide_view(m_options.player)));
+    if (!player.is_empty() && s_runner({ utf8_from_wide(player), path }))
+        return true;
+    String text(PLAY_FAILED_PLAYER_TEXT);
+    text.append(last_error_text_get());
+    message_show(text, "Error");
+    return false;
+}
+
+bool Playback::player_launch_ansi(const String& path_narrow, bool single)
+{
+    if (m_options.use_remote && !m_options.running_as_server && s_remote && single)
+        return s_remote("<PLAY SINGLE>", path_narrow);
+    if (m_options.use_remote && !m_options.running_as_server && s_remote) {
+        FileObject file;
+        String content;
+        if (file.open(path_narrow, FILE_OPEN_EXISTING | FILE_NO_WRITE) != FILE_OK
+            || !file.read_all(content)) {
+            String text("Failed to load file:\r\n");
+            text.append(utf8_string(utf8_from_wide(wide_of_narrow_path(path_narrow))));
+            message_show(text, "Error");
+            return false;
+        }
+        return s_remote("<PLAY LIST>", content);
+    }
+    const bool remote = m_options.use_remote;
+    m_options.use_remote = false;
+    const bool played = player_launch(wide_of_narrow_path(path_narrow), single);
+    m_options.use_remote = remote;
+    return played;
+}
+
+bool Playback::play_text(const String& text_wide)
+{
+    if (text_is_ascii(text_wide)) {
+        String narrow;
+        narrow.assign_narrowed_string(text_wide);
+        return play_text_ansi(narrow);
+    }
+    const std::u16string_view trimmed = wide_trim(wide_view(text_wide));
+    if (!m_options.always_m3u && is_one_line(trimmed))
+        return player_launch(wide_string(trimmed), true);
+    String path;
+    if (!playlist_m3u8_write(text_wide, m_options, path))
+        return false;
+    m_last_playlist = path;
+    return player_launch(path, false);
+}
+
+bool Playback::play_text_ansi(const String& text_narrow)
+{
+    String trimmed = text_narrow;
+    trimmed.trim_start();
+    trimmed.trim_end();
+    if (!m_options.always_m3u && trimmed.find_first_of("\r\n") < 0)
+        return player_launch_ansi(trimmed, true);
+    String path;
+    if (!playlist_m3u_write(text_narrow, m_options, path))
+        return false;
+    m_last_playlist = path;
+    String narrow_path;
+    wide_to_path(path, narrow_path, PATH_CODE_PAGE_MARKED);
+    return player_launch_ansi(narrow_path, false);
+}
+
+bool Playback::play_lines(const std::vector<String>& paths_wide)
+{
+    String text;
+    for (const String& path : paths_wide) {
+        text.append(path);
+        text.append_wide(u"\r\n", 2);
+    }
+    return play_text(text);
+}
+
+bool Playback::song_text_play(const String& file_text_wide)
+{
+    // A song kept in several files is handed over as its files, one line each, never as one path.
+    std::vector<String> paths;
+    song_paths_split(file_text_wide, paths);
+    if (paths.empty())
+        return false;
+    if (paths.size() == 1)
+        return play_text(paths.front());
+    return play_lines(paths);
+}
+
+// ---- Song Table rows ----
+
+bool Playback::song_row_play(int32_t row)
+{
+    SongTable& table = m_library.songs;
+    if (m_options.play_increments_picks)
+        table.picks_increment(row);
+    const String file = table.row(row).file;
+    const bool played = song_text_play(file);
+    if (m_options.play_affects_repetition) {
+        const String first = wide_string(wide_trim(wide_view(file).substr(0, wide_view(file).find(u';'))));
+        m_library.repetition.file_record(first, m_options, table.count());
+        m_library.repetition.album_name_test(first, m_options);
+    }
+    return played;
+}
+
+String song_missing_text(const String& path_wide)
+{
+    return wide_string(u"The song \"" + std::u16string(wide_view(path_wide)) + u"\" does not exist.");
+}
+
+bool Playback::selection_play(const std::vector<int32_t>& rows)
+{
+    SongTable& table = m_library.songs;
+    std::vector<String> paths;
+    for (int32_t row : rows) {
+        std::vector<String> row_paths;
+        song_paths_split(table.row(row).file, row_paths);
+        if (m_options.play_increments_picks)
+            table.picks_increment(row);
+        paths.insert(paths.end(), row_paths.begin(), row_paths.end());
+    }
+    if (paths.empty()) {
+        message_show(
+            "Please select one or more songs first.  You may select multiple songs by holding down the CTRL "
+            "or SHIFT key while clicking.",
+            "Error");
+        return false;
+    }
+    if (m_options.play_affects_repetition)
+        for (const String& path : paths)
+            m_library.repetition.file_record(path, m_options, table.count());
+    if (paths.size() > 1)
+        return play_lines(paths);
+    struct stat info { };
+    if (!m_options.use_remote && stat(utf8_from_wide(paths.front()).c_str(), &info) != 0) {
+        if (missing_song_report) {
+            missing_song_report(paths.front());
+            return false;
+        }
+        message_show(utf8_string(utf8_from_wide(song_missing_text(paths.front()))), "Play Selected");
+        return false;
+    }
+    return play_text(paths.front());
+}
+
+bool Playback::row_qualifies(int32_t row, bool unrated) const
+{
+    const SongRow& r = m_library.songs.row(row);
+    if (r.hidden)
+        return false;
+    if (unrated)
+        return r.rating1 == SONG_NUMBER_EMPTY || (!m_options.one_rating && r.rating2 == SONG_NUMBER_EMPTY);
+    return m_library.songs.rating_raw_get(row, m_options.rating_column()) == 0;
+}
+
+int32_t Playback::random_row_play(bool unrated)
+{
+    const int32_t count = m_library.songs.count();
+    if (count == 0)
+        return -1;
+    int32_t probe = 0;
+    for (int32_t i = 0; i < 2 * count; ++i) {
+        probe = (probe + random_below(count)) % count;
+        if (row_qualifies(probe, unrated)) {
+            song_row_play(probe);
+            return probe;
+        }
+    }
+    const int32_t start = random_below(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t row = (start + i) % count;
+        if (row_qualifies(row, unrated)) {
+            song_row_play(row);
+            return row;
+        }
+    }
+    if (unrated)
+        user_notice_show(
+            String("Congratulations, all songs are rated."), String("Play Unrated Song"), NOTICE_INFORMATION);
+    else
+        user_notice_show(String("There are no songs with a zero rating."), String("Play Zero Rated Song"),
+            NOTICE_INFORMATION);
+    return -1;
+}
+
+int32_t Playback::unrated_song_play()
+{
+    return random_row_play(true);
+}
+
+int32_t Playback::zero_rated_song_play()
+{
+    return random_row_play(false);
+}
+
+int32_t Playback::fresh_song_play()
+{
+    SongTable& table = m_library.songs;
+    std::vector<FreshPick> picks;
+    for (int32_t row = 0; row < table.count(); ++row) {
+        const int32_t rating = table.rating_get(row, m_options.rating_column());
+        if (table.row(row).hidden || table.row(row).bad || rating <= 0)
+            continue;
+        picks.push_back({ row, rating, table.picks_get(row) });
+    }
+    if (picks.empty())
+        return -1;
+    fresh_picks_sort(picks, false);
+    const int32_t n = int32_t(picks.size());
+    for (int32_t tries = 0;; ++tries) {
+        const double x = random_between(0.0, 0.25);
+        const double y = tries < 3000 ? std::pow(x, 3.1) : 4.0 * x;
+        const int32_t index = std::clamp(int32_t(std::round(n * y)), 0, n - 1);
+        const int32_t row = picks[size_t(index)].row;
+        if (tries < 5000) {
+            const String& file = table.row(row).file;
+            if (m_options.prevent_repetition && m_library.repetition.file_test(file))
+                continue;
+            if (m_library.repetition.album_name_test(song_first_path(file), m_options))
+                continue;
+        }
+        song_row_play(row);
+        return row;
+    }
+}
+
+// ---- Albums ----
+
+std::vector<String> Playback::artists_get() const
+{
+    std::vector<std::u16string> artists;
+    song_table_paths_each(
+        m_library.songs, false, [&](const String&, const String&, const String&, const String& artist) {
+            artists.emplace_back(wide_view(folder_name_capitalise(artist)));
+        });
+    return wide_names_sorted_unique(artists);
+}
+
+std::vector<String> Playback::albums_get(const String& artist_wide) const
+{
+    std::vector<std::u16string> albums;
+    song_table_paths_each(
+        m_library.songs, false, [&](const String&, const String&, const String& album, const String& artist) {
+            if (folder_name_capitalise(artist).equals(artist_wide))
+                albums.emplace_back(wide_view(folder_name_capitalise(album)));
+        });
+    return wide_names_sorted_unique(albums);
+}
+
+std::vector<String> Playback::album_songs_get(const String& artist_wide, const String& album_wide) const
+{
+    struct Song {
+        String path;
+        int64_t number;
+        int64_t time;
+    };
+    std::vector<Song> songs;
+    song_table_paths_each(m_library.songs, false,
+        [&](const String& path, const String& file, const String& album, const String& artist) {
+            if (folder_name_capitalise(artist).equals(artist_wide)
+                && folder_name_capitalise(album).equals(album_wide))
+                songs.push_back({ path, leading_number(wide_view(file)), 0 });
+        });
+    // Track numbers order the album when every name has one; otherwise the files' times do (one rule
+    // for the whole album, so the order is consistent).
+    const bool numbered = std::all_of(songs.begin(), songs.end(), [](const Song& s) { return s.number > 0; });
+    if (!numbered)
+        for (Song& song : songs)
+            song.time = file_time_get(song.path);
+    std::stable_sort(songs.begin(), songs.end(), [numbered](const Song& a, const Song& b) {
+        return numbered ? a.number < b.number : a.time < b.time;
+    });
+    std::vector<String> out;
+    for (Song& song : songs)
+        out.push_back(song.path);
+    return out;
+}
+
+bool Playback::album_play(const String& artist_wide, const String& album_wide)
+{
+    const std::vector<String> songs = album_songs_get(artist_wide, album_wide);
+    if (songs.empty())
+        return false;
+    String text;
+    for (const String& path : songs) {
+        text.append(path);
+        text.append_wide(u"\r\n", 2);
+    }
+    const bool played = play_text(text);
+    if (m_options.play_album_picks)
+        for (const String& path : songs) {
+            const int32_t row = m_library.songs.row_find(path);
+            if (row >= 0)
+                m_library.songs.picks_increment(row);
+        }
+    return played;
+}
+
+// ---- The playlist box ----
+
+void Playback::playlist_shuffle()
+{
+    m_library.playlist_box.shuffle_lines_wide();
+}
+
+void Playback::selection_to_playlist(const std::vector<int32_t>& rows)
+{
+    String& box = m_library.playlist_box;
+    std::vector<String> paths;
+    for (int32_t row : rows) {
+        song_paths_split(m_library.songs.row(row).file, paths);
+        for (const String& path : paths) {
+            const std::u16string_view text = wide_view(box);
+            if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
+                box.append_wide(u"\r\n", 2);
+            box.append(wide_string(wide_trim(wide_view(path))));
+        }
+    }
+}
+
+bool Playback::playlist_line_rating_zero(const String& line_wide)
+{
+    const int32_t row = m_library.songs.row_find(wide_string(wide_trim(wide_view(line_wide))));
+    if (row < 0) {
+        message_show("Song not found.", "Error");
+        return false;
+    }
+    m_library.songs.row(row).rating1 = 0;
+    m_library.songs.row(row).rating2 = 0;
+    return true;
+}

@@ -1,0 +1,302 @@
+#include "app/playlist/playlist_generator.h"
+
+#include "app/library/app_options.h"
+#include "app/library/song_library.h"
+#include "app/library/song_text.h"
+#include "framework/core/random.h"
+#include "framework/persistence/user_notice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A candidate refers to its row; its text is read only when it is drawn.
+struct PlayListItem {
+    int32_t row = 0;
+    double weight = 0.0;
+    int32_t picks = 0;
+};
+
+struct Commercial {
+    String text; // trimmed, each ';' already a line break
+    int32_t frequency = 0;
+};
+
+int32_t s_commercial_turn = 0;
+
+void playlist_generator_error_show(const char* text)
+{
+    user_notice_show(String(text), String("Error"), NOTICE_ERROR);
+}
+
+std::vector<Commercial> commercials_gather(const SongLibrary& library, const AppOptions& options)
+{
+    std::vector<Commercial> list;
+    if (!(options.comm_factor > 0.0))
+        return list;
+    const CellTable& table = library.commercials;
+    for (int32_t r = 0; r < table.count(); ++r) {
+        if (table.checked_get(r, COMMERCIAL_DIS))
+            continue;
+        const int32_t frequency = table.number_get(r, COMMERCIAL_FREQ);
+        if (frequency == SONG_NUMBER_EMPTY || frequency < 1)
+            continue;
+        const String text = table.text_get_wide(r, COMMERCIAL_COMM);
+        const std::u16string_view trimmed = wide_trim(wide_view(text));
+        if (trimmed.empty())
+            continue;
+        std::u16string lines;
+        for (char16_t unit : trimmed) {
+            if (unit == u';')
+                lines += u"\r\n";
+            else
+                lines += unit;
+        }
+        list.push_back({ wide_string(lines), frequency });
+    }
+    if (options.comm_repetition && (list.size() == 1 || list.size() == 2)) {
+        list.front().frequency = 100;
+        list.back().frequency = 100;
+    } else if (!options.comm_repetition && list.size() == 1) {
+        list.front().frequency = 100;
+    }
+    return list;
+}
+
+// The artist and album folder names of a "File" text, the text up to its last separator.
+void folders_of(const SongRow& row, String& album, String& artist)
+{
+    String file;
+    song_path_split(wide_string(wide_trim(wide_view(row.file))), file, album, artist);
+}
+
+bool filters_pass(const SongRow& row, const GenerateFilters& filters)
+{
+    if (!filters.artists && !filters.decades && !filters.years)
+        return true;
+    String album;
+    String artist;
+    folders_of(row, album, artist);
+    if (filters.artists && !filters.artists->count(wide_lower(wide_view(artist))))
+        return false;
+    if (filters.decades && !filters.decades->count(album_decade_get(album)))
+        return false;
+    if (filters.years && !filters.years->count(album_year_get(album)))
+        return false;
+    return true;
+}
+
+// Appends the commercials that follow one song; the accumulator carries fractions to later songs.
+int32_t commercials_add(const std::vector<Commercial>& list, const AppOptions& options, double& accumulator,
+    int32_t& previous, String& text)
+{
+    int32_t added = 0;
+    accumulator += options.comm_factor;
+    while (accumulator >= 1.0) {
+        accumulator -= 1.0;
+        int32_t refusals = 0;
+        int32_t chosen = -1;
+        while (refusals < COMMERCIAL_REFUSAL_LIMIT) {
+            const int32_t turn = s_commercial_turn++;
+            if (turn < 0 || turn >= int32_t(list.size())) {
+                s_commercial_turn = 0;
+                ++refusals;
+                continue;
+            }
+            if (turn == previous) {
+                ++refusals;
+                continue;
+            }
+            if (random_below(100) < list[size_t(turn)].frequency) {
+                chosen = turn;
+                break;
+            }
+            ++refusals;
+        }
+        if (chosen < 0) {
+            accumulator = 0.0;
+            break;
+        }
+        if (options.comm_repetition && list.size() > 1)
+            previous = chosen;
+        text.append(list[size_t(chosen)].text);
+        text.append_wide(u"\r\n", 2);
+        ++added;
+    }
+    return added;
+}
+
+} // namespace
+
+void commercial_turn_reset()
+{
+    s_commercial_turn = 0;
+}
+
+GenerateResult playlist_generate(
+    SongLibrary& library, const AppOptions& options, const GenerateFilters& filters, int32_t count)
+{
+    GenerateResult result;
+    if (count == GENERATE_LIST_LENGTH)
+        count = options.list_length;
+    if (count < 1) {
+        playlist_generator_error_show(GENERATE_NO_COUNT_TEXT);
+        return result;
+    }
+    SongTable& table = library.songs;
+    RepetitionMemory& memory = library.repetition;
+    memory.files_trim(options, table.count());
+    const std::vector<Commercial> commercials = commercials_gather(library, options);
+
+    const double exponent = options.use_rating_factor ? options.rating_factor * 0.02 : 1.0;
+    const double top = std::max(std::pow(100.0, exponent), 1.0);
+    const SongColumn column = options.rating_column();
+    const int32_t minimum = options.use_minimum_rating ? options.minimum_rating : 1;
+    // Ratings are small integers: their weights are worked out once.
+    double weights[256];
+    for (int32_t r = 0; r < 256; ++r)
+        weights[r] = std::pow(double(r - 128), exponent);
+
+    std::vector<PlayListItem> candidates;
+    candidates.reserve(table.rows().size());
+    double weight_sum = 0.0;
+    double picks_sum = 0.0;
+    const std::vector<SongRow>& rows = table.rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SongRow& row = rows[i];
+        if (row.hidden || (row.bad && !options.play_bad))
+            continue;
+        int32_t rating = column == SONG_COLUMN_RATING2 ? row.rating2 : row.rating1;
+        if (rating == SONG_NUMBER_EMPTY) {
+            if (!options.play_unrated)
+                continue;
+            rating = options.unrated_rating;
+        }
+        // Only an empty text is told here, without reading it: a text of blanks alone has no path and is
+        // refused when it is drawn, so the pass over a large table stays in the rows themselves.
+        if (rating < minimum || row.file.is_empty() || !filters_pass(row, filters))
+            continue;
+        const double weight
+            = rating >= -128 && rating < 128 ? weights[rating + 128] : std::pow(double(rating), exponent);
+        const int32_t picks = row.picks == SONG_NUMBER_EMPTY || row.picks < 0 ? 0 : row.picks;
+        candidates.push_back({ int32_t(i), weight, picks });
+        weight_sum += weight;
+        picks_sum += picks;
+    }
+    if (candidates.empty()) {
+        playlist_generator_error_show(GENERATE_NONE_TEXT);
+        return result;
+    }
+
+    memory.files_trim(options, table.count());
+    double accumulator = 0.0;
+    int32_t previous = -1;
+    const double freshness = options.freshness * 0.01;
+    const double share = picks_sum / std::max(weight_sum, 1.0);
+    std::vector<String> paths;
+    int64_t tries = 0;
+    for (; tries < GENERATE_TRY_LIMIT && result.songs < count; ++tries) {
+        const PlayListItem& item = candidates[size_t(random_below(int32_t(candidates.size())))];
+        const SongRow& row = rows[size_t(item.row)];
+        // The first path is looked at in place; the song is split into its paths once it is taken.
+        const std::u16string_view first = song_first_path_view(wide_view(row.file));
+        if (first.empty())
+            continue;
+        if (options.prevent_repetition && memory.file_test_view(first))
+            continue;
+        double w = item.weight;
+        if (options.favor_freshness) {
+            const double fair = w * share;
+            if (fair > 0.0) {
+                const double d = item.picks - fair;
+                const double s = d / fair;
+                if (d > 0.0) {
+                    w = w - (w - 0.5 * w) * freshness * std::clamp(0.4 * s, 0.0, 1.0);
+                } else {
+                    const double g = std::clamp(-0.85 * s, 0.0, 1.0);
+                    const double b = std::max(4.0 - std::sqrt(w / top * 15.5), 0.0);
+                    const double c = std::min((b + 1.0) * w, top);
+                    w = w + (c - w) * freshness * g;
+                }
+            }
+        }
+        if (!(random_unit() * top < w))
+            continue;
+        song_paths_split(row.file, paths);
+        if (!filters.artists && memory.album_name_test(paths.front(), options))
+            continue;
+        memory.file_record(paths.front(), options, table.count());
+        for (const String& path : paths) {
+            result.text.append(path);
+            result.text.append_wide(u"\r\n", 2);
+            ++library.total_generated;
+        }
+        table.picks_increment(item.row);
+        if (!commercials.empty())
+            result.commercials += commercials_add(commercials, options, accumulator, previous, result.text);
+        ++result.songs;
+    }
+    result.tries = tries;
+    if (result.text.is_empty()) {
+        playlist_generator_error_show(GENERATE_NONE_TEXT);
+        return result;
+    }
+    result.produced = true;
+    return result;
+}
+
+bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
+    const GenerateFilters& filters, int32_t count, bool append)
+{
+    GenerateResult result = playlist_generate(library, options, filters, count);
+    if (!result.produced)
+        return false;
+    library.playlist_box_put(result.text, append || options.gen_appends);
+    return true;
+}
+
+namespace {
+
+// Visits the album and artist folder of each row's first path.
+template <typename Visit> void first_path_folders_each(const SongLibrary& library, Visit visit)
+{
+    String file, album, artist;
+    for (const SongRow& row : library.songs.rows()) {
+        song_path_split(song_first_path(row.file), file, album, artist);
+        visit(album, artist);
+    }
+}
+
+std::vector<int32_t> album_numbers_get(const SongLibrary& library, int32_t (*number_of)(const String&))
+{
+    std::set<int32_t> numbers;
+    first_path_folders_each(library, [&](const String& album, const String&) {
+        if (const int32_t number = number_of(album))
+            numbers.insert(number);
+    });
+    return std::vector<int32_t>(numbers.begin(), numbers.end());
+}
+
+} // namespace
+
+std::vector<String> generate_artists_get(const SongLibrary& library)
+{
+    std::vector<std::u16string> names;
+    first_path_folders_each(library, [&](const String&, const String& artist) {
+        if (!artist.is_empty())
+            names.emplace_back(wide_view(folder_name_capitalise(artist)));
+    });
+    return wide_names_sorted_unique(names);
+}
+
+std::vector<int32_t> generate_decades_get(const SongLibrary& library)
+{
+    return album_numbers_get(library, &album_decade_get);
+}
+
+std::vector<int32_t> generate_years_get(const SongLibrary& library)
+{
+    return album_numbers_get(library, &album_year_get);
+}

@@ -1,0 +1,104 @@
+#include "app/library/app_options.h"
+#include "app/library/repetition_memory.h"
+#include "tests/app/app_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace repetition_memory_test {
+
+TEST(RepetitionMemory, FileLimitFollowsTheOptionsAndTheTableSize)
+{
+    struct Case {
+        bool prevent;
+        bool custom;
+        std::u16string norepeat;
+        int32_t rows;
+        int32_t limit;
+    };
+    const Case cases[] = {
+        { true, false, u"", 3000, 300 },
+        { true, false, u"", 5000, 400 },
+        { true, false, u"", 3999, 399 },
+        { true, false, u"", 9, 0 },
+        { false, false, u"", 5000, 0 },
+        { true, true, u"25", 9, 25 },
+        { true, true, u"", 5000, 0 },
+        { true, true, u"x", 5000, 0 },
+        { true, true, u"-3", 5000, 0 },
+        { false, true, u"25", 5000, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prevent << c.custom << c.rows);
+        AppOptions options;
+        options.prevent_repetition = c.prevent;
+        options.norepeat_custom = c.custom;
+        options.norepeat = W(c.norepeat);
+        EXPECT_EQ(RepetitionMemory::file_limit_get(options, c.rows), c.limit);
+    }
+}
+
+TEST(RepetitionMemory, RecordingKeepsTheNewestPathsAndIgnoresCase)
+{
+    AppOptions options;
+    options.norepeat_custom = true;
+    options.norepeat = W(u"3");
+    RepetitionMemory memory;
+    for (const char16_t* path : { u"/m/A.mp3", u"/m/b.mp3", u"/m/c.mp3" })
+        memory.file_record(W(path), options, 100);
+    memory.file_record(W(u"/M/a.MP3"), options, 100); // already there: becomes the newest
+    memory.file_record(W(u"/m/d.mp3"), options, 100);
+    EXPECT_TRUE(memory.file_test(W(u"/m/a.mp3")));
+    EXPECT_FALSE(memory.file_test(W(u"/m/b.mp3")));
+    EXPECT_TRUE(memory.file_test(W(u"/m/C.mp3")));
+    EXPECT_TRUE(memory.file_test(String()));
+    EXPECT_EQ(memory.files().count(), 3);
+    EXPECT_EQ(U(memory.text_get()),
+        u"Files:\r\n/m/c.mp3\r\n/m/a.mp3\r\n/m/d.mp3\r\n\r\nAlbum/Artist:\r\n\r\nSong name:\r\n");
+
+    options.prevent_repetition = false;
+    memory.files_trim(options, 100);
+    EXPECT_TRUE(memory.is_empty());
+}
+
+TEST(RepetitionMemory, ArtistRuleWinsOverAlbumAndWaitsForOtherArtists)
+{
+    AppOptions options;
+    options.consecutive_artist = true;
+    options.consecutive_album = true; // only the artist test runs
+    options.artist_repetition = 4;
+    RepetitionMemory memory;
+    EXPECT_FALSE(memory.album_name_test(W(u"/music/Abba/Gold/01 - Waterloo.mp3"), options));
+    EXPECT_TRUE(memory.album_name_test(W(u"/music/ABBA/Other Album/x.mp3"), options)); // same artist folder
+    for (const char16_t* path : { u"/music/B/a/1.mp3", u"/music/C/a/1.mp3", u"/music/D/a/1.mp3" })
+        EXPECT_FALSE(memory.album_name_test(W(path), options));
+    EXPECT_TRUE(memory.album_name_test(W(u"/music/Abba/Gold/x.mp3"), options)); // three others only
+    EXPECT_FALSE(memory.album_name_test(W(u"/music/E/a/1.mp3"), options));
+    EXPECT_FALSE(memory.album_name_test(W(u"/music/Abba/Gold/x.mp3"), options)); // after four others
+    ASSERT_EQ(memory.folders().count(), 4);
+    EXPECT_EQ(U(*memory.folders().at(3)), u"/music/Abba/");
+
+    AppOptions album;
+    album.consecutive_album = true;
+    album.album_repetition = 1;
+    RepetitionMemory by_album;
+    EXPECT_FALSE(by_album.album_name_test(W(u"/music/Abba/Gold/x.mp3"), album));
+    EXPECT_FALSE(by_album.album_name_test(W(u"/music/Abba/Arrival/y.mp3"), album));
+    EXPECT_EQ(U(*by_album.folders().at(0)), u"/music/Abba/Arrival/");
+}
+
+TEST(RepetitionMemory, SongNamesWithAndWithoutTrackNumbersAreTheSame)
+{
+    AppOptions options;
+    options.consecutive_name = true;
+    options.name_repetition = 2;
+    RepetitionMemory memory;
+    EXPECT_FALSE(memory.album_name_test(W(u"/a/b/07 - Title.mp3"), options));
+    EXPECT_TRUE(memory.album_name_test(W(u"/c/d/title.flac"), options));
+    EXPECT_TRUE(memory.album_name_test(W(u"/c/d/7. Title.wav"), options));
+    EXPECT_FALSE(memory.album_name_test(W(u"/c/d/2001.mp3"), options)); // digits only: kept whole
+    EXPECT_EQ(U(*memory.names().at(1)), u"2001");
+    memory.reset();
+    EXPECT_TRUE(memory.is_empty());
+}
+
+} // namespace repetition_memory_test

@@ -1,0 +1,305 @@
+// Find All Songs, Find Duplicate Songs and the table check without a window, over small trees of real
+// audio files made by the test.
+
+#include "app/audio/codecs/flac_file_codec.h"
+#include "app/audio/codecs/lame_encoder.h"
+#include "app/library/song_finder.h"
+#include "framework/platform/network_resource.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/audio/audio_fixtures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace song_finder_test {
+
+namespace {
+
+    using namespace audio_test;
+
+    class SongFinderTest : public AppTest {
+    protected:
+        // A WAV, a FLAC and an MP3 of the same short tone in the folder; their paths.
+        std::vector<std::string> songs_make(const std::string& folder, const std::string& stem)
+        {
+            std::filesystem::create_directories(folder);
+            const Bytes pcm = sine_pcm16(4410, 2, 44100);
+            const std::string wav = folder + "/" + stem + ".wav";
+            file_put(wav, wav_file(pcm, 2, 44100, 16));
+            FlacFileCodec flac;
+            BytesReader reader(pcm, 4096);
+            WaveFormat format;
+            const std::string flac_path = folder + "/" + stem + ".FLAC";
+            EXPECT_TRUE(flac.flac_encode(reader, wide_from_utf8(flac_path), format, 4410));
+            LameEncoder lame;
+            String mp3 = wide_from_utf8(folder + "/" + stem + ".mp3");
+            EXPECT_EQ(lame.file_encode(wide_from_utf8(wav), mp3), LAME_OK);
+            return { wav, flac_path, utf8_from_wide(mp3) };
+        }
+        static std::vector<std::string> sorted_utf8(const std::vector<String>& paths)
+        {
+            std::vector<std::string> out;
+            for (const String& path : paths)
+                out.push_back(utf8_from_wide(path));
+            std::sort(out.begin(), out.end());
+            return out;
+        }
+    };
+
+    TEST_F(SongFinderTest, FindAllWalksATreeWithALoopAnUnreadableFolderAndOddNames)
+    {
+        const std::string root = home.at("tree");
+        const auto a = songs_make(root + "/Artist/Album", "01 One");
+        // A name that is not UTF-8 and one with every awkward printable byte a name may hold.
+        const std::string odd = root + "/Artist/\xff\xfe name \x01 'q' & $x.mp3";
+        file_put(odd, file_bytes(a[2]));
+        file_put(root + "/Artist/cover.jpg", Bytes(10, 1));
+        std::filesystem::create_directories(root + "/RECYCLED");
+        file_put(root + "/RECYCLED/gone.mp3", Bytes(10, 1));
+        std::filesystem::create_directories(root + "/.local/share/Trash/files");
+        file_put(root + "/.local/share/Trash/files/old.mp3", Bytes(10, 1));
+        std::filesystem::create_directories(root + "/.Trash-1000/files");
+        file_put(root + "/.Trash-1000/files/older.mp3", Bytes(10, 1));
+        // A link back up the tree, and a folder nobody may read (root still can).
+        std::filesystem::create_directory_symlink(root, root + "/Artist/loop");
+        std::filesystem::create_directories(root + "/locked");
+        file_put(root + "/locked/hidden.wav", Bytes(10, 1));
+        chmod((root + "/locked").c_str(), 0);
+
+        SongTable table;
+        table.add(wide_from_utf8(a[0] + ";" + a[1])); // known already
+        FindAllTask* task = new FindAllTask;
+        task->types_set(String(u" MP3 ,flac,, wav"));
+        task->folders = { wide_from_utf8(root) };
+        ASSERT_TRUE(task->known_fill(table, nullptr));
+        ASSERT_TRUE(task->start(0));
+        task->wait_finished();
+        chmod((root + "/locked").c_str(), 0700);
+        EXPECT_TRUE(task->succeeded.load());
+        std::vector<std::string> expected = { a[2], odd };
+        if (geteuid() == 0)
+            expected.push_back(root + "/locked/hidden.wav");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted_utf8(task->found), expected)
+            << "each file once, the loop entered once, trash left out";
+        EXPECT_EQ(task->already.load(), 2);
+        EXPECT_EQ(task->examined.load(), int64_t(expected.size()) + 2);
+        const std::u16string report(wide_view(task->report_text()));
+        EXPECT_EQ(
+            report.rfind(u"" + std::u16string(1, u'0' + char16_t(expected.size()))
+                    + u" songs added to the Song Table.\r\n2 songs were already in the Song Table.\r\n\r\n",
+                0),
+            0u)
+            << utf8_from_wide(task->report_text());
+        EXPECT_EQ(U(task->nothing_found_text()), u"No new music files were found!");
+        task->release();
+    }
+
+    TEST_F(SongFinderTest, FindAllStopsWhenAborted)
+    {
+        const std::string root = home.at("many");
+        std::filesystem::create_directories(root);
+        for (int i = 0; i < 200; ++i)
+            file_put(root + "/" + std::to_string(i) + ".mp3", Bytes(1, 0));
+        FindAllTask task;
+        task.types_set(String(u"mp3"));
+        task.folders = { wide_from_utf8(root) };
+        task.abort = true;
+        EXPECT_FALSE(task.search());
+        EXPECT_TRUE(task.found.empty());
+        EXPECT_EQ(U(task.nothing_found_text()), u"No music files were found!");
+    }
+
+    TEST_F(SongFinderTest, FolderLinesAndTypes)
+    {
+        TestFolder folder;
+        folder.write("mountinfo",
+            "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+            "40 22 0:40 / /mnt/music rw - cifs //nas/music rw\n"
+            "41 22 0:41 / /mnt/admin rw - cifs //nas/c$ rw\n");
+        network_mount_table_path_set(folder.at("mountinfo").c_str());
+        std::vector<String> folders;
+        String failed;
+        EXPECT_TRUE(find_all_folders_expand(
+            String(u"  /home/me/Music/ \r\n\r\n//nas\r\n/srv/x/\n"), folders, failed));
+        EXPECT_EQ(
+            sorted_utf8(folders), (std::vector<std::string> { "/home/me/Music/", "/mnt/music", "/srv/x/" }));
+        EXPECT_FALSE(find_all_folders_expand(String(u"/a\r\n//elsewhere"), folders, failed));
+        EXPECT_EQ(U(failed), u"//elsewhere");
+        network_mount_table_path_set(nullptr);
+
+        EXPECT_EQ(
+            find_all_types_parse(String(u"*.MP3; .flac")), (std::vector<std::u16string> { u"*.mp3; .flac" }));
+        EXPECT_EQ(find_all_types_parse(String(u" Mp3 , ,FLAC,")),
+            (std::vector<std::u16string> { u"mp3", u"flac" }));
+        // The default places end with the music folder.
+        const std::u16string places(wide_view(find_all_default_locations()));
+        EXPECT_NE(places.find(u"/Music/"), std::u16string::npos)
+            << utf8_from_wide(find_all_default_locations());
+        for (const char16_t* trash :
+            { u"/x/Recycled/a.mp3", u"/h/.local/share/Trash/files/a.mp3", u"/mnt/.Trash-1000/a.mp3" })
+            EXPECT_TRUE(find_all_path_is_trash(trash));
+        EXPECT_FALSE(find_all_path_is_trash(u"/m/Recycled Songs/a.mp3"));
+    }
+
+    TEST_F(SongFinderTest, DuplicatesDeleteFileTwoThenTheThirdCopyMeetsFileOne)
+    {
+        const std::string root = home.at("dups");
+        const auto a = songs_make(root + "/A", "song");
+        const std::string b = root + "/B/song.mp3", c = root + "/C/song.mp3";
+        std::filesystem::create_directories(root + "/B");
+        std::filesystem::create_directories(root + "/C");
+        file_put(b, file_bytes(a[2]));
+        file_put(c, file_bytes(a[2]));
+        const std::string link = root + "/link.mp3";
+        std::filesystem::create_symlink(a[2], link);
+
+        SongTable table;
+        table.add(wide_from_utf8(a[2]), 90);
+        table.add(wide_from_utf8(b));
+        table.add(wide_from_utf8(a[0] + ";../C/song.mp3")); // the WAV, then c
+        table.add(wide_from_utf8(link)); // the same file as row 0 by another name: never a duplicate
+        table.add(wide_from_utf8(a[2])); // the same path twice: never a duplicate
+        DuplicateSearch search;
+        ASSERT_TRUE(search.groups_build(table, nullptr));
+        std::vector<std::pair<std::string, std::string>> asked;
+        const bool whole = search.compare(
+            [&](const DuplicateEntry& one, const DuplicateEntry& two) {
+                asked.emplace_back(utf8_from_wide(one.path), utf8_from_wide(two.path));
+                return asked.size() == 1 ? DuplicateChoice::DELETE_2 : DuplicateChoice::DELETE_2;
+            },
+            nullptr);
+        ASSERT_TRUE(whole);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0], std::make_pair(a[2], b));
+        EXPECT_EQ(asked[1], std::make_pair(a[2], c)) << "the third copy is compared with file 1";
+        ASSERT_EQ(search.marked.size(), 2u);
+
+        std::u16string log;
+        int32_t deleted = 0, failed = 0;
+        search.marked_delete(table, log, deleted, failed, nullptr);
+        EXPECT_EQ(deleted, 2);
+        EXPECT_EQ(failed, 0);
+        EXPECT_FALSE(std::filesystem::exists(b));
+        EXPECT_FALSE(std::filesystem::exists(c));
+        EXPECT_TRUE(std::filesystem::exists(a[2]));
+        ASSERT_EQ(table.count(), 4) << "the row of b is gone";
+        EXPECT_EQ(utf8_from_wide(table.row(1).file), a[0]) << "the row of the WAV and c keeps the WAV";
+        EXPECT_NE(log.find(u" : deleted\r\n"), std::u16string::npos);
+    }
+
+    TEST_F(SongFinderTest, DuplicateDialogClosedDeletesNothingAndStopKeepsMarks)
+    {
+        const std::string root = home.at("dups2");
+        std::filesystem::create_directories(root);
+        file_put(root + "/a.mp3", Bytes(100, 7));
+        file_put(root + "/b.mp3", Bytes(100, 7));
+        file_put(root + "/c.mp3", Bytes(100, 8)); // same size, other bytes
+        SongTable table;
+        for (const char* name : { "/a.mp3", "/b.mp3", "/c.mp3" })
+            table.add(wide_from_utf8(root + name));
+        for (const auto& [choice, whole, marks] : { std::tuple { DuplicateChoice::CLOSED, false, 0u },
+                 std::tuple { DuplicateChoice::SKIP, true, 0u },
+                 std::tuple { DuplicateChoice::DELETE_1, true, 1u } }) {
+            DuplicateSearch search;
+            ASSERT_TRUE(search.groups_build(table, nullptr));
+            int calls = 0;
+            EXPECT_EQ(search.compare(
+                          [&](const auto&, const auto&) {
+                              ++calls;
+                              return choice;
+                          },
+                          nullptr),
+                whole);
+            EXPECT_EQ(calls, 1);
+            EXPECT_TRUE(search.identical_met);
+            EXPECT_EQ(search.marked.size(), marks);
+        }
+    }
+
+    TEST_F(SongFinderTest, FileTextWithoutOnePath)
+    {
+        const struct {
+            const char16_t* file;
+            const char16_t* path;
+            const char16_t* left;
+        } cases[] = {
+            { u"/m/a.mp3;b.mp3", u"/m/b.mp3", u"/m/a.mp3" },
+            { u"/m/a.mp3; b.mp3 ;c.mp3", u"/m/b.mp3", u"/m/a.mp3;c.mp3" },
+            { u"/m/a.mp3;sub/b.mp3", u"/m/a.mp3", u"/m/sub/b.mp3" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(U(song_file_without_path(W(c.file), W(c.path))), c.left) << utf8_from_wide(W(c.file));
+    }
+
+    TEST_F(SongFinderTest, ValidateStopsAtEachOfThreeProblemsInTurn)
+    {
+        const std::string root = home.at("check");
+        std::filesystem::create_directories(root);
+        file_put(root + "/a.mp3", Bytes(10, 1));
+        file_put(root + "/b.mp3", Bytes(10, 1));
+        file_put(root + "/A.mp3", Bytes(10, 1)); // another file than a.mp3 here
+        SongTable table;
+        table.add(wide_from_utf8(root + "/a.mp3"), 50);
+        table.add(wide_from_utf8(root + "/A.mp3"), 50);
+        table.add(wide_from_utf8(root + "/a.mp3")); // listed twice
+        table.add(wide_from_utf8(root + "/gone.mp3")); // missing
+        table.add(wide_from_utf8(root + "/b.mp3"), 50, 101); // party rating out of range
+        table.add(wide_from_utf8(root + "/gone2.mp3")).bad = true; // bad: left out
+        table.add(wide_from_utf8(root + "/gone3.mp3")).hidden = true;
+        int32_t position = -1;
+        const struct {
+            int32_t row, column;
+            std::string message;
+        } stops[] = {
+            { 2, SONG_COLUMN_FILE, "The file \"" + root + "/a.mp3\" has already been listed." },
+            { 3, SONG_COLUMN_FILE, "The file \"" + root + "/gone.mp3\" does not exist." },
+            { 4, SONG_COLUMN_RATING2, "The rating must be between 0 and 100." },
+        };
+        for (const auto& stop : stops) {
+            const TableCheckResult result
+                = song_table_check(table, TableCheckMode::VALIDATE, false, false, position, nullptr);
+            ASSERT_TRUE(result.stopped);
+            EXPECT_EQ(result.row, stop.row);
+            EXPECT_EQ(result.column, stop.column);
+            EXPECT_EQ(utf8_from_wide(wide_string(result.message)), stop.message);
+            EXPECT_EQ(position, stop.row);
+        }
+        // With one rating column the party rating is not looked at; the first problem is met again.
+        const TableCheckResult again
+            = song_table_check(table, TableCheckMode::VALIDATE, false, true, position, nullptr);
+        EXPECT_TRUE(again.stopped);
+        EXPECT_EQ(again.row, 2) << "the check wrapped past the end";
+        EXPECT_EQ(table.count(), 7) << "Validate changes nothing";
+    }
+
+    TEST_F(SongFinderTest, DiscardRemovesRowsWithMissingFilesOnce)
+    {
+        const std::string root = home.at("discard");
+        std::filesystem::create_directories(root);
+        file_put(root + "/a.mp3", Bytes(10, 1));
+        SongTable table;
+        table.add(wide_from_utf8(root + "/a.mp3"));
+        table.add(wide_from_utf8(root + "/x.mp3;y.mp3")); // both missing: one row, once
+        table.add(String(u" ; ")); // no path
+        table.add(wide_from_utf8(root + "/z.mp3"));
+        table.add(wide_from_utf8(root + "/a.mp3"));
+        int32_t position = -1;
+        const TableCheckResult result
+            = song_table_check(table, TableCheckMode::DISCARD, false, true, position, nullptr);
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(result.removed, 3);
+        ASSERT_EQ(table.count(), 2);
+        EXPECT_EQ(utf8_from_wide(wide_string(result.log)),
+            "Discarding nonexistent song on row 2: " + root
+                + "/x.mp3\r\nDiscarding empty row 2\r\n"
+                  "Discarding nonexistent song on row 2: "
+                + root + "/z.mp3\r\n");
+    }
+
+} // namespace
+
+} // namespace song_finder_test

@@ -1,0 +1,74 @@
+#include "app/library/song_text.h"
+#include "tests/app/app_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace song_text_test {
+
+TEST(SongText, PathSplitGivesFileAlbumAndArtist)
+{
+    struct Case {
+        std::u16string path, file, album, artist;
+    };
+    const Case cases[] = {
+        { u"/music/Abba/Gold/01.mp3", u"01.mp3", u"Gold", u"Abba" },
+        { u"C:\\Music\\Abba\\Gold\\01.mp3", u"01.mp3", u"Gold", u"Abba" },
+        { u"/song.mp3", u"song.mp3", u"", u"" },
+        { u"C:\\song.mp3", u"song.mp3", u"", u"" },
+        { u"/Music/song.mp3", u"song.mp3", u"Music", u"" },
+        { u"C:\\Music\\song.mp3", u"song.mp3", u"Music", u"" },
+        { u"song.mp3", u"song.mp3", u"", u"" },
+        { u"\\\\server\\share\\Artist\\Album\\x.mp3", u"x.mp3", u"Album", u"Artist" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        String file, album, artist;
+        song_path_split(W(c.path), file, album, artist);
+        EXPECT_EQ(U(file), c.file);
+        EXPECT_EQ(U(album), c.album);
+        EXPECT_EQ(U(artist), c.artist);
+    }
+}
+
+TEST(SongText, FileTextsSplitIntoFullPaths)
+{
+    std::vector<String> paths;
+    EXPECT_EQ(U(song_paths_split(W(u" \"/m/a/b/1.mp3\" ;2.mp3; ../c/3.mp3;/x/4.mp3;; "), paths)), u"/m/a/b/");
+    std::vector<std::u16string> got;
+    for (const String& path : paths)
+        got.push_back(U(path));
+    EXPECT_EQ(got,
+        (std::vector<std::u16string> { u"/m/a/b/1.mp3", u"/m/a/b/2.mp3", u"/m/a/c/3.mp3", u"/x/4.mp3" }));
+    EXPECT_TRUE(song_paths_split(W(u" ; "), paths).is_empty());
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(U(song_first_path(W(u" \"/a b/c.mp3\" ;d.mp3"))), u"/a b/c.mp3");
+}
+
+TEST(SongText, NamesYearsAndCapitals)
+{
+    EXPECT_EQ(U(song_name_normalize(W(u"07 - Title"))), u"Title");
+    EXPECT_EQ(U(song_name_normalize(W(u"7. Title"))), u"Title");
+    EXPECT_EQ(U(song_name_normalize(W(u"07_Title"))), u"Title");
+    EXPECT_EQ(U(song_name_normalize(W(u"2001"))), u"2001");
+    EXPECT_EQ(U(song_name_normalize(W(u"1, 2, 3"))), u"1, 2, 3");
+    EXPECT_EQ(U(song_name_normalize(W(u"Title"))), u"Title");
+    struct YearCase {
+        std::u16string folder;
+        int32_t year;
+    };
+    const YearCase years[] = { { u"Gold (1992)", 1992 }, { u"Gold [1999)", 1999 }, { u"Gold (1499)", 0 },
+        { u"Gold (1992) live", 0 }, { u"Gold 1992)", 0 }, { u"Gold (1992)  ", 1992 }, { u"(12345)", 0 },
+        { u"()", 0 } };
+    for (const YearCase& c : years)
+        EXPECT_EQ(album_year_get(W(c.folder)), c.year) << std::string(c.folder.begin(), c.folder.end());
+    EXPECT_EQ(album_decade_get(W(u"Gold (1992)")), 1990);
+    EXPECT_EQ(U(folder_name_capitalise(W(u"abc"))), u"ABC");
+    EXPECT_EQ(U(folder_name_capitalise(W(u"the BEATLES' best-of"))), u"The Beatles' Best-Of");
+    EXPECT_EQ(ordinal_text(1), "1st");
+    EXPECT_EQ(ordinal_text(12), "12th");
+    EXPECT_EQ(ordinal_text(23), "23rd");
+    EXPECT_EQ(ordinal_text(111), "111th");
+    EXPECT_EQ(ordinal_text(122), "122nd");
+}
+
+} // namespace song_text_test

@@ -1,0 +1,614 @@
+// The main window's object on the headless window system: a new project's option defaults, and what the
+// command states make of the controls.
+
+#include "app/audio/cd/cd_simulated_drive.h"
+#include "app/audio/windows/cd_ripper_window.h"
+#include "app/main_window/main_app.h"
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/message_window.h"
+#include "framework/desktop/clipboard.h"
+#include "framework/dialogs/builder/dialogs_install.h"
+#include "framework/os/window/window_system.h"
+#include "framework/platform/path.h"
+#include "framework/platform/product_identity.h"
+#include "framework/window/framework_gui.h"
+#include "framework/window/window_layer.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/audio/ripper_settings.h"
+#include "tests/app/headless_app_fixture.h"
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace main_app_test {
+
+namespace {
+
+    using MainAppTest = HeadlessAppTest;
+
+    TEST_F(MainAppTest, NewProjectTakesTheOptionDefaults)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        app.project.options.list_length = 7;
+        app.project.options.play_bad = true;
+        app.project.options.prevent_repetition = false;
+        app.project.options.comm_factor = 3;
+        app.project.user.gen_appends = true;
+        ASSERT_TRUE(app.project.project_new());
+        const AppOptions& o = app.project.options;
+        EXPECT_EQ(o.list_length, 100);
+        EXPECT_FALSE(o.play_bad);
+        EXPECT_FALSE(o.use_minimum_rating);
+        EXPECT_EQ(o.minimum_rating, 2);
+        EXPECT_TRUE(o.play_unrated);
+        EXPECT_EQ(o.unrated_rating, 1);
+        EXPECT_TRUE(o.prevent_repetition);
+        EXPECT_EQ(o.artist_repetition, 4);
+        EXPECT_EQ(o.comm_factor, 0.5);
+        EXPECT_FALSE(o.use_player);
+        EXPECT_FALSE(o.party);
+        // A per-user option is the user's, not the project's.
+        EXPECT_TRUE(o.gen_appends);
+    }
+
+    TEST_F(MainAppTest, CommandStatesFollowTheData)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.command_states_refresh();
+        EXPECT_FALSE(app.song_table.enabled_get());
+        EXPECT_FALSE(app.playlist_box.enabled_get());
+        ASSERT_TRUE(app.project.project_new());
+        CommandConditions c = app.conditions_get();
+        EXPECT_TRUE(c.open);
+        EXPECT_FALSE(c.songs);
+        EXPECT_TRUE(app.song_table.enabled_get());
+        app.project.library.songs.add(W(u"/m/A/B/1 x.mp3"), 50);
+        app.song_table_fill();
+        EXPECT_EQ(app.song_table.row_count_get(), 1);
+        EXPECT_TRUE(app.conditions_get().songs);
+        // Edits in the table reach the library.
+        EXPECT_TRUE(app.song_table.cell_text_set(0, SONG_COLUMN_RATING1, String("77")));
+        app.song_table_collect();
+        EXPECT_EQ(app.project.library.songs.row(0).rating1, 77);
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        EXPECT_EQ(app.song_table.row_count_get(), 0);
+        EXPECT_FALSE(app.conditions_get().open);
+    }
+
+} // namespace
+
+namespace {
+
+    // Renaming a song's file through its File cell: the file moves and the playlists follow; a rename that
+    // cannot be carried out puts the old text back, so the cell never names a file that is not there.
+    TEST_F(MainAppTest, FileCellRenameMovesTheFileOrRestoresTheOldText)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        const std::string folder = home.at("music");
+        mkdir(folder.c_str(), 0700);
+        const std::string a = folder + "/a.mp3", b = folder + "/b.mp3", taken = folder + "/taken.mp3";
+        std::ofstream(a) << "a";
+        std::ofstream(taken) << "t";
+        app.project.library.songs.add(wide_from_utf8(a), 50);
+        app.project.library.playlists.set(W(u"Evening"), wide_from_utf8(a + "\r\n"));
+        app.project.library.playlist_box = wide_from_utf8(a + "\r\n");
+        app.song_table_fill();
+        app.playlist_show();
+
+        struct Case {
+            const char* name;
+            std::string typed;
+            std::string expected_cell;
+            bool a_exists;
+        };
+        const std::vector<Case> cases = {
+            { "an existing target refuses the move", taken, a, true },
+            { "a relative path is refused", "b.mp3", a, true },
+            { "two paths for one file move nothing", b + ";" + taken, a, true },
+            { "a rename in the same folder moves the file", b, b, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const String old = app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE);
+            app.song_table.cell_text_set_wide(0, SONG_COLUMN_FILE, wide_from_utf8(c.typed));
+            app.table_cell_committed(&app.song_table, 0, SONG_COLUMN_FILE, old);
+            EXPECT_EQ(
+                utf8_from_wide(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), c.expected_cell);
+            EXPECT_EQ(access(a.c_str(), F_OK) == 0, c.a_exists);
+        }
+        EXPECT_EQ(access(b.c_str(), F_OK), 0);
+        EXPECT_EQ(access(taken.c_str(), F_OK), 0);
+        EXPECT_EQ(utf8_from_wide(*app.project.library.playlists.find(W(u"Evening"))), b + "\r\n");
+        app.playlist_collect();
+        EXPECT_EQ(utf8_from_wide(app.project.library.playlist_box), b + "\r\n");
+
+        // With "Auto-rename" off the cell changes and nothing moves.
+        app.option_controls.control_get("AutoRename")->value_set(Var(false));
+        app.song_table.cell_text_set_wide(0, SONG_COLUMN_FILE, wide_from_utf8(a));
+        app.table_cell_committed(&app.song_table, 0, SONG_COLUMN_FILE, wide_from_utf8(b));
+        EXPECT_EQ(access(b.c_str(), F_OK), 0);
+        EXPECT_NE(access(a.c_str(), F_OK), 0);
+    }
+
+    String g_ripper_ini;
+    std::vector<int32_t> g_answer_counts; // the answers of each message window shown
+
+    // The ripper rips at once and closes; the end-of-run report gets "OK", the question after it "Yes".
+    void ripper_drive(CdRipperWindow& window, bool opened)
+    {
+        if (!opened) {
+            window.settings_file = g_ripper_ini;
+            return;
+        }
+        window.command(ripper_command::RIP, 0);
+        window.close(0);
+    }
+
+    void message_answer(MessageWindow& window)
+    {
+        g_answer_counts.push_back(window.answer_count());
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + (window.answer_count() == 3 ? 2 : 0), 0);
+    }
+
+    TEST_F(MainAppTest, RipCdOffersTheRippedFilesToTheSongTable)
+    {
+        SimulatedCdDrive sim;
+        sim.install();
+        sim.disc_build({ { 150 }, { 120 } });
+        const std::string music = home.at("music");
+        g_ripper_ini = wide_from_utf8(home.at("ripper.ini"));
+        ASSERT_TRUE(audio_test::ripper_settings_write(g_ripper_ini, wide_from_utf8(music), RIP_ENCODER_WAV,
+            u"[track] - [title]", [](CdRipper& settings) {
+                settings.options.auto_cddb = false;
+                settings.options.verify = false;
+            }));
+        g_answer_counts.clear();
+        cd_ripper_window_hook_set(ripper_drive);
+        message_window_shown_hook_set(message_answer);
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        EXPECT_TRUE(app.command(main_command::RIP_CD, 0));
+        cd_ripper_window_hook_set(nullptr);
+        message_window_shown_hook_set(nullptr);
+
+        EXPECT_EQ(g_answer_counts, (std::vector<int32_t> { 3, 2 })) << "the rip's report, then Yes/No";
+        ASSERT_EQ(app.project.library.songs.count(), 2);
+        EXPECT_EQ(U(app.project.library.songs.row(0).file), U(wide_from_utf8(music + "/01 - Track1.wav")));
+        EXPECT_EQ(U(app.project.library.songs.row(1).file), U(wide_from_utf8(music + "/02 - Track2.wav")));
+        EXPECT_EQ(app.song_table.row_count_get(), 2);
+        EXPECT_EQ(app.drawer.current_get(), TAB_SONGS);
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+} // namespace
+
+namespace {
+
+    // The keystroke button bar follows the project's keystroke table: ignored rows and rows without a
+    // function name make no button; a button runs command 2000 plus its row's index.
+    TEST_F(MainAppTest, KeystrokeBarFollowsTheKeystrokeTable)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        EXPECT_TRUE(app.keystroke_buttons.empty());
+        CellTable& keys = app.project.library.keystrokes;
+        struct Row {
+            const char16_t* name;
+            bool ignored;
+        };
+        for (const Row& r : { Row { u"Play", false }, Row { u" \t", false }, Row { u"Skip", true },
+                 Row { u"Next ▶", false } }) {
+            const int32_t row = keys.add();
+            keys.text_set_wide(row, 0, W(r.name));
+            keys.checked_set(row, 3, r.ignored);
+        }
+        // An edit of the table rebuilds the bar a little later, on the window's timer.
+        app.keystroke_buttons_rebuild_later();
+        EXPECT_NE(app.keystroke_rebuild_at, 0u);
+        EXPECT_TRUE(app.keystroke_buttons.empty());
+        app.keystroke_buttons_rebuild();
+        EXPECT_EQ(app.keystroke_rebuild_at, 0u);
+        ASSERT_EQ(app.keystroke_buttons.size(), 2u);
+        EXPECT_EQ(U(app.keystroke_buttons[0]->text_get_wide()), u"Play");
+        EXPECT_EQ(app.keystroke_buttons[0]->command_get(BUTTON_CLICK), 2000);
+        EXPECT_EQ(U(app.keystroke_buttons[1]->text_get_wide()), u"Next ▶");
+        EXPECT_EQ(app.keystroke_buttons[1]->command_get(BUTTON_CLICK), 2003);
+        // Closing the project empties the table, and the bar with it.
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        EXPECT_EQ(keys.count(), 0);
+        EXPECT_TRUE(app.keystroke_buttons.empty());
+    }
+
+    // Quick search below the Song Table: it finds the next matching song; a search that finds nothing says
+    // so (typing only beeps); a blank field asks for nothing.
+    TEST_F(MainAppTest, QuickSearchFindsTheNextMatchOrSaysSo)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        for (const char16_t* path : { u"/m/Abba/Gold/1 Waterloo.mp3", u"/m/Queen/Jazz/2 Mustapha.mp3",
+                 u"/m/Abba/Arrival/3 Dancing Queen.mp3" })
+            app.project.library.songs.add(W(path), 50);
+        app.song_table_fill();
+        app.command_states_refresh();
+        static std::vector<std::string> shown;
+        shown.clear();
+        message_window_shown_hook_set([](MessageWindow& window) {
+            const String text = window.message_pane().text_get();
+            shown.push_back(
+                window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        });
+        app.quick_search.text_set_wide(u"queen");
+        {
+            String got;
+            app.quick_search.text_wide_get(got);
+            EXPECT_EQ(U(got), u"queen");
+        }
+        // (Where the focus goes on a shown table is the display test's.)
+        EXPECT_EQ(app.quick_search_continue(), 1);
+        EXPECT_EQ(app.drawer.current_get(), TAB_SONGS) << "the Song Table comes into view";
+        app.quick_search.text_set_wide(u"dancing");
+        EXPECT_EQ(app.quick_search_continue(true), 2);
+        EXPECT_TRUE(shown.empty());
+        app.quick_search.text_set_wide(u"Beatles");
+        EXPECT_EQ(app.quick_search_continue(true), -1) << "typing only beeps";
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(app.quick_search_continue(), -1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], "No occurrences of \"Beatles\" were found.");
+        app.quick_search.text_set_wide(u"  ");
+        EXPECT_EQ(app.quick_search_continue(), -1);
+        EXPECT_EQ(shown.size(), 1u);
+        message_window_shown_hook_set(nullptr);
+        // "Continue quick search" in the Search menu needs text in the field.
+        EXPECT_FALSE(app.conditions_get().quick_search);
+        app.quick_search.text_set_wide(u"abba");
+        EXPECT_TRUE(app.conditions_get().quick_search);
+    }
+
+} // namespace
+
+namespace {
+
+    // Files pasted from the clipboard and dropped on the Song Table become rows; the drop leaves a music
+    // folder's side files out while "Drop: ignore non-audio files" is on; narrow paths marked as UTF-8 are
+    // added like any other.
+    TEST_F(MainAppTest, PastedDroppedAndAddedFilesBecomeRows)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        Deque<String> files;
+        files.add(W(u"/m/A/01 Caf\u00e9.mp3"));
+        files.add(W(u"/m/A/02 Two.flac"));
+        ASSERT_TRUE(wnd::clipboard_files_set(files));
+        ASSERT_TRUE(app.command(1150, 0));
+        ASSERT_EQ(app.song_table.row_count_get(), 2);
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), u"/m/A/01 Caf\u00e9.mp3");
+        EXPECT_EQ(app.drawer.current_get(), TAB_SONGS);
+        EXPECT_TRUE(app.song_table.row_selected_get(0)) << "the first new row is selected";
+
+        bool filled = true;
+        app.project.user.drop_songs_only = true;
+        EXPECT_FALSE(app.song_table.file_drop_row_fill_wide(0, W(u"/m/A/cover.jpg"), filled));
+        EXPECT_FALSE(filled) << "a picture is left out";
+        app.project.user.drop_songs_only = false;
+        app.song_table.file_drop_row_fill_wide(1, W(u"/m/A/notes.txt"), filled);
+        EXPECT_TRUE(filled) << "with the option off every file is taken "
+                            << app.song_table.file_drop_column_get() << " " << app.song_table.row_count_get();
+
+        String marked;
+        wide_to_path(W(u"/m/B/\u00c9t\u00e9.mp3"), marked, PATH_CODE_PAGE_MARKED);
+        ASSERT_EQ(marked.data()[0], '|');
+        EXPECT_EQ(app.song_paths_add({ marked, String("/m/B/plain.mp3"), String("  ") }), 2);
+        ASSERT_EQ(app.song_table.row_count_get(), 4);
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/B/\u00c9t\u00e9.mp3");
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    }
+
+} // namespace
+
+namespace {
+
+    // The main window that keeps the reports it shows at a control.
+    class ReportingApp : public MainApp {
+    public:
+        void control_error_report(Control* control, const String& message, const String&, int32_t) override
+        {
+            reports.push_back({ control, message.data() });
+        }
+        std::vector<std::pair<Control*, std::string>> reports;
+    };
+
+    // "Use default settings for:" (1051): what is missing is reported where the user looks (the list
+    // when no player is chosen, a box for the file) and leaves the tab as it was; a player with both a
+    // caption and a class is found by its class. "Edit configuration file" (1130) opens the file.
+    TEST_F(MainAppTest, DefaultKeysImportReportsWhatIsMissingAndTheClassWins)
+    {
+        static std::vector<std::string> shown;
+        shown.clear();
+        WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind, const String& caption,
+                                                 const String& text, uint32_t, uint32_t, bool wide) {
+            shown.push_back((wide ? utf8_from_wide(caption) : std::string(caption.data())) + ": "
+                + (wide ? utf8_from_wide(text) : std::string(text.data())));
+            return 1;
+        });
+        ReportingApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        const std::string path = home.at("players.ini");
+        app.media_players_path = path;
+        // No file, then a file without players.
+        EXPECT_FALSE(app.player_list_load());
+        std::ofstream(path) << "[Players]\nNumPlayers=0\n";
+        EXPECT_FALSE(app.player_list_load());
+        EXPECT_EQ(shown,
+            (std::vector<std::string> { "Error: The file \"" + path + "\" could not be opened.",
+                "Error: The file \"" + path + "\" does not list any media players." }));
+        // No player chosen: at the list.
+        app.command(1051, 0);
+        ASSERT_EQ(app.reports.size(), 1u);
+        EXPECT_EQ(app.reports[0].first, &app.player_list);
+        EXPECT_EQ(app.reports[0].second,
+            "You must select your media player first.\r\n\r\nNote:  this button will "
+            "overwrite all settings in the Keystroke tab.");
+        std::ofstream(path)
+            << "[Players]\nNumPlayers=3\nPlayer1=Empty\nPlayer2= \nPlayer3=Both\n\n[Empty]\nNumKeys=0\n\n"
+               "[Both]\nWindowCaption=Both Player\nWindowClass=both\nNumKeys=3\nKey1=Play;p;1\n"
+               "Key2=Too;many;fields;here\nKey3=Stop;Ctrl+S;x\n";
+        ASSERT_TRUE(app.player_list_load());
+        EXPECT_EQ(app.player_names, (std::vector<std::string> { "Empty", "Both" }))
+            << "a blank name is left out";
+        CellTable& keys = app.project.library.keystrokes;
+        keys.text_set_wide(keys.add(), 0, W(u"Kept"));
+        app.option_tables_show();
+        shown.clear();
+        ASSERT_TRUE(app.player_list.entry_select(0));
+        app.command(1051, 0);
+        EXPECT_EQ(shown,
+            (std::vector<std::string> {
+                "Error: The file \"" + path + "\" does not list any keys for \"Empty\"." }));
+        EXPECT_EQ(app.keystroke_table.row_count_get(), 1) << "the tab is left as it was";
+        ASSERT_TRUE(app.player_list.entry_select(1));
+        app.command(1051, 0);
+        ASSERT_EQ(app.keystroke_table.row_count_get(), 2);
+        EXPECT_EQ(utf8_from_wide(app.keystroke_table.cell_text_get_wide(0, 0)), "Play");
+        EXPECT_EQ(utf8_from_wide(app.keystroke_table.cell_text_get_wide(1, 1)), "Ctrl+S");
+        EXPECT_EQ(app.keystroke_table.cell_number_get(0, 2), 1);
+        EXPECT_EQ(app.keystroke_table.cell_number_get(1, 2), TABLE_NUMBER_EMPTY)
+            << "an image number that is no number";
+        EXPECT_TRUE(app.option_controls.control_get("UsePlayerClass")->checked_is());
+        EXPECT_FALSE(app.option_controls.control_get("UsePlayerCaption")->checked_is());
+        String text;
+        static_cast<EditboxControl*>(app.option_controls.control_get("PlayerCaption"))->text_wide_get(text);
+        EXPECT_EQ(utf8_from_wide(text), "Both Player");
+        ASSERT_EQ(app.keystroke_buttons.size(), 2u) << "the buttons follow at once";
+        EXPECT_EQ(app.project.library.keystrokes.count(), 2);
+
+        static std::string opened;
+        shell_open_hook_set([](const String& target, const String&) {
+            opened = utf8_from_wide(target);
+            return true;
+        });
+        app.command(1130, 0);
+        shell_open_hook_set(nullptr);
+        EXPECT_EQ(opened, path);
+        WindowBase::message_show_display_set(nullptr);
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+    // A keystroke button: without a project it asks for one; a missing window text is reported at its field
+    // ("caption" or "class" as the tab says), a row without keys at the keystroke table, and a window that
+    // is not there in an error box.
+    TEST_F(MainAppTest, KeystrokeButtonReportsWhatIsMissing)
+    {
+        static std::vector<std::string> shown;
+        shown.clear();
+        WindowBase::message_show_display_set([](WindowBase&, WindowBase::MessageKind, const String& caption,
+                                                 const String& text, uint32_t, uint32_t, bool) {
+            shown.push_back(std::string(caption.data()) + ": " + text.data());
+            return 1;
+        });
+        ReportingApp app;
+        ASSERT_TRUE(app.main_window_open());
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        (void)notices_take();
+        app.command(2000, 0);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(notices_take(),
+            std::vector<std::string> { "To use this feature, a project must be open.  "
+                                       "Select \"Open project\" from the File menu." });
+        ASSERT_TRUE(app.project.project_new());
+        CellTable& keys = app.project.library.keystrokes;
+        keys.text_set_wide(keys.add(), 0, W(u"Play"));
+        keys.text_set_wide(0, 1, W(u"Ctrl+P"));
+        keys.text_set_wide(keys.add(), 0, W(u"Pause"));
+        keys.text_set_wide(1, 1, W(u" \t"));
+        app.option_tables_show();
+        EXPECT_EQ(app.keystroke_table.row_count_get(), 2);
+
+        Control* caption = app.option_controls.control_get("PlayerCaption");
+        Control* window_class = app.option_controls.control_get("PlayerClass");
+        app.command(2000, 0);
+        ASSERT_EQ(app.reports.size(), 1u);
+        EXPECT_EQ(app.reports[0], std::make_pair(caption, std::string("No window caption is defined.")));
+        app.option_controls.control_get("UsePlayerClass")->value_set(Var(true));
+        app.command(2000, 0);
+        ASSERT_EQ(app.reports.size(), 2u);
+        EXPECT_EQ(app.reports[1], std::make_pair(window_class, std::string("No window class is defined.")));
+
+        static_cast<EditboxControl*>(window_class)->text_set_wide(u"NoSuchPlayerClass");
+        app.command(2001, 0);
+        ASSERT_EQ(app.reports.size(), 3u);
+        EXPECT_EQ(app.reports[2],
+            std::make_pair(static_cast<Control*>(&app.keystroke_table),
+                std::string("No keystrokes are defined for that function.")));
+        shown.clear();
+        app.command(2000, 0);
+        EXPECT_EQ(shown, std::vector<std::string> { "Error: Window class \"NoSuchPlayerClass\" not found." });
+        // A key text that holds only a modifier sends nothing and says so at the table.
+        app.keystroke_table.cell_text_set_wide(0, 1, W(u"Shift+"));
+        app.command(2000, 0);
+        ASSERT_EQ(app.reports.size(), 4u);
+        EXPECT_EQ(app.reports[3].second, "No keystrokes are defined for that function.");
+        WindowBase::message_show_display_set(nullptr);
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+    // The commercials table shows the project's commercials, greys those with Disable checked at once, and
+    // its edits travel with the project file.
+    TEST_F(MainAppTest, CommercialsTableGreysDisabledRowsAndIsSaved)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        CellTable& commercials = app.project.library.commercials;
+        for (const char16_t* path : { u"/ads/one.mp3", u"/ads/twö.mp3" }) {
+            const int32_t row = commercials.add();
+            commercials.text_set_wide(row, COMMERCIAL_COMM, W(path));
+            commercials.cell(row, COMMERCIAL_FREQ) = Var(int32_t(40));
+        }
+        commercials.checked_set(1, COMMERCIAL_DIS, true);
+        app.option_tables_show();
+        app.command_states_refresh();
+        TableControl& table = app.commercials_table;
+        ASSERT_EQ(table.row_count_get(), 2);
+        EXPECT_EQ(U(table.cell_text_get_wide(1, 0)), u"/ads/twö.mp3");
+        EXPECT_EQ(table.cell_number_get(0, 1), 40);
+        EXPECT_TRUE(table.cell_enabled_is(0, 0));
+        EXPECT_FALSE(table.cell_enabled_is(1, 0));
+        EXPECT_FALSE(table.cell_enabled_is(1, 1));
+        // Checking Disable greys the row at once.
+        ASSERT_TRUE(table.cell_checked_set_notify(0, 2, true));
+        EXPECT_FALSE(table.cell_enabled_is(0, 0));
+        EXPECT_FALSE(table.cell_enabled_is(0, 1));
+        ASSERT_TRUE(table.cell_checked_set_notify(1, 2, false));
+        EXPECT_TRUE(table.cell_enabled_is(1, 0));
+
+        table.cell_number_set(1, 1, 75);
+        const std::string path = home.at("ads.qvp");
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        EXPECT_EQ(table.row_count_get(), 0);
+        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+        ASSERT_EQ(table.row_count_get(), 2);
+        EXPECT_TRUE(table.cell_checked_get(0, 2));
+        EXPECT_FALSE(table.cell_checked_get(1, 2));
+        EXPECT_EQ(table.cell_number_get(1, 1), 75);
+        EXPECT_FALSE(table.cell_enabled_is(0, 0));
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+    // A project opened from its file fills the Song Table once the file is read; a file that cannot be
+    // read leaves the table empty (the project before it closed).
+    TEST_F(MainAppTest, SongTableIsFilledFromTheOpenedProjectFile)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        app.project.library.songs.add(W(u"/m/Ärtist/One/1 first.flac"), 70);
+        app.project.library.songs.add(W(u"/m/Artist/One/2 second.flac"), 20, 30, true, 4);
+        app.project.library.songs.add(W(u"/m/Artist/Two/3 third.mp3"), SONG_NUMBER_EMPTY);
+        app.song_table_fill();
+        const std::string path = home.at("songs.qvp");
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        ASSERT_EQ(app.song_table.row_count_get(), 0);
+
+        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+        ASSERT_EQ(app.song_table.row_count_get(), 3);
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), u"/m/Ärtist/One/1 first.flac");
+        EXPECT_EQ(app.song_table.cell_number_get(0, SONG_COLUMN_RATING1), 70);
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/Artist/One/2 second.flac");
+        EXPECT_EQ(app.song_table.cell_number_get(1, SONG_COLUMN_RATING2), 30);
+        EXPECT_TRUE(app.song_table.cell_checked_get(1, SONG_COLUMN_BAD));
+        EXPECT_EQ(app.song_table.cell_number_get(1, SONG_COLUMN_PIX), 4);
+        EXPECT_EQ(app.song_table.cell_number_get(2, SONG_COLUMN_RATING1), SONG_NUMBER_EMPTY);
+        EXPECT_TRUE(app.conditions_get().songs);
+
+        const std::string damaged = home.at("damaged.qvp");
+        std::ofstream(damaged, std::ios::binary) << "not a project file at all";
+        EXPECT_NE(app.project.project_open_wide(wide_from_utf8(damaged), PROJECT_SILENT), PROJECT_OPENED);
+        EXPECT_FALSE(app.project.project_open_flag);
+        EXPECT_EQ(app.song_table.row_count_get(), 0);
+        app.project.globals_save_skipped = true;
+        app.close(0);
+    }
+
+    // The volume features use the device chosen in "Device" only while "Volume affects device:" is on.
+    TEST_F(MainAppTest, VolumeDeviceIsTheChosenOneOnlyWhileAsked)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        auto* devices = static_cast<ComboboxControl*>(app.option_controls.control_get("Device"));
+        while (devices->list_get().count_get() < 3)
+            devices->entry_add(String("Test device"), 0, String(), 0);
+        Control* used = app.option_controls.control_get("DeviceUsed");
+        const struct {
+            bool used;
+            int32_t chosen;
+            int32_t expected;
+        } cases[] = { { false, 2, 0 }, { true, 2, 2 }, { true, -1, 0 }, { true, 0, 0 } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.chosen);
+            used->value_set(Var(c.used));
+            if (c.chosen < 0)
+                static_cast<ComboboxList&>(devices->list_get()).current_forget();
+            else
+                static_cast<ComboboxList&>(devices->list_get()).current_put(c.chosen);
+            EXPECT_EQ(app.volume_device_get(), c.expected);
+        }
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+} // namespace
+
+namespace {
+
+    // A per-user option changed in one copy is saved at once, and another copy that hears the window's own
+    // message reads it again and shows it.
+    TEST_F(MainAppTest, PerUserOptionReachesTheOtherCopy)
+    {
+        MainApp first, second;
+        ASSERT_TRUE(first.main_window_open());
+        ASSERT_TRUE(second.main_window_open());
+        EXPECT_NE(first.own_message_get(), 0u);
+        EXPECT_EQ(first.own_message_get(), os::message_register(PEER_MESSAGE_NAME));
+        ASSERT_TRUE(second.project.user.show_bad);
+        first.project.user.show_bad = false; // the menu's check option flips it, then sends the command
+        first.command(1030, 0);
+        EXPECT_TRUE(first.song_table.column_hidden_get(SONG_COLUMN_BAD));
+        second.peer_message_received();
+        EXPECT_FALSE(second.project.user.show_bad);
+        EXPECT_TRUE(second.song_table.column_hidden_get(SONG_COLUMN_BAD));
+        for (MainApp* app : { &first, &second }) {
+            app->project.globals_save_skipped = true;
+            app->project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            app->close(0);
+        }
+    }
+
+} // namespace
+
+} // namespace main_app_test

@@ -1,0 +1,391 @@
+#include "app/audio/codecs/flac_file_codec.h"
+#include "app/audio/codecs/lame_encoder.h"
+#include "app/library/song_library.h"
+#include "app/playlist/playing.h"
+#include "app/playlist/playlist_generator.h"
+#include "framework/core/random.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/audio/audio_fixtures.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace playing_test {
+
+namespace {
+
+    std::vector<std::vector<std::string>> g_launched;
+
+    bool recording_runner(const std::vector<std::string>& arguments)
+    {
+        g_launched.push_back(arguments);
+        return true;
+    }
+
+    std::string file_read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Waits for a file a started program writes when it is done; false after the time (the test then fails
+    // on the missing file, it never passes on time).
+    bool file_wait(const std::string& path, int seconds)
+    {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (std::filesystem::exists(path))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    class PlayingTest : public AppTest {
+    protected:
+        void SetUp() override
+        {
+            AppTest::SetUp();
+            g_launched.clear();
+            previous = player_runner_set(&recording_runner);
+            data_folder = home.at(".local/share/Ostrevane/Tembrola");
+        }
+        void TearDown() override
+        {
+            player_runner_set(previous);
+            remote_play_sender_set(nullptr);
+            AppTest::TearDown();
+        }
+        std::string write_script(const std::string& name, const std::string& body)
+        {
+            const std::string path = home.at(name);
+            std::ofstream(path) << "#!/bin/sh\n" << body;
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            return path;
+        }
+
+        PlayerRunner previous = nullptr;
+        std::string data_folder;
+        SongLibrary library;
+        AppOptions options;
+    };
+
+} // namespace
+
+TEST_F(PlayingTest, PlaylistFilesAreWrittenByteExactly)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        const char* file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "ascii", u"/m/a.mp3\n/m/b.mp3\r", "playlist.m3u", "#EXTM3U\r\n/m/a.mp3\r\n/m/b.mp3\r\n" },
+        { "header kept", u"#EXTM3U\r\n/m/a.mp3\n\r/m/b.mp3", "playlist.m3u",
+            "#EXTM3U\r\n/m/a.mp3\r\n/m/b.mp3" },
+        { "non-ascii", u"/m/\u00e9t\u00e9.mp3\r\n/m/\u65e5\u672c.flac\r\n", "playlist.m3u8",
+            "#EXTM3U\r\n/m/\xc3\xa9t\xc3\xa9"
+            ".mp3\r\n/m/\xe6\x97\xa5\xe6\x9c\xac"
+            ".flac\r\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_launched.clear();
+        Playback playback(library, options);
+        ASSERT_TRUE(playback.play_text(W(c.text)));
+        const std::string path = data_folder + "/" + c.file;
+        EXPECT_EQ(file_read(path), c.bytes);
+        ASSERT_EQ(g_launched.size(), 1u);
+        EXPECT_EQ(g_launched[0], (std::vector<std::string> { "xdg-open", path }));
+    }
+    EXPECT_TRUE(notices_take().empty());
+}
+
+TEST_F(PlayingTest, SingleFilesGoStraightToThePlayerUnlessAlwaysM3U)
+{
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.play_text(W(u"  /m/\u00e9.mp3\r\n")));
+    ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3")));
+    options.always_m3u = true;
+    ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3")));
+    ASSERT_EQ(g_launched.size(), 3u);
+    EXPECT_EQ(g_launched[0][1],
+        "/m/\xc3\xa9"
+        ".mp3");
+    EXPECT_EQ(g_launched[1][1], "/m/a.mp3");
+    EXPECT_EQ(g_launched[2][1], data_folder + "/playlist.m3u");
+    EXPECT_EQ(file_read(data_folder + "/playlist.m3u"), "#EXTM3U\r\n/m/a.mp3");
+
+    EXPECT_FALSE(playback.play_text(W(u" \r\n\t"))); // blank: nothing, silently
+    EXPECT_EQ(g_launched.size(), 3u);
+    EXPECT_TRUE(notices_take().empty());
+}
+
+TEST_F(PlayingTest, OverriddenPlaylistPathAndWriteFailures)
+{
+    options.override_playlist = true;
+    const std::string path = home.at("lists/mine.m3u");
+    std::filesystem::create_directories(home.at("lists"));
+    options.playlist_filepath = wide_from_utf8(path);
+    EXPECT_EQ(utf8_from_wide(playlist_path_get_wide(options, true)), path + "8");
+    EXPECT_EQ(utf8_from_wide(playlist_path_get_wide(options, false)), path);
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.play_text(W(u"/m/\u00e9.mp3\r\n/m/b.mp3")));
+    EXPECT_TRUE(std::filesystem::exists(path + "8"));
+
+    options.playlist_filepath = wide_from_utf8(home.at("missing/list.m3u"));
+    EXPECT_FALSE(playback.play_text(W(u"/m/\u00e9.mp3\r\n/m/b.mp3")));
+    const std::vector<std::string> shown = notices_take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(
+        shown[0].rfind("Failed to save the playlist to \"" + home.at("missing/list.m3u8") + "\".\r\n\r\n", 0),
+        0u)
+        << shown[0];
+    EXPECT_EQ(g_launched.size(), 1u); // a failed write plays nothing
+}
+
+TEST_F(PlayingTest, ChosenPlayerGetsThePathAsOneArgumentAndNothingRuns)
+{
+    player_runner_set(nullptr); // the real spawning
+    const std::string received = home.at("received.txt");
+    options.use_player = true;
+    options.player = wide_from_utf8(write_script("fake player",
+        "printf '%s\\n' \"$#\" \"$@\" > \"" + received + ".part\"\nmv \"" + received + ".part\" \"" + received
+            + "\"\n"));
+    Playback playback(library, options);
+    const std::string hostile = "/m/it's \"$(touch " + home.at("ran")
+        + ")\"; `id` & \xc3\xa9"
+          ".mp3";
+    ASSERT_TRUE(playback.play_text(wide_from_utf8(hostile)));
+    ASSERT_TRUE(file_wait(received, 30));
+    EXPECT_EQ(file_read(received), "1\n" + hostile + "\n");
+    EXPECT_FALSE(std::filesystem::exists(home.at("ran")));
+
+    std::filesystem::remove(received);
+    ASSERT_TRUE(playback.play_text(W(u"/m/\u00e9.mp3\r\n/m/b.mp3\r\n")));
+    ASSERT_TRUE(file_wait(received, 30));
+    EXPECT_EQ(file_read(received), "1\n" + data_folder + "/playlist.m3u8\n");
+
+    options.player = wide_from_utf8(home.at("no such player"));
+    EXPECT_FALSE(playback.play_text(W(u"/m/a.mp3")));
+    const std::vector<std::string> shown = notices_take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(PLAY_FAILED_PLAYER_TEXT, 0), 0u);
+}
+
+TEST_F(PlayingTest, SongOfSeveralFilesIsHandedOverFileByFile)
+{
+    options.norepeat_custom = true;
+    options.norepeat = W(u"9");
+    library.songs.add(W(u"/m/Artist/Album/part 1.mp3;part 2.mp3"), 50);
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.song_row_play(0));
+    ASSERT_EQ(g_launched.size(), 1u);
+    EXPECT_EQ(g_launched[0][1], data_folder + "/playlist.m3u");
+    EXPECT_EQ(file_read(data_folder + "/playlist.m3u"),
+        "#EXTM3U\r\n/m/Artist/Album/part 1.mp3\r\n/m/Artist/Album/part 2.mp3\r\n");
+    EXPECT_EQ(library.songs.row(0).picks, 1);
+    EXPECT_TRUE(library.repetition.file_test(W(u"/m/artist/album/part 1.mp3")));
+}
+
+TEST_F(PlayingTest, RemotePlayingSendsTheFileContent)
+{
+    static std::vector<std::pair<std::string, std::string>> sent;
+    sent.clear();
+    remote_play_sender_set([](const char* tag, const String& payload) {
+        sent.emplace_back(tag, std::string(payload.data(), size_t(payload.length())));
+        return true;
+    });
+    options.use_remote = true;
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.play_text(W(u"/m/\u00e9.mp3")));
+    ASSERT_TRUE(playback.play_text(W(u"/m/\u00e9.mp3\r\n/m/b.mp3")));
+    ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3\r\n/m/b.mp3")));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0],
+        std::make_pair(std::string("<PLAY SINGLE W>"),
+            std::string("/m/\xc3\xa9"
+                        ".mp3")));
+    EXPECT_EQ(sent[1],
+        std::make_pair(std::string("<PLAY LIST W>"),
+            std::string("#EXTM3U\r\n/m/\xc3\xa9"
+                        ".mp3\r\n/m/b.mp3")));
+    EXPECT_EQ(
+        sent[2], std::make_pair(std::string("<PLAY LIST>"), std::string("#EXTM3U\r\n/m/a.mp3\r\n/m/b.mp3")));
+    options.running_as_server = true; // the server plays locally
+    ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3")));
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(g_launched.size(), 1u);
+}
+
+TEST_F(PlayingTest, FreshSongsLeanToTheFreshestAndTiesStayConsistent)
+{
+    std::vector<FreshPick> ties(200, FreshPick { 0, 50, 3 });
+    for (size_t i = 0; i < ties.size(); ++i)
+        ties[i].row = int32_t(i);
+    fresh_picks_sort(ties, false); // equal scores in a random order, sorted without breaking the sort
+    std::vector<int32_t> rows;
+    for (const FreshPick& pick : ties)
+        rows.push_back(pick.row);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows.front(), 0);
+    EXPECT_EQ(rows.back(), 199);
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
+
+    std::vector<FreshPick> order = { { 0, 100, 30 }, { 1, 50, 0 }, { 2, 100, 0 }, { 3, 100, 5 } };
+    fresh_picks_sort(order, false);
+    EXPECT_EQ(order[0].row, 2);
+    EXPECT_EQ(order[1].row, 3);
+    EXPECT_EQ(order[2].row, 1); // (50/20)^1.8 above (100/50)^1.8
+    EXPECT_EQ(order[3].row, 0);
+    fresh_picks_sort(order, true);
+    EXPECT_EQ(order[0].row, 0);
+
+    for (int32_t rating = 1; rating <= 100; ++rating)
+        library.songs.add(W(u"/m/" + std::u16string(1, char16_t(0x4e00 + rating)) + u".mp3"), rating);
+    options.prevent_repetition = false;
+    options.play_increments_picks = false;
+    options.play_affects_repetition = false;
+    Playback playback(library, options);
+    const uint64_t saved = random_state_set(99);
+    for (int i = 0; i < 200; ++i) {
+        const int32_t row = playback.fresh_song_play();
+        EXPECT_TRUE(row == 99 || row == 98) << row; // ratings 100 and 99 lead the sorted list
+    }
+    random_state_set(saved);
+}
+
+TEST_F(PlayingTest, UnratedAndZeroRatedSongs)
+{
+    options.prevent_repetition = false;
+    library.songs.add(W(u"/m/a.mp3"), 40, SONG_NUMBER_EMPTY);
+    library.songs.add(W(u"/m/b.mp3"), 0, 30);
+    Playback playback(library, options);
+    EXPECT_EQ(playback.unrated_song_play(), -1); // one-rating layout: Rating2 does not count
+    EXPECT_EQ(notices_take(), std::vector<std::string> { "Congratulations, all songs are rated." });
+    EXPECT_EQ(playback.zero_rated_song_play(), 1);
+    options.one_rating = false;
+    EXPECT_EQ(playback.unrated_song_play(), 0);
+    options.party = true;
+    EXPECT_EQ(playback.zero_rated_song_play(), -1);
+    EXPECT_EQ(notices_take(), std::vector<std::string> { "There are no songs with a zero rating." });
+    library.songs.clear();
+    EXPECT_EQ(playback.unrated_song_play(), -1);
+    EXPECT_TRUE(notices_take().empty());
+}
+
+TEST_F(PlayingTest, AlbumsSelectionsAndThePlaylistBox)
+{
+    library.songs.add(W(u"/m/abba/gold (1992)/10 - Ten.mp3"));
+    library.songs.add(W(u"/m/abba/gold (1992)/2 - Two.mp3"));
+    library.songs.add(W(u"/m/abba/arrival/x.mp3"));
+    library.songs.add(W(u"/m/Queen/Jazz/y.mp3"));
+    Playback playback(library, options);
+    std::vector<std::u16string> names;
+    for (const String& artist : playback.artists_get())
+        names.push_back(U(artist));
+    EXPECT_EQ(names, (std::vector<std::u16string> { u"Abba", u"Queen" }));
+    names.clear();
+    for (const String& album : playback.albums_get(W(u"Abba")))
+        names.push_back(U(album));
+    EXPECT_EQ(names, (std::vector<std::u16string> { u"Arrival", u"Gold (1992)" }));
+    ASSERT_TRUE(playback.album_play(W(u"Abba"), W(u"Gold (1992)")));
+    EXPECT_EQ(file_read(data_folder + "/playlist.m3u"),
+        "#EXTM3U\r\n/m/abba/gold (1992)/2 - Two.mp3\r\n/m/abba/gold (1992)/10 - Ten.mp3\r\n");
+    EXPECT_EQ(library.songs.row(0).picks, 1);
+
+    library.playlist_box = W(u"/old.mp3");
+    playback.selection_to_playlist({ 3, 2 });
+    EXPECT_EQ(U(library.playlist_box), u"/old.mp3\r\n/m/Queen/Jazz/y.mp3\r\n/m/abba/arrival/x.mp3");
+    EXPECT_TRUE(playback.playlist_line_rating_zero(W(u"  /M/QUEEN/jazz/Y.mp3 ")));
+    EXPECT_EQ(library.songs.row(3).rating1, 0);
+    EXPECT_EQ(library.songs.row(3).rating2, 0);
+    EXPECT_FALSE(playback.playlist_line_rating_zero(W(u"/none.mp3")));
+    EXPECT_EQ(notices_take(), std::vector<std::string> { "Song not found." });
+
+    EXPECT_FALSE(playback.selection_play({}));
+    EXPECT_EQ(notices_take().size(), 1u);
+    EXPECT_FALSE(playback.selection_play({ 3 })); // the file does not exist
+    EXPECT_EQ(
+        notices_take(), std::vector<std::string> { "The song \"/m/Queen/Jazz/y.mp3\" does not exist." });
+    // A window installs its own report (with an answer that explores the folder): it gets the path.
+    std::vector<std::u16string> reported;
+    playback.missing_song_report = [&](const String& path) { reported.push_back(U(path)); };
+    EXPECT_FALSE(playback.selection_play({ 3 }));
+    EXPECT_EQ(reported, std::vector<std::u16string> { u"/m/Queen/Jazz/y.mp3" });
+    EXPECT_TRUE(notices_take().empty());
+}
+
+// A real player reads what we write: short WAV, FLAC and MP3 files with names outside ASCII, a generated
+// playlist of them, and mpv playing every entry of the M3U8 to its end.
+TEST_F(PlayingTest, RealPlayerPlaysEveryEntryOfTheWrittenPlaylist)
+{
+    using namespace audio_test;
+    if (std::system("command -v mpv > /dev/null") != 0)
+        GTEST_FAIL() << "mpv is not installed (tools/packages.txt lists it)";
+    player_runner_set(nullptr);
+    const std::string music = home.at("Music/Bj\xc3\xb6"
+                                      "rk/D\xc3\xa9"
+                                      "but (1993)");
+    std::filesystem::create_directories(music);
+    const Bytes pcm = sine_pcm16(8820, 2, 44100);
+    const std::string wav = music
+        + "/01 - \xc3\x89t\xc3\xa9"
+          ".wav";
+    file_put(wav, wav_file(pcm, 2, 44100, 16));
+    FlacFileCodec flac;
+    BytesReader reader(pcm, 4096);
+    WaveFormat format;
+    const std::string flac_path = music
+        + "/02 - \xe6\x97\xa5\xe6\x9c\xac"
+          ".flac";
+    ASSERT_TRUE(flac.flac_encode(reader, wide_from_utf8(flac_path), format, 8820));
+    LameEncoder lame;
+    String mp3 = wide_from_utf8(music
+        + "/03 - \xd0\x9c\xd0\xb8\xd1\x80"
+          ".mp3");
+    ASSERT_EQ(lame.file_encode(wide_from_utf8(wav), mp3), LAME_OK);
+
+    for (const std::string& path : { wav, flac_path, utf8_from_wide(mp3) })
+        library.songs.add(wide_from_utf8(path), 50);
+    options.prevent_repetition = false;
+    const uint64_t saved = random_state_set(7);
+    GenerateResult generated;
+    while (generated.text.is_empty() || wide_view(generated.text).find(u".flac") == std::u16string_view::npos
+        || wide_view(generated.text).find(u".wav") == std::u16string_view::npos
+        || wide_view(generated.text).find(u".mp3") == std::u16string_view::npos)
+        generated = playlist_generate(library, options, {}, 6);
+    random_state_set(saved);
+
+    const std::string done = home.at("mpv.exit");
+    const std::string log = home.at("mpv.log");
+    options.use_player = true;
+    options.player = wide_from_utf8(write_script("player",
+        "mpv --no-config --ao=null --ao-null-untimed --vo=null --msg-level=all=info --playlist=\"$1\" > \""
+            + log + "\" 2>&1\necho $? > \"" + done + ".part\"\nmv \"" + done + ".part\" \"" + done + "\"\n"));
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.play_text(generated.text));
+    EXPECT_EQ(utf8_from_wide(playback.last_playlist_path()), data_folder + "/playlist.m3u8");
+    ASSERT_TRUE(file_wait(done, 120)) << file_read(log);
+    const std::string output = file_read(log);
+    EXPECT_EQ(file_read(done), "0\n") << output;
+    size_t entries = 0;
+    std::u16string_view rest = wide_view(generated.text);
+    while (!rest.empty()) {
+        const size_t end = rest.find(u"\r\n");
+        const std::string path = utf8_from_wide(wide_string(rest.substr(0, end)));
+        rest.remove_prefix(end + 2);
+        ++entries;
+        EXPECT_NE(output.find("Playing: " + path), std::string::npos) << path << "\n" << output;
+    }
+    EXPECT_EQ(entries, 6u);
+    EXPECT_EQ(output.find("Errors when loading file"), std::string::npos) << output;
+    EXPECT_NE(output.find("Exiting... (End of file)"), std::string::npos) << output;
+}
+
+} // namespace playing_test

@@ -1,0 +1,198 @@
+// Rename/Move Folder from the main window on the X server: its command opens the window on the focus song's
+// folder, a change of the new-folder field throws away an earlier preview, "Preview Changes" (clicked)
+// describes the move, OK (clicked) moves the folder on the drive and the Song Table follows. A picture
+// of the window with its preview is kept as a PNG beside TEMBROLA_SCREENSHOT when that names one. The Copy
+// Songs window opens over the main window with its songs sorted.
+
+#include "app/main_window/main_app.h"
+#include "app/tools/copy_songs_window.h"
+#include "app/tools/folder_rename_window.h"
+#include "tests/app/message_answers.h"
+#include "tests/app/x11_app_fixture.h"
+#include "tests/controls/x11_window_png.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace x11_file_tools_test {
+
+namespace {
+
+    struct Seen {
+        bool shown = false;
+        std::u16string old_folder;
+        bool reset_after_change = false;
+        std::u16string preview;
+        std::vector<std::string> messages;
+    };
+    Seen g_seen;
+
+    class X11FileToolsTest : public X11AppTest {
+    protected:
+        void SetUp() override
+        {
+            X11AppTest::SetUp();
+            g_seen = Seen {};
+            message_answers::answer_first(g_seen.messages);
+        }
+        void TearDown() override
+        {
+            FolderRenameWindow::shown_hook_set(nullptr);
+            message_answers::stop();
+            X11AppTest::TearDown();
+        }
+    };
+
+    String box_text(EditboxControl* box)
+    {
+        String text;
+        box->text_wide_get(text);
+        return text;
+    }
+
+    // The steps inside the window; false at the first that does not come about.
+    bool window_steps(FolderRenameWindow& window)
+    {
+        const os::WindowHandle handle = window.handle_get();
+        g_seen.old_folder = U(box_text(window.old_field));
+        auto new_folder_set = [&](const char16_t* suffix) {
+            window.new_field->text_set_wide_notify(W(g_seen.old_folder + suffix), false);
+        };
+        // A button is there to click once the server shows it painted (its face, border and caption).
+        auto shown_on_screen = [&](Control& control) {
+            return x11_dialog::await(
+                handle,
+                [&] {
+                    const x11_dialog::ScreenImage image
+                        = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
+                    return image.width() > 0 && image.colours_in(image.rect) > 2;
+                },
+                20000);
+        };
+        auto preview_clicked = [&] {
+            return shown_on_screen(*window.preview_button)
+                && x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.preview_button))
+                && x11_dialog::await(
+                    handle, [&] { return box_text(window.preview_box).length_wide() > 0; }, 20000);
+        };
+        if (!x11_dialog::await(
+                handle, [&] { return os::window_is_visible(handle); }, 20000))
+            return false;
+        x11_dialog::await(
+            handle, [] { return false; }, 500); // the server shows the painted window
+        new_folder_set(u"x");
+        if (!preview_clicked())
+            return false;
+        // A change of the new folder voids the preview.
+        new_folder_set(u"xy");
+        g_seen.reset_after_change
+            = box_text(window.preview_box).length_wide() == 0 && window.plan_get().changes.empty();
+        if (!preview_clicked())
+            return false;
+        g_seen.preview = U(box_text(window.preview_box));
+        x11_dialog::await(
+            handle, [] { return false; }, 500);
+        if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::window_png_write(handle, std::string(shot) + ".folder-rename.png");
+        return shown_on_screen(*window.ok_button)
+            && x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.ok_button));
+    }
+
+    void on_window_shown(FolderRenameWindow& window)
+    {
+        g_seen.shown = true;
+        if (!window_steps(window)) {
+            ADD_FAILURE() << "a step in the window did not come about";
+            window.command_post(COMMAND_CANCEL, 0);
+        }
+    }
+
+    TEST_F(X11FileToolsTest, RenameMoveFolderMovesTheFocusSongsFolderAndTheTableFollows)
+    {
+        namespace fs = std::filesystem;
+        const std::string music = home.at("Music");
+        fs::create_directories(music);
+        std::ofstream(music + "/a.mp3") << "song";
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return app.project.project_open_flag; }, 20000));
+        app.project.library.songs.add(wide_from_utf8(music + "/a.mp3"), 50);
+        app.project.library.songs.add(wide_from_utf8(home.at("Musical/b.mp3")), 50);
+        app.song_table_fill();
+        app.command_states_refresh();
+        os::window_position_set(handle, os::HWND_TOP, 20, 20, 900, 600, 0);
+        app.activate();
+        app.drawer.folder_set(TAB_SONGS);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        ASSERT_TRUE(x11_dialog::await(
+            handle,
+            [&] {
+                return app.drawer.current_get() == TAB_SONGS
+                    && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
+            },
+            20000));
+        FolderRenameWindow::shown_hook_set(on_window_shown);
+        // The menu command (F7) as the main window receives it: posted, so no other window's keyboard focus
+        // can take it.
+        app.command_post(1045, 0);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return fs::exists(music + "xy/a.mp3"); }, 20000));
+        EXPECT_TRUE(g_seen.shown);
+        EXPECT_EQ(g_seen.old_folder, U(wide_from_utf8(music)));
+        EXPECT_TRUE(g_seen.reset_after_change);
+        EXPECT_EQ(g_seen.preview.find(u"EXTERNAL CHANGES:\nThe folder \"" + U(wide_from_utf8(music))
+                      + u"\" will be renamed/moved to \"" + U(wide_from_utf8(music + "xy")) + u"\""),
+            0u);
+        EXPECT_EQ(g_seen.messages, (std::vector<std::string> { "Success!" }));
+        EXPECT_FALSE(fs::exists(music));
+        ASSERT_TRUE(x11_dialog::await(
+            handle,
+            [&] {
+                return U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE))
+                    == U(wide_from_utf8(music + "xy/a.mp3"));
+            },
+            20000));
+        // "Musical" is another folder, whatever its name begins with.
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)),
+            U(wide_from_utf8(home.at("Musical/b.mp3"))));
+        main_window_close(app);
+    }
+
+    TEST_F(X11FileToolsTest, CopySongsWindowOpensWithItsSongsSorted)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return app.project.project_open_flag; }, 20000));
+        app.activate();
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        CopySongsWindow window;
+        window.paths = { W(u"/m/c.mp3"), W(u"/m/A.mp3"), W(u"/m/b.mp3") };
+        window.options_set(CopySongsOptions {}, W(u"/tmp/target"));
+        ASSERT_TRUE(window.open(&app));
+        std::vector<std::u16string> order;
+        for (const String& path : window.paths)
+            order.push_back(U(path));
+        EXPECT_EQ(order, (std::vector<std::u16string> { u"/m/A.mp3", u"/m/b.mp3", u"/m/c.mp3" }));
+        static bool shown_visible = false;
+        shown_visible = false;
+        CopySongsWindow::shown_hook_set([](CopySongsWindow& shown) {
+            shown_visible = x11_dialog::await(
+                shown.handle_get(), [&] { return os::window_is_visible(shown.handle_get()); }, 20000);
+            shown.command_post(COMMAND_CANCEL, 0);
+        });
+        EXPECT_EQ(window.run(), DIALOG_RESULT_CANCEL);
+        CopySongsWindow::shown_hook_set(nullptr);
+        EXPECT_TRUE(shown_visible);
+        EXPECT_EQ(U(window.target_get()), u"/tmp/target");
+        main_window_close(app);
+    }
+
+} // namespace
+
+} // namespace x11_file_tools_test

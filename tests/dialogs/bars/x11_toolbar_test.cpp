@@ -1,0 +1,206 @@
+// The toolbar on an X server of its own at 96 and 144 dpi (Xft.dpi): its items, pictures and labels
+// grow with the screen's resolution, read back from the screen's pixels, and a click on an item still
+// reaches the owner.
+
+#include "framework/controls/scrollbar.h"
+#include "framework/dialogs/bars/toolbar_window.h"
+#include "framework/drawing/command_image.h"
+#include "framework/drawing/dib_bitmap.h"
+#include "framework/drawing/glyph_table.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/interface_settings.h"
+#include "framework/os/drawing/gdi.h"
+#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_window_png.h"
+#include "tests/os/x11_private_server.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace x11_toolbar_test {
+
+namespace {
+
+    using x11_dialog::await;
+
+    // The picture's red on the screen (0x00RRGGBB), allowing for the smoothing of a scaled picture.
+    bool is_picture_red(uint32_t pixel)
+    {
+        return ((pixel >> 16) & 0xFF) >= 0xF0 && ((pixel >> 8) & 0xFF) <= 0x10 && (pixel & 0xFF) <= 0x10;
+    }
+
+    std::shared_ptr<CommandImage> red_picture()
+    {
+        DibBitmap bitmap;
+        EXPECT_TRUE(bitmap.create(16, 16, 24));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                EXPECT_TRUE(bitmap.pixel_set(x, y, 0x0000FF)); // 0x00BBGGRR
+        auto image = std::make_shared<CommandImage>();
+        image->bitmap_set(bitmap);
+        return image;
+    }
+
+    bool is_dark(uint32_t pixel)
+    {
+        return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 110;
+    }
+
+    // The number of rows of the part holding at least one pixel that passes the test.
+    template <typename Test> int32_t rows_with(const x11_dialog::ScreenImage& image, os::Rect part, Test test)
+    {
+        int32_t rows = 0;
+        for (int32_t y = std::max(part.top, image.rect.top); y < std::min(part.bottom, image.rect.bottom);
+             ++y)
+            for (int32_t x = std::max(part.left, image.rect.left); x < std::min(part.right, image.rect.right);
+                 ++x)
+                if (test(image.at(x, y))) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    }
+
+    // The toolbar's owner, which hears the toolbar's commands.
+    class OwnerWindow : public Window {
+    public:
+        std::vector<int32_t> commands;
+        bool command(int32_t id, os::LParam argument) override
+        {
+            commands.push_back(id);
+            return Window::command(id, argument);
+        }
+    };
+
+    // The window layer on a private Xvfb whose Xft.dpi is the test's parameter; DISPLAY names that
+    // server while the test runs.
+    class X11ToolbarTest : public X11DialogTest, public ::testing::WithParamInterface<int> {
+    protected:
+        void SetUp() override
+        {
+            if (m_server.name().empty())
+                GTEST_SKIP() << "no Xvfb to start";
+            ASSERT_TRUE(x11_dialog::display_resources_set(
+                m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
+            if (const char* display_name = std::getenv("DISPLAY"))
+                m_display_before = display_name;
+            setenv("DISPLAY", m_server.name().c_str(), 1);
+            X11DialogTest::SetUp();
+        }
+        void TearDown() override
+        {
+            if (m_server.name().empty())
+                return;
+            if (toolbar.has_handle())
+                toolbar.handle_destroy();
+            if (owner.has_handle())
+                owner.handle_destroy();
+            X11DialogTest::TearDown();
+            if (m_display_before)
+                setenv("DISPLAY", m_display_before->c_str(), 1);
+            os::screen_dpi_set(96);
+        }
+
+        x11_test::PrivateServer m_server;
+        std::optional<std::string> m_display_before;
+        OwnerWindow owner;
+        ToolbarWindow toolbar;
+    };
+
+    TEST_P(X11ToolbarTest, ItemsPicturesAndLabelsGrowWithTheScreensResolution)
+    {
+        const int dpi = GetParam();
+        ASSERT_EQ(os::screen_dpi_get(), dpi) << getenv("DISPLAY") << " server " << m_server.name();
+        const double em = em_pixels_exact_get(1.0, nullptr); // the control font's size in pixels
+        Toolbar& bar = toolbar.toolbar();
+        for (const char* caption : { "Play", "Stop", "Help" })
+            ASSERT_NE(bar.button_add(red_picture(), 2001 + int32_t(bar.item_count()), 0, caption, caption, 0),
+                nullptr);
+        bar.checkbox_add("Shuffle", 2010, "Shuffle", "Shuffle", 0);
+        ASSERT_NE(bar.button_add_glyph(GLYPH_ARROW_RIGHT, 2011, 0, "Next", "Next", 0), nullptr);
+        bar.slider_add(12.0, "Volume", "Volume", 0);
+        bar.appearance_set(1);
+        ASSERT_TRUE(plain_window_create(owner, u"Toolbar owner", { 40, 40 }, { 900, 300 }));
+        ASSERT_TRUE(toolbar.attach(&owner, 0));
+        ASSERT_GT(toolbar.place(owner.client_size_get().width), 0);
+        const os::WindowHandle handle = toolbar.handle_get();
+
+        // Labelled items are 2.1 control-font sizes times 1.25 high (the default "ToolbarHeight").
+        EXPECT_NEAR(bar.item_height(), 2.625 * em + 2, 1.0);
+        const ToolItem& play = *bar.item_at(0);
+        const Rect r = play.rect;
+        const os::Rect on_screen = x11_dialog::screen_rect_of(handle, r);
+        auto red_rows = [&](const x11_dialog::ScreenImage& image) {
+            return rows_with(image, image.rect, is_picture_red);
+        };
+        x11_dialog::ScreenImage image;
+        ASSERT_TRUE(await(
+            handle,
+            [&] {
+                image = x11_dialog::screen_read(on_screen);
+                return image.width() > 0 && red_rows(image) > 0;
+            },
+            20000))
+            << "the picture is not drawn";
+
+        // The picture fills the upper three quarters of the button: well over a control-font size.
+        const int32_t picture = red_rows(image);
+        EXPECT_GE(picture, int32_t(1.5 * em)) << "picture " << picture << " px, control font " << em << " px";
+        // The label below it is written in letters of a readable size ("Play": from the top of the P and
+        // l to the foot of the y, about nine tenths of the font's height).
+        int32_t picture_bottom = on_screen.top;
+        for (int32_t y = on_screen.top; y < on_screen.bottom; ++y)
+            for (int32_t x = on_screen.left; x < on_screen.right; ++x)
+                if (is_picture_red(image.at(x, y)))
+                    picture_bottom = y + 1;
+        const os::Rect label { on_screen.left, picture_bottom, on_screen.right, on_screen.bottom };
+        const int32_t letters = rows_with(image, label, is_dark);
+        EXPECT_GE(letters, int32_t(0.45 * em))
+            << "label letters " << letters << " px, control font " << em << " px";
+        EXPECT_LE(letters, int32_t(std::ceil(em)));
+        // In points the label keeps its size whatever the resolution.
+        EXPECT_GE(letters * 72.0 / dpi, 0.45 * control_font_size_get());
+
+        // The check box stands inside the toolbar, beside the buttons.
+        const ToolItem& shuffle = *bar.item_at(3);
+        EXPECT_GT(shuffle.rect.left, bar.item_at(2)->rect.right);
+        EXPECT_LE(shuffle.rect.bottom, bar.toolbar_height());
+
+        // The glyph button shows its arrow in the text colour (dark) in the picture's place; the slider
+        // lies along the toolbar.
+        const ToolItem& next = *bar.item_at(4);
+        const os::Rect next_on_screen = x11_dialog::screen_rect_of(handle, next.rect);
+        const x11_dialog::ScreenImage next_image = x11_dialog::screen_read(next_on_screen);
+        const os::Rect next_picture { next_on_screen.left, next_on_screen.top, next_on_screen.right,
+            next_on_screen.top + (next_on_screen.bottom - next_on_screen.top) * 3 / 4 };
+        EXPECT_GE(rows_with(next_image, next_picture, is_dark), int32_t(0.5 * em)) << "the glyph is drawn";
+        const Rect volume = bar.item_at(5)->rect;
+        EXPECT_GT(volume.width(), 3 * volume.height());
+        EXPECT_FALSE(static_cast<ScrollbarControl*>(bar.item_at(5)->control.get())->vertical_is());
+
+        os::window_update(handle);
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::window_png_write(
+                handle, std::string(shot) + ".toolbar-" + std::to_string(dpi) + "dpi.png");
+
+        // A click on Stop reaches the owner as its command.
+        const Rect stop = bar.item_at(1)->rect;
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (stop.left + stop.right) / 2, (stop.top + stop.bottom) / 2 })));
+        EXPECT_TRUE(await(
+            handle, [&] { return std::count(owner.commands.begin(), owner.commands.end(), 2002) == 1; },
+            20000));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Dpi, X11ToolbarTest, ::testing::Values(96, 144),
+        [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "dpi"; });
+
+} // namespace
+
+} // namespace x11_toolbar_test

@@ -273,9 +273,27 @@ String yrf_print_format(const String& format, const char* number)
     return out;
 }
 
-bool yrf_print_area_get(const YRFPrintSettings& settings, const Rect& printable, const Size& paper,
+void yrf_print_settings_bound(YRFPrintSettings& settings)
+{
+    const YRFPrintSettings defaults;
+    auto bound = [](double& value, double fallback, double low, double high) {
+        value = std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+    };
+    bound(settings.font_size, defaults.font_size, FONT_SIZE_MIN, FONT_SIZE_MAX);
+    bound(settings.margin_left, defaults.margin_left, 0, YRF_PRINT_MARGIN_MAX);
+    bound(settings.margin_right, defaults.margin_right, 0, YRF_PRINT_MARGIN_MAX);
+    bound(settings.margin_top, defaults.margin_top, 0, YRF_PRINT_MARGIN_MAX);
+    bound(settings.margin_bottom, defaults.margin_bottom, 0, YRF_PRINT_MARGIN_MAX);
+    if (settings.numbering_position < 0 || settings.numbering_position > 6)
+        settings.numbering_position = defaults.numbering_position;
+}
+
+bool yrf_print_area_get(const YRFPrintSettings& given, const Rect& printable, const Size& paper,
     int32_t dpi_x, int32_t dpi_y, YRFPrintArea& out)
 {
+    // The settings may come from a side file: they are held to what the sums below can take.
+    YRFPrintSettings settings = given;
+    yrf_print_settings_bound(settings);
     out = YRFPrintArea();
     Rect& area = out.area;
     area.left = std::max(printable.left, int32_t(dpi_x * settings.margin_left));
@@ -361,9 +379,11 @@ std::vector<int32_t> yrf_topic_paginate(
     return pages;
 }
 
-bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings, PrintJobBase& job,
+bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& given, PrintJobBase& job,
     const std::function<bool(int32_t topic)>& selected, const YRFPrintProgress& progress)
 {
+    YRFPrintSettings settings = given;
+    yrf_print_settings_bound(settings);
     const int32_t topic_count = document.topic_count();
     if (topic_count == 0)
         return false;

@@ -28,6 +28,13 @@ struct YRFPrintSettings {
 // Renews the progress window's status line and fraction; false when the user aborted.
 using YRFPrintProgress = std::function<bool(const String& status, double fraction)>;
 
+// The largest margin kept (inches).
+inline constexpr double YRF_PRINT_MARGIN_MAX = 100.0;
+// Keeps the settings to values printing can use, whatever a side file gave: a font size within
+// 2..200 points, margins within 0..YRF_PRINT_MARGIN_MAX inches, a numbering position of 0..6; a number
+// that is not finite, or a position outside its range, takes its default.
+void yrf_print_settings_bound(YRFPrintSettings& settings);
+
 // Where the pages' text and numbers go, in device pixels in page coordinates.
 struct YRFPrintArea {
     Rect area; // the text, below or above the page-number band

@@ -231,6 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string folder = fuzz_home_at("entries");
     const std::string path = folder + "/fuzz entry.desktop";
     std::remove(path.c_str());
+    String path_wide;
+    path_wide.assign_widened_cstr(path.c_str());
 
     if (data[0] & 1) {
         // An "Open With" entry: name, program, arguments before, file prefix, arguments after, types.
@@ -247,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type.push_back(char(c));
             types.push_back(type);
         }
-        const bool written = open_with_entry_create(String(path.c_str()), string_of(fields[0]),
+        const bool written = open_with_entry_create(path_wide, string_of(fields[0]),
             string_of(fields[1]), before_strings, string_of(fields[3]), after_strings, types);
         if (!written) {
             if (std::ifstream(path).good())

@@ -72,6 +72,13 @@ void field_put(TagLib::Tag& tag, int field, const TagLib::String& value)
     }
 }
 
+// A property as TagLib gives it, or 0 when that is negative: TagLib's sums over a damaged header can run
+// past an int (a stream info of 68 thousand million samples at 8,191 Hz gave a length of -2147483 s).
+int32_t known(int value)
+{
+    return value < 0 ? 0 : value;
+}
+
 } // namespace
 
 SongTagFile::SongTagFile()
@@ -287,7 +294,7 @@ void SongTagFile::track_set(uint32_t track)
 int32_t SongTagFile::length_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->lengthInSeconds() : 0;
+    return properties ? known(properties->lengthInSeconds()) : 0;
 }
 
 String SongTagFile::length_text_get() const
@@ -299,19 +306,19 @@ String SongTagFile::length_text_get() const
 int32_t SongTagFile::bitrate_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->bitrate() : 0;
+    return properties ? known(properties->bitrate()) : 0;
 }
 
 int32_t SongTagFile::sample_rate_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->sampleRate() : 0;
+    return properties ? known(properties->sampleRate()) : 0;
 }
 
 int32_t SongTagFile::channels_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->channels() : 0;
+    return properties ? known(properties->channels()) : 0;
 }
 
 bool SongTagFile::save()
@@ -320,9 +327,24 @@ bool SongTagFile::save()
         return false;
     if (!m_changed)
         return true;
-    if (!d->file.save())
+    if (!d->file.save() || !saved_fields_read_back())
         return false;
     m_changed = false;
+    return true;
+}
+
+bool SongTagFile::saved_fields_read_back() const
+{
+    // A damaged file (a RIFF header that names no WAVE form, say) can take a save that its next reading
+    // does not find: the save counts only when the file, read afresh, gives back every field.
+    const TagLib::Tag* written = d->tag();
+    const TagLib::FileRef again(d->file.file()->name(), false);
+    const TagLib::Tag* read = again.isNull() ? nullptr : again.tag();
+    if (!written || !read || written->year() != read->year() || written->track() != read->track())
+        return false;
+    for (int field = 0; field < 5; ++field)
+        if (field_of(*written, field) != field_of(*read, field))
+            return false;
     return true;
 }
 

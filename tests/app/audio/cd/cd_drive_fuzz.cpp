@@ -62,7 +62,8 @@ public:
     bool toc_read(CDROM_TOC& toc) override
     {
         std::memset(&toc, 0, sizeof toc);
-        std::memcpy(&toc, g_input.data(), std::min(g_input.size(), sizeof toc));
+        if (!g_input.empty())
+            std::memcpy(&toc, g_input.data(), std::min(g_input.size(), sizeof toc));
         return true;
     }
     bool eject() override { return true; }

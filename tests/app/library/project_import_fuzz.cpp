@@ -4,9 +4,7 @@
 // what happened: 0 adds nothing, and rows added start at first_new.
 #include "app/library/song_imports.h"
 #include "app/library/song_table.h"
-#include "framework/os/window/message_registry.h"
-#include "framework/persistence/user_notice.h"
-#include "tests/support/fuzz_home.h"
+#include "tests/app/library/library_fuzz_home.h"
 #include "tests/support/fuzz_record_script.h"
 
 #include <cstddef>
@@ -16,11 +14,6 @@
 #include <string>
 
 namespace {
-
-int32_t notice_ignore(const String&, const String&, UserNoticeKind, void*)
-{
-    return NOTICE_ANSWER_OK;
-}
 
 std::string text_of(const String& s)
 {
@@ -40,13 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
-    static const bool ready = [] {
-        fuzz_home();
-        os::message_registry_path_set(fuzz_home_at("messages"));
-        user_notice_hook_set(notice_ignore, nullptr);
-        return true;
-    }();
-    (void)ready;
+    library_fuzz_start();
     const std::string path = fuzz_home_at("other.qvp");
     if (!fuzz_record::record_file_write(path, data, size))
         return 0;

@@ -7,10 +7,7 @@
 // it must be kept: saved and opened again, then saved and opened once more, the two opened projects
 // hold the same.
 #include "app/library/tembrola_project.h"
-#include "framework/os/window/message_registry.h"
-#include "framework/persistence/user_notice.h"
-#include "framework/platform/product_identity.h"
-#include "tests/support/fuzz_home.h"
+#include "tests/app/library/library_fuzz_home.h"
 #include "tests/support/fuzz_record_script.h"
 
 #include <cstddef>
@@ -20,11 +17,6 @@
 #include <string>
 
 namespace {
-
-int32_t notice_ignore(const String&, const String&, UserNoticeKind, void*)
-{
-    return NOTICE_ANSWER_OK;
-}
 
 // What a project holds, as one text.
 std::string state_of(TembrolaProject& app)
@@ -52,19 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
-    static const bool ready = [] {
-        fuzz_home();
-        ProductIdentity& identity = product_identity();
-        identity.version = "24.0";
-        identity.product_name = "Tembrola";
-        identity.product_name_wide = u"Tembrola";
-        static const std::string backups = fuzz_home_at("backups");
-        identity.project_backups_folder = backups.c_str();
-        os::message_registry_path_set(fuzz_home_at("messages"));
-        user_notice_hook_set(notice_ignore, nullptr);
-        return true;
-    }();
-    (void)ready;
+    library_fuzz_start();
     const std::string given = fuzz_home_at("given.qvp");
     const std::string first = fuzz_home_at("first.qvp");
     const std::string second = fuzz_home_at("second.qvp");

@@ -5,10 +5,7 @@
 // Whatever the file holds, it loads without a crash; and what a load made of it must be kept: written
 // and loaded again, then written once more, the two written files are the same.
 #include "app/library/tembrola_project.h"
-#include "framework/os/window/message_registry.h"
-#include "framework/persistence/user_notice.h"
-#include "framework/platform/product_identity.h"
-#include "tests/support/fuzz_home.h"
+#include "tests/app/library/library_fuzz_home.h"
 #include "tests/support/fuzz_record_script.h"
 
 #include <cstddef>
@@ -19,11 +16,6 @@
 #include <string>
 
 namespace {
-
-int32_t notice_ignore(const String&, const String&, UserNoticeKind, void*)
-{
-    return NOTICE_ANSWER_OK;
-}
 
 std::string file_read(const std::string& path)
 {
@@ -37,17 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
-    static const bool ready = [] {
-        fuzz_home();
-        ProductIdentity& identity = product_identity();
-        identity.version = "24.0";
-        identity.product_name = "Tembrola";
-        identity.product_name_wide = u"Tembrola";
-        os::message_registry_path_set(fuzz_home_at("messages"));
-        user_notice_hook_set(notice_ignore, nullptr);
-        return true;
-    }();
-    (void)ready;
+    library_fuzz_start();
     std::string path;
     {
         TembrolaProject app;

@@ -4,6 +4,8 @@
 #include "framework/os/utf.h"
 #include "framework/platform/path.h"
 
+#include <optional>
+#include <string>
 #include <taglib/fileref.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/tag.h>
@@ -11,6 +13,18 @@
 
 struct SongTagFile::Private {
     TagLib::FileRef file;
+    // What the setters asked for since the file was opened or last saved: a save counts only when the
+    // file, read afresh, gives these back.
+    std::optional<TagLib::String> texts[5];
+    std::optional<unsigned int> year, track;
+
+    void asked_clear()
+    {
+        for (std::optional<TagLib::String>& text : texts)
+            text.reset();
+        year.reset();
+        track.reset();
+    }
 
     TagLib::Tag* tag() const { return file.isNull() ? nullptr : file.tag(); }
     TagLib::AudioProperties* properties() const { return file.isNull() ? nullptr : file.audioProperties(); }
@@ -114,6 +128,7 @@ bool SongTagFile::open_wide(const String& path)
 void SongTagFile::close()
 {
     d->file = TagLib::FileRef();
+    d->asked_clear();
     m_changed = false;
 }
 
@@ -143,6 +158,7 @@ void SongTagFile::value_set(Field field, const void* value)
     if (field_of(*tag, int(field)) == text)
         return;
     field_put(*tag, int(field), text);
+    d->texts[int(field)] = text;
     m_changed = true;
 }
 
@@ -279,6 +295,7 @@ void SongTagFile::year_set(uint32_t year)
     if (!tag || tag->year() == year)
         return;
     tag->setYear(year);
+    d->year = year;
     m_changed = true;
 }
 
@@ -288,6 +305,7 @@ void SongTagFile::track_set(uint32_t track)
     if (!tag || tag->track() == track)
         return;
     tag->setTrack(track);
+    d->track = track;
     m_changed = true;
 }
 
@@ -327,23 +345,29 @@ bool SongTagFile::save()
         return false;
     if (!m_changed)
         return true;
-    if (!d->file.save() || !saved_fields_read_back())
+    if (!d->file.save())
         return false;
+    // A damaged file (a RIFF header that names no WAVE form, tags in odd places) can take a save that
+    // its next reading does not find, or where it finds other tags first: the file is read afresh,
+    // after its handle is closed so that everything written has reached it, and the save counts only
+    // when it gives back what was asked for. The object then holds what the file holds.
+    const std::string name = d->file.file()->name();
+    d->file = TagLib::FileRef();
+    d->file = TagLib::FileRef(name.c_str(), true, TagLib::AudioProperties::Accurate);
+    if (!saved_fields_read_back())
+        return false;
+    d->asked_clear();
     m_changed = false;
     return true;
 }
 
 bool SongTagFile::saved_fields_read_back() const
 {
-    // A damaged file (a RIFF header that names no WAVE form, say) can take a save that its next reading
-    // does not find: the save counts only when the file, read afresh, gives back every field.
-    const TagLib::Tag* written = d->tag();
-    const TagLib::FileRef again(d->file.file()->name(), false);
-    const TagLib::Tag* read = again.isNull() ? nullptr : again.tag();
-    if (!written || !read || written->year() != read->year() || written->track() != read->track())
+    const TagLib::Tag* read = d->tag();
+    if (!read || (d->year && read->year() != *d->year) || (d->track && read->track() != *d->track))
         return false;
     for (int field = 0; field < 5; ++field)
-        if (field_of(*written, field) != field_of(*read, field))
+        if (d->texts[field] && field_of(*read, field) != *d->texts[field])
             return false;
     return true;
 }
@@ -364,6 +388,7 @@ bool SongTagFile::tags_copy(const String& source_path, const String& destination
             const TagLib::String value = from ? field_of(*from, field) : TagLib::String();
             if (!(field_of(*to, field) == value)) {
                 field_put(*to, field, value);
+                destination.d->texts[field] = value;
                 destination.m_changed = true;
             }
         }

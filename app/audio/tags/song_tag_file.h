@@ -60,7 +60,8 @@ public:
     int32_t channels_get() const;
 
     // Writes changed fields to the file; true without touching the file when nothing changed, false when
-    // closed, when TagLib fails, or when the file read afresh does not give the fields back.
+    // closed, when TagLib fails, or when the file, read afresh, does not give back the fields set (the
+    // object then holds what the file holds, and has_changes stays true).
     bool save();
     bool has_changes() const { return m_changed; }
 

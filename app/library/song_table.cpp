@@ -327,9 +327,13 @@ bool song_table_serialize(
         songs.set_empty_string();
         archive.exchange("Songs", songs);
     }
-    const SongTableBytes blob = blob_in_place
-        ? *blob_in_place
-        : SongTableBytes { songs.text_string().data(), songs.text_string().length() };
+    // One call for the text: a value that is not text renders its text form anew at each call, and the
+    // pointer of an earlier call would point at freed memory.
+    SongTableBytes blob = blob_in_place ? *blob_in_place : SongTableBytes {};
+    if (!blob_in_place) {
+        const String& text = songs.text_string();
+        blob = SongTableBytes { text.data(), text.length() };
+    }
     pump();
     if (method == 1) {
         song_table_blob_decode_narrow(blob, rows);

@@ -4,6 +4,7 @@
 #include "framework/persistence/ini_profile.h"
 #include "framework/platform/path.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -54,7 +55,7 @@ bool MediaPlayerCatalog::names_load(std::vector<std::string>& names, std::string
         return false;
     }
     const String path = narrow_path(m_path);
-    const int32_t count = ini_read_int("Players", "NumPlayers", 0, path);
+    const int32_t count = std::min(ini_read_int("Players", "NumPlayers", 0, path), MEDIA_PLAYERS_LISTED_MAX);
     if (count <= 0) {
         message = formatted("The file \"%s\" does not list any media players.", m_path);
         return false;
@@ -84,7 +85,7 @@ bool MediaPlayerCatalog::preset_load(
     }
     const String path = narrow_path(m_path);
     const std::string section = remote_utf8_to_ansi(name);
-    const int32_t count = ini_read_int(section.c_str(), "NumKeys", 0, path);
+    const int32_t count = std::min(ini_read_int(section.c_str(), "NumKeys", 0, path), MEDIA_PLAYER_KEYS_MAX);
     if (count <= 0) {
         message = formatted("The file \"%s\" does not list any keys for \"%s\".", m_path, name);
         return false;

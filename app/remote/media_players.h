@@ -13,6 +13,9 @@
 // Windows-1252 text; the texts here are UTF-8.
 
 inline constexpr const char* MEDIA_PLAYERS_FILE_NAME = "Media Players.INI";
+// The most players read from the file, whatever count it gives (a count of two thousand million would
+// read the file for hours): more than anyone keeps. MEDIA_PLAYER_KEYS_MAX below does the same for keys.
+inline constexpr int32_t MEDIA_PLAYERS_LISTED_MAX = 256;
 
 struct MediaPlayerKey {
     std::string function; // the button's caption
@@ -76,6 +79,8 @@ struct KeystrokeButton {
 };
 inline constexpr int32_t KEYSTROKE_COMMAND_FIRST = 2000;
 inline constexpr int32_t KEYSTROKE_COMMAND_LAST = 2099;
+// The most keys read for a player: as many as make buttons.
+inline constexpr int32_t MEDIA_PLAYER_KEYS_MAX = KEYSTROKE_COMMAND_LAST - KEYSTROKE_COMMAND_FIRST + 1;
 // A button for each row with a function name that is not blank and without its ignore mark.
 std::vector<KeystrokeButton> keystroke_buttons_get(const KeystrokeSettings& settings);
 

@@ -273,6 +273,60 @@ String yrf_print_format(const String& format, const char* number)
     return out;
 }
 
+void yrf_print_settings_bound(YRFPrintSettings& settings)
+{
+    const YRFPrintSettings defaults;
+    auto bound = [](double& value, double fallback, double low, double high) {
+        value = std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+    };
+    bound(settings.font_size, defaults.font_size, FONT_SIZE_MIN, FONT_SIZE_MAX);
+    bound(settings.margin_left, defaults.margin_left, 0, YRF_PRINT_MARGIN_MAX);
+    bound(settings.margin_right, defaults.margin_right, 0, YRF_PRINT_MARGIN_MAX);
+    bound(settings.margin_top, defaults.margin_top, 0, YRF_PRINT_MARGIN_MAX);
+    bound(settings.margin_bottom, defaults.margin_bottom, 0, YRF_PRINT_MARGIN_MAX);
+    if (settings.numbering_position < 0 || settings.numbering_position > 6)
+        settings.numbering_position = defaults.numbering_position;
+}
+
+bool yrf_print_area_get(const YRFPrintSettings& given, const Rect& printable, const Size& paper,
+    int32_t dpi_x, int32_t dpi_y, YRFPrintArea& out)
+{
+    // The settings may come from a side file: they are held to what the sums below can take.
+    YRFPrintSettings settings = given;
+    yrf_print_settings_bound(settings);
+    out = YRFPrintArea();
+    Rect& area = out.area;
+    area.left = std::max(printable.left, int32_t(dpi_x * settings.margin_left));
+    area.top = std::max(printable.top, int32_t(dpi_y * settings.margin_top));
+    area.right = std::min(printable.right, int32_t(paper.width - dpi_x * settings.margin_right));
+    area.bottom
+        = std::min(printable.bottom, int32_t(paper.height - dpi_y * std::max(settings.margin_bottom, 0.5)));
+    if (area.right < area.left || area.bottom < area.top)
+        return false;
+
+    // The page-number band.
+    const double font_size = font_size_clamp(settings.font_size);
+    const String number_format = yrf_print_format(settings.numbering_format, "%d");
+    const int32_t position = settings.numbering_position;
+    out.number_flags = TEXT_CENTER_VERTICAL;
+    out.numbered = !number_format.is_empty() && position >= 1 && position <= 6;
+    if (out.numbered) {
+        const int32_t band = int32_t(std::ceil(font_size * POINTS_TO_INCHES * dpi_y));
+        if (position >= 4) {
+            out.number_rect = Rect(area.left, area.bottom - band + 1, area.right, area.bottom);
+            area.bottom -= 2 * band;
+        } else {
+            out.number_rect = Rect(area.left, area.top, area.right, area.top + band - 1);
+            area.top += 2 * band;
+        }
+        const int32_t column = (position - 1) % 3;
+        out.number_flags |= column == 1 ? TEXT_CENTER : column == 2 ? TEXT_RIGHT : 0;
+        if (area.bottom < area.top)
+            return false;
+    }
+    return true;
+}
+
 std::vector<int32_t> yrf_topic_paginate(
     const RecordedDrawing& page, int32_t height, int32_t page_height, int32_t pixel)
 {
@@ -325,9 +379,11 @@ std::vector<int32_t> yrf_topic_paginate(
     return pages;
 }
 
-bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings, PrintJobBase& job,
+bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& given, PrintJobBase& job,
     const std::function<bool(int32_t topic)>& selected, const YRFPrintProgress& progress)
 {
+    YRFPrintSettings settings = given;
+    yrf_print_settings_bound(settings);
     const int32_t topic_count = document.topic_count();
     if (topic_count == 0)
         return false;
@@ -371,43 +427,19 @@ bool yrf_document_print(YRFDocument& document, const YRFPrintSettings& settings,
     const double scale_x = double(LAYOUT_UNITS_PER_INCH) / dpi_x;
     const double scale_y = double(LAYOUT_UNITS_PER_INCH) / dpi_y;
 
-    // 3. The print area in device pixels, in page coordinates.
-    const Rect printable = canvas.printable_rect_get();
-    const Size paper = canvas.page_size_get();
-    Rect area;
-    area.left = std::max(printable.left, int32_t(dpi_x * settings.margin_left));
-    area.top = std::max(printable.top, int32_t(dpi_y * settings.margin_top));
-    area.right = std::min(printable.right, int32_t(paper.width - dpi_x * settings.margin_right));
-    area.bottom
-        = std::min(printable.bottom, int32_t(paper.height - dpi_y * std::max(settings.margin_bottom, 0.5)));
-    if (area.right < area.left || area.bottom < area.top) {
+    // 3. The print area and the page-number band in device pixels, in page coordinates.
+    YRFPrintArea placed;
+    if (!yrf_print_area_get(
+            settings, canvas.printable_rect_get(), canvas.page_size_get(), dpi_x, dpi_y, placed)) {
         printer_error_show(job.owner, "Error: invalid print area", true);
         return fail();
     }
-
-    // 4. The page-number band.
+    Rect area = placed.area;
+    const Rect number_rect = placed.number_rect;
+    const uint32_t number_flags = placed.number_flags;
+    const bool numbered = placed.numbered;
     const double font_size = font_size_clamp(settings.font_size);
     const String number_format = yrf_print_format(settings.numbering_format, "%d");
-    Rect number_rect;
-    uint32_t number_flags = TEXT_CENTER_VERTICAL;
-    const int32_t position = settings.numbering_position;
-    const bool numbered = !number_format.is_empty() && position >= 1 && position <= 6;
-    if (numbered) {
-        const int32_t band = int32_t(std::ceil(font_size * POINTS_TO_INCHES * dpi_y));
-        if (position >= 4) {
-            number_rect = Rect(area.left, area.bottom - band + 1, area.right, area.bottom);
-            area.bottom -= 2 * band;
-        } else {
-            number_rect = Rect(area.left, area.top, area.right, area.top + band - 1);
-            area.top += 2 * band;
-        }
-        const int32_t column = (position - 1) % 3;
-        number_flags |= column == 1 ? TEXT_CENTER : column == 2 ? TEXT_RIGHT : 0;
-        if (area.bottom < area.top) {
-            printer_error_show(job.owner, "Error: invalid print area", true);
-            return fail();
-        }
-    }
 
     // 5. The area in layout units; the document measures on the printer.
     auto to_layout = [](int32_t pixels, double scale) { return int32_t(std::lround(pixels * scale)); };

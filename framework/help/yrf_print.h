@@ -28,6 +28,25 @@ struct YRFPrintSettings {
 // Renews the progress window's status line and fraction; false when the user aborted.
 using YRFPrintProgress = std::function<bool(const String& status, double fraction)>;
 
+// The largest margin kept (inches).
+inline constexpr double YRF_PRINT_MARGIN_MAX = 100.0;
+// Keeps the settings to values printing can use, whatever a side file gave: a font size within
+// 2..200 points, margins within 0..YRF_PRINT_MARGIN_MAX inches, a numbering position of 0..6; a number
+// that is not finite, or a position outside its range, takes its default.
+void yrf_print_settings_bound(YRFPrintSettings& settings);
+
+// Where the pages' text and numbers go, in device pixels in page coordinates.
+struct YRFPrintArea {
+    Rect area; // the text, below or above the page-number band
+    Rect number_rect; // the page numbers' band (when numbered)
+    uint32_t number_flags = 0; // how the number is placed in its band (text-drawing flags)
+    bool numbered = false;
+};
+// The print area of a page of the paper size whose printable part is given, at the resolution given,
+// for the settings' margins, font size and page numbering; false when they leave no area.
+bool yrf_print_area_get(const YRFPrintSettings& settings, const Rect& printable, const Size& paper,
+    int32_t dpi_x, int32_t dpi_y, YRFPrintArea& out);
+
 // Cuts a laid-out topic into pages of the height (layout units): a page ends above a line, picture or
 // kept-together block that its bottom would cut in the lower half of the page; `pixel` is one device
 // pixel in layout units. The heights of the pages, in order.

@@ -903,6 +903,8 @@ bool YRFViewer::settings_exchange(bool load)
         archive.bool_exchange("PrintIndex", p.print_index);
         archive.bool_exchange("PrintTOC", p.print_toc);
         archive.bool_exchange("Reverse", p.reverse);
+        if (load)
+            yrf_print_settings_bound(p);
         archive.group_leave();
     }
     return true;

@@ -29,22 +29,6 @@ String text_or_empty(const char* text)
     return String(text ? text : "");
 }
 
-// The web site followed by a path: '/' in front of the path unless the site ends with "//" or the path
-// already begins with one.
-String site_address(const String& site, const String& path)
-{
-    String out = site;
-    std::string s(site.data(), size_t(site.length()));
-    const bool site_slash = !s.empty() && s.back() == '/';
-    const bool path_slash = path.length() > 0 && path.data()[0] == '/';
-    if (site_slash && path_slash)
-        out.set_length(out.length() - 1);
-    else if (!site_slash && !path_slash)
-        out.append("/");
-    out.append(path);
-    return out;
-}
-
 bool progress_to_display(int64_t position, int64_t range, const char* text, void* data)
 {
     auto* display = static_cast<DownloadProgressDisplay*>(data);
@@ -100,6 +84,55 @@ String duration_of(int64_t milliseconds)
 
 } // namespace
 
+String update_site_address(const String& site, const String& path)
+{
+    String out = site;
+    std::string s(site.data(), size_t(site.length()));
+    const bool site_slash = !s.empty() && s.back() == '/';
+    const bool path_slash = path.length() > 0 && path.data()[0] == '/';
+    if (site_slash && path_slash)
+        out.set_length(out.length() - 1);
+    else if (!site_slash && !path_slash)
+        out.append("/");
+    out.append(path);
+    return out;
+}
+
+UpdateInformation update_information_read(const String& body)
+{
+    UpdateInformation information;
+    const ProductIdentity& identity = product_identity();
+    if (!identity.update_value_names[0] || !*identity.update_value_names[0])
+        return information;
+    const String product = text_or_empty(identity.product_name);
+    INI_File file;
+    file.parse(body, 0);
+    if (!file.value_get(String(identity.update_value_names[0]), product, information.version))
+        return information;
+    information.found = true;
+    if (identity.update_value_names[1])
+        file.value_get(String(identity.update_value_names[1]), product, information.installer);
+    if (identity.update_value_names[2])
+        file.value_get(String(identity.update_value_names[2]),
+            String(string_format("%d", identity.catalogue_number)), information.history);
+    for (String* text : { &information.version, &information.installer, &information.history }) {
+        text->trim_start();
+        text->trim_end();
+    }
+    return information;
+}
+
+String update_installer_name(const String& product, const String& version, const String& installer)
+{
+    std::string entry(installer.data(), size_t(installer.length()));
+    const std::string last = entry.substr(entry.rfind('/') == std::string::npos ? 0 : entry.rfind('/') + 1);
+    const size_t dot = last.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : last.substr(dot);
+    String name = string_format("Setup %s %s%s", product.data(), version.data(), extension.c_str());
+    name.replace_char('/', '_', true);
+    return name;
+}
+
 String update_folder_get()
 {
     String folder = app_data_product_directory_get();
@@ -138,20 +171,17 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
                     address.data(), code, http_status_text(code)));
         return UPDATE_UNKNOWN;
     }
-    INI_File file;
-    file.parse(body, 0);
-    String version;
+    const UpdateInformation information = update_information_read(body);
+    const String& version = information.version;
     const String maker = text_or_empty(identity.maker_full_name);
     const String mailbox = text_or_empty(identity.support_mail);
-    if (!file.value_get(String(identity.update_value_names[0]), product, version)) {
+    if (!information.found) {
         if (!(flags & UPDATE_NO_ERRORS))
             windows->error_show(string_format("Sorry, but no information could be found about this program.  "
                                               "Please contact %s at <%s>.",
                 maker.data(), mailbox.data()));
         return UPDATE_UNKNOWN;
     }
-    version.trim_start();
-    version.trim_end();
     if (version.is_empty()) {
         if (!(flags & UPDATE_NO_ERRORS))
             windows->error_show(
@@ -170,16 +200,8 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
     }
     if (flags & UPDATE_ONLY_REPORT)
         return UPDATE_NEWER;
-    String installer, history;
-    if (identity.update_value_names[1])
-        file.value_get(String(identity.update_value_names[1]), product, installer);
-    if (identity.update_value_names[2])
-        file.value_get(String(identity.update_value_names[2]),
-            String(string_format("%d", identity.catalogue_number)), history);
-    installer.trim_start();
-    installer.trim_end();
-    history.trim_start();
-    history.trim_end();
+    const String& installer = information.installer;
+    const String& history = information.history;
     const String site = text_or_empty(identity.maker_web_site);
     if (!(flags & UPDATE_NO_QUESTION)) {
         const String question
@@ -203,7 +225,7 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
                 String text;
                 DownloadProgressDisplay* display
                     = windows->progress_open("Revision History", "Downloading...");
-                const int result = http_download_thread_run(site_address(site, history), &text,
+                const int result = http_download_thread_run(update_site_address(site, history), &text,
                     HTTP_NO_DEFAULT_PROXY | (display ? 0 : DOWNLOAD_NO_WINDOW), String(), nullptr,
                     IP_Address(), nullptr, nullptr, display);
                 windows->progress_close();
@@ -222,16 +244,10 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
             windows->error_show(NOT_AVAILABLE);
         return UPDATE_DOWNLOAD_FAILED;
     }
-    const String download = site_address(site, installer);
+    const String download = update_site_address(site, installer);
     DownloadProgressDisplay* display
         = windows->progress_open("Download New Version", string_format("Downloading %s", download.data()));
-    // "Setup ", the product, a blank, the version and the extension of the installer's last path element.
-    std::string entry(installer.data(), size_t(installer.length()));
-    const std::string last = entry.substr(entry.rfind('/') == std::string::npos ? 0 : entry.rfind('/') + 1);
-    const size_t dot = last.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : last.substr(dot);
-    String name = string_format("Setup %s %s%s", product.data(), version.data(), extension.c_str());
-    name.replace_char('/', '_', true);
+    const String name = update_installer_name(product, version, installer);
     String bytes;
     const auto started = std::chrono::steady_clock::now();
     const int result = http_request_run(download, &bytes, HTTP_NO_DEFAULT_PROXY, progress_to_display, display,

@@ -54,5 +54,22 @@ public:
 // in the browser (at once with UPDATE_INSTALL_AT_ONCE), Explore opens the Updates folder and asks again.
 // Without windows (null) the result is 1.
 int update_check_run(UpdateCheckWindows* windows, int flags, String* newest);
+// What the product information file (an INI text) says of the running product: the newest version under
+// the first of the identity's update value names, the installer's path on the maker's web site under the
+// second and the revision history's under the third (in the section of the catalogue number); each
+// trimmed, empty where absent. found is false when the file names no version of the product.
+struct UpdateInformation {
+    bool found = false;
+    String version;
+    String installer;
+    String history;
+};
+UpdateInformation update_information_read(const String& body);
+// A path on the maker's web site: '/' between the two unless the site ends with one or the path begins
+// with one (then only one of them is kept).
+String update_site_address(const String& site, const String& path);
+// The name a downloaded installer is saved under: "Setup ", the product, a blank, the version and the
+// extension of the installer's last path element, every '/' made '_'.
+String update_installer_name(const String& product, const String& version, const String& installer);
 // The user's own folder of downloaded installers (created, 0700): the product's data folder and "Updates".
 String update_folder_get();

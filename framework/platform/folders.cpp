@@ -130,11 +130,20 @@ String g_shared_data_directory;
 
 const char16_t SHORTCUT_EXTENSION[] = u".desktop";
 
-bool has_line_break(const String& text)
+// Whether a text holds a character a desktop entry cannot carry: a line break would start a new key, the
+// format allows no other control character (a tab is written as "\t"), and a unit that stands for a byte
+// of a name that is not UTF-8 (a lone U+DC80..U+DCFF) would make the entry, which must be UTF-8, unreadable.
+bool has_unwritable(const String& text)
 {
-    for (int32_t i = 0; i < text.length_wide(); ++i)
-        if (text.wide_at(i) == u'\n' || text.wide_at(i) == u'\r')
+    const int32_t length = text.length_wide();
+    for (int32_t i = 0; i < length; ++i) {
+        const char16_t c = text.wide_at(i);
+        if ((c < 0x20 && c != u'\t') || c == 0x7F)
             return true;
+        const bool after_high = i > 0 && text.wide_at(i - 1) >= 0xD800 && text.wide_at(i - 1) <= 0xDBFF;
+        if (c >= 0xDC80 && c <= 0xDCFF && !after_high)
+            return true;
+    }
     return false;
 }
 
@@ -589,7 +598,7 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
 {
     (void)flags;
     last_error_set(ERROR_SUCCESS);
-    // A line break would start a new key of the entry, so no text may hold one.
+    // No text may hold what the entry cannot carry (a line break would start a new key).
     std::u16string folder = wide_of(working_folder);
     size_t start = 0;
     while (start < folder.size() && is_trimmed_blank(folder[start]))
@@ -600,8 +609,8 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
     folder = folder.substr(start, end - start);
     while (folder.size() > 1 && folder.back() == u'/')
         folder.pop_back();
-    if (target.is_empty() || has_line_break(target) || has_line_break(arguments)
-        || has_line_break(string_of(folder)) || has_line_break(icon) || has_line_break(link_path)) {
+    if (target.is_empty() || has_unwritable(target) || has_unwritable(arguments)
+        || has_unwritable(string_of(folder)) || has_unwritable(icon) || has_unwritable(link_path)) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -658,12 +667,12 @@ bool open_with_entry_create(const String& entry_path, const String& name, const 
     const std::vector<std::string>& mime_types)
 {
     last_error_set(ERROR_SUCCESS);
-    bool plain = !target.is_empty() && !mime_types.empty() && !has_line_break(entry_path)
-        && !has_line_break(name) && !has_line_break(target) && is_plain_prefix(wide_of(file_prefix));
+    bool plain = !target.is_empty() && !mime_types.empty() && !has_unwritable(entry_path)
+        && !has_unwritable(name) && !has_unwritable(target) && is_plain_prefix(wide_of(file_prefix));
     for (const String& argument : before)
-        plain = plain && !has_line_break(argument);
+        plain = plain && !has_unwritable(argument);
     for (const String& argument : after)
-        plain = plain && !has_line_break(argument);
+        plain = plain && !has_unwritable(argument);
     for (const std::string& type : mime_types)
         plain = plain && is_plain_mime_type(type);
     if (!plain) {

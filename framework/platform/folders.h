@@ -126,14 +126,16 @@ void framework_directories_setup();
 // Writes a desktop entry that starts the target with the arguments: all texts UTF-16, the link path a
 // String the call may change (shortcut_extension_ensure). Flags 2 (minimised) and 4 (maximised) have
 // no counterpart in a desktop entry and are ignored. False with the last error set when the target is
-// empty, a text holds a line break or the file cannot be written.
+// empty, a text holds a line break or another control character but the tab, or a byte that is not UTF-8
+// (a lone U+DC80..U+DCFF), or the file cannot be written.
 bool shortcut_create(String& link_path, const String& target, const String& arguments,
     const String& working_folder, const String& icon, uint32_t flags);
 // Writes a desktop entry that file managers offer among the programs for files of the MIME types ("Open
 // With"); it stays out of the menus. Its command starts the target with the arguments before (each one
 // quoted), then the opened file's path glued to file_prefix (letters, digits, '-' and '/' only), then the
-// arguments after. False with the last error set when a text holds a line break, the prefix or a MIME
-// type holds anything else, no type is given or the file cannot be written.
+// arguments after. False with the last error set when a text holds a line break or another character an
+// entry cannot carry (as for shortcut_create), the prefix or a MIME type holds anything else, no type is
+// given or the file cannot be written.
 bool open_with_entry_create(const String& entry_path, const String& name, const String& target,
     const std::vector<String>& before, const String& file_prefix, const std::vector<String>& after,
     const std::vector<std::string>& mime_types);

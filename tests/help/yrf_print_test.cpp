@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 namespace yrf_print_test {
@@ -53,6 +55,45 @@ namespace {
             }
             EXPECT_EQ(yrf_topic_paginate(page, row.height, 1000, 5), row.pages);
         }
+    }
+
+    TEST(YRFPrint, SettingsFromASideFileAreHeldToValuesThePrintAreaCanTake)
+    {
+        // Before, a margin of 1e300 inches was turned into an int (undefined behaviour, reported by UBSan).
+        const double huge = 1e300, nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+        struct Row {
+            double margin, font_size;
+            int32_t position;
+        } rows[]
+            = { { huge, huge, 4 }, { -huge, -5, 2 }, { nan, nan, 99 }, { inf, inf, -1 }, { 0.25, 12, 5 } };
+        const Size paper { 2550, 3300 };
+        const Rect printable(75, 75, 2474, 3224);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.margin);
+            YRFPrintSettings settings;
+            settings.margin_left = settings.margin_right = settings.margin_top = settings.margin_bottom
+                = row.margin;
+            settings.font_size = row.font_size;
+            settings.numbering_position = row.position;
+            YRFPrintArea placed;
+            if (yrf_print_area_get(settings, printable, paper, 300, 300, placed)) {
+                EXPECT_GE(placed.area.left, printable.left);
+                EXPECT_LE(placed.area.right, printable.right);
+                EXPECT_GE(placed.area.top, printable.top);
+                EXPECT_LE(placed.area.bottom, printable.bottom);
+            }
+            yrf_print_settings_bound(settings);
+            EXPECT_TRUE(std::isfinite(settings.margin_left) && settings.margin_left >= 0
+                && settings.margin_left <= YRF_PRINT_MARGIN_MAX);
+            EXPECT_TRUE(settings.font_size >= 2 && settings.font_size <= 200);
+            EXPECT_TRUE(settings.numbering_position >= 0 && settings.numbering_position <= 6);
+        }
+        YRFPrintSettings unreadable;
+        unreadable.margin_top = nan;
+        unreadable.font_size = inf;
+        yrf_print_settings_bound(unreadable);
+        EXPECT_EQ(unreadable.margin_top, YRFPrintSettings().margin_top) << "not a number: the default";
+        EXPECT_EQ(unreadable.font_size, YRFPrintSettings().font_size);
     }
 
     TEST(YRFPrint, FormatsKeepPercentSignsAndNeedAQuestionMark)

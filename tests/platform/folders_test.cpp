@@ -318,6 +318,34 @@ namespace {
         EXPECT_EQ(folder.count_entries(), 0u);
     }
 
+    TEST(Shortcut, RefusesControlCharactersAndBytesThatAreNotUtf8InAnyText)
+    {
+        // Before, these were written into the entry as they stood, and the file was no valid entry.
+        TestFolder folder;
+        auto text_of = [](const std::u16string& text) {
+            String out;
+            out.assign_wide(text.data(), int32_t(text.size()));
+            return out;
+        };
+        const std::u16string bad[]
+            = { u"a\x15z", u"a\x7fz", u"a\x1bz", std::u16string(u"a\0z", 3), u"a\xDC80z" };
+        for (const std::u16string& text : bad) {
+            String link = folder.wide("Tembrola");
+            EXPECT_FALSE(
+                shortcut_create(link, String(u"/usr/bin/tembrola"), text_of(text), String(), String(), 0));
+            EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+            EXPECT_FALSE(open_with_entry_create(folder.wide("play.desktop"), text_of(text),
+                String(u"/usr/bin/tembrola"), {}, String(), {}, { "audio/mpeg" }));
+            EXPECT_EQ(last_error_get(), ERROR_INVALID_PARAMETER);
+        }
+        EXPECT_EQ(folder.count_entries(), 0u);
+        // A tab is written as its escape, and a character beyond the first plane keeps its pair.
+        String link = folder.wide("Tembrola");
+        ASSERT_TRUE(shortcut_create(
+            link, String(u"/usr/bin/tembrola"), String(u"\"a\tb\" \xD800\xDC80"), String(), String(), 0));
+        EXPECT_NE(folder.read("Tembrola.desktop").find("\"a\\tb\" \"\xF0\x90\x82\x80\""), std::string::npos);
+    }
+
 } // namespace
 
 } // namespace folders_test

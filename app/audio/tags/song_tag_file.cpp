@@ -4,6 +4,8 @@
 #include "framework/os/utf.h"
 #include "framework/platform/path.h"
 
+#include <optional>
+#include <string>
 #include <taglib/fileref.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/tag.h>
@@ -11,6 +13,18 @@
 
 struct SongTagFile::Private {
     TagLib::FileRef file;
+    // What the setters asked for since the file was opened or last saved: a save counts only when the
+    // file, read afresh, gives these back.
+    std::optional<TagLib::String> texts[5];
+    std::optional<unsigned int> year, track;
+
+    void asked_clear()
+    {
+        for (std::optional<TagLib::String>& text : texts)
+            text.reset();
+        year.reset();
+        track.reset();
+    }
 
     TagLib::Tag* tag() const { return file.isNull() ? nullptr : file.tag(); }
     TagLib::AudioProperties* properties() const { return file.isNull() ? nullptr : file.audioProperties(); }
@@ -72,6 +86,13 @@ void field_put(TagLib::Tag& tag, int field, const TagLib::String& value)
     }
 }
 
+// A property as TagLib gives it, or 0 when that is negative: TagLib's sums over a damaged header can run
+// past an int (a stream info of 68 thousand million samples at 8,191 Hz gave a length of -2147483 s).
+int32_t known(int value)
+{
+    return value < 0 ? 0 : value;
+}
+
 } // namespace
 
 SongTagFile::SongTagFile()
@@ -107,6 +128,7 @@ bool SongTagFile::open_wide(const String& path)
 void SongTagFile::close()
 {
     d->file = TagLib::FileRef();
+    d->asked_clear();
     m_changed = false;
 }
 
@@ -136,6 +158,7 @@ void SongTagFile::value_set(Field field, const void* value)
     if (field_of(*tag, int(field)) == text)
         return;
     field_put(*tag, int(field), text);
+    d->texts[int(field)] = text;
     m_changed = true;
 }
 
@@ -272,6 +295,7 @@ void SongTagFile::year_set(uint32_t year)
     if (!tag || tag->year() == year)
         return;
     tag->setYear(year);
+    d->year = year;
     m_changed = true;
 }
 
@@ -281,13 +305,14 @@ void SongTagFile::track_set(uint32_t track)
     if (!tag || tag->track() == track)
         return;
     tag->setTrack(track);
+    d->track = track;
     m_changed = true;
 }
 
 int32_t SongTagFile::length_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->lengthInSeconds() : 0;
+    return properties ? known(properties->lengthInSeconds()) : 0;
 }
 
 String SongTagFile::length_text_get() const
@@ -299,19 +324,19 @@ String SongTagFile::length_text_get() const
 int32_t SongTagFile::bitrate_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->bitrate() : 0;
+    return properties ? known(properties->bitrate()) : 0;
 }
 
 int32_t SongTagFile::sample_rate_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->sampleRate() : 0;
+    return properties ? known(properties->sampleRate()) : 0;
 }
 
 int32_t SongTagFile::channels_get() const
 {
     const TagLib::AudioProperties* properties = d->properties();
-    return properties ? properties->channels() : 0;
+    return properties ? known(properties->channels()) : 0;
 }
 
 bool SongTagFile::save()
@@ -322,7 +347,28 @@ bool SongTagFile::save()
         return true;
     if (!d->file.save())
         return false;
+    // A damaged file (a RIFF header that names no WAVE form, tags in odd places) can take a save that
+    // its next reading does not find, or where it finds other tags first: the file is read afresh,
+    // after its handle is closed so that everything written has reached it, and the save counts only
+    // when it gives back what was asked for. The object then holds what the file holds.
+    const std::string name = d->file.file()->name();
+    d->file = TagLib::FileRef();
+    d->file = TagLib::FileRef(name.c_str(), true, TagLib::AudioProperties::Accurate);
+    if (!saved_fields_read_back())
+        return false;
+    d->asked_clear();
     m_changed = false;
+    return true;
+}
+
+bool SongTagFile::saved_fields_read_back() const
+{
+    const TagLib::Tag* read = d->tag();
+    if (!read || (d->year && read->year() != *d->year) || (d->track && read->track() != *d->track))
+        return false;
+    for (int field = 0; field < 5; ++field)
+        if (d->texts[field] && field_of(*read, field) != *d->texts[field])
+            return false;
     return true;
 }
 
@@ -342,6 +388,7 @@ bool SongTagFile::tags_copy(const String& source_path, const String& destination
             const TagLib::String value = from ? field_of(*from, field) : TagLib::String();
             if (!(field_of(*to, field) == value)) {
                 field_put(*to, field, value);
+                destination.d->texts[field] = value;
                 destination.m_changed = true;
             }
         }

@@ -60,7 +60,8 @@ public:
     int32_t channels_get() const;
 
     // Writes changed fields to the file; true without touching the file when nothing changed, false when
-    // closed or when TagLib fails.
+    // closed, when TagLib fails, or when the file, read afresh, does not give back the fields set (the
+    // object then holds what the file holds, and has_changes stays true).
     bool save();
     bool has_changes() const { return m_changed; }
 
@@ -78,6 +79,7 @@ private:
     struct Private;
     enum class Field { Title, Artist, Album, Comment, Genre };
     String text_get(Field field) const;
+    bool saved_fields_read_back() const;
     String text_get_wide(Field field) const;
     void text_set(Field field, const String& text);
     void value_set(Field field, const void* value);

@@ -216,6 +216,28 @@ namespace {
         EXPECT_EQ(table.count(), 4);
     }
 
+    TEST_F(SongImportsTest, ProjectImportOfASongsKeyThatIsNoTextReadsItsTextFormSafely)
+    {
+        // "Songs" stored as a number: its text form is made on request, and the blob must be read from
+        // that one text, not from a pointer into an earlier one (ASan reported a read of freed memory).
+        const std::string path = home.at("number.qvp");
+        {
+            RecordFile file;
+            ASSERT_TRUE(file.create(String(path.c_str())));
+            ASSERT_TRUE(file.record_begin(0));
+            file.archive().storing_set(true);
+            ASSERT_TRUE(file.archive().int_write("STV", 1));
+            ASSERT_TRUE(file.archive().int_write("Songs", 805));
+            ASSERT_TRUE(file.record_end());
+            ASSERT_TRUE(file.close());
+        }
+        SongTable table;
+        int32_t first = 7;
+        EXPECT_EQ(project_songs_import(wide_from_utf8(path), table, first), 1);
+        EXPECT_EQ(table.count(), 0) << "\"805\" holds no complete row";
+        EXPECT_EQ(first, -1);
+    }
+
 } // namespace
 
 } // namespace song_imports_test

@@ -88,6 +88,26 @@ TEST_F(MediaPlayersTest, EntriesWithoutExactlyThreeFieldsAreSkipped)
     EXPECT_EQ(read.keys, (std::vector<MediaPlayerKey> { { "Pause", "p", 7 } }));
 }
 
+TEST_F(MediaPlayersTest, HugeCountsReadOnlyAsManyEntriesAsCanBeUsed)
+{
+    // Before, counts of two thousand million read the file once per entry for hours.
+    write("Players", "NumPlayers", "2147483647");
+    write("Players", "Player1", "P");
+    write("Players", "Player300", "Beyond");
+    write("P", "NumKeys", "2147483647");
+    write("P", "Key1", "Play;Space;1");
+    write("P", "Key100", "Last;l;2");
+    write("P", "Key101", "Beyond;b;3");
+    MediaPlayerCatalog catalog(m_path);
+    std::vector<std::string> names;
+    std::string message;
+    ASSERT_TRUE(catalog.names_load(names, message));
+    EXPECT_EQ(names, std::vector<std::string> { "P" });
+    MediaPlayerPreset read;
+    ASSERT_TRUE(catalog.preset_load("P", read, message));
+    EXPECT_EQ(read.keys, (std::vector<MediaPlayerKey> { { "Play", "Space", 1 }, { "Last", "l", 2 } }));
+}
+
 TEST_F(MediaPlayersTest, MissingOrEmptyFileGivesItsMessage)
 {
     MediaPlayerCatalog catalog(m_path);

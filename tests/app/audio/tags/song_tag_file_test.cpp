@@ -211,6 +211,48 @@ TEST(SongTagFile, HostileTagsReadWithoutHarm)
     }
 }
 
+TEST(SongTagFile, ASaveTheFileDoesNotGiveBackIsAFailure)
+{
+    // A RIFF file whose form type is pushed back by 52 bytes: TagLib opens it by its extension and takes
+    // the save, but its next reading finds no tag.
+    TestFolder folder;
+    const Bytes wav = wav_file(sine_pcm16(600, 1, 8000), 1, 8000, 16);
+    Bytes broken(wav.begin(), wav.begin() + 6);
+    broken.insert(broken.end(), wav.begin() + 44, wav.begin() + 94);
+    broken.insert(broken.end(), { 0, 0 });
+    broken.insert(broken.end(), wav.begin() + 8, wav.end());
+    file_put(folder.at("broken.wav"), broken);
+    SongTagFile tags;
+    ASSERT_TRUE(tags.open(folder.narrow("broken.wav")));
+    tags.title_set("Morning");
+    EXPECT_FALSE(tags.save());
+    EXPECT_TRUE(tags.has_changes());
+
+    // A sound file keeps what was saved, and the save says so.
+    file_put(folder.at("plain.wav"), wav);
+    ASSERT_TRUE(tags.open(folder.narrow("plain.wav")));
+    tags.title_set("Morning");
+    tags.year_set(1999);
+    EXPECT_TRUE(tags.save());
+    EXPECT_EQ(taglib_title(folder.at("plain.wav")), "Morning");
+}
+
+TEST(SongTagFile, PropertiesOfADamagedStreamInfoAreNeverNegative)
+{
+    // A stream info of 8,191 Hz, 8 channels and 68 thousand million samples: TagLib's length overflows.
+    SongFiles files;
+    Bytes flac = file_bytes(files.folder.at("song.flac"));
+    ASSERT_GT(flac.size(), 26u);
+    const uint8_t info[] = { 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x02, 0x58 };
+    std::copy(std::begin(info), std::end(info), flac.begin() + 18);
+    file_put(files.folder.at("damaged.flac"), flac);
+    SongTagFile tags;
+    ASSERT_TRUE(tags.open(files.folder.narrow("damaged.flac")));
+    EXPECT_GE(tags.length_get(), 0);
+    EXPECT_GE(tags.bitrate_get(), 0);
+    EXPECT_NE(tags.length_text_get().data()[0], '-');
+}
+
 TEST(SongTagFile, GenreNamesComeFromTheId3v1Table)
 {
     EXPECT_STREQ(SongTagFile::genre_name(0).data(), "Blues");

@@ -9,6 +9,7 @@
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/interface_editor/interface_editor_install.h"
 #include "framework/interface_editor/interface_menu.h"
+#include "framework/net/ntlm_engine.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/operation_log.h"
@@ -63,6 +64,7 @@ void application_gui_start()
     user_notices_display_install();
     interface_editor_install();
     interface_tools_install();
+    ntlm_engine_install();
 }
 
 void application_help_viewer_set(ApplicationHelpSwitch switch_present, ApplicationHelpViewer viewer)

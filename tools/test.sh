@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test, fuzz target and benchmark (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and the thread tests (ThreadSanitizer), then runs the whole suite through ctest
-# in a pinned environment: UTC, C.UTF-8, a fresh HOME and XDG folders, pinned fonts and an Xvfb server.
+# Installs what is missing, checks that the clang tree compiles, builds every test, fuzz target and
+# benchmark (AddressSanitizer and UndefinedBehaviorSanitizer) and the thread tests (ThreadSanitizer), then
+# runs the whole suite through ctest in a pinned environment: UTC, C.UTF-8, a fresh HOME and XDG folders,
+# pinned fonts and an Xvfb server.
 # Arguments go to ctest, so `tools/test.sh -L core` runs one label.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -56,20 +57,32 @@ checked_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_R
 # check that the targets still hold on their seeds and a little beyond). TEMBROLA_LIBFUZZER=1 builds
 # them with clang's libFuzzer in a tree of their own instead, for coverage-guided runs, which are for
 # developers and long (e.g. TEMBROLA_LIBFUZZER=1 TEMBROLA_FUZZ_SECONDS=600 bash tools/test.sh -L fuzz).
-# TEMBROLA_NO_FUZZ=1 leaves the fuzz targets out, and TEMBROLA_BUILD_TARGETS="a b" builds only those
-# targets: both are for quick rounds while working on one area.
+# Without it the suite still checks that the clang tree compiles (clang refuses some code that g++
+# accepts): clang's front end runs over every source of the configured tree (tools/clang_check.sh, no
+# objects, about a minute and a half on two cores whatever the compiler cache holds).
+# TEMBROLA_NO_FUZZ=1 leaves the fuzz targets and that check out, and TEMBROLA_BUILD_TARGETS="a b" builds
+# only those targets: both are for quick rounds while working on one area.
 fuzz_dir=""
 fuzz_targets=ON
 fuzz_seconds=${TEMBROLA_FUZZ_SECONDS:-2}
 if [ -n "${TEMBROLA_NO_FUZZ:-}" ]; then
   fuzz_targets=OFF
-elif [ -n "${TEMBROLA_LIBFUZZER:-}" ]; then
-  stage "build fuzz targets"
-  fuzz_dir="$build/fuzz"
-  cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" \
+else
+  clang_tree="$build/fuzz"
+  if [ -n "${TEMBROLA_LIBFUZZER:-}" ]; then
+    stage "build fuzz targets"
+  else
+    stage "clang compile check"
+  fi
+  cmake -S "$root" -B "$clang_tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTEMBROLA_FUZZ_BUILD=ON \
-    "${launcher[@]}" >/dev/null
-  cmake --build "$fuzz_dir" --target fuzz_all -j "$jobs"
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${launcher[@]}" >/dev/null
+  if [ -n "${TEMBROLA_LIBFUZZER:-}" ]; then
+    fuzz_dir=$clang_tree
+    cmake --build "$fuzz_dir" --target fuzz_all -j "$jobs"
+  else
+    bash "$root/tools/clang_check.sh" "$clang_tree" "$jobs"
+  fi
 fi
 
 # The thread tests (cv_test ... TSAN) also run under ThreadSanitizer, built in a tree of their own;

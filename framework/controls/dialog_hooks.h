@@ -2,8 +2,9 @@
 // What the controls ask of the dialogs above them. The controls are built before the dialog window and
 // its builder exist, so the few places where a control opens a dialog (a wait window over a long text
 // tool, the list's search question, the editbox's Discard Paragraphs dialog, the debug window's size
-// question, the table's tool dialogs) call through these hooks, which dialogs_install fills at start-up.
-// Until then each asks nothing: the tool runs without a wait window and a question counts as cancelled.
+// question, the table's tool dialogs, the tree's print options) call through these hooks, which
+// dialogs_install fills at start-up. Until then each asks nothing: the tool runs without a wait window and a
+// question counts as cancelled.
 
 #include "framework/core/string.h"
 
@@ -14,6 +15,8 @@ class Decoration;
 class EditboxControl;
 class TableControl;
 class TableToolDialog;
+class TreeControl;
+struct TextPrintJob;
 class WindowBase;
 class Window;
 namespace editbox_tools {
@@ -60,6 +63,9 @@ struct ControlDialogHooks {
     // Starts the busy animation over a window while a long operation runs on the main thread (the
     // table's HTML export); it stops when the object goes.
     std::unique_ptr<Decoration> (*busy_animation_start)(WindowBase& window) = nullptr;
+    // The tree's "Print tree": the print options and, when asked for, the preview; then the tree prints
+    // the job (TreeControl::print). True when pages were printed.
+    bool (*tree_print)(TreeControl& tree, TextPrintJob& job) = nullptr;
 };
 
 // Installs the hooks (dialogs_install does, once); a test may install its own.

@@ -11,6 +11,7 @@
 
 #include <FreeImage.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -59,31 +60,37 @@ bool image_replace(Image& image, FIBITMAP* converted)
     return true;
 }
 
-int64_t g_pixels_limit = IMAGE_PIXELS_MAX;
+// The process's limit (image_pixels_limit_set); a caller's own limit replaces it for one load.
+std::atomic<int64_t> g_pixels_limit { IMAGE_PIXELS_DEFAULT };
 
-bool size_allowed(int64_t width, int64_t height)
+int64_t pixels_limit_for(int64_t asked)
 {
-    return width > 0 && height > 0 && width * height <= g_pixels_limit;
+    return asked > 0 ? std::min(asked, IMAGE_PIXELS_MAX) : g_pixels_limit.load();
+}
+
+bool size_allowed(int64_t width, int64_t height, int64_t limit)
+{
+    return width > 0 && height > 0 && width * height <= limit;
 }
 
 // Decodes from memory, after reading the header alone to refuse pictures too large to decode.
-Image memory_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int flags)
+Image memory_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int flags, int64_t limit)
 {
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
     Image header(FreeImage_LoadFromMemory(format, memory, flags | FIF_LOAD_NOPIXELS));
     if (header && !FreeImage_HasPixels(header.get())
-        && !size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())))
+        && !size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), limit))
         return Image {};
     if (header && FreeImage_HasPixels(header.get())) {
         // The format reads everything at once: the size is checked afterwards.
-        if (!size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())))
+        if (!size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), limit))
             return Image {};
         if (!(flags & FIF_LOAD_NOPIXELS))
             return header;
     }
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
     Image image(FreeImage_LoadFromMemory(format, memory, flags));
-    if (image && !size_allowed(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get())))
+    if (image && !size_allowed(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()), limit))
         return Image {};
     return image;
 }
@@ -153,7 +160,7 @@ int32_t icon_score(const IconDirectoryEntry& e)
 }
 
 // A page of a multi-page image held in memory, copied out.
-Image page_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int32_t page, int flags)
+Image page_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int32_t page, int flags, int64_t limit)
 {
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
     FIMULTIBITMAP* multi = FreeImage_LoadMultiBitmapFromMemory(format, memory, flags);
@@ -162,7 +169,7 @@ Image page_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int32_t page, int 
     Image copy;
     if (page >= 0 && page < FreeImage_GetPageCount(multi)) {
         if (FIBITMAP* locked = FreeImage_LockPage(multi, page)) {
-            if (size_allowed(FreeImage_GetWidth(locked), FreeImage_GetHeight(locked)))
+            if (size_allowed(FreeImage_GetWidth(locked), FreeImage_GetHeight(locked), limit))
                 copy.reset(FreeImage_Clone(locked));
             FreeImage_UnlockPage(multi, locked, FALSE);
         }
@@ -171,10 +178,11 @@ Image page_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int32_t page, int 
     return copy;
 }
 
-Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, int flags, bool orient);
+Image data_decode(
+    FREE_IMAGE_FORMAT format, const void* bytes, size_t length, int flags, bool orient, int64_t limit);
 
 // Reads an image file: by its extension, icons through their directory (the best entry).
-Image file_read(const String& path_wide, int flags)
+Image file_read(const String& path_wide, int flags, int64_t limit)
 {
     library_start();
     String bytes;
@@ -191,14 +199,15 @@ Image file_read(const String& path_wide, int flags)
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
         return Image {};
     if (format != FIF_ICO)
-        return data_decode(format, bytes.data(), size_t(bytes.length()), format_flags(format, flags), false);
+        return data_decode(
+            format, bytes.data(), size_t(bytes.length()), format_flags(format, flags), false, limit);
     IconDirectory directory;
     if (!directory.read(bytes.data(), static_cast<size_t>(bytes.length())))
         return Image {};
     const int32_t best = directory.best_entry_get();
     if (best < 0)
         return Image {};
-    return page_decode(format, memory.get(), best, flags);
+    return page_decode(format, memory.get(), best, flags, limit);
 }
 
 // A palette's transparent index, or -1.
@@ -308,7 +317,7 @@ String mask_rows_make(FIBITMAP* image, bool from_alpha, int32_t index)
     return rows;
 }
 
-bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth)
+bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth, int64_t limit)
 {
     if (!image || !FreeImage_HasPixels(image.get()) || FreeImage_GetWidth(image.get()) == 0) {
         bitmap.clear();
@@ -333,7 +342,7 @@ bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height,
     }
     const Size own { int32_t(FreeImage_GetWidth(image.get())), int32_t(FreeImage_GetHeight(image.get())) };
     const bool same_size = image_size_resolve(own, width, height);
-    if (!size_allowed(width, height))
+    if (!size_allowed(width, height, limit))
         return false;
     String mask;
     if (same_size && depth <= 24) {
@@ -475,26 +484,29 @@ int32_t image_orientation_apply(Image& image, int32_t orientation)
 
 // Decodes data of a known format. JPEG data loses its metadata segments first (their orientation is
 // applied afterwards when asked for); icon data must pass the directory checks.
-Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, int flags, bool orient)
+Image data_decode(
+    FREE_IMAGE_FORMAT format, const void* bytes, size_t length, int flags, bool orient, int64_t limit)
 {
     if (format == FIF_ICO) {
         IconDirectory directory;
         if (!directory.read(bytes, length) || directory.entries.empty())
             return Image {};
     }
-    if (format == FIF_GIF
-        && image_file_internal::gif_largest_frame(static_cast<const uint8_t*>(bytes), length)
-            > g_pixels_limit)
+    // Checked here, before the library allocates the pixels: the size the header declares must be within
+    // the limit, and compressed data must be able to make that many pixels at all (the library would
+    // allocate them and fill what the data lacks).
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    image_file_internal::DeclaredSize declared;
+    if (format == FIF_BMP)
+        declared = image_file_internal::bmp_declared_size(data, length);
+    else if (format == FIF_PNG)
+        declared = image_file_internal::png_declared_size(data, length);
+    else if (format == FIF_GIF)
+        declared = image_file_internal::gif_declared_size(data, length);
+    else if (format == FIF_JPEG)
+        declared = image_file_internal::jpeg_declared_size(data, length);
+    if (declared.is_known && (!declared.is_present || !size_allowed(declared.width, declared.height, limit)))
         return Image {};
-    if (format == FIF_BMP || format == FIF_PNG) {
-        // Checked here, before the library allocates the pixels these formats decode in one go.
-        const auto* data = static_cast<const uint8_t*>(bytes);
-        const image_file_internal::DeclaredSize declared = format == FIF_BMP
-            ? image_file_internal::bmp_declared_size(data, length)
-            : image_file_internal::png_declared_size(data, length);
-        if (declared.is_known && (!declared.is_present || !size_allowed(declared.width, declared.height)))
-            return Image {};
-    }
     String stripped;
     int32_t orientation = 0;
     if (format == FIF_JPEG) {
@@ -513,13 +525,13 @@ Image data_decode(FREE_IMAGE_FORMAT format, const void* bytes, size_t length, in
     const Memory memory = memory_open(bytes, length);
     if (!memory)
         return Image {};
-    Image image = memory_decode(format, memory.get(), flags);
+    Image image = memory_decode(format, memory.get(), flags, limit);
     if (image && orient && orientation != 0)
         image_orientation_apply(image, orientation);
     return image;
 }
 
-Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT* found)
+Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT* found, int64_t limit)
 {
     library_start();
     const Memory memory = memory_open(bytes, length);
@@ -530,7 +542,7 @@ Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT
         *found = format;
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
         return Image {};
-    return data_decode(format, bytes, length, flags, true);
+    return data_decode(format, bytes, length, flags, true, limit);
 }
 
 } // namespace
@@ -539,7 +551,7 @@ Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT
 
 void image_pixels_limit_set(int64_t pixels)
 {
-    g_pixels_limit = pixels <= 0 || pixels > IMAGE_PIXELS_MAX ? IMAGE_PIXELS_MAX : pixels;
+    g_pixels_limit = pixels <= 0 ? IMAGE_PIXELS_DEFAULT : std::min(pixels, IMAGE_PIXELS_MAX);
 }
 
 int32_t image_format_to_library(int32_t code)
@@ -652,14 +664,17 @@ int32_t IconDirectory::best_entry_get() const
 
 // ---- Loading -------------------------------------------------------------------------------------
 
-bool image_load_file(const String& path, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth)
+bool image_load_file(
+    const String& path, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth, int64_t pixels_most)
 {
     String wide;
-    return path_to_wide(path, wide) && image_load_file_wide(wide, bitmap, width, height, depth);
+    return path_to_wide(path, wide) && image_load_file_wide(wide, bitmap, width, height, depth, pixels_most);
 }
 
-bool image_load_file_wide(const String& path, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth)
+bool image_load_file_wide(
+    const String& path, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth, int64_t pixels_most)
 {
+    const int64_t limit = pixels_limit_for(pixels_most);
     int flags = 0;
     const int32_t dot = extension_index_wide(path);
     if (depth == 32 && dot >= 0) {
@@ -668,13 +683,14 @@ bool image_load_file_wide(const String& path, DibBitmap& bitmap, int32_t width, 
         if (std::strcmp(extension.data(), "ico") == 0)
             flags |= LIBRARY_FLAG_ICO_MAKEALPHA;
     }
-    Image image = file_read(path, flags);
-    return image && image_to_dib(std::move(image), bitmap, width, height, depth);
+    Image image = file_read(path, flags, limit);
+    return image && image_to_dib(std::move(image), bitmap, width, height, depth, limit);
 }
 
-bool image_load_page(
-    const String& path_wide, int32_t page, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth)
+bool image_load_page(const String& path_wide, int32_t page, DibBitmap& bitmap, int32_t width, int32_t height,
+    int32_t depth, int64_t pixels_most)
 {
+    const int64_t limit = pixels_limit_for(pixels_most);
     library_start();
     String bytes;
     if (file_read_all_wide(path_wide, bytes) != 0)
@@ -690,18 +706,19 @@ bool image_load_page(
         if (!directory.read(bytes.data(), size_t(bytes.length())))
             return false;
     }
-    Image image = page_decode(format, memory.get(), page, format_flags(format, 0));
-    return image && image_to_dib(std::move(image), bitmap, width, height, depth);
+    Image image = page_decode(format, memory.get(), page, format_flags(format, 0), limit);
+    return image && image_to_dib(std::move(image), bitmap, width, height, depth, limit);
 }
 
 bool image_load_memory(const void* bytes, size_t length, DibBitmap& bitmap, int32_t width, int32_t height,
-    int32_t depth, int32_t* format)
+    int32_t depth, int32_t* format, int64_t pixels_most)
 {
+    const int64_t limit = pixels_limit_for(pixels_most);
     FREE_IMAGE_FORMAT found = FIF_UNKNOWN;
-    Image image = memory_read(bytes, length, 0, &found);
+    Image image = memory_read(bytes, length, 0, &found, limit);
     if (format)
         *format = image_format_from_library(found);
-    return image && image_to_dib(std::move(image), bitmap, width, height, depth);
+    return image && image_to_dib(std::move(image), bitmap, width, height, depth, limit);
 }
 
 bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibBitmap& bitmap)
@@ -724,14 +741,16 @@ bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibB
     const Memory memory = memory_open(bytes, length);
     if (!memory)
         return false;
-    Image image = page_decode(FIF_ICO, memory.get(), chosen, LIBRARY_FLAG_ICO_MAKEALPHA);
-    return image && image_to_dib(std::move(image), bitmap, size, size, 32);
+    const int64_t limit = pixels_limit_for(0);
+    Image image = page_decode(FIF_ICO, memory.get(), chosen, LIBRARY_FLAG_ICO_MAKEALPHA, limit);
+    return image && image_to_dib(std::move(image), bitmap, size, size, 32, limit);
 }
 
-bool image_load_memory(
-    const String& bytes, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth, int32_t* format)
+bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth,
+    int32_t* format, int64_t pixels_most)
 {
-    return image_load_memory(bytes.data(), size_t(bytes.length()), bitmap, width, height, depth, format);
+    return image_load_memory(
+        bytes.data(), size_t(bytes.length()), bitmap, width, height, depth, format, pixels_most);
 }
 
 bool image_resource_load(int32_t id, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth)

@@ -3,9 +3,12 @@
 // and encoded from `DibBitmap`s through the FreeImage library, which stays behind this interface.
 //
 // Loading takes a wanted width, height and depth: 0 keeps the image's own, a width or height of -1
-// follows the other side's scale, depth 48 and 64 become 24 and 32. Images over IMAGE_PIXELS_MAX pixels
-// (as decoded or as asked for) are refused before their pixels are decoded. Every operation reports
-// failure by false (or 0, or an empty text) and shows nothing.
+// follows the other side's scale, depth 48 and 64 become 24 and 32. Images over the pixel limit (as
+// decoded or as asked for: IMAGE_PIXELS_DEFAULT unless the caller asks for more, up to IMAGE_PIXELS_MAX)
+// are refused before their pixels are decoded, and so are compressed images whose header declares more
+// pixels than their data could make (a run-length BMP, a PNG, a GIF or a JPEG of a few bytes that
+// announces a huge picture). Every operation reports failure by false (or 0, or an empty text) and shows
+// nothing.
 
 #include "framework/core/geometry.h"
 #include "framework/core/string.h"
@@ -26,10 +29,13 @@ enum ImageFormat : int32_t {
     IMAGE_FORMAT_PCX = 7,
 };
 
-// 256 megapixels: the largest picture decoded.
+// 64 megapixels: the largest picture decoded unless the caller asks for more (the `pixels_most` of the
+// loading functions).
+inline constexpr int64_t IMAGE_PIXELS_DEFAULT = int64_t { 64 } * 1024 * 1024;
+// 256 megapixels: the most a caller may ask for.
 inline constexpr int64_t IMAGE_PIXELS_MAX = int64_t { 256 } * 1024 * 1024;
-// Lowers (or restores) the largest picture decoded, for a process that must stay small; values at or
-// below 0, or above IMAGE_PIXELS_MAX, mean IMAGE_PIXELS_MAX.
+// Sets the process's limit (for a process that must stay small); values at or below 0 mean
+// IMAGE_PIXELS_DEFAULT, values above IMAGE_PIXELS_MAX mean IMAGE_PIXELS_MAX.
 void image_pixels_limit_set(int64_t pixels);
 // The caller's flag value that has a PNG quantised to 8 bits before it is written.
 inline constexpr int32_t IMAGE_PNG_QUANTIZE = -101;
@@ -65,17 +71,19 @@ struct IconDirectory {
 };
 
 // ---- Loading ----
-[[nodiscard]] bool image_load_file(
-    const String& path, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0, int32_t depth = 0);
-[[nodiscard]] bool image_load_file_wide(
-    const String& path, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0, int32_t depth = 0);
+// `pixels_most` above 0 is the caller's own pixel limit for this load (at most IMAGE_PIXELS_MAX); 0 keeps
+// the process's (IMAGE_PIXELS_DEFAULT unless image_pixels_limit_set changed it).
+[[nodiscard]] bool image_load_file(const String& path, DibBitmap& bitmap, int32_t width = 0,
+    int32_t height = 0, int32_t depth = 0, int64_t pixels_most = 0);
+[[nodiscard]] bool image_load_file_wide(const String& path, DibBitmap& bitmap, int32_t width = 0,
+    int32_t height = 0, int32_t depth = 0, int64_t pixels_most = 0);
 [[nodiscard]] bool image_load_page(const String& path_wide, int32_t page, DibBitmap& bitmap,
-    int32_t width = 0, int32_t height = 0, int32_t depth = 0);
+    int32_t width = 0, int32_t height = 0, int32_t depth = 0, int64_t pixels_most = 0);
 // `format`, when given, receives the program's code of the format found.
 [[nodiscard]] bool image_load_memory(const void* bytes, size_t length, DibBitmap& bitmap, int32_t width = 0,
-    int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr);
+    int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr, int64_t pixels_most = 0);
 [[nodiscard]] bool image_load_memory(const String& bytes, DibBitmap& bitmap, int32_t width = 0,
-    int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr);
+    int32_t height = 0, int32_t depth = 0, int32_t* format = nullptr, int64_t pixels_most = 0);
 // An image file among the program's "BINARY" resources.
 [[nodiscard]] bool image_resource_load(
     int32_t id, DibBitmap& bitmap, int32_t width = 0, int32_t height = 0, int32_t depth = 0);

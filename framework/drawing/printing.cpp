@@ -401,7 +401,18 @@ void TextPrintJob::footer_draw(Canvas& canvas) const
     canvas.font_pop();
 }
 
-bool text_box_print(TextBox& box, TextPrintJob& job)
+FontSpec print_font_of(const FontSpec& own, const TextPrintJob& job)
+{
+    FontSpec font = own;
+    if (!job.font_face.is_empty())
+        font.face = job.font_face;
+    if (job.font_size > 0)
+        font.size = std::clamp(job.font_size, FONT_SIZE_MIN, FONT_SIZE_MAX);
+    font.flags = 0;
+    return font;
+}
+
+bool pages_print(PrintPages& pages, TextPrintJob& job)
 {
     // 1. The device and the job.
     bool preview = false;
@@ -410,37 +421,15 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
     Canvas& canvas = preview ? static_cast<Canvas&>(*job.preview_canvas) : job.printer_canvas;
     const int32_t dy = os::device_caps_get(job.printer_canvas.hdc_get(), os::LOGPIXELSY);
 
-    // 2. The box takes the job's font and spacing, wrapping words; its own settings come back at the end.
-    const FontSpec saved_font = box.font_get();
-    const double saved_spacing = box.line_spacing_get();
-    const bool saved_wrap = box.word_wrap_get();
-    Canvas* const saved_canvas = box.canvas_get();
-    const int32_t saved_width = box.width_get();
-    FontSpec font = saved_font;
-    if (!job.font_face.is_empty())
-        font.face = job.font_face;
-    if (job.font_size > 0)
-        font.size = std::clamp(job.font_size, FONT_SIZE_MIN, FONT_SIZE_MAX);
-    font.flags = 0;
-    box.font_set(font);
-    box.line_spacing_set(job.line_spacing);
-    box.word_wrap_set(true);
-
-    // 3. The area, header and footer; the box measures on the printer.
+    // 2. The area, header and footer, and the pages laid out on the printer.
     Rect area = print_area_get(job);
-    job.header_footer_layout(area, box.font_get(), dy);
-    box.canvas_set(&job.printer_canvas);
-    box.width_set(area.width());
-
-    // 4. Layout.
-    const int32_t line_count = box.lines_count_trimmed();
-    const int32_t per_page = print_lines_per_page(area.height(), box.line_height_get());
-    job.page_count = print_page_count(line_count, per_page);
+    job.header_footer_layout(area, pages.print_font_get(job), dy);
+    job.page_count = pages.pages_layout(job, job.printer_canvas, area);
 
     if (preview)
         preview_begin(job);
 
-    // 5. The pages.
+    // 3. The pages.
     bool ok = true;
     for (int32_t page = 1; page <= job.page_count && page <= job.last_page; ++page) {
         if (page < job.first_page)
@@ -454,9 +443,7 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
             ok = false;
             break;
         }
-        const int32_t first_line = (page - 1) * per_page;
-        box.visible_lines_draw(canvas, area.left, area.top, first_line,
-            std::min(first_line + per_page, line_count) - 1, Color(0), false);
+        pages.page_paint(canvas, page, area);
         job.header_draw(canvas);
         job.footer_draw(canvas);
         if (!preview && !job.printer_canvas.page_end(true, true)) {
@@ -464,16 +451,9 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
             break;
         }
     }
+    pages.pages_done();
 
-    // 6. The box's own settings.
-    box.font_set(saved_font);
-    box.line_spacing_set(saved_spacing);
-    box.word_wrap_set(saved_wrap);
-    box.canvas_set(saved_canvas);
-    box.width_set(saved_width);
-    box.layout_clear();
-
-    // 7. The end.
+    // 4. The end.
     if (preview) {
         job.preview_canvas->mapping_pop();
         return true;
@@ -486,6 +466,69 @@ bool text_box_print(TextBox& box, TextPrintJob& job)
     }
     job.printer_canvas.release();
     return spool_submit(job);
+}
+
+namespace {
+
+// A text box's lines as pages: the box takes the job's font and spacing and wraps its words to the
+// area's width, measuring on the printer; its own settings come back when the pages are done.
+class TextBoxPages final : public PrintPages {
+public:
+    explicit TextBoxPages(TextBox& box)
+        : m_box(box)
+        , m_font(box.font_get())
+        , m_spacing(box.line_spacing_get())
+        , m_wrap(box.word_wrap_get())
+        , m_canvas(box.canvas_get())
+        , m_width(box.width_get())
+    {
+    }
+
+    FontSpec print_font_get(const TextPrintJob& job) override { return print_font_of(m_font, job); }
+    int32_t pages_layout(TextPrintJob& job, Canvas& printer, const Rect& area) override
+    {
+        m_box.font_set(print_font_get(job));
+        m_box.line_spacing_set(job.line_spacing);
+        m_box.word_wrap_set(true);
+        m_box.canvas_set(&printer);
+        m_box.width_set(area.width());
+        m_lines = m_box.lines_count_trimmed();
+        m_per_page = print_lines_per_page(area.height(), m_box.line_height_get());
+        return print_page_count(m_lines, m_per_page);
+    }
+    void page_paint(Canvas& canvas, int32_t page, const Rect& area) override
+    {
+        const int32_t first_line = (page - 1) * m_per_page;
+        m_box.visible_lines_draw(canvas, area.left, area.top, first_line,
+            std::min(first_line + m_per_page, m_lines) - 1, Color(0), false);
+    }
+    void pages_done() override
+    {
+        m_box.font_set(m_font);
+        m_box.line_spacing_set(m_spacing);
+        m_box.word_wrap_set(m_wrap);
+        m_box.canvas_set(m_canvas);
+        m_box.width_set(m_width);
+        m_box.layout_clear();
+    }
+
+private:
+    TextBox& m_box;
+    const FontSpec m_font;
+    const double m_spacing;
+    const bool m_wrap;
+    Canvas* const m_canvas;
+    const int32_t m_width;
+    int32_t m_lines = 0;
+    int32_t m_per_page = 1;
+};
+
+} // namespace
+
+bool text_box_print(TextBox& box, TextPrintJob& job)
+{
+    TextBoxPages pages(box);
+    return pages_print(pages, job);
 }
 
 bool text_print(const String& text, TextPrintJob& job)

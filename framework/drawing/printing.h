@@ -142,6 +142,29 @@ struct TextPrintJob : PrintJobBase {
 int32_t print_lines_per_page(int32_t area_height, int32_t line_height);
 int32_t print_page_count(int32_t line_count, int32_t lines_per_page);
 
+// A document's own font with the job's face and size (when the job names them), without styles: the
+// font a document prints in.
+FontSpec print_font_of(const FontSpec& own, const TextPrintJob& job);
+
+// A document that lays out and paints its own pages (a text box's lines, a tree's branches).
+class PrintPages {
+public:
+    virtual ~PrintPages() = default;
+    // The font the pages print in (print_font_of the document's own); the header and footer take it too.
+    virtual FontSpec print_font_get(const TextPrintJob& job) = 0;
+    // Lays the document out for the printer's canvas (its units are the printer's pixels) and a page's
+    // area, in the job's font; the number of pages.
+    virtual int32_t pages_layout(TextPrintJob& job, Canvas& printer, const Rect& area) = 0;
+    // Paints the page (1-based) into the area, on the printer's canvas or on a preview mapped to it.
+    virtual void page_paint(Canvas& canvas, int32_t page, const Rect& area) = 0;
+    // After the pages, printed or previewed, whether or not that went well.
+    virtual void pages_done() { }
+};
+
+// Prints (or previews) the pages of the job's range, with the job's header and footer, into the area the
+// margins leave; the job's page count is set.
+bool pages_print(PrintPages& pages, TextPrintJob& job);
+
 // Prints (or previews) a text box's text in the job's font and line spacing, its lines wrapped at words
 // to the area; the box gets its own font, spacing, wrapping, canvas and width back afterwards.
 bool text_box_print(TextBox& box, TextPrintJob& job);

@@ -43,6 +43,7 @@ public:
         }
         return true;
     }
+    bool rewind() override { return ::ftruncate(m_handle, 0) == 0 && ::lseek(m_handle, 0, SEEK_SET) == 0; }
     // Closes the file and renames it to the target; false (and the file removed) on failure.
     bool commit(const String& target)
     {
@@ -94,6 +95,7 @@ void HTTP_DownloadThread::run()
     request.idle_timeout = idle_timeout;
     request.socket.timeout = socket_timeout;
     request.total_timeout = total_timeout;
+    request.sink_body_most = body_most;
     request.local_address = local_address;
     request.proxy_set(proxy.get());
     std::unique_ptr<TemporaryFileSink> sink;
@@ -134,7 +136,7 @@ void HTTP_DownloadThread::run()
 
 int http_download_thread_run(const String& address, String* output, int flags, const String& header_text,
     const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy,
-    String* base_output, DownloadProgressDisplay* display, const String& target_file)
+    String* base_output, DownloadProgressDisplay* display, const String& target_file, int64_t body_most)
 {
     auto* worker = new HTTP_DownloadThread;
     worker->url = address;
@@ -150,6 +152,7 @@ int http_download_thread_run(const String& address, String* output, int flags, c
     if (flags & DOWNLOAD_SHORT_TIMEOUTS)
         worker->idle_timeout = worker->socket_timeout = 10000;
     worker->target_file = target_file;
+    worker->body_most = body_most;
     if (!worker->start(NORMAL_PRIORITY)) {
         worker->release();
         return HTTP_ERROR_SOCKET;

@@ -29,8 +29,10 @@ public:
 };
 
 // One HTTP request on a thread of its own; the owner waits for its replies. With a target file the body
-// is written to a temporary file beside it, renamed to the target only when the request succeeded (200)
-// and removed otherwise, so an aborted or failed download leaves no partial target.
+// is written to a temporary file beside it (mode 0600), renamed to the target only when the request
+// succeeded (200) and removed otherwise, so an aborted or failed download leaves no partial target. The
+// file takes at most the announced length and at most body_most bytes: a larger body fails with 1015
+// (HTTP_ERROR_TOO_LARGE).
 class HTTP_DownloadThread : public ThreadBase {
 public:
     HTTP_DownloadThread() = default;
@@ -51,6 +53,7 @@ public:
     int total_timeout = 600000; // the whole request, redirects included (HTTP_Request::total_timeout)
     std::unique_ptr<SOCKS_Proxy> proxy;
     String target_file; // empty: the body goes to output
+    int64_t body_most = HTTP_SINK_BODY_MOST_DEFAULT; // the most bytes the target file takes
 };
 
 // The progress callback of the worker's request: posts a progress reply and answers the abort flag.
@@ -59,10 +62,12 @@ bool http_download_progress(int64_t position, int64_t range, const char* text, v
 // Builds the worker, starts it and waits, pumping the window system's non-input messages (the hook of
 // file_scan_message_pump_set) every 100 ms and showing progress on the display when given. An abort from
 // the display gives 1006 after the worker has ended. base_output receives the final request's base
-// address. With a target file the body is saved there instead of into output.
+// address. With a target file the body is saved there instead of into output, at most body_most bytes
+// of it (a larger body fails with 1015 and leaves no file).
 int http_download_thread_run(const String& address, String* output, int flags, const String& header_text,
     const IP_Address* resolved, const IP_Address& local_address, const SOCKS_Proxy* proxy,
-    String* base_output, DownloadProgressDisplay* display, const String& target_file = String());
+    String* base_output, DownloadProgressDisplay* display, const String& target_file = String(),
+    int64_t body_most = HTTP_SINK_BODY_MOST_DEFAULT);
 
 // The progress window of a download, made by the window layer for the owner window: caption, message,
 // icon name and style flags (64, or 192 with DOWNLOAD_WINDOW_STYLE_192); closed through the second hook.

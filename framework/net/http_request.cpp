@@ -174,12 +174,18 @@ const String* HTTP_Request::header_get(const char* name) const
 
 int32_t HTTP_Request::header_int(const char* name) const
 {
+    const int64_t number = header_int64(name);
+    return number < 0 ? INT32_MIN : number > INT32_MAX ? INT32_MAX : int32_t(number);
+}
+
+int64_t HTTP_Request::header_int64(const char* name) const
+{
     const String* value = header_get(name);
     if (!value || value->length() == 0 || value->data()[0] < '0' || value->data()[0] > '9')
-        return INT32_MIN;
+        return -1;
     bool any;
     const int64_t number = decimal_prefix(std_of(*value), any);
-    return number < 0 || number > INT32_MAX ? INT32_MAX : int32_t(number);
+    return number < 0 ? INT64_MAX : number;
 }
 
 void HTTP_Request::connection_close()
@@ -412,6 +418,8 @@ int HTTP_Request::receive_until(
             if ((flags & UNTIL_BODY) && !m_sink && buffer.length() > memory_body_most)
                 return HTTP_ERROR_TOO_LARGE;
             if ((flags & UNTIL_BODY) && m_sink && buffer.length() >= SINK_BATCH) {
+                if (m_delivered + buffer.length() > sink_body_most)
+                    return HTTP_ERROR_TOO_LARGE;
                 if (!m_sink->write(buffer.data(), buffer.length())) {
                     m_sink_failed = true;
                     return HTTP_ERROR_RECEIVE;
@@ -447,6 +455,8 @@ bool HTTP_Request::body_deliver(const char* bytes, int32_t length, String* outpu
     if (length <= 0)
         return true;
     if (m_sink) {
+        if (m_delivered + length > sink_body_most)
+            return false; // 1015: more than the caller takes
         if (!m_sink->write(bytes, length)) {
             m_sink_failed = true;
             return false;
@@ -579,6 +589,10 @@ int HTTP_Request::response_read(String* output, int flags)
     socket.timeout = response_socket_timeout;
     m_delivered = 0;
     m_sink_failed = false;
+    if (m_sink && !m_sink->rewind()) {
+        m_sink_failed = true;
+        return HTTP_ERROR_RECEIVE;
+    }
     if (progress_report(750, 10000, "Receiving status..."))
         return HTTP_ERROR_ABORTED;
     String buffer;
@@ -627,14 +641,21 @@ int HTTP_Request::response_read(String* output, int flags)
         if (result != 200)
             return result;
     } else {
-        const int32_t length = header_int("content-length");
+        const int64_t length = header_int64("content-length");
         if (length >= 0) {
-            if (!m_sink && length > memory_body_most)
+            if (length > (m_sink ? sink_body_most : memory_body_most))
                 return HTTP_ERROR_TOO_LARGE;
             if (buffer.length() > length)
-                buffer.set_length(length); // bytes beyond the announced length are not the body's
+                buffer.set_length(int32_t(length)); // bytes beyond the announced length are not the body's
             result = receive_until(buffer, 1250, 8750, length, length, UNTIL_BODY);
             if (result != 200)
+                return result;
+        } else if (m_sink) {
+            // Read until the close, but never more than one byte past the limit: that byte says the body
+            // is too large.
+            result = receive_until(
+                buffer, 1250, 8750, INT64_MAX, sink_body_most + 1, UNTIL_CLOSE_OK | UNTIL_BODY);
+            if (result != 200 && status == 200)
                 return result;
         } else {
             result = receive_until(buffer, 1250, 8750, UNBOUNDED, UNBOUNDED, UNTIL_CLOSE_OK | UNTIL_BODY);
@@ -643,7 +664,7 @@ int HTTP_Request::response_read(String* output, int flags)
         }
         if (m_sink) {
             if (!body_deliver(buffer.data(), buffer.length(), output))
-                return HTTP_ERROR_RECEIVE;
+                return m_sink_failed ? HTTP_ERROR_RECEIVE : HTTP_ERROR_TOO_LARGE;
         } else if (output) {
             if (output->is_empty())
                 output->take(buffer);

@@ -42,11 +42,17 @@ inline constexpr int HTTP_WIDE_ADDRESS = 0x80; // the address is UTF-16: UTF-8, 
 // Called as (position, range, stage text or null, user data); true aborts the request (1006).
 using HttpProgressCallback = bool (*)(int64_t position, int64_t range, const char* text, void* data);
 
+// The most body bytes a body sink takes unless its caller states another limit.
+inline constexpr int64_t HTTP_SINK_BODY_MOST_DEFAULT = int64_t { 256 } * 1024 * 1024;
+
 // Where a body goes as it arrives instead of into the output (the download worker's target file).
 class HttpBodySink {
 public:
     virtual ~HttpBodySink() = default;
     virtual bool write(const void* bytes, int32_t length) = 0;
+    // Drops everything written: each response of a request (a redirect's, a retried one's) brings its
+    // own body, and only the last one's is kept.
+    virtual bool rewind() = 0;
 };
 
 // The HTTP/1.1 client: one request at a time, each over a new connection of its own socket; follows
@@ -55,8 +61,9 @@ public:
 // are verified; a failure is 1010 or 1011, never plain text instead; a redirect from a secure address to
 // a plain one is refused with 1016). A whole request, redirects included, ends with 1007 after
 // total_timeout, however steadily the peer trickles; a body held in memory ends with 1015 past
-// memory_body_most (a body sink is bounded by its own storage). Results are status codes or the client
-// codes above.
+// memory_body_most, a body given to a sink past sink_body_most (an announced length beyond it is refused
+// before the body is read; no byte beyond the announced length or the limit is ever written). Results are
+// status codes or the client codes above.
 class HTTP_Request {
 public:
     HTTP_Request();
@@ -81,8 +88,11 @@ public:
     int response_read(String* output, int flags);
 
     const String* header_get(const char* name) const;
-    // The value's integer when it begins with a digit, else INT32_MIN.
+    // The value's integer when it begins with a digit, else INT32_MIN (INT32_MAX when larger).
     int32_t header_int(const char* name) const;
+    // The same without the 32-bit bound: -1 when it does not begin with a digit, INT64_MAX when larger
+    // than any body.
+    int64_t header_int64(const char* name) const;
     void proxy_set(const SOCKS_Proxy* proxy);
     bool progress_report(int64_t position, int64_t range, const char* text);
     // Body bytes go there as they arrive (the output then stays empty); null: into the output.
@@ -102,6 +112,8 @@ public:
     int total_timeout = 600000;
     // The most body bytes held in memory (output or the read buffer) when no sink takes them.
     int64_t memory_body_most = 128 * 1024 * 1024;
+    // The most body bytes a sink takes (the caller's limit for a download to a file).
+    int64_t sink_body_most = HTTP_SINK_BODY_MOST_DEFAULT;
     uint32_t start_tick = 0;
     uint32_t last_data_tick = 0;
     int socket_error = 0;

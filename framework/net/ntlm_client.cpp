@@ -15,6 +15,32 @@ bool sspi_status_ok(int32_t status)
         || status == SSPI_COMPLETE_AND_CONTINUE;
 }
 
+const char* sspi_status_text(int32_t status)
+{
+    switch (status) {
+    case SSPI_OK:
+        return "success";
+    case SSPI_INSUFFICIENT_MEMORY:
+        return "the server's challenge is too large";
+    case SSPI_UNSUPPORTED_FUNCTION:
+        return "the server offers only NTLMv1 or no Unicode, which are not answered";
+    case SSPI_INTERNAL_ERROR:
+        return "the server refused the login or broke off the exchange";
+    case SSPI_PACKAGE_NOT_FOUND:
+        return "no NTLM package is installed";
+    case SSPI_INVALID_TOKEN:
+        return "the server's challenge is malformed";
+    case SSPI_NO_CREDENTIALS:
+        return "no user name was given";
+    case SSPI_OUT_OF_SEQUENCE:
+        return "the exchange went out of order";
+    case SSPI_BUFFER_TOO_SMALL:
+        return "a token is larger than NTLM allows";
+    default:
+        return "the security package failed";
+    }
+}
+
 void ntlm_package_set(NTLM_Package* package)
 {
     installed_package = package;
@@ -32,11 +58,25 @@ void NTLM_Client::release()
     m_has_handles = false;
 }
 
+namespace {
+
+// A handshake's own package: the installed one's instance, or the installed one itself.
+NTLM_Package* package_for_handshake(std::unique_ptr<NTLM_Package>& instance)
+{
+    NTLM_Package* const installed = installed_package.load();
+    if (!installed)
+        return nullptr;
+    instance = installed->instance_make();
+    return instance ? instance.get() : installed;
+}
+
+} // namespace
+
 int32_t NTLM_Client::authenticate(const String& user, const String& password)
 {
     try {
         release();
-        m_package = installed_package.load();
+        m_package = package_for_handshake(m_instance);
         if (!m_package)
             return SSPI_PACKAGE_NOT_FOUND;
         const int32_t status = m_package->max_token_size_get(max_token_size);

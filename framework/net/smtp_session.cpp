@@ -6,6 +6,7 @@
 #include "framework/net/external_ip.h"
 #include "framework/net/mail_text_internal.h"
 #include "framework/net/net_clock.h"
+#include "framework/net/ntlm_client.h"
 #include "framework/net/socket_error.h"
 #include "framework/net/tls_stream.h"
 #include "framework/platform/codecs/transfer_encoding.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -609,12 +611,89 @@ int32_t SMTP_Session::mechanism_run(int32_t mechanism, SMTP_Server& server, Stri
         auth_method_used = SMTP_AUTH_DIGEST_MD5;
         return SMTP_OK;
     }
+    case SMTP_AUTH_NTLM:
+        return ntlm_run(server, log);
     default:
-        // NTLM needs the system's security package, which this system does not have: the next mechanism
-        // is tried.
         log_add(log, formatted(">Authentication mechanism %d is not available\r\n", mechanism));
         return SMTP_AUTH_FAILED;
     }
+}
+
+namespace {
+
+// The NTLM tokens in SMTP lines: "AUTH NTLM" with the first token, the challenge in the 334 reply, the
+// last token alone on a line (masked in the transcript), 235 when the server accepts it.
+class SmtpNtlmClient final : public NTLM_Client {
+public:
+    // Sends a line (shown in the transcript as `shown` when given) and gives the reply code and text.
+    using Command = std::function<int32_t(const std::string& line, const char* shown, String& reply)>;
+    explicit SmtpNtlmClient(Command command)
+        : m_command(std::move(command))
+    {
+    }
+
+    int32_t token_send_first(const uint8_t* bytes, int32_t length) override
+    {
+        String reply;
+        last_code = m_command("AUTH NTLM " + base64_of(bytes, length) + "\r\n", nullptr, reply);
+        const std::string text = std_of(reply);
+        if (last_code != 334 || text.compare(0, 4, "334 ") != 0)
+            return SSPI_INTERNAL_ERROR;
+        m_challenge = string_of(trimmed(text.substr(4)));
+        if (m_challenge.is_empty() || !base64_decode_in_place(m_challenge))
+            return SSPI_INTERNAL_ERROR;
+        return SSPI_OK;
+    }
+    int32_t token_receive(uint8_t* buffer, int32_t size, int32_t& length) override
+    {
+        if (size <= m_challenge.length())
+            return SSPI_INSUFFICIENT_MEMORY;
+        std::memcpy(buffer, m_challenge.data(), size_t(m_challenge.length()));
+        length = m_challenge.length();
+        return SSPI_OK;
+    }
+    int32_t token_send(const uint8_t* bytes, int32_t length) override
+    {
+        String reply;
+        last_code = m_command(base64_of(bytes, length) + "\r\n", "********\r\n", reply);
+        return last_code == 235 ? SSPI_OK : SSPI_INTERNAL_ERROR;
+    }
+
+    int32_t last_code = 0;
+
+private:
+    static std::string base64_of(const uint8_t* bytes, int32_t length)
+    {
+        String text;
+        text.assign_bytes(bytes, length);
+        base64_encode_in_place(text, Base64Lines::Unbroken);
+        return std_of(text);
+    }
+
+    Command m_command;
+    String m_challenge;
+};
+
+} // namespace
+
+int32_t SMTP_Session::ntlm_run(SMTP_Server& server, String* log)
+{
+    // The exchange goes into a transcript of its own: the message's log gets it only when the login fails.
+    String transcript;
+    SmtpNtlmClient client([this, &transcript](const std::string& line, const char* shown, String& reply) {
+        return command_masked(&transcript, &reply, line, shown);
+    });
+    const int32_t status = client.authenticate(server.user, server.password);
+    if (status == SSPI_OK) {
+        auth_method_used = SMTP_AUTH_NTLM;
+        return SMTP_OK;
+    }
+    log_add(log, std_of(transcript));
+    log_add(log,
+        formatted(">NTLM authentication failed: %s (status 0x%08X)\r\n", sspi_status_text(status),
+            uint32_t(status)));
+    const int32_t transport = smtp_code_to_result(client.last_code);
+    return transport != 0 ? transport : SMTP_AUTH_FAILED;
 }
 
 int32_t SMTP_Session::hello_send(String* log, const char* name, bool force_helo)

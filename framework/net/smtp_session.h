@@ -169,6 +169,8 @@ protected:
 
 private:
     int32_t mechanism_run(int32_t mechanism, SMTP_Server& server, String* log);
+    // AUTH NTLM through an NTLM_Client whose tokens go in the command and reply lines.
+    int32_t ntlm_run(SMTP_Server& server, String* log);
     // A command whose log line shows `shown` in place of the text (secrets never reach the log).
     int32_t command_masked(String* log, String* reply, const std::string& line, const char* shown);
     bool command_send_masked(String* log, const String& line, const char* shown);

@@ -12,9 +12,8 @@
 #include "framework/platform/product_identity.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,56 +21,14 @@
 namespace {
 
 const char* const CAPTION = "Check For Update";
+
+std::mutex g_update_settings_lock;
+UpdateCheckSettings g_update_settings;
 const char* const NOT_AVAILABLE = "Sorry, this feature is not available.";
 
 String text_or_empty(const char* text)
 {
     return String(text ? text : "");
-}
-
-bool progress_to_display(int64_t position, int64_t range, const char* text, void* data)
-{
-    auto* display = static_cast<DownloadProgressDisplay*>(data);
-    if (!display)
-        return false;
-    if (text && *text)
-        display->text_set(String(text));
-    if (range > 0)
-        display->fraction_set(double(position) / double(range));
-    return display->abort_requested();
-}
-
-// Writes the bytes to the path through a temporary file beside it (0600), renamed into place.
-bool file_save(const String& path, const String& bytes, String& error)
-{
-    std::string temporary(path.data(), size_t(path.length()));
-    temporary += ".partXXXXXX";
-    const int handle = ::mkstemp(temporary.data());
-    if (handle < 0) {
-        error = strerror(errno);
-        return false;
-    }
-    const char* p = bytes.data();
-    int64_t left = bytes.length();
-    while (left > 0) {
-        const ssize_t n = ::write(handle, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = strerror(errno);
-            ::close(handle);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    if (::close(handle) != 0 || ::rename(temporary.c_str(), path.data()) != 0) {
-        error = strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // The duration text of the elapsed time.
@@ -131,6 +88,20 @@ String update_installer_name(const String& product, const String& version, const
     String name = string_format("Setup %s %s%s", product.data(), version.data(), extension.c_str());
     name.replace_char('/', '_', true);
     return name;
+}
+
+UpdateCheckSettings update_check_settings_get()
+{
+    std::lock_guard<std::mutex> guard(g_update_settings_lock);
+    return g_update_settings;
+}
+
+void update_check_settings_set(const UpdateCheckSettings& settings)
+{
+    std::lock_guard<std::mutex> guard(g_update_settings_lock);
+    g_update_settings = settings;
+    if (g_update_settings.download_most <= 0)
+        g_update_settings.download_most = UPDATE_DOWNLOAD_MOST_DEFAULT;
 }
 
 String update_folder_get()
@@ -248,42 +219,46 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
     DownloadProgressDisplay* display
         = windows->progress_open("Download New Version", string_format("Downloading %s", download.data()));
     const String name = update_installer_name(product, version, installer);
-    String bytes;
-    const auto started = std::chrono::steady_clock::now();
-    const int result = http_request_run(download, &bytes, HTTP_NO_DEFAULT_PROXY, progress_to_display, display,
-        String(), nullptr, IP_Address());
-    const int64_t elapsed_ms
-        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-              .count();
-    if (result != 200 || bytes.length() < UPDATE_INSTALLER_MINIMUM) {
-        windows->progress_close();
-        if (!(flags & UPDATE_NO_ERRORS))
-            windows->error_show(
-                string_format("Failed to download new version from %s.\r\n\r\n%s", download.data(),
-                    result == 200 ? "Downloaded file is too small - may have been cut off."
-                                  : http_status_text(result)));
-        return UPDATE_DOWNLOAD_FAILED;
-    }
-    if (display)
-        display->text_set("Saving...");
     String path = update_folder_get();
     path.append("/");
     path.append(name);
-    String error;
-    const bool saved = file_save(path, bytes, error);
+    // The installer goes straight into its file, at most as many bytes as the settings allow.
+    const int64_t most = update_check_settings_get().download_most;
+    const auto started = std::chrono::steady_clock::now();
+    const int result = http_download_thread_run(download, nullptr,
+        HTTP_NO_DEFAULT_PROXY | (display ? 0 : DOWNLOAD_NO_WINDOW), String(), nullptr, IP_Address(), nullptr,
+        nullptr, display, path, most);
+    const int64_t elapsed_ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+              .count();
+    struct stat saved { };
+    const int64_t size = result == 200 && ::stat(path.data(), &saved) == 0 ? int64_t(saved.st_size) : 0;
     windows->progress_close();
-    if (!saved) {
-        if (!(flags & UPDATE_NO_ERRORS))
-            windows->error_show(string_format(
-                "Failed to save the new installer to:\r\n%s\r\n\r\n%s", path.data(), error.data()));
+    if (result != 200 || size < UPDATE_INSTALLER_MINIMUM) {
+        if (result == 200)
+            ::unlink(path.data());
+        if (!(flags & UPDATE_NO_ERRORS)) {
+            String reason(http_status_text(result));
+            if (result == 200)
+                reason = "Downloaded file is too small - may have been cut off.";
+            else if (result == HTTP_ERROR_TOO_LARGE)
+                reason = string_format("The file is larger than the %s a download may have.",
+                    string_from_byte_size(most).data());
+            if (result == HTTP_ERROR_PARAMETER)
+                windows->error_show(string_format("Failed to save the new installer to:\r\n%s\r\n\r\n%s",
+                    path.data(), "The file cannot be created in that folder."));
+            else
+                windows->error_show(string_format(
+                    "Failed to download new version from %s.\r\n\r\n%s", download.data(), reason.data()));
+        }
         return UPDATE_DOWNLOAD_FAILED;
     }
     if (flags & UPDATE_INSTALL_AT_ONCE) {
         windows->message_show(
             string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
-                          "Bytes downloaded: %d\r\n\r\nInstall it with your system's package "
+                          "Bytes downloaded: %lld\r\n\r\nInstall it with your system's package "
                           "tools; the product page opens in your browser.",
-                path.data(), bytes.length()),
+                path.data(), static_cast<long long>(size)),
             "New Version Saved");
         ProductIdentity::product_page_open();
         return UPDATE_SAVED;
@@ -293,8 +268,8 @@ int update_check_run(UpdateCheckWindows* windows, int flags, String* newest)
         = string_format("The new version was successfully downloaded and saved to:\r\n%s\r\n\r\n"
                         "Bytes downloaded: %s\r\nElapsed time: %s\r\nSpeed: %s per second\r\n\r\n"
                         "Would you like to install the new version?",
-            path.data(), string_from_byte_size(bytes.length()).data(), duration_of(milliseconds).data(),
-            string_from_byte_size(int64_t(bytes.length()) * 1000 / milliseconds).data());
+            path.data(), string_from_byte_size(size).data(), duration_of(milliseconds).data(),
+            string_from_byte_size(size * 1000 / milliseconds).data());
     for (;;) {
         const UpdateCheckWindows::InstallAnswer answer = windows->install_ask(question);
         if (answer == UpdateCheckWindows::Install) {

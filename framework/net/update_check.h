@@ -25,6 +25,18 @@ inline constexpr int UPDATE_ONLY_REPORT = 0x40;
 
 // The least size of a downloaded installer; anything shorter was cut off.
 inline constexpr int32_t UPDATE_INSTALLER_MINIMUM = 100000;
+// The largest installer downloaded unless the settings say otherwise.
+inline constexpr int64_t UPDATE_DOWNLOAD_MOST_DEFAULT = int64_t { 256 } * 1024 * 1024;
+
+// The settings of the update check.
+struct UpdateCheckSettings {
+    // The most bytes a downloaded installer may have: a server that announces more, or sends more
+    // without announcing a length, fails the download ("Response too large") and no file is left.
+    int64_t download_most = UPDATE_DOWNLOAD_MOST_DEFAULT;
+};
+UpdateCheckSettings update_check_settings_get();
+// Values at or below 0 mean the default.
+void update_check_settings_set(const UpdateCheckSettings& settings);
 
 // The windows of the update check, supplied by the window layer (and by tests).
 class UpdateCheckWindows {
@@ -49,7 +61,8 @@ public:
 
 // Finds out whether the product information file names a newer version of the running product; the
 // newest version text goes to newest when given. On this system programs are installed from packages or
-// from source, so a downloaded installer is saved in the user's own "Updates" folder (mode 0700) and
+// from source, so a downloaded installer is saved (straight into its file, through a temporary one beside
+// it, at most download_most bytes) in the user's own "Updates" folder (mode 0700) and
 // never run: the user is told where it is and asked whether to install; Install opens the product page
 // in the browser (at once with UPDATE_INSTALL_AT_ONCE), Explore opens the Updates folder and asks again.
 // Without windows (null) the result is 1.

@@ -64,8 +64,9 @@ void cipher_key_load()
     settings_cipher_setup(key);
 }
 
-// Writes the bytes into a temporary file beside the target with the target's permissions and renames
-// it over the target, so the old file stays whole until the new one has its name.
+// Writes the bytes into a temporary file beside the target (the owner's alone while it is written) and
+// replaces the target with it, which gives it the target's permissions, so the old file stays whole
+// until the new one has its name.
 bool file_bytes_replace(const String& path_wide, const char* bytes, int32_t length)
 {
     String native;
@@ -77,7 +78,7 @@ bool file_bytes_replace(const String& path_wide, const char* bytes, int32_t leng
     if (temporary.is_empty() || !native_of_wide(temporary, temporary_native))
         return false;
     const int fd = ::open(temporary_native.data(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = fd >= 0 && ::fchmod(fd, info.st_mode & 07777) == 0;
+    bool written = fd >= 0;
     for (int32_t done = 0; written && done < length;) {
         const ssize_t n = ::write(fd, bytes + done, size_t(length - done));
         if (n < 0 && errno == EINTR)

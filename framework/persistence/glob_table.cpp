@@ -829,7 +829,7 @@ struct GlobParser {
         const int32_t capacity = int32_t(n) < possible ? int32_t(n) : possible;
         table.entries_reset(capacity);
         if (capacity > GLOB_INDEX_FROM)
-            return entries_read<false>(table, 0, n, depth);
+            return entries_read<false>(table, 0, n, depth, SmallEntries {});
         // The small table's state starts from what is known here rather than from its fields just
         // written (read back as one 8-byte value, they would wait for the stores to reach the cache).
         return entries_read<true>(table, 0, n, depth, SmallEntries { table.m_entries, 0, 0, capacity });
@@ -841,7 +841,7 @@ struct GlobParser {
     // fields they would be read back after each store into the bytes, which the compiler cannot tell
     // apart from them.
     template <bool Small>
-    bool entries_read(GlobTable& table, uint32_t first, uint32_t n, int32_t depth, SmallEntries small = {})
+    bool entries_read(GlobTable& table, uint32_t first, uint32_t n, int32_t depth, SmallEntries small)
     {
         int32_t at = position;
         int32_t end = loaded;
@@ -858,7 +858,8 @@ struct GlobParser {
             if (!entry(table, depth))
                 return false;
             if (Small && table.m_index_mask != 0)
-                return entries_read<false>(table, i + 1, n, depth); // the table grew an index
+                return entries_read<false>(
+                    table, i + 1, n, depth, SmallEntries {}); // the table grew an index
             at = position;
             end = loaded;
             if (Small)

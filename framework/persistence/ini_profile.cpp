@@ -282,9 +282,10 @@ bool descriptor_write_all(int fd, const char* bytes, size_t length)
     return true;
 }
 
-// Writes the text into a temporary file beside the target, with the target's permissions, and renames it
-// over the target. The rename is atomic for every other process; the file is not synced to the disk,
-// as a settings file is written many times in a row and each sync costs milliseconds.
+// Writes the text into a temporary file beside the target (the owner's alone while it is written), gives
+// it the target's permissions and renames it over the target. The rename is atomic for every other process;
+// the file is not synced to the disk, as a settings file is written many times in a row and each sync costs
+// milliseconds.
 bool file_text_replace(const String& path_wide, const std::u16string& text, mode_t mode)
 {
     String bytes;
@@ -295,8 +296,8 @@ bool file_text_replace(const String& path_wide, const std::u16string& text, mode
     if (temporary.is_empty() || !native_path_of(temporary, native))
         return false;
     const int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = fd >= 0 && fchmod(fd, mode & 07777) == 0
-        && descriptor_write_all(fd, bytes.data(), size_t(bytes.length()));
+    bool written = fd >= 0 && descriptor_write_all(fd, bytes.data(), size_t(bytes.length()))
+        && fchmod(fd, mode & 07777) == 0;
     if (!written)
         last_error_set_from_errno();
     if (fd >= 0 && ::close(fd) != 0 && written) {

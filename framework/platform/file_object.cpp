@@ -3,6 +3,7 @@
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/file_operations_internal.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
@@ -60,6 +61,24 @@ bool byte_held_by_other(int fd, off_t offset)
         return false;
     return lock.l_type != F_UNLCK;
 }
+
+} // namespace
+
+namespace file_operations_detail {
+
+bool writing_announce(int fd)
+{
+    return lock_byte(fd, SHARE_WRITING);
+}
+
+bool writing_held_by_other(int fd)
+{
+    return byte_held_by_other(fd, SHARE_WRITING);
+}
+
+} // namespace file_operations_detail
+
+namespace {
 
 void sleep_ms(int milliseconds)
 {

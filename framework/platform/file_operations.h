@@ -87,10 +87,11 @@ String temp_file_name_get(const String& directory, const char* extension, uint32
 String temp_file_with_extension(const char* extension);
 String temp_file_with_extension_wide(const String& extension);
 // A new, empty file that is to replace the target: in the target's folder, named
-// ".<target name>.<process id>-<unique part><suffix>" (suffix ".tmp" when empty), with the target's
-// permission bits (mode_new, narrowed by the file-creation mask, when the target does not exist yet).
-// Such files left by a process that is gone are removed first, so a store killed while it saved leaves
-// nothing behind at its next save. Empty on failure (last error set).
+// ".<target name>.<process id>-<unique part><suffix>" (suffix ".tmp" when empty), readable by its owner
+// only (0600) when the target exists (file_replace_wide gives it the target's permission bits), else
+// with mode_new narrowed by the file-creation mask. Such files left by a process that is gone, and that
+// nobody has open for writing, are removed first, so a store killed while it saved leaves nothing behind
+// at its next save. Empty on failure (last error set).
 String temp_file_beside_get_wide(
     const String& target_wide, const String& suffix_wide = String(), uint32_t mode_new = 0666);
 String temp_file_beside_get(const String& target, const char* suffix = nullptr, uint32_t mode_new = 0666);
@@ -124,6 +125,10 @@ bool files_equal_wide(const String& a, const String& b, FileCompareProgress prog
 bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, void* user);
 
 // ---- Deleting, copying, moving, replacing ----
+// A copy is written beside its target as ".<target name>.<process id>-<unique>.tmp" (0600, the source's
+// permission bits only as it takes the target's name), so that a copy killed half-way leaves nothing the
+// next copy to the same target does not remove. A replacement (file_replace_wide) takes the replaced
+// file's permission bits, and its owner too with FILE_REPLACE_KEEP_SECURITY.
 bool file_delete_wide(const String& path, uint32_t options);
 bool file_delete(const String& path, uint32_t options);
 bool file_copy_once_wide(const String& source, const String& target, uint32_t options);

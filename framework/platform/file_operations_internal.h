@@ -36,8 +36,15 @@ int temp_file_marked_create(const std::string& folder, const std::string& prefix
 // The same beside a target (temp_file_beside_get_wide).
 int temp_file_beside_create(
     const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out);
-// Removes the files of that prefix and suffix whose process is gone (plain files of this user only).
+// Removes the files of that prefix and suffix whose process is gone and that nobody has open for writing
+// (plain files of this user only).
 int temp_files_stale_remove(const std::string& folder, const std::string& prefix, const std::string& suffix);
+// The writing announcement of the platform's open-file-description locks (file_object.cpp): every open
+// for writing holds a shared lock on one byte far beyond any data. writing_announce takes it on a
+// descriptor of one's own; writing_held_by_other is true when another open description of the file
+// holds it, that is when someone (in any process, on any machine sharing the lock) is writing the file.
+bool writing_announce(int fd);
+bool writing_held_by_other(int fd);
 bool stat_wide(const String& path, struct stat& info);
 
 } // namespace file_operations_detail

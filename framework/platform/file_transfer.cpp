@@ -121,17 +121,22 @@ bool copy_into_place(const std::string& source, const std::string& target, const
         last_error_set(ERROR_SHARING_VIOLATION); // a file cannot be copied onto itself
         return false;
     }
-    std::string directory = directory_of_native(target);
+    // The copy is written beside the target under a name of the process's own (0600 while it is written,
+    // announced as being written), so that a copy killed half-way is found and removed by the next copy to
+    // the same target (temporary_beside.cpp).
+    std::string folder;
+    std::string prefix;
+    target_split(target, folder, prefix);
     std::string temp;
-    int to = temp_file_create(directory, ".tmp", 0600, temp);
+    int to = temp_file_marked_create(folder, prefix, ".tmp", nullptr, 0600, temp);
     if (to < 0) {
         last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
         ::close(from);
         return false;
     }
+    writing_announce(to);
     bool ok = copy_bytes(from, to, target_wide);
     if (ok) {
-        fchmod(to, info.st_mode & 07777);
         if (copy_owner && fchown(to, info.st_uid, info.st_gid) != 0) {
             // Ownership follows only where the process may give it away.
         }
@@ -143,10 +148,13 @@ bool copy_into_place(const std::string& source, const std::string& target, const
             ok = false;
         }
     }
-    ::close(to);
-    ::close(from);
     if (ok && injected_failure(FileStep::CopyCommit, target_wide))
         ok = false;
+    // The source's permission bits only now, as the copy takes the target's name.
+    if (ok)
+        fchmod(to, info.st_mode & 07777);
+    ::close(to);
+    ::close(from);
     if (ok) {
         int renamed = fail_if_exists
             ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
@@ -488,14 +496,18 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
     // either the whole old file or the whole new one.
     int fd = ::open(new_native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
+        fsync(fd);
+        // The replacement takes the old file's permission bits (a temporary beside it is the owner's alone
+        // while it is written) only now, just before the rename; its owner too when asked.
         struct stat old_info;
-        if ((options & FILE_REPLACE_KEEP_SECURITY) && stat(old_native.c_str(), &old_info) == 0) {
+        const bool old_exists = stat(old_native.c_str(), &old_info) == 0 && S_ISREG(old_info.st_mode);
+        if (old_exists)
             fchmod(fd, old_info.st_mode & 07777);
+        if (old_exists && (options & FILE_REPLACE_KEEP_SECURITY)) {
             if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0 && error_text)
                 error_text->append_cstrs("Failed to preserve security settings:  ",
                     last_error_text(last_error_from_errno(errno)).data(), nullptr);
         }
-        fsync(fd);
         ::close(fd);
     }
     bool moved = false;

@@ -310,6 +310,46 @@ void md5_hex_string(String& out, const String& data)
     out = digest.hex_digest_of(data);
 }
 
+// ---- MD4 ----
+
+void MD4_Digest::block(const uint8_t* bytes)
+{
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i)
+        x[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
+            | uint32_t(bytes[4 * i + 3]) << 24;
+    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+    // Three rounds of sixteen steps; each round takes the words in its own order with its own shifts.
+    static constexpr uint8_t ORDER[3][16] = {
+        { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 },
+        { 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15 },
+        { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15 },
+    };
+    static constexpr uint8_t SHIFT[3][4] = { { 3, 7, 11, 19 }, { 3, 5, 9, 13 }, { 3, 9, 11, 15 } };
+    static constexpr uint32_t ADDED[3] = { 0, 0x5a827999, 0x6ed9eba1 };
+    for (int round = 0; round < 3; ++round) {
+        for (int step = 0; step < 16; ++step) {
+            uint32_t f;
+            if (round == 0)
+                f = d ^ (b & (c ^ d));
+            else if (round == 1)
+                f = (b & c) | (b & d) | (c & d);
+            else
+                f = b ^ c ^ d;
+            const uint32_t next
+                = rotate_left(a + f + x[ORDER[round][step]] + ADDED[round], SHIFT[round][step % 4]);
+            a = d;
+            d = c;
+            c = b;
+            b = next;
+        }
+    }
+    m_state[0] += a;
+    m_state[1] += b;
+    m_state[2] += c;
+    m_state[3] += d;
+}
+
 // ---- SHA-1 ----
 
 void SHA1_Digest::reset()
@@ -399,7 +439,7 @@ void SHA1_Digest::final(uint8_t* out)
 
 // ---- HMAC and the challenge-response answer ----
 
-String hmac_hex(MessageDigest& digest, const String& key, const String& message)
+String hmac_of(MessageDigest& digest, const String& key, const String& message)
 {
     constexpr int32_t BLOCK = 64;
     uint8_t padded[BLOCK] = {};
@@ -423,7 +463,15 @@ String hmac_hex(MessageDigest& digest, const String& key, const String& message)
     uint8_t outer[64];
     digest.final(outer);
     digest.reset();
-    return hex_of(outer, digest.size());
+    String out;
+    out.assign_bytes(outer, digest.size());
+    return out;
+}
+
+String hmac_hex(MessageDigest& digest, const String& key, const String& message)
+{
+    const String bytes = hmac_of(digest, key, message);
+    return hex_of(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.length());
 }
 
 bool cram_response(

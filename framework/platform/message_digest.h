@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-// Message digests computed by the framework itself (MD5 as in RFC 1321, SHA-1 as in FIPS 180-1), with one
-// interface for the
-// challenge-response logins of the mail client and for hexadecimal fingerprints of texts. Hexadecimal
+// Message digests computed by the framework itself (MD5 as in RFC 1321, MD4 as in RFC 1320, SHA-1 as in
+// FIPS 180-1), with one interface for the challenge-response logins of the mail client (MD4 only for the
+// NTLM password hash) and for hexadecimal fingerprints of texts. Hexadecimal
 // digests are two lower-case digits per byte, in byte order.
 class MessageDigest {
 public:
@@ -47,10 +47,16 @@ public:
     int32_t size() const override { return 16; }
     void reset() override;
 
-private:
+protected:
     void block(const uint8_t* bytes) override;
 
     uint32_t m_state[4] = {};
+};
+
+// MD4 starts, pads and ends as MD5 does; only its block rounds differ.
+class MD4_Digest : public MD5_Digest {
+protected:
+    void block(const uint8_t* bytes) override;
 };
 
 void md5_of(const void* bytes, int32_t length, uint8_t* out);
@@ -72,8 +78,9 @@ private:
     uint32_t m_state[5] = {};
 };
 
-// HMAC (RFC 2104, block length 64) of the message with the key, as lower-case hexadecimal digits; the
-// digest object is reset afterwards.
+// HMAC (RFC 2104, block length 64) of the message with the key: the digest's bytes, or as lower-case
+// hexadecimal digits; the digest object is reset afterwards.
+String hmac_of(MessageDigest& digest, const String& key, const String& message);
 String hmac_hex(MessageDigest& digest, const String& key, const String& message);
 // The challenge-response login answer: the Base64 challenge is decoded, the hexadecimal HMAC of it with
 // the password as key is put after the user name and a blank, and that text is Base64-encoded into out

@@ -1,8 +1,11 @@
 // Temporary files that replace a target: each is named after its target and the process writing it,
-// ".<target name>.<process id>-<six random characters><suffix>", in the target's folder. A process
-// killed while it wrote leaves its file behind; the next writer of the same target finds it by the
-// name, sees that the process is gone, and removes it. Files of live processes, of other users, and
-// anything that is not a plain file are left alone.
+// ".<target name>.<process id>-<six random characters><suffix>", in the target's folder, and readable by
+// its owner only (0600) until it takes the target's name. A process killed while it wrote leaves its
+// file behind; the next writer of the same target finds it by the name, sees that the process is gone
+// and that nobody has the file open for writing (a copy of the program on another machine sharing the
+// folder announces its writing through the platform's open-file-description locks), and removes it.
+// Files of live processes, files being written, files of other users, and anything that is not a plain
+// file are left alone.
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_operations_internal.h"
 #include "framework/platform/last_error.h"
@@ -65,18 +68,11 @@ int temp_file_marked_create(const std::string& folder, const std::string& prefix
                 bits = random_word();
         }
         out = path_in(folder, prefix + std::to_string(getpid()) + "-" + unique + suffix);
+        // Replacing a file, the copy is the owner's alone until it replaces the target (file_replace_wide
+        // gives it the target's permission bits then).
         const int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, target ? 0600 : mode_new);
-        if (fd >= 0) {
-            // The target's own permission bits, which the process's file-creation mask must not narrow.
-            if (target && ::fchmod(fd, target->st_mode & 07777) != 0) {
-                const int error = errno;
-                ::close(fd);
-                ::unlink(out.c_str());
-                errno = error;
-                return -1;
-            }
+        if (fd >= 0)
             return fd;
-        }
         if (errno != EEXIST)
             return -1;
     }
@@ -120,7 +116,14 @@ int temp_files_stale_remove(const std::string& folder, const std::string& prefix
         const std::string path = path_in(folder, name);
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
             continue;
-        if (::unlink(path.c_str()) == 0)
+        // A writer whose process this system cannot see (another machine, another process namespace)
+        // still holds its writing lock.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool written = writing_held_by_other(fd);
+        ::close(fd);
+        if (!written && ::unlink(path.c_str()) == 0)
             ++removed;
     }
     ::closedir(directory);

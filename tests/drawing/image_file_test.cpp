@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace image_file_test {
 
@@ -89,6 +90,80 @@ namespace {
         bmp[26] = 1;
         bmp[28] = 24;
         return bmp;
+    }
+
+    void put32_le(std::vector<uint8_t>& out, size_t at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = uint8_t(value >> (8 * i));
+    }
+
+    // An 8-bit run-length BMP of that size with one palette entry: the run-length data given, zeros up to
+    // the length.
+    std::vector<uint8_t> bmp_rle8(
+        uint32_t width, uint32_t height, const std::vector<uint8_t>& runs, size_t length)
+    {
+        std::vector<uint8_t> bmp(std::max(length, 14 + 40 + 4 + runs.size()));
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        put32_le(bmp, 2, uint32_t(bmp.size()));
+        put32_le(bmp, 10, 14 + 40 + 4);
+        put32_le(bmp, 14, 40);
+        put32_le(bmp, 18, width);
+        put32_le(bmp, 22, height);
+        bmp[26] = 1;
+        bmp[28] = 8;
+        put32_le(bmp, 30, 1); // run-length, 8 bits
+        put32_le(bmp, 34, uint32_t(runs.size()));
+        put32_le(bmp, 46, 1); // one colour
+        bmp[54 + 1] = 0x80; // the colour, green
+        std::copy(runs.begin(), runs.end(), bmp.begin() + 58);
+        return bmp;
+    }
+
+    void chunk_append(std::string& png, const char* type, const std::string& data)
+    {
+        const uint32_t length = uint32_t(data.size());
+        for (int i = 3; i >= 0; --i)
+            png.push_back(char(length >> (8 * i)));
+        std::string body = std::string(type, 4) + data;
+        png += body;
+        const uint32_t crc
+            = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        for (int i = 3; i >= 0; --i)
+            png.push_back(char(crc >> (8 * i)));
+    }
+
+    // A grey PNG of that size and bit depth whose rows are all zero, compressed as far as deflate goes.
+    std::string png_blank(uint32_t width, uint32_t height, uint8_t depth)
+    {
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        std::string header;
+        for (const uint32_t side : { width, height })
+            for (int i = 3; i >= 0; --i)
+                header.push_back(char(side >> (8 * i)));
+        header += std::string { char(depth), 0, 0, 0, 0 };
+        chunk_append(png, "IHDR", header);
+        const std::vector<uint8_t> row(1 + (size_t(width) * depth + 7) / 8, 0);
+        z_stream z {};
+        EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+        std::string idat;
+        std::vector<uint8_t> out(1 << 16);
+        for (uint32_t y = 0; y <= height; ++y) {
+            const bool last = y == height;
+            z.next_in = const_cast<Bytef*>(row.data());
+            z.avail_in = last ? 0 : uInt(row.size());
+            do {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+                idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        chunk_append(png, "IDAT", idat);
+        chunk_append(png, "IEND", std::string());
+        return png;
     }
 
     bool near_color(Color a, Color b, int tolerance)
@@ -401,9 +476,10 @@ namespace {
         ASSERT_TRUE(image_encode(gif, indexed_fixture(), "x.gif"));
         const int32_t descriptor = gif.find_char(',');
         ASSERT_GT(descriptor, 0);
-        EXPECT_EQ(image_file_internal::gif_largest_frame(
-                      reinterpret_cast<const uint8_t*>(gif.data()), size_t(gif.length())),
-            24);
+        const auto frame = image_file_internal::gif_declared_size(
+            reinterpret_cast<const uint8_t*>(gif.data()), size_t(gif.length()));
+        EXPECT_TRUE(frame.is_known && frame.is_present);
+        EXPECT_EQ(frame.width * frame.height, 24);
         gif.buffer()[descriptor + 5] = char(0xFF);
         gif.buffer()[descriptor + 6] = char(0xFF);
         gif.buffer()[descriptor + 7] = char(0xFF);
@@ -467,6 +543,73 @@ namespace {
         EXPECT_EQ(declared.width * declared.height, int64_t { 16384 } * 16383);
         EXPECT_FALSE(declared.is_present);
         EXPECT_FALSE(image_load_memory(huge, back));
+    }
+
+    // Image bombs: a few bytes whose header announces a huge picture, which the library would allocate in
+    // full and fill with whatever the data lacks.
+    TEST(ImageFile, BombsAreRefusedBeforeTheirPixelsAreAllocated)
+    {
+        const std::vector<uint8_t> end_of_bitmap = { 0x00, 0x01 };
+        const std::vector<uint8_t> rle_huge = bmp_rle8(16000, 16000, end_of_bitmap, 64);
+        const std::vector<uint8_t> rle_large = bmp_rle8(4000, 4000, end_of_bitmap, 64);
+        const std::string png = png_blank(16000, 16000, 8);
+        EXPECT_LT(png.size(), 300000u);
+        String jpeg;
+        ASSERT_TRUE(image_encode(jpeg, halves_fixture(8, 8), "x.jpg"));
+        const int32_t frame = jpeg.find("\xFF\xC0");
+        ASSERT_GT(frame, 0);
+        const uint8_t eight_thousand[4] = { 0x1F, 0x40, 0x1F, 0x40 }; // height, width
+        std::memcpy(jpeg.buffer() + frame + 5, eight_thousand, 4);
+        String gif;
+        ASSERT_TRUE(image_encode(gif, indexed_fixture(), "x.gif"));
+        const int32_t descriptor = gif.find_char(',');
+        ASSERT_GT(descriptor, 0);
+        const uint8_t gif_size[4] = { 0x40, 0x1F, 0x40, 0x1F }; // width, height
+        std::memcpy(gif.buffer() + descriptor + 5, gif_size, 4);
+        const struct {
+            const char* name;
+            std::string bytes;
+            bool within_pixel_limit; // refused only because the data cannot make that many pixels
+        } rows[] = {
+            { "64-byte run-length BMP of 16000 x 16000", std::string(rle_huge.begin(), rle_huge.end()),
+                false },
+            { "64-byte run-length BMP of 4000 x 4000", std::string(rle_large.begin(), rle_large.end()),
+                true },
+            { "PNG of 16000 x 16000 zero rows", png, false },
+            { "JPEG of 8 x 8 announcing 8000 x 8000", std::string(jpeg.data(), size_t(jpeg.length())), true },
+            { "GIF frame announcing 8000 x 8000", std::string(gif.data(), size_t(gif.length())), true },
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            DibBitmap back;
+            EXPECT_FALSE(image_load_memory(row.bytes.data(), row.bytes.size(), back));
+            EXPECT_TRUE(back.is_empty());
+            // A caller asking for the most pixels gets no more out of data that cannot make them.
+            if (row.within_pixel_limit) {
+                EXPECT_FALSE(image_load_memory(
+                    row.bytes.data(), row.bytes.size(), back, 0, 0, 0, nullptr, IMAGE_PIXELS_MAX));
+            }
+        }
+        // A genuine run-length bitmap still loads: two rows of eight pixels of colour 0.
+        const std::vector<uint8_t> runs = { 0x08, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x01 };
+        const std::vector<uint8_t> small = bmp_rle8(8, 2, runs, 0);
+        DibBitmap back;
+        ASSERT_TRUE(image_load_memory(small.data(), small.size(), back));
+        EXPECT_EQ(back.width(), 8);
+        EXPECT_EQ(back.height(), 2);
+    }
+
+    TEST(ImageFile, PicturesOverTheDefaultLimitLoadOnlyWhenTheCallerAsksForMore)
+    {
+        // 8200 x 8200 one-bit pixels: 67.2 million, just over 64 megapixels, in about eight kilobytes.
+        const std::string png = png_blank(8200, 8200, 1);
+        DibBitmap back;
+        EXPECT_FALSE(image_load_memory(png.data(), png.size(), back));
+        ASSERT_TRUE(image_load_memory(png.data(), png.size(), back, 0, 0, 0, nullptr, 70'000'000));
+        EXPECT_EQ(back.width(), 8200);
+        EXPECT_EQ(back.height(), 8200);
+        // A size asked for beyond the caller's own limit is refused as well.
+        EXPECT_FALSE(image_load_memory(png.data(), png.size(), back, 9000, 9000, 0, nullptr, 80'000'000));
     }
 
     TEST(ImageFile, SavesAndLoadsFiles)

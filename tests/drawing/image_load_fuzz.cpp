@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The program's own limit (256 megapixels) stands: a header that declares more than its data can
+    // The program's own limit (64 megapixels) stands: a header that declares more than its data can
     // hold must be refused before the pixels are allocated, within the fuzzer's 2 GB.
     DibBitmap bitmap;
     if (image_load_memory(data, size, bitmap) && !bitmap.is_empty() && !bitmap.is_complete())

@@ -153,6 +153,63 @@ TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
     EXPECT_TRUE(threads_back_to(baseline));
 }
 
+TEST_F(DownloadFixture, AFileTakesNoMoreThanAnnouncedNorThanItsLimitAndAFailureLeavesNone)
+{
+    constexpr int64_t LIMIT = 1 << 20;
+    const std::string piece(4096, 'b');
+    std::string chunk = "1000\r\n" + piece + "\r\n";
+    const struct {
+        const char* name;
+        std::string head, piece;
+        int result;
+        size_t saved; // the bytes in the file, when there is one
+    } rows[] = {
+        // The peer sends on and on: the file holds the announced bytes only.
+        { "more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", piece, 200, 100000 },
+        // An announced length beyond the limit is refused before anything is written.
+        { "announced beyond the limit", "HTTP/1.1 200 OK\r\nContent-Length: 3000000\r\n\r\n", piece,
+            HTTP_ERROR_TOO_LARGE, 0 },
+        { "announced beyond 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n", piece,
+            HTTP_ERROR_TOO_LARGE, 0 },
+        // Without a length the body ends at the limit: chunks, or bytes until the close that never comes.
+        { "chunked beyond the limit", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk,
+            HTTP_ERROR_TOO_LARGE, 0 },
+        { "no length, beyond the limit", "HTTP/1.1 200 OK\r\n\r\n", piece, HTTP_ERROR_TOO_LARGE, 0 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TrickleServer server(row.head, row.piece, 0);
+        const String target = string_of(saved + "/download.bin");
+        EXPECT_EQ(http_download_thread_run(string_of(server.url("/")), nullptr, DOWNLOAD_NO_WINDOW, String(),
+                      nullptr, IP_Address(), nullptr, nullptr, nullptr, target, LIMIT),
+            row.result);
+        if (row.result != 200) {
+            EXPECT_TRUE(names_in(saved).empty());
+            continue;
+        }
+        struct stat info { };
+        ASSERT_EQ(::stat(target.data(), &info), 0);
+        EXPECT_EQ(size_t(info.st_size), row.saved);
+        EXPECT_EQ(names_in(saved), std::vector<std::string> { "download.bin" });
+        ::unlink(target.data());
+    }
+    EXPECT_STREQ(http_status_text(HTTP_ERROR_TOO_LARGE), "Response too large");
+}
+
+TEST_F(DownloadFixture, OnlyTheLastResponseOfARedirectIsSaved)
+{
+    HttpTestServer server({ "HTTP/1.1 302 Found\r\nLocation: /final\r\nContent-Length: 9\r\n\r\nmoved on!",
+        "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\npayload" });
+    const String target = string_of(saved + "/final.bin");
+    EXPECT_EQ(http_download_thread_run(string_of(server.url("/start")), nullptr, DOWNLOAD_NO_WINDOW, String(),
+                  nullptr, IP_Address(), nullptr, nullptr, nullptr, target),
+        200);
+    std::ifstream copy(saved + "/final.bin", std::ios::binary);
+    std::stringstream read;
+    read << copy.rdbuf();
+    EXPECT_EQ(read.str(), "payload");
+}
+
 TEST(Download, NoWaitAndUnreachable)
 {
     HttpTestServer server({ "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" });

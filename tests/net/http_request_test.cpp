@@ -311,6 +311,11 @@ TEST(HttpRequest, ABodySinkIsNotBoundByTheMemoryCap)
             total += length;
             return true;
         }
+        bool rewind() override
+        {
+            total = 0;
+            return true;
+        }
         int64_t total = 0;
     } sink;
     const std::string body(300000, 'q');

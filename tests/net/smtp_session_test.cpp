@@ -3,8 +3,10 @@
 #include "framework/net/net_clock.h"
 #include "framework/net/smtp_session.h"
 #include "framework/os/window/clock.h"
+#include "framework/platform/codecs/transfer_encoding.h"
 #include "tests/net/dns_test_server.h"
 #include "tests/net/mail_test_support.h"
+#include "tests/net/ntlm_vectors.h"
 #include "tests/net/smtp_fed_session.h"
 #include "tests/net/smtp_test_peer.h"
 
@@ -451,6 +453,87 @@ TEST(SmtpSession, DigestMd5LoginWhenAdvertised)
     EXPECT_EQ(peer.transcript().find("AUTH PLAIN"), std::string::npos);
     EXPECT_NE(text_of(message.log).find(">AUTH DIGEST-MD5\r\n"), std::string::npos);
     EXPECT_EQ(text_of(message.log).find("Y2hhcnNldD0"), std::string::npos); // the answer is never logged
+}
+
+namespace {
+
+    std::string base64_of(const std::vector<uint8_t>& bytes)
+    {
+        String text;
+        text.assign_bytes(bytes.data(), int32_t(bytes.size()));
+        base64_encode_in_place(text, Base64Lines::Unbroken);
+        return text_of(text);
+    }
+
+    // A session with the published NTLM example's account on a peer that offers NTLM and LOGIN and
+    // answers the last NTLM token with `verdict`.
+    struct NtlmLogin {
+        explicit NtlmLogin(const std::string& verdict)
+        {
+            ntlm_vectors::published_client(engine);
+            ntlm_package_set(&engine);
+            peer.rule_add("EHLO", "250-peer.test\r\n250 AUTH NTLM LOGIN\r\n");
+            peer.rule_add("AUTH NTLM ", "334 " + base64_of(ntlm_vectors::CHALLENGE) + "\r\n");
+            peer.rule_add("TlRMTVNTUAAD", verdict);
+            peer.rule_add("AUTH LOGIN", "334 VXNlcm5hbWU6\r\n", true);
+            peer.rule_add("RG9tYWluXFVzZXI=", "334 UGFzc3dvcmQ6\r\n");
+            peer.rule_add("UGFzc3dvcmQ=", "235 2.7.0 authenticated\r\n");
+            peer.start();
+            message.log_enabled = 1;
+            session.socket.timeout = 5000;
+            SMTP_Server server;
+            server.host = "127.0.0.1";
+            server.port = peer.port();
+            server.auth_required = 1;
+            server.user = "Domain\\User";
+            server.password = "Password";
+            session.servers.add(server);
+        }
+        ~NtlmLogin() { ntlm_package_set(nullptr); }
+
+        NtlmEngine engine;
+        SmtpTestPeer peer;
+        EmailMessage message;
+        SMTP_Session session;
+    };
+
+} // namespace
+
+TEST(SmtpSession, NtlmLoginSendsThePublishedAuthenticateMessage)
+{
+    NtlmLogin login("235 2.7.0 authenticated\r\n");
+    String errors;
+    String greeting;
+    EXPECT_EQ(login.session.connect(nullptr, errors, greeting, &login.message), SMTP_OK)
+        << text_of(errors) << text_of(login.message.log);
+    EXPECT_EQ(login.session.auth_method_used, SMTP_AUTH_NTLM);
+    login.session.quit();
+    login.peer.stop();
+    const std::string transcript = login.peer.transcript();
+    EXPECT_NE(transcript.find("AUTH NTLM TlRMTVNTUAABAAAA"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("\r\n" + base64_of(ntlm_vectors::AUTHENTICATE) + "\r\n"), std::string::npos)
+        << transcript;
+    EXPECT_EQ(transcript.find("AUTH LOGIN"), std::string::npos);
+}
+
+TEST(SmtpSession, ARefusedNtlmLoginSaysSoAndTheNextMechanismIsTried)
+{
+    NtlmLogin login("535 5.7.8 authentication failed\r\n");
+    String errors;
+    String greeting;
+    EXPECT_EQ(login.session.connect(nullptr, errors, greeting, &login.message), SMTP_OK)
+        << text_of(errors) << text_of(login.message.log);
+    EXPECT_EQ(login.session.auth_method_used, SMTP_AUTH_LOGIN);
+    login.session.quit();
+    login.peer.stop();
+    const std::string log = text_of(login.message.log);
+    EXPECT_NE(log.find("535 5.7.8 authentication failed"), std::string::npos) << log;
+    EXPECT_NE(log.find(">NTLM authentication failed: the server refused the login or broke off the exchange "
+                       "(status 0x80090304)\r\n"),
+        std::string::npos)
+        << log;
+    // The last token is never logged.
+    EXPECT_EQ(log.find("TlRMTVNTUAAD"), std::string::npos);
 }
 
 TEST(SmtpTransfer, UserPlaceholderBecomesTheAccountAddress)

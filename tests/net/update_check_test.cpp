@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace update_check_test {
@@ -158,6 +159,27 @@ TEST_F(UpdateFixture, ACutOffInstallerIsRefusedAndAWholeOneIsSavedNeverRun)
     bytes << saved.rdbuf();
     EXPECT_EQ(bytes.str().size(), 100000u);
     EXPECT_EQ(opened, std::vector<std::string> { "https://ostrevane.invalid/tembrola" });
+}
+
+TEST_F(UpdateFixture, AnInstallerLargerThanTheSettingAllowsIsRefusedAndLeavesNoFile)
+{
+    HttpTestServer server({ ok(NEWER), ok(std::string(200000, 'w')) });
+    identity_set(server);
+    UpdateCheckSettings settings;
+    settings.download_most = 150000;
+    update_check_settings_set(settings);
+    ScriptedWindows windows;
+    EXPECT_EQ(update_check_run(&windows, UPDATE_NO_QUESTION, nullptr), UPDATE_DOWNLOAD_FAILED);
+    update_check_settings_set(UpdateCheckSettings());
+    ASSERT_EQ(windows.errors.size(), 1u);
+    EXPECT_EQ(windows.errors[0].rfind("Failed to download new version from " + server.url("/files/setup.exe")
+                      + ".\r\n\r\nThe file is larger than the ",
+                  0),
+        0u)
+        << windows.errors[0];
+    const std::string updates = update_folder_get().data();
+    EXPECT_NE(::access((updates + "/Setup Tembrola 24.1.exe").c_str(), F_OK), 0);
+    EXPECT_EQ(update_check_settings_get().download_most, UPDATE_DOWNLOAD_MOST_DEFAULT);
 }
 
 TEST_F(UpdateFixture, TheInstallQuestionOpensTheFolderOrThePageAndNeverRunsTheInstaller)

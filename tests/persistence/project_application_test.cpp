@@ -2,14 +2,19 @@
 #include "framework/persistence/file_backup.h"
 #include "framework/persistence/project_application.h"
 #include "framework/platform/file_object.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "persistence_test_home.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace project_application_test {
@@ -83,6 +88,12 @@ namespace {
             return !save_as_path.is_empty();
         }
         void peers_notify() override { ++peers_told; }
+        // A kill -9 with the new project written beside the old one, before it replaces it.
+        void on_project_serialised(const String&, SettingsArchive&) override
+        {
+            if (killed_when_written)
+                ::raise(SIGKILL);
+        }
 
         ListHistory history;
         Deque<String> rows;
@@ -91,6 +102,7 @@ namespace {
         std::vector<String> save_as_queue; // answered first, in order
         int save_as_asked = 0;
         int peers_told = 0;
+        bool killed_when_written = false;
     };
 
     class ProjectApplicationTest : public TempHome {
@@ -166,6 +178,114 @@ namespace {
         EXPECT_FALSE(app.project_is_modified());
         EXPECT_EQ(app.project_file_size(), int64_t(home.read("lists/evening.sgl").size()));
         EXPECT_TRUE(notices.shown.empty());
+    }
+
+    // ---- Saves killed half-way ----
+
+    // Kills the process as a copy whose target's name ends so is about to take that name (a kill -9
+    // during a backup, at the worst moment: the whole copy written, not yet renamed).
+    std::string g_kill_ending;
+    bool kill_at_copy(FileStep step, const String& path_wide)
+    {
+        String path;
+        wide_to_path(path_wide, path, PATH_CODE_PAGE_MARKED);
+        const std::string name(path.data(), size_t(path.length()));
+        if (step == FileStep::CopyCommit && name.size() >= g_kill_ending.size()
+            && name.compare(name.size() - g_kill_ending.size(), g_kill_ending.size(), g_kill_ending) == 0)
+            ::raise(SIGKILL);
+        return false;
+    }
+
+    // A save in a child process, killed as it has written the project (no ending) or as it copies to a
+    // backup whose name ends so; the child's process id.
+    pid_t save_killed(SongListApp& app, const std::string& copy_ending)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (copy_ending.empty()) {
+                app.killed_when_written = true;
+            } else {
+                g_kill_ending = copy_ending;
+                file_failure_hook_set(kill_at_copy);
+            }
+            app.project_save(PROJECT_SILENT);
+            _exit(0); // not killed: the test fails below
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return child;
+    }
+
+    // The names in the folder that are not among the known ones.
+    std::vector<std::string> strangers(const std::string& folder, const std::vector<std::string>& known)
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    mode_t mode_of(const std::string& path)
+    {
+        struct stat info { };
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    }
+
+    TEST_F(ProjectApplicationTest, SavesKilledHalfWayLeavePrivateCopiesThatTheNextSaveRemoves)
+    {
+        SongListApp app;
+        project_start(app, "kills");
+        ASSERT_TRUE(app.project_save(0));
+        ASSERT_EQ(::chmod(home.at("kills.sgl").c_str(), 0644), 0);
+        String project_wide;
+        ASSERT_TRUE(path_to_wide(path("kills.sgl"), project_wide));
+        String key;
+        ASSERT_TRUE(backup_key_make(project_wide, key));
+        const std::string newest = std::string(key.data()) + ".bk0";
+        const std::vector<std::string> project_files = { "kills.sgl", "backups", "messages" };
+        const std::vector<std::string> backup_files
+            = { newest, std::string(key.data()) + ".bk1", std::string(key.data()) + ".bk2" };
+        add_row(app, "second");
+
+        // Killed with the new project written: a private copy is left beside the project.
+        const pid_t saver = save_killed(app, std::string());
+        const std::vector<std::string> left = strangers(home.path(), project_files);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind(".kills.sgl." + std::to_string(saver) + "-", 0), 0u) << left[0];
+        EXPECT_EQ(mode_of(home.at(left[0])), 0600u);
+        // Killed as the backup copy takes its name: the next save has removed the first copy, and this one
+        // leaves a private copy among the backups.
+        const pid_t backer = save_killed(app, ".bk0");
+        EXPECT_TRUE(strangers(home.path(), project_files).empty());
+        const std::vector<std::string> left_backup = strangers(backups, backup_files);
+        ASSERT_EQ(left_backup.size(), 1u) << ::testing::PrintToString(left_backup);
+        EXPECT_EQ(left_backup[0].rfind("." + newest + "." + std::to_string(backer) + "-", 0), 0u)
+            << left_backup[0];
+        EXPECT_EQ(mode_of(backups + "/" + left_backup[0]), 0600u);
+
+        // Copies of running writers stay: one of a live process, and one that a process this system
+        // cannot see (another machine's) has open for writing.
+        const std::string live = ".kills.sgl.1-abcdef.tmp";
+        home.write(live, "being written");
+        const std::string foreign = "." + newest + ".999999999-abcdef.tmp";
+        home.write("backups/" + foreign, "being written elsewhere");
+        FileObject writer;
+        ASSERT_EQ(writer.open(String((backups + "/" + foreign).c_str()),
+                      FILE_OPEN_EXISTING | FILE_SHARE_READ | FILE_SHARE_WRITE),
+            FILE_OK);
+
+        ASSERT_TRUE(app.project_save(0));
+        EXPECT_EQ(strangers(home.path(), project_files), std::vector<std::string> { live });
+        EXPECT_EQ(strangers(backups, backup_files), std::vector<std::string> { foreign });
+        EXPECT_EQ(mode_of(home.at("kills.sgl")), 0644u); // the saved project keeps its mode
+        EXPECT_EQ(mode_of(backups + "/" + newest), 0644u);
+        writer.close();
     }
 
     TEST_F(ProjectApplicationTest, ADamagedProjectIsRefusedAndLeftAsItWas)

@@ -72,6 +72,29 @@ namespace {
 
 } // namespace
 
+TEST(MD4, ReproducesTheRfc1320Vectors)
+{
+    const struct {
+        std::string input, hex;
+    } rows[] = {
+        { "", "31d6cfe0d16ae931b73c59d7e0c089c0" },
+        { "a", "bde52cb31de33e46245e05fbdbd6fb24" },
+        { "abc", "a448017aaf21d8525fc10ae87aa6729d" },
+        { "message digest", "d9130a8164549fe818874806e1c7014b" },
+        { "abcdefghijklmnopqrstuvwxyz", "d79e1c308aa5bbcdeea8ed63df412da9" },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+            "043f8582f241db351ce627e153e7f0e4" },
+        { "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+            "e33b4ddc9c38f2199c3e7b164fcc0536" },
+    };
+    MD4_Digest md4;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input);
+        EXPECT_EQ(std_of(md4.hex_digest_of(row.input.data(), int32_t(row.input.size()))), row.hex);
+    }
+    EXPECT_EQ(md4.size(), 16);
+}
+
 TEST(SHA1, ReproducesTheFips180Vectors)
 {
     const struct {
@@ -132,6 +155,11 @@ TEST(HMAC, ReproducesTheRfc2202VectorsAndDigestsLongKeys)
     const String digest65 = md5.digest_of(key65);
     EXPECT_EQ(hmac_hex(md5, key65, "m").compare(hmac_hex(md5, digest65, "m")), 0);
     EXPECT_NE(hmac_hex(md5, key64, "m").compare(hmac_hex(md5, md5.digest_of(key64), "m")), 0);
+    // The bytes behind the hexadecimal text.
+    const String raw = hmac_of(md5, "Jefe", "what do ya want for nothing?");
+    ASSERT_EQ(raw.length(), 16);
+    EXPECT_EQ(uint8_t(raw.data()[0]), 0x75);
+    EXPECT_EQ(uint8_t(raw.data()[15]), 0x38);
 }
 
 TEST(CRAM, ReproducesTheRfc2195Example)

@@ -1,12 +1,16 @@
+#include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/file_result.h"
 #include "tests/platform/platform_test_folder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace temporary_beside_test {
 
@@ -33,7 +37,7 @@ namespace {
 
 } // namespace
 
-TEST(TemporaryBeside, IsNamedAfterItsTargetAndProcessWithTheTargetsMode)
+TEST(TemporaryBeside, IsNamedAfterItsTargetAndProcessAndPrivateUntilItReplacesTheTarget)
 {
     TestFolder folder;
     folder.write("song.trp", "old");
@@ -51,10 +55,15 @@ TEST(TemporaryBeside, IsNamedAfterItsTargetAndProcessWithTheTargetsMode)
     EXPECT_NE(first, second);
     struct stat info { };
     ASSERT_EQ(stat(first.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u); // the target's, whatever the creation mask
+    EXPECT_EQ(info.st_mode & 0777, 0600u); // the owner's alone while it is written
     ASSERT_EQ(stat(fresh.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(folder.read("song.trp"), "old");
+    // Replacing the target, it takes the target's mode, whatever the creation mask.
+    const String first_wide(std::u16string(first.begin(), first.end()).c_str());
+    ASSERT_TRUE(file_replace_wide(folder.wide("song.trp"), first_wide, nullptr, 0));
+    ASSERT_EQ(stat(folder.at("song.trp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST(TemporaryBeside, OnlyFilesOfEndedProcessesAreRemoved)
@@ -76,6 +85,11 @@ TEST(TemporaryBeside, OnlyFilesOfEndedProcessesAreRemoved)
     for (const auto& row : rows)
         folder.write(row.name, "x");
     ASSERT_EQ(symlink("/nonexistent", folder.at(".song.trp." + dead + "-link00.tmp").c_str()), 0);
+    // A process this system cannot see (on another machine sharing the folder) writing its copy.
+    const std::string foreign = ".song.trp.999999999-abcDEF.tmp";
+    folder.write(foreign, "x");
+    FileObject writer;
+    ASSERT_EQ(writer.open(folder.wide(foreign), FILE_OPEN_EXISTING | FILE_WIDE_PATH), FILE_OK);
     const String made = temp_file_beside_get_wide(folder.wide("song.trp"));
     ASSERT_FALSE(made.is_empty());
     for (const auto& row : rows) {
@@ -83,6 +97,46 @@ TEST(TemporaryBeside, OnlyFilesOfEndedProcessesAreRemoved)
         EXPECT_EQ(std::filesystem::exists(folder.at(row.name)), row.stays);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(folder.at(".song.trp." + dead + "-link00.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(folder.at(foreign)));
+    writer.close();
+    ASSERT_FALSE(temp_file_beside_get_wide(folder.wide("song.trp")).is_empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.at(foreign))); // no longer written
+}
+
+TEST(TemporaryBeside, ACopyKilledHalfWayLeavesAPrivateFileTheNextCopyRemoves)
+{
+    TestFolder folder;
+    folder.write("source.bin", std::string(100000, 's'));
+    ASSERT_EQ(chmod(folder.at("source.bin").c_str(), 0644), 0);
+    // The copy is killed with its bytes written, just before it takes the target's name.
+    const pid_t child = fork();
+    if (child == 0) {
+        file_failure_hook_set([](FileStep step, const String&) {
+            if (step == FileStep::CopyCommit)
+                ::raise(SIGKILL);
+            return false;
+        });
+        (void)file_copy_wide(folder.wide("source.bin"), folder.wide("copy.bin"), 0);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename() != "source.bin")
+            left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".copy.bin." + std::to_string(child) + "-", 0), 0u) << left[0];
+    struct stat info { };
+    ASSERT_EQ(stat(folder.at(left[0]).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The next copy to the same target removes it; the copy itself has the source's mode.
+    ASSERT_TRUE(file_copy_wide(folder.wide("source.bin"), folder.wide("copy.bin"), 0));
+    EXPECT_FALSE(std::filesystem::exists(folder.at(left[0])));
+    ASSERT_EQ(stat(folder.at("copy.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(folder.count_entries(""), 2u);
 }
 
 TEST(TemporaryBeside, AMarkedSeriesKeepsItsPrefix)

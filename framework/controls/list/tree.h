@@ -18,6 +18,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/drawing/color.h"
+#include "framework/drawing/font_spec.h"
 #include "framework/drawing/margins.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 
 class CommandImage;
 class EditboxControl;
+struct TextPrintJob;
 struct TreeControlBranch;
 
 // The children of a branch (and the main branches): keyed by the name's key, in insertion order.
@@ -423,6 +425,20 @@ public:
     virtual void statistics_run();
     virtual void statistics_show(const String& text);
 
+    // ---- Printing (tree_print.cpp) ----
+    // "Print tree": the print options (and the preview, when asked for) through the dialogs' hook, then
+    // the printing. Nothing (false) without a window, without a line height or without main branches,
+    // or when the user cancels. `file_text` names the file the tree shows, for the footer's fields.
+    bool print_run(const String& file_text);
+    // Prints (or previews) the branches on the job's pages in the job's font, indented by level as the
+    // tree shows them and cut at whole rows: the shown branches, or with print_all_set every branch
+    // (collapsed ones opened). Branches marked NOT_PRINTED are left out with their children.
+    bool print(TextPrintJob& job);
+    void print_all_set(bool all) { m_print_all = all; }
+    bool print_all_get() const { return m_print_all; }
+    // Where "Print tree" writes its pages instead of the print system (a PDF file); empty: printing.
+    String print_output_path;
+
     // ---- Lazily filled trees ----
     // Called as a branch is about to open, before its children are counted: a tree that fills its
     // branches on demand adds the children here.
@@ -446,7 +462,19 @@ public:
     bool balloon_request_fill(BalloonHelpRequest& request) override;
 
 protected:
+    friend class TreePrintPages;
     int32_t em_to_pixels(double em) const;
+    // The tree's font: the control's, or the print font while printing.
+    void tree_font_get(FontSpec& out) const;
+    // Whether a branch's children are laid out and painted: expanded, or printing every branch.
+    bool branch_open(const TreeControlBranch& branch) const
+    {
+        return branch.expanded() || (m_print_mode && m_print_all);
+    }
+    // The layout's measures and the branches' places, measured on the canvas.
+    void layout_measure(Canvas& measure);
+    // The shown branches in the tree's font, clipped to the rectangle, at the scroll offset.
+    void branches_paint(Canvas& canvas, const Rect& clip);
     void branch_paint(Canvas& canvas, TreeControlBranch& branch, const Rect& clip, int32_t parent_line_x);
     void level_layout(Canvas* canvas, TreeBranchTable* table, TreeControlBranch* parent, int32_t depth,
         bool shown, int32_t& cursor, bool printer);
@@ -492,6 +520,10 @@ protected:
     bool m_dragging = false;
     bool m_collapsable = false;
     bool m_print_mode = false;
+    bool m_print_all = false;
+    FontSpec m_print_font; // the print font and its em and line height on the printer, while printing
+    int32_t m_print_em = 0;
+    int32_t m_print_line_height = 0;
     bool m_show_images = true;
     bool m_rename_busy = false;
     bool m_animated_frames = true;

@@ -1,6 +1,6 @@
 // The tree's input and tools: keys and type-ahead, clicks, double clicks and the slow-click rename,
 // renaming in place, drag and drop of branches, the clipboard, the context menu and its commands,
-// and the statistics.
+// and the statistics (printing: tree_print.cpp).
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/list/tree.h"
@@ -878,7 +878,7 @@ bool TreeControl::command_execute(int32_t id)
     case CMD_STATISTICS:
         return statistics_run(), true;
     case CMD_PRINT:
-        return true;
+        return print_run(String()), true;
     case CMD_COLLAPSE_CHILDREN:
         return subtree_expand_set(true, c), true;
     case CMD_EXPAND_CHILDREN:

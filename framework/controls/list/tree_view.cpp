@@ -40,7 +40,18 @@ uint32_t now_ms()
 
 int32_t TreeControl::em_to_pixels(double em) const
 {
+    // Printing, the em is the print font's on the printer.
+    if (m_print_mode && m_print_em > 0)
+        return int32_t(std::lround(em * m_print_em));
     return em_pixels_get(em, window_get());
+}
+
+void TreeControl::tree_font_get(FontSpec& out) const
+{
+    if (m_print_mode && m_print_em > 0)
+        out = m_print_font;
+    else
+        font_spec_get(out);
 }
 
 int32_t TreeControl::font_line_height_get(Canvas&)
@@ -52,7 +63,7 @@ int32_t TreeControl::label_width_get(Canvas& canvas, const TreeControlBranch& br
 {
     const String label = branch_label_get(&branch);
     FontSpec spec;
-    font_spec_get(spec);
+    tree_font_get(spec);
     spec.size *= branch.font_scale;
     spec.flags |= branch.font_style;
     const bool pushed = canvas.font_push(spec, true) != nullptr;
@@ -122,22 +133,10 @@ void TreeControl::subcontrols_link()
         subcontrol_add(&m_feature_buttons.at(i)->button);
 }
 
-bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
+void TreeControl::layout_measure(Canvas& measure)
 {
-    if (layout_valid() || !visible_get())
-        return false;
-    m_options |= tree_option::LAYOUT_VALID;
-    // Labels are measured as they will be painted: the window paints in its own font quality, and
-    // glyph advances differ between qualities (full hinting without antialiasing, slight hinting
-    // with it), so the screen's canvas alone would measure labels narrower than they are drawn.
-    MemoryCanvas window_like;
-    if (!canvas && window_get() && window_like.create_for(screen_canvas_get(), Size { 1, 1 })) {
-        window_like.font_quality_set(window_get()->font_quality_get());
-        canvas = &window_like;
-    }
-    Canvas& measure = canvas ? *canvas : screen_canvas_get();
     FontSpec spec;
-    font_spec_get(spec);
+    tree_font_get(spec);
     const bool pushed = measure.font_push(spec, true) != nullptr;
     LayoutCache& c = m_cache;
     c.frame_left = em_to_pixels(m_frame_margins.left);
@@ -149,7 +148,8 @@ bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
     c.pad_right = em_to_pixels(m_label_padding.right);
     c.pad_bottom = em_to_pixels(m_label_padding.bottom);
     c.row_spacing = em_to_pixels(m_row_spacing);
-    c.text_height = font_line_height_get(measure);
+    c.text_height
+        = m_print_mode && m_print_line_height > 0 ? m_print_line_height : font_line_height_get(measure);
     c.row_height = c.text_height + c.pad_top + c.pad_bottom;
     c.image_gap = std::max(1, int32_t(std::lround(c.text_height * m_image_gap)));
     c.main_spacing = em_to_pixels(m_main_spacing);
@@ -169,6 +169,23 @@ bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
     c.total_height = cursor + c.frame_bottom;
     if (pushed)
         measure.font_pop();
+}
+
+bool TreeControl::layout_make_valid(Canvas* canvas, uint32_t flags)
+{
+    if (layout_valid() || !visible_get())
+        return false;
+    m_options |= tree_option::LAYOUT_VALID;
+    // Labels are measured as they will be painted: the window paints in its own font quality, and
+    // glyph advances differ between qualities (full hinting without antialiasing, slight hinting
+    // with it), so the screen's canvas alone would measure labels narrower than they are drawn.
+    MemoryCanvas window_like;
+    if (!canvas && window_get() && window_like.create_for(screen_canvas_get(), Size { 1, 1 })) {
+        window_like.font_quality_set(window_get()->font_quality_get());
+        canvas = &window_like;
+    }
+    layout_measure(canvas ? *canvas : screen_canvas_get());
+    const LayoutCache& c = m_cache;
 
     // The scroll bars and the content rectangle.
     const Rect& content = content_rect_get();
@@ -299,7 +316,7 @@ void TreeControl::branch_layout(
     branch.row_height = branch.box.bottom - branch.box.top + 1;
     cursor += branch.row_height + c.row_spacing;
     level_layout(
-        canvas, branch.children.get(), &branch, branch.depth + 1, branch.expanded(), cursor, printer);
+        canvas, branch.children.get(), &branch, branch.depth + 1, branch_open(branch), cursor, printer);
 }
 
 void TreeControl::feature_buttons_place()
@@ -660,12 +677,17 @@ void TreeControl::paint(Canvas& canvas)
     if (m_fade_state == 2 || m_fade_state == 3)
         m_linkage_colour.mix_set(m_background_colour, m_text_colour, m_fade_fraction);
     m_scroll_offset = Point { m_content.left - m_scroll_x, m_content.top - m_scroll_y };
+    branches_paint(canvas, m_content);
+}
+
+void TreeControl::branches_paint(Canvas& canvas, const Rect& clip)
+{
     FontSpec spec;
-    font_spec_get(spec);
+    tree_font_get(spec);
     const bool pushed = canvas.font_push(spec, true) != nullptr;
-    canvas.clip_push_rect(m_content);
+    canvas.clip_push_rect(clip);
     for (TreeControlBranch* main = m_shown_first; main; main = main->next_sibling)
-        branch_paint(canvas, *main, m_content, -1);
+        branch_paint(canvas, *main, clip, -1);
     canvas.clip_pop();
     if (pushed)
         canvas.font_pop();
@@ -717,7 +739,7 @@ void TreeControl::branch_paint(
             const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
             const int32_t arm = std::max(1, (box.right - box.left) / 2 - 2);
             rect_fill(canvas, Rect(cx - arm, cy, cx + arm, cy + c.furler_line - 1), mark);
-            if (!branch.expanded() || branch.children_count() == 0)
+            if (!branch_open(branch) || branch.children_count() == 0)
                 rect_fill(canvas, Rect(cx, cy - arm, cx + c.furler_line - 1, cy + arm), mark);
         }
         left += c.furler_size;
@@ -770,7 +792,7 @@ void TreeControl::branch_paint(
             canvas.text_draw_wide(box, wide.data_wide(), 0, wide.length_wide(), nullptr);
         canvas.text_color_set(previous);
     }
-    if (branch.expanded() && branch.children_count() > 0) {
+    if (branch_open(branch) && branch.children_count() > 0) {
         TreeControlBranch* last = nullptr;
         TreeControlBranch* first = nullptr;
         for (auto* b = branch.children->first_bucket(); b; b = b->next)

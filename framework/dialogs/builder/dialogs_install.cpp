@@ -168,5 +168,6 @@ void dialog_hooks_install()
         swirl->start(window);
         return swirl;
     };
+    hooks.tree_print = tree_print_dialog_run;
     control_dialog_hooks_set(hooks);
 }

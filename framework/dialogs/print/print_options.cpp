@@ -449,7 +449,7 @@ bool PrintTextWindow::run(WindowBase* owner)
         message_box_show(String("Unable To Print"), String("Unable To Print"), 0, owner, 0);
         return false;
     }
-    if (!run_group(owner, "PrintText", String("Print")))
+    if (!run_group(owner, group, caption))
         return false;
     job_fill();
     return true;

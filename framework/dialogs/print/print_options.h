@@ -138,6 +138,9 @@ class PrintTextWindow : public PrintOptionsWindow {
 public:
     explicit PrintTextWindow(TextPrintJob& job);
     uint32_t job_flags = 0;
+    // The window's caption and the settings group its values are kept in.
+    String caption { "Print" };
+    const char* group = "PrintText";
     bool run(WindowBase* owner);
     // Copies the chosen values into the job.
     void job_fill();
@@ -146,6 +149,12 @@ public:
 private:
     TextPrintJob& m_job;
 };
+
+// The tree's "Print tree" (the dialogs' side of TreeControl::print_run): the text print options titled
+// "Print Tree" without a line spacing, for a tree that can collapse whether its collapsed branches print
+// too, the preview when asked for, and then the printing. True when pages were printed.
+class TreeControl;
+bool tree_print_dialog_run(TreeControl& tree, TextPrintJob& job);
 
 // ---- The printer dialog ----
 

@@ -1,11 +1,15 @@
 #include "framework/dialogs/print/print_preview.h"
 
+#include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
+#include "framework/controls/window.h"
 #include "framework/core/number_text.h"
 #include "framework/core/settings_archive.h"
 #include "framework/dialogs/builder/dialog_builder.h"
+#include "framework/dialogs/print/print_options.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
@@ -38,18 +42,18 @@ double text_number(const String& text, bool& ok)
 
 // ---- The text job ----
 
-TextPrintPreviewJob::TextPrintPreviewJob(TextPrintJob& job, const String& text)
+PagesPrintPreviewJob::PagesPrintPreviewJob(TextPrintJob& job, PrintPages* pages)
     : m_job(job)
-    , m_text(text)
+    , m_pages(pages)
 {
 }
 
-bool TextPrintPreviewJob::has_content() const
+bool PagesPrintPreviewJob::job_run()
 {
-    return m_job.text_encoding == 2 ? m_text.length_wide() > 0 : m_text.length() > 0;
+    return m_pages && ::pages_print(*m_pages, m_job);
 }
 
-Size TextPrintPreviewJob::page_render(Canvas& canvas, int32_t page, double zoom, bool outline, Point origin)
+Size PagesPrintPreviewJob::page_render(Canvas& canvas, int32_t page, double zoom, bool outline, Point origin)
 {
     // The preview lays the pages out on the job's own printer device.
     if (os::is_null(m_job.printer_canvas.hdc_get()) && !print_device_create(m_job))
@@ -60,7 +64,7 @@ Size TextPrintPreviewJob::page_render(Canvas& canvas, int32_t page, double zoom,
     m_job.preview_scale = zoom;
     m_job.preview_origin = origin;
     m_job.draw_margins = outline;
-    (void)text_print(m_text, m_job);
+    (void)job_run();
     m_job.preview_canvas = nullptr;
     m_job.first_page = first;
     m_job.last_page = last;
@@ -71,12 +75,12 @@ Size TextPrintPreviewJob::page_render(Canvas& canvas, int32_t page, double zoom,
         int32_t(std::lround(m_job.page_size.height * factor)) };
 }
 
-int32_t TextPrintPreviewJob::page_count_get() const
+int32_t PagesPrintPreviewJob::page_count_get() const
 {
     return m_job.page_count > 0 ? m_job.page_count : PRINT_PREVIEW_PAGES_UNKNOWN;
 }
 
-bool TextPrintPreviewJob::pages_print(int32_t from, int32_t to)
+bool PagesPrintPreviewJob::pages_print(int32_t from, int32_t to)
 {
     const int32_t first = m_job.first_page, last = m_job.last_page;
     m_job.first_page = from;
@@ -85,10 +89,93 @@ bool TextPrintPreviewJob::pages_print(int32_t from, int32_t to)
     m_job.draw_margins = false;
     // The preview's device is given up: printing makes the device of the chosen printer afresh.
     m_job.printer_canvas.release();
-    const bool ok = text_print(m_text, m_job);
+    const bool ok = job_run();
     m_job.first_page = first;
     m_job.last_page = last;
     return ok;
+}
+
+TextPrintPreviewJob::TextPrintPreviewJob(TextPrintJob& job, const String& text)
+    : PagesPrintPreviewJob(job, nullptr)
+    , m_text(text)
+{
+}
+
+bool TextPrintPreviewJob::has_content() const
+{
+    return m_job.text_encoding == 2 ? m_text.length_wide() > 0 : m_text.length() > 0;
+}
+
+bool TextPrintPreviewJob::job_run()
+{
+    return text_print(m_text, m_job);
+}
+
+// ---- The tree's "Print tree" ----
+
+namespace {
+
+// The text print options titled "Print Tree", without a line spacing, and for a tree that can collapse
+// the choice of its collapsed branches.
+class TreePrintWindow final : public PrintTextWindow {
+public:
+    TreePrintWindow(TextPrintJob& job, TreeControl& tree)
+        : PrintTextWindow(job)
+        , m_tree(tree)
+    {
+        caption = String("Print Tree");
+        group = "PrintTree";
+        show_line_spacing = false;
+    }
+    void controls_add(DialogBuilder& builder) override
+    {
+        if (!m_tree.collapsable_get())
+            return;
+        m_all = builder.checkbox_add(ROW_NEW, String("Print collapsed branches too"));
+        m_all->balloon_help_set("Collapsed Branches",
+            "If checked, the branches inside collapsed branches are printed as well, as if every branch were "
+            "expanded.",
+            nullptr, 0);
+        m_all->checked_set(m_tree.print_all_get(), 0);
+    }
+    bool all_get() const { return m_all && m_all->checked_get(); }
+
+private:
+    TreeControl& m_tree;
+    CheckboxControl* m_all = nullptr;
+};
+
+// The tree's pages in the preview.
+class TreePreviewJob final : public PagesPrintPreviewJob {
+public:
+    TreePreviewJob(TextPrintJob& job, TreeControl& tree)
+        : PagesPrintPreviewJob(job, nullptr)
+        , m_tree(tree)
+    {
+    }
+
+protected:
+    bool job_run() override { return m_tree.print(m_job); }
+
+private:
+    TreeControl& m_tree;
+};
+
+} // namespace
+
+bool tree_print_dialog_run(TreeControl& tree, TextPrintJob& job)
+{
+    WindowBase* const owner = tree.window_get();
+    TreePrintWindow options(job, tree);
+    if (!options.run(owner))
+        return false;
+    tree.print_all_set(options.all_get());
+    if (!options.preview_get())
+        return tree.print(job);
+    // The preview first; closing it ends the printing, "Print All" prints the whole tree.
+    TreePreviewJob preview_job(job, tree);
+    PrintPreviewWindow preview;
+    return preview.run(owner, preview_job) && preview_job.pages_print(job.first_page, job.last_page);
 }
 
 // ---- The page range ----

@@ -54,18 +54,34 @@ public:
     virtual bool pages_print(int32_t from, int32_t to) = 0;
 };
 
-// A text as a print job (TextPrintJob of the drawing layer): previewed on the screen, printed to the
-// print system.
-class TextPrintPreviewJob : public PrintPreviewJob {
+// A document that paints its own pages (PrintPages of the drawing layer) as a print job: previewed on
+// the screen on the job's own printer device, printed to the print system.
+class PagesPrintPreviewJob : public PrintPreviewJob {
 public:
-    TextPrintPreviewJob(TextPrintJob& job, const String& text);
-    bool has_content() const override;
+    PagesPrintPreviewJob(TextPrintJob& job, PrintPages* pages);
     Size page_render(Canvas& canvas, int32_t page, double zoom, bool outline, Point origin) override;
     int32_t page_count_get() const override;
     bool pages_print(int32_t from, int32_t to) override;
 
-private:
+protected:
+    // Prints the job as it is set up, or previews it when it has a preview canvas.
+    virtual bool job_run();
     TextPrintJob& m_job;
+
+private:
+    PrintPages* m_pages;
+};
+
+// A text as a print job (TextPrintJob of the drawing layer).
+class TextPrintPreviewJob : public PagesPrintPreviewJob {
+public:
+    TextPrintPreviewJob(TextPrintJob& job, const String& text);
+    bool has_content() const override;
+
+protected:
+    bool job_run() override;
+
+private:
     String m_text;
 };
 

@@ -1,18 +1,26 @@
 // Trees: adding by name and by path with the case rule and unique names, finding paths, deleting the
 // current branch, selection with expansion, moving and alphabetizing, renaming in place with its
 // refusals, the branch stream and the saved contents (cut-off and bad values), the layout's geometry
-// and scrolling, painting on a memory canvas, keys, clicks, the context menu and statistics.
+// and scrolling, painting on a memory canvas, keys, clicks, the context menu and statistics, and printing
+// to a PDF file read back as text.
 
 #include "framework/controls/balloon_request.h"
+#include "framework/controls/dialog_hooks.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
+#include "framework/drawing/printing.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/messages.h"
 #include "framework/window/message_table.h"
 #include "tests/controls/buttons_fixture.h"
+#include "tests/os/pdf_text_support.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace tree_test {
 
@@ -722,5 +730,171 @@ namespace {
     }
 
 } // namespace
+
+namespace {
+
+    // A tree with the real font on the test window, printed into a PDF file of the test's own.
+    class TreePrintTest : public TreeTest {
+    protected:
+        void SetUp() override
+        {
+            TreeTest::SetUp();
+            printed.window_set(window.get());
+            printed.shown_set(true);
+            printed.rect_set(Rect(0, 0, 199, 299));
+            printed.collapsable_set(true);
+            folder
+                = std::filesystem::temp_directory_path() / ("tree_print_test_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(folder);
+        }
+        void TearDown() override
+        {
+            std::filesystem::remove_all(folder);
+            TreeTest::TearDown();
+        }
+        TreeControlBranch* add(const char* path)
+        {
+            return printed.branch_add_narrow(path, nullptr, tree_add::PATH | tree_add::EXPANDED);
+        }
+        // The lines of the printed pages (pdftotext's layout keeps the indentation); each page ends with
+        // a form feed.
+        std::vector<std::string> print(const std::string& name, int32_t* pages = nullptr)
+        {
+            TextPrintJob job;
+            job.output_path = String((folder / name).string().c_str());
+            job.font_size = 12;
+            EXPECT_TRUE(printed.print(job));
+            if (pages)
+                *pages = job.page_count;
+            std::istringstream text(pdf_test::pdf_text(folder / name));
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(text, line);)
+                lines.push_back(line);
+            return lines;
+        }
+
+        TreeControl printed;
+        std::filesystem::path folder;
+    };
+
+    // The column where the name starts on its line, or -1 when no line holds it.
+    int column_of(const std::vector<std::string>& lines, const std::string& name)
+    {
+        for (const std::string& line : lines) {
+            const size_t at = line.find(name);
+            if (at != std::string::npos)
+                return int(at);
+        }
+        return -1;
+    }
+
+} // namespace
+
+TEST_F(TreePrintTest, TheShownBranchesPrintIndentedByLevelAndAllOfThemWhenAsked)
+{
+    add("Jazz\\Coltrane\\Giant Steps");
+    add("Jazz\\Coltrane\\Blue Train");
+    add("Jazz\\Davis\\Kind of Blue");
+    add("Rock\\Queen");
+    add("Folk");
+    printed.expand_toggle(printed.branch_find(w(u"Jazz\\Davis"), 0)); // collapsed
+    printed.branch_find(w(u"Rock"), 0)->flags |= tree_branch::NOT_PRINTED;
+    TreeControlBranch* current = printed.branch_find(w(u"Jazz\\Coltrane"), 0);
+    printed.branch_select(current, 0, 0);
+
+    int32_t pages = 0;
+    const std::vector<std::string> lines = print("shown.pdf", &pages);
+    EXPECT_EQ(pages, 1);
+    const int jazz = column_of(lines, "Jazz");
+    const int coltrane = column_of(lines, "Coltrane");
+    const int giant = column_of(lines, "Giant Steps");
+    ASSERT_GE(jazz, 0) << ::testing::PrintToString(lines);
+    EXPECT_GT(coltrane, jazz);
+    EXPECT_GT(giant, coltrane);
+    EXPECT_EQ(column_of(lines, "Blue Train"), giant);
+    EXPECT_EQ(column_of(lines, "Davis"), coltrane);
+    EXPECT_EQ(column_of(lines, "Folk"), jazz);
+    EXPECT_EQ(column_of(lines, "Kind of Blue"), -1) << "inside a collapsed branch";
+    EXPECT_EQ(column_of(lines, "Rock"), -1) << "not printed";
+    EXPECT_EQ(column_of(lines, "Queen"), -1) << "inside a branch not printed";
+    // In the tree's order, one branch a line.
+    const auto line_of = [&](const std::string& name) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(name) != std::string::npos;
+        }) - lines.begin();
+    };
+    EXPECT_LT(line_of("Jazz"), line_of("Coltrane"));
+    EXPECT_LT(line_of("Giant Steps"), line_of("Davis"));
+    EXPECT_LT(line_of("Davis"), line_of("Folk"));
+
+    // Every branch, the collapsed ones opened; the tree itself stays as it was.
+    printed.print_all_set(true);
+    const std::vector<std::string> all = print("all.pdf");
+    EXPECT_GT(column_of(all, "Kind of Blue"), column_of(all, "Davis"));
+    EXPECT_EQ(column_of(all, "Queen"), -1);
+    EXPECT_EQ(printed.current_get(), current);
+    EXPECT_FALSE(printed.branch_find(w(u"Jazz\\Davis"), 0)->expanded());
+    printed.layout_make_valid(nullptr, tree_select::NO_SCROLL);
+    EXPECT_LT(printed.total_height_get(), 300) << "laid out for the screen again";
+}
+
+TEST_F(TreePrintTest, PagesAreCutAtWholeRows)
+{
+    for (int i = 1; i <= 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Song %03d", i);
+        add(name);
+    }
+    int32_t pages = 0;
+    const std::vector<std::string> lines = print("long.pdf", &pages);
+    EXPECT_GE(pages, 2);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    EXPECT_EQ(int32_t(std::count(text.begin(), text.end(), '\f')), pages);
+    // Each branch once, whole, and in order across the pages.
+    size_t from = 0;
+    for (int i = 1; i <= 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Song %03d", i);
+        const size_t at = text.find(name, from);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(text.find(name, at + 1), std::string::npos) << name;
+        from = at;
+    }
+}
+
+namespace {
+
+    int g_print_asked = 0;
+    std::string g_print_document;
+
+    bool print_recorded(TreeControl& tree, TextPrintJob& job)
+    {
+        ++g_print_asked;
+        g_print_document = narrow(job.document_name);
+        return tree.print(job);
+    }
+
+} // namespace
+
+TEST_F(TreePrintTest, ThePrintTreeCommandAsksTheDialogsAndPrints)
+{
+    const ControlDialogHooks saved = control_dialog_hooks();
+    ControlDialogHooks hooks = saved;
+    hooks.tree_print = print_recorded;
+    control_dialog_hooks_set(hooks);
+    const std::string pdf = (folder / "command.pdf").string();
+    printed.print_output_path = String(pdf.c_str());
+    g_print_asked = 0;
+    EXPECT_TRUE(printed.command_execute(11309));
+    EXPECT_EQ(g_print_asked, 0) << "nothing to print without branches";
+    add("Jazz\\Coltrane");
+    EXPECT_TRUE(printed.command_execute(11309));
+    control_dialog_hooks_set(saved);
+    EXPECT_EQ(g_print_asked, 1);
+    EXPECT_EQ(g_print_document.substr(g_print_document.size() - 13), " - Print Tree");
+    EXPECT_NE(pdf_test::pdf_text(pdf).find("Coltrane"), std::string::npos);
+}
 
 } // namespace tree_test

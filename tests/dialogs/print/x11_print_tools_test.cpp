@@ -1,13 +1,15 @@
-// The print preview, the page range dialog, the print options, the image preview, the path bar and the
-// rich text viewer on the X server, driven with real clicks and keys: each checks what the screen shows
-// and saves a picture when TEMBROLA_SCREENSHOTS names a folder.
+// The print preview, the page range dialog, the print options, the tree's Print Tree, the image preview,
+// the path bar and the rich text viewer on the X server, driven with real clicks and keys: each checks what
+// the screen shows and saves a picture when TEMBROLA_SCREENSHOTS names a folder.
 
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/builder/dialog_builder.h"
+#include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/dialogs/pickers/image_preview.h"
 #include "framework/dialogs/pickers/path_bar.h"
 #include "framework/dialogs/print/print_options.h"
@@ -17,6 +19,7 @@
 #include "tests/controls/home_folder.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/dialogs/image_fixtures.h"
+#include "tests/os/pdf_text_support.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -257,6 +260,104 @@ namespace {
         main_window.give_up_disarm();
         EXPECT_FALSE(main_window.gave_up);
         EXPECT_EQ(options.number_position_get(), 0) << "the choice is kept";
+    }
+
+    // The steps of Print Tree, taken as each window starts its modal loop.
+    struct TreePrintSteps {
+        bool options_seen = false;
+        bool printer_seen = false;
+        bool preview_seen = false;
+    };
+    TreePrintSteps g_tree_steps;
+
+    void tree_print_step(WindowBase& base, void*)
+    {
+        if (auto* options = dynamic_cast<PrintOptionsWindow*>(&base)) {
+            // The options titled "Print Tree", with the preview asked for: Print.
+            const os::WindowHandle handle = options->handle_get();
+            g_tree_steps.options_seen = await(
+                handle, [&] { return os::window_is_visible(handle) && x11_dialog::server_focus_in(handle); },
+                AWAIT_MS);
+            EXPECT_STREQ(options->title_get().data(), "Print Tree");
+            EXPECT_TRUE(options->preview_get());
+            EXPECT_TRUE(
+                x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "tree_print_options"));
+            for (Control* control : x11_dialog::arranged(*options)) {
+                auto* button = dynamic_cast<ButtonControl*>(control);
+                if (button && button->text_get() == String("Print")) {
+                    EXPECT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(*options, *button)));
+                }
+            }
+        } else if (auto* dialog = dynamic_cast<DialogWindow*>(&base)) {
+            // The printer dialog: the default printer.
+            const os::WindowHandle handle = dialog->handle_get();
+            g_tree_steps.printer_seen = await(
+                handle, [&] { return os::window_is_visible(handle) && x11_dialog::server_focus_in(handle); },
+                AWAIT_MS);
+            EXPECT_TRUE(x11_dialog::type(handle, "Enter"));
+        }
+    }
+
+    TEST_F(X11PrintToolsTest, PrintTreeAsksThenPreviewsThenPrintsTheBranches)
+    {
+        dialogs_install();
+        printer_list_source_set([] { return std::vector<std::string>(); });
+        TreeControl tree;
+        tree.window_set(&main_window);
+        tree.shown_set(true);
+        tree.rect_set(Rect(10, 10, 400, 500));
+        tree.collapsable_set(true);
+        tree.options_set(tree_option::PRINT, true);
+        for (const char* path : { "Jazz\\Coltrane\\Giant Steps", "Jazz\\Davis\\Kind of Blue", "Folk" })
+            tree.branch_add_narrow(path, nullptr, tree_add::PATH | tree_add::EXPANDED);
+        const std::string pdf = home.path() + "/tree.pdf";
+        tree.print_output_path = String(pdf.c_str());
+        g_tree_steps = TreePrintSteps();
+        WindowBase::modal_start_hook_set(tree_print_step, nullptr);
+        PrintPreviewWindow* shown = nullptr;
+        ToolFrameWindow::opened_hook_set([&](ToolFrameWindow& frame) {
+            auto* preview = dynamic_cast<PrintPreviewWindow*>(&frame);
+            if (!preview)
+                return;
+            shown = preview;
+            const os::WindowHandle handle = preview->handle_get();
+            ASSERT_TRUE(await(
+                handle, [&] { return preview->page_count_get() == 1; }, AWAIT_MS));
+            // A white page with the branches on it.
+            const Rect page_area = preview->page_area_get();
+            const os::Rect area = x11_dialog::screen_rect_of(
+                handle, Rect(page_area.left, page_area.top, page_area.left + 299, page_area.top + 299));
+            ASSERT_TRUE(await(
+                handle,
+                [&] {
+                    const x11_dialog::ScreenImage image = x11_dialog::screen_read(area);
+                    return image.width() > 0 && image.count_other_than(image.rect, 0xFFFFFF) > 0
+                        && image.dominant(image.rect) == 0xFFFFFF;
+                },
+                AWAIT_MS))
+                << "a white page with the tree";
+            ASSERT_TRUE(toolbar_painted(*preview));
+            g_tree_steps.preview_seen = true;
+            EXPECT_TRUE(
+                x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "tree_print_preview"));
+            ASSERT_TRUE(x11_dialog::click_at(item_centre(*preview, print_preview_command::PRINT_ALL)));
+        });
+        main_window.give_up_arm(60000, [&] {
+            if (shown && shown->has_handle())
+                shown->frame_end(DIALOG_RESULT_CANCEL);
+        });
+        EXPECT_TRUE(tree.command_execute(11309));
+        main_window.give_up_disarm();
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
+        EXPECT_TRUE(g_tree_steps.options_seen);
+        EXPECT_TRUE(g_tree_steps.printer_seen);
+        EXPECT_TRUE(g_tree_steps.preview_seen);
+        EXPECT_FALSE(main_window.gave_up);
+        // "Print All" wrote the branches, indented by level.
+        const std::string text = pdf_test::pdf_text(pdf);
+        for (const char* name : { "Jazz", "Coltrane", "Giant Steps", "Davis", "Kind of Blue", "Folk" })
+            EXPECT_NE(text.find(name), std::string::npos) << name << " in: " << text;
+        printer_list_source_set(nullptr);
     }
 
     TEST_F(X11PrintToolsTest, ImagePreviewShowsFramesAndPreviousWrapsToTheLast)

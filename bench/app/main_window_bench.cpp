@@ -10,6 +10,7 @@
 #include "app/commands/command_line.h"
 #include "app/main_window/main_app.h"
 #include "bench/app/song_rows_bench_support.h"
+#include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/os/window/window_system.h"
@@ -32,7 +33,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int32_t SONGS = 100000;
+const int32_t SONGS = bench_size(100000, 2000);
 constexpr int REPORT_FD = 3;
 
 const std::string& folder()
@@ -175,7 +176,10 @@ void StartupToFirstBlockingWait(benchmark::State& state)
     if (g_open_seconds > 0)
         state.counters["ratio_to_open"] = g_window_seconds / g_open_seconds;
 }
-BENCHMARK(StartupToFirstBlockingWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartupToFirstBlockingWait)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_size(5, 1));
 
 void ProjectOpenWithoutWindow(benchmark::State& state)
 {
@@ -183,7 +187,10 @@ void ProjectOpenWithoutWindow(benchmark::State& state)
     if (g_window_seconds > 0)
         state.counters["ratio_window_to_this"] = g_window_seconds / g_open_seconds;
 }
-BENCHMARK(ProjectOpenWithoutWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ProjectOpenWithoutWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_size(5, 1));
 
 } // namespace
 

@@ -37,6 +37,12 @@ if(TEMBROLA_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# The optimised trees link only the shared libraries whose symbols a program or library uses, with the
+# linker's optimised symbol tables; the checked trees keep their plain links.
+if(NOT TEMBROLA_SANITIZE AND NOT TEMBROLA_TSAN AND NOT TEMBROLA_FUZZ_BUILD)
+  add_link_options(-Wl,--as-needed -Wl,-O1)
+endif()
+
 if(TEMBROLA_TSAN)
   # The thread tests' own tree: everything they link is built under ThreadSanitizer too.
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

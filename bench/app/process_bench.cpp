@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -55,6 +57,12 @@ const std::string& folder()
 std::string project_path()
 {
     return folder() + "/library.qvp";
+}
+
+// The project as made, put back before each round: every round starts from the same file.
+std::string made_path()
+{
+    return folder() + "/made.qvp";
 }
 
 // The environment of every child: no display, a home and data folders of its own.
@@ -143,6 +151,7 @@ void project_make()
         if (!exited_with(
                 child_run({ std::string(self, size_t(length)), "--make-project", project_path() }), 0))
             bench_support::fail();
+        std::filesystem::copy_file(project_path(), made_path());
         return true;
     }();
     (void)made;
@@ -183,12 +192,15 @@ int child_make_project(const char* project)
 double g_true_seconds = 0;
 
 // Rounds of one command; the time of each is the child's whole life.
-void rounds(benchmark::State& state, const std::vector<std::string>& arguments, int exit_code, double* last)
+void rounds(benchmark::State& state, const std::vector<std::string>& arguments, int exit_code, double* last,
+    const std::function<void()>& before = {})
 {
     double total = 0;
     long peak_kb = 0;
     int64_t runs = 0;
     for (auto _ : state) {
+        if (before)
+            before(); // outside the measured time, which is the child's life
         const ChildRun run = child_run(arguments);
         if (!exited_with(run, exit_code)) {
             state.SkipWithError("the program did not end as expected");
@@ -224,7 +236,10 @@ BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 void PlaylistJob(benchmark::State& state)
 {
     project_make();
-    rounds(state, { TEMBROLA_PROGRAM, "-g", "-c", project_path() }, 0, nullptr);
+    rounds(state, { TEMBROLA_PROGRAM, "-g", "-c", project_path() }, 0, nullptr, [] {
+        std::filesystem::copy_file(
+            made_path(), project_path(), std::filesystem::copy_options::overwrite_existing);
+    });
     state.counters["songs"] = double(SONGS);
     state.counters["list_length"] = double(LIST_LENGTH);
 }

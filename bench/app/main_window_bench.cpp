@@ -9,7 +9,7 @@
 #include "app/application_main.h"
 #include "app/commands/command_line.h"
 #include "app/main_window/main_app.h"
-#include "bench/app/song_rows_bench_support.h"
+#include "bench/app/song_project_bench_support.h"
 #include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "bench/persistence/raw_file_bench_support.h"
@@ -50,17 +50,8 @@ std::string project_path()
 void project_make()
 {
     static const bool made = [] {
-        ProductIdentity& identity = product_identity();
-        identity.version = "24.0";
-        identity.project_backups_folder = nullptr;
-        TembrolaProject project;
-        project.auto_backup = false;
-        project.globals_save_skipped = true;
-        project.project_new();
-        bench_support::song_rows_fill(project.library.songs.rows(), SONGS);
-        if (!project.project_save_to(String(project_path().c_str()), PROJECT_SILENT))
-            bench_support::fail();
-        project.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        product_identity().version = "24.0";
+        bench_support::song_project_write(project_path(), SONGS);
         return true;
     }();
     (void)made;

@@ -11,7 +11,7 @@
 #include "app/application_main.h"
 #include "app/commands/command_line.h"
 #include "app/main_window/main_app.h"
-#include "bench/app/song_rows_bench_support.h"
+#include "bench/app/song_project_bench_support.h"
 #include "bench/bench_smoke.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/core/var.h"
@@ -132,18 +132,7 @@ void project_make()
         const std::string home = folder() + "/home";
         for (const std::string& path : { home, home + "/.config", home + "/.local", home + "/.local/share" })
             mkdir(path.c_str(), 0700);
-        ProductIdentity& identity = product_identity();
-        identity.project_backups_folder = nullptr;
-        {
-            TembrolaProject project;
-            project.auto_backup = false;
-            project.globals_save_skipped = true;
-            project.project_new();
-            bench_support::song_rows_fill(project.library.songs.rows(), SONGS);
-            if (!project.project_save_to(String(project_path().c_str()), PROJECT_SILENT))
-                bench_support::fail();
-            project.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
-        }
+        bench_support::song_project_write(project_path(), SONGS);
         char self[PATH_MAX];
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
         if (length <= 0)

@@ -11,6 +11,7 @@
 #include "framework/interface_editor/interface_menu.h"
 #include "framework/net/ntlm_engine.h"
 #include "framework/os/window/window_system.h"
+#include "framework/persistence/user_notice.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/operation_log.h"
 #include "framework/platform/product_identity.h"
@@ -120,6 +121,7 @@ int application_main(int argc, char** argv)
     const bool job = line.action != CommandLineAction::NONE || line.close;
 
     // Without a display a job still runs, on the headless window system; the window itself needs one.
+    bool headless = false;
     if (!os::window_system_start(os::BackendKind::X11)) {
         if (!job && line.fatal.empty()) {
             std::fprintf(stderr,
@@ -131,8 +133,13 @@ int application_main(int argc, char** argv)
             fatal_error_exit(line.fatal.c_str());
         if (!os::window_system_start(os::BackendKind::Headless))
             return 1;
+        headless = true;
     }
     application_gui_start();
+    // A job without a display has nobody to answer a message window, which would wait for ever: its
+    // messages go to the standard error stream and its questions take their cautious answer.
+    if (headless)
+        user_notice_hook_set(nullptr, nullptr);
     if (!line.fatal.empty())
         fatal_error_exit(line.fatal.c_str());
 

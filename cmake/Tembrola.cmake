@@ -40,6 +40,12 @@ if(TEMBROLA_SANITIZE)
   add_compile_definitions(CV_TEXT_FORMS)
 endif()
 
+# The optimised trees link only the shared libraries whose symbols a program or library uses, with the
+# linker's optimised symbol tables; the checked trees keep their plain links.
+if(NOT TEMBROLA_SANITIZE AND NOT TEMBROLA_TSAN AND NOT TEMBROLA_FUZZ_BUILD)
+  add_link_options(-Wl,--as-needed -Wl,-O1)
+endif()
+
 if(TEMBROLA_TSAN)
   # The thread tests' own tree: everything they link is built under ThreadSanitizer too.
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -296,8 +302,22 @@ function(cv_bench name)
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   if(TEMBROLA_SANITIZE)
-    # The test tree builds the benchmarks only to show they still compile; they are measured in a
-    # release tree of their own, so here they are compiled unoptimised and unchecked.
-    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=all)
+    # The test tree runs each benchmark once to show it still works; they are measured in a release tree
+    # of their own. Their own code (reference loops included) is compiled optimised and unchecked, so that
+    # the run costs seconds, while the libraries under them keep every check.
+    target_compile_options(${name} PRIVATE -O2 -fno-sanitize=all)
+  endif()
+  if(TEMBROLA_TESTS)
+    # One run of every benchmark with the smallest time and, through TEMBROLA_BENCH_SMOKE (bench/bench_smoke.h),
+    # small fixtures: the label bench. A benchmark that opens a window uses the tests' X server.
+    set(lock "")
+    set(labels bench)
+    if(ARG_SOURCES MATCHES "x11_bench_display")
+      set(lock RESOURCE_LOCK x11_display)
+      list(APPEND labels x11)
+    endif()
+    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.0001 --benchmark_repetitions=1)
+    set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300
+                                                  ${lock})
   endif()
 endfunction()

@@ -10,6 +10,7 @@
 #include "app/library/tembrola_project.h"
 #include "app/playlist/playlist_generator.h"
 #include "bench/app/song_rows_bench_support.h"
+#include "bench/bench_smoke.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/core/random.h"
 #include "framework/platform/product_identity.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t SONGS = 1000000;
+const int32_t SONGS = bench_size(1000000, 10000);
 
 const std::string& folder()
 {

@@ -11,6 +11,7 @@
 #include "app/library/song_table.h"
 #include "app/library_tools/mp3_conversion.h"
 #include "bench/audio/audio_bench_tools.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -23,6 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The fixtures: 100 artists of 10 albums of 90 songs, 10,000 files of which one in ten is a copy, and
+// 60-second songs to convert (small ones in the small-data mode).
+const int ARTISTS = bench_size(100, 2);
+const int DUPLICATE_FILES = bench_size(10000, 200);
+const int SONG_SECONDS = bench_size(60, 2);
+
 // ---- Find All Songs ----
 
 const BenchFolder& tree()
@@ -30,7 +37,7 @@ const BenchFolder& tree()
     static const BenchFolder made = [] {
         BenchFolder bench("tb-find-all-bench");
         char name[64];
-        for (int artist = 0; artist < 100; ++artist)
+        for (int artist = 0; artist < ARTISTS; ++artist)
             for (int album = 0; album < 10; ++album) {
                 std::snprintf(name, sizeof name, "/Artist %03d/Album %02d", artist, album);
                 const std::string folder = bench.path() + name;
@@ -56,7 +63,7 @@ void find_all_songs(benchmark::State& state)
         FindAllTask task;
         task.folders = { root };
         task.types_set(String(u"mp3"));
-        if (!task.search() || task.found.size() != 90000)
+        if (!task.search() || task.found.size() != size_t(ARTISTS) * 10 * 90)
             state.SkipWithError("the search did not find every song");
         benchmark::DoNotOptimize(task.found.data());
     }
@@ -81,7 +88,7 @@ const BenchFolder& duplicates_folder()
         uint32_t seed = 2024;
         auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
         std::vector<std::string> contents;
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < DUPLICATE_FILES; ++i) {
             std::string bytes;
             if (i % 10 == 9) {
                 bytes = contents[next() % contents.size()]; // a copy of an earlier file
@@ -102,7 +109,7 @@ const BenchFolder& duplicates_folder()
 void find_duplicate_songs(benchmark::State& state)
 {
     SongTable table;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < DUPLICATE_FILES; ++i)
         table.add(bench_wide(duplicates_folder().path() + "/song " + std::to_string(i) + ".mp3"));
     for (auto _ : state) {
         DuplicateSearch search;
@@ -114,7 +121,7 @@ void find_duplicate_songs(benchmark::State& state)
                     return DuplicateChoice::SKIP;
                 },
                 nullptr)
-            || identical < 900)
+            || identical < DUPLICATE_FILES / 10 - 10)
             state.SkipWithError("the duplicates were not found");
     }
 }
@@ -138,7 +145,7 @@ void find_duplicates_reference(benchmark::State& state)
 {
     for (auto _ : state) {
         std::unordered_map<uintmax_t, std::vector<std::string>> by_size;
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < DUPLICATE_FILES; ++i) {
             std::string path = duplicates_folder().path() + "/song " + std::to_string(i) + ".mp3";
             by_size[fs::file_size(path)].push_back(std::move(path));
         }
@@ -147,7 +154,7 @@ void find_duplicates_reference(benchmark::State& state)
             for (size_t a = 0; a < group.size(); ++a)
                 for (size_t b = a + 1; b < group.size(); ++b)
                     identical += same_bytes(group[a], group[b]);
-        if (identical < 900)
+        if (identical < DUPLICATE_FILES / 10 - 10)
             state.SkipWithError("the duplicates were not found");
     }
 }
@@ -159,7 +166,7 @@ const BenchFolder& flac_folder()
 {
     static const BenchFolder made = [] {
         BenchFolder bench("tb-convert-bench");
-        bench_music_wav(bench.path() + "/music.wav", 60);
+        bench_music_wav(bench.path() + "/music.wav", SONG_SECONDS);
         for (int i = 0; i < 10; ++i)
             bench_run({ "flac", "-5", "-s", "-f", "-o", bench.path() + "/song " + std::to_string(i) + ".flac",
                 bench.path() + "/music.wav" });

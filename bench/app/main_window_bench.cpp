@@ -9,7 +9,8 @@
 #include "app/application_main.h"
 #include "app/commands/command_line.h"
 #include "app/main_window/main_app.h"
-#include "bench/app/song_rows_bench_support.h"
+#include "bench/app/song_project_bench_support.h"
+#include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/os/window/window_system.h"
@@ -32,7 +33,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int32_t SONGS = 100000;
+const int32_t SONGS = bench_size(100000, 2000);
 constexpr int REPORT_FD = 3;
 
 const std::string& folder()
@@ -49,17 +50,8 @@ std::string project_path()
 void project_make()
 {
     static const bool made = [] {
-        ProductIdentity& identity = product_identity();
-        identity.version = "24.0";
-        identity.project_backups_folder = nullptr;
-        TembrolaProject project;
-        project.auto_backup = false;
-        project.globals_save_skipped = true;
-        project.project_new();
-        bench_support::song_rows_fill(project.library.songs.rows(), SONGS);
-        if (!project.project_save_to(String(project_path().c_str()), PROJECT_SILENT))
-            bench_support::fail();
-        project.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        product_identity().version = "24.0";
+        bench_support::song_project_write(project_path(), SONGS);
         return true;
     }();
     (void)made;
@@ -175,7 +167,10 @@ void StartupToFirstBlockingWait(benchmark::State& state)
     if (g_open_seconds > 0)
         state.counters["ratio_to_open"] = g_window_seconds / g_open_seconds;
 }
-BENCHMARK(StartupToFirstBlockingWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartupToFirstBlockingWait)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_size(5, 1));
 
 void ProjectOpenWithoutWindow(benchmark::State& state)
 {
@@ -183,7 +178,10 @@ void ProjectOpenWithoutWindow(benchmark::State& state)
     if (g_window_seconds > 0)
         state.counters["ratio_window_to_this"] = g_window_seconds / g_open_seconds;
 }
-BENCHMARK(ProjectOpenWithoutWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ProjectOpenWithoutWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_size(5, 1));
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // which is as fast as a server of one connection at a time can be (target: within 2 times). A second
 // figure is the CPU time an idle server takes over 10 s (target: under 1% of one core).
 #include "app/remote/remote_server.h"
+#include "bench/bench_smoke.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -19,7 +20,9 @@
 
 namespace {
 
-constexpr int COMMANDS = 1000;
+const int COMMANDS = bench_size(1000, 50);
+// The idle server is watched for this long.
+const int IDLE_MILLISECONDS = bench_size(10000, 200);
 
 class QuietHost : public RemoteServerHost {
 public:
@@ -139,8 +142,8 @@ void BM_RemoteServerIdleCpu(benchmark::State& state)
     double percent = 0;
     for (auto _ : state) {
         const double before = process_cpu_seconds();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        percent = (process_cpu_seconds() - before) / 10.0 * 100.0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_MILLISECONDS));
+        percent = (process_cpu_seconds() - before) / (IDLE_MILLISECONDS / 1000.0) * 100.0;
     }
     state.counters["cpu_percent"] = percent;
 }

@@ -4,6 +4,7 @@
 #include "app/audio/codecs/lame_encoder.h"
 #include "app/audio/codecs/wave_file_reader.h"
 #include "bench/audio/audio_bench_tools.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,9 +69,9 @@ void mp3_with_tool(benchmark::State& state)
             state.SkipWithError("lame failed");
 }
 
-BENCHMARK(flac_with_codec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(flac_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(mp3_with_encoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(mp3_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(flac_with_codec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
+BENCHMARK(flac_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
+BENCHMARK(mp3_with_encoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(2, 1));
+BENCHMARK(mp3_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(2, 1));
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/audio/cd/cd_ripper.h"
 #include "app/audio/cd/cd_simulated_drive.h"
 #include "bench/audio/audio_bench_tools.h"
+#include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -102,9 +103,9 @@ void mp3_tool(benchmark::State& state)
             state.SkipWithError("lame failed");
 }
 
-BENCHMARK(rip_flac)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(flac_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(rip_mp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(mp3_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(rip_flac)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
+BENCHMARK(flac_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
+BENCHMARK(rip_mp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(2, 1));
+BENCHMARK(mp3_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(2, 1));
 
 } // namespace

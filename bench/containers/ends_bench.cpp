@@ -1,6 +1,7 @@
 // Adding and removing at both ends, 1,000,000 operations each way: Deque against std::deque, and
 // FlatVector against std::vector (at the back) and std::deque (at the front, where std::vector has to
 // move every element on each insertion).
+#include "bench/bench_smoke.h"
 #include "framework/containers/deque.h"
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int N = 1000000;
+const int N = bench_size(1000000, 10000);
 
 const String& sample_text()
 {
@@ -165,6 +166,6 @@ BENCHMARK(deque_int_both)->Unit(benchmark::kMillisecond);
 BENCHMARK(std_deque_int_both)->Unit(benchmark::kMillisecond);
 BENCHMARK(flat_vector_back)->Unit(benchmark::kMillisecond);
 BENCHMARK(std_vector_back)->Unit(benchmark::kMillisecond);
-BENCHMARK(flat_vector_front)->Arg(100000)->Arg(N)->Unit(benchmark::kMillisecond);
-BENCHMARK(std_vector_front)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(std_deque_int_front)->Arg(100000)->Arg(N)->Unit(benchmark::kMillisecond);
+BENCHMARK(flat_vector_front)->Arg(bench_size(100000, 1000))->Arg(N)->Unit(benchmark::kMillisecond);
+BENCHMARK(std_vector_front)->Arg(bench_size(100000, 1000))->Unit(benchmark::kMillisecond);
+BENCHMARK(std_deque_int_front)->Arg(bench_size(100000, 1000))->Arg(N)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 // A table of 1,000,000 String keys: filling it and looking every key up, against std::unordered_map.
+#include "bench/bench_smoke.h"
 #include "framework/containers/hash_table.h"
 #include "framework/core/string.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int N = 1000000;
+const int N = bench_size(1000000, 10000);
 
 const std::vector<String>& keys()
 {

@@ -1,4 +1,5 @@
 // Sorting 1,000,000 elements through the containers' sort against std::sort on the same data.
+#include "bench/bench_smoke.h"
 #include "framework/containers/deque.h"
 #include "framework/containers/flat_vector.h"
 #include "framework/core/string.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int N = 1000000;
+const int N = bench_size(1000000, 10000);
 
 const std::vector<int>& values()
 {

@@ -3,6 +3,7 @@
 // moving the current entry over every entry, and setting a selection value that names two of n entries.
 // Each should grow about linearly with n (the reported complexity), never quadratically.
 
+#include "bench/bench_smoke.h"
 #include "framework/controls/list/listbox.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +31,10 @@ void BM_EntriesSetUnique(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_EntriesSetUnique)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity();
+BENCHMARK(BM_EntriesSetUnique)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, bench_size(1 << 18, 1 << 12))
+    ->Complexity();
 
 void BM_EntryAppend(benchmark::State& state)
 {
@@ -43,7 +47,7 @@ void BM_EntryAppend(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_EntryAppend)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity();
+BENCHMARK(BM_EntryAppend)->RangeMultiplier(4)->Range(1 << 12, bench_size(1 << 18, 1 << 12))->Complexity();
 
 void BM_EntryInsertSorted(benchmark::State& state)
 {
@@ -57,7 +61,10 @@ void BM_EntryInsertSorted(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_EntryInsertSorted)->RangeMultiplier(4)->Range(1 << 12, 1 << 16)->Complexity();
+BENCHMARK(BM_EntryInsertSorted)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, bench_size(1 << 16, 1 << 12))
+    ->Complexity();
 
 void BM_CurrentWalk(benchmark::State& state)
 {
@@ -70,7 +77,7 @@ void BM_CurrentWalk(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CurrentWalk)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity();
+BENCHMARK(BM_CurrentWalk)->RangeMultiplier(4)->Range(1 << 12, bench_size(1 << 18, 1 << 12))->Complexity();
 
 void BM_SelectionValueSet(benchmark::State& state)
 {
@@ -85,6 +92,9 @@ void BM_SelectionValueSet(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SelectionValueSet)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Complexity();
+BENCHMARK(BM_SelectionValueSet)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, bench_size(1 << 18, 1 << 12))
+    ->Complexity();
 
 } // namespace

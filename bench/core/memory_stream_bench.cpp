@@ -1,4 +1,5 @@
 // One million small writes to a MemoryStream, against appending the same bytes to a std::string.
+#include "bench/bench_smoke.h"
 #include "framework/core/memory_stream.h"
 
 #include <benchmark/benchmark.h>
@@ -6,7 +7,7 @@
 
 namespace {
 
-constexpr int WRITES = 1000000;
+const int WRITES = bench_size(1000000, 10000);
 
 void BM_MemoryStreamSmallWrites(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 //   64 MB of mixed UTF-8 text to UTF-16 and back, ours against glibc's iconv (target: at least as fast);
 //   1e6 case-insensitive comparisons of UTF-16 pairs, ours against a loop of ICU's u_strcasecmp.
 
+#include "bench/bench_smoke.h"
 #include "framework/core/c_string.h"
 #include "framework/core/code_page.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr size_t MIXED_TEXT_BYTES = 64u << 20;
+const size_t MIXED_TEXT_BYTES = bench_size<size_t>(64u << 20, 1u << 20);
 
 // Song-library text: mostly ASCII, with Western European accents, Cyrillic, CJK and the odd emoji.
 const std::string& mixed_utf8()

@@ -5,6 +5,7 @@
 //   pass over std::string (target: linear, within 3 times the reference);
 //   removal of duplicate lines from a playlist-sized text (linear in the number of lines).
 
+#include "bench/bench_smoke.h"
 #include "framework/core/find_replace.h"
 #include "framework/core/string.h"
 #include "framework/core/text_search.h"
@@ -278,6 +279,6 @@ BENCHMARK(BM_ReplaceAllShrink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllSameLength)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllWildcard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveDuplicateLines)
-    ->Range(1 << 12, 1 << 18)
+    ->Range(1 << 12, bench_size(1 << 18, 1 << 12))
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // 2560 x 2048 32-bit packed DIB, the benchmark reads it back through the drawing layer. Needs an X
 // display ($DISPLAY); without one it reports an error.
 
+#include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "framework/desktop/clipboard.h"
 #include "framework/os/window/clipboard.h"
@@ -88,6 +89,6 @@ void BM_ClipboardBitmap20MBetweenProcesses(benchmark::State& state)
     for (int fd : { ready[0], ready[1], quit[0], quit[1] })
         close(fd);
 }
-BENCHMARK(BM_ClipboardBitmap20MBetweenProcesses)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClipboardBitmap20MBetweenProcesses)->Unit(benchmark::kMillisecond)->Iterations(bench_size(5, 1));
 
 } // namespace

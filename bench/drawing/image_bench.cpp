@@ -23,6 +23,12 @@ void* __libc_malloc(size_t size);
 void* __libc_realloc(void* block, size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void __libc_free(void* block);
+// A memory checker's own heap functions, where the program runs under one: memory it hands out (from
+// the allocation functions not replaced here, such as aligned ones) must go back to it.
+void* __interceptor_malloc(size_t size) __attribute__((weak));
+void* __interceptor_realloc(void* block, size_t size) __attribute__((weak));
+void* __interceptor_calloc(size_t count, size_t size) __attribute__((weak));
+void __interceptor_free(void* block) __attribute__((weak));
 }
 
 namespace {
@@ -35,21 +41,24 @@ std::atomic<long> g_allocations { 0 };
 extern "C" void* malloc(size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
+    return __interceptor_malloc ? __interceptor_malloc(size) : __libc_malloc(size);
 }
 extern "C" void* realloc(void* block, size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(block, size);
+    return __interceptor_realloc ? __interceptor_realloc(block, size) : __libc_realloc(block, size);
 }
 extern "C" void* calloc(size_t count, size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
+    return __interceptor_calloc ? __interceptor_calloc(count, size) : __libc_calloc(count, size);
 }
 extern "C" void free(void* block)
 {
-    __libc_free(block);
+    if (__interceptor_free)
+        __interceptor_free(block);
+    else
+        __libc_free(block);
 }
 __attribute__((noinline)) void* operator new(std::size_t size)
 {
@@ -65,6 +74,8 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
 {
     free(p);
 }
+
+#include "bench/allocation_forms.h"
 
 namespace {
 

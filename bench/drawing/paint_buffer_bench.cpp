@@ -40,6 +40,8 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
     std::free(p);
 }
 
+#include "bench/allocation_forms.h"
+
 namespace {
 
 void repaint(Size size)

@@ -1,5 +1,6 @@
 // Printing 100 pages of text to a PDF file: layout, pagination, headers and footers and the PDF.
 
+#include "bench/bench_smoke.h"
 #include "framework/drawing/printing.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@ void BM_TextPrint100Pages(benchmark::State& state)
         = (std::filesystem::temp_directory_path() / ("cv_print_bench_" + std::to_string(getpid()) + ".pdf"))
               .string();
     std::string text;
-    for (int i = 1; i <= 6670; ++i)
+    for (int i = 1, lines = bench_size(6670, 200); i <= lines; ++i)
         text += "Line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog\r\n";
     const String content(text.c_str());
     int32_t pages = 0;
@@ -34,6 +35,6 @@ void BM_TextPrint100Pages(benchmark::State& state)
     state.counters["pages"] = pages;
     std::filesystem::remove(pdf);
 }
-BENCHMARK(BM_TextPrint100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextPrint100Pages)->Unit(benchmark::kMillisecond)->Iterations(bench_size(3, 1));
 
 } // namespace

@@ -4,6 +4,7 @@
 // - an insertion in the middle of a 20,000-line text with the layout kept up (reference: under 1 ms
 //   each, over 10,000 insertions).
 
+#include "bench/bench_smoke.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/font_data.h"
 #include "framework/drawing/text_box.h"
@@ -115,6 +116,6 @@ void InsertInTheMiddleOf20000Lines(benchmark::State& state)
         ++inserted;
     }
 }
-BENCHMARK(InsertInTheMiddleOf20000Lines)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InsertInTheMiddleOf20000Lines)->Iterations(bench_size(10000, 1))->Unit(benchmark::kMicrosecond);
 
 } // namespace

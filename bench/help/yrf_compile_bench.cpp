@@ -3,6 +3,7 @@
 // file against reading the file's bytes (reference: loading within 2x of reading). A loaded document
 // fills its keyword and section tables when they are first used: a benchmark shows that too. Searching
 // the whole document for an expression (reference: under 100 ms).
+#include "bench/bench_smoke.h"
 #include "framework/core/memory_stream.h"
 #include "framework/help/yrf_document.h"
 #include "framework/platform/file_operations.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr int TOPICS = 5000;
-constexpr size_t SOURCE_BYTES = 10 * 1024 * 1024;
+const int TOPICS = bench_size(5000, 100);
+const size_t SOURCE_BYTES = bench_size<size_t>(10 * 1024 * 1024, 256 * 1024);
 
 // Measures nothing and draws nothing: compiling needs a canvas only for fonts and pictures.
 class NullCanvas : public YRFCanvas {

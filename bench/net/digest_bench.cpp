@@ -1,6 +1,7 @@
 // MD5 and SHA-1 of 1 GiB: the framework's digests over one 1 MiB block fed 1,024 times, against md5sum
 // and sha1sum reading a 1 GiB file (sparse, so it is read from the page cache). Each should stay within
 // 1.2 times the tool's time.
+#include "bench/bench_smoke.h"
 #include "framework/platform/message_digest.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr int32_t BLOCK = 1 << 20;
-constexpr int BLOCKS = 1024;
+const int BLOCKS = bench_size(1024, 4);
 
 template <typename Digest> void digest_1gib(benchmark::State& state)
 {
@@ -34,13 +35,13 @@ void BM_MD5_1GiB(benchmark::State& state)
 {
     digest_1gib<MD5_Digest>(state);
 }
-BENCHMARK(BM_MD5_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MD5_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
 
 void BM_SHA1_1GiB(benchmark::State& state)
 {
     digest_1gib<SHA1_Digest>(state);
 }
-BENCHMARK(BM_SHA1_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SHA1_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
 
 // The 1 GiB sparse file the tools read, removed when the program ends. (A handler registered while the
 // name was being made would run after the name is gone.) Always under /tmp: the name goes into a shell
@@ -96,12 +97,12 @@ void BM_md5sum_1GiB(benchmark::State& state)
 {
     tool_run(state, "md5sum");
 }
-BENCHMARK(BM_md5sum_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_md5sum_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
 
 void BM_sha1sum_1GiB(benchmark::State& state)
 {
     tool_run(state, "sha1sum");
 }
-BENCHMARK(BM_sha1sum_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_sha1sum_1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
 
 } // namespace

@@ -2,6 +2,7 @@
 // on the same server and the same response (curl -o /dev/null). The client should stay within 1.2 times
 // curl's time. The server is a thread that answers every request with a Content-Length of 1 GiB sent
 // from one 1 MiB block.
+#include "bench/bench_smoke.h"
 #include "framework/net/http_request.h"
 
 #include <arpa/inet.h>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int64_t BODY = 1LL << 30;
+const int64_t BODY = bench_size(1LL << 30, 4LL << 20);
 
 class BlockServer {
 public:
@@ -114,7 +115,10 @@ void BM_HttpRequestDownload1GiB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * BODY);
 }
-BENCHMARK(BM_HttpRequestDownload1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_HttpRequestDownload1GiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench_size(3, 1));
 
 void BM_CurlDownload1GiB(benchmark::State& state)
 {
@@ -126,6 +130,6 @@ void BM_CurlDownload1GiB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * BODY);
 }
-BENCHMARK(BM_CurlDownload1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CurlDownload1GiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
 
 } // namespace

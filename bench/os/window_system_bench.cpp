@@ -1,6 +1,7 @@
 // The message queue against its targets: 100,000 posted messages taken and dispatched in under 0.2 s,
 // and a loop with nothing to do that blocks instead of polling, so it uses no processor time.
 
+#include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "framework/os/window/window_system.h"
 
@@ -105,8 +106,10 @@ void IdleLoopProcessorTime(benchmark::State& state, BackendKind kind)
     window_system_stop();
 }
 BENCHMARK_CAPTURE(IdleLoopProcessorTime, headless, BackendKind::Headless)
-    ->Iterations(3)
+    ->Iterations(bench_size(3, 1))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(IdleLoopProcessorTime, x11, BackendKind::X11)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(IdleLoopProcessorTime, x11, BackendKind::X11)
+    ->Iterations(bench_size(3, 1))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

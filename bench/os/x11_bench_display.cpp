@@ -44,6 +44,10 @@ namespace {
         return false;
     }
 
+    // The held connection: kept here, where a leak checker sees it, until the program ends (volatile, so
+    // that the compiler keeps a pointer that is only ever written).
+    Display* volatile g_held = nullptr;
+
 } // namespace
 
 const std::string& display_missing()
@@ -58,7 +62,8 @@ const std::string& display_missing()
         // display where no server listens is not asked twice.
         for (int attempt = 0; attempt < 20; ++attempt) {
             // Never closed: the connection ends with the program.
-            if (XOpenDisplay(nullptr))
+            g_held = XOpenDisplay(nullptr);
+            if (g_held)
                 return std::string();
             if (!local_server_listening(name))
                 break;

@@ -1,5 +1,6 @@
 // A backup of a 20 MB file whose series is full (the newest backup and .bk1 to .bk20 present), so that
 // each backup deletes the oldest copy, moves nineteen and copies the file twice. Reference: under 1 s.
+#include "bench/bench_smoke.h"
 #include "framework/persistence/file_backup.h"
 #include "raw_file_bench_support.h"
 
@@ -46,6 +47,6 @@ void BM_BackupFullSeries(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(FILE_SIZE));
 }
-BENCHMARK(BM_BackupFullSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BackupFullSeries)->Unit(benchmark::kMillisecond)->Iterations(bench_size(5, 1));
 
 } // namespace

@@ -6,6 +6,7 @@
 // save syncs its file before it replaces the old one, so the fair reference is the synced plain write;
 // the unsynced one stays for comparison (on ext4 it costs about the same: rewriting a file it has just
 // written waits for the previous write-out).
+#include "bench/bench_smoke.h"
 #include "framework/persistence/project_application.h"
 #include "raw_file_bench_support.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int ROWS = 100000;
+const int ROWS = bench_size(100000, 2000);
 constexpr int FIELDS = 10;
 const char* const NAMES[FIELDS] = { "f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9" };
 
@@ -180,7 +181,7 @@ void BM_ProjectOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(bench_size(5, 1));
 
 // Closing the project opened with its record file kept open (as a locked project is): the loaded
 // record goes with it. The open is not timed.
@@ -198,7 +199,7 @@ void BM_ProjectClose(benchmark::State& state)
     }
 }
 // The untimed open takes far longer than the close: a fixed count keeps the run short.
-BENCHMARK(BM_ProjectClose)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProjectClose)->Unit(benchmark::kMillisecond)->Iterations(bench_size(5, 1));
 
 // The reference for open and close: the project file's bytes read once with plain read calls of 1 MiB.
 void BM_ProjectRawRead(benchmark::State& state)
@@ -213,6 +214,6 @@ void BM_ProjectRawRead(benchmark::State& state)
     }
     state.counters["bytes"] = double(size);
 }
-BENCHMARK(BM_ProjectRawRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProjectRawRead)->Unit(benchmark::kMillisecond)->Iterations(bench_size(5, 1));
 
 } // namespace

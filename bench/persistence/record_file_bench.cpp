@@ -1,6 +1,7 @@
 // One record of 100,000 rows of 10 text fields (about 20 MB) written, read and closed through
 // RecordFile, against a plain sequential write and read of the same bytes through the system. Targets:
 // reading the record within 4 times the plain read, closing it within 1 time the plain read.
+#include "bench/bench_smoke.h"
 #include "framework/persistence/record_file.h"
 #include "raw_file_bench_support.h"
 
@@ -94,7 +95,7 @@ void BM_RecordRead(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file_bytes(path).size()));
 }
-BENCHMARK(BM_RecordRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RecordRead)->Unit(benchmark::kMillisecond)->Iterations(bench_size(10, 1));
 
 // Closing the file with the record loaded: the loaded table goes. The read is not timed.
 void BM_RecordClose(benchmark::State& state)
@@ -112,7 +113,7 @@ void BM_RecordClose(benchmark::State& state)
     }
 }
 // The untimed read takes far longer than the close: a fixed count keeps the run short.
-BENCHMARK(BM_RecordClose)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RecordClose)->Unit(benchmark::kMillisecond)->Iterations(bench_size(10, 1));
 
 // The reference: the whole file read into memory with plain read calls of 1 MiB.
 void BM_RawRead(benchmark::State& state)
@@ -127,6 +128,6 @@ void BM_RawRead(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->Iterations(bench_size(10, 1));
 
 } // namespace

@@ -4,6 +4,7 @@
 //   inflating to 100 MB: zlib_inflate_in_place against a plain zlib loop into one preallocated buffer;
 //   XML: reading and writing a generated 50 MB library file (file_read, file_write), with the peak
 //   resident memory of the round over the file's size as the counter "memory_x".
+#include "bench/bench_smoke.h"
 #include "bench/platform/bench_tools.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/codecs/xml_document.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-constexpr int32_t BASE64_SIZE = 100 << 20;
-constexpr int32_t INFLATE_SIZE = 100 << 20;
-constexpr int64_t XML_SIZE = int64_t(50) << 20;
+const int32_t BASE64_SIZE = bench_size(100 << 20, 1 << 20);
+const int32_t INFLATE_SIZE = bench_size(100 << 20, 1 << 20);
+const int64_t XML_SIZE = bench_size(int64_t(50) << 20, int64_t(1) << 20);
 
 std::string sample_bytes(size_t size)
 {
@@ -273,4 +274,4 @@ BENCHMARK(base64_decode_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(base64_decode_coreutils)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(inflate_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(inflate_plain_zlib)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(xml_read_write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(xml_read_write)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));

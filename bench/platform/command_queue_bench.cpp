@@ -1,6 +1,7 @@
 // The worker command queues: throughput of posting and taking with several posters and one taker that
 // blocks whenever the queue is empty (reference: at least 1,000,000 commands per second across the
 // threads), and the wake-up latency of a taker blocked on an empty queue (reference: p99 under 1 ms).
+#include "bench/bench_smoke.h"
 #include "framework/platform/command_queue.h"
 
 #include <algorithm>
@@ -86,6 +87,6 @@ void BM_WakeUpLatency(benchmark::State& state)
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = latencies_us.back();
 }
-BENCHMARK(BM_WakeUpLatency)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WakeUpLatency)->Iterations(bench_size(2000, 1))->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Copying a 1 GB file: file_copy_wide (through a temporary file beside the target, renamed into
 // place) against cp(1) on the same file in the same folder.
+#include "bench/bench_smoke.h"
 #include "bench/platform/bench_tools.h"
 #include "framework/platform/file_operations.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t FILE_SIZE = int64_t(1) << 30;
+const int64_t FILE_SIZE = bench_size(int64_t(1) << 30, int64_t(4) << 20);
 
 const BenchFolder& folder()
 {
@@ -62,7 +63,7 @@ void copy_with_cp(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FILE_SIZE);
 }
 
-BENCHMARK(copy_with_file_copy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(copy_with_cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(copy_with_file_copy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(5, 1));
+BENCHMARK(copy_with_cp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(5, 1));
 
 } // namespace

@@ -1,5 +1,6 @@
 // Finding every file under a generated tree of 100,000 files in 5,000 folders: the recursive scan
 // (names, attributes, sizes and times of every entry) against find(1) listing the same files.
+#include "bench/bench_smoke.h"
 #include "bench/platform/bench_tools.h"
 #include "framework/containers/deque.h"
 #include "framework/platform/file_finder.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr int TOP_FOLDERS = 50;
-constexpr int FOLDERS_EACH = 100; // 50 x 100 = 5,000 folders that hold files
+const int FOLDERS_EACH = bench_size(100, 2); // 50 x 100 = 5,000 folders that hold files
 constexpr int FILES_EACH = 20; // 5,000 x 20 = 100,000 files
 
 const BenchFolder& tree()
@@ -76,9 +77,12 @@ void find_with_sizes_and_times(benchmark::State& state)
             state.SkipWithError("find failed");
 }
 
-BENCHMARK(scan_every_file)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(list_every_file)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(find_type_f)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(find_with_sizes_and_times)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(scan_every_file)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(10, 1));
+BENCHMARK(list_every_file)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(10, 1));
+BENCHMARK(find_type_f)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(10, 1));
+BENCHMARK(find_with_sizes_and_times)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench_size(10, 1));
 
 } // namespace

@@ -3,6 +3,7 @@
 // message table under 0.2 s (headless), and the key chain under 5 us per key over 100,000 keys
 // (under 0.5 s a round, headless).
 
+#include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/keyboard.h"
@@ -70,7 +71,7 @@ void StartupToFirstBlockingWait(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(StartupToFirstBlockingWait)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StartupToFirstBlockingWait)->Unit(benchmark::kMillisecond)->Iterations(bench_size(20, 1));
 
 void PostedMessagesThroughTheWindowProcedure(benchmark::State& state)
 {

@@ -18,6 +18,14 @@ namespace {
 constexpr int32_t BLOCK_ROWS_MIN = 16;
 constexpr int32_t BLOCK_ROWS_MAX = 4096;
 
+// A leak checker scans the heap and the data sections for pointers, not anonymous mappings: a mapped
+// block is shown to it as a root region while it holds cells, or every text block its cells point to
+// would be reported as leaked. Weak, so that they are null outside a checked build.
+extern "C" {
+void __lsan_register_root_region(const void* begin, size_t size) __attribute__((weak));
+void __lsan_unregister_root_region(const void* begin, size_t size) __attribute__((weak));
+}
+
 // Blocks of this size and more are mapped on their own, in whole multiples of it.
 constexpr size_t MAPPED_BLOCK_BYTES = size_t(2) << 20;
 // The freed mappings kept for the next large table, at most.
@@ -58,6 +66,8 @@ void* block_map(size_t bytes)
     void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         memory_throw_bad_alloc(bytes);
+    if (__lsan_register_root_region)
+        __lsan_register_root_region(mapped, bytes);
     return mapped;
 }
 
@@ -73,6 +83,8 @@ void block_unmap(void* start, size_t bytes)
             return;
         }
     }
+    if (__lsan_unregister_root_region)
+        __lsan_unregister_root_region(start, bytes);
     munmap(start, bytes);
 }
 

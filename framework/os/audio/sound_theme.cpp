@@ -1,5 +1,7 @@
 #include "framework/os/audio/sound_theme.h"
 
+#include "framework/os/shared_object.h"
+
 #include <canberra.h>
 #include <condition_variable>
 #include <map>
@@ -13,9 +15,36 @@ constexpr uint32_t PLAY_ID = 1;
 std::mutex g_lock;
 ca_context* g_context = nullptr;
 
+// libcanberra and the sound libraries under it come in only when a theme sound is first played.
+struct Canberra {
+    decltype(&ca_context_create) context_create = nullptr;
+    decltype(&ca_context_play_full) context_play_full = nullptr;
+    decltype(&ca_context_cancel) context_cancel = nullptr;
+    decltype(&ca_proplist_create) proplist_create = nullptr;
+    decltype(&ca_proplist_destroy) proplist_destroy = nullptr;
+    decltype(&ca_proplist_sets) proplist_sets = nullptr;
+};
+
+const Canberra* canberra()
+{
+    static const Canberra* const loaded = [] {
+        static Canberra api;
+        void* library = os::shared_object_load("libcanberra.so.0");
+        const bool bound = os::shared_object_bind(library, "ca_context_create", api.context_create)
+            && os::shared_object_bind(library, "ca_context_play_full", api.context_play_full)
+            && os::shared_object_bind(library, "ca_context_cancel", api.context_cancel)
+            && os::shared_object_bind(library, "ca_proplist_create", api.proplist_create)
+            && os::shared_object_bind(library, "ca_proplist_destroy", api.proplist_destroy)
+            && os::shared_object_bind(library, "ca_proplist_sets", api.proplist_sets);
+        return bound ? &api : nullptr;
+    }();
+    return loaded;
+}
+
+// Null without the sound library or when it cannot make a context.
 ca_context* context_get()
 {
-    if (!g_context && ca_context_create(&g_context) != CA_SUCCESS)
+    if (!g_context && (!canberra() || canberra()->context_create(&g_context) != CA_SUCCESS))
         g_context = nullptr;
     return g_context;
 }
@@ -58,14 +87,14 @@ bool sound_theme_play(const char* event_id, bool wait)
     if (!context)
         return false;
     ca_proplist* properties = nullptr;
-    if (ca_proplist_create(&properties) != CA_SUCCESS)
+    if (canberra()->proplist_create(&properties) != CA_SUCCESS)
         return false;
-    ca_proplist_sets(properties, CA_PROP_EVENT_ID, event_id);
+    canberra()->proplist_sets(properties, CA_PROP_EVENT_ID, event_id);
     // Sounds the program asks for by name; no cache entry of the sound server is needed.
-    ca_proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+    canberra()->proplist_sets(properties, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
     if (!wait) {
-        const int result = ca_context_play_full(context, PLAY_ID, properties, nullptr, nullptr);
-        ca_proplist_destroy(properties);
+        const int result = canberra()->context_play_full(context, PLAY_ID, properties, nullptr, nullptr);
+        canberra()->proplist_destroy(properties);
         return result == CA_SUCCESS;
     }
     Finished state;
@@ -77,8 +106,8 @@ bool sound_theme_play(const char* event_id, bool wait)
             g_next_wait_id = PLAY_ID + 1;
         g_waits[id] = &state;
     }
-    const int result = ca_context_play_full(context, id, properties, finished, nullptr);
-    ca_proplist_destroy(properties);
+    const int result = canberra()->context_play_full(context, id, properties, finished, nullptr);
+    canberra()->proplist_destroy(properties);
     if (result == CA_SUCCESS) {
         guard.unlock();
         std::unique_lock<std::mutex> wait_guard(state.lock);
@@ -94,7 +123,7 @@ void sound_theme_stop()
     std::lock_guard<std::mutex> guard(g_lock);
     if (!g_context)
         return;
-    ca_context_cancel(g_context, PLAY_ID);
+    canberra()->context_cancel(g_context, PLAY_ID);
     std::vector<uint32_t> waiting;
     {
         std::lock_guard<std::mutex> waits_guard(g_waits_lock);
@@ -102,5 +131,5 @@ void sound_theme_stop()
             waiting.push_back(entry.first);
     }
     for (uint32_t id : waiting)
-        ca_context_cancel(g_context, id);
+        canberra()->context_cancel(g_context, id);
 }

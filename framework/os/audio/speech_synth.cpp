@@ -1,5 +1,7 @@
 #include "framework/os/audio/speech_synth.h"
 
+#include "framework/os/shared_object.h"
+
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
@@ -10,6 +12,31 @@ constexpr const char* VOICE = "en";
 
 std::once_flag g_open_once;
 bool g_open = false;
+
+// espeak-ng and the libraries under it come in only when speech is first asked for; bound once, in
+// open_once, before g_open says that speech may be used.
+struct Espeak {
+    decltype(&espeak_ng_InitializePath) initialize_path = nullptr;
+    decltype(&espeak_ng_Initialize) initialize = nullptr;
+    decltype(&espeak_ng_InitializeOutput) initialize_output = nullptr;
+    decltype(&espeak_ng_SetVoiceByName) set_voice_by_name = nullptr;
+    decltype(&espeak_SetSynthCallback) set_synth_callback = nullptr;
+    decltype(&espeak_ng_GetSampleRate) get_sample_rate = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+};
+Espeak g_espeak;
+
+bool espeak_bind()
+{
+    void* library = os::shared_object_load("libespeak-ng.so.1");
+    return os::shared_object_bind(library, "espeak_ng_InitializePath", g_espeak.initialize_path)
+        && os::shared_object_bind(library, "espeak_ng_Initialize", g_espeak.initialize)
+        && os::shared_object_bind(library, "espeak_ng_InitializeOutput", g_espeak.initialize_output)
+        && os::shared_object_bind(library, "espeak_ng_SetVoiceByName", g_espeak.set_voice_by_name)
+        && os::shared_object_bind(library, "espeak_SetSynthCallback", g_espeak.set_synth_callback)
+        && os::shared_object_bind(library, "espeak_ng_GetSampleRate", g_espeak.get_sample_rate)
+        && os::shared_object_bind(library, "espeak_Synth", g_espeak.synth);
+}
 
 struct SynthRun {
     const SpeechSampleSink* sink = nullptr;
@@ -30,14 +57,16 @@ int samples_ready(short* samples, int count, espeak_EVENT* events)
 
 void open_once()
 {
-    espeak_ng_InitializePath(nullptr);
-    if (espeak_ng_Initialize(nullptr) != ENS_OK)
+    if (!espeak_bind())
         return;
-    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
+    g_espeak.initialize_path(nullptr);
+    if (g_espeak.initialize(nullptr) != ENS_OK)
         return;
-    if (espeak_ng_SetVoiceByName(VOICE) != ENS_OK)
+    if (g_espeak.initialize_output(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
         return;
-    espeak_SetSynthCallback(samples_ready);
+    if (g_espeak.set_voice_by_name(VOICE) != ENS_OK)
+        return;
+    g_espeak.set_synth_callback(samples_ready);
     g_open = true;
 }
 
@@ -51,7 +80,7 @@ bool speech_synth_open()
 
 int speech_synth_sample_rate()
 {
-    return g_open ? espeak_ng_GetSampleRate() : 0;
+    return g_open ? g_espeak.get_sample_rate() : 0;
 }
 
 bool speech_synth_speak(const std::string& text, const SpeechSampleSink& sink)
@@ -61,6 +90,6 @@ bool speech_synth_speak(const std::string& text, const SpeechSampleSink& sink)
     SynthRun run;
     run.sink = &sink;
     const espeak_ERROR result
-        = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &run);
+        = g_espeak.synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &run);
     return result == EE_OK || run.stopped;
 }

@@ -6,7 +6,10 @@
 #include "app/library_tools/shell_integration.h"
 #include "tests/app/app_test_support.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +34,9 @@ namespace {
     protected:
         // Runs the program with the arguments and the environment less DISPLAY; its exit code, -1 when
         // it did not end normally.
-        int run(const std::vector<std::string>& arguments, const std::string& bin)
+        // bin goes first on PATH; alone with bin_only. The standard error stream goes to the file errors.
+        int run(const std::vector<std::string>& arguments, const std::string& bin,
+            const std::string& errors = {}, bool bin_only = false)
         {
             std::vector<std::string> environment;
             for (char** entry = environ; *entry; ++entry) {
@@ -41,7 +46,8 @@ namespace {
                 environment.push_back(text);
             }
             const char* path = getenv("PATH");
-            environment.push_back("PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
+            environment.push_back(
+                "PATH=" + bin + (bin_only ? "" : ":" + std::string(path ? path : "/usr/bin:/bin")));
             std::vector<char*> argv { const_cast<char*>(TEMBROLA_PROGRAM) }, envp;
             for (const std::string& argument : arguments)
                 argv.push_back(const_cast<char*>(argument.c_str()));
@@ -49,13 +55,28 @@ namespace {
             for (std::string& entry : environment)
                 envp.push_back(entry.data());
             envp.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            if (!errors.empty())
+                posix_spawn_file_actions_addopen(
+                    &actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             pid_t child = 0;
-            if (posix_spawn(&child, TEMBROLA_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0)
+            const int spawned
+                = posix_spawn(&child, TEMBROLA_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+            posix_spawn_file_actions_destroy(&actions);
+            if (spawned != 0)
                 return -1;
+            // A job that waits for an answer nobody can give would never end: it is ended after a minute.
             int status = 0;
-            if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-                return -1;
-            return WEXITSTATUS(status);
+            for (int tenths = 0; waitpid(child, &status, WNOHANG) == 0; ++tenths) {
+                if (tenths == 600) {
+                    kill(child, SIGKILL);
+                    waitpid(child, &status, 0);
+                    return -1;
+                }
+                usleep(100000);
+            }
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
     };
 
@@ -92,6 +113,31 @@ namespace {
         std::string argument;
         std::getline(recorded, argument);
         EXPECT_NE(argument.find("/Ostrevane/Tembrola/playlist.m3u"), std::string::npos) << argument;
+    }
+
+    // Without a display nobody can answer a message window: the player's failure goes to the standard
+    // error stream and the job still saves and ends (it used to wait for ever, using a whole core).
+    TEST_F(TembrolaJobTest, APlayerThatFailsIsReportedOnTheErrorStream)
+    {
+        const std::string project = home.at("failing.qvp");
+        {
+            TembrolaProject app;
+            ASSERT_TRUE(app.project_new());
+            for (int32_t i = 0; i < 20; ++i)
+                app.library.songs.add(wide_from_utf8("/music/" + std::to_string(i) + " Song.mp3"), 50);
+            ASSERT_TRUE(app.project_save_to(String(project.c_str()), 0));
+        }
+        const std::string bin = home.at("bin");
+        mkdir(bin.c_str(), 0700);
+        // No opener on PATH: the player cannot be started.
+        const std::string errors = home.at("errors.txt");
+        EXPECT_EQ(run({ "-g", "-c", project }, bin, errors, true), 0);
+        std::ifstream written(errors);
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("Failed to open file."), std::string::npos) << text;
+        PlaylistReader reopened;
+        ASSERT_EQ(reopened.project_open(String(project.c_str()), 0), PROJECT_OPENED);
+        EXPECT_EQ(reopened.library.total_generated, 100u);
     }
 
     TEST_F(TembrolaJobTest, FatalTextsEndWithCodeOne)

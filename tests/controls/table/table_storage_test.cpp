@@ -173,6 +173,29 @@ namespace {
         EXPECT_TRUE(store.cells(1)[0].text.is_empty());
     }
 
+    // The leak checker's own check, there only in a checked build.
+    extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
+
+    // A large table's rows live in mapped blocks, which a leak checker does not scan by itself: the text
+    // blocks of a live table's cells must not be reported as leaked (they were, 100,000 of them, for a
+    // table kept until exit).
+    TEST(TableRowStoreTest, LiveCellTextsInMappedBlocksAreNotLeaks)
+    {
+        if (!__lsan_do_recoverable_leak_check)
+            GTEST_SKIP() << "no leak checker in this build";
+        TableControl table;
+        for (int32_t c = 0; c < 10; ++c)
+            table.column_text_add(String("Column"), table_column_flag::WIDE, 0, 1.0);
+        constexpr int32_t ROWS = 20000;
+        table.rows_append(ROWS);
+        String wide;
+        wide.assign_widened_cstr("a text too long to live inside the cell");
+        for (int32_t r = 0; r < ROWS; ++r)
+            table.cell_text_set_wide(r, 3, wide);
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+        EXPECT_EQ(table.cell_text_get_wide(ROWS - 1, 3), wide);
+    }
+
 } // namespace
 
 } // namespace table_storage_test

@@ -141,6 +141,14 @@ constexpr uint8_t MD5_SHIFT[64] = {
     21,
 };
 
+// The sixteen little-endian words of a block (MD5 and MD4).
+void words_little_endian(const uint8_t* bytes, uint32_t* words)
+{
+    for (int i = 0; i < 16; ++i)
+        words[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
+            | uint32_t(bytes[4 * i + 3]) << 24;
+}
+
 uint32_t rotate_left(uint32_t value, int count)
 {
     return value << count | value >> (32 - count);
@@ -203,9 +211,7 @@ void MD5_Digest::reset()
 void MD5_Digest::block(const uint8_t* bytes)
 {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
-            | uint32_t(bytes[4 * i + 3]) << 24;
+    words_little_endian(bytes, x);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
     // The 64 steps unrolled: step i uses word g(i), constant MD5_SINE[i] and shift MD5_SHIFT[i].
 #define MD5_STEP(f, w, x1, y, z, i, g) w = x1 + rotate_left(w + (f) + MD5_SINE[i] + x[g], MD5_SHIFT[i])
@@ -315,9 +321,7 @@ void md5_hex_string(String& out, const String& data)
 void MD4_Digest::block(const uint8_t* bytes)
 {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-        x[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16
-            | uint32_t(bytes[4 * i + 3]) << 24;
+    words_little_endian(bytes, x);
     uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
     // Three rounds of sixteen steps; each round takes the words in its own order with its own shifts.
     static constexpr uint8_t ORDER[3][16] = {

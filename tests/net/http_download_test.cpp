@@ -146,8 +146,9 @@ TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
     display.abort_at = "Downloading...";
     const int baseline = baseline_threads();
     const String target = string_of(saved + "/big.bin");
+    // A limit above the file's size: the download runs until the abort.
     EXPECT_EQ(http_download_thread_run(string_of(url), nullptr, DOWNLOAD_NO_WINDOW, String(), nullptr,
-                  IP_Address(), nullptr, nullptr, &display, target),
+                  IP_Address(), nullptr, nullptr, &display, target, int64_t { 2 } << 30),
         1006);
     EXPECT_TRUE(names_in(saved).empty());
     EXPECT_TRUE(threads_back_to(baseline));

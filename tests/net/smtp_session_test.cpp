@@ -490,6 +490,17 @@ namespace {
             session.servers.add(server);
         }
         ~NtlmLogin() { ntlm_package_set(nullptr); }
+        // Connects (and logs in) and quits; the method the login used.
+        int32_t run()
+        {
+            String errors;
+            String greeting;
+            EXPECT_EQ(session.connect(nullptr, errors, greeting, &message), SMTP_OK)
+                << text_of(errors) << text_of(message.log);
+            session.quit();
+            peer.stop();
+            return session.auth_method_used;
+        }
 
         NtlmEngine engine;
         SmtpTestPeer peer;
@@ -502,13 +513,7 @@ namespace {
 TEST(SmtpSession, NtlmLoginSendsThePublishedAuthenticateMessage)
 {
     NtlmLogin login("235 2.7.0 authenticated\r\n");
-    String errors;
-    String greeting;
-    EXPECT_EQ(login.session.connect(nullptr, errors, greeting, &login.message), SMTP_OK)
-        << text_of(errors) << text_of(login.message.log);
-    EXPECT_EQ(login.session.auth_method_used, SMTP_AUTH_NTLM);
-    login.session.quit();
-    login.peer.stop();
+    EXPECT_EQ(login.run(), SMTP_AUTH_NTLM);
     const std::string transcript = login.peer.transcript();
     EXPECT_NE(transcript.find("AUTH NTLM TlRMTVNTUAABAAAA"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("\r\n" + base64_of(ntlm_vectors::AUTHENTICATE) + "\r\n"), std::string::npos)
@@ -519,13 +524,7 @@ TEST(SmtpSession, NtlmLoginSendsThePublishedAuthenticateMessage)
 TEST(SmtpSession, ARefusedNtlmLoginSaysSoAndTheNextMechanismIsTried)
 {
     NtlmLogin login("535 5.7.8 authentication failed\r\n");
-    String errors;
-    String greeting;
-    EXPECT_EQ(login.session.connect(nullptr, errors, greeting, &login.message), SMTP_OK)
-        << text_of(errors) << text_of(login.message.log);
-    EXPECT_EQ(login.session.auth_method_used, SMTP_AUTH_LOGIN);
-    login.session.quit();
-    login.peer.stop();
+    EXPECT_EQ(login.run(), SMTP_AUTH_LOGIN);
     const std::string log = text_of(login.message.log);
     EXPECT_NE(log.find("535 5.7.8 authentication failed"), std::string::npos) << log;
     EXPECT_NE(log.find(">NTLM authentication failed: the server refused the login or broke off the exchange "

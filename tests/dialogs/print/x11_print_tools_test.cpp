@@ -89,6 +89,23 @@ namespace {
             AWAIT_MS);
     }
 
+    // Waits until the top left corner of the preview's page is white with text on it.
+    bool page_shows_text(PrintPreviewWindow& preview)
+    {
+        const os::WindowHandle handle = preview.handle_get();
+        const Rect page_area = preview.page_area_get();
+        const os::Rect area = x11_dialog::screen_rect_of(
+            handle, Rect(page_area.left, page_area.top, page_area.left + 299, page_area.top + 299));
+        return await(
+            handle,
+            [&] {
+                const x11_dialog::ScreenImage image = x11_dialog::screen_read(area);
+                return image.width() > 0 && image.count_other_than(image.rect, 0xFFFFFF) > 0
+                    && image.colours_in(image.rect) > 3 && image.dominant(image.rect) == 0xFFFFFF;
+            },
+            AWAIT_MS);
+    }
+
     uint32_t rgb_of(Color c)
     {
         return (uint32_t(c.red()) << 16) | (uint32_t(c.green()) << 8) | uint32_t(c.blue());
@@ -117,18 +134,7 @@ namespace {
             EXPECT_EQ(std::string(preview.page_field_get()->text_get().data()),
                 "1/" + std::to_string(preview.page_count_get()));
             // The page's top left corner is white with text on it.
-            const Rect page_area = preview.page_area_get();
-            const os::Rect area = x11_dialog::screen_rect_of(
-                handle, Rect(page_area.left, page_area.top, page_area.left + 299, page_area.top + 299));
-            ASSERT_TRUE(await(
-                handle,
-                [&] {
-                    const x11_dialog::ScreenImage image = x11_dialog::screen_read(area);
-                    return image.width() > 0 && image.count_other_than(image.rect, 0xFFFFFF) > 0
-                        && image.colours_in(image.rect) > 3 && image.dominant(image.rect) == 0xFFFFFF;
-                },
-                AWAIT_MS))
-                << "a white page with text";
+            ASSERT_TRUE(page_shows_text(preview)) << "a white page with text";
             ASSERT_TRUE(toolbar_painted(preview));
             EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "print_preview"));
             ASSERT_TRUE(x11_dialog::click_at(item_centre(preview, print_preview_command::ZOOM_IN)));
@@ -324,18 +330,7 @@ namespace {
             ASSERT_TRUE(await(
                 handle, [&] { return preview->page_count_get() == 1; }, AWAIT_MS));
             // A white page with the branches on it.
-            const Rect page_area = preview->page_area_get();
-            const os::Rect area = x11_dialog::screen_rect_of(
-                handle, Rect(page_area.left, page_area.top, page_area.left + 299, page_area.top + 299));
-            ASSERT_TRUE(await(
-                handle,
-                [&] {
-                    const x11_dialog::ScreenImage image = x11_dialog::screen_read(area);
-                    return image.width() > 0 && image.count_other_than(image.rect, 0xFFFFFF) > 0
-                        && image.dominant(image.rect) == 0xFFFFFF;
-                },
-                AWAIT_MS))
-                << "a white page with the tree";
+            ASSERT_TRUE(page_shows_text(*preview)) << "a white page with the tree";
             ASSERT_TRUE(toolbar_painted(*preview));
             g_tree_steps.preview_seen = true;
             EXPECT_TRUE(

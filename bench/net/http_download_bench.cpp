@@ -93,6 +93,11 @@ public:
         total += length;
         return true;
     }
+    bool rewind() override
+    {
+        total = 0;
+        return true;
+    }
     int64_t total = 0;
 };
 

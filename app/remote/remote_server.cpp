@@ -15,6 +15,7 @@
 #include "framework/net/interface_table.h"
 #include "framework/net/network_startup.h"
 #include "framework/net/socket.h"
+#include "framework/net/socket_error.h"
 #include "framework/os/utf.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
@@ -287,21 +288,22 @@ void RemoteServer::listener_run()
         local_ip_address_get(address);
     }
     if (!listener.create()) {
-        m_host.event_log("Failed to create socket!\r\nCode: " + std::to_string(listener.last_error_get()));
+        m_host.event_log(std::string("Failed to create socket!\r\n")
+            + socket_error_system_text(listener.last_error_get()).data());
         return;
     }
     listener.local_address = address;
     listener.local_port = m_settings.port;
     while (!listener.bind()) {
         if (m_stop.load()
-            || !m_host.socket_failure_retry(
-                "Failed to bind socket!\r\nCode: " + std::to_string(listener.last_error_get())))
+            || !m_host.socket_failure_retry(std::string("Failed to bind socket!\r\n")
+                + socket_error_system_text(listener.last_error_get()).data()))
             return;
     }
     while (!listener.listen()) {
         if (m_stop.load()
-            || !m_host.socket_failure_retry(
-                "Failed to make socket listen!\r\nCode: " + std::to_string(listener.last_error_get())))
+            || !m_host.socket_failure_retry(std::string("Failed to make socket listen!\r\n")
+                + socket_error_system_text(listener.last_error_get()).data()))
             return;
     }
     listener.non_blocking_set(true);

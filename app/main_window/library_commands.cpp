@@ -39,9 +39,10 @@ std::u16string thousands(int64_t n)
     return out;
 }
 
-void report_show(WindowBase* owner, const char16_t* title, const std::u16string& text)
+// The report of a tool in a text window; the window's title is narrow text.
+void report_show(WindowBase* owner, const char* title, const std::u16string& text)
 {
-    text_view_show(owner, wide_string(title), wide_string(text), nullptr, LIBRARY_COMMANDS_REPORT_FLAGS);
+    text_view_show(owner, String(title), wide_string(text), nullptr, LIBRARY_COMMANDS_REPORT_FLAGS);
 }
 
 } // namespace
@@ -253,6 +254,8 @@ void MainApp::songs_find_all()
     project.user.find_all_locations2 = setting_narrow(folders);
     project.user.find_all_types2 = setting_narrow(types);
 
+    // The program closes it forced: a plain close is the user's request to abort, which the window
+    // refuses and stays on the screen.
     WaitWindow wait;
     wait.open(this, String("Find All Songs"), String("Finding all songs..."),
         wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE);
@@ -267,12 +270,12 @@ void MainApp::songs_find_all()
             messages_pump(50);
             return !stopped();
         })) {
-        wait.close();
+        wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
         return;
     }
     String failed_server;
     if (!find_all_folders_expand(folders, task->folders, failed_server)) {
-        wait.close();
+        wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
         message_show_wide(String(u"Find All Songs"),
             wide_string(
                 u"Failed to determine the shared folders of " + std::u16string(wide_view(failed_server))),
@@ -281,7 +284,7 @@ void MainApp::songs_find_all()
     }
     task->types_set(types);
     if (!task->start(0)) {
-        wait.close();
+        wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
         return;
     }
     uint32_t shown_at = tick_count_get();
@@ -300,7 +303,7 @@ void MainApp::songs_find_all()
         if (stopped()) {
             task->abort = true;
             if (WindowBase::is_valid(&wait))
-                wait.close();
+                wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
             return;
         }
         if (!any)
@@ -313,14 +316,14 @@ void MainApp::songs_find_all()
             wait.text_replace(wide_string(text));
         }
     }
-    wait.close();
+    wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
     if (task->found.empty()) {
         message_show_wide(String(u"Find All Songs"), task->nothing_found_text(), 0, 0);
         return;
     }
     song_paths_add_wide(task->found);
     drawer.folder_set(TAB_SONGS);
-    report_show(this, u"Find All Songs", std::u16string(wide_view(task->report_text())));
+    report_show(this, "Find All Songs", std::u16string(wide_view(task->report_text())));
 }
 
 // ---- Find Duplicate Songs ----
@@ -410,7 +413,7 @@ void MainApp::duplicates_find()
         lines += thousands(failed) + u" files could not be deleted.\r\n";
     String text = wide_string(lines);
     operation_log_footer_append_now(text, 0);
-    report_show(this, u"Find Duplicate Songs", std::u16string(wide_view(text)));
+    report_show(this, "Find Duplicate Songs", std::u16string(wide_view(text)));
 }
 
 // ---- The table check ----
@@ -420,11 +423,12 @@ void MainApp::song_table_check(int32_t mode)
     if (!project_required())
         return;
     const bool discard = mode == 1;
-    const char16_t* title = discard ? u"Discard Nonexistent Songs" : u"Validate Table";
+    // Window titles are narrow text.
+    const char* title = discard ? "Discard Nonexistent Songs" : "Validate Table";
     song_table.cell_edit_commit();
     song_table_collect();
     ProgressWindow progress;
-    progress.open(this, wide_string(title),
+    progress.open(this, String(title),
         String(discard ? "Looking for nonexistent songs..." : "Validating song table..."), 0, String());
     const TableCheckResult result = ::song_table_check(project.library.songs,
         discard ? TableCheckMode::DISCARD : TableCheckMode::VALIDATE, project.options.play_bad,
@@ -439,7 +443,7 @@ void MainApp::song_table_check(int32_t mode)
     }
     if (!discard) {
         if (result.stopped)
-            tool_finish_wide(result.row, result.column, wide_string(title), wide_string(result.message));
+            tool_finish_wide(result.row, result.column, wide_from_utf8(title), wide_string(result.message));
         else if (!result.aborted)
             message_show(String("Validate Table"), String("No problems were detected."), 0, 0);
         return;

@@ -1,5 +1,7 @@
 #include "framework/os/audio/sound_theme.h"
 
+#include "framework/os/audio/alsa_quiet.h"
+
 #include <canberra.h>
 #include <condition_variable>
 #include <map>
@@ -15,6 +17,8 @@ ca_context* g_context = nullptr;
 
 ca_context* context_get()
 {
+    // Its ALSA output speaks through the same library.
+    alsa_messages_silence();
     if (!g_context && ca_context_create(&g_context) != CA_SUCCESS)
         g_context = nullptr;
     return g_context;

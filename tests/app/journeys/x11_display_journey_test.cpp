@@ -174,71 +174,16 @@ namespace {
         }
     }
 
-    // Find All Songs as a person runs it: Import > Find all songs from the keyboard, a click into the
-    // folder box, the folder of real FLAC and MP3 files typed over the default places, OK; the report,
-    // then the project saved with Ctrl+S. The songs are in the Song Table, each once, by its plain path.
-    TEST_F(X11DisplayJourneyTest, FindAllSongsByKeyboardAndMouse)
+    // The main window shown, clicked into and showing the focus, as a person starts to work in it.
+    std::optional<ServerWindow> main_window_clicked(JourneyDisplay& display, ProgramRun& run)
     {
-        const std::string music = home.at("Music");
-        std::vector<std::string> songs = songs_encode(music + "/Artist/Album", { "01 One", "02 Two" });
-        std::ofstream(music + "/Artist/Album/cover.jpg") << "not a song";
-        const std::string project = home.at("library.qvp");
-        ASSERT_NO_FATAL_FAILURE(project_make(project, {}));
-
-        ProgramRun run;
-        ASSERT_TRUE(program_start(run, { project }, "find-all"));
         const std::optional<ServerWindow> main = main_window_await(display, run);
-        ASSERT_TRUE(main.has_value()) << run.errors();
+        if (!main)
+            return std::nullopt;
         display.click(main->x + main->width / 2, main->y + main->height / 2);
-        ASSERT_TRUE(display.ready_await(*main, WINDOW_WAIT_MS)) << run.errors();
-        display.key("alt+m");
-        display.key("f");
-        const std::optional<ServerWindow> dialog = titled_await(display, run, "Find All Songs");
-        ASSERT_TRUE(dialog.has_value()) << run.errors();
-        ASSERT_TRUE(display.ready_await(*dialog, WINDOW_WAIT_MS));
-        screenshot("find-all-dialog");
-        // The folder box fills the middle of the window.
-        display.click(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2);
-        display.key("ctrl+a");
-        display.type(music);
-        display.key("Tab");
-        display.key("Return");
-        // The wait window while the search runs ("Finding all songs..." and Abort), then the report: a
-        // window of the same title whose middle is the white pane of its text.
-        const std::optional<ServerWindow> report = display.window_await(
-            run.pid(),
-            [&](const ServerWindow& window) {
-                if (window.title != "Find All Songs" || !window.viewable || window.id == dialog->id
-                    || !display.focus_in(window))
-                    return false;
-                const std::vector<uint32_t> middle = display.pixels(
-                    window.x + window.width / 2 - 10, window.y + window.height / 2 - 5, 20, 10);
-                return !middle.empty()
-                    && std::count(middle.begin(), middle.end(), 0xFFFFFFu)
-                    > std::ptrdiff_t(middle.size() / 2);
-            },
-            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
-        screenshot("find-all-report");
-        ASSERT_TRUE(report.has_value()) << run.errors();
-        display.key("Escape");
-        // Exit, and Yes to the question whether to save the changes.
-        ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS));
-        display.key("alt+F4");
-        const std::optional<ServerWindow> question = titled_await(display, run, "Save changes?");
-        ASSERT_TRUE(question.has_value()) << run.errors();
-        ASSERT_TRUE(display.ready_await(*question, WINDOW_WAIT_MS));
-        display.key("Return");
-        ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << run.errors();
-        EXPECT_EQ(run.exit_code, 0) << run.errors();
-
-        TembrolaProject saved;
-        ASSERT_EQ(saved.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
-        std::vector<std::string> found;
-        for (int32_t row = 0; row < saved.library.songs.count(); ++row)
-            found.push_back(utf8_from_wide(saved.library.songs.row(row).file));
-        std::sort(found.begin(), found.end());
-        std::sort(songs.begin(), songs.end());
-        EXPECT_EQ(found, songs);
+        if (!display.ready_await(*main, WINDOW_WAIT_MS))
+            return std::nullopt;
+        return main;
     }
 
     // Every option of a project file by its key, as the option controls show it once the project is
@@ -284,6 +229,63 @@ namespace {
         EXPECT_EQ(run.exit_code, 0) << run.errors();
     }
 
+    // Find All Songs as a person runs it: Import > Find all songs from the keyboard, a click into the
+    // folder box, the folder of real FLAC and MP3 files typed over the default places, OK; the report,
+    // then the project saved with Ctrl+S. The songs are in the Song Table, each once, by its plain path.
+    TEST_F(X11DisplayJourneyTest, FindAllSongsByKeyboardAndMouse)
+    {
+        const std::string music = home.at("Music");
+        std::vector<std::string> songs = songs_encode(music + "/Artist/Album", { "01 One", "02 Two" });
+        std::ofstream(music + "/Artist/Album/cover.jpg") << "not a song";
+        const std::string project = home.at("library.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, {}));
+
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { project }, "find-all"));
+        const std::optional<ServerWindow> main = main_window_clicked(display, run);
+        ASSERT_TRUE(main.has_value()) << run.errors();
+        display.key("alt+m");
+        display.key("f");
+        const std::optional<ServerWindow> dialog = titled_await(display, run, "Find All Songs");
+        ASSERT_TRUE(dialog.has_value()) << run.errors();
+        ASSERT_TRUE(display.ready_await(*dialog, WINDOW_WAIT_MS));
+        screenshot("find-all-dialog");
+        // The folder box fills the middle of the window.
+        display.click(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2);
+        display.key("ctrl+a");
+        display.type(music);
+        display.key("Tab");
+        display.key("Return");
+        // The wait window while the search runs ("Finding all songs..." and Abort), then the report: a
+        // window of the same title whose middle is the white pane of its text.
+        const std::optional<ServerWindow> report = display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                if (window.title != "Find All Songs" || !window.viewable || window.id == dialog->id
+                    || !display.focus_in(window))
+                    return false;
+                const std::vector<uint32_t> middle = display.pixels(
+                    window.x + window.width / 2 - 10, window.y + window.height / 2 - 5, 20, 10);
+                return !middle.empty()
+                    && std::count(middle.begin(), middle.end(), 0xFFFFFFu)
+                    > std::ptrdiff_t(middle.size() / 2);
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+        screenshot("find-all-report");
+        ASSERT_TRUE(report.has_value()) << run.errors();
+        display.key("Escape");
+        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, run, *main));
+
+        TembrolaProject saved;
+        ASSERT_EQ(saved.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+        std::vector<std::string> found;
+        for (int32_t row = 0; row < saved.library.songs.count(); ++row)
+            found.push_back(utf8_from_wide(saved.library.songs.row(row).file));
+        std::sort(found.begin(), found.end());
+        std::sort(songs.begin(), songs.end());
+        EXPECT_EQ(found, songs);
+    }
+
     // The player chosen on the Details tab, as a person chooses it: the tab from the keyboard, "Use
     // non-default media player:" checked and the stand-in's path typed; saved on Exit. Started again,
     // Generate (F9) and Play (F5) hand the playlist to the stand-in; saved again, every option is as
@@ -302,10 +304,8 @@ namespace {
 
         ProgramRun first;
         ASSERT_TRUE(program_start(first, { project }, "choose"));
-        std::optional<ServerWindow> main = main_window_await(display, first);
+        std::optional<ServerWindow> main = main_window_clicked(display, first);
         ASSERT_TRUE(main.has_value()) << first.errors();
-        display.click(main->x + main->width / 2, main->y + main->height / 2);
-        ASSERT_TRUE(display.ready_await(*main, WINDOW_WAIT_MS));
         // From the playlist box back to the tabs, then two tabs on: Details. Its tenth control is the
         // check box, the next the player's field.
         display.key("shift+Tab");
@@ -323,10 +323,8 @@ namespace {
 
         ProgramRun second;
         ASSERT_TRUE(program_start(second, { project }, "play"));
-        main = main_window_await(display, second);
+        main = main_window_clicked(display, second);
         ASSERT_TRUE(main.has_value()) << second.errors();
-        display.click(main->x + main->width / 2, main->y + main->height / 2);
-        ASSERT_TRUE(display.ready_await(*main, WINDOW_WAIT_MS));
         display.key("F9");
         display.key("F5");
         ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << second.errors();

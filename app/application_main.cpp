@@ -7,7 +7,6 @@
 #include "framework/controls/balloon_help.h"
 #include "framework/controls/error_box.h"
 #include "framework/controls/message_window.h"
-#include "framework/core/fatal_error.h"
 #include "framework/core/random.h"
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/interface_editor/interface_editor_install.h"

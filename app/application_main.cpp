@@ -5,10 +5,13 @@
 #include "app/main_window/help_document.h"
 #include "app/main_window/main_app.h"
 #include "framework/controls/balloon_help.h"
-#include "framework/core/fatal_error.h"
+#include "framework/controls/error_box.h"
+#include "framework/controls/message_window.h"
+#include "framework/core/random.h"
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/interface_editor/interface_editor_install.h"
 #include "framework/interface_editor/interface_menu.h"
+#include "framework/net/network_startup.h"
 #include "framework/net/ntlm_engine.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/user_notice.h"
@@ -52,6 +55,19 @@ std::string working_folder_get()
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
+// A command line that cannot be read, on one line of standard error that points to the list of switches.
+void command_line_error_print(const CommandLine& line)
+{
+    std::string text = text_line_breaks_joined(line.fatal);
+    // The invalid switch as it was written, not as the message's text of the design names it.
+    if (!line.fatal_token.empty()) {
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos)
+            text = text.substr(0, colon + 1) + " " + line.fatal_token;
+    }
+    std::fprintf(stderr, "tembrola: %s (\"tembrola --help\" lists the switches)\n", text.c_str());
+}
+
 } // namespace
 
 void application_gui_start()
@@ -76,7 +92,8 @@ void application_help_viewer_set(ApplicationHelpSwitch switch_present, Applicati
 
 void application_identity_set()
 {
-    product_identity_product_set(APPLICATION_NAME, u"Tembrola", "", "", APPLICATION_VERSION, 0);
+    product_identity_product_set(APPLICATION_NAME, u"Tembrola", "", APPLICATION_README, APPLICATION_VERSION,
+        APPLICATION_CATALOGUE_NUMBER);
     // The library tools' operation logs open with the program's name and version.
     operation_log_product_getter_set([](String& name, String& version) {
         const ProductIdentity& identity = product_identity();
@@ -98,6 +115,9 @@ void application_crash_handling_install()
 
 int application_main(int argc, char** argv)
 {
+    // The program's start, step by step: the product identity, the framework, networking, the main
+    // window's class, the help viewer, a running copy, the random generator, the main window with the
+    // networking report, the command line (or the first-run steps), and the message loop.
     application_identity_set();
     application_crash_handling_install();
 
@@ -106,42 +126,59 @@ int application_main(int argc, char** argv)
         tokens.emplace_back(argv[i]);
     // The program is also the viewer of help documents: started with "-help" it shows one and ends.
     help_viewer_builtin_set(g_help_viewer != nullptr);
-    if (g_help_viewer && g_help_switch && g_help_switch(tokens)) {
-        if (!os::window_system_start(os::BackendKind::X11)) {
-            std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
-            return 1;
+    const bool help_viewer = g_help_viewer && g_help_switch && g_help_switch(tokens);
+    CommandLine line;
+    if (!help_viewer) {
+        line = command_line_parse(tokens, working_folder_get());
+        if (line.usage) {
+            std::fputs(COMMAND_LINE_USAGE_TEXT, stdout);
+            return COMMAND_LINE_EXIT_DONE;
         }
-        application_gui_start();
-        g_help_viewer(tokens, working_folder_get());
-        framework_gui_exit(0);
-        os::window_system_stop();
-        return 0;
+        if (line.version) {
+            std::printf("%s %s\n", APPLICATION_NAME, APPLICATION_VERSION);
+            return COMMAND_LINE_EXIT_DONE;
+        }
+        // A command line that cannot be read ends the program before anything starts.
+        if (!line.fatal.empty()) {
+            command_line_error_print(line);
+            return COMMAND_LINE_EXIT_INVALID;
+        }
     }
-    const CommandLine line = command_line_parse(tokens, working_folder_get());
     const bool job = line.action != CommandLineAction::NONE || line.close;
 
-    // Without a display a job still runs, on the headless window system; the window itself needs one.
-    bool headless = false;
+    // Without a display a job still runs, on the headless window system and with nobody to answer its
+    // messages; the window itself, and the help viewer, need one.
+    bool unattended = false;
     if (!os::window_system_start(os::BackendKind::X11)) {
-        if (!job && line.fatal.empty()) {
+        if (help_viewer) {
+            std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
+            return COMMAND_LINE_EXIT_INVALID;
+        }
+        if (!job) {
             std::fprintf(stderr,
                 "Tembrola needs an X display to show its window (DISPLAY is not set or cannot be "
                 "reached); only command-line jobs such as \"-g -c project.qvp\" run without one.\n");
-            return 1;
+            return COMMAND_LINE_EXIT_INVALID;
         }
-        if (!line.fatal.empty())
-            fatal_error_exit(line.fatal.c_str());
-        if (!os::window_system_start(os::BackendKind::Headless))
-            return 1;
-        headless = true;
+        // Real time, not the virtual clock of tests: the job's waits and Server Mode's timers run by it.
+        os::StartOptions options;
+        options.clock = &os::clock_get();
+        if (!os::window_system_start(os::BackendKind::Headless, options))
+            return COMMAND_LINE_EXIT_INVALID;
+        unattended = true;
+        framework_unattended_set(true);
     }
     application_gui_start();
-    // A job without a display has nobody to answer a message window, which would wait for ever: its
-    // messages go to the standard error stream and its questions take their cautious answer.
-    if (headless)
-        user_notice_hook_set(nullptr, nullptr);
-    if (!line.fatal.empty())
-        fatal_error_exit(line.fatal.c_str());
+    // Networking's result is reported once the main window is there.
+    const int network_result = network_startup();
+    (void)internet_session_open(APPLICATION_NAME);
+    MainApp::window_class_register();
+    if (help_viewer) {
+        g_help_viewer(tokens, working_folder_get());
+        framework_gui_exit(0);
+        os::window_system_stop();
+        return COMMAND_LINE_EXIT_DONE;
+    }
 
     // A running copy's main window, looked for before this copy has one.
     string_messages_register();
@@ -149,8 +186,9 @@ int application_main(int argc, char** argv)
     const os::WindowHandle running = os::window_find(class_name.c_str(), nullptr);
 
     // One running copy: a copy started without a project (or with "-one") hands its command line to the
-    // running copy's window as a string message and ends before it shows a window of its own. The
-    // "One instance only" option is the running copy's per-user setting, read from its data file.
+    // running copy's window as a string message and ends before it shows a window of its own, so that
+    // the running copy carries the command line out. The "One instance only" option is the running
+    // copy's per-user setting, read from its data file.
     const bool no_project_argument = line.project_path.empty() && line.action != CommandLineAction::UNINSTALL;
     if (!os::is_null(running) && !line.help && (no_project_argument || line.one_instance)) {
         bool one_instance = line.one_instance;
@@ -166,12 +204,15 @@ int application_main(int argc, char** argv)
             if (string_message_send_wide(running, HANDOVER_CODE, wide_from_utf8(text))) {
                 framework_gui_exit(0);
                 os::window_system_stop();
-                return 0;
+                return COMMAND_LINE_EXIT_DONE;
             }
         }
     }
 
-    int32_t result = 0;
+    // Two starts in the same millisecond still get playlists of their own.
+    random_seed_from_system();
+
+    int32_t result = COMMAND_LINE_EXIT_DONE;
     {
         MainApp app;
         if (!tokens.empty())
@@ -179,8 +220,13 @@ int application_main(int argc, char** argv)
                 |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
         if (!app.main_window_open()) {
             std::fprintf(stderr, "Tembrola could not open its window.\n");
-            result = 1;
+            result = COMMAND_LINE_EXIT_INVALID;
         } else {
+            if (network_result != NETWORK_STARTUP_OK)
+                error_box_format(&app, message_flags::ICON_ERROR,
+                    "Failed to initialize the networking module.  Remote control is not possible.\r\n\r\n"
+                    "Code: %d",
+                    network_result);
             bool go_on = true;
             if (line.help) {
                 // The help topic on the command line; the program then ends without saving its settings.
@@ -192,16 +238,20 @@ int application_main(int argc, char** argv)
                         "viewer could be started.\n");
             } else if (!tokens.empty()) {
                 go_on = app.command_line_run(line);
+                result = app.command_line_exit;
             } else {
                 app.activate();
                 app.startup_checks_run();
                 app.startup_sound_play();
             }
-            if (go_on) {
+            // With nobody at a display the run ends with its job: no one could use the window after it.
+            if (go_on && !unattended) {
                 app.main_loop_start();
                 app.message_loop_run();
-            } else if (app.has_handle())
+                result = COMMAND_LINE_EXIT_DONE;
+            } else if (app.has_handle()) {
                 app.close(0);
+            }
         }
     }
     framework_gui_exit(0);

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 // The program's name and version as the about box, the update check and the crash report show them.
 inline constexpr const char* APPLICATION_NAME = "Tembrola";
 inline constexpr const char* APPLICATION_VERSION = "24.0";
+// The catalogue number, which also names the folder of the project backups, and the readme's name.
+inline constexpr int32_t APPLICATION_CATALOGUE_NUMBER = 73105;
+inline constexpr const char* APPLICATION_README = "rh73105.txt";
 // The crash report's helper program, installed next to the program.
 inline constexpr const char* CRASH_REPORT_HELPER_NAME = "tembrola-crash-report";
 

@@ -119,6 +119,11 @@ CommandLine command_line_parse(
         if (lead == raw.size())
             continue;
         const std::string text = raw.substr(lead);
+        if (text == "--help" || text == "--version") {
+            line.usage = text == "--help";
+            line.version = !line.usage;
+            return line;
+        }
         bool is_switch = text[0] == '-';
         if (text[0] == '/')
             is_switch = switch_name_known(text.substr(1)) && !present(text);
@@ -176,6 +181,7 @@ CommandLine command_line_parse(
                 return line;
             } else {
                 line.fatal = fill(COMMAND_LINE_INVALID_TEXT, name);
+                line.fatal_token = text;
                 return line;
             }
         }

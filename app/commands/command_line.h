@@ -39,6 +39,46 @@ inline constexpr const char* COMMAND_LINE_LISTEN_CLOSE_TEXT
 inline constexpr const char* COMMAND_LINE_NO_PROJECT_TEXT
     = "A project file must be specified with the /%s switch.";
 
+// What "--help" prints on standard output.
+inline constexpr const char* COMMAND_LINE_USAGE_TEXT
+    = "Usage: tembrola [switches] [project.qvp]\n"
+      "\n"
+      "Opens the project and carries out the switches. A relative project path is taken against the\n"
+      "working folder, and \".qvp\" is added to a name without an extension. A switch starts with '-' (or\n"
+      "with '/' when no file of that name exists); its letters may be of either case.\n"
+      "\n"
+      "  -g            generate a playlist and play it\n"
+      "  -p            play the project's playlist\n"
+      "  -sp           shuffle the playlist and play it\n"
+      "  -gps          generate, play and save\n"
+      "  -ps\"SONG\"     play one song (its path glued to the switch)\n"
+      "  -l            serve as a remote-control server (Server Mode) until Abort or <UNPLUG>\n"
+      "  -c            save the project and close after the action\n"
+      "  -m            start minimised\n"
+      "  -keys\"KEYS\"   after the action, type the keys into the media player's window\n"
+      "  -one          hand over to a running copy\n"
+      "  -si           open the shell-integration window\n"
+      "  -uninstall    remove the \"Play with Tembrola\" desktop entry\n"
+      "  -?            show the help topic \"command line parameters\"\n"
+      "  -help FILE    show a help document\n"
+      "  --help        show this text\n"
+      "  --version     show the version\n"
+      "\n"
+      "Without a display a job such as \"tembrola -g -c music.qvp\" runs on its own: its messages go to\n"
+      "standard error and its exit code tells how it went: 0 done, 1 the command line could not be read,\n"
+      "2 no project could be opened, 3 the job met an error.\n";
+
+// The program's exit code after a command line's run.
+enum CommandLineExit : int32_t {
+    COMMAND_LINE_EXIT_DONE = 0,
+    // The command line could not be read, or the program could not start (no display for a window).
+    COMMAND_LINE_EXIT_INVALID = 1,
+    // No project to work on: none was named, or the one named could not be opened.
+    COMMAND_LINE_EXIT_NO_PROJECT = 2,
+    // The project opened but the job met an error (a message said which).
+    COMMAND_LINE_EXIT_FAILED = 3,
+};
+
 struct CommandLine {
     CommandLineAction action = CommandLineAction::NONE;
     std::string action_name; // the action's switch without its first character ("G", "PS", ...)
@@ -47,16 +87,20 @@ struct CommandLine {
     bool minimise = false; // "M"
     bool new_version = false; // "cv_new_version"
     bool help = false; // "?": the rest of the line is not read
+    bool usage = false; // "--help": the rest of the line is not read
+    bool version = false; // "--version": the rest of the line is not read
     std::string keys; // after "KEYS", without its quotes (UTF-8)
     std::string song_path; // after "PS", without blanks and quotes (UTF-8)
     std::string project_path; // absolute, with its extension (UTF-8); empty when none
     // A fatal error (UTF-8, filled in): the program shows it and ends with exit code 1.
     std::string fatal;
+    // The token the fatal error is about, as written (an invalid switch); empty for the other errors.
+    std::string fatal_token;
 
     bool empty() const
     {
         return action == CommandLineAction::NONE && !close && !one_instance && !minimise && !new_version
-            && !help && keys.empty() && project_path.empty();
+            && !help && !usage && !version && keys.empty() && project_path.empty();
     }
 };
 
@@ -64,5 +108,6 @@ struct CommandLine {
 using PathExists = std::function<bool(const std::string&)>;
 
 // Reads the tokens (the program's arguments after its name). Reading stops at the first fatal error.
+// "--help" and "--version" are the only switches of two dashes; each ends the reading.
 CommandLine command_line_parse(
     const std::vector<std::string>& tokens, const std::string& working_folder, const PathExists& exists = {});

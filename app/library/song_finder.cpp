@@ -5,6 +5,7 @@
 #include "framework/platform/directory.h"
 #include "framework/platform/file_finder.h"
 #include "framework/platform/file_operations.h"
+#include "framework/platform/folder_walk.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/network_resource.h"
@@ -45,9 +46,6 @@ int32_t find_all_filter(const FileInfoW& entry, const String& directory_wide, vo
     auto* task = static_cast<FindAllTask*>(user);
     if (task->abort.load())
         return FILE_FILTER_ABORT;
-    // Folders are taken so that the recursive scan enters them; the scan lists no folder.
-    if (entry.is_directory())
-        return FILE_FILTER_TAKE;
     task->entry_met(directory_wide, entry.name);
     return FILE_FILTER_SKIP;
 }
@@ -207,17 +205,9 @@ void FindAllTask::song_met(String path_wide)
 
 bool FindAllTask::search()
 {
-    for (const String& folder : folders) {
-        if (abort.load())
-            return false;
-        Deque<FileInfoW> entries;
-        const String pattern = path_join_wide(folder, String(u"*"));
-        if (directory_scan_filtered_wide(
-                pattern, entries, SCAN_RECURSIVE | SCAN_NO_MESSAGES | SCAN_TYPES_ONLY, find_all_filter, this)
-            == -2)
-            return false;
-    }
-    return !abort.load();
+    // One walk over all the folders: a folder is searched once however many of them reach it, and
+    // never on a virtual file system (the default places include "/", and with it /proc).
+    return !abort.load() && folder_trees_walk(folders, find_all_filter, this) && !abort.load();
 }
 
 void FindAllTask::run()

@@ -47,9 +47,8 @@ void TembrolaProject::project_new_reset()
 
 void TembrolaProject::on_project_closed()
 {
-    library.songs.clear();
-    library.keystrokes.clear();
-    library.commercials.clear();
+    // Nothing of a closed project stays to be shown: its playlist, stored playlists and memory go too.
+    library.reset();
     RecordFileProjectApplication::on_project_closed();
 }
 

@@ -26,7 +26,7 @@ public:
 
     bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override;
     void project_new_reset() override;
-    // The three tables are emptied when the project closes.
+    // The library is emptied when the project closes.
     void on_project_closed() override;
     bool app_data_is_empty() override { return library.is_empty(); }
     void on_globals_keys_done(SettingsArchive& archive) override;

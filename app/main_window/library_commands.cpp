@@ -254,6 +254,8 @@ void MainApp::songs_find_all()
     project.user.find_all_locations2 = setting_narrow(folders);
     project.user.find_all_types2 = setting_narrow(types);
 
+    // The program closes it forced: a plain close is the user's request to abort, which the window
+    // refuses and stays on the screen.
     WaitWindow wait;
     wait.open(this, String("Find All Songs"), String("Finding all songs..."),
         wait_flags::ABORT_BUTTON | wait_flags::ABORT_AT_ONCE);
@@ -268,12 +270,12 @@ void MainApp::songs_find_all()
             messages_pump(50);
             return !stopped();
         })) {
-        wait.close();
+        wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
         return;
     }
     String failed_server;
     if (!find_all_folders_expand(folders, task->folders, failed_server)) {
-        wait.close();
+        wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
         message_show_wide(String(u"Find All Songs"),
             wide_string(
                 u"Failed to determine the shared folders of " + std::u16string(wide_view(failed_server))),
@@ -282,7 +284,7 @@ void MainApp::songs_find_all()
     }
     task->types_set(types);
     if (!task->start(0)) {
-        wait.close();
+        wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
         return;
     }
     uint32_t shown_at = tick_count_get();
@@ -301,7 +303,7 @@ void MainApp::songs_find_all()
         if (stopped()) {
             task->abort = true;
             if (WindowBase::is_valid(&wait))
-                wait.close();
+                wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
             return;
         }
         if (!any)
@@ -314,7 +316,7 @@ void MainApp::songs_find_all()
             wait.text_replace(wide_string(text));
         }
     }
-    wait.close();
+    wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
     if (task->found.empty()) {
         message_show_wide(String(u"Find All Songs"), task->nothing_found_text(), 0, 0);
         return;

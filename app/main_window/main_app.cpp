@@ -23,6 +23,7 @@
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
 #include "framework/platform/shell.h"
+#include "framework/window/framework_gui.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
@@ -210,15 +211,20 @@ void MainApp::scrollbar_changed(ScrollbarControl* control, int32_t value)
     ProjectWindow::scrollbar_changed(control, value);
 }
 
+void MainApp::window_class_register()
+{
+    if (!window_class_is_registered(MAIN_WINDOW_CLASS))
+        window_class_register_wide(
+            window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
+}
+
 bool MainApp::main_window_open()
 {
     // The other copies tell this one through the window's own message that the per-user data changed,
     // and a second copy hands its command line over through the framework's string message.
     (void)own_message_register(PEER_MESSAGE_NAME);
     string_messages_register();
-    if (!window_class_is_registered(MAIN_WINDOW_CLASS))
-        window_class_register_wide(
-            window_procedure, MAIN_WINDOW_CLASS, os::IconHandle {}, CLASS_STYLE_DEFAULT);
+    window_class_register();
     interface_build_all();
     // The program's icon on the window and in the notification area (minimising to the tray), with the
     // product name as the tray's tip.
@@ -1040,6 +1046,7 @@ void MainApp::main_loop_start()
 
 bool MainApp::command_line_run(const CommandLine& line)
 {
+    command_line_exit = COMMAND_LINE_EXIT_DONE;
     if (line.new_version) {
         project.ProjectApplication::options &= ~PROJECT_OPTION_NO_AUTO_OPEN;
         project.project_startup_open();
@@ -1059,25 +1066,40 @@ bool MainApp::command_line_run(const CommandLine& line)
         return false;
     }
     if (line.project_path.empty()) {
-        if (line.action != CommandLineAction::NONE) {
+        // With nobody at a display, "-c" alone names no project to close after either.
+        const bool close_alone
+            = line.action == CommandLineAction::NONE && line.close && framework_unattended_get();
+        if (line.action != CommandLineAction::NONE || close_alone) {
+            activate();
             std::string text(COMMAND_LINE_NO_PROJECT_TEXT);
-            text.replace(text.find("%s"), 2, line.action_name);
+            text.replace(text.find("%s"), 2, close_alone ? std::string("C") : line.action_name);
             message_show(String("Tembrola"), String(text.c_str()), 0, 0);
-            return line.action != CommandLineAction::PLAY_SONG;
+            command_line_exit = COMMAND_LINE_EXIT_NO_PROJECT;
+            return line.action != CommandLineAction::PLAY_SONG && !close_alone;
         }
         if (line.minimise)
             minimize(SHOW_FLAG_QUIET);
+        else
+            activate();
         return true;
     }
     if (line.action != CommandLineAction::NONE) {
         startup_sound_done = true;
         command_line_action = true;
     }
-    if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED)
+    if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED) {
+        activate();
+        command_line_exit = COMMAND_LINE_EXIT_NO_PROJECT;
         return true;
+    }
     // Server Mode minimises the window itself.
-    if (line.minimise && line.action != CommandLineAction::LISTEN)
+    if (!line.minimise)
+        activate();
+    else if (line.action != CommandLineAction::LISTEN)
         minimize(SHOW_FLAG_QUIET);
+    // Every failure of the job's steps (generating, writing the playlist, starting the player, saving)
+    // is reported in a message: one shown from here on means the job met an error.
+    const int32_t messages_before = message_windows_run_count();
     switch (line.action) {
     case CommandLineAction::LISTEN:
         // Serves until Server Mode ends; a close switch cannot come with it.
@@ -1085,6 +1107,8 @@ bool MainApp::command_line_run(const CommandLine& line)
         if (!is_valid(this))
             return false;
         remote->server_mode_enter(line.minimise);
+        if (remote->server_start_failed())
+            command_line_exit = COMMAND_LINE_EXIT_FAILED;
         return is_valid(this) && has_handle() && !is_closing();
     case CommandLineAction::GENERATE_PLAY:
         command_post(main_command::GENERATE, 0);
@@ -1103,7 +1127,8 @@ bool MainApp::command_line_run(const CommandLine& line)
     case CommandLineAction::PLAY_SONG: {
         options_collect();
         Playback playback(project.library, project.options);
-        playback.song_text_play(wide_from_utf8(line.song_path));
+        if (!playback.song_text_play(wide_from_utf8(line.song_path)))
+            command_line_exit = COMMAND_LINE_EXIT_FAILED;
         if (line.close) {
             const String last = project.last_open_project;
             project.project_close(PROJECT_CLOSE_NO_NOTICE);
@@ -1128,8 +1153,10 @@ bool MainApp::command_line_run(const CommandLine& line)
     if (line.close) {
         song_table_collect();
         playlist_collect();
-        project.project_save(PROJECT_NO_SAVE_AS);
-        return false;
+        if (!project.project_save(PROJECT_NO_SAVE_AS))
+            command_line_exit = COMMAND_LINE_EXIT_FAILED;
     }
-    return true;
+    if (message_windows_run_count() != messages_before)
+        command_line_exit = COMMAND_LINE_EXIT_FAILED;
+    return !line.close;
 }

@@ -144,12 +144,16 @@ public:
 
     MainProject project;
 
+    // Registers the main window's class "Tembrola Window Class" (nothing when it is registered).
+    static void window_class_register();
     // Registers the window class (once per process) and opens the window with its interface.
     bool main_window_open();
 
     // Carries out a parsed command line after the window was opened (posted commands run at the next
-    // dispatch). Answers false when the program should end now.
+    // dispatch). Answers false when the program should end now; command_line_exit then tells how the
+    // job went (the program's exit code when it ends with the job).
     bool command_line_run(const CommandLine& line);
+    CommandLineExit command_line_exit = COMMAND_LINE_EXIT_DONE;
     // Set while a command line's action runs against the project it named: loading that project does
     // not enter Server Mode by itself ("ListenImmediately"). Cleared before the message loop.
     bool command_line_action = false;

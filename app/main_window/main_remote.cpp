@@ -283,10 +283,14 @@ void MainRemote::server_mode_enter(bool minimized)
     m_app.project.options.use_remote = false;
     m_in_server_mode = true;
     m_app.timer_set(IP_WATCH_PERIOD_MS, TIMER_IP_WATCH);
+    m_unplugged = false;
     server_loop(minimized);
     if (Window::is_valid(&m_app) && m_app.has_handle())
         m_app.timer_kill(TIMER_IP_WATCH);
     m_in_server_mode = false;
+    // "<UNPLUG>" ends the program.
+    if (m_unplugged && Window::is_valid(&m_app) && m_app.has_handle())
+        (void)m_app.close(0);
 }
 
 RemoteServerSettings MainRemote::server_settings_get()
@@ -330,6 +334,7 @@ WaitWindow* MainRemote::server_wait_open(bool minimized)
 void MainRemote::server_loop(bool minimized)
 {
     (void)server_wait_open(minimized);
+    m_start_failed = false;
     auto aborted = [&] { return !Window::is_valid(&m_app) || m_app.is_closing() || wait_window_aborted(0); };
     m_app.stop_flag = false;
     m_server.queue_clear();
@@ -339,6 +344,7 @@ void MainRemote::server_loop(bool minimized)
             m_question_answer = -1;
         }
         if (!listener_start()) {
+            m_start_failed = true;
             m_app.stop_flag = true;
             break;
         }
@@ -511,9 +517,11 @@ void MainRemote::power_prepare()
 
 void MainRemote::unplug()
 {
+    // The main window closes once Server Mode's loop has ended: its wait window, a modal child of the
+    // main window, refuses to close while the loop runs, and so would the main window.
     m_app.stop_flag = true;
     m_app.project.project_save(0);
-    m_app.close(0);
+    m_unplugged = true;
 }
 
 // ---- Client ----

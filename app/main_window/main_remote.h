@@ -85,6 +85,9 @@ public:
     // Does nothing while in Server Mode; needs an open project (offers one otherwise).
     void server_mode_enter(bool minimized);
     bool in_server_mode() const { return m_in_server_mode; }
+    // Whether the last Server Mode ended because its listener could not start (a port in use, a list of
+    // allowed clients that is not valid).
+    bool server_start_failed() const { return m_start_failed; }
     RemoteServer& server_get() { return m_server; }
     // With "StoreIP" on and a project open: a changed address is written to "StoreIPFile" and, in
     // Server Mode, makes the listener bind again.
@@ -173,6 +176,8 @@ private:
     // The player the server started last: the next play replaces it.
     ProcessGroup m_player;
     bool m_in_server_mode = false;
+    bool m_start_failed = false;
+    bool m_unplugged = false; // "<UNPLUG>" came: the main window closes when Server Mode ends
     bool m_muted = false;
     bool m_fetching = false; // a volume fetch waits for its task
     bool m_main_loop_started = false;

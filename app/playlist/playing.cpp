@@ -149,6 +149,19 @@ int64_t leading_number(std::u16string_view name)
     return value;
 }
 
+// A hand-over that could not start: the heading, the program with the system's reason (the last error),
+// and where to choose another (UTF-8).
+String launch_failure_text(const char* heading, const std::string& program, const char* advice)
+{
+    const String reason = last_error_text_get();
+    std::string text = PLAY_PROGRAM_FAILED_TEXT;
+    const size_t at = text.find("%s");
+    text.replace(at, 2, program);
+    text.replace(
+        text.find("%s", at + program.size()), 2, std::string(reason.data(), size_t(reason.length())));
+    return utf8_string(std::string(heading) + text + "\r\n\r\n" + advice);
+}
+
 } // namespace
 
 PlayerRunner player_runner_set(PlayerRunner runner)
@@ -411,19 +424,20 @@ bool Playback::player_launch(const String& path_wide, bool single)
     if (!safe)
         last_error_set(ERROR_INVALID_NAME);
     if (!m_options.use_player) {
-        if (safe && s_runner({ "xdg-open", path }, player_group))
+        if (safe && s_runner({ PLAY_DESKTOP_OPENER, path }, player_group))
             return true;
-        String text(PLAY_FAILED_OPEN_TEXT);
-        text.append(last_error_text_get());
-        message_show(text, "Error");
+        message_show(launch_failure_text(PLAY_FAILED_OPEN_TEXT, PLAY_DESKTOP_OPENER, PLAY_OPENER_ADVICE_TEXT),
+            "Error");
         return false;
     }
-    const String player = wide_string(wide_trim(wide_view(m_options.player)));
-    if (safe && !player.is_empty() && s_runner({ utf8_from_wide(player), path }, player_group))
+    const std::string player = utf8_from_wide(wide_string(wide_trim(wide_view(m_options.player))));
+    if (player.empty()) {
+        message_show(String((std::string(PLAY_FAILED_PLAYER_TEXT) + PLAY_NO_PLAYER_TEXT).c_str()), "Error");
+        return false;
+    }
+    if (safe && s_runner({ player, path }, player_group))
         return true;
-    String text(PLAY_FAILED_PLAYER_TEXT);
-    text.append(last_error_text_get());
-    message_show(text, "Error");
+    message_show(launch_failure_text(PLAY_FAILED_PLAYER_TEXT, player, PLAY_PLAYER_ADVICE_TEXT), "Error");
     return false;
 }
 

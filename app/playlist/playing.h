@@ -28,6 +28,17 @@ struct AppOptions;
 
 inline constexpr const char* PLAY_FAILED_OPEN_TEXT = "Failed to open file.\r\n\r\n";
 inline constexpr const char* PLAY_FAILED_PLAYER_TEXT = "Failed to launch media player.\r\n\r\n";
+// The default hand-over: the desktop's opener, from the package xdg-utils.
+inline constexpr const char* PLAY_DESKTOP_OPENER = "xdg-open";
+// After either text: the program that could not start, why, and where to choose another.
+inline constexpr const char* PLAY_PROGRAM_FAILED_TEXT = "The program \"%s\" could not be started: %s";
+inline constexpr const char* PLAY_OPENER_ADVICE_TEXT
+    = "Install xdg-utils for the desktop's default player, or choose a player on the Details tab (\"Use "
+      "non-default media player\").";
+inline constexpr const char* PLAY_PLAYER_ADVICE_TEXT
+    = "Choose another player on the Details tab (\"Use non-default media player\").";
+inline constexpr const char* PLAY_NO_PLAYER_TEXT
+    = "No media player is chosen on the Details tab (\"Use non-default media player\").";
 
 // Starts a program from its argument vector (UTF-8 bytes, the program first) without waiting for it;
 // with a group, in that group (ending the program the group held before). The default spawns it

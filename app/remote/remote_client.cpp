@@ -2,6 +2,7 @@
 
 #include "framework/net/dns_resolver.h"
 #include "framework/net/socket.h"
+#include "framework/net/socket_error.h"
 #include "framework/net/wake_on_lan.h"
 #include "framework/platform/thread.h"
 
@@ -15,9 +16,10 @@ constexpr size_t HELLO_REPLY_MAX = 4096;
 constexpr int HELLO_TIMEOUT_MS = 5000;
 constexpr int VOLUME_FETCH_TIMEOUT_MS = 4000;
 
+// The socket's last error in the system's words ("Connection refused"), without the error's number.
 std::string socket_error_text(const Socket& socket)
 {
-    String text = socket.error_text_get();
+    const String text = socket_error_system_text(socket.last_error_get());
     return std::string(text.data(), size_t(text.length()));
 }
 
@@ -34,7 +36,7 @@ bool endpoint_connect(Socket& socket, const RemoteEndpoint& endpoint, std::strin
         ok = socket.bind_to(endpoint.local_address);
     }
     if (!ok) {
-        message = "Failed to create socket!\r\nCode: " + std::to_string(socket.last_error_get());
+        message = "Failed to create socket!\r\n" + socket_error_text(socket);
         return false;
     }
     if (!socket.connect()) {
@@ -49,9 +51,7 @@ bool frame_write(Socket& socket, std::string_view frame, std::string& message)
 {
     if (socket.send(frame.data(), int32_t(frame.size())))
         return true;
-    String description = socket.error_description_get();
-    message = "Failed to send command.\r\n\r\nError #" + std::to_string(socket.last_error_get()) + ": "
-        + std::string(description.data(), size_t(description.length()));
+    message = "Failed to send command.\r\n\r\n" + socket_error_text(socket);
     return false;
 }
 

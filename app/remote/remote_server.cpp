@@ -308,7 +308,8 @@ void RemoteServer::listener_run()
         local_ip_address_get(address);
     }
     if (!listener.create()) {
-        m_host.event_log("Failed to create socket!\r\nCode: " + std::to_string(listener.last_error_get()));
+        m_host.event_log(std::string("Failed to create socket!\r\n")
+            + socket_error_system_text(listener.last_error_get()).data());
         return;
     }
     listener.local_address = address;
@@ -316,14 +317,14 @@ void RemoteServer::listener_run()
     listener.backlog = LISTEN_BACKLOG;
     while (!listener.bind()) {
         if (m_stop.load()
-            || !m_host.socket_failure_retry(
-                "Failed to bind socket!\r\nCode: " + std::to_string(listener.last_error_get())))
+            || !m_host.socket_failure_retry(std::string("Failed to bind socket!\r\n")
+                + socket_error_system_text(listener.last_error_get()).data()))
             return;
     }
     while (!listener.listen()) {
         if (m_stop.load()
-            || !m_host.socket_failure_retry(
-                "Failed to make socket listen!\r\nCode: " + std::to_string(listener.last_error_get())))
+            || !m_host.socket_failure_retry(std::string("Failed to make socket listen!\r\n")
+                + socket_error_system_text(listener.last_error_get()).data()))
             return;
     }
     listener.non_blocking_set(true);

@@ -12,6 +12,7 @@
 #include "framework/desktop/message_pumps.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/stock_images.h"
+#include "framework/os/utf.h"
 #include "framework/os/window/clock.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/framework_gui.h"
@@ -40,6 +41,7 @@ constexpr int32_t NATURAL_WIDTH_CAP = 4096;
 constexpr uint32_t NO_POSITION = 0x80000000;
 
 uint32_t g_last_close = 0;
+int32_t g_run_count = 0;
 MessageWindowShownHook g_shown_hook = nullptr;
 
 // The answer labels of the presets and their glyphs in style 2 (0: none).
@@ -142,11 +144,28 @@ bool text_has_tab(const String& text, bool wide)
     return std::find(text.data(), text.data() + text.length(), '\t') != text.data() + text.length();
 }
 
+// A pane's text as UTF-8 (narrow text is Windows-1252).
+std::string pane_text_utf8(const StaticEditbox& pane)
+{
+    const String text = pane.text_get();
+    String wide;
+    if (pane.wide_is())
+        wide = text;
+    else if (!text.is_empty())
+        (void)multibyte_to_wide(text.data(), text.length(), wide, CODE_PAGE_WINDOWS_1252);
+    return os::utf16_to_utf8(std::u16string_view(wide.data_wide(), size_t(wide.length_wide())));
+}
+
 } // namespace
 
 uint32_t message_window_last_close_get()
 {
     return g_last_close;
+}
+
+int32_t message_windows_run_count()
+{
+    return g_run_count;
 }
 
 void message_window_shown_hook_set(MessageWindowShownHook hook)
@@ -617,8 +636,32 @@ void MessageWindow::message_layout()
     controls_arrange_list(m_arrange_flags, list);
 }
 
+int32_t MessageWindow::unattended_answer_get() const
+{
+    if (escape_closes() || m_answers.empty())
+        return MESSAGE_ANSWER_CANCELLED;
+    for (size_t i = 0; i < m_answers.size(); ++i)
+        if (m_answers[i]->is_default_button())
+            return int32_t(i);
+    return 0;
+}
+
 int32_t MessageWindow::run_modal()
 {
+    ++g_run_count;
+    if (framework_unattended_get()) {
+        std::string text = pane_text_utf8(m_heading);
+        const std::string message = pane_text_utf8(m_message);
+        if (!text.empty() && !message.empty())
+            text += "\n";
+        text += message;
+        framework_unattended_report(*this, text);
+        const int32_t answer = unattended_answer_get();
+        if (is_valid(this) && has_handle())
+            answer_close(answer);
+        g_last_close = os::tick_count_get();
+        return answer;
+    }
     wnd::messages_pump_noninput();
     int32_t result = modal_result_get();
     if (is_valid(this) && has_handle() && !is_closing()) {

@@ -156,6 +156,9 @@ public:
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
 
     // ---- Added operations ----
+    // The answer a run takes when nobody can answer (framework_unattended_get): Cancel when the window
+    // can be cancelled, else the default answer (the first when none is marked).
+    virtual int32_t unattended_answer_get() const;
     virtual int32_t icon_size_get() const { return m_icon_size; }
     virtual void layout_begin(ControlPositionList&) { }
     virtual void layout_after_icon(ControlPositionList&) { }
@@ -278,6 +281,8 @@ int32_t message_box_yes_no_cancel_wide(
 
 // The tick count of the last modal close of a message window (0 before the first).
 uint32_t message_window_last_close_get();
+// How many message windows have run in this process (shown, or answered at once in an unattended run).
+int32_t message_windows_run_count();
 
 // A hook tests use to watch every message window as it runs: called once the window is shown, before
 // its modal loop starts (null: none).

@@ -19,6 +19,8 @@ public:
     // out, the dismissed answer when it was closed without a choice.
     int32_t answer_run(WindowBase* owner, const String& caption, const String& text);
 
+    // Nobody to answer: the box is dismissed, which gives its refusing answer.
+    int32_t unattended_answer_get() const override { return MESSAGE_ANSWER_CANCELLED; }
     void build() override;
     void activate_on_open() override;
     void timer(uint32_t id) override;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <sys/random.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +116,26 @@ void random_seed_from_tick()
     uint64_t new_state;
     do {
         new_state = old_state + ticks;
+        if (new_state == 0)
+            new_state = ZERO_REPLACEMENT;
+    } while (!g_state.compare_exchange_weak(old_state, new_state));
+}
+
+void random_seed_from_system()
+{
+    random_seed_from_tick();
+    uint64_t entropy = 0;
+    if (getrandom(&entropy, sizeof entropy, GRND_NONBLOCK) != ssize_t(sizeof entropy)) {
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        entropy = (uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec)) ^ (uint64_t(getpid()) << 40);
+    }
+    // Mixed through one step of the generator's own multiplier, so that close values (two clocks a few
+    // nanoseconds apart) give states far apart.
+    uint64_t old_state = g_state.load();
+    uint64_t new_state;
+    do {
+        new_state = old_state ^ (entropy * MULTIPLIER);
         if (new_state == 0)
             new_state = ZERO_REPLACEMENT;
     } while (!g_state.compare_exchange_weak(old_state, new_state));

@@ -28,3 +28,7 @@ uint64_t random_state_get();
 uint64_t random_state_set(uint64_t value);
 // Adds the 32-bit millisecond tick count since boot to the state (a 64-bit addition).
 void random_seed_from_tick();
+// Seeds the generator at a program's start: the tick count as above, then 64 bits of the system's random
+// source mixed into the state, so that two starts in the same millisecond differ too. Where that source
+// cannot answer, the real-time clock in nanoseconds and the process id are mixed in instead.
+void random_seed_from_system();

@@ -110,18 +110,66 @@ const char* socket_error_own_text(int code)
     }
 }
 
-// The errno value behind a Winsock code, for the system's text of codes without one of ours.
+// The errno values of socket calls and their Winsock codes, one table for both directions: an errno
+// value takes the code of its first row, a code the errno value of its first row (so the usual cause of
+// a code comes before the others of the same code).
+struct ErrnoCode {
+    int error_number;
+    int code;
+};
+constexpr ErrnoCode ERRNO_CODES[] = {
+    { EINTR, WSAEINTR },
+    { ENOTSOCK, WSAENOTSOCK },
+    { EBADF, WSAENOTSOCK },
+    { EACCES, WSAEACCES },
+    { EPERM, WSAEACCES },
+    { EFAULT, WSAEFAULT },
+    { EINVAL, WSAEINVAL },
+    { EMFILE, WSAEMFILE },
+    { ENFILE, WSAEMFILE },
+    { EAGAIN, WSAEWOULDBLOCK },
+    { EINPROGRESS, WSAEINPROGRESS },
+    { EALREADY, WSAEALREADY },
+    { EDESTADDRREQ, WSAEDESTADDRREQ },
+    { EMSGSIZE, WSAEMSGSIZE },
+    { EPROTOTYPE, WSAEPROTOTYPE },
+    { ENOPROTOOPT, WSAENOPROTOOPT },
+    { EPROTONOSUPPORT, WSAEPROTONOSUPPORT },
+    { ESOCKTNOSUPPORT, WSAESOCKTNOSUPPORT },
+    { EOPNOTSUPP, WSAEOPNOTSUPP },
+    { EPFNOSUPPORT, WSAEPFNOSUPPORT },
+    { EAFNOSUPPORT, WSAEAFNOSUPPORT },
+    { EADDRINUSE, WSAEADDRINUSE },
+    { EADDRNOTAVAIL, WSAEADDRNOTAVAIL },
+    { ENETDOWN, WSAENETDOWN },
+    { ENETUNREACH, WSAENETUNREACH },
+    { ENETRESET, WSAENETRESET },
+    { ECONNABORTED, WSAECONNABORTED },
+    { ECONNRESET, WSAECONNRESET },
+    // A send on a connection the peer has closed: Winsock reports the reset.
+    { EPIPE, WSAECONNRESET },
+    { ENOBUFS, WSAENOBUFS },
+    { ENOMEM, WSAENOBUFS },
+    { EISCONN, WSAEISCONN },
+    { ENOTCONN, WSAENOTCONN },
+    { ESHUTDOWN, WSAESHUTDOWN },
+    { ETOOMANYREFS, WSAETOOMANYREFS },
+    { ETIMEDOUT, WSAETIMEDOUT },
+    { ECONNREFUSED, WSAECONNREFUSED },
+    { ELOOP, WSAELOOP },
+    { ENAMETOOLONG, WSAENAMETOOLONG },
+    { EHOSTDOWN, WSAEHOSTDOWN },
+    { EHOSTUNREACH, WSAEHOSTUNREACH },
+    // Only for the text of a code no call gives.
+    { EBADF, WSAEBADF },
+};
+
+// The errno value behind a Winsock code; 0 when none stands behind it.
 int errno_of_socket_error(int code)
 {
-    static const int pairs[][2] = {
-        { WSAELOOP, ELOOP },
-        { WSAENAMETOOLONG, ENAMETOOLONG },
-        { WSAEBADF, EBADF },
-    };
-    for (const auto& pair : pairs) {
-        if (pair[0] == code)
-            return pair[1];
-    }
+    for (const ErrnoCode& row : ERRNO_CODES)
+        if (row.code == code)
+            return row.error_number;
     return 0;
 }
 
@@ -139,6 +187,14 @@ String socket_error_text(int code)
     return last_error_text(uint32_t(code));
 }
 
+String socket_error_system_text(int code)
+{
+    const int error_number = errno_of_socket_error(code);
+    if (error_number != 0)
+        return last_error_text(LAST_ERROR_ERRNO_BASE + uint32_t(error_number));
+    return socket_error_text(code);
+}
+
 int winsock_error_get()
 {
     return t_winsock_error;
@@ -154,91 +210,12 @@ void winsock_error_clear()
 
 int socket_error_from_errno(int error_number)
 {
-    switch (error_number) {
-    case 0:
+    if (error_number == 0)
         return 0;
-    case EINTR:
-        return WSAEINTR;
-    case EBADF:
-        return WSAENOTSOCK;
-    case EACCES:
-    case EPERM:
-        return WSAEACCES;
-    case EFAULT:
-        return WSAEFAULT;
-    case EINVAL:
-        return WSAEINVAL;
-    case EMFILE:
-    case ENFILE:
-        return WSAEMFILE;
-    case EAGAIN:
-        return WSAEWOULDBLOCK;
-    case EINPROGRESS:
-        return WSAEINPROGRESS;
-    case EALREADY:
-        return WSAEALREADY;
-    case ENOTSOCK:
-        return WSAENOTSOCK;
-    case EDESTADDRREQ:
-        return WSAEDESTADDRREQ;
-    case EMSGSIZE:
-        return WSAEMSGSIZE;
-    case EPROTOTYPE:
-        return WSAEPROTOTYPE;
-    case ENOPROTOOPT:
-        return WSAENOPROTOOPT;
-    case EPROTONOSUPPORT:
-        return WSAEPROTONOSUPPORT;
-    case ESOCKTNOSUPPORT:
-        return WSAESOCKTNOSUPPORT;
-    case EOPNOTSUPP:
-        return WSAEOPNOTSUPP;
-    case EPFNOSUPPORT:
-        return WSAEPFNOSUPPORT;
-    case EAFNOSUPPORT:
-        return WSAEAFNOSUPPORT;
-    case EADDRINUSE:
-        return WSAEADDRINUSE;
-    case EADDRNOTAVAIL:
-        return WSAEADDRNOTAVAIL;
-    case ENETDOWN:
-        return WSAENETDOWN;
-    case ENETUNREACH:
-        return WSAENETUNREACH;
-    case ENETRESET:
-        return WSAENETRESET;
-    case ECONNABORTED:
-        return WSAECONNABORTED;
-    // A send on a connection the peer has closed: Winsock reports the reset.
-    case EPIPE:
-    case ECONNRESET:
-        return WSAECONNRESET;
-    case ENOBUFS:
-    case ENOMEM:
-        return WSAENOBUFS;
-    case EISCONN:
-        return WSAEISCONN;
-    case ENOTCONN:
-        return WSAENOTCONN;
-    case ESHUTDOWN:
-        return WSAESHUTDOWN;
-    case ETOOMANYREFS:
-        return WSAETOOMANYREFS;
-    case ETIMEDOUT:
-        return WSAETIMEDOUT;
-    case ECONNREFUSED:
-        return WSAECONNREFUSED;
-    case ELOOP:
-        return WSAELOOP;
-    case ENAMETOOLONG:
-        return WSAENAMETOOLONG;
-    case EHOSTDOWN:
-        return WSAEHOSTDOWN;
-    case EHOSTUNREACH:
-        return WSAEHOSTUNREACH;
-    default:
-        return WSAEINVAL;
-    }
+    for (const ErrnoCode& row : ERRNO_CODES)
+        if (row.error_number == error_number)
+            return row.code;
+    return WSAEINVAL;
 }
 
 int socket_error_from_lookup(int lookup_result, int error_number)

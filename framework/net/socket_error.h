@@ -52,6 +52,9 @@ inline constexpr int WSANO_DATA = 11004;
 
 // The text of a socket code; codes without a text of their own give the system's message for the code.
 String socket_error_text(int code);
+// The system's own words for a socket code: the text of the errno value behind it ("Address already in
+// use"), or socket_error_text for a code with none behind it.
+String socket_error_system_text(int code);
 
 // The thread's network error word (the counterpart of WSAGetLastError).
 int winsock_error_get();

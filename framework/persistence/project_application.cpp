@@ -849,10 +849,17 @@ bool ProjectApplication::project_backup_restore()
         return false;
     if (!project_close_query())
         return false;
+    // The project is closed while the dialog runs (a backup may be restored over its file); when
+    // nothing is restored it is opened again, so that cancelling leaves the user where they were.
+    const String reopened = project_open_flag ? project_path : String();
     project_close(0);
     String restored;
-    if (!backup_restore_dialog_request(owner_window_get(), String(folder), project_extension_get(), restored))
+    if (!backup_restore_dialog_request(
+            owner_window_get(), String(folder), project_extension_get(), restored)) {
+        if (!reopened.is_empty())
+            (void)project_open(reopened, 0);
         return false;
+    }
     return project_open(restored, 0) == PROJECT_OPENED;
 }
 

@@ -168,7 +168,8 @@ public:
     virtual WindowBase* owner_window_get() { return nullptr; }
     // Nothing without a backups folder. The project is closed (after the save question), the Restore
     // Backup dialog runs for the backups folder and the project extension, and a restored file is
-    // opened. True when a backup was restored and opened.
+    // opened; when the dialog ends without a restore, the project that was open opens again. True when
+    // a backup was restored and opened.
     bool project_backup_restore();
 
     // ---- Option controls stored with the project ----

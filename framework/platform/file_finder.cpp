@@ -2,6 +2,7 @@
 
 #include "framework/core/code_page.h"
 #include "framework/platform/directory.h"
+#include "framework/platform/file_finder_internal.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
@@ -24,6 +25,33 @@
 // (found in that same pass when the pattern matches every name, else by a second pass that needs no statx).
 
 using namespace path_detail;
+
+namespace file_finder_detail {
+
+bool name_is_reportable(const char* name)
+{
+    if (!name[0] || (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))))
+        return false;
+    for (const char* p = name; *p; ++p)
+        if (strchr("/\"<>|*?;", *p))
+            return false;
+    return true;
+}
+
+void fill_entry_typed(FileInfoW& entry, const char* name, size_t length, bool is_directory)
+{
+    entry.attributes = (is_directory ? 0x10 : 0) | (name[0] == '.' ? 0x2 : 0);
+    if (!entry.attributes)
+        entry.attributes = 0x80;
+    entry.size = 0;
+    entry.name = wide_of_native(name, length);
+    entry.short_name.clear();
+    entry.accessed = entry.modified = entry.created = FileStamp();
+}
+
+} // namespace file_finder_detail
+
+using namespace file_finder_detail;
 
 namespace {
 
@@ -80,16 +108,6 @@ bool wildcard_match(const char* pattern, const char* name)
     return !*pattern;
 }
 
-bool name_is_reportable(const char* name)
-{
-    if (!name[0] || (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))))
-        return false;
-    for (const char* p = name; *p; ++p)
-        if (strchr("/\"<>|*?;", *p))
-            return false;
-    return true;
-}
-
 void fill_entry(FileInfoW& entry, const char* name, size_t length, const struct statx& info, bool utc)
 {
     entry.attributes = 0;
@@ -111,18 +129,6 @@ void fill_entry(FileInfoW& entry, const char* name, size_t length, const struct 
     entry.accessed = stamp(info.stx_atime);
     entry.modified = stamp(info.stx_mtime);
     entry.created = stamp((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
-}
-
-// An entry of a names-and-types walk: no size, times or read-only attribute.
-void fill_entry_typed(FileInfoW& entry, const char* name, size_t length, bool is_directory)
-{
-    entry.attributes = (is_directory ? 0x10 : 0) | (name[0] == '.' ? 0x2 : 0);
-    if (!entry.attributes)
-        entry.attributes = 0x80;
-    entry.size = 0;
-    entry.name = wide_of_native(name, length);
-    entry.short_name.clear();
-    entry.accessed = entry.modified = entry.created = FileStamp();
 }
 
 bool stat_entry(int directory_fd, const char* name, struct statx& info)

@@ -1,6 +1,7 @@
 #include "framework/platform/network_resource.h"
 
 #include "framework/platform/last_error.h"
+#include "framework/platform/mount_table.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
 
@@ -14,12 +15,10 @@ using namespace path_detail;
 
 namespace {
 
-constexpr const char* DEFAULT_MOUNT_TABLE = "/proc/self/mountinfo";
-constexpr size_t MOUNT_LINE_LIMIT = 100000;
 constexpr size_t SHARE_LIMIT = size_t(NETWORK_ENUMERATE_PASSES) * size_t(NETWORK_ENUMERATE_ENTRIES);
 
 std::mutex g_table_lock;
-std::string g_table_path = DEFAULT_MOUNT_TABLE;
+std::string g_table_path = MOUNT_TABLE_DEFAULT;
 
 struct Share {
     std::string server;
@@ -28,22 +27,6 @@ struct Share {
     std::string type;
     const char* provider;
 };
-
-// Mount table fields escape blanks, tabs, line breaks and backslashes as \ooo.
-std::string unescape(const std::string& field)
-{
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3'
-            && field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
-            out.push_back(char((field[i + 1] - '0') << 6 | (field[i + 2] - '0') << 3 | (field[i + 3] - '0')));
-            i += 3;
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
 
 // "host:/path", "[v6]:/path" and "user@host:/path": the host.
 std::string host_before_colon(const std::string& source)
@@ -102,23 +85,15 @@ bool shares_read(std::vector<Share>& out)
         std::lock_guard<std::mutex> guard(g_table_lock);
         path = g_table_path;
     }
-    std::ifstream table(path);
-    if (!table)
+    std::vector<MountedFileSystem> mounts;
+    if (!mount_table_read(path, mounts))
         return false;
-    std::string line;
-    size_t lines = 0;
-    while (std::getline(table, line) && ++lines <= MOUNT_LINE_LIMIT && out.size() < SHARE_LIMIT) {
-        std::istringstream fields(line);
-        std::vector<std::string> before;
-        std::string field;
-        while (fields >> field && field != "-")
-            before.push_back(field);
-        std::string type;
-        std::string source;
-        if (before.size() < 5 || !(fields >> type >> source))
-            continue;
-        const std::string mount_point = unescape(before[4]);
-        source = unescape(source);
+    for (const MountedFileSystem& mount : mounts) {
+        if (out.size() >= SHARE_LIMIT)
+            break;
+        const std::string& type = mount.type;
+        const std::string& source = mount.source;
+        const std::string& mount_point = mount.mount_point;
         if (type == "cifs" || type == "smb3" || type == "smbfs") {
             if (source.rfind("//", 0) != 0)
                 continue;
@@ -258,5 +233,5 @@ bool network_share_enumerate(const String& server_name, std::vector<NetworkResou
 void network_mount_table_path_set(const char* path)
 {
     std::lock_guard<std::mutex> guard(g_table_lock);
-    g_table_path = path && *path ? path : DEFAULT_MOUNT_TABLE;
+    g_table_path = path && *path ? path : MOUNT_TABLE_DEFAULT;
 }

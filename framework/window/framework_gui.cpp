@@ -5,12 +5,14 @@
 #include "framework/window/framework_gui.h"
 
 #include "framework/containers/list.h"
+#include "framework/core/code_page.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_measures.h"
 #include "framework/drawing/paint_buffer.h"
 #include "framework/drawing/stock_images.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
+#include "framework/os/utf.h"
 #include "framework/os/window/capabilities.h"
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/settings_store.h"
@@ -24,6 +26,8 @@
 #include "framework/window/window_class.h"
 #include "framework/window/window_timers.h"
 
+#include <atomic>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -71,6 +75,7 @@ std::vector<String>& exit_files(bool wide)
     return wide ? *wide_list : *narrow;
 }
 
+std::atomic<bool> g_unattended { false };
 uint32_t g_start_tick = 0;
 int32_t g_show_mode = os::SW_SHOWNORMAL;
 uint32_t g_last_input_tick = 0;
@@ -231,6 +236,47 @@ bool framework_gui_is_started()
 bool framework_shutting_down_get()
 {
     return gui().shutting_down;
+}
+
+void framework_unattended_set(bool on)
+{
+    g_unattended.store(on);
+}
+
+bool framework_unattended_get()
+{
+    return g_unattended.load();
+}
+
+std::string text_line_breaks_joined(std::string_view text)
+{
+    std::string line;
+    bool blank_pending = false;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            blank_pending = !line.empty();
+            continue;
+        }
+        if (blank_pending)
+            line += ' ';
+        blank_pending = false;
+        line += c;
+    }
+    return line;
+}
+
+void framework_unattended_report(const WindowBase& window, const std::string& text)
+{
+    String title = window.title_wide_get();
+    if (title.is_empty() && !window.title_get().is_empty())
+        (void)multibyte_to_wide(
+            window.title_get().data(), window.title_get().length(), title, CODE_PAGE_WINDOWS_1252);
+    // One line per message, so that a log read line by line keeps each message whole.
+    const std::string line
+        = os::utf16_to_utf8(std::u16string_view(title.data_wide(), size_t(title.length_wide()))) + ": "
+        + text_line_breaks_joined(text) + "\n";
+    (void)!std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 int32_t framework_gui_exit(int32_t main_result)

@@ -18,6 +18,8 @@
 #include "framework/os/window/window_system.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 class WindowBase;
 
@@ -76,6 +78,20 @@ void framework_gui_shutdown();
 bool framework_gui_is_started();
 // True from the first step of shutdown on; loops and timers stop then.
 bool framework_shutting_down_get();
+
+// Nobody sits at the program: a command-line job run on the headless window system because there is no
+// display. Every message window then writes "caption: text" on standard error and takes its default
+// answer (Cancel where it has one) at once, and any other window that would wait for the user closes at
+// once with its caption on standard error. Only the program's own main function turns it on; tests run
+// on the headless window system without it and answer windows through their hooks.
+void framework_unattended_set(bool on);
+bool framework_unattended_get();
+// Writes "caption: text" on standard error, the caption being the window's title and the text (UTF-8)
+// on one line (text_line_breaks_joined).
+void framework_unattended_report(const WindowBase& window, const std::string& text);
+// The text on one line: each run of line breaks (CR, LF) inside it becomes one blank, and those at its
+// ends go.
+std::string text_line_breaks_joined(std::string_view text);
 
 // The program's own end: the tail of the process entry after the application's main function returned
 // (stops the framework worker, balloon help and popup menus, deletes the files queued for exit, shuts the

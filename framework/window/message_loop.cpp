@@ -58,6 +58,12 @@ int32_t WindowBase::message_loop_run()
 {
     if (!has_handle())
         return 0;
+    if (framework_unattended_get()) {
+        // Nobody can answer it: the window closes as if cancelled.
+        framework_unattended_report(*this, "a window that waits for the user, closed unanswered");
+        (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
+        return 0;
+    }
     if (g_startup_duration_ms == 0) {
         first_run_pump();
         g_startup_duration_ms = std::max<uint32_t>(1, os::tick_count_get() - start_tick_get());

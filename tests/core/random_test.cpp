@@ -129,6 +129,19 @@ TEST(RandomTest, SeedingAddsTheTickCount)
     EXPECT_LE(seeded, 1000u + 0xFFFFFFFFull);
 }
 
+// Two program starts in the same millisecond begin from the same state and the same tick count: the
+// system's seeding still sets them apart.
+TEST(RandomTest, SystemSeedingDiffersBetweenStartsFromOneState)
+{
+    StateScope scope(1000);
+    random_seed_from_system();
+    const uint64_t first = random_state_get();
+    random_state_set(1000);
+    random_seed_from_system();
+    const uint64_t second = random_state_get();
+    EXPECT_NE(first, second);
+}
+
 TEST(RandomTest, SharedBetweenThreadsTheSequenceIsDealtOutUnchanged)
 {
     constexpr int THREADS = 4;

@@ -603,13 +603,17 @@ namespace {
         EXPECT_TRUE(app.project_open_flag);
         EXPECT_EQ(app.rows.count(), 2);
 
-        // "No": the project is closed before the dialog runs; the dialog is cancelled and nothing opens.
+        // "No": the project is closed before the dialog runs; the dialog is cancelled and the project
+        // opens again as it was saved, without the edit the user chose not to keep.
         notices.answer = NOTICE_ANSWER_NO;
         EXPECT_FALSE(app.project_backup_restore());
         ASSERT_EQ(spy.asked.size(), 1u);
         EXPECT_EQ(spy.asked[0], backups + " sgl");
         EXPECT_FALSE(spy.project_open_meanwhile);
-        EXPECT_FALSE(app.project_open_flag);
+        EXPECT_TRUE(app.project_open_flag);
+        EXPECT_STREQ(app.project_path.data(), home.at("list.sgl").c_str());
+        ASSERT_EQ(app.rows.count(), 1);
+        EXPECT_STREQ(app.rows.at(0)->data(), "saved row");
 
         // A restored file is opened.
         spy.answer = home.at("list.sgl");
@@ -631,6 +635,7 @@ namespace {
         backup_restore_dialog_hook_set(nullptr);
         EXPECT_FALSE(app.project_backup_restore());
         EXPECT_TRUE(spy.asked.empty());
+        EXPECT_TRUE(app.project_open_flag); // opened again
     }
 
 } // namespace

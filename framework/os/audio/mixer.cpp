@@ -1,5 +1,7 @@
 #include "framework/os/audio/mixer.h"
 
+#include "framework/os/audio/alsa_quiet.h"
+
 #include <alsa/asoundlib.h>
 
 namespace {
@@ -8,6 +10,7 @@ class MixerHandle {
 public:
     explicit MixerHandle(const std::string& card)
     {
+        alsa_messages_silence();
         if (snd_mixer_open(&m_mixer, 0) < 0) {
             m_mixer = nullptr;
             return;

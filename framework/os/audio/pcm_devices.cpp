@@ -1,5 +1,7 @@
 #include "framework/os/audio/pcm_devices.h"
 
+#include "framework/os/audio/alsa_quiet.h"
+
 #include <alsa/asoundlib.h>
 #include <cstdlib>
 
@@ -21,6 +23,7 @@ bool pcm_playback_devices_list(std::vector<PcmDeviceHint>& out)
 {
     out.clear();
     void** hints = nullptr;
+    alsa_messages_silence();
     if (snd_device_name_hint(-1, "pcm", &hints) < 0 || !hints)
         return false;
     for (void** hint = hints; *hint; ++hint) {

@@ -1,5 +1,7 @@
 #include "framework/os/audio/pcm_output.h"
 
+#include "framework/os/audio/alsa_quiet.h"
+
 #include <alsa/asoundlib.h>
 
 namespace {
@@ -47,6 +49,7 @@ bool PcmOutput::open(const char* device, const PcmFormat& format)
         return false;
     }
     snd_pcm_t* pcm = nullptr;
+    alsa_messages_silence();
     int result = snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, 0);
     if (result < 0) {
         m_error = snd_strerror(result);

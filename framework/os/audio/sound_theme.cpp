@@ -1,5 +1,6 @@
 #include "framework/os/audio/sound_theme.h"
 
+#include "framework/os/audio/alsa_quiet.h"
 #include "framework/os/shared_object.h"
 
 #include <canberra.h>
@@ -44,6 +45,8 @@ const Canberra* canberra()
 // Null without the sound library or when it cannot make a context.
 ca_context* context_get()
 {
+    // Its ALSA output speaks through the same library.
+    alsa_messages_silence();
     if (!g_context && (!canberra() || canberra()->context_create(&g_context) != CA_SUCCESS))
         g_context = nullptr;
     return g_context;

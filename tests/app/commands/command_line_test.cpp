@@ -109,6 +109,26 @@ namespace {
         EXPECT_TRUE(line.project_path.empty());
     }
 
+    // "--help" and "--version" end the reading wherever they stand; an invalid switch keeps its token as
+    // written, for the one line the program prints.
+    TEST(CommandLine, LinuxConventions)
+    {
+        const PathExists none = [](const std::string&) { return false; };
+        CommandLine line = command_line_parse({ "-g", "--help", "-nonsense" }, "/w", none);
+        EXPECT_TRUE(line.usage);
+        EXPECT_FALSE(line.version);
+        EXPECT_TRUE(line.fatal.empty());
+        line = command_line_parse({ "--version", "a.qvp", "b.qvp" }, "/w", none);
+        EXPECT_TRUE(line.version);
+        EXPECT_TRUE(line.fatal.empty());
+        line = command_line_parse({ "--helpme" }, "/w", none);
+        EXPECT_FALSE(line.usage);
+        EXPECT_EQ(line.fatal, invalid("-helpme"));
+        EXPECT_EQ(line.fatal_token, "--helpme");
+        line = command_line_parse({ "/G", "/P" }, "/w", none);
+        EXPECT_EQ(line.fatal_token, "/P");
+    }
+
     // Whether a '/' token is a file is asked of the file system at the moment of reading.
     TEST(CommandLine, RealFileNamedLikeASwitch)
     {

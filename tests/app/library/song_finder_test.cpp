@@ -98,6 +98,45 @@ namespace {
         task->release();
     }
 
+    // The default places start with "/", which holds /proc (whose /proc/<pid>/root and cwd lead back
+    // over the whole disk) and the runtime tmpfs: the walk stays on real file systems, enters each
+    // folder once, and a file reached both through a link and plainly is one song under its plain path.
+    TEST_F(SongFinderTest, FindAllStaysOnRealFileSystemsAndMeetsEachFolderOnce)
+    {
+        const std::string music = home.at("Music");
+        std::filesystem::create_directories(music + "/Album");
+        file_put(music + "/a.mp3", Bytes(10, 1));
+        file_put(music + "/Album/b.flac", Bytes(10, 1));
+        const std::string links = home.at("links");
+        std::filesystem::create_directories(links);
+        std::filesystem::create_directory_symlink(music, links + "/music link");
+        file_put(links + "/c.mp3", Bytes(10, 1));
+        // A tmpfs of the runtime area, when the machine has one.
+        std::string runtime;
+        if (std::filesystem::is_directory("/dev/shm")) {
+            char name[] = "/dev/shm/tembrola-find-XXXXXX";
+            if (mkdtemp(name)) {
+                runtime = name;
+                file_put(runtime + "/d.mp3", Bytes(10, 1));
+            }
+        }
+        char saved[4096];
+        ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+        ASSERT_EQ(chdir(music.c_str()), 0); // /proc/self/cwd leads here
+
+        FindAllTask task;
+        task.types_set(String(u"mp3,flac"));
+        task.folders = { W(u"/proc/"), wide_from_utf8(links), wide_from_utf8(music + "/") };
+        if (!runtime.empty())
+            task.folders.push_back(wide_from_utf8(runtime));
+        EXPECT_TRUE(task.search());
+        ASSERT_EQ(chdir(saved), 0);
+        if (!runtime.empty())
+            std::filesystem::remove_all(runtime);
+        EXPECT_EQ(sorted_utf8(task.found),
+            (std::vector<std::string> { music + "/Album/b.flac", music + "/a.mp3", links + "/c.mp3" }));
+    }
+
     TEST_F(SongFinderTest, FindAllStopsWhenAborted)
     {
         const std::string root = home.at("many");
@@ -135,10 +174,14 @@ namespace {
             find_all_types_parse(String(u"*.MP3; .flac")), (std::vector<std::u16string> { u"*.mp3; .flac" }));
         EXPECT_EQ(find_all_types_parse(String(u" Mp3 , ,FLAC,")),
             (std::vector<std::u16string> { u"mp3", u"flac" }));
-        // The default places end with the music folder.
+        // The default places end with the music folder: XDG's, else ~/Music.
         const std::u16string places(wide_view(find_all_default_locations()));
-        EXPECT_NE(places.find(u"/Music/"), std::u16string::npos)
+        EXPECT_EQ(places.substr(places.size() - 7), u"/Music/")
             << utf8_from_wide(find_all_default_locations());
+        std::filesystem::create_directories(home.at(".config"));
+        std::ofstream(home.at(".config/user-dirs.dirs")) << "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n";
+        const std::u16string xdg(wide_view(find_all_default_locations()));
+        EXPECT_EQ(xdg.substr(xdg.rfind(u'\n') + 1), U(wide_from_utf8(home.at("Tunes/"))));
         for (const char16_t* trash :
             { u"/x/Recycled/a.mp3", u"/h/.local/share/Trash/files/a.mp3", u"/mnt/.Trash-1000/a.mp3" })
             EXPECT_TRUE(find_all_path_is_trash(trash));

@@ -8,6 +8,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/desktop/clipboard.h"
 #include "framework/dialogs/builder/dialogs_install.h"
+#include "framework/dialogs/windows/backup_restore_dialog.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
@@ -550,6 +551,61 @@ namespace {
         EXPECT_FALSE(app.project.project_open_flag);
         EXPECT_EQ(app.song_table.row_count_get(), 0);
         app.project.globals_save_skipped = true;
+        app.close(0);
+    }
+
+    // File > Restore project backup closes the project before its dialog: meanwhile nothing of it shows,
+    // and when the dialog is cancelled the project opens again, playlist and all.
+    struct RestoreSeen {
+        MainApp* app = nullptr;
+        bool shown = false;
+        bool open = true;
+        int32_t rows = -1;
+        int32_t playlist_length = -1;
+
+        void take()
+        {
+            shown = true;
+            open = app->project.project_open_flag;
+            rows = app->song_table.row_count_get();
+            playlist_length = app->playlist_box.length_get();
+        }
+    };
+    RestoreSeen g_restore;
+
+    TEST_F(MainAppTest, RestoreBackupEndedWithoutARestoreOpensTheProjectAgain)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        messages_pump(100); // the start-up project step, before this test's own project
+        ASSERT_TRUE(app.project.project_new());
+        app.project.library.songs.add(W(u"/m/a.mp3"), 70);
+        app.song_table_fill();
+        app.playlist_box.text_set_wide(u"/m/a.mp3\r\n");
+        const std::string path = home.at("evening.qvp");
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+        ASSERT_GT(app.playlist_box.length_get(), 0);
+
+        // Saving made the project's first backup, so the dialog lists it.
+        g_restore = RestoreSeen { &app };
+        backup_restore_dialog_shown_hook_set([](BackupRestoreDialog& dialog) {
+            g_restore.take();
+            dialog.command_post(COMMAND_CANCEL, 0);
+        });
+        app.command(project_command::RESTORE_BACKUP, 0);
+        backup_restore_dialog_shown_hook_set(nullptr);
+        ASSERT_TRUE(g_restore.shown);
+        EXPECT_FALSE(g_restore.open);
+        EXPECT_EQ(g_restore.rows, 0);
+        EXPECT_EQ(g_restore.playlist_length, 0) << "the closed project's playlist stayed on the screen";
+        EXPECT_TRUE(app.project.project_open_flag);
+        EXPECT_STREQ(app.project.project_path.data(), path.c_str());
+        EXPECT_EQ(app.song_table.row_count_get(), 1);
+        EXPECT_GT(app.playlist_box.length_get(), 0);
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.close(0);
     }
 

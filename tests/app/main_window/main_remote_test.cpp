@@ -211,7 +211,7 @@ namespace {
         message_box_display_set(previous);
         ::close(taken);
         ASSERT_EQ(g_boxes.size(), 2u);
-        EXPECT_EQ(g_boxes[0].first.rfind("Failed to bind socket!\r\nCode: ", 0), 0u) << g_boxes[0].first;
+        EXPECT_EQ(g_boxes[0].first, "Failed to bind socket!\r\nAddress already in use.");
         EXPECT_EQ(g_boxes[0].second, "Server Mode");
         EXPECT_FALSE(app.remote->in_server_mode());
         EXPECT_FALSE(app.remote->server_get().is_listening());

@@ -304,12 +304,46 @@ TEST_F(PlayingTest, ChosenPlayerGetsThePathAsOneArgumentAndNothingRuns)
     ASSERT_TRUE(playback.play_text(W(u"/m/\u00e9.mp3\r\n/m/b.mp3\r\n")));
     ASSERT_TRUE(file_wait(received, 30));
     EXPECT_EQ(file_read(received), "1\n" + data_folder + "/playlist.m3u8\n");
+}
 
-    options.player = wide_from_utf8(home.at("no such player"));
-    EXPECT_FALSE(playback.play_text(W(u"/m/a.mp3")));
-    const std::vector<std::string> shown = notices_take();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(PLAY_FAILED_PLAYER_TEXT, 0), 0u);
+// A hand-over that cannot start says which program failed, why, and where another is chosen: the
+// desktop's opener on a machine without xdg-utils, a chosen player that is not there, no player chosen.
+TEST_F(PlayingTest, AHandOverThatCannotStartNamesTheProgramAndWhereToChooseAnother)
+{
+    player_runner_set(nullptr); // the real spawning
+    const char* path = getenv("PATH");
+    const std::string saved_path = path ? path : "";
+    const std::string empty = home.at("empty-bin");
+    std::filesystem::create_directories(empty);
+    setenv("PATH", empty.c_str(), 1);
+    const std::string missing = home.at("no such player");
+    struct Case {
+        bool use_player;
+        std::string player;
+        std::string text;
+    };
+    const Case cases[] = {
+        { false, "",
+            "Failed to open file.\r\n\r\nThe program \"xdg-open\" could not be started: The system cannot "
+            "find the file specified.\r\n\r\nInstall xdg-utils for the desktop's default player, or choose a "
+            "player on the Details tab (\"Use non-default media player\")." },
+        { true, missing,
+            "Failed to launch media player.\r\n\r\nThe program \"" + missing
+                + "\" could not be started: The system cannot find the file specified.\r\n\r\nChoose another "
+                  "player on the Details tab (\"Use non-default media player\")." },
+        { true, "  ",
+            "Failed to launch media player.\r\n\r\nNo media player is chosen on the Details tab (\"Use "
+            "non-default media player\")." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.player);
+        options.use_player = c.use_player;
+        options.player = wide_from_utf8(c.player);
+        Playback playback(library, options);
+        EXPECT_FALSE(playback.play_text(W(u"/m/a.mp3")));
+        EXPECT_EQ(notices_take(), std::vector<std::string> { c.text });
+    }
+    setenv("PATH", saved_path.c_str(), 1);
 }
 
 TEST_F(PlayingTest, SongOfSeveralFilesIsHandedOverFileByFile)

@@ -69,7 +69,8 @@ TEST_F(RemoteClientTest, NoServerGivesTheConnectMessage)
     server.stop();
     std::string message;
     EXPECT_FALSE(remote_frame_send(endpoint, remote_frame_build(TAG_VOLUME, "1"), message));
-    EXPECT_EQ(message.rfind("Failed to connect to the tembrola at 127.0.0.1\r\n", 0), 0u) << message;
+    // The system's words, not a Windows error number.
+    EXPECT_EQ(message, "Failed to connect to the tembrola at 127.0.0.1\r\nConnection refused.");
     EXPECT_FALSE(remote_volume_fetch(endpoint).has_value());
 }
 

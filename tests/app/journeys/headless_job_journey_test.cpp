@@ -1,0 +1,231 @@
+// The program as a script runs it on a machine without a display (DISPLAY unset): command-line jobs
+// that end by themselves with an exit code that tells how they went and their messages on standard
+// error, Server Mode ended by a client's "<UNPLUG>", and the command line's own conventions.
+
+#include "tests/app/journeys/journey_support.h"
+
+namespace headless_job_journey_test {
+
+namespace {
+
+    using namespace journey;
+
+    // Long enough for a debug build with sanitizers on a busy machine: a job that has not ended by
+    // then waits for someone who is not there.
+    constexpr int JOB_END_MS = 60000;
+    // A failing job ends at once with its message.
+    constexpr int FAILED_JOB_END_MS = 10000;
+
+    class HeadlessJobJourneyTest : public JourneyTest {
+    protected:
+        // Runs the program to its end without a display; false when it had to be stopped.
+        bool job_run(ProgramRun& run, const std::vector<std::string>& arguments, int timeout_ms,
+            const std::string& path_variable = std::string())
+        {
+            if (!run.start(arguments, environment(false, path_variable), home.path(), "job"))
+                return false;
+            return run.wait(timeout_ms);
+        }
+    };
+
+    // "-g -c" on a project of 10,000 songs generates, hands the playlist to the desktop's opener (a
+    // stand-in) and saves; two runs on copies of one project hand over different playlists, since the
+    // generator is seeded at every start.
+    TEST_F(HeadlessJobJourneyTest, GeneratePlaySaveOnATenThousandSongProjectDiffersFromRunToRun)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 10000; ++i)
+            songs.push_back("/music/Artist " + std::to_string(i % 211) + "/Album " + std::to_string(i % 13)
+                + "/" + std::to_string(i) + " Song.mp3");
+        const std::string original = home.at("original.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(original, songs));
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(bin + "/xdg-open", received);
+
+        std::vector<std::string> playlists;
+        for (const char* name : { "first.qvp", "second.qvp" }) {
+            SCOPED_TRACE(name);
+            const std::string project = home.at(name);
+            std::filesystem::copy_file(original, project);
+            std::filesystem::remove(received);
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            // Nothing on standard error: no message, and no complaint of the sound library.
+            EXPECT_EQ(run.errors(), "");
+            ASSERT_TRUE(file_await(received, 5000));
+            const std::string playlist_path = data_folder + "/playlist.m3u";
+            EXPECT_EQ(file_text(received), playlist_path + "\n");
+            const std::string playlist = file_text(playlist_path);
+            EXPECT_EQ(playlist.rfind("#EXTM3U\r\n/music/Artist ", 0), 0u) << playlist.substr(0, 200);
+            playlists.push_back(playlist);
+            // Saved: the project now holds the playlist's 100 picks.
+            TembrolaProject saved;
+            ASSERT_EQ(saved.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+            int32_t picks = 0;
+            for (int32_t row = 0; row < saved.library.songs.count(); ++row)
+                picks += saved.library.songs.row(row).picks;
+            EXPECT_EQ(picks, 100);
+        }
+        ASSERT_EQ(playlists.size(), 2u);
+        EXPECT_NE(playlists[0], playlists[1]) << "the same \"random\" playlist at every start";
+    }
+
+    // A job that cannot do what it was asked ends at once, not waiting for an answer nobody can give:
+    // its message on standard error as "caption: text", and an exit code that says what kind of failure.
+    TEST_F(HeadlessJobJourneyTest, FailingJobsEndWithTheirMessageAndAnExitCode)
+    {
+        const std::vector<std::string> songs = song_files_make(30);
+        const std::string good = home.at("good.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(good, songs));
+        const std::string corrupt = home.at("corrupt.qvp");
+        std::ofstream(corrupt, std::ios::binary) << std::string(4000, '\x5a');
+        // A playlist path under a plain file cannot be written, whoever runs the program (root too).
+        std::ofstream(home.at("a-file")) << "x";
+        const std::string unwritable = home.at("unwritable.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(unwritable, songs,
+            { { "OverridePlaylist", Var(true) },
+                { "PlaylistFilepath", Var(String(home.at("a-file/playlist.m3u").c_str())) } }));
+        const std::string no_player = home.at("no-player.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(no_player, songs,
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(home.at("no such player").c_str())) } }));
+        const IP_Address address = server_address_get();
+        const int port = free_port_get(address);
+        ASSERT_GT(port, 0);
+        const std::string bad_peers = home.at("bad-peers.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(bad_peers, songs,
+            { { "RemotePort", Var(String(std::to_string(port).c_str())) },
+                { "AllowedPeers", Var(String("not an address")) } }));
+        // A port another program listens on.
+        const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where {};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(address.u32_get());
+        ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+        ASSERT_EQ(::listen(taken, 1), 0);
+        socklen_t length = sizeof where;
+        ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&where), &length), 0);
+        const std::string port_taken = home.at("port-taken.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(port_taken, songs,
+            { { "RemotePort", Var(String(std::to_string(ntohs(where.sin_port)).c_str())) } }));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        // A PATH without the desktop's opener.
+        const std::string no_programs = home.at("no-programs");
+        std::filesystem::create_directories(no_programs);
+
+        struct Case {
+            std::vector<std::string> arguments;
+            int exit_code;
+            std::string message;
+            bool without_opener = false;
+        };
+        const std::vector<Case> cases = {
+            { { "-g", "-c", home.at("missing.qvp") }, COMMAND_LINE_EXIT_NO_PROJECT,
+                "Unable to open project file: " + home.at("missing.qvp") },
+            { { "-c" }, COMMAND_LINE_EXIT_NO_PROJECT,
+                "Tembrola: A project file must be specified with the /C switch.\n" },
+            { { "-g" }, COMMAND_LINE_EXIT_NO_PROJECT,
+                "Tembrola: A project file must be specified with the /G switch.\n" },
+            { { "-g", "-c", corrupt }, COMMAND_LINE_EXIT_NO_PROJECT, corrupt },
+            { { "-g", "-c", unwritable }, COMMAND_LINE_EXIT_FAILED,
+                "Error: Failed to save the playlist to \"" + home.at("a-file/playlist.m3u") + "\"." },
+            { { "-g", "-c", no_player }, COMMAND_LINE_EXIT_FAILED,
+                "Error: Failed to launch media player. The program \"" + home.at("no such player")
+                    + "\" could not be started: " },
+            // A machine without xdg-utils: the message says which program failed and where to choose
+            // another.
+            { { "-g", "-c", good }, COMMAND_LINE_EXIT_FAILED,
+                "Error: Failed to open file. The program \"xdg-open\" could not be started: The system "
+                "cannot "
+                "find the file specified. Install xdg-utils for the desktop's default player, or choose a "
+                "player on the Details tab (\"Use non-default media player\").\n",
+                true },
+            { { "-l", bad_peers }, COMMAND_LINE_EXIT_FAILED, "the list of allowed peers is not valid" },
+            // The system's words, not a Windows error number.
+            { { "-l", port_taken }, COMMAND_LINE_EXIT_FAILED,
+                "Server Mode: Failed to bind socket! Address already in use.\n" },
+        };
+        for (const Case& c : cases) {
+            std::string joined;
+            for (const std::string& argument : c.arguments)
+                joined += argument + " ";
+            SCOPED_TRACE(joined);
+            ProgramRun run;
+            ASSERT_TRUE(
+                job_run(run, c.arguments, FAILED_JOB_END_MS, c.without_opener ? no_programs : std::string()))
+                << "still waiting after " << FAILED_JOB_END_MS << " ms:\n"
+                << run.errors();
+            EXPECT_EQ(run.exit_code, c.exit_code) << run.errors();
+            const std::string errors = run.errors();
+            EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("Code: "), std::string::npos) << errors;
+        }
+        ::close(taken);
+    }
+
+    // Server Mode under "-l" without a display: a raw client on loopback asks for the free space, which
+    // names the server's host, then "<UNPLUG>" saves the project and ends the process.
+    TEST_F(HeadlessJobJourneyTest, ServerModeAnswersAndEndsOnUnplug)
+    {
+        const IP_Address address = server_address_get();
+        const int port = free_port_get(address);
+        ASSERT_GT(port, 0);
+        const std::string project = home.at("server.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(
+            project, song_files_make(5), { { "RemotePort", Var(String(std::to_string(port).c_str())) } }));
+        ProgramRun server;
+        ASSERT_TRUE(server.start({ "-l", project }, environment(false), home.path(), "server"));
+        ASSERT_TRUE(server_await(address, port, server, JOB_END_MS)) << server.errors();
+
+        char host[256] = {};
+        ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+        const std::optional<std::string> free_space = frame_send(address, port, TAG_FREESPACE, "");
+        ASSERT_TRUE(free_space.has_value());
+        EXPECT_NE(free_space->find("Free space on \\\\" + std::string(host) + "\n\nDrive\tFree\tCapacity\n"),
+            std::string::npos)
+            << *free_space;
+
+        const auto before = std::filesystem::last_write_time(project);
+        ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
+        ASSERT_TRUE(server.wait(FAILED_JOB_END_MS)) << "Server Mode went on after <UNPLUG>:\n"
+                                                    << server.errors();
+        EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        EXPECT_GE(std::filesystem::last_write_time(project), before);
+        EXPECT_EQ(server.errors(), "");
+    }
+
+    // Linux's conventions: "--help" and "--version" print and end with 0; an unknown switch is named on
+    // one line that points to "--help", and the exit code is 1.
+    TEST_F(HeadlessJobJourneyTest, HelpVersionAndAnUnknownSwitch)
+    {
+        struct Case {
+            std::vector<std::string> arguments;
+            int exit_code;
+            std::string output; // the beginning of standard output
+            std::string errors; // all of standard error
+        };
+        const Case cases[] = {
+            { { "--help" }, 0, "Usage: tembrola [switches] [project.qvp]\n", "" },
+            { { "--version" }, 0, "Tembrola 24.0\n", "" },
+            { { "-nonsense", "music.qvp" }, 1, "",
+                "tembrola: Invalid command line switch: -nonsense (\"tembrola --help\" lists the "
+                "switches)\n" },
+            { { "a.qvp", "b.qvp" }, 1, "",
+                "tembrola: Only one project file may be specified on the command line. If the project file's "
+                "name contains spaces, you must enclose it in quotes. (\"tembrola --help\" lists the "
+                "switches)\n" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.arguments.front());
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, c.arguments, FAILED_JOB_END_MS));
+            EXPECT_EQ(run.exit_code, c.exit_code);
+            EXPECT_EQ(run.output().rfind(c.output, 0), 0u) << run.output();
+            EXPECT_EQ(run.errors(), c.errors);
+        }
+    }
+
+} // namespace
+
+} // namespace headless_job_journey_test

@@ -1,0 +1,383 @@
+// The program as a person at the display uses it (the test's X server): started with a project, its
+// main window comes up; its windows are driven by keys and pointer through XTest and read back from
+// the X server, as a user drives and sees them.
+
+#include "tests/app/journeys/journey_support.h"
+#include "tests/app/journeys/x11_journey_display.h"
+
+#include <map>
+
+namespace x11_display_journey_test {
+
+namespace {
+
+    using namespace journey;
+
+    constexpr int WINDOW_WAIT_MS = 60000;
+
+    // The program's main window, once the X server shows it.
+    std::optional<ServerWindow> main_window_await(JourneyDisplay& display, ProgramRun& run)
+    {
+        return display.window_await(
+            run.pid(),
+            [](const ServerWindow& window) {
+                return window.class_name == "Tembrola Window Class" && window.viewable;
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+    }
+
+    // A shown window of the program with this title.
+    std::optional<ServerWindow> titled_await(
+        JourneyDisplay& display, ProgramRun& run, const std::string& title)
+    {
+        return display.window_await(
+            run.pid(), [&](const ServerWindow& window) { return window.title == title && window.viewable; },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+    }
+
+    // Runs a program of the system (flac, lame, mpv) to its end; its exit code, -1 when it did not run.
+    int tool_run(const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            return -1;
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    // A WAV file of a short tone (16-bit stereo at 44.1 kHz).
+    void tone_wav_write(const std::string& path, int32_t milliseconds)
+    {
+        const uint32_t frames = uint32_t(44100 * milliseconds / 1000);
+        std::string bytes;
+        auto put32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(char(v >> (8 * i)));
+        };
+        auto put16 = [&](uint16_t v) {
+            bytes.push_back(char(v));
+            bytes.push_back(char(v >> 8));
+        };
+        bytes += "RIFF";
+        put32(36 + frames * 4);
+        bytes += "WAVEfmt ";
+        put32(16);
+        put16(1);
+        put16(2);
+        put32(44100);
+        put32(44100 * 4);
+        put16(4);
+        put16(16);
+        bytes += "data";
+        put32(frames * 4);
+        for (uint32_t i = 0; i < frames; ++i) {
+            // A square wave of about 440 Hz.
+            const uint16_t sample = (i / 50) % 2 ? 3000 : uint16_t(-3000);
+            put16(sample);
+            put16(sample);
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    class X11DisplayJourneyTest : public JourneyTest {
+    protected:
+        void SetUp() override
+        {
+            JourneyTest::SetUp();
+            ASSERT_NE(getenv("DISPLAY"), nullptr);
+            ASSERT_TRUE(display.is_open());
+        }
+        bool program_start(
+            ProgramRun& run, const std::vector<std::string>& arguments, const std::string& name)
+        {
+            return run.start(arguments, environment(true), home.path(), name);
+        }
+        // Real songs: each name's FLAC made with flac and MP3 made with lame from a short tone.
+        std::vector<std::string> songs_encode(
+            const std::string& folder, const std::vector<std::string>& stems)
+        {
+            std::filesystem::create_directories(folder);
+            const std::string wav = home.at("tone.wav");
+            tone_wav_write(wav, 200);
+            std::vector<std::string> made;
+            for (const std::string& stem : stems) {
+                made.push_back(folder + "/" + stem + ".flac");
+                EXPECT_EQ(tool_run({ "flac", "--silent", "--force", "-o", made.back(), wav }), 0);
+                made.push_back(folder + "/" + stem + ".mp3");
+                EXPECT_EQ(tool_run({ "lame", "--quiet", wav, made.back() }), 0);
+            }
+            return made;
+        }
+        // For a person to look at when a step did not come about: the screen under TEMBROLA_SCREENSHOTS.
+        void screenshot(const char* name)
+        {
+            if (const char* folder = getenv("TEMBROLA_SCREENSHOTS"))
+                (void)display.png_write(std::string(folder) + "/" + name + ".png", 0, 0, 0, 0);
+        }
+        JourneyDisplay display;
+    };
+
+    // A project opened by name shows the main window: alone (as "tembrola music.qvp" and the desktop
+    // entry's "tembrola %f" start it), with a job, after an open that failed, after a Server Mode that
+    // could not start, and while serving (which a client's "<UNPLUG>" then ends).
+    TEST_F(X11DisplayJourneyTest, OpeningAProjectByNameShowsTheMainWindow)
+    {
+        const std::vector<std::string> songs = song_files_make(10);
+        const std::string music = home.at("music.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(music, songs));
+        const IP_Address address = server_address_get();
+        const int port = free_port_get(address);
+        ASSERT_GT(port, 0);
+        const std::string serving = home.at("serving.qvp");
+        ASSERT_NO_FATAL_FAILURE(
+            project_make(serving, songs, { { "RemotePort", Var(String(std::to_string(port).c_str())) } }));
+        const std::string bad_peers = home.at("bad-peers.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(bad_peers, songs,
+            { { "RemotePort", Var(String(std::to_string(port).c_str())) },
+                { "AllowedPeers", Var(String("not an address")) } }));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        ASSERT_EQ(chdir(home.path().c_str()), 0);
+
+        const std::vector<std::vector<std::string>> cases = {
+            { "music.qvp" },
+            { "-g", music },
+            { home.at("missing.qvp") },
+            { "-l", bad_peers },
+            { "-l", serving },
+        };
+        for (const std::vector<std::string>& arguments : cases) {
+            SCOPED_TRACE(arguments.back());
+            ProgramRun run;
+            ASSERT_TRUE(program_start(run, arguments, "shown"));
+            if (arguments.back() == home.at("missing.qvp")) {
+                // The open fails with a message; once it is answered, the window is there.
+                const std::optional<ServerWindow> error = titled_await(display, run, "Error");
+                ASSERT_TRUE(error.has_value()) << run.errors();
+                ASSERT_TRUE(display.ready_await(*error, WINDOW_WAIT_MS));
+                display.key("Return");
+            }
+            const std::optional<ServerWindow> main = main_window_await(display, run);
+            EXPECT_TRUE(main.has_value()) << "the main window stayed unmapped\n" << run.errors();
+            if (arguments.front() == "-l" && arguments.back() == serving) {
+                ASSERT_TRUE(server_await(address, port, run, WINDOW_WAIT_MS)) << run.errors();
+                ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
+                EXPECT_TRUE(run.wait(WINDOW_WAIT_MS)) << "Server Mode went on after <UNPLUG>";
+                EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            }
+            run.stop();
+        }
+    }
+
+    // The main window shown, clicked into and showing the focus, as a person starts to work in it.
+    std::optional<ServerWindow> main_window_clicked(JourneyDisplay& display, ProgramRun& run)
+    {
+        const std::optional<ServerWindow> main = main_window_await(display, run);
+        if (!main)
+            return std::nullopt;
+        display.click(main->x + main->width / 2, main->y + main->height / 2);
+        if (!display.ready_await(*main, WINDOW_WAIT_MS))
+            return std::nullopt;
+        return main;
+    }
+
+    // Every option of a project file by its key, as the option controls show it once the project is
+    // open: the text of a text field, else the value's text.
+    std::map<std::string, std::string> option_texts_read(const std::string& project)
+    {
+        std::map<std::string, std::string> texts;
+        MainApp app;
+        EXPECT_TRUE(app.main_window_open());
+        messages_pump(100); // the start-up project step first
+        EXPECT_EQ(app.project.project_open_wide(wide_from_utf8(project), 0), PROJECT_OPENED);
+        for (const OptionEntry& entry : option_entries()) {
+            Control* control = app.option_controls.control_get(entry.key);
+            if (!control)
+                continue;
+            if (auto* field = dynamic_cast<EditboxControl*>(control)) {
+                String text;
+                field->text_wide_get(text);
+                texts[entry.key] = utf8_from_wide(text);
+                continue;
+            }
+            Var value;
+            control->value_get(value);
+            const String text = value.to_string();
+            texts[entry.key] = std::string(text.data(), size_t(text.length()));
+        }
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+        return texts;
+    }
+
+    // The program ended by a person: Exit, and Yes to the question whether to save the changes.
+    void exit_with_save(JourneyDisplay& display, ProgramRun& run, const ServerWindow& main)
+    {
+        ASSERT_TRUE(display.focus_await(main, WINDOW_WAIT_MS));
+        display.key("alt+F4");
+        const std::optional<ServerWindow> question = titled_await(display, run, "Save changes?");
+        ASSERT_TRUE(question.has_value()) << run.errors();
+        ASSERT_TRUE(display.ready_await(*question, WINDOW_WAIT_MS));
+        display.key("Return");
+        ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << run.errors();
+        EXPECT_EQ(run.exit_code, 0) << run.errors();
+    }
+
+    // Find All Songs as a person runs it: Import > Find all songs from the keyboard, a click into the
+    // folder box, the folder of real FLAC and MP3 files typed over the default places, OK; the report,
+    // then the project saved with Ctrl+S. The songs are in the Song Table, each once, by its plain path.
+    TEST_F(X11DisplayJourneyTest, FindAllSongsByKeyboardAndMouse)
+    {
+        const std::string music = home.at("Music");
+        std::vector<std::string> songs = songs_encode(music + "/Artist/Album", { "01 One", "02 Two" });
+        std::ofstream(music + "/Artist/Album/cover.jpg") << "not a song";
+        const std::string project = home.at("library.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, {}));
+
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { project }, "find-all"));
+        const std::optional<ServerWindow> main = main_window_clicked(display, run);
+        ASSERT_TRUE(main.has_value()) << run.errors();
+        display.key("alt+m");
+        display.key("f");
+        const std::optional<ServerWindow> dialog = titled_await(display, run, "Find All Songs");
+        ASSERT_TRUE(dialog.has_value()) << run.errors();
+        ASSERT_TRUE(display.ready_await(*dialog, WINDOW_WAIT_MS));
+        screenshot("find-all-dialog");
+        // The folder box fills the middle of the window.
+        display.click(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2);
+        display.key("ctrl+a");
+        display.type(music);
+        display.key("Tab");
+        display.key("Return");
+        // The wait window while the search runs ("Finding all songs..." and Abort), then the report: a
+        // window of the same title whose middle is the white pane of its text.
+        const std::optional<ServerWindow> report = display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                if (window.title != "Find All Songs" || !window.viewable || window.id == dialog->id
+                    || !display.focus_in(window))
+                    return false;
+                const std::vector<uint32_t> middle = display.pixels(
+                    window.x + window.width / 2 - 10, window.y + window.height / 2 - 5, 20, 10);
+                return !middle.empty()
+                    && std::count(middle.begin(), middle.end(), 0xFFFFFFu)
+                    > std::ptrdiff_t(middle.size() / 2);
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+        screenshot("find-all-report");
+        ASSERT_TRUE(report.has_value()) << run.errors();
+        display.key("Escape");
+        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, run, *main));
+
+        TembrolaProject saved;
+        ASSERT_EQ(saved.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+        std::vector<std::string> found;
+        for (int32_t row = 0; row < saved.library.songs.count(); ++row)
+            found.push_back(utf8_from_wide(saved.library.songs.row(row).file));
+        std::sort(found.begin(), found.end());
+        std::sort(songs.begin(), songs.end());
+        EXPECT_EQ(found, songs);
+    }
+
+    // The player chosen on the Details tab, as a person chooses it: the tab from the keyboard, "Use
+    // non-default media player:" checked and the stand-in's path typed; saved on Exit. Started again,
+    // Generate (F9) and Play (F5) hand the playlist to the stand-in; saved again, every option is as
+    // it was set, with the texts of the project's other fields too.
+    TEST_F(X11DisplayJourneyTest, PlayerChosenOnTheDetailsTabIsKeptAndPlays)
+    {
+        const std::string project = home.at("party.qvp");
+        const std::vector<std::pair<const char*, Var>> texts
+            = { { "PlayerCaption", Var(String("mpv")) }, { "PlayerClass", Var(String("mpv-window")) },
+                  { "RemoteIP", Var(String("192.168.1.20")) }, { "ServerName", Var(String("box")) },
+                  { "AllowedPeers", Var(String("10.0.0.0/8, 192.168.1.7")) } };
+        ASSERT_NO_FATAL_FAILURE(project_make(project, song_files_make(60), texts));
+        const std::string player = bin + "/player";
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(player, received);
+
+        ProgramRun first;
+        ASSERT_TRUE(program_start(first, { project }, "choose"));
+        std::optional<ServerWindow> main = main_window_clicked(display, first);
+        ASSERT_TRUE(main.has_value()) << first.errors();
+        // From the playlist box back to the tabs, then two tabs on: Details. Its tenth control is the
+        // check box, the next the player's field.
+        display.key("shift+Tab");
+        display.key("Right");
+        display.key("Right");
+        for (int i = 0; i < 10; ++i)
+            display.key("Tab");
+        display.key("space");
+        display.key("Tab");
+        display.type(player);
+        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, first, *main));
+        const std::map<std::string, std::string> chosen = option_texts_read(project);
+        EXPECT_EQ(chosen.at("UsePlayer"), "1");
+        EXPECT_EQ(chosen.at("Player"), player);
+
+        ProgramRun second;
+        ASSERT_TRUE(program_start(second, { project }, "play"));
+        main = main_window_clicked(display, second);
+        ASSERT_TRUE(main.has_value()) << second.errors();
+        display.key("F9");
+        display.key("F5");
+        ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << second.errors();
+        EXPECT_EQ(file_text(received), data_folder + "/playlist.m3u\n");
+        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, second, *main));
+        const std::map<std::string, std::string> kept = option_texts_read(project);
+        EXPECT_EQ(kept, chosen);
+        for (const auto& [key, value] : texts)
+            EXPECT_EQ(kept.at(key), std::string(value.to_string().data())) << key;
+    }
+
+    // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its
+    // end: the playlist file Play writes is one a media player takes.
+    TEST_F(X11DisplayJourneyTest, MpvPlaysTheGeneratedPlaylistToTheEnd)
+    {
+        const std::vector<std::string> songs
+            = songs_encode(home.at("Music/Artist/Album"), { "01 One", "02 Two" });
+        const std::string record = home.at("mpv-said");
+        const std::string player = bin + "/mpv-player";
+        script_write(player,
+            "mpv --ao=null --vo=null --no-config --term-playing-msg='playing ${path}' \"$1\" > '" + record
+                + ".part' 2>&1\necho \"exit $?\" >> '" + record + ".part'\nmv '" + record + ".part' '"
+                + record + "'\n");
+        const std::string project = home.at("mpv.qvp");
+        // A short list: mpv plays each song to its end.
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs,
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) },
+                { "ListLength", Var(String("6")) } }));
+
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { "-g", project }, "mpv"));
+        const std::optional<ServerWindow> main = main_window_await(display, run);
+        ASSERT_TRUE(main.has_value()) << run.errors();
+        ASSERT_TRUE(file_await(record, WINDOW_WAIT_MS)) << run.errors();
+        const std::string said = file_text(record);
+        EXPECT_NE(said.find("exit 0\n"), std::string::npos) << said;
+        const std::string playlist = file_text(data_folder + "/playlist.m3u");
+        // Every song of the playlist was played, in its order.
+        size_t at = 0;
+        int played = 0;
+        for (size_t line = playlist.find("\r\n"); line != std::string::npos;
+             line = playlist.find("\r\n", at)) {
+            const std::string entry = playlist.substr(at, line - at);
+            at = line + 2;
+            if (entry.empty() || entry[0] == '#')
+                continue;
+            EXPECT_NE(said.find("playing " + entry + "\n"), std::string::npos) << entry << "\n" << said;
+            ++played;
+        }
+        EXPECT_GT(played, 0) << playlist;
+        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, run, *main));
+    }
+
+} // namespace
+
+} // namespace x11_display_journey_test

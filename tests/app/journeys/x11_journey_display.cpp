@@ -1,0 +1,261 @@
+#include "tests/app/journeys/x11_journey_display.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+// Xlib last: its macros would change the names of the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace journey {
+
+namespace {
+
+    Display* native(void* display)
+    {
+        return static_cast<Display*>(display);
+    }
+
+    std::optional<std::string> property(Display* display, ::Window window, Atom name, Atom type)
+    {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(
+                display, window, name, 0, 1024, False, type, &actual, &format, &items, &after, &data)
+                != Success
+            || !data)
+            return std::nullopt;
+        const size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
+        std::string value(reinterpret_cast<const char*>(data), items * unit);
+        XFree(data);
+        return value;
+    }
+
+} // namespace
+
+JourneyDisplay::JourneyDisplay()
+    : m_display(XOpenDisplay(nullptr))
+{
+}
+
+JourneyDisplay::~JourneyDisplay()
+{
+    if (m_display)
+        XCloseDisplay(native(m_display));
+}
+
+std::vector<ServerWindow> JourneyDisplay::windows_of(pid_t pid)
+{
+    Display* display = native(m_display);
+    std::vector<ServerWindow> out;
+    XSync(display, False);
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return out;
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    const Atom name_atom = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::optional<std::string> owner = property(display, children[i], pid_atom, XA_CARDINAL);
+        if (!owner || owner->size() < sizeof(long)
+            || *reinterpret_cast<const long*>(owner->data()) != long(pid))
+            continue;
+        ServerWindow window;
+        window.id = children[i];
+        window.title = property(display, children[i], name_atom, utf8).value_or("");
+        XClassHint hint {};
+        if (XGetClassHint(display, children[i], &hint)) {
+            window.class_name = hint.res_class ? hint.res_class : "";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(display, children[i], &attributes);
+        window.viewable = attributes.map_state == IsViewable;
+        ::Window child = 0;
+        XTranslateCoordinates(display, children[i], root, 0, 0, &window.x, &window.y, &child);
+        window.width = attributes.width;
+        window.height = attributes.height;
+        out.push_back(window);
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
+std::optional<ServerWindow> JourneyDisplay::window_await(pid_t pid,
+    const std::function<bool(const ServerWindow&)>& wanted, const std::function<bool()>& running,
+    int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const ServerWindow& window : windows_of(pid))
+            if (wanted(window))
+                return window;
+        if (!running())
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+bool JourneyDisplay::focus_in(const ServerWindow& window)
+{
+    Display* display = native(m_display);
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    for (::Window w = focus; w != 0 && w != PointerRoot;) {
+        if (w == window.id)
+            return true;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, w, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        w = parent == root ? 0 : parent;
+    }
+    return false;
+}
+
+bool JourneyDisplay::focus_await(const ServerWindow& window, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!focus_in(window)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)
+{
+    // A window shown but not painted yet is one plain colour (or a few, at its frame).
+    constexpr size_t PAINTED_COLOURS = 8;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (focus_in(window)) {
+            std::vector<uint32_t> shown = pixels(window.x, window.y, window.width, window.height);
+            std::sort(shown.begin(), shown.end());
+            if (size_t(std::unique(shown.begin(), shown.end()) - shown.begin()) > PAINTED_COLOURS)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void JourneyDisplay::click(int x, int y)
+{
+    Display* display = native(m_display);
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    settle();
+}
+
+void JourneyDisplay::key(const std::string& chord)
+{
+    bool shift = false, control = false, alt = false;
+    std::string rest = chord;
+    for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
+        const std::string modifier = rest.substr(0, plus);
+        shift = shift || modifier == "shift";
+        control = control || modifier == "ctrl";
+        alt = alt || modifier == "alt";
+        rest = rest.substr(plus + 1);
+    }
+    keysym_press(XStringToKeysym(rest.c_str()), shift, control, alt);
+}
+
+void JourneyDisplay::type(const std::string& text)
+{
+    static const std::pair<char, KeySym> PUNCTUATION[] = { { ' ', XK_space }, { '/', XK_slash },
+        { '.', XK_period }, { '-', XK_minus }, { '_', XK_underscore }, { ',', XK_comma }, { ':', XK_colon } };
+    for (const char c : text) {
+        const char name[2] = { c, 0 };
+        KeySym symbol = XStringToKeysym(name);
+        for (const auto& [character, named] : PUNCTUATION)
+            if (character == c)
+                symbol = named;
+        keysym_press(symbol, false, false, false);
+    }
+}
+
+std::vector<uint32_t> JourneyDisplay::pixels(int x, int y, int width, int height)
+{
+    Display* display = native(m_display);
+    std::vector<uint32_t> out;
+    XImage* image = XGetImage(
+        display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    out.reserve(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            out.push_back(uint32_t(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return out;
+}
+
+bool JourneyDisplay::png_write(const std::string& path, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        Display* display = native(m_display);
+        XWindowAttributes root {};
+        XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+        x = y = 0;
+        width = root.width;
+        height = root.height;
+    }
+    std::vector<uint32_t> rgb = pixels(x, y, width, height);
+    if (rgb.size() != size_t(width) * size_t(height))
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(rgb.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+void JourneyDisplay::keysym_press(unsigned long symbol, bool shift, bool control, bool alt)
+{
+    Display* display = native(m_display);
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    ASSERT_NE(code, 0) << "no key for " << symbol;
+    // A character on the shifted level of its key needs Shift.
+    if (!shift && XkbKeycodeToKeysym(display, code, 0, 0) != symbol
+        && XkbKeycodeToKeysym(display, code, 0, 1) == symbol)
+        shift = true;
+    const KeyCode modifiers[] = { control ? XKeysymToKeycode(display, XK_Control_L) : KeyCode(0),
+        alt ? XKeysymToKeycode(display, XK_Alt_L) : KeyCode(0),
+        shift ? XKeysymToKeycode(display, XK_Shift_L) : KeyCode(0) };
+    for (const KeyCode modifier : modifiers)
+        if (modifier)
+            XTestFakeKeyEvent(display, modifier, True, 0);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    for (const KeyCode modifier : modifiers)
+        if (modifier)
+            XTestFakeKeyEvent(display, modifier, False, 0);
+    settle();
+}
+
+void JourneyDisplay::settle()
+{
+    XSync(native(m_display), False);
+}
+
+} // namespace journey

@@ -68,7 +68,7 @@ bool SongTableControl::file_drop_row_fill_wide(int32_t row, const String& path_w
         filled = false;
         return false;
     }
-    return TableControl::file_drop_row_fill_wide(row, path_wide, filled);
+    return FileTableControl::file_drop_row_fill_wide(row, path_wide, filled);
 }
 
 bool MainApp::project_required()

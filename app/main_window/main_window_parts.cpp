@@ -28,7 +28,6 @@ namespace {
 constexpr int32_t TOOLBAR_RECT_ID = 1;
 constexpr int32_t KEYSTROKE_REBUILD_DELAY_MS = 700;
 constexpr const char* HELP_TOPIC_COMMAND_LINE = "command line parameters";
-constexpr const char* HELP_TOPIC_INTRODUCTION = "introduction";
 constexpr uint32_t MODIFIERS = 0x7;
 
 bool text_is_blank(const String& text_wide)
@@ -333,9 +332,9 @@ void MainApp::welcome_show()
         const int32_t result = dialog.run_modal(this, String("Welcome"));
         if (result == b.control_index(find) + 1) {
             project.project_new();
-            command_post(1035, 0);
+            command_post(main_command::FIND_ALL_SONGS, 0);
         } else if (result == b.control_index(itunes) + 1) {
-            command_post(1024, 0);
+            command_post(main_command::IMPORT_ITUNES, 0);
         } else if (result == b.control_index(help) + 1) {
             command_post(main_command::HELP, 0);
             continue;
@@ -365,6 +364,12 @@ bool MainApp::command_line_help_show()
     return help_topic_show(this, HELP_TOPIC_COMMAND_LINE);
 }
 
+void MainApp::help_show(const char* topic)
+{
+    if (!help_topic_show(this, topic))
+        message_show(String("Help"), String("The help viewer could not be started."), 0, 0);
+}
+
 void MainApp::about_show()
 {
     AboutWindow box;
@@ -381,42 +386,7 @@ void MainApp::about_show()
     about_box_run(this, box);
 }
 
-// ---- Commands and notifications of these parts ----
-
-bool MainApp::parts_command(int32_t id)
-{
-    using namespace main_command;
-    if (id >= KEYSTROKE_FIRST && id <= KEYSTROKE_LAST)
-        return false;
-    switch (id) {
-    case QUICK_SEARCH:
-        quick_search_continue(false);
-        return true;
-    case WELCOME:
-        welcome_show();
-        return true;
-    case ABOUT:
-        about_show();
-        return true;
-    case HELP:
-        if (!help_topic_show(this, HELP_TOPIC_INTRODUCTION))
-            message_show(String("Help"), String("The help viewer could not be started."), 0, 0);
-        return true;
-    case REMOTE_TOGGLE:
-        project.options.use_remote = toolbar_window.toolbar().item_checked(REMOTE_TOGGLE);
-        return true;
-    case CUSTOMIZE_TOOLBAR:
-        toolbar_window.command(CUSTOMIZE_TOOLBAR, 0);
-        relayout();
-        return true;
-    case SHOW_TOOLBAR:
-        relayout();
-        invalidate();
-        return true;
-    default:
-        return false;
-    }
-}
+// ---- Notifications of these parts ----
 
 bool MainApp::control_key(Control* control, int32_t key, uint32_t modifiers)
 {

@@ -14,6 +14,7 @@
 #include "framework/desktop/clipboard.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/product_identity.h"
+#include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
 #include "tests/app/headless_app_fixture.h"
 #include "tests/net/http_test_server.h"
@@ -182,6 +183,12 @@ namespace {
         return true;
     }
 
+    bool recording_shell(const std::vector<std::string>& arguments, const std::string&)
+    {
+        g_seen.opened.push_back(arguments.empty() ? std::string() : arguments.back());
+        return true;
+    }
+
     bool scripted_chooser(const std::vector<std::string>&, std::string& output, int32_t& exit_code)
     {
         output = g_seen.chooser_reply.empty() ? std::string() : g_seen.chooser_reply + "\n";
@@ -201,6 +208,7 @@ namespace {
             shell_open_hook_set(recording_open);
             previous_player = player_runner_set(recording_player);
             previous_chooser = chooser_runner_set(scripted_chooser);
+            previous_shell = shell_runner_set(recording_shell);
             // The help viewer is a program on the path: a stand-in writes down its arguments.
             const char* path = getenv("PATH");
             saved_path = path ? path : "";
@@ -215,6 +223,7 @@ namespace {
         void TearDown() override
         {
             setenv("PATH", saved_path.c_str(), 1);
+            shell_runner_set(previous_shell);
             chooser_runner_set(previous_chooser);
             player_runner_set(previous_player);
             shell_open_hook_set(nullptr);
@@ -256,6 +265,7 @@ namespace {
         std::string saved_path, viewer_log, music;
         PlayerRunner previous_player = nullptr;
         ChooserRunner previous_chooser = nullptr;
+        ShellRunner previous_shell = nullptr;
     };
 
     // Every command id of the window's command list, sent to the window with a project open: each has
@@ -343,6 +353,144 @@ namespace {
         app.menu_prepare(file, style);
         EXPECT_FALSE(option_enabled(*file, PROJECT_SAVE));
         app.close(CLOSE_FORCED);
+    }
+
+    // The Song menu's commands on the Song Table: without a focus row Open Containing Folder says so;
+    // with one it opens the song's folder; Copy Song List puts the selected songs' files on the
+    // clipboard; Deselect all leaves no row selected; Browse For Songs adds the chosen files as rows; the
+    // table's Edit tags opens the tag editor on the focus row's song.
+    TEST_F(MainCommandsTest, SongMenuCommandsWorkOnTheFocusRowAndTheSelection)
+    {
+        MainApp app;
+        app_ready(app);
+        app.drawer.folder_set(TAB_SONGS);
+        app.layout();
+        EXPECT_TRUE(app.command(CONTAINING_FOLDER, 0));
+        ASSERT_EQ(g_seen.windows.size(), 1u);
+        EXPECT_EQ(g_seen.windows[0], "Please select a song first.");
+        EXPECT_TRUE(g_seen.opened.empty());
+
+        ASSERT_TRUE(app.song_table.focus_row_set(1));
+        g_seen = Seen {};
+        EXPECT_TRUE(app.command(CONTAINING_FOLDER, 0));
+        EXPECT_EQ(g_seen.opened, (std::vector<std::string> { music + "/" }));
+        EXPECT_TRUE(g_seen.windows.empty());
+
+        app.song_table.row_selected_set(0, true);
+        app.song_table.row_selected_set(2, true);
+        EXPECT_TRUE(app.command(SONG_LIST_COPY, 0));
+        Deque<String> copied;
+        ASSERT_TRUE(wnd::clipboard_files_get(copied, 0x2));
+        ASSERT_EQ(copied.count(), 2);
+        EXPECT_EQ(utf8_from_wide(*copied.at(0)), music + "/1 One.mp3");
+        EXPECT_EQ(utf8_from_wide(*copied.at(1)), music + "/3 Three.mp3");
+        EXPECT_TRUE(app.command(DESELECT_ALL, 0));
+        EXPECT_EQ(app.song_table.selected_rows_count(), 0);
+
+        const std::string four = music + "/4 Four.mp3", five = music + "/5 Five.mp3";
+        std::ofstream(four) << "x";
+        std::ofstream(five) << "x";
+        g_seen = Seen {};
+        g_seen.chooser_reply = four + "//" + five;
+        EXPECT_TRUE(app.command(BROWSE_SONGS, 0));
+        ASSERT_EQ(app.song_table.row_count_get(), 5);
+        EXPECT_EQ(utf8_from_wide(app.song_table.cell_text_get_wide(4, SONG_COLUMN_FILE)), five);
+
+        g_seen = Seen {};
+        ASSERT_TRUE(app.song_table.focus_row_set(3));
+        EXPECT_TRUE(app.command(TABLE_TAGS_EDIT, 0));
+        ASSERT_FALSE(g_seen.windows.empty());
+        EXPECT_EQ(g_seen.windows[0], "ID3 Tag Editor");
+        app_close(app);
+    }
+
+    // The Song Table's context menu offers the song commands for what is there: browsing and finding
+    // always, the table's tools with rows, the selection's commands with a focus row, and Set rating with
+    // more than one selected row.
+    TEST_F(MainCommandsTest, SongTableContextMenuFollowsTheRowsAndTheSelection)
+    {
+        MainApp app;
+        app_ready(app);
+        app.drawer.folder_set(TAB_SONGS);
+        app.layout();
+        auto offered = [&app] {
+            Menu menu;
+            (void)app.context_menu_opening(&app.song_table, menu, Point { 0, 0 });
+            std::set<int32_t> ids;
+            for (int32_t i = 0; i < menu.count(); ++i)
+                ids.insert(menu.option_get(i)->command_id);
+            return ids;
+        };
+        std::set<int32_t> ids = offered();
+        for (int32_t id : { BROWSE_SONGS, FIND_ALL_SONGS, TABLE_CHECK, SEARCH })
+            EXPECT_TRUE(ids.count(id)) << id;
+        EXPECT_FALSE(ids.count(TABLE_TAGS_EDIT));
+        ASSERT_TRUE(app.song_table.focus_row_set(0));
+        ids = offered();
+        for (int32_t id : { STORED_PLAYLIST_ADD, APPEND_SELECTIONS, SONGS_COPY, SONG_LIST_COPY, DELETE_FILE,
+                 TABLE_TAGS_EDIT, CONTAINING_FOLDER, PLAY_SELECTIONS })
+            EXPECT_TRUE(ids.count(id)) << id;
+        EXPECT_FALSE(ids.count(RATING_SET));
+        app.song_table.row_selected_set(0, true);
+        app.song_table.row_selected_set(1, true);
+        EXPECT_TRUE(offered().count(RATING_SET));
+        app_close(app);
+    }
+
+    std::string ok(const std::string& body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    // The Help menu's pages open their topics in the help viewer; FAQ's opens the support page; the
+    // revision history shows its file; Check For Update asks the maker's product file; the iTunes folder
+    // and the folder of the per-user data file open in the file manager.
+    TEST_F(MainCommandsTest, HelpPagesUpdatesAndFolders)
+    {
+        MainApp app;
+        app_ready(app);
+        const std::vector<std::pair<int32_t, std::string>> pages = { { HELP_IMPORT_MENU, "import menu" },
+            { HELP_OPTIONS_MENU, "options menu" }, { HELP_PLAYLIST_MENU, "playlist menu" },
+            { HELP_SONG_MENU, "song menu" }, { HELP_SEARCH_MENU, "search menu" },
+            { HELP_REMOTE_MENU, "remote menu" }, { HELP_TOOLS_MENU, "tools menu" } };
+        for (const auto& [id, topic] : pages) {
+            SCOPED_TRACE(topic);
+            std::remove(viewer_log.c_str());
+            EXPECT_TRUE(app.command(id, 0));
+            const std::vector<std::string> arguments = viewer_arguments();
+            ASSERT_FALSE(arguments.empty());
+            EXPECT_EQ(arguments.back(), "/k" + topic);
+        }
+        EXPECT_TRUE(g_seen.windows.empty()) << g_seen.windows.front();
+
+        EXPECT_TRUE(app.command(FAQ, 0));
+        // The source tree's file: this test's file lies in tests/app/main_window of it.
+        const std::string test_file = __FILE__;
+        app.revision_history_path
+            = test_file.substr(0, test_file.rfind("tests/app/main_window/")) + "resources/rh73105.txt";
+        EXPECT_TRUE(app.command(REVISION_HISTORY, 0));
+        ASSERT_EQ(g_seen.windows.size(), 1u);
+        EXPECT_EQ(g_seen.windows[0].rfind("Revision History: Tembrola revision history", 0), 0u)
+            << g_seen.windows[0];
+
+        HttpTestServer server({ ok("[CurrentVersion]\r\nTembrola=24.0\r\n") });
+        const std::string address = server.url("/Products.INI");
+        ProductIdentity& identity = product_identity();
+        const char* saved_information = identity.product_information_file;
+        identity.product_information_file = address.c_str();
+        EXPECT_TRUE(app.command(CHECK_UPDATE, 0));
+        identity.product_information_file = saved_information;
+        ASSERT_EQ(g_seen.windows.size(), 2u);
+        EXPECT_EQ(g_seen.windows[1], "You have the most recent version of Tembrola, version 24.0.");
+
+        const std::string itunes = home.at("Music/iTunes");
+        ASSERT_EQ(system(("mkdir -p '" + itunes + "'").c_str()), 0);
+        EXPECT_TRUE(app.command(ITUNES_FOLDER, 0));
+        EXPECT_TRUE(app.command(DATA_FOLDER, 0));
+        EXPECT_EQ(g_seen.opened,
+            (std::vector<std::string> { "https://ostrevane.invalid/support", itunes + "/",
+                home.at(".local/share/Ostrevane/Tembrola") + "/" }));
+        app_close(app);
     }
 }
 

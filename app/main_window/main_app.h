@@ -282,6 +282,9 @@ public:
     void startup_sound_play();
     bool startup_sound_done = false;
     void about_show();
+    // The application's lines of the debug window's report: the MP3 encoder's and the tag library's
+    // versions and the remote senders.
+    void debug_report_append(String& report) override;
     // A topic of the program's help document; a message when no viewer could be started.
     void help_show(const char* topic);
     // ---- The demonstration pictures (demo_screenshots.cpp) ----

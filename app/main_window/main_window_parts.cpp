@@ -1,13 +1,18 @@
 // The main window's toolbar, its keystroke button bar, the quick search below the Song Table, the About
 // box, the welcome window and the start-up sound.
 
+#include "app/audio/codecs/lame_encoder.h"
+#include "app/audio/tags/song_tag_file.h"
 #include "app/main_window/command_images.h"
 #include "app/main_window/help_document.h"
 #include "app/main_window/main_app.h"
+#include "app/main_window/main_remote.h"
 #include "app/main_window/main_toolbar.h"
 #include "app/main_window/song_search.h"
+#include "app/remote/remote_client.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/row_layout.h"
+#include "framework/core/format.h"
 #include "framework/desktop/message_pumps.h"
 #include "framework/dialogs/builder/dialog_window.h"
 #include "framework/dialogs/windows/about_window.h"
@@ -384,6 +389,16 @@ void MainApp::about_show()
     box.text_add(String("Written by the Tembrola developers.\r\nMade by Ostrevane.\r\n"
                         "Built on the Corvane application framework."));
     about_box_run(this, box);
+}
+
+void MainApp::debug_report_append(String& report)
+{
+    LameEncoder encoder;
+    report.append(string_format("LAME: %s\r\n", encoder.version_text().data()));
+    report.append(string_format("Taglib: %s\r\n", SongTagFile::taglib_version_text().data()));
+    const RemoteSenderPool* senders = remote->sender_pool_get();
+    report.append(string_format("\r\nTembrola thread pool: idle=%d total=%d",
+        senders ? senders->idle_count_get() : 0, senders ? senders->sender_count_get() : 0));
 }
 
 // ---- Notifications of these parts ----

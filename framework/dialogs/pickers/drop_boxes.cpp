@@ -9,6 +9,7 @@
 #include "framework/controls/window.h"
 #include "framework/core/number_text.h"
 #include "framework/desktop/clipboard.h"
+#include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/pickers/path_field.h"
 #include "framework/dialogs/windows/copy_files_dialog.h"
 #include "framework/drawing/stock_images.h"
@@ -559,4 +560,13 @@ bool FileListDropBox::key_down(int32_t key, uint32_t modifiers)
     if (path_ctrl_only(modifiers) && key == 'B')
         return command_handle(COMMAND_PATH_BROWSE);
     return EditboxControl::key_down(key, modifiers);
+}
+
+// ---- The dialog builder's file list ----
+
+FileListDropBox* DialogBuilder::file_list_add(uint32_t flags)
+{
+    auto* list = new FileListDropBox();
+    control_add(list, flags);
+    return list;
 }

@@ -56,6 +56,7 @@ enum MainTab : int32_t {
 
 class MainApp;
 class CommandImage;
+enum class TableCheckMode : int32_t;
 class MainRemote;
 struct RenameProposal;
 class ScrollbarControl;
@@ -164,7 +165,7 @@ public:
     void clipboard_songs_add();
     void songs_find_all();
     void duplicates_find();
-    void song_table_check(int32_t mode);
+    void song_table_check(TableCheckMode mode);
     bool itunes_running = false;
     int32_t table_check_position = -1; // where the last table check stopped
 

@@ -4,6 +4,7 @@
 
 #include "app/main_window/main_commands.h"
 
+#include "app/library/song_finder.h"
 #include "app/main_window/command_images.h"
 #include "app/main_window/main_app.h"
 #include "app/main_window/main_remote.h"
@@ -218,14 +219,14 @@ const std::vector<MainCommand>& main_commands()
             .image = 1015,
             .toolbar_rule = R::SONGS,
             .menu_rule = R::SONGS,
-            .run = [](MainApp& a, int32_t) { a.song_table_check(0); } },
+            .run = [](MainApp& a, int32_t) { a.song_table_check(TableCheckMode::VALIDATE); } },
         { .id = NONEXISTENT_DISCARD,
             .caption = "Discard Nonexistent Songs",
             .menu_text = "Discard nonexistent songs",
             .image = 1051,
             .toolbar_rule = R::SONGS,
             .menu_rule = R::SONGS,
-            .run = [](MainApp& a, int32_t) { a.song_table_check(1); } },
+            .run = [](MainApp& a, int32_t) { a.song_table_check(TableCheckMode::DISCARD); } },
         { .id = IMPORT_PROJECT,
             .caption = "Import Songs From Project",
             .menu_text = "&Import songs from project",

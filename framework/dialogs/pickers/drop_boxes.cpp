@@ -566,7 +566,5 @@ bool FileListDropBox::key_down(int32_t key, uint32_t modifiers)
 
 FileListDropBox* DialogBuilder::file_list_add(uint32_t flags)
 {
-    auto* list = new FileListDropBox();
-    control_add(list, flags);
-    return list;
+    return created<FileListDropBox>(flags);
 }

@@ -98,7 +98,5 @@ void FontField::child_list_shown(Control* child, bool shown)
 
 FontField* DialogBuilder::font_field_add(uint32_t flags)
 {
-    auto* field = new FontField();
-    control_add(field, flags);
-    return field;
+    return created<FontField>(flags);
 }

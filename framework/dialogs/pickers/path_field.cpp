@@ -755,16 +755,12 @@ bool FileField::options_exchange(SettingsArchive& archive)
 
 FolderField* DialogBuilder::folder_field_add(uint32_t flags)
 {
-    auto* field = new FolderField();
-    control_add(field, flags);
-    return field;
+    return created<FolderField>(flags);
 }
 
 FileField* DialogBuilder::file_field_add(uint32_t flags)
 {
-    auto* field = new FileField();
-    control_add(field, flags);
-    return field;
+    return created<FileField>(flags);
 }
 
 FileField* DialogBuilder::file_field_unicode_add(uint32_t flags)

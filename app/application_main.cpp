@@ -92,8 +92,8 @@ void application_help_viewer_set(ApplicationHelpSwitch switch_present, Applicati
 
 void application_identity_set()
 {
-    product_identity_product_set(APPLICATION_NAME, u"Tembrola", "", APPLICATION_README, APPLICATION_VERSION,
-        APPLICATION_CATALOGUE_NUMBER);
+    product_identity_product_set(APPLICATION_NAME, u"Tembrola", APPLICATION_PAGE,
+        APPLICATION_REVISION_HISTORY, APPLICATION_VERSION, APPLICATION_CATALOGUE_NUMBER);
     // The library tools' operation logs open with the program's name and version.
     operation_log_product_getter_set([](String& name, String& version) {
         const ProductIdentity& identity = product_identity();

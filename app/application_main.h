@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The program's name and version as the about box, the update check and the crash report show them.
 inline constexpr const char* APPLICATION_NAME = "Tembrola";
 inline constexpr const char* APPLICATION_VERSION = "24.0";
-// The catalogue number, which also names the folder of the project backups, and the readme's name.
+// The product's number among its maker's: its data and backup folders and the update check's history.
 inline constexpr int32_t APPLICATION_CATALOGUE_NUMBER = 73105;
-inline constexpr const char* APPLICATION_README = "rh73105.txt";
+// The product's page on its maker's site (a placeholder address, like all of the maker's) and its
+// revision history, a text file among the program's data files.
+inline constexpr const char* APPLICATION_PAGE = "https://ostrevane.invalid/tembrola";
+inline constexpr const char* APPLICATION_REVISION_HISTORY = "rh73105.txt";
 // The crash report's helper program, installed next to the program.
 inline constexpr const char* CRASH_REPORT_HELPER_NAME = "tembrola-crash-report";
-
-#include <string>
-#include <vector>
 
 // The application's main function: runs the program with its command line and returns the exit code.
 int application_main(int argc, char** argv);

@@ -52,6 +52,24 @@ int32_t find_all_filter(const FileInfoW& entry, const String& directory_wide, vo
 
 } // namespace
 
+const String& song_files_filter()
+{
+    static const String filter = [] {
+        std::string patterns;
+        const std::string types = FIND_ALL_TYPES_DEFAULT;
+        size_t start = 0;
+        while (start <= types.size()) {
+            size_t end = types.find(',', start);
+            if (end == std::string::npos)
+                end = types.size();
+            patterns += (patterns.empty() ? "*." : ";*.") + types.substr(start, end - start);
+            start = end + 1;
+        }
+        return String(("Song Files (" + patterns + ")|" + patterns + "|All Files (*.*)|*.*").c_str());
+    }();
+    return filter;
+}
+
 // ---- Find All Songs ----
 
 String find_all_default_locations()

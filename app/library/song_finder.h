@@ -21,6 +21,9 @@ inline constexpr int32_t FIND_ALL_LOG_MAX = 400000;
 inline constexpr int32_t FIND_ALL_PROGRESS_EVERY = 64;
 inline constexpr int32_t FIND_ALL_PROGRESS_CODE = 1;
 
+// The filter of a file dialog that picks songs: "Song Files (*.mp2;*.mp3;...)" with the default types,
+// then "All Files (*.*)".
+const String& song_files_filter();
 // The places searched when the user named none: the mount points of the fixed (data) file systems, then
 // the user's music folder with a trailing '/'; one a line, each line ending in CR LF but the last.
 String find_all_default_locations();

@@ -69,7 +69,7 @@ bool SongTableControl::file_drop_row_fill_wide(int32_t row, const String& path_w
         filled = false;
         return false;
     }
-    return TableControl::file_drop_row_fill_wide(row, path_wide, filled);
+    return FileTableControl::file_drop_row_fill_wide(row, path_wide, filled);
 }
 
 bool MainApp::project_required()
@@ -418,19 +418,18 @@ void MainApp::duplicates_find()
 
 // ---- The table check ----
 
-void MainApp::song_table_check(int32_t mode)
+void MainApp::song_table_check(TableCheckMode mode)
 {
     if (!project_required())
         return;
-    const bool discard = mode == 1;
+    const bool discard = mode == TableCheckMode::DISCARD;
     const char* title = discard ? "Discard Nonexistent Songs" : "Validate Table";
     song_table.cell_edit_commit();
     song_table_collect();
     ProgressWindow progress;
     progress.open(this, String(title),
         String(discard ? "Looking for nonexistent songs..." : "Validating song table..."), 0, String());
-    const TableCheckResult result = ::song_table_check(project.library.songs,
-        discard ? TableCheckMode::DISCARD : TableCheckMode::VALIDATE, project.options.play_bad,
+    const TableCheckResult result = ::song_table_check(project.library.songs, mode, project.options.play_bad,
         project.user.one_rating, table_check_position, [&](int32_t visited, int32_t rows) {
             return !progress.progress_set(rows > 0 ? double(visited) / rows : 1.0);
         });

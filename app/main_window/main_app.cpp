@@ -3,9 +3,11 @@
 #include "app/audio/windows/cd_ripper_dialogs.h"
 #include "app/audio/windows/cd_ripper_window.h"
 #include "app/library/song_files.h"
+#include "app/library/song_finder.h"
 #include "app/library/song_text.h"
 #include "app/main_window/command_images.h"
 #include "app/main_window/help_document.h"
+#include "app/main_window/main_commands.h"
 #include "app/main_window/main_remote.h"
 #include "app/main_window/main_toolbar.h"
 #include "app/main_window/song_search.h"
@@ -34,8 +36,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr const char* UNAVAILABLE_TEXT = "This command is not available in this version of Tembrola.";
 
 // Empty number cells of the table and of the Song Table are the same value.
 static_assert(TABLE_NUMBER_EMPTY == SONG_NUMBER_EMPTY);
@@ -257,19 +257,12 @@ void MainApp::interface_build_all()
     tabs_build();
     menus_build();
     menu_bar_set(&menu_bar);
-    hotkey_add(key_function(1), 0, main_command::HELP);
-    hotkey_add(key_function(5), 0, main_command::PLAY);
-    hotkey_add(key_function(8), 0, main_command::DELETE_FIRST_LINE);
-    hotkey_add(key_function(8), INPUT_SHIFT, main_command::CLEAR_PLAYLIST);
-    hotkey_add(KEY_ESCAPE, INPUT_ALT, main_command::EXIT);
-    for (const auto& [key, modifiers, id] : std::initializer_list<std::tuple<int32_t, uint32_t, int32_t>> {
-             { key_function(2), 0, 1112 }, { key_function(4), 0, 1135 },
-             { key_function(5), INPUT_SHIFT, 1137 }, { key_function(6), 0, 1015 },
-             { key_function(6), INPUT_SHIFT, 1016 }, { key_function(6), INPUT_CTRL, 1017 },
-             { key_function(6), INPUT_ALT, 1019 }, { key_function(6), INPUT_SHIFT | INPUT_ALT, 1113 },
-             { key_function(7), 0, 1045 }, { key_function(10), 0, 1057 },
-             { key_function(10), INPUT_CTRL, 1125 }, { KEY_DELETE, INPUT_ALT, 1053 } })
-        hotkey_add(key, modifiers, id);
+    // The hotkeys are the table's; F9 and its modifiers are the key hook's (key_char).
+    for (const MainCommand& command : main_commands()) {
+        std::vector<KeyStroke> keys;
+        if (command.key_kind == CommandKeys::HOTKEY && key_list_parse(keys, String(command.keys)) == 1)
+            hotkey_add(keys.front().code, keys.front().modifiers, command.id);
+    }
 }
 
 void MainApp::tabs_build()
@@ -317,7 +310,31 @@ void MainApp::tabs_build()
         String("Check this box to indicate that the song is not a good recording and needs to "
                "be replaced."));
     song_table.column_tip_set(4, String("The number of times the song was chosen for a playlist."));
-    song_table.file_drop_column_set(SONG_COLUMN_FILE);
+    // Dropped and browsed song files become rows.
+    song_table.file_column_set(SONG_COLUMN_FILE);
+    song_table.filter = &song_files_filter();
+    if (ButtonControl* browse = song_table.browse_button_add()) {
+        browse->text_set("Browse For Songs");
+        browse->balloon_help_set(
+            "Browse For Songs", "Browse the hard drive for songs to add to the Song Table.", nullptr, 0);
+    }
+    const struct {
+        const char* caption;
+        int32_t id;
+        const char* tip;
+        const char* help_topic;
+        const char* keys;
+    } table_buttons[] = {
+        { "Play Selections", main_command::PLAY_SELECTIONS, "", "play selections", "" },
+        { "Append Selections", main_command::APPEND_SELECTIONS, "Append the selected songs to the playlist.",
+            "append selections", "" },
+        { "Delete File", main_command::DELETE_FILE,
+            "Permanently delete the selected song files and rows of the table.", "", "Alt+Delete" },
+        { "Edit tags", main_command::TABLE_TAGS_EDIT, "Edit the song's meta tags.", "", "F4" },
+    };
+    for (const auto& button : table_buttons)
+        song_table.feature_button_add(String(button.caption), button.id, String(button.tip),
+            String(button.help_topic), 0, nullptr, String(button.keys));
     rating_layout_apply();
     m_quick_search_label.text_set("Quick search:");
     quick_search.name_set(String("QuickSearch"));
@@ -360,94 +377,45 @@ void MainApp::tab_placeholder_add(int32_t tab, const char* text)
 
 void MainApp::menus_build()
 {
-    Menu* file = file_menu_build(menu_bar, FILE_MENU_SEPARATOR);
-    file->separator_add();
-    file->option_add(String("Auto-start project"), 1143, nullptr, 0);
-    file->separator_add();
-    file->option_add(String("E&xit\tAlt+F4"), main_command::EXIT, nullptr, 0);
-
-    struct Entry {
-        const char* text;
-        int32_t id; // 0: a separator
-    };
-    auto menu_fill = [this](const char* title, std::initializer_list<Entry> entries) {
-        Menu* menu = menu_bar.menu_add(String(title), nullptr);
-        for (const Entry& entry : entries) {
-            if (entry.id == 0)
-                menu->separator_add();
-            else
-                menu->option_add(String(entry.text), entry.id, nullptr, 0);
+    for (const MainMenu& layout : main_menus()) {
+        Menu* menu = nullptr;
+        switch (layout.source) {
+        case MenuSource::FILE_MENU:
+            menu = file_menu_build(menu_bar, FILE_MENU_SEPARATOR);
+            break;
+        case MenuSource::OPTIONS_MENU:
+            menu = options_menu_build(menu_bar);
+            break;
+        case MenuSource::INTERFACE_MENU:
+            menu = interface_menu_add(menu_bar);
+            break;
+        case MenuSource::WINDOW_MENU:
+            menu_bar.window_menu_add();
+            break;
+        case MenuSource::OWN:
+            menu = menu_bar.menu_add(String(layout.title), nullptr);
+            break;
         }
-        return menu;
-    };
-    menu_fill("I&mport",
-        { { "&Browse for songs\tF2", 1112 }, { "&Find all songs", 1035 }, { "&Paste songs", 1150 }, { "", 0 },
-            { "Import songs from iTunes", 1024 }, { "&Import songs from project", 1023 }, { "", 0 },
-            { "Help - Import Menu", 1167 } });
-    Menu* options = options_menu_build(menu_bar);
-    options->separator_add();
-    const struct {
-        const char* text;
-        int32_t id;
-        bool* value;
-    } toggles[] = { { "Confirm server shutdown", 1129, &project.user.confirm_shutdown },
-        { "Drop: ignore non-audio files", 1154, &project.user.drop_songs_only },
-        { "Generate appends", 1169, &project.user.gen_appends },
-        { "Minimize on Gen/Play/Save", 1002, &project.user.minimize_on_asterisk },
-        { "One instance only", 1001, &project.user.one_instance },
-        { "One rating column", 1164, &project.user.one_rating },
-        { "Play Album increments picks", 1155, &project.user.play_album_picks },
-        { "Play Selections affects repetition", 1157, &project.user.play_affects_repetition },
-        { "Play Selections increments picks", 1156, &project.user.play_increments_picks },
-        { "Play sound at startup", 1029, &project.user.play_startup_sound },
-        { "Show 'Bad' column", 1030, &project.user.show_bad },
-        { "Show toolbar", 11529, &project.user.toolbar_shown } };
-    for (const auto& toggle : toggles)
-        options->check_option_add(String(toggle.text), toggle.id, toggle.value, 0);
-    options->separator_add();
-    options->option_add(String("Customize toolbar"), 11367, nullptr, 0);
-    options->option_add(String("Shell integration"), 1141, nullptr, 0);
-    options->separator_add();
-    options->option_add(String("Help - Options Menu"), 1121, nullptr, 0);
-    menu_fill("&Playlist",
-        { { "&Generate playlist\tF9", 1007 }, { "&Play playlist\tF5", 1005 },
-            { "Generate, play, and save\tShift+F9", 1075 }, { "Generate from artist", 1131 },
-            { "Generate from decade", 1168 }, { "Generate from year", 1172 }, { "&Shuffle playlist", 1069 },
-            { "&Clear playlist\tShift+F8", 1106 }, { "&Validate playlist", 1148 }, { "", 0 },
-            { "&Load playlist", 1073 }, { "&Store playlist", 1071 }, { "&Delete stored playlist", 1077 },
-            { "&Edit stored playlist", 1152 }, { "Add selections to stored playlist", 1126 }, { "", 0 },
-            { "&Help - Playlist Menu", 1107 } });
-    menu_fill("&Song",
-        { { "Append selections to playlist", 1043 }, { "Copy selected songs", 1089 },
-            { "Copy song list to clipboard", 1118 }, { "Delete file\tAlt+Delete", 1053 },
-            { "Deselect all", 1147 }, { "Edit tags\tF4", 1135 }, { "Open containing folder", 1111 },
-            { "Play selections", 1011 }, { "Set rating for selected songs", 1110 }, { "", 0 },
-            { "&Help - Song Menu", 1144 } });
-    menu_fill("S&earch",
-        { { "Search\tCtrl+F6", 1017 }, { "Search and replace\tAlt+F6", 1019 }, { "Search/next\tF6", 1015 },
-            { "Search/previous\tShift+F6", 1016 }, { "", 0 }, { "Continue quick search\tF10", 1057 },
-            { "", 0 }, { "&Help - Search Menu", 1108 } });
-    menu_fill("&Remote",
-        { { "&Enter server mode", 1027 }, { "Report &free space (on server)", 1063 },
-            { "Terminate server Tembrola", 1097 }, { "&Test server", 1055 }, { "&Wake On LAN", 1079 },
-            { "", 0 }, { "Hibernate server", 1127 }, { "&Reboot server", 1095 }, { "&Shutdown server", 1039 },
-            { "Suspend server", 1128 }, { "", 0 }, { "&Help - Remote Menu", 1109 } });
-    menu_fill("&Tools",
-        { { "Artist stats", 1149 }, { "Check Song Table for &errors", 1021 }, { "Convert to MP3", 1173 },
-            { "Copy ratings", 1025 }, { "Discard nonexistent songs", 1022 }, { "Find duplicate songs", 1115 },
-            { "List all bad songs", 1081 }, { "Multiply ratings", 1124 }, { "Normalize filenames", 1065 },
-            { "&Play album", 1117 }, { "Play fresh song\tShift+F5", 1137 },
-            { "Play unrated song\tCtrl+F10", 1125 }, { "Play zero rated song", 1170 },
-            { "Print song list", 1093 }, { "&Rename/move folder\tF7", 1045 },
-            { "Report free space (locally)", 1061 }, { "Rip CD", 1139 }, { "Select certain songs", 1114 },
-            { "Song table &statistics", 1083 }, { "&Top 25 artists/albums", 1087 }, { "", 0 },
-            { "&Help - Tools Menu", 1105 } });
-    (void)interface_menu_add(menu_bar);
-    menu_bar.window_menu_add();
-    menu_fill("&Help",
-        { { "&Help\tF1", 11377 }, { "&About", 11378 }, { "View revision history", 11276 },
-            { "Contact us", 11348 }, { "&Check for update", 11123 }, { "Ostrevane website", 11349 },
-            { "FAQ's", 11389 } });
+        if (!menu)
+            continue;
+        for (int32_t id : layout.ids) {
+            const MainCommand* command = main_command_find(id);
+            if (id == MENU_SEPARATOR || !command) {
+                menu->separator_add();
+            } else if (command->toggle) {
+                menu->check_option_add(String(command->menu_text), id, &(project.user.*command->toggle), 0);
+            } else {
+                // The pictures live as long as the program.
+                static std::vector<std::shared_ptr<CommandImage>> images;
+                CommandImage* image = nullptr;
+                if (command->image) {
+                    images.push_back(app_image_get(command->image));
+                    image = images.back().get();
+                }
+                menu->option_add(String(command->menu_text), id, image, 0);
+            }
+        }
+    }
 }
 
 void MainApp::rating_layout_apply()
@@ -552,14 +520,18 @@ void MainApp::options_collect()
 
 void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
 {
+    // The commands' own rules first, then the project layer's states of its commands.
+    if (menu) {
+        const CommandConditions c = conditions_get();
+        for (int32_t i = 0; i < menu->count(); ++i) {
+            MenuOption* option = menu->option_get(i);
+            if (!option || option->kind != MENU_OPTION_KIND_COMMAND)
+                continue;
+            if (const MainCommand* command = main_command_find(option->command_id))
+                menu->option_enable(option->command_id, command_rule_holds(command->menu_rule, c));
+        }
+    }
     ProjectWindow::menu_prepare(menu, popup_style);
-    if (!menu)
-        return;
-    const CommandConditions c = conditions_get();
-    const std::string title(menu->title.data(), size_t(menu->title.length()));
-    for (int32_t i = 0; i < menu->count(); ++i)
-        if (MenuOption* option = menu->option_get(i); option && option->kind == MENU_OPTION_KIND_COMMAND)
-            menu->option_enable(option->command_id, menu_command_enabled(title, option->command_id, c));
 }
 
 // ---- Commands ----
@@ -634,12 +606,6 @@ void MainApp::cd_rip()
     song_table.focus_row_set(first);
 }
 
-void MainApp::unavailable_report(int32_t id)
-{
-    (void)id;
-    message_show(String("Tembrola"), String(UNAVAILABLE_TEXT), 0, 0);
-}
-
 bool MainApp::key_char(int32_t key, uint32_t modifiers)
 {
     // F9 belongs to the whole window, whichever control has the focus: it becomes the generate message.
@@ -671,163 +637,17 @@ bool MainApp::message_other(uint32_t message, os::WParam value, os::LParam argum
 
 bool MainApp::command(int32_t id, os::LParam argument)
 {
-    using namespace main_command;
-    if (parts_command(id) || keystroke_command(id) || playlist_command(id)) {
+    if (id >= main_command::KEYSTROKE_FIRST && id <= main_command::KEYSTROKE_LAST) {
+        keystroke_button_run(id - main_command::KEYSTROKE_FIRST);
+    } else {
+        const MainCommand* command = main_command_find(id);
+        // An id the table does not hold, and the project layer's commands, go to the project layer.
+        if (!command || command->run == project_layer_command)
+            return ProjectWindow::command(id, argument);
+        command->run(*this, id);
+    }
+    if (is_valid(this))
         command_states_refresh();
-        return true;
-    }
-    switch (id) {
-    case GENERATE:
-        generate(false);
-        break;
-    case GENERATE_APPEND:
-        generate(true);
-        break;
-    case GENERATE_PLAY_SAVE:
-        if (generate(false) && play())
-            project.project_save(0);
-        break;
-    case SHUFFLE: {
-        playlist_collect();
-        options_collect();
-        Playback(project.library, project.options).playlist_shuffle();
-        playlist_show();
-        break;
-    }
-    case CLEAR_PLAYLIST:
-        if (playlist_box.length_get() > 0)
-            playlist_box.text_set_wide(u"");
-        break;
-    case DELETE_FIRST_LINE:
-        if (drawer.current_get() == TAB_PLAYLIST) {
-            playlist_collect();
-            std::u16string text(wide_view(project.library.playlist_box));
-            const size_t end = text.find(u'\n');
-            text.erase(0, end == std::u16string::npos ? text.size() : end + 1);
-            project.library.playlist_box = wide_string(text);
-            playlist_show();
-        } else {
-            drawer.folder_set(TAB_PLAYLIST);
-        }
-        break;
-    case 1164:
-        rating_layout_apply();
-        relayout();
-        break;
-    case 1030:
-        song_table.column_hidden_set(SONG_COLUMN_BAD, !project.user.show_bad);
-        relayout();
-        peers_tell();
-        break;
-    case 1037: // "Set to current automatic value" of the no-repeat count
-        if (!project_open_check())
-            break;
-        option_controls.norepeat_automatic_set(song_table.row_count_get());
-        break;
-    case 1001:
-    case 1002:
-    case 1029:
-    case 1129:
-    case 1154:
-    case 1155:
-    case 1156:
-    case 1157:
-    case 1169:
-        peers_tell();
-        break;
-    case 11529:
-        break;
-    case RIP_CD:
-        cd_rip();
-        break;
-    case 1045:
-        folder_rename();
-        break;
-    case 1053:
-        songs_delete_command();
-        break;
-    case 1025:
-        ratings_copy_command();
-        break;
-    case 1089:
-        songs_copy();
-        break;
-    case 1173:
-        convert_to_mp3_command();
-        break;
-    case 1065:
-        filenames_normalize();
-        break;
-    case 1124:
-        ratings_multiply_command();
-        break;
-    case 1110:
-        rating_set_command();
-        break;
-    case 1114:
-        songs_select_command();
-        break;
-    case 1021:
-        song_table_check(0);
-        break;
-    case 1022:
-        song_table_check(1);
-        break;
-    case 1023:
-        project_songs_import();
-        break;
-    case 1024:
-        itunes_import();
-        break;
-    case 1035:
-        songs_find_all();
-        break;
-    case 1115:
-        duplicates_find();
-        break;
-    case 1150:
-        clipboard_songs_add();
-        break;
-    case 1141:
-        restart_as_admin();
-        break;
-    case 1143:
-        autostart_command();
-        break;
-    case 1135:
-        tags_edit();
-        break;
-    case 1017:
-        search_start(false, false);
-        break;
-    case 1041: // Locate Song
-        search_in_table(playlist_line_get(-1));
-        break;
-    case 1019:
-        search_start(true, false);
-        break;
-    case main_command::SEARCH_FROM_QUICK:
-        search_start(false, true);
-        break;
-    case 1015:
-        search_continue(1);
-        break;
-    case 1016:
-        search_continue(-1);
-        break;
-    case 1138:
-        mpeg_analyzer_test();
-        break;
-    default:
-        if (remote->command(id))
-            break;
-        if ((id >= 1001 && id <= 1175) || (id >= 2000 && id <= 2099) || id == 11123 || id == 11389) {
-            unavailable_report(id);
-            break;
-        }
-        return ProjectWindow::command(id, argument);
-    }
-    command_states_refresh();
     return true;
 }
 
@@ -1056,7 +876,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         startup_sound_done = true;
         project.ProjectApplication::options &= ~PROJECT_OPTION_NO_AUTO_OPEN;
         project.project_startup_open();
-        command_post(1141, 0);
+        command_post(main_command::SHELL_INTEGRATION, 0);
         return true;
     }
     if (line.action == CommandLineAction::UNINSTALL) {

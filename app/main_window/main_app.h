@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commands/command_ids.h"
 #include "app/commands/command_line.h"
 #include "app/commands/command_states.h"
 #include "app/library/tembrola_project.h"
@@ -43,36 +44,6 @@ inline constexpr uint32_t HANDOVER_CODE = 73105;
 inline constexpr uint32_t GENERATE_MESSAGE = 0x10000013;
 inline constexpr uint32_t GENERATE_MODE_MASK = 0x7;
 
-// Command ids of the main window.
-namespace main_command {
-inline constexpr int32_t ONE_INSTANCE = 1001;
-inline constexpr int32_t PLAY = 1005;
-inline constexpr int32_t GENERATE = 1007;
-inline constexpr int32_t DELETE_FIRST_LINE = 1067;
-inline constexpr int32_t SHUFFLE = 1069;
-inline constexpr int32_t GENERATE_PLAY_SAVE = 1075;
-inline constexpr int32_t CLEAR_PLAYLIST = 1106;
-inline constexpr int32_t RIP_CD = 1139;
-inline constexpr int32_t GENERATE_APPEND = 1176; // Ctrl+F9: the generate message's own
-inline constexpr int32_t PROJECT_SAVE_AS = 11158;
-inline constexpr int32_t STARTUP_PROJECT = 11178;
-inline constexpr int32_t PROJECT_NEW = 11373;
-inline constexpr int32_t PROJECT_OPEN = 11374;
-inline constexpr int32_t PROJECT_SAVE = 11375;
-inline constexpr int32_t PROJECT_CLOSE = 11376;
-inline constexpr int32_t QUICK_SEARCH = 1057;
-inline constexpr int32_t WELCOME = 1113;
-inline constexpr int32_t REMOTE_TOGGLE = 1140;
-inline constexpr int32_t SEARCH_FROM_QUICK = 1146;
-inline constexpr int32_t KEYSTROKE_FIRST = 2000;
-inline constexpr int32_t KEYSTROKE_LAST = 2099;
-inline constexpr int32_t CUSTOMIZE_TOOLBAR = 11367;
-inline constexpr int32_t SHOW_TOOLBAR = 11529;
-inline constexpr int32_t HELP = 11377;
-inline constexpr int32_t ABOUT = 11378;
-inline constexpr int32_t EXIT = 11140;
-} // namespace main_command
-
 // The tabs of the drawer, in their order.
 enum MainTab : int32_t {
     TAB_PLAYLIST,
@@ -85,6 +56,8 @@ enum MainTab : int32_t {
 };
 
 class MainApp;
+class CommandImage;
+enum class TableCheckMode : int32_t;
 class MainRemote;
 struct RenameProposal;
 class ScrollbarControl;
@@ -93,7 +66,7 @@ struct Mp3ConversionRequest;
 
 // The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
 // side files of a music folder.
-class SongTableControl : public TableControl {
+class SongTableControl : public FileTableControl {
 public:
     const bool* drop_songs_only = nullptr;
     bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled) override;
@@ -197,7 +170,7 @@ public:
     void clipboard_songs_add();
     void songs_find_all();
     void duplicates_find();
-    void song_table_check(int32_t mode);
+    void song_table_check(TableCheckMode mode);
     bool itunes_running = false;
     int32_t table_check_position = -1; // where the last table check stopped
 
@@ -315,6 +288,11 @@ public:
     void startup_sound_play();
     bool startup_sound_done = false;
     void about_show();
+    // The application's lines of the debug window's report: the MP3 encoder's and the tag library's
+    // versions and the remote senders.
+    void debug_report_append(String& report) override;
+    // A topic of the program's help document; a message when no viewer could be started.
+    void help_show(const char* topic);
     // ---- The demonstration pictures (demo_screenshots.cpp) ----
     // The debug window's screenshot hook: opens "demo.qvp" of the demonstration folder and writes the
     // pictures of the drawer folders and the tool windows under it; the open's error code when the
@@ -346,8 +324,6 @@ public:
     // Each commercial whose Disable box is checked shows its file and frequency greyed (nothing while
     // the table is disabled).
     void commercial_rows_grey();
-    // Commands 2000-2099 and the two "List" buttons; false for any other id.
-    bool keystroke_command(int32_t id);
     // A keystroke button: the row's keys to the media player's window, here or (with "Use remote
     // tembrola") on the server. Reports a missing window text or key text at its field.
     void keystroke_button_run(int32_t row);
@@ -377,14 +353,14 @@ public:
     std::string media_players_path_get() const;
     bool player_list_load();
     void player_keystrokes_import();
+    // "Edit configuration file": the players' file with the user's editor.
+    void players_file_edit();
     void dropdown_list_shown(Control* control, bool shown) override;
     // The sound device the volume features use: the one chosen in "Device" while "DeviceUsed" is on,
     // else the first.
     int32_t volume_device_get();
 
     // ---- Play commands, stored playlists, repetition memory and reports (main_app_playlists.cpp) ----
-    // The commands of those; false for any other id.
-    bool playlist_command(int32_t id);
     // Play: the playlist box's text, or (while it is empty) the offer to generate one first.
     void playlist_play();
     // Play Selected (1011), Play Unrated Song (1125), Play Zero Rated Song (1170), Play Fresh Song (1137).
@@ -395,6 +371,12 @@ public:
     // "Please select one or more songs first. ..." with the Song Table tab open.
     void selection_none_report();
     void repetition_reset_command();
+    // "View Repetition": the memory of recently chosen songs in a text window.
+    void repetition_view();
+    // Append Selections To Playlist: the selected songs (or the focus row's) at the end of the playlist.
+    void selections_append();
+    // "Set rating to 0" of the playlist: the song on the caret's line.
+    void playlist_line_rating_zero();
     // "Reset Repetition" and "View Repetition" under the Repetition tab's options.
     void repetition_buttons_build();
     std::vector<std::unique_ptr<ButtonControl>> repetition_buttons;
@@ -419,7 +401,44 @@ public:
     void album_play_command();
     // Song Table Statistics: the table's own figures, the ratings' distribution and the file types.
     void statistics_report_show();
+
+    // ---- The Song menu's tools on the selected songs, and the Song Table's context menu
+    // (main_app_song_menu.cpp) ----
+    // The files of the selected rows in display order (the focus row's when none is selected), each
+    // row's paths split. Without a file, and when asked, the selection report. True when the list holds
+    // a file.
+    bool selection_files_collect(std::vector<String>& files, bool report);
+    // "Please select a song first." with the picture, the Songs tab open.
+    void selection_missing_report(CommandImage* image);
+    // The File text of the Song Table's focus row; without one the report above (with the picture of
+    // the number) and an empty text.
+    String focus_song_get(int32_t image);
+    // Open Containing Folder: the focus row's song's folder in the file manager.
+    void containing_folder_open();
+    // Browse For Songs: the Song Table's browse (song files chosen in the file dialog become rows).
+    void songs_browse();
+    // Copy Song List To Clipboard: the selected songs' files on the clipboard as a file list.
+    void song_list_copy();
+    // Deselect all: no visible row of the Song Table stays selected.
+    void songs_deselect();
+    // The Song Table's "Edit tags": the tag editor on the focus row's song.
+    void table_song_tags_edit();
+    // The application's options in the context menus of the Song Table and the playlist box.
     bool context_menu_opening(Control* control, Menu& menu, Point point) override;
+
+    // ---- The Help menu's pages and the program's folders (main_app_song_menu.cpp) ----
+    // The program's revision history in a text window.
+    void revision_history_show();
+    // The revision history's file (empty: the program's own "rh73105.txt", beside it or in its share
+    // folder).
+    std::string revision_history_path;
+    // Check For Update: the framework's update check with its windows on this one.
+    void update_check();
+    // FAQ's: the product's support page in the browser.
+    void faq_show();
+    // The iTunes folder, and the folder of the per-user data file, in the file manager.
+    void itunes_folder_open();
+    void data_folder_open();
 
     // ---- Window operations ----
     void layout() override;
@@ -456,9 +475,7 @@ private:
     void menus_build();
     void tabs_build();
     void tab_placeholder_add(int32_t tab, const char* text);
-    void unavailable_report(int32_t id);
     void toolbar_build();
-    bool parts_command(int32_t id);
     void option_table_changed(Control* table, bool rows_changed);
     void keystroke_key_cell_report(int32_t row);
 

@@ -31,10 +31,6 @@ enum class CellKind { TEXT, NUMBER, CHECK };
 constexpr CellKind KEYSTROKE_CELLS[] = { CellKind::TEXT, CellKind::TEXT, CellKind::NUMBER, CellKind::CHECK };
 constexpr CellKind COMMERCIAL_CELLS[] = { CellKind::TEXT, CellKind::NUMBER, CellKind::CHECK };
 constexpr int32_t KEYSTROKE_COLUMN_KEYS = 1;
-constexpr int32_t WINDOW_CHOOSER_CAPTIONS_COMMAND = 1047;
-constexpr int32_t WINDOW_CHOOSER_CLASSES_COMMAND = 1049;
-constexpr int32_t PLAYER_KEYS_IMPORT_COMMAND = 1051;
-constexpr int32_t PLAYERS_FILE_EDIT_COMMAND = 1130;
 // What the chooser answers for OK and for a double click on a row.
 constexpr int32_t CHOOSER_OK = -2;
 constexpr int32_t CHOOSER_ROW_ACTIVATED = 1;
@@ -97,25 +93,6 @@ std::string player_chosen_get(const ComboboxControl& list, const std::vector<std
     return index >= 0 && index < int32_t(names.size()) ? names[size_t(index)] : std::string();
 }
 
-// The song files the commercials table's file dialog offers.
-const String& commercial_filter()
-{
-    static const String filter = [] {
-        std::string patterns;
-        const std::string types = FIND_ALL_TYPES_DEFAULT;
-        size_t start = 0;
-        while (start <= types.size()) {
-            size_t end = types.find(',', start);
-            if (end == std::string::npos)
-                end = types.size();
-            patterns += (patterns.empty() ? "*." : ";*.") + types.substr(start, end - start);
-            start = end + 1;
-        }
-        return String(("Song Files (" + patterns + ")|" + patterns + "|All Files (*.*)|*.*").c_str());
-    }();
-    return filter;
-}
-
 // The window chooser keeps the row in focus when it ends (closing the window lets the table go).
 class WindowChooser : public TableWindow {
 public:
@@ -168,14 +145,14 @@ void MainApp::option_tables_build(bool before_options)
             2, String("If checked, the commercial will be disabled and never chosen for a playlist."));
         commercials_table.table_flags_set(table_flag::ADD_ROWS | table_flag::DELETE_ROWS, true);
         commercials_table.file_column_set(0);
-        commercials_table.filter = &commercial_filter();
+        commercials_table.filter = &song_files_filter();
         commercials_table.disabling_column_set(COMMERCIAL_DIS);
         if (ButtonControl* add = commercials_table.browse_button_add())
             add->text_set("Add Commercial");
         drawer.controls_add(TAB_COMMERCIALS, { { &commercials_table, ROW_NEW | ROW_STRETCH_VERTICAL } });
         // The Keystroke tab's first row, before the window options: a player's default keys.
         player_keys_button.name_set(String("AddDefaultKeys"));
-        player_keys_button.setup(" Use default settings for: ", nullptr, PLAYER_KEYS_IMPORT_COMMAND,
+        player_keys_button.setup(" Use default settings for: ", nullptr, main_command::PLAYER_KEYS,
             "Use the default settings for the selected media player.  This will overwrite all of "
             "the settings in the Keystroke tab.");
         player_keys_button.balloon_help_set("Use Default Settings",
@@ -190,7 +167,8 @@ void MainApp::option_tables_build(bool before_options)
         player_list.balloon_help_set("Use Default Settings",
             "Choose the media player that you would like to use the default keystrokes for.", nullptr, 0);
         player_list.help_topic_set(String(), String("default keystroke settings"));
-        player_list.menu_option_add(String("Edit configuration file"), PLAYERS_FILE_EDIT_COMMAND, nullptr, 0);
+        player_list.menu_option_add(
+            String("Edit configuration file"), main_command::PLAYERS_FILE_EDIT, nullptr, 0);
         drawer.controls_add(
             TAB_KEYSTROKE, { { &player_keys_button, ROW_NEW | ROW_KEEP_PREFERRED }, { &player_list, 0 } });
         return;
@@ -485,29 +463,12 @@ void MainApp::player_keystrokes_import()
     command_states_refresh();
 }
 
-bool MainApp::keystroke_command(int32_t id)
+void MainApp::players_file_edit()
 {
-    if (id >= main_command::KEYSTROKE_FIRST && id <= main_command::KEYSTROKE_LAST) {
-        keystroke_button_run(id - main_command::KEYSTROKE_FIRST);
-        return true;
-    }
-    if (id == WINDOW_CHOOSER_CAPTIONS_COMMAND || id == WINDOW_CHOOSER_CLASSES_COMMAND) {
-        window_chooser_fill(id == WINDOW_CHOOSER_CLASSES_COMMAND);
-        return true;
-    }
-    if (id == PLAYER_KEYS_IMPORT_COMMAND) {
-        player_keystrokes_import();
-        return true;
-    }
-    if (id == PLAYERS_FILE_EDIT_COMMAND) {
-        const std::string path = media_players_path_get();
-        if (!shell_open_wide(wide_from_utf8(path), String()))
-            message_show_wide(wide_from_utf8("Error"),
-                wide_from_utf8("The file \"" + path + "\" could not be opened."), 0,
-                message_flags::ICON_ERROR);
-        return true;
-    }
-    return false;
+    const std::string path = media_players_path_get();
+    if (!shell_open_wide(wide_from_utf8(path), String()))
+        message_show_wide(wide_from_utf8("Error"),
+            wide_from_utf8("The file \"" + path + "\" could not be opened."), 0, message_flags::ICON_ERROR);
 }
 
 // ---- Volume device ----

@@ -145,89 +145,36 @@ protected:
 
 } // namespace
 
-bool MainApp::playlist_command(int32_t id)
+void MainApp::selections_append()
 {
-    switch (id) {
-    case main_command::PLAY:
-        playlist_play();
-        return true;
-    case 1134:
-        tags_edit();
-        return true;
-    case 1011:
-    case 1125:
-    case 1170:
-    case 1137:
-        song_play_command(id);
-        return true;
-    case 1043:
-        if (project_check()) {
-            song_table_collect();
-            playlist_collect();
-            options_collect();
-            const std::vector<int32_t> rows = song_table.selected_rows_get(table_collect::FOCUS_ROW);
-            if (rows.empty()) {
-                selection_none_report();
-                return true;
-            }
-            Playback(project.library, project.options).selection_to_playlist(rows);
-            playlist_show();
-            playlist_box.caret_move(playlist_box.length_get(), true);
-        }
-        return true;
-    case 1116: {
-        const String line = playlist_line_get(-1);
-        song_table_collect();
-        options_collect();
-        if (Playback(project.library, project.options).playlist_line_rating_zero(line))
-            song_table_fill();
-        return true;
+    if (!project_check())
+        return;
+    song_table_collect();
+    playlist_collect();
+    options_collect();
+    const std::vector<int32_t> rows = song_table.selected_rows_get(table_collect::FOCUS_ROW);
+    if (rows.empty()) {
+        selection_none_report();
+        return;
     }
-    case 1013:
-        repetition_reset_command();
-        return true;
-    case 1151:
-        (void)text_view_show(
-            this, String("Repetition"), project.library.repetition.text_get(), nullptr, REPORT_FLAGS);
-        return true;
-    case 1071:
-        playlist_store_command();
-        return true;
-    case 1073:
-        playlist_load_command();
-        return true;
-    case 1077:
-    case 1126:
-        stored_playlist_choose_command(id);
-        return true;
-    case 1152:
-        stored_playlist_edit_command();
-        return true;
-    case 1148:
-        playlist_validate_command();
-        return true;
-    case 1149:
-        artist_stats_show();
-        return true;
-    case 1117:
-        album_play_command();
-        return true;
-    case 1083:
-        statistics_report_show();
-        return true;
-    case 1131:
-    case 1168:
-    case 1172:
-        generate_from_command(id);
-        return true;
-    case 1087:
-    case 1093:
-    case 1081:
-        report_command(id);
-        return true;
-    default:
-        return false;
-    }
+    Playback(project.library, project.options).selection_to_playlist(rows);
+    playlist_show();
+    playlist_box.caret_move(playlist_box.length_get(), true);
+}
+
+void MainApp::playlist_line_rating_zero()
+{
+    const String line = playlist_line_get(-1);
+    song_table_collect();
+    options_collect();
+    if (Playback(project.library, project.options).playlist_line_rating_zero(line))
+        song_table_fill();
+}
+
+void MainApp::repetition_view()
+{
+    (void)text_view_show(
+        this, String("Repetition"), project.library.repetition.text_get(), nullptr, REPORT_FLAGS);
 }
 
 // ---- Generate From Artist, Decade and Year ----
@@ -251,7 +198,7 @@ void MainApp::generate_from_command(int32_t id)
     options_collect();
     SongLibrary& library = project.library;
     UserSettings& user = project.user;
-    const bool artists = id == 1131, decades = id == 1168;
+    const bool artists = id == main_command::GENERATE_ARTIST, decades = id == main_command::GENERATE_DECADE;
     std::vector<String> entries;
     std::vector<int32_t> numbers;
     if (artists) {
@@ -386,7 +333,7 @@ void MainApp::song_play_command(int32_t id)
 {
     if (!project_check())
         return;
-    if (id != 1011 && song_table.row_count_get() == 0) {
+    if (id != main_command::PLAY_SELECTIONS && song_table.row_count_get() == 0) {
         error_sound();
         return;
     }
@@ -394,7 +341,7 @@ void MainApp::song_play_command(int32_t id)
     options_collect();
     Playback playback(project.library, project.options);
     int32_t row = -1;
-    if (id == 1011) {
+    if (id == main_command::PLAY_SELECTIONS) {
         const std::vector<int32_t> rows = song_table.selected_rows_get(table_collect::FOCUS_ROW);
         if (rows.empty()) {
             selection_none_report();
@@ -406,9 +353,9 @@ void MainApp::song_play_command(int32_t id)
             song_table.cell_number_set(played, SONG_COLUMN_PIX, project.library.songs.row(played).picks);
         return;
     }
-    row = id == 1125 ? playback.unrated_song_play()
-        : id == 1170 ? playback.zero_rated_song_play()
-                     : playback.fresh_song_play();
+    row = id == main_command::PLAY_UNRATED    ? playback.unrated_song_play()
+        : id == main_command::PLAY_ZERO_RATED ? playback.zero_rated_song_play()
+                                              : playback.fresh_song_play();
     if (row < 0)
         return;
     song_table.cell_number_set(row, SONG_COLUMN_PIX, project.library.songs.row(row).picks);
@@ -477,24 +424,6 @@ void MainApp::selection_none_report()
         0, this, message_flags::ICON_ERROR);
 }
 
-// ---- The playlist box's context menu ----
-
-bool MainApp::context_menu_opening(Control* control, Menu& menu, Point point)
-{
-    if (control == &playlist_box && playlist_box.visible_get() && playlist_box.enabled_get()
-        && playlist_box.length_get() > 0) {
-        menu.option_add(String("Locate song in table\tDouble click"), 1041, nullptr, 0);
-        menu.option_add(String("Edit tags\tF4"), 1134, nullptr, 0);
-        menu.option_add(String("Set rating to 0"), 1116, nullptr, 0);
-        menu.separator_add();
-        menu.option_add(String("Delete first line\tF8"), main_command::DELETE_FIRST_LINE, nullptr, 0);
-        menu.option_add(String("Shuffle playlist"), main_command::SHUFFLE, nullptr, 0);
-        menu.option_add(String("Validate playlist"), 1148, nullptr, 0);
-        menu.separator_add();
-    }
-    return ProjectWindow::context_menu_opening(control, menu, point);
-}
-
 // ---- Repetition memory ----
 
 void MainApp::repetition_buttons_build()
@@ -504,9 +433,9 @@ void MainApp::repetition_buttons_build()
         int32_t command, image;
         const char* balloon;
     } buttons[] = {
-        { "Reset Repetition", 1013, 1056,
+        { "Reset Repetition", main_command::REPETITION_RESET, 1056,
             "Discard the memory of recently chosen songs that is used to prevent repetition." },
-        { "View Repetition", 1151, 1112,
+        { "View Repetition", main_command::REPETITION_VIEW, 1112,
             "View the memory of recently chosen songs that is used to prevent repetition." },
     };
     std::vector<std::pair<Control*, uint32_t>> row;
@@ -620,7 +549,7 @@ void MainApp::stored_playlist_choose_command(int32_t id)
     if (!project_check())
         return;
     SongLibrary& library = project.library;
-    const bool deleting = id == 1077;
+    const bool deleting = id == main_command::STORED_PLAYLIST_DELETE;
     std::vector<String> paths;
     if (!deleting) {
         song_table_collect();
@@ -755,12 +684,12 @@ void MainApp::report_command(int32_t id)
         return;
     song_table_collect();
     options_collect();
-    if (id == 1087) {
+    if (id == main_command::TOP_25) {
         (void)text_view_show(this, String("Top 25 Artists/Albums"),
             top25_report_build(project.library, project.options), nullptr, REPORT_FLAGS);
         return;
     }
-    if (id == 1081) {
+    if (id == main_command::BAD_SONGS_LIST) {
         const String bad = bad_songs_build(project.library);
         if (bad.is_empty()) {
             message_box_show(String("List All Bad Songs"), String(BAD_SONGS_NONE_TEXT), 0, this,

@@ -1,8 +1,9 @@
 #pragma once
-// The main window's toolbar: its items in their order (groups, captions, short captions under the
-// images, hotkey texts, balloon texts, pictures, which are shown until the user changes that) and the
-// states the command conditions give them.
+// The main window's toolbar: its items in their order (groups, short captions under the images, balloon
+// texts, which are shown until the user changes that) and the states the command conditions give them.
+// An item's caption, key text, picture and rule are its command's (main_commands.h).
 
+#include "app/commands/command_ids.h"
 #include "app/commands/command_states.h"
 
 #include <cstdint>
@@ -11,22 +12,19 @@
 class Toolbar;
 
 namespace main_toolbar {
-inline constexpr int32_t MUTE = 1132;
-inline constexpr int32_t REMOTE = 1140;
-inline constexpr int32_t HELP = 11377;
+inline constexpr int32_t MUTE = 1132; // the remote control's Mute
+inline constexpr int32_t REMOTE = main_command::REMOTE_TOGGLE;
+inline constexpr int32_t HELP = main_command::HELP;
 // The per-user settings' prefix of the toolbar's layout.
 inline constexpr const char* SETTINGS_PREFIX = "Toolbar2";
 } // namespace main_toolbar
 
 struct MainToolbarEntry {
     const char* group = nullptr; // the caption that starts a group ("Playlist: "), else null
-    int32_t id = 0; // 0: the volume slider
-    const char* caption = "";
+    int32_t id = 0; // the command; 0: the volume slider
     const char* short_caption = nullptr; // the label under the picture; null: the caption
-    const char* hotkey = "";
     bool shown = false;
     const char* balloon = "";
-    int32_t image = 0;
     bool separator_before = false; // a gap without a caption before the item
 };
 

@@ -1,13 +1,18 @@
 // The main window's toolbar, its keystroke button bar, the quick search below the Song Table, the About
 // box, the welcome window and the start-up sound.
 
+#include "app/audio/codecs/lame_encoder.h"
+#include "app/audio/tags/song_tag_file.h"
 #include "app/main_window/command_images.h"
 #include "app/main_window/help_document.h"
 #include "app/main_window/main_app.h"
+#include "app/main_window/main_remote.h"
 #include "app/main_window/main_toolbar.h"
 #include "app/main_window/song_search.h"
+#include "app/remote/remote_client.h"
 #include "framework/controls/image_control.h"
 #include "framework/controls/row_layout.h"
+#include "framework/core/format.h"
 #include "framework/desktop/message_pumps.h"
 #include "framework/dialogs/builder/dialog_window.h"
 #include "framework/dialogs/windows/about_window.h"
@@ -28,7 +33,6 @@ namespace {
 constexpr int32_t TOOLBAR_RECT_ID = 1;
 constexpr int32_t KEYSTROKE_REBUILD_DELAY_MS = 700;
 constexpr const char* HELP_TOPIC_COMMAND_LINE = "command line parameters";
-constexpr const char* HELP_TOPIC_INTRODUCTION = "introduction";
 constexpr uint32_t MODIFIERS = 0x7;
 
 bool text_is_blank(const String& text_wide)
@@ -333,9 +337,9 @@ void MainApp::welcome_show()
         const int32_t result = dialog.run_modal(this, String("Welcome"));
         if (result == b.control_index(find) + 1) {
             project.project_new();
-            command_post(1035, 0);
+            command_post(main_command::FIND_ALL_SONGS, 0);
         } else if (result == b.control_index(itunes) + 1) {
-            command_post(1024, 0);
+            command_post(main_command::IMPORT_ITUNES, 0);
         } else if (result == b.control_index(help) + 1) {
             command_post(main_command::HELP, 0);
             continue;
@@ -365,6 +369,12 @@ bool MainApp::command_line_help_show()
     return help_topic_show(this, HELP_TOPIC_COMMAND_LINE);
 }
 
+void MainApp::help_show(const char* topic)
+{
+    if (!help_topic_show(this, topic))
+        message_show(String("Help"), String("The help viewer could not be started."), 0, 0);
+}
+
 void MainApp::about_show()
 {
     AboutWindow box;
@@ -381,42 +391,17 @@ void MainApp::about_show()
     about_box_run(this, box);
 }
 
-// ---- Commands and notifications of these parts ----
-
-bool MainApp::parts_command(int32_t id)
+void MainApp::debug_report_append(String& report)
 {
-    using namespace main_command;
-    if (id >= KEYSTROKE_FIRST && id <= KEYSTROKE_LAST)
-        return false;
-    switch (id) {
-    case QUICK_SEARCH:
-        quick_search_continue(false);
-        return true;
-    case WELCOME:
-        welcome_show();
-        return true;
-    case ABOUT:
-        about_show();
-        return true;
-    case HELP:
-        if (!help_topic_show(this, HELP_TOPIC_INTRODUCTION))
-            message_show(String("Help"), String("The help viewer could not be started."), 0, 0);
-        return true;
-    case REMOTE_TOGGLE:
-        project.options.use_remote = toolbar_window.toolbar().item_checked(REMOTE_TOGGLE);
-        return true;
-    case CUSTOMIZE_TOOLBAR:
-        toolbar_window.command(CUSTOMIZE_TOOLBAR, 0);
-        relayout();
-        return true;
-    case SHOW_TOOLBAR:
-        relayout();
-        invalidate();
-        return true;
-    default:
-        return false;
-    }
+    LameEncoder encoder;
+    report.append(string_format("LAME: %s\r\n", encoder.version_text().data()));
+    report.append(string_format("Taglib: %s\r\n", SongTagFile::taglib_version_text().data()));
+    const RemoteSenderPool* senders = remote->sender_pool_get();
+    report.append(string_format("\r\nTembrola thread pool: idle=%d total=%d",
+        senders ? senders->idle_count_get() : 0, senders ? senders->sender_count_get() : 0));
 }
+
+// ---- Notifications of these parts ----
 
 bool MainApp::control_key(Control* control, int32_t key, uint32_t modifiers)
 {

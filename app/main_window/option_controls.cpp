@@ -2,6 +2,7 @@
 
 #include "app/library/song_text.h"
 #include "app/main_window/main_app.h"
+#include "app/main_window/main_remote.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int32_t DEFAULT_REMOTE_PORT = 53172;
-constexpr int32_t NOREPEAT_AUTOMATIC_COMMAND = 1037;
 
 // The groups of the Details tab: the first key of each.
 struct DetailsGroup {
@@ -184,7 +184,7 @@ std::vector<OptionEntry> entries_make()
         OptionEntry caption { TAB_KEYSTROKE, "PlayerCaption", K::HISTORY, "", nullptr, 0, 0, 1024, 40,
             nullptr, "Player Caption", "The caption (title) of the media player's window.",
             "use player caption", true };
-        caption.button_command = 1047;
+        caption.button_command = main_command::LIST_CAPTIONS;
         caption.button_caption = "List";
         add(caption);
     }
@@ -194,7 +194,7 @@ std::vector<OptionEntry> entries_make()
     {
         OptionEntry window_class { TAB_KEYSTROKE, "PlayerClass", K::HISTORY, "", nullptr, 0, 0, 1024, 40,
             nullptr, "Player Class", "The window class of the media player.", "use player class", true };
-        window_class.button_command = 1049;
+        window_class.button_command = main_command::LIST_CLASSES;
         window_class.button_caption = "List";
         add(window_class);
     }
@@ -221,7 +221,7 @@ std::vector<OptionEntry> entries_make()
             "The name of the server.  The operating system must be able to resolve the name into an "
             "IP address.",
             "resolve server name", true };
-        server.button_command = 1119;
+        server.button_command = remote_command::SERVER_NAME_TEST;
         server.button_caption = "Test";
         add(server);
     }
@@ -265,7 +265,7 @@ std::vector<OptionEntry> entries_make()
         OptionEntry mac { TAB_REMOTE, "WOLAddress", K::HISTORY, "MAC address:", nullptr, 0, 0, 17, 20,
             nullptr, "WOL MAC Address", "The 12-digit MAC address of the server's network adapter.",
             "wake on lan" };
-        mac.button_command = 1120;
+        mac.button_command = remote_command::MAC_ADDRESSES;
         mac.button_caption = "Detect";
         add(mac);
     }
@@ -533,7 +533,7 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         }
         if (std::strcmp(entry.key, "Norepeat") == 0)
             control->menu_option_add(
-                String("Set to current automatic value"), NOREPEAT_AUTOMATIC_COMMAND, nullptr, 0);
+                String("Set to current automatic value"), main_command::NOREPEAT_AUTOMATIC, nullptr, 0);
         if (entry.button_command) {
             if (auto* box = dynamic_cast<EditboxControl*>(control))
                 box->feature_button_add(

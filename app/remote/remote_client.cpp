@@ -294,6 +294,12 @@ int32_t RemoteSenderPool::sender_count_get() const
     return int32_t(m_senders.size());
 }
 
+int32_t RemoteSenderPool::idle_count_get() const
+{
+    std::lock_guard guard(m_lock);
+    return m_idle_count;
+}
+
 void RemoteSenderPool::send(const RemoteEndpoint& endpoint, std::string_view tag, std::string_view argument)
 {
     std::lock_guard guard(m_lock);

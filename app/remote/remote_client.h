@@ -85,6 +85,8 @@ public:
     RemoteSenderPool& operator=(const RemoteSenderPool&) = delete;
 
     int32_t sender_count_get() const;
+    // The senders waiting for a frame.
+    int32_t idle_count_get() const;
     // Queues prefix + tag + argument + suffix for the endpoint.
     void send(const RemoteEndpoint& endpoint, std::string_view tag, std::string_view argument);
     // Waits until every queued frame has been sent or failed (tests and shutdown).

@@ -321,14 +321,24 @@ String familiar_face_list_get()
 
 // ---- The Skins menu ----
 
+namespace {
+
+// The skins as the Skins menu lists them.
+void skins_menu_names(Deque<String>& names)
+{
+    skins_list(names);
+    list_cut(names, SKIN_COMMAND_LIMIT);
+    string_list_sort(names, false);
+}
+
+} // namespace
+
 void skins_menu_fill(SkinsMenu& menu)
 {
     Deque<String> names;
-    skins_list(names);
+    skins_menu_names(names);
     if (names.count() == 0)
         return;
-    list_cut(names, SKIN_COMMAND_LIMIT);
-    string_list_sort(names, false);
     for (int32_t i = 0; i < names.count(); ++i)
         menu.item_append(*names.at(i), SKIN_COMMAND_FIRST + i);
     menu.separator_append();
@@ -340,6 +350,14 @@ void skins_submenu_insert(SkinsMenu& menu, const String& text)
 {
     if (SkinsMenu* submenu = menu.submenu_append(text, SKIN_COMMAND_SUBMENU))
         skins_menu_fill(*submenu);
+}
+
+String skins_menu_skin_name(int32_t command)
+{
+    Deque<String> names;
+    skins_menu_names(names);
+    const int32_t index = command - SKIN_COMMAND_FIRST;
+    return index >= 0 && index < names.count() ? *names.at(index) : String();
 }
 
 bool skins_menu_command(int32_t command, const String& item_text)

@@ -86,6 +86,9 @@ void skins_submenu_insert(SkinsMenu& menu, const String& text);
 // Runs a command of the Skins menu: an item (its text names the skin), next or previous. False for a
 // command that is not one of them. A skin that fails to load shows "Failed to import skin \"%s\".".
 bool skins_menu_command(int32_t command, const String& item_text);
+// The skin a Skins menu item names: the menu's item for the command (SKIN_COMMAND_FIRST and its place in
+// the menu), in the menu's order; empty for a command the menu does not hold.
+String skins_menu_skin_name(int32_t command);
 
 // ---- Defaults and resets ----
 void colours_defaults();

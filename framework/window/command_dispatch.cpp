@@ -3,6 +3,7 @@
 
 #include "framework/window/command_dispatch.h"
 
+#include "framework/containers/deque.h"
 #include "framework/core/format.h"
 #include "framework/desktop/message_pumps.h"
 #include "framework/drawing/interface_scaling.h"
@@ -14,6 +15,7 @@
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "framework/platform/ticks.h"
+#include "framework/skins/skin_files.h"
 #include "framework/window/framework_worker.h"
 #include "framework/window/help_launch.h"
 #include "framework/window/keyboard.h"
@@ -47,7 +49,25 @@ std::unordered_map<int32_t, InterfaceToolOpener>& tool_openers()
     return *openers;
 }
 
-FrameworkCommandHooks g_hooks;
+// The stock skins' commands: the skins of the shared data folder, stepped through and applied as the
+// Skins menu lists them.
+bool stock_skin_step(int32_t direction)
+{
+    Deque<String> names;
+    skins_list(names);
+    if (names.count() < 2)
+        return false;
+    skin_step(direction);
+    return true;
+}
+
+bool stock_skin_import(WindowBase&, int32_t command)
+{
+    const String name = skins_menu_skin_name(command);
+    return !name.is_empty() && skins_menu_command(command, name);
+}
+
+FrameworkCommandHooks g_hooks { stock_skin_step, stock_skin_import, nullptr };
 bool g_interface_handler_added = false;
 
 // ASCII text (the product identity's, the messages built here) as UTF-16.
@@ -426,10 +446,7 @@ bool interface_command_handle(WindowBase* window, int32_t id)
         break;
     }
     if (id >= COMMAND_STOCK_SKIN_FIRST && id <= COMMAND_STOCK_SKIN_LAST) {
-        if (!g_hooks.stock_skin_import)
-            return false;
-        g_hooks.stock_skin_import(*window, id);
-        return true;
+        return g_hooks.stock_skin_import && g_hooks.stock_skin_import(*window, id);
     }
     if (id >= COMMAND_SETTING_TOGGLE_FIRST && id <= COMMAND_SETTING_TOGGLE_LAST) {
         int32_t setting = id - COMMAND_SETTING_TOGGLE_FIRST;

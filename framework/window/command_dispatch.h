@@ -110,11 +110,13 @@ void interface_command_handler_add();
 using InterfaceToolOpener = void (*)(WindowBase& window);
 void interface_tool_opener_set(int32_t command, InterfaceToolOpener opener);
 
-// What some framework commands need from higher layers; each may be null.
+// What some framework commands need from other layers; each may be null. The stock skins' two are the
+// skin layer's by default.
 struct FrameworkCommandHooks {
     // Applies the next (+1) or previous (-1) stock skin; false with fewer than two stock skins.
     bool (*stock_skin_step)(int32_t direction) = nullptr;
-    // Imports the stock skin of a skin menu command (13000-13999); reports its own failure.
+    // Imports the stock skin of a skin menu command (13000-13999); reports its own failure, and answers
+    // false for a command that names no stock skin.
     bool (*stock_skin_import)(WindowBase& window, int32_t command) = nullptr;
     // Stores the interface font settings (proportional and fixed-pitch face names).
     void (*interface_fonts_store)(const String& proportional, const String& fixed) = nullptr;

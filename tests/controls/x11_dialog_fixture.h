@@ -10,6 +10,7 @@
 #include "framework/dialogs/builder/dialog_window.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/keyboard.h"
+#include "tests/controls/x11_server_windows.h"
 #include "tests/window/x11_window_fixture.h"
 
 #include <algorithm>
@@ -129,7 +130,6 @@ bool display_resources_set(const std::string& display_name, const std::string& r
 // The screen position of the top-left corner of the innermost window under a screen point, as the X
 // server has it; (-1, -1) without the display.
 os::Point server_window_origin_at(os::Point screen);
-
 // Writes a rectangle of the screen as a binary PPM file into the folder TEMBROLA_SCREENSHOTS names
 // (nothing without it), for a developer to look at; false when it cannot be written.
 inline bool screenshot_save(os::Rect rect, const char* name)

@@ -1,6 +1,7 @@
 // The screen's pixels as the X server shows them, for the dialog tests.
 
 #include "framework/os/types.h"
+#include "tests/controls/x11_server_windows.h"
 // The test framework's headers come before Xlib's, whose macros clash with them.
 #include "tests/os/x11_test_support.h"
 
@@ -56,6 +57,59 @@ bool display_resources_set(const std::string& display_name, const std::string& r
     XSync(display, False);
     XCloseDisplay(display);
     return true;
+}
+
+std::vector<ServerWindow> server_windows_viewable()
+{
+    std::vector<ServerWindow> out;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return out;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        // XQueryTree lists the children bottom first.
+        for (unsigned int i = count; i-- > 0;) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, children[i], &attributes)
+                || attributes.map_state != IsViewable)
+                continue;
+            ServerWindow window;
+            window.rect = { attributes.x, attributes.y, attributes.x + attributes.width,
+                attributes.y + attributes.height };
+            // The title as UTF-8 (_NET_WM_NAME), else WM_NAME as it is.
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                    False, AnyPropertyType, &type, &format, &items, &after, &data)
+                    == Success
+                && data && format == 8)
+                window.title.assign(reinterpret_cast<const char*>(data), items);
+            if (data)
+                XFree(data);
+            XTextProperty text {};
+            if (window.title.empty() && XGetWMName(display, children[i], &text) && text.value) {
+                window.title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+                XFree(text.value);
+            }
+            XClassHint hint {};
+            if (XGetClassHint(display, children[i], &hint)) {
+                window.class_name = hint.res_class ? hint.res_class : "";
+                if (hint.res_name)
+                    XFree(hint.res_name);
+                if (hint.res_class)
+                    XFree(hint.res_class);
+            }
+            out.push_back(window);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(display);
+    return out;
 }
 
 } // namespace x11_dialog

@@ -227,13 +227,13 @@ namespace {
         ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(*window, window->search_field())));
         ASSERT_TRUE(await(
             handle, [&] { return window->focus_control_get() == &window->search_field(); }, 20000));
-        ASSERT_TRUE(x11_dialog::type(handle, "h, i, b, e, r, n, a, t, e, Enter"));
+        ASSERT_TRUE(x11_dialog::type(handle, "r, e, s, o, l, v, e, Enter"));
         ListboxControl& results = window->search_results();
         ASSERT_TRUE(await(
             handle, [&] { return results.count_get() == 1; }, 20000))
             << "one topic mentions it";
         EXPECT_STREQ(results.entry_text_get(0).data(), "The remote control");
-        EXPECT_STREQ(window->search_field().text_get().data(), "hibernate");
+        EXPECT_STREQ(window->search_field().text_get().data(), "resolve");
 
         // The entry is shown in the list: dark text on the list's light background.
         EXPECT_TRUE(await(
@@ -420,7 +420,7 @@ namespace {
         window->command(yrf_command::PRINT, 0);
         WindowBase::modal_start_hook_set(nullptr, nullptr);
         EXPECT_EQ(seen.caption, "Print");
-        ASSERT_EQ(seen.topics.size(), 8u) << "every topic after the prologue";
+        ASSERT_EQ(seen.topics.size(), 15u) << "every topic after the prologue";
         for (size_t i = 0; i < seen.topics.size(); ++i)
             EXPECT_EQ(bool(seen.chosen[i]), seen.topics[i] == "Options") << seen.topics[i];
         EXPECT_FALSE(window->viewer().print_settings().reverse)

@@ -1,6 +1,7 @@
 // The Interface menu: its items in order with their commands, the preferences sorted by their title-
 // case captions, toggling one, enlarging twice, the wheel distance, and the System Tools' action.
 
+#include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/interface_editor/interface_menu.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/framework_folders.h"
@@ -134,6 +135,33 @@ namespace {
         EXPECT_FALSE(system_tool_run(window, String("Format Hard Disk")));
         ASSERT_TRUE(global_ini_read_string("SystemTools", "LastTool", last));
         EXPECT_EQ(text_of(last), "Calendar");
+        (void)window.close(CLOSE_FORCED);
+    }
+
+    std::vector<std::string> g_opened; // the titles of the windows that ran modally
+
+    void opened_closed(WindowBase& window, void*)
+    {
+        g_opened.push_back(text_of(window.title_get()).empty() ? "(untitled)" : text_of(window.title_get()));
+        window.close(CLOSE_FORCED);
+    }
+
+    // Each stock tool of the menu (the System Tools' list) opens its window: the window's command
+    // handling has an opener for every one of them.
+    TEST_F(InterfaceMenuTest, EveryStockToolOpensItsWindow)
+    {
+        dialogs_install();
+        interface_tools_install();
+        RecordingWindow window;
+        ASSERT_TRUE(window.open());
+        WindowBase::modal_start_hook_set(opened_closed, nullptr);
+        for (const SystemTool& tool : system_tools()) {
+            SCOPED_TRACE(tool.caption);
+            g_opened.clear();
+            EXPECT_TRUE(interface_command_handle(&window, tool.command));
+            EXPECT_EQ(g_opened.size(), 1u);
+        }
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
         (void)window.close(CLOSE_FORCED);
     }
 

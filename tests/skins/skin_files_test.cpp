@@ -360,6 +360,12 @@ namespace {
         };
         EXPECT_EQ(menu.items, expected);
 
+        // The skin of each item, as the menu lists them.
+        EXPECT_EQ(std::string(skins_menu_skin_name(13000).data()), "aurora");
+        EXPECT_EQ(std::string(skins_menu_skin_name(13003).data()), "Nocturne");
+        EXPECT_TRUE(skins_menu_skin_name(13004).is_empty());
+        EXPECT_TRUE(skins_menu_skin_name(12999).is_empty());
+
         // The commands of the menu.
         EXPECT_TRUE(skins_menu_command(13002, "Linen"));
         EXPECT_EQ(skin_name(), "Linen.skin");

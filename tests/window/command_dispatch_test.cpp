@@ -261,7 +261,7 @@ TEST_F(CommandDispatch, InterfaceCommands)
     EXPECT_EQ(opened, std::vector<int32_t> { 11155 });
     interface_tool_opener_set(11155, nullptr);
     EXPECT_FALSE(interface_command_handle(&window, 11155));
-    EXPECT_FALSE(interface_command_handle(&window, 13000)); // no skin layer
+    EXPECT_FALSE(interface_command_handle(&window, 13000)); // no stock skin
     EXPECT_FALSE(interface_command_handle(&window, 11500));
 
     // Through the window: the interface handler was added at start-up.

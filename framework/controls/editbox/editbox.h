@@ -43,6 +43,8 @@ inline constexpr uint32_t NO_VERTICAL_BAR = 0x1000;
 inline constexpr uint32_t OVERWRITE_ONLY = 0x2000;
 inline constexpr uint32_t NO_PRINT = 0x8000;
 inline constexpr uint32_t RIGHT_CLICK_MOVES_CARET = 0x10000;
+inline constexpr uint32_t NO_CHARACTER_MAP = 0x100000;
+inline constexpr uint32_t NO_STATISTICS = 0x200000;
 inline constexpr uint32_t WORD_WRAP_SAVED = 0x400000;
 inline constexpr uint32_t NO_SELECTION = 0x800000;
 inline constexpr uint32_t FIXED_PITCH_NOT_SAVED = 0x1000000;
@@ -52,6 +54,7 @@ inline constexpr uint32_t MULTI_LINE_MARK = 0x8000000;
 // The second flag word (edit_flags2).
 namespace editbox_flags2 {
 inline constexpr uint32_t NO_SPELL_CHECK = 0x100;
+inline constexpr uint32_t NO_DRAG_AWAY = 0x200; // the text cannot be dragged away
 inline constexpr uint32_t NO_SEARCH = 0x400;
 inline constexpr uint32_t BREAKS_AS_GIVEN = 0x1000;
 inline constexpr uint32_t UNICODE_OPTION = 0x10000;
@@ -167,6 +170,7 @@ inline constexpr uint32_t CALENDAR_OFFER = 0x80;
 inline constexpr uint32_t SPIN_BUTTONS = 0x40;
 inline constexpr uint32_t NO_OPTIONS_MENU = 0x800;
 inline constexpr uint32_t NEXT_BUTTON_OWN_SIZE = 0x4000;
+inline constexpr uint32_t NO_MACROS = 0x8000;
 inline constexpr uint32_t NO_UNICODE_OPTION = 0x20000;
 } // namespace editbox_flags2
 
@@ -223,6 +227,10 @@ inline constexpr int32_t BOOKMARK_RETURN = 11185;
 inline constexpr int32_t BOOKMARK_SET = 11186;
 inline constexpr int32_t PASTE = 11196;
 inline constexpr int32_t COPY = 11219;
+inline constexpr int32_t PRINT_MENU = 11012; // "&Print" of the tools menu
+inline constexpr int32_t CLEAR = 11075; // the "Reset" feature button
+inline constexpr int32_t SAVE_AS = 11394;
+inline constexpr int32_t PRINT = 11467; // the "Print" feature button
 inline constexpr int32_t CUT = 11221;
 inline constexpr int32_t UNDO = 11222;
 inline constexpr int32_t WORD_WRAP = 11227;
@@ -590,7 +598,13 @@ public:
     virtual bool calendar_show();
     ButtonControl* feature_button_add(const String& caption, int32_t command, const String& tips,
         uint32_t flags, CommandImage* image, const String& tips_title);
+    // The stock feature buttons: Copy, Paste, Print, Reset (empties the editbox) and Save (to a file of
+    // the user's choosing). Style 3 leaves the caption empty; styles 1 and 3 ask for the stock picture.
     ButtonControl* copy_button_add(int32_t style);
+    ButtonControl* paste_button_add();
+    ButtonControl* print_button_add();
+    ButtonControl* reset_button_add(int32_t style);
+    ButtonControl* save_button_add();
     int32_t feature_button_count() const { return feature_buttons.count(); }
     ButtonControl* feature_button_get(int32_t index) const;
     void feature_buttons_refresh();
@@ -739,6 +753,9 @@ public:
     String file_extension { "txt" };
 
 private:
+    ButtonControl* stock_feature_button_add(
+        const char* caption, int32_t command, const char* tips, uint32_t flags, int32_t style);
+
     class UndoRelease : public MemoryReleaseListener {
     public:
         explicit UndoRelease(EditboxControl& owner)

@@ -69,13 +69,13 @@ bool EditboxControl::command_execute(int32_t id)
     case 11006:
         selection_clear();
         return true;
-    case 11012:
-    case 11467:
+    case editbox_command::PRINT_MENU:
+    case editbox_command::PRINT:
         return acted(print());
     case 11056:
     case 11057:
         return acted(!read_only_is() && integer_step(id == 11057 ? 1 : -1));
-    case 11075:
+    case editbox_command::CLEAR:
         if (length_get() > 0)
             text_clear_notify();
         return true;
@@ -137,7 +137,7 @@ bool EditboxControl::command_execute(int32_t id)
     case 11346:
         fixed_pitch_set(!state_has(control_state::FIXED_PITCH));
         return true;
-    case 11394:
+    case editbox_command::SAVE_AS:
         return acted(file_save_ask());
     case 11400:
         return acted(!read_only_is() && line_delete(EDITBOX_CARET_POSITION, 0));
@@ -646,11 +646,11 @@ bool EditboxControl::tool_key(int32_t key, uint32_t modifiers)
     case 'J':
         return run(shift ? 11283 : 11281);
     case 'L':
-        return !shift && !(edit_flags2 & 0x4) && run(11155);
+        return !shift && !(edit_flags2 & editbox_flags2::NO_CALCULATOR) && run(11155);
     case 'M':
         if (shift)
-            return !(edit_flags2 & 0x8000) && run(11120);
-        return !(edit_flags & 0x100000) && run(11161);
+            return !(edit_flags2 & editbox_flags2::NO_MACROS) && run(11120);
+        return !(edit_flags & editbox_flags::NO_CHARACTER_MAP) && run(11161);
     case 'S':
         return !shift && !(edit_flags2 & 0x20) && run(11380);
     default:

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t SETTING_TEXT_DRAGABLE = 63; // 0 disabled, 1 copy, 2 move
-constexpr uint32_t DRAG_NOT_AWAY = 0x200; // second flag word: the text cannot be dragged away
 
 } // namespace
 
@@ -25,7 +24,8 @@ bool EditboxControl::text_drag_enabled() const
 
 bool EditboxControl::drag_start(int32_t, int32_t, uint32_t flags)
 {
-    if (!selection_exists() || !text_drag_enabled() || ((flags & 0x10) && (edit_flags2 & DRAG_NOT_AWAY)))
+    if (!selection_exists() || !text_drag_enabled()
+        || ((flags & 0x10) && (edit_flags2 & editbox_flags2::NO_DRAG_AWAY)))
         return false;
     String text;
     selection_text_get(text);

@@ -78,13 +78,53 @@ ButtonControl* EditboxControl::feature_button_add(const String& caption, int32_t
     return &button;
 }
 
+namespace {
+
+constexpr int32_t STYLE_PICTURE = 1;
+constexpr int32_t STYLE_PICTURE_ONLY = 3;
+
+} // namespace
+
+// A stock feature button: the caption (none in the picture-only style), the picture in the picture
+// styles.
+ButtonControl* EditboxControl::stock_feature_button_add(
+    const char* caption, int32_t command, const char* tips, uint32_t flags, int32_t style)
+{
+    ButtonControl* button = feature_button_add(
+        String(style == STYLE_PICTURE_ONLY ? "" : caption), command, String(tips), flags, nullptr, String());
+    if (style == STYLE_PICTURE || style == STYLE_PICTURE_ONLY)
+        button->image_set(stock_image_named(caption));
+    return button;
+}
+
 ButtonControl* EditboxControl::copy_button_add(int32_t style)
 {
-    ButtonControl* button = feature_button_add(String(style == 3 ? "" : "Copy"), editbox_command::COPY,
-        String("Copy the text to the clipboard."), editbox_feature::WITH_TEXT, nullptr, String());
-    if (style == 1 || style == 3)
-        button->image_set(stock_image_named("Copy"));
-    return button;
+    return stock_feature_button_add(
+        "Copy", editbox_command::COPY, "Copy the text to the clipboard.", editbox_feature::WITH_TEXT, style);
+}
+
+ButtonControl* EditboxControl::paste_button_add()
+{
+    return stock_feature_button_add(
+        "Paste", editbox_command::PASTE, "Paste the clipboard into the editbox.", 0, STYLE_PICTURE);
+}
+
+ButtonControl* EditboxControl::print_button_add()
+{
+    return stock_feature_button_add(
+        "Print", editbox_command::PRINT, "Print the text.", editbox_feature::WITH_TEXT, STYLE_PICTURE);
+}
+
+ButtonControl* EditboxControl::reset_button_add(int32_t style)
+{
+    return stock_feature_button_add(
+        "Reset", editbox_command::CLEAR, "Delete all text.", editbox_feature::WITH_TEXT, style);
+}
+
+ButtonControl* EditboxControl::save_button_add()
+{
+    return stock_feature_button_add("Save", editbox_command::SAVE_AS,
+        "Save the text to a file of your choosing.", editbox_feature::WITH_TEXT, STYLE_PICTURE);
 }
 
 void EditboxControl::feature_buttons_update()

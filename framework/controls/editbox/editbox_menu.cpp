@@ -106,7 +106,7 @@ void EditboxControl::menu_edit_options_add(Menu& menu)
     if (enabled && read_only_is() && selected)
         menu.option_add(String("Deselect"), command::DESELECT, nullptr, 0);
     if (save_mode == 3 && !empty)
-        menu.option_add(String("Save as"), 11394, nullptr, 0);
+        menu.option_add(String("Save as"), editbox_command::SAVE_AS, nullptr, 0);
 }
 
 void EditboxControl::options_menu_fill(Menu& menu)

@@ -96,11 +96,11 @@ void EditboxControl::menu_text_tools_add(Menu& tools)
     if (enabled && multi && !read_only_is() && !(edit_flags2 & NO_OPEN_FROM_FILE))
         tools.option_add(String("&Open from file"), 11160, nullptr, 0);
     if (enabled && !empty && multi && !(edit_flags & editbox_flags::NO_PRINT))
-        tools.option_add(String("&Print"), 11012, nullptr, 0);
+        tools.option_add(String("&Print"), editbox_command::PRINT_MENU, nullptr, 0);
     // Save mode 1 offers saving whenever there is text, 0 in an enabled multi-line box, 2 never (3 offers
     // "Save as" among the edit entries instead).
     if ((!empty && save_mode == 1) || (save_mode == 0 && enabled && multi))
-        tools.option_add(String("Save to file"), 11394, nullptr, 0);
+        tools.option_add(String("Save to file"), editbox_command::SAVE_AS, nullptr, 0);
     if (enabled && !empty && !password_is && !(edit_flags2 & (NO_SPEAK | editbox_flags2::NO_SPEAK_VIEWER)))
         tools.option_add(String("Speak\tAlt+Shift+S"), 11407, nullptr, 0);
 }

@@ -573,5 +573,7 @@ protected:
     bool m_need_y = false;
     Rect m_content { 0, 0, -1, -1 };
     std::unique_ptr<EditboxControl> m_editor;
+    std::unique_ptr<EditboxControl> m_retired_editor; // the last rename's, kept until the next
+
     Deque<TreeFeatureButton> m_feature_buttons;
 };

@@ -180,6 +180,7 @@ TreeControl::TreeControl()
 TreeControl::~TreeControl()
 {
     m_editor.reset();
+    m_retired_editor.reset();
     for (int32_t i = 0; i < m_feature_buttons.count(); ++i)
         subcontrol_remove(&m_feature_buttons.at(i)->button);
     m_feature_buttons.clear();

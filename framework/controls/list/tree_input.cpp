@@ -3,6 +3,7 @@
 // and the statistics (printing: tree_print.cpp).
 
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/tree_branch_editor.h"
 #include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/window.h"
@@ -95,7 +96,8 @@ bool TreeControl::rename_begin(TreeControlBranch* branch, uint8_t rename_flags)
         return false;
     layout_make_valid(nullptr, tree_select::NO_SCROLL);
     branch_scroll_to(branch, 0, 0);
-    m_editor = std::make_unique<EditboxControl>();
+    m_retired_editor.reset();
+    m_editor = std::make_unique<TreeBranchEditor>();
     m_rename_flags = rename_flags;
     m_saved_scroll_x = m_scroll_x;
     hot_set(nullptr);
@@ -140,7 +142,8 @@ bool TreeControl::rename_end(bool cancel)
             m_editor->focus_release(false);
             subcontrol_remove(m_editor.get());
             m_editor->window_set(nullptr);
-            m_editor.reset();
+            // Kept until the next rename: the editor may be ending the rename from its own handler.
+            m_retired_editor = std::move(m_editor);
         }
         m_scrollbar_x.enabled_set(true);
         m_scrollbar_y.enabled_set(true);

@@ -224,6 +224,15 @@ public:
     // A colour field, black, exchanging its value as "RRGGBB" text.
     class ColorControl* color_add(uint32_t flags);
 
+    // ---- Path and font fields (path_field.cpp, drop_boxes.cpp, font_field.cpp) ----
+    // A folder field, a file field (its text narrow or UTF-16) and a file list drop box.
+    class FolderField* folder_field_add(uint32_t flags);
+    class FileField* file_field_add(uint32_t flags);
+    class FileField* file_field_unicode_add(uint32_t flags);
+    class FileListDropBox* file_list_add(uint32_t flags);
+    // A drop-down of the installed font faces.
+    class FontField* font_field_add(uint32_t flags);
+
 private:
     // Creates a control, adds it with the flags and answers it.
     template <typename T, typename... Args> T* created(uint32_t flags, Args&&... args)

@@ -240,17 +240,14 @@ Control* ElementBuilder::edit_create(const DescriptionElement& element, String& 
     const DescriptionProperties& properties = element.properties;
     EditboxControl* edit = nullptr;
     if (properties.has("dirspec")) {
-        edit = new FolderField();
-        m_builder.control_add(edit, element.layout_flags);
+        edit = m_builder.folder_field_add(element.layout_flags);
     } else if (properties.has("filespec")) {
         if (properties.has("multiline")) {
-            auto* list = new FileListDropBox();
-            m_builder.control_add(list, element.layout_flags);
+            FileListDropBox* list = m_builder.file_list_add(element.layout_flags);
             list->browse_button_show();
             edit = list;
         } else {
-            auto* field = new FileField();
-            m_builder.control_add(field, element.layout_flags);
+            FileField* field = m_builder.file_field_add(element.layout_flags);
             description_file_filter_apply(*field, properties.number_get("filespec", 0));
             edit = field;
         }
@@ -355,8 +352,7 @@ Control* ElementBuilder::combo_create(const DescriptionElement& element)
     int32_t storage = COMBO_STORE_TEXT;
     bool editable = true;
     if (properties.has("fontspec")) {
-        auto* field = new FontField();
-        m_builder.control_add(field, element.layout_flags);
+        FontField* field = m_builder.font_field_add(element.layout_flags);
         field->font_filter_set(description_font_filter(properties.text_get("fontspec")));
         combo = field;
     } else if (properties.has("charsetspec")) {

@@ -9,7 +9,10 @@
 #include "framework/controls/window.h"
 #include "framework/core/number_text.h"
 #include "framework/desktop/clipboard.h"
+#include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/pickers/path_field.h"
+#include "framework/dialogs/windows/copy_files_dialog.h"
+#include "framework/drawing/stock_images.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_operations.h"
@@ -93,18 +96,24 @@ int64_t lines_count(const String& path)
     return bytes.data()[bytes.length() - 1] == '\n' ? lines : lines + 1;
 }
 
+// The problems of an expansion (UTF-8 text) as UTF-16, without the line break at their end.
+String problems_wide(const String& problems)
+{
+    String trimmed = problems;
+    trimmed.trim_end();
+    String wide;
+    path_to_wide(String("|") + trimmed, wide, 0);
+    return wide;
+}
+
 } // namespace
 
 String file_list_report_wide(Deque<String>& files, const String& problems, bool count_lines)
 {
     String report;
     if (!problems.is_empty()) {
-        String trimmed = problems;
-        trimmed.trim_end();
-        String wide;
-        path_to_wide(String("|") + trimmed, wide, 0);
         append_ascii(report, "WARNINGS:\r\n");
-        append_wide_string(report, wide);
+        append_wide_string(report, problems_wide(problems));
         append_ascii(report, "\r\n\r\n");
     }
     append_ascii(report, "FILES:\r\n");
@@ -455,6 +464,31 @@ bool FileListDropBox::files_edit()
     return true;
 }
 
+bool FileListDropBox::files_copy_run()
+{
+    Window* window = window_get();
+    if (!window)
+        return false;
+    prepare();
+    if (before_copy())
+        return true;
+    Deque<String> files;
+    String problems;
+    files_get(files, nullptr, &problems, 0);
+    if (copy_files_ready(files))
+        return true;
+    std::vector<String> list;
+    for (int32_t i = 0; i < files.count(); ++i) {
+        String path = *files.at(i);
+        if (!wide_is())
+            path_to_wide_in_place(path, 0);
+        list.push_back(path);
+    }
+    return files_copy(window, list, problems.is_empty() ? String() : problems_wide(problems),
+               stock_image_named("Copy"), String(), String(), String())
+        > 0;
+}
+
 bool FileListDropBox::list_preview()
 {
     prepare();
@@ -499,6 +533,10 @@ bool FileListDropBox::command_handle(int32_t id)
         files_edit();
         return true;
     }
+    if (id == COMMAND_FILE_COPY) {
+        files_copy_run();
+        return true;
+    }
     return EditboxControl::command_handle(id);
 }
 
@@ -507,6 +545,8 @@ bool FileListDropBox::context_menu_options(Menu& menu, Point point, int32_t flag
     if (enabled_get()) {
         menu.separator_add();
         menu.option_add(String("Browse for files\tCtrl+B"), COMMAND_PATH_BROWSE, nullptr, 0);
+        if (!text_get().is_empty() && !(command_flags & FILE_LIST_NO_COPY))
+            menu.option_add(String("Copy files"), COMMAND_FILE_COPY, nullptr, 0);
         if (!text_get().is_empty() && (command_flags & FILE_LIST_EDIT))
             menu.option_add(String("Edit files"), COMMAND_FILE_EDIT, nullptr, 0);
         if (!text_get().is_empty() && (command_flags & FILE_LIST_PREVIEW))
@@ -520,4 +560,11 @@ bool FileListDropBox::key_down(int32_t key, uint32_t modifiers)
     if (path_ctrl_only(modifiers) && key == 'B')
         return command_handle(COMMAND_PATH_BROWSE);
     return EditboxControl::key_down(key, modifiers);
+}
+
+// ---- The dialog builder's file list ----
+
+FileListDropBox* DialogBuilder::file_list_add(uint32_t flags)
+{
+    return created<FileListDropBox>(flags);
 }

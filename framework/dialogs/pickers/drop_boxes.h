@@ -79,12 +79,18 @@ public:
     // Dropped paths (UTF-16) are added at the end, one per line.
     bool files_dropped_wide(const std::vector<String>& paths);
     bool files_edit();
+    // Copy files: the listed files (with the problems of the list) to a folder the user chooses; false
+    // when nothing was copied.
+    bool files_copy_run();
     // Reports every file of the list with its size (and lines with `count_lines`), then the totals.
     bool list_preview();
 
     // Hooks an owner's subclass may answer; true takes over.
     virtual bool before_browse(String&) { return false; }
     virtual bool after_browse(String&) { return false; }
+    virtual bool before_copy() { return false; }
+    // The expanded list before it is copied (UTF-16 paths for UTF-16 storage, else narrow).
+    virtual bool copy_files_ready(Deque<String>&) { return false; }
     virtual void prepare() { }
     virtual bool before_edit() { return false; }
     virtual bool edit_each(Deque<String>&) { return false; }

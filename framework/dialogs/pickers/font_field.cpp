@@ -4,6 +4,7 @@
 
 #include "framework/controls/list/listbox.h"
 #include "framework/controls/window.h"
+#include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/pickers/font_picker.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
@@ -91,4 +92,11 @@ void FontField::child_list_shown(Control* child, bool shown)
     if (child == this && shown)
         families_fill_if_needed();
     ComboboxControl::child_list_shown(child, shown);
+}
+
+// ---- The dialog builder's font field ----
+
+FontField* DialogBuilder::font_field_add(uint32_t flags)
+{
+    return created<FontField>(flags);
 }

@@ -9,6 +9,7 @@
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
 #include "framework/desktop/clipboard.h"
+#include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/pickers/file_prompts.h"
 #include "framework/drawing/image_file.h"
 #include "framework/platform/directory.h"
@@ -748,4 +749,23 @@ bool FileField::options_exchange(SettingsArchive& archive)
         }
     }
     return result;
+}
+
+// ---- The dialog builder's path fields ----
+
+FolderField* DialogBuilder::folder_field_add(uint32_t flags)
+{
+    return created<FolderField>(flags);
+}
+
+FileField* DialogBuilder::file_field_add(uint32_t flags)
+{
+    return created<FileField>(flags);
+}
+
+FileField* DialogBuilder::file_field_unicode_add(uint32_t flags)
+{
+    FileField* field = file_field_add(flags);
+    field->wide_storage_set();
+    return field;
 }

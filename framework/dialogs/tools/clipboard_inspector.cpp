@@ -397,7 +397,9 @@ void ClipboardInspectorWindow::run(WindowBase* owner)
     (void)activate();
     if (g_clipboard_inspector_shown_hook)
         g_clipboard_inspector_shown_hook(*this);
-    modal_loop_run();
+    modal_start_notify();
+    if (is_valid(this) && has_handle() && !is_closing())
+        modal_loop_run();
 }
 
 void clipboard_inspector_run(WindowBase& caller)

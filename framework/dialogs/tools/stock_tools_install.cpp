@@ -16,6 +16,7 @@ void stock_tools_install();
 void stock_tool_openers_install();
 void calculator_tool_open(WindowBase& window);
 void calendar_tool_open(WindowBase& window);
+void character_map_tool_open(WindowBase& window);
 void unicode_character_map_tool_open(WindowBase& window);
 
 namespace {
@@ -80,6 +81,14 @@ void calculator_tool_open(WindowBase& window)
 void calendar_tool_open(WindowBase& window)
 {
     calendar_run(&window, calendar_options::NO_STORE, Date());
+}
+// The map of the code page chosen in its list (remembered for the next time), collecting characters to
+// copy; the control font's face.
+void character_map_tool_open(WindowBase& window)
+{
+    (void)character_map_run(dynamic_cast<Window*>(&window), -1,
+        character_map_options::CODE_PAGE_LIST | character_map_options::REMEMBER_CODE_PAGE, String(), nullptr,
+        nullptr);
 }
 void unicode_character_map_tool_open(WindowBase& window)
 {

@@ -163,8 +163,18 @@ public:
 
 // ---- ProjectWindow ----
 
+namespace {
+
+constexpr double PROJECT_WINDOW_SCREEN_FRACTION = 0.8;
+
+} // namespace
+
 ProjectWindow::ProjectWindow()
 {
+    // A project window takes most of the screen: 0.8 of it each way, and maximised when it is shown at
+    // its default place.
+    size_default_fraction_set(PROJECT_WINDOW_SCREEN_FRACTION);
+    placement_default_get().maximize = true;
     file_history.on_notify = [this] {
         if (has_handle())
             peer_instances_notify();

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace help_document_test {
 
@@ -46,7 +48,8 @@ namespace {
                  "repetition tab", "keystroke tab", "remote tab", "commercials tab",
                  "generate, play, and save", "generate button", "load playlist", "store playlist",
                  "quick search", "table filter", "default keystroke settings", "server setup", "volume",
-                 "commercials", "introduction", "command line parameters" }) {
+                 "commercials", "introduction", "command line parameters", "import menu", "options menu",
+                 "playlist menu", "song menu", "search menu", "remote menu", "tools menu" }) {
             SCOPED_TRACE(keyword);
             EXPECT_NE(yrf_keyword_exists(document, String(keyword)), nullptr);
         }
@@ -74,8 +77,12 @@ namespace {
     {
         std::vector<String> results;
         document.search(String("hibernate"), results);
-        ASSERT_EQ(results.size(), 1u);
-        EXPECT_STREQ(results[0].data(), "toc:The remote control");
+        std::set<std::string> found;
+        for (const String& result : results)
+            found.insert(result.data());
+        EXPECT_EQ(found,
+            (std::set<std::string> {
+                "toc:The remote control", "toc:The Remote menu", "toc:The Options menu" }));
     }
 
     TEST_F(HelpDocument, TopicsWithATableAndAListAreDrawnOnARealCanvas)

@@ -19,6 +19,7 @@
 #include "tests/app/headless_app_fixture.h"
 
 #include <fstream>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,22 @@ namespace {
 } // namespace
 
 namespace {
+
+    // The application's lines of the debug window's report: the MP3 encoder's and TagLib's versions, then
+    // the remote senders (none yet).
+    TEST_F(MainAppTest, DiagnosticLinesNameTheEncoderTheTagLibraryAndTheSenders)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        String report("Before\r\n");
+        app.debug_report_append(report);
+        const std::string text(report.data(), size_t(report.length()));
+        EXPECT_TRUE(std::regex_match(text,
+            std::regex("Before\r\nLAME: [0-9]+\\.[0-9]+\r\nTaglib: [0-9]+\\.[0-9]+\\.[0-9]+\r\n\r\n"
+                       "Tembrola thread pool: idle=0 total=0")))
+            << text;
+        app.close(CLOSE_FORCED);
+    }
 
     // Renaming a song's file through its File cell: the file moves and the playlists follow; a rename that
     // cannot be carried out puts the old text back, so the cell never names a file that is not there.

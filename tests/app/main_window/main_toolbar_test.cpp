@@ -3,6 +3,7 @@
 
 #include "app/library/song_text.h"
 #include "app/main_window/command_images.h"
+#include "app/main_window/main_commands.h"
 #include "app/main_window/main_toolbar.h"
 #include "app/main_window/song_search.h"
 #include "framework/dialogs/bars/toolbar.h"
@@ -48,32 +49,31 @@ namespace {
             "Mute", "Volume", "Remote", "Help" };
         EXPECT_EQ(shown_items(toolbar), expected);
         // Every command item got its picture (the toolbar leaves out a command without one) and the five
-        // group captions are there ("Song: " hidden, as all of its items are).
+        // group captions are there ("Song: " hidden, as all of its items are). The caption, the key text
+        // and the picture are the command's.
         const int32_t commands = int32_t(main_toolbar_entries().size());
         EXPECT_EQ(added, commands + 5);
         for (const MainToolbarEntry& entry : main_toolbar_entries()) {
             if (entry.id == 0)
                 continue;
+            const MainCommand* command = main_command_find(entry.id);
+            ASSERT_NE(command, nullptr) << entry.id;
             const int32_t index = toolbar.item_find(entry.id);
-            ASSERT_GE(index, 0) << entry.caption;
+            ASSERT_GE(index, 0) << command->caption;
             const ToolItem* item = toolbar.item_at(index);
-            EXPECT_EQ(text_of(item->title), entry.balloon) << entry.caption;
-            EXPECT_EQ(text_of(item->help), entry.hotkey) << entry.caption;
-            EXPECT_EQ((item->flags & ToolItem::HIDDEN) == 0, entry.shown) << entry.caption;
-            ASSERT_TRUE(item->image) << entry.caption;
-            EXPECT_FALSE(item->image->is_empty()) << entry.caption;
+            EXPECT_EQ(text_of(item->caption), command->caption);
+            EXPECT_EQ(text_of(item->title), entry.balloon) << command->caption;
+            EXPECT_EQ(text_of(item->help), command->keys) << command->caption;
+            EXPECT_EQ((item->flags & ToolItem::HIDDEN) == 0, entry.shown) << command->caption;
+            ASSERT_TRUE(item->image) << command->caption;
+            EXPECT_FALSE(item->image->is_empty()) << command->caption;
         }
         // The short caption is the label, its line break kept for two lines; Mute has none; Remote is a
         // toggle.
         EXPECT_EQ(text_of(toolbar.item_at(toolbar.item_find(1075))->label), "Generate,\nPlay, Save");
+        EXPECT_EQ(text_of(toolbar.item_at(toolbar.item_find(1053))->help), "Alt+Delete");
         EXPECT_TRUE(toolbar.item_at(toolbar.item_find(main_toolbar::MUTE))->flags & ToolItem::NO_LABEL);
         EXPECT_EQ(toolbar.item_at(toolbar.item_find(main_toolbar::REMOTE))->group, ToolItem::GROUP_TOGGLE);
-        // The short captions of the table keep their line breaks.
-        for (const MainToolbarEntry& entry : main_toolbar_entries()) {
-            if (entry.id == 11373) {
-                EXPECT_STREQ(entry.short_caption, "New\nProject");
-            }
-        }
     }
 
     TEST(MainToolbar, StatesFollowTheConditions)
@@ -114,12 +114,12 @@ namespace {
         EXPECT_FALSE(toolbar.item_checked(main_toolbar::REMOTE));
     }
 
-    TEST(CommandImages, EveryPictureTheToolbarNamesIsDrawn)
+    TEST(CommandImages, EveryPictureACommandNamesIsDrawn)
     {
         app_images_load();
-        for (const MainToolbarEntry& entry : main_toolbar_entries()) {
-            if (entry.id != 0) {
-                EXPECT_TRUE(app_image_exists(entry.image)) << entry.caption;
+        for (const MainCommand& command : main_commands()) {
+            if (command.image != 0) {
+                EXPECT_TRUE(app_image_exists(command.image)) << command.caption;
             }
         }
         // The same number gives the same shared picture; a number without one gives an empty picture.

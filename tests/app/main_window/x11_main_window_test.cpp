@@ -19,8 +19,11 @@
 #include "tests/controls/x11_window_png.h"
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -781,6 +784,189 @@ namespace {
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.close(0);
+    }
+
+} // namespace
+
+namespace {
+
+    // Waits, without a window of this process, until the condition holds or the time is up.
+    bool eventually(const std::function<bool()>& done, int timeout_ms = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    }
+
+    // The viewable window of that title on the display, as the X server has it.
+    std::optional<x11_dialog::ServerWindow> viewable_titled(const std::string& title)
+    {
+        for (const x11_dialog::ServerWindow& window : x11_dialog::server_windows_viewable())
+            if (window.title == title)
+                return window;
+        return std::nullopt;
+    }
+
+    void key_press(uint32_t key)
+    {
+        os::input_key_send(key, false);
+        os::input_key_send(key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+
+    // The skin the framework remembers as applied last (globals.ini [ConfigEditor] SkinName).
+    std::string skin_applied(const std::string& globals)
+    {
+        std::ifstream file(globals);
+        for (std::string line; std::getline(file, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("SkinName=", 0) == 0)
+                return line.substr(9);
+        }
+        return std::string();
+    }
+
+    // The program as it runs from the build tree, where its folder holds the stock skins in share/Corvane
+    // as an installed program's prefix does. Its first run offers the skins to choose from; the Interface
+    // menu's Skins submenu lists the three stock skins in name order (choosing each applies it); Skin
+    // browser opens its window.
+    TEST_F(X11MainWindowTest, ProgramInTheBuildTreeListsItsStockSkins)
+    {
+        // A home of its own, which this process's framework has not touched: the program's first run.
+        const std::string program_home = home.at("program-home");
+        mkdir(program_home.c_str(), 0700);
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable; ++variable)
+            if (std::string(*variable).rfind("HOME=", 0) != 0)
+                variables.emplace_back(*variable);
+        variables.push_back("HOME=" + program_home);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const std::string output = home.at("program-output.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t child = 0;
+        std::vector<char*> argv { const_cast<char*>(TEMBROLA_PROGRAM), nullptr };
+        ASSERT_EQ(posix_spawn(&child, TEMBROLA_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        struct Ended {
+            pid_t child;
+            ~Ended()
+            {
+                kill(child, SIGTERM);
+                int status = 0;
+                waitpid(child, &status, 0);
+            }
+        } ended { child };
+        const char* shot = getenv("TEMBROLA_SCREENSHOT");
+        auto png = [&](const os::Rect& rect, const char* name) {
+            x11_dialog::screen_png_write(
+                rect, shot ? std::string(shot) + "." + name + ".png" : home.at(name));
+        };
+        // The first run offers the skins (only when it finds some); Escape keeps the current one. The
+        // welcome window follows; Enter closes it.
+        ASSERT_TRUE(eventually([] { return viewable_titled("First-Run").has_value(); }))
+            << "no skin to choose on the first run";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // painted
+        png(viewable_titled("First-Run")->rect, "first-run");
+        ASSERT_TRUE(eventually([&] {
+            (void)x11_dialog::type(os::window_find(nullptr, u"First-Run"), "Esc");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return !viewable_titled("First-Run");
+        }));
+        ASSERT_TRUE(eventually([] { return viewable_titled("Welcome").has_value(); }));
+        // (Keys typed before its modal run starts are lost: Enter until it has gone.)
+        ASSERT_TRUE(eventually([&] {
+            (void)x11_dialog::type(os::window_find(nullptr, u"Welcome"), "Enter");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return !viewable_titled("Welcome");
+        }));
+        // The main window's title names the program, and the new project once it has one.
+        std::string main_title;
+        auto windows_listed = [] {
+            std::string list;
+            for (const x11_dialog::ServerWindow& window : x11_dialog::server_windows_viewable())
+                list += "\n  \"" + window.title + "\" (" + window.class_name + ")";
+            return list;
+        };
+        ASSERT_TRUE(eventually([&] {
+            main_title.clear();
+            for (const x11_dialog::ServerWindow& window : x11_dialog::server_windows_viewable())
+                if (window.class_name == "Tembrola Window Class" && window.title.rfind("Tembrola", 0) == 0)
+                    main_title = window.title;
+            return !viewable_titled("Welcome") && !main_title.empty();
+        })) << windows_listed();
+        // The menu bar lies in the window's frame, under the caption: the first band of another colour
+        // below the caption, down the window's middle (where neither has text).
+        const os::Rect main_rect = [&] {
+            for (const x11_dialog::ServerWindow& window : x11_dialog::server_windows_viewable())
+                if (window.title == main_title)
+                    return window.rect;
+            return os::Rect {};
+        }();
+        const int32_t middle = (main_rect.left + main_rect.right) / 2;
+        // (A maximised window's frame may stand off the screen.)
+        const int32_t scan_top = std::max(0, main_rect.top);
+        const x11_dialog::ScreenImage top
+            = x11_dialog::screen_read({ middle, scan_top, middle + 1, scan_top + 120 });
+        ASSERT_GT(top.height(), 0);
+        int32_t bar_top = -1, bar_bottom = -1;
+        for (int32_t y = scan_top + 1; y < scan_top + 120 && bar_bottom < 0; ++y) {
+            if (bar_top < 0 && top.at(middle, y) != top.at(middle, scan_top + 2))
+                bar_top = y;
+            else if (bar_top >= 0 && top.at(middle, y) != top.at(middle, bar_top + 1) && y > bar_top + 4)
+                bar_bottom = y;
+        }
+        ASSERT_GT(bar_bottom, bar_top);
+        // A click on the bar's first title ("File") opens its menu; Right steps along the bar to
+        // "Interface", the ninth.
+        auto interface_menu_open = [&] {
+            const size_t before = x11_dialog::server_windows_viewable().size();
+            if (!x11_dialog::click_at({ std::max(0, main_rect.left) + 16, (bar_top + bar_bottom) / 2 })
+                || !eventually([&] { return x11_dialog::server_windows_viewable().size() > before; }, 8000))
+                return false;
+            for (int i = 0; i < 8; ++i)
+                key_press(os::VK_RIGHT);
+            return true;
+        };
+        // Interface, down to Skins (Interface editor, Skin browser, Enlarge, Shrink, Skins) and into its
+        // submenu; the skin chosen with Enter is the one the framework then remembers.
+        const std::string globals = program_home + "/.config/Corvane/globals.ini";
+        const std::vector<std::string> skins = { "Hyperborean.skin", "Linen.skin", "Nocturne.skin" };
+        for (size_t chosen = 0; chosen < skins.size(); ++chosen) {
+            SCOPED_TRACE(skins[chosen]);
+            ASSERT_TRUE(interface_menu_open()) << windows_listed();
+            const size_t before = x11_dialog::server_windows_viewable().size();
+            for (int i = 0; i < 4; ++i)
+                key_press(os::VK_DOWN);
+            key_press(os::VK_RIGHT);
+            ASSERT_TRUE(
+                eventually([&] { return x11_dialog::server_windows_viewable().size() > before; }, 8000))
+                << "the Skins submenu opens";
+            if (chosen == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500)); // painted
+                png(x11_dialog::server_windows_viewable().front().rect, "skins");
+            }
+            for (size_t i = 0; i < chosen; ++i)
+                key_press(os::VK_DOWN);
+            key_press(os::VK_RETURN);
+            EXPECT_TRUE(eventually([&] { return skin_applied(globals) == skins[chosen]; }, 8000))
+                << "applied: " << skin_applied(globals);
+        }
+        // Interface, Skin browser: its window opens.
+        ASSERT_TRUE(interface_menu_open());
+        key_press(os::VK_DOWN);
+        key_press(os::VK_RETURN);
+        EXPECT_TRUE(eventually([] { return viewable_titled("Skin Browser").has_value(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // painted
+        if (const auto browser = viewable_titled("Skin Browser"))
+            png(browser->rect, "skin-browser");
     }
 
 } // namespace

@@ -236,6 +236,49 @@ namespace {
         EXPECT_GT(box->height_preferred_get(200), 0);
     }
 
+    // The stock feature buttons besides Copy: Paste, Print, Reset and Save, each with its caption (none for
+    // Reset in the picture-only style) and command; those that need a text wait for one, and a click on
+    // Reset empties the editbox, one on Paste inserts the clipboard.
+    TEST_F(EditboxNumberTest, StockFeatureButtonsPastePrintResetAndSave)
+    {
+        struct Made {
+            ButtonControl* button;
+            const char* caption;
+            int32_t command;
+            bool needs_text;
+        };
+        const std::vector<Made> made = {
+            { box->paste_button_add(), "Paste", editbox_command::PASTE, false },
+            { box->print_button_add(), "Print", editbox_command::PRINT, true },
+            { box->reset_button_add(3), "", editbox_command::CLEAR, true },
+            { box->save_button_add(), "Save", editbox_command::SAVE_AS, true },
+        };
+        EXPECT_STREQ(box->reset_button_add(0)->text_get().data(), "Reset");
+        for (const Made& m : made) {
+            SCOPED_TRACE(m.command);
+            EXPECT_STREQ(m.button->text_get().data(), m.caption);
+            EXPECT_EQ(m.button->command_get(BUTTON_CLICK), m.command);
+            EXPECT_EQ(m.button->enabled_get(), !m.needs_text) << "an empty editbox";
+        }
+        box->text_set("12");
+        for (const Made& m : made)
+            EXPECT_TRUE(m.button->enabled_get()) << m.command;
+        // Room for the text and the five buttons in one row.
+        box->rect_set(Rect(0, 0, 799, 29));
+        box->layout();
+        for (const Made& m : made)
+            ASSERT_GT(m.button->bounds_get().width(), 1) << m.command;
+        auto click = [&](ButtonControl* button) {
+            box->mouse_left_click((button->bounds_get().left + button->bounds_get().right) / 2,
+                (button->bounds_get().top + button->bounds_get().bottom) / 2, 0);
+        };
+        click(made[2].button);
+        EXPECT_STREQ(box->text_get().data(), "");
+        wnd::clipboard_text_set(String("34"), 0);
+        click(made[0].button);
+        EXPECT_STREQ(box->text_get().data(), "34");
+    }
+
     TEST_F(EditboxNumberTest, NumberAtAPositionTakesTheWholeNumberWithItsSign)
     {
         struct Case {

@@ -7,6 +7,7 @@
 #include "framework/controls/balloon_request.h"
 #include "framework/controls/dialog_hooks.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/tree_branch_editor.h"
 #include "framework/controls/list/tree.h"
 #include "framework/controls/message_window.h"
 #include "framework/drawing/printing.h"
@@ -322,6 +323,33 @@ namespace {
         TreeControlBranch* kid = tree.branch_find(w(u"p\\three\\kid"), 0);
         ASSERT_NE(kid, nullptr);
         EXPECT_EQ(kid->parent, tree.branch_find(w(u"p\\three"), 0));
+    }
+
+    // The rename's editor is the branch editor: a drop-down without the editbox's tools; when the focus
+    // goes to another control the rename ends with the typed name.
+    TEST_F(TreeTest, BranchEditorHasNoToolsAndLosingTheFocusEndsTheRename)
+    {
+        add("p\\one");
+        TreeControlBranch* one = tree.branch_find(w(u"p\\one"), 0);
+        ASSERT_TRUE(tree.rename_begin(one, 0));
+        auto* editor = dynamic_cast<TreeBranchEditor*>(tree.editor_get());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->type_get(), CONTROL_TYPE_COMBOBOX);
+        EXPECT_FALSE(editor->calculator_show());
+        EXPECT_FALSE(editor->calendar_show());
+        EXPECT_FALSE(editor->character_map_show());
+        EXPECT_FALSE(editor->statistics_menu_show());
+        EXPECT_TRUE(editor->edit_flags2 & editbox_flags2::NO_SEARCH);
+        EXPECT_TRUE(editor->edit_flags2 & editbox_flags2::NO_SPELL_CHECK);
+        EXPECT_FALSE(editor->edit_flags2 & editbox_flags2::CALENDAR_OFFER);
+        editor->text_set_wide(u"fresh");
+        EditboxControl other;
+        other.window_set(window.get());
+        other.shown_set(true);
+        other.focus_set(true, true);
+        EXPECT_FALSE(tree.renaming_is());
+        EXPECT_NE(tree.branch_find(w(u"p\\fresh"), 0), nullptr);
+        other.window_set(nullptr);
     }
 
     TEST_F(TreeTest, NewBranchesAreRenamedOrTakenAwayAgain)

@@ -12,6 +12,9 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/builder/dialog_builder.h"
+#include "framework/dialogs/pickers/drop_boxes.h"
+#include "framework/dialogs/pickers/font_field.h"
+#include "framework/dialogs/pickers/path_field.h"
 #include "tests/window/window_fixture.h"
 
 #include <string>
@@ -231,6 +234,29 @@ namespace {
         EXPECT_EQ(builder.value_count(), 3);
         EXPECT_EQ(builder.value_text_get(2), String("kept"));
         EXPECT_EQ(builder.value_text_get(0), String());
+    }
+
+    // The builder's own operations for the path, file-list and font fields: each adds its control to the
+    // arrange list with the flags; the Unicode file field keeps its text in UTF-16.
+    TEST_F(DialogBuilderTest, PathFileListAndFontFieldsAreAdded)
+    {
+        DialogBuilder builder;
+        FolderField* folder = builder.folder_field_add(ROW_NEW);
+        FileField* file = builder.file_field_add(0);
+        FileField* unicode = builder.file_field_unicode_add(0);
+        FileListDropBox* list = builder.file_list_add(ROW_NEW);
+        FontField* font = builder.font_field_add(ROW_NEW);
+        const std::vector<ControlPosition> rows = arranged(builder);
+        ASSERT_EQ(rows.size(), 5u);
+        const std::vector<std::pair<Control*, uint32_t>> expected
+            = { { folder, ROW_NEW }, { file, 0 }, { unicode, 0 }, { list, ROW_NEW }, { font, ROW_NEW } };
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].control, expected[i].first) << i;
+            EXPECT_EQ(rows[i].flags, expected[i].second) << i;
+        }
+        EXPECT_FALSE(file->wide_is());
+        EXPECT_TRUE(unicode->wide_is());
+        EXPECT_FALSE(list->wide_is());
     }
 
     TEST_F(DialogBuilderTest, ValuesAndNamesOfTheCreatedControls)

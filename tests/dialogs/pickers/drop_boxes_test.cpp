@@ -6,6 +6,7 @@
 #include "framework/dialogs/pickers/drop_boxes.h"
 #include "framework/dialogs/pickers/file_table.h"
 #include "framework/dialogs/pickers/path_field.h"
+#include "framework/dialogs/windows/copy_files_dialog.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_spec_list.h"
 #include "framework/platform/path.h"
@@ -174,7 +175,57 @@ TEST_F(DropBoxTest, FileListMenuOffersEditOnlyWithTextAndFlag)
     EXPECT_EQ(std::find(menu.begin(), menu.end(), "Edit files"), menu.end());
     box.text_set("/a.txt");
     menu = menu_texts_of(box);
+    EXPECT_EQ(menu[2], "Copy files");
+    EXPECT_EQ(menu[3], "Edit files");
+    // A box whose owner copies nothing leaves Copy files out.
+    box.command_flags |= FILE_LIST_NO_COPY;
+    menu = menu_texts_of(box);
     EXPECT_EQ(menu[2], "Edit files");
+}
+
+namespace {
+
+    std::string g_copy_destination;
+    std::string g_copy_log;
+
+    // The Copy Files dialog takes the destination and OK; the log that ends the copy is read and closed.
+    void copy_dialog_answered(CopyFilesDialog& dialog)
+    {
+        dialog.destination->path_set_wide(path_test_wide(g_copy_destination));
+        dialog.command_post(COMMAND_DIALOG_OK, 0);
+    }
+
+    void copy_log_read(TextViewWindow& window)
+    {
+        g_copy_log = path_test_narrow(window.pane().text_get());
+        window.command_post(COMMAND_TEXT_EXIT, 0);
+    }
+
+} // namespace
+
+// Copy files (the context menu's command) copies the files the list names into the folder chosen in the
+// Copy Files dialog.
+TEST_F(DropBoxTest, CopyFilesCopiesTheListedFilesToTheChosenFolder)
+{
+    folder.write("music/a.mp3", "1");
+    folder.write("music/b.mp3", "22");
+    folder.write("music/c.txt", "3");
+    folder.write("copies/.keep", "");
+    g_copy_destination = folder.at("copies");
+    copy_files_shown_hook_set(copy_dialog_answered);
+    text_view_shown_hook_set(copy_log_read);
+    QuietList box;
+    attach(box);
+    box.folder = String(folder.at("music").c_str());
+    box.text_set("*.mp3");
+    EXPECT_TRUE(box.command_handle(COMMAND_FILE_COPY));
+    copy_files_shown_hook_set(nullptr);
+    text_view_shown_hook_set(nullptr);
+    EXPECT_EQ(box.prepared, 2) << "before the copy and before the expansion";
+    EXPECT_TRUE(std::filesystem::exists(folder.at("copies/a.mp3")));
+    EXPECT_TRUE(std::filesystem::exists(folder.at("copies/b.mp3")));
+    EXPECT_FALSE(std::filesystem::exists(folder.at("copies/c.txt")));
+    EXPECT_NE(g_copy_log.find("Files copied: 2"), std::string::npos) << g_copy_log;
 }
 
 namespace {

@@ -203,6 +203,17 @@ namespace {
         EXPECT_STREQ(more->option_get(1)->text.data(), "Auto-backup project") << "with a backups folder";
     }
 
+    // A project window's default place: 0.8 of the work area each way, and maximised.
+    TEST_F(ProjectWindowTest, DefaultPlaceIsEightTenthsOfTheScreenAndMaximised)
+    {
+        ListWindow window;
+        WindowBase::DefaultPlacement& placement = window.placement_default_get();
+        EXPECT_EQ(placement.kind, WindowBase::PLACEMENT_FRACTION);
+        EXPECT_DOUBLE_EQ(placement.value_x, 0.8);
+        EXPECT_DOUBLE_EQ(placement.value_y, 0.8);
+        EXPECT_TRUE(placement.maximize);
+    }
+
     TEST_F(ProjectWindowTest, FileMenuCommandsNeedAProjectAndTogglesFollowTheOptions)
     {
         ListWindow window;

@@ -63,7 +63,9 @@ namespace {
         {
             project.window = this;
             project_attach(project);
+            // A small window, not maximised as a project window is by default.
             size_default_set(60, 20);
+            placement_default_get().maximize = false;
         }
         ~ListWindow() override { controls_release_and_close(); }
         ListProject project;

@@ -1,0 +1,22 @@
+#pragma once
+// The windows of every program on the display as the X server has them (read in x11_dialog_screen.cpp,
+// apart from the framework's names: Xlib has a Window too).
+
+#include "framework/os/types.h"
+
+#include <string>
+#include <vector>
+
+namespace x11_dialog {
+
+// A top-level window of any program.
+struct ServerWindow {
+    std::string title; // WM_NAME
+    std::string class_name; // WM_CLASS's class
+    os::Rect rect {}; // on the screen, right and bottom excluded
+};
+// The viewable children of the root window (popups and top-level windows), topmost first; empty without
+// the display.
+std::vector<ServerWindow> server_windows_viewable();
+
+} // namespace x11_dialog

@@ -177,7 +177,7 @@ namespace {
         return true;
     }
 
-    bool recording_player(const std::vector<std::string>& arguments)
+    bool recording_player(const std::vector<std::string>& arguments, ProcessGroup*)
     {
         g_seen.opened.push_back(arguments.empty() ? std::string() : arguments.back());
         return true;

@@ -2,6 +2,7 @@
 // playlist, hands it to the player (a stand-in for the desktop's opener on PATH that writes down its
 // arguments), saves the project and ends with code 0.
 
+#include "app/commands/command_line.h"
 #include "app/library/tembrola_project.h"
 #include "app/library_tools/shell_integration.h"
 #include "tests/app/app_test_support.h"
@@ -129,9 +130,9 @@ namespace {
         }
         const std::string bin = home.at("bin");
         mkdir(bin.c_str(), 0700);
-        // No opener on PATH: the player cannot be started.
+        // No opener on PATH: the player cannot be started, and the job says so in its exit code.
         const std::string errors = home.at("errors.txt");
-        EXPECT_EQ(run({ "-g", "-c", project }, bin, errors, true), 0);
+        EXPECT_EQ(run({ "-g", "-c", project }, bin, errors, true), int(COMMAND_LINE_EXIT_FAILED));
         std::ifstream written(errors);
         const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("Failed to open file."), std::string::npos) << text;

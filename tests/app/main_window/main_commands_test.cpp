@@ -253,12 +253,20 @@ namespace {
             app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
             app.close(CLOSE_FORCED);
         }
+        // The viewer runs as a process of its own, started and not waited for: its arguments are read
+        // once it has written them all (the last is the "/k" topic), or after ten seconds.
         std::vector<std::string> viewer_arguments() const
         {
             std::vector<std::string> lines;
-            std::ifstream file(viewer_log);
-            for (std::string line; std::getline(file, line);)
-                lines.push_back(line);
+            for (int waited = 0; waited < 10000; waited += 10) {
+                lines.clear();
+                std::ifstream file(viewer_log);
+                for (std::string line; std::getline(file, line);)
+                    lines.push_back(line);
+                if (!lines.empty() && lines.back().rfind("/k", 0) == 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             return lines;
         }
 

@@ -198,7 +198,15 @@ protected:
         for (const auto& [key, value] : options) {
             Control* control = app.option_controls.control_get(key);
             ASSERT_NE(control, nullptr) << key;
-            control->value_set(value);
+            // Texts are given as UTF-8 and typed into their boxes as a user would (the boxes keep UTF-16).
+            if (value.kind() == VAR_STRING) {
+                const String text = value.to_string();
+                ASSERT_TRUE(control->text_set_wide(
+                    wide_from_utf8(std::string(text.data(), size_t(text.length()))).data_wide()))
+                    << key;
+            } else {
+                control->value_set(value);
+            }
         }
         ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
         app.project.globals_save_skipped = true;

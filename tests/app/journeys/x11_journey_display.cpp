@@ -198,14 +198,25 @@ std::vector<uint32_t> JourneyDisplay::pixels(int x, int y, int width, int height
 {
     Display* display = native(m_display);
     std::vector<uint32_t> out;
-    XImage* image = XGetImage(
-        display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
+    if (width <= 0 || height <= 0)
         return out;
-    out.reserve(size_t(width) * size_t(height));
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            out.push_back(uint32_t(XGetPixel(image, column, row) & 0xFFFFFF));
+    // Only the part on the screen can be read (a window may reach past its edge, as a maximised one
+    // with its frame does); the rest reads as black.
+    const int screen_width = DisplayWidth(display, DefaultScreen(display));
+    const int screen_height = DisplayHeight(display, DefaultScreen(display));
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width, screen_width), bottom = std::min(y + height, screen_height);
+    out.assign(size_t(width) * size_t(height), 0);
+    if (right <= left || bottom <= top)
+        return out;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, unsigned(right - left),
+        unsigned(bottom - top), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column)
+            out[size_t(row - y) * size_t(width) + size_t(column - x)]
+                = uint32_t(XGetPixel(image, column - left, row - top) & 0xFFFFFF);
     XDestroyImage(image);
     return out;
 }

@@ -125,6 +125,7 @@ inline constexpr uint32_t PLAIN_ROW_DIVIDERS = 0x20000;
 inline constexpr uint32_t PLAIN_COLUMN_DIVIDERS = 0x40000;
 inline constexpr uint32_t HIDE_COLUMNS = 0x200000;
 inline constexpr uint32_t PICK_CELLS = 0x1000000;
+inline constexpr uint32_t ENTER_ENDS_EDIT = 0x40000000; // Enter in the cell editor commits the edit
 inline constexpr uint32_t KEEPS_ENCODING = 0x80000000; // the CSV export offers no encoding choice
 } // namespace table_flag
 

@@ -4,6 +4,8 @@
 
 #include "app/main_window/main_app.h"
 #include "framework/drawing/color.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/menu.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
 
@@ -146,6 +148,93 @@ namespace {
         EXPECT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_REPETITION; }));
         ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+PgUp"));
         EXPECT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_DETAILS; }));
+        main_window_close(app);
+    }
+
+    // A rating clicked into and typed in the Song Table is kept by Enter, which leaves the focus on the
+    // row; Escape in a second edit gives the typed digit up.
+    TEST_F(X11MainWindowUseTest, EnterKeepsARatingTypedIntoTheSongTable)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        for (const char16_t* path : { u"/m/A/B/1 One.mp3", u"/m/A/B/2 Two.mp3", u"/m/A/B/3 Three.mp3" })
+            app.project.library.songs.add(W(path), 10);
+        app.song_table_fill();
+        app.command_states_refresh();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
+        settle(handle, 300);
+        TableControl& table = app.song_table;
+        const Rect cell = table.cell_rect_get(1, SONG_COLUMN_RATING1);
+        ASSERT_GT(cell.width(), 4);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
+        ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, 7, 5"));
+        settle(handle, 200);
+        ASSERT_TRUE(x11_dialog::type(handle, "Enter"));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] {
+            return table.cell_number_get(1, SONG_COLUMN_RATING1) == 75;
+        })) << table.cell_number_get(1, SONG_COLUMN_RATING1);
+        EXPECT_FALSE(table.cell_editing_is(1, SONG_COLUMN_RATING1));
+        EXPECT_EQ(table.focus_row_get(), 1);
+        picture_keep(handle, "song-table-enter");
+
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
+        ASSERT_TRUE(x11_dialog::type(handle, "End, 3, Esc"));
+        EXPECT_TRUE(
+            x11_dialog::await(handle, [&] { return !table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
+        EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 75);
+        main_window_close(app);
+    }
+
+    // Ctrl+F6 is the Song Table search, bound once: typed, it opens the search prompt, and the window
+    // menu names no key that the window's own key table gives to another command.
+    TEST_F(X11MainWindowUseTest, EachShortcutKeyIsBoundOnce)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        app.project.library.songs.add(W(u"/m/A/B/1 One.mp3"), 10);
+        app.song_table_fill();
+        app.command_states_refresh();
+        Menu menu;
+        app.window_menu_build(menu, true);
+        int32_t named = 0;
+        for (int32_t i = 0; i < menu.count(); ++i) {
+            const std::string text
+                = menu.option_get(i)->text_get().data() ? menu.option_get(i)->text_get().data() : "";
+            const size_t tab = text.find('\t');
+            if (tab == std::string::npos)
+                continue;
+            std::vector<KeyStroke> keys;
+            ASSERT_EQ(key_list_parse(keys, String(text.substr(tab + 1).c_str())), 1) << text;
+            ++named;
+            EXPECT_EQ(app.hotkey_find(keys[0].code, keys[0].modifiers), 0)
+                << "the window menu's \"" << text << "\" names a key of another command";
+        }
+        EXPECT_GT(named, 2);
+
+        // Typed, Ctrl+F6 asks for the text to search the Song Table for; the window stays as it was.
+        const os::Rect before = os::window_rect_get(handle);
+        static std::string g_prompt;
+        g_prompt.clear();
+        WindowBase::modal_start_hook_set(
+            [](WindowBase& window, void*) {
+                g_prompt = window.title_get().data() ? window.title_get().data() : "(untitled)";
+                window.close(CLOSE_FORCED);
+            },
+            nullptr);
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+F6"));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return !g_prompt.empty(); }));
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
+        EXPECT_EQ(g_prompt, "Search");
+        settle(handle, 300);
+        EXPECT_FALSE(os::window_is_minimized(handle));
+        EXPECT_FALSE(os::window_is_maximized(handle));
+        EXPECT_EQ(os::window_rect_get(handle).width(), before.width());
         main_window_close(app);
     }
 

@@ -563,36 +563,46 @@ namespace {
     // OK and Cancel keep their measured widths, stand at the right of their row, and leave the window's
     // margin under them as above the first row.
     // The file picker on the screen: the tree and the table share the row (the splitter between them, no
-    // empty band), and the table's columns are measured in the window's font (wide enough for their
-    // titles), not the 20-pixel guess of a table without a window.
-    TEST_F(X11ButtonLookTest, TheFilePickersTreeAndTableShareTheRowAndItsColumnsFitTheirTitles)
+    // empty band), and the table's columns are measured in the window's font: wide enough for their
+    // titles and for every cell's text (no date or type cut off), sharing the room that is left.
+    TEST_F(X11ButtonLookTest, TheFilePickersTreeAndTableShareTheRowAndItsColumnsFitTheirContents)
     {
         namespace fs = std::filesystem;
         fs::path const folder
             = fs::temp_directory_path() / ("look-files-" + std::to_string(getpid())) / "Evening Songs";
         fs::create_directories(folder);
         for (const char* name : { "01 Intro.flac", "02 A Long Walk Home.flac", "cover.jpg" })
-            std::ofstream(folder / name) << "sound";
+            std::ofstream(folder / name) << std::string(23456, 's');
         static std::function<void(FilePicker&)> s_check;
         bool checked = false;
         s_check = [&](FilePicker& picker) {
             checked = true;
             os::WindowHandle const handle = picker.handle_get();
+            FilePickerTable& table = picker.table_get();
+            EXPECT_TRUE(x11_dialog::await(handle, [&] { return table.row_count_get() == 3; }));
             x11_dialog::await(
                 handle, [] { return false; }, 300);
+            x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "file-picker");
             Rect const tree = picker.tree_get().bounds_get();
-            FilePickerTable& table = picker.table_get();
             Rect const files = table.bounds_get();
             int32_t const gap = picker.gap_get();
             EXPECT_LT(tree.right, files.left);
             EXPECT_LE(files.left - tree.right, 4 * gap + picker.control_font_height_get())
                 << "tree " << x11_dialog::describe(tree) << ", table " << x11_dialog::describe(files);
             EXPECT_GT(files.width(), tree.width()) << "the splitter gives the table the larger share";
+            int32_t used = 0;
             for (int32_t c = 0; c < table.column_count_get(); ++c) {
                 SCOPED_TRACE(c);
                 EXPECT_GE(table.column_width_get(c), table.column_header_width_get(c, 0x20));
                 EXPECT_GE(table.column_width_get(c), 2 * picker.control_font_height_get());
+                EXPECT_GE(table.column_width_get(c),
+                    table.column_content_width_get(c) + 2 * table.cell_text_inset_get())
+                    << "a cell's text is cut off";
+                used += table.column_width_get(c) + table.column_gap_get();
             }
+            Rect const rows = table.rows_area_get();
+            EXPECT_GE(used, rows.width() - table.column_count_get() - 2)
+                << "room is left empty beside the columns";
             picker.command_post(COMMAND_CANCEL, 0);
         };
         file_picker_start_hook_set([](FilePicker& picker) { s_check(picker); });

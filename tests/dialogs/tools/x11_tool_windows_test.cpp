@@ -4,6 +4,10 @@
 
 #include "framework/controls/message_window.h"
 #include "framework/dialogs/pickers/color_picker.h"
+#include "framework/dialogs/tools/calculator.h"
+#include "framework/dialogs/tools/calendar.h"
+#include "framework/dialogs/tools/character_map.h"
+#include "framework/dialogs/tools/clipboard_inspector.h"
 #include "framework/window/window_frame.h"
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -17,17 +21,22 @@ namespace {
 
     using x11_dialog::await;
 
-    // What the modal window showed in its caption, and whether its close button was clicked.
+    // What the modal window showed in its caption, and whether its close button was clicked or Escape
+    // typed into it.
     struct CaptionSeen {
         std::string title;
         bool close = false;
         bool minimize = false;
         bool clicked = false;
+        bool escaped = false;
     };
     CaptionSeen g_seen;
+    // Escape instead of the close button.
+    bool g_escape = false;
 
-    // Run when a modal window's loop starts: reads its caption buttons and clicks Close, as a user does;
-    // without a Close button the window is closed by force so that the test goes on.
+    // Run when a modal window's loop starts: reads its caption buttons and clicks Close (or types
+    // Escape), as a user does; without a Close button the window is closed by force so that the test goes
+    // on.
     void caption_close_click(WindowBase& window, void*)
     {
         g_seen.title = window.title_get().data() ? window.title_get().data() : "";
@@ -35,6 +44,11 @@ namespace {
         await(
             handle, [] { return false; }, 300);
         window.update_now();
+        if (g_escape) {
+            x11_dialog::screenshot_save(os::window_rect_get(handle), ("escape-" + g_seen.title).c_str());
+            g_seen.escaped = x11_dialog::type(handle, "Esc");
+            return;
+        }
         const CaptionLayout layout = window.caption_layout_get();
         g_seen.close = layout.close.width() > 0;
         g_seen.minimize = layout.minimize.width() > 0;
@@ -55,14 +69,18 @@ namespace {
         {
             X11DialogTest::SetUp();
             g_seen = CaptionSeen();
+            g_escape = false;
             WindowBase::modal_start_hook_set(caption_close_click, nullptr);
             message_window_shown_hook_set(
                 [](MessageWindow& window) { caption_close_click(window, nullptr); });
+            ClipboardInspectorWindow::shown_hook_set(
+                [](ClipboardInspectorWindow& window) { caption_close_click(window, nullptr); });
         }
         void TearDown() override
         {
             WindowBase::modal_start_hook_set(nullptr, nullptr);
             message_window_shown_hook_set(nullptr);
+            ClipboardInspectorWindow::shown_hook_set(nullptr);
             X11DialogTest::TearDown();
         }
     };
@@ -111,6 +129,42 @@ namespace {
         EXPECT_EQ(g_seen.title, "Delete");
         EXPECT_FALSE(g_seen.close);
         EXPECT_FALSE(g_seen.minimize);
+    }
+
+    // Escape closes each tool window, whichever of its controls has the focus at the start; a tool that
+    // stays open is closed by force after a while and counts as a failure.
+    TEST_F(X11ToolWindowsTest, EscapeClosesTheToolWindows)
+    {
+        struct Tool {
+            const char* name;
+            std::function<void(Window&)> run;
+        };
+        const Tool tools[] = {
+            { "Calculator", [](Window& owner) { (void)calculator_run(&owner, 0, 12.5); } },
+            { "Calendar",
+                [](Window& owner) {
+                    Date today;
+                    today.set_today();
+                    (void)calendar_run(&owner, 0, today);
+                } },
+            { "Character Map",
+                [](Window& owner) { (void)character_map_run(&owner, 'A', 0, String(), nullptr, nullptr); } },
+            { "Clipboard Inspector", [](Window& owner) { clipboard_inspector_run(owner); } },
+        };
+        for (const Tool& tool : tools) {
+            SCOPED_TRACE(tool.name);
+            g_seen = CaptionSeen();
+            g_escape = true;
+            main_window.gave_up = false;
+            main_window.give_up_arm(6000, [this] {
+                if (WindowBase* modal = main_window.modal_child_get(); modal && modal != &main_window)
+                    modal->close(CLOSE_FORCED);
+            });
+            tool.run(main_window);
+            main_window.give_up_disarm();
+            EXPECT_TRUE(g_seen.escaped) << g_seen.title;
+            EXPECT_FALSE(main_window.gave_up) << g_seen.title << " stayed open after Escape";
+        }
     }
 
 } // namespace

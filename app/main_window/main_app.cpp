@@ -297,6 +297,8 @@ void MainApp::tabs_build()
     song_table.name_set(String("FileTable"));
     song_table.help_topic_set(String(), String("songs tab"));
     song_table.selection_mode_rows_set();
+    // A rating or path typed into a cell is kept by Enter, as by moving on.
+    song_table.table_flags_set(table_flag::ENTER_ENDS_EDIT, true);
     song_table.drop_songs_only = &project.user.drop_songs_only;
     song_table.column_text_add(String("Song Filepath"), 0, 256, 4.0);
     song_table.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);

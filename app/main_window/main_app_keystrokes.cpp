@@ -143,7 +143,8 @@ void MainApp::option_tables_build(bool before_options)
             1, String("A rating (0-100) of how often the commercial should be played."));
         commercials_table.column_tip_set(
             2, String("If checked, the commercial will be disabled and never chosen for a playlist."));
-        commercials_table.table_flags_set(table_flag::ADD_ROWS | table_flag::DELETE_ROWS, true);
+        commercials_table.table_flags_set(
+            table_flag::ADD_ROWS | table_flag::DELETE_ROWS | table_flag::ENTER_ENDS_EDIT, true);
         commercials_table.file_column_set(0);
         commercials_table.filter = &song_files_filter();
         commercials_table.disabling_column_set(COMMERCIAL_DIS);
@@ -186,7 +187,8 @@ void MainApp::option_tables_build(bool before_options)
     keystroke_table.column_tip_set(2, String("This glyph appears on the button."));
     keystroke_table.column_tip_set(3, String("If checked, the row will be ignored."));
     keystroke_table.table_flags_set(
-        table_flag::ADD_ROWS | table_flag::DELETE_ROWS | table_flag::MOVE_ROWS, true);
+        table_flag::ADD_ROWS | table_flag::DELETE_ROWS | table_flag::MOVE_ROWS | table_flag::ENTER_ENDS_EDIT,
+        true);
     drawer.controls_add(TAB_KEYSTROKE, { { &keystroke_table, ROW_NEW | ROW_STRETCH_VERTICAL } });
 }
 

@@ -179,7 +179,8 @@ MessageWindow::MessageWindow()
 {
     modal_result_set(MESSAGE_ANSWER_CANCELLED);
     end_session_result_set(MESSAGE_ANSWER_SESSION_END);
-    open_style_set(OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_MINIMIZE_BOX | OPEN_SIZABLE | OPEN_MODAL);
+    // No minimise box: the window is modal, and minimised it would leave its disabled owner behind.
+    open_style_set(OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_SIZABLE | OPEN_MODAL);
     state2_set(WINDOW_STATE2_NO_BALLOON_OFFER, true);
     m_heading.font_scale_set(HEADING_FONT_SCALE);
     const double points = m_message.font_get().size > 0 ? m_message.font_get().size : 10;
@@ -226,6 +227,9 @@ ButtonControl* MessageWindow::answer_add(const MessageAnswer& answer)
     button->image_set(answer.image);
     if (answer.glyph)
         button->icon_set(answer.glyph);
+    const bool cancel = answer.wide ? title.compare_wide(String(u"Cancel")) == 0 : title == String("Cancel");
+    if (cancel && m_cancel_answer < 0)
+        m_cancel_answer = int32_t(m_answers.size());
     m_answers.push_back(std::move(button));
     return m_answers.back().get();
 }
@@ -488,6 +492,10 @@ void MessageWindow::prepare()
     const uint32_t divisor = (m_flags & WRAP_DIVISOR) >> 26;
     if (divisor)
         m_wrap_divisor = int32_t(divisor) + 2;
+    // A question with a Cancel answer closes as cancelled from its caption's close button, Escape and
+    // Alt+F4, as Cancel does.
+    if (m_cancel_answer >= 0 && !(m_flags & DELAYED_ANSWERS))
+        m_flags |= CANCELLABLE;
     if (!(m_flags & (CANCELLABLE | CLOSE_ALLOWED))) {
         state_set(WINDOW_STATE_CLOSE_HANDLED, true);
         open_style_set(open_style_get() | OPEN_NO_EXIT);

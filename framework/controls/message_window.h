@@ -199,6 +199,7 @@ protected:
     Rect m_position { int32_t(0x80000000), int32_t(0x80000000), int32_t(0x80000000), int32_t(0x80000000) };
     int32_t m_icon_size = 0;
     int32_t m_wrap_divisor = 2;
+    int32_t m_cancel_answer = -1; // the first answer labelled "Cancel", -1 for none
     int32_t m_wrap_width = 0;
     int32_t m_message_wrap = 0;
     StaticEditbox m_heading;

@@ -371,8 +371,6 @@ public:
     virtual void help_texts_spell_check() { }
     // The debug window (Ctrl+Alt+G).
     virtual void debug_window_show();
-    // Turns the nearest drawer one page on (Ctrl+Tab); false without one.
-    virtual bool drawer_page_next(Control*) { return false; }
     // ---- Lists and trees: drags that a control offered through drag_watch (the data is the control) ----
     void drag_begin(int32_t x, int32_t y, int32_t button, void* data) override;
 

@@ -144,15 +144,21 @@ bool Window::key_char(int32_t key, uint32_t modifiers)
             return true;
         }
     }
-    if (key == KEY_TAB && mods == MOD_CTRL) {
+    // The page keys no control took turn the pages of the drawer that holds the focus, else of the
+    // window's first drawer.
+    const bool page_key = ((mods == MOD_CTRL || mods == (MOD_CTRL | MOD_SHIFT)) && key == KEY_TAB)
+        || (mods == MOD_CTRL && (key == KEY_PAGE_UP || key == KEY_PAGE_DOWN));
+    if (page_key) {
+        auto is_drawer = [](Control* c) {
+            return (c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER)
+                && c->visible_get();
+        };
         for (Control* c = m_focus; c; c = c->parent_control_get())
-            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER)
-                && c->visible_get())
-                return drawer_page_next(c);
+            if (is_drawer(c))
+                return c->key_down(key, modifiers);
         for (Control* c : controls_get())
-            if ((c->type_get() == CONTROL_TYPE_DRAWER || c->type_get() == CONTROL_TYPE_BUTTON_DRAWER)
-                && c->visible_get())
-                return drawer_page_next(c);
+            if (Control::is_valid(c) && is_drawer(c))
+                return c->key_down(key, modifiers);
         return false;
     }
     if ((key == 'G' || key == 'g') && mods == (MOD_CTRL | MOD_ALT)) {

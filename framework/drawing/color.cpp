@@ -129,6 +129,41 @@ Color color_readable_text(Color background, Color preferred, Color other)
     return mine >= READABLE || color_contrast(background, other) <= mine ? preferred : other;
 }
 
+Color color_selection_fill(Color fill, Color background, Color preferred_text, Color other_text, Color* text)
+{
+    constexpr double STANDS_OUT = 3.0;
+    constexpr double READABLE = 4.5;
+    constexpr int32_t STEPS = 64;
+    const Color black(0u), white(0xFFFFFFu);
+    auto text_on = [&](Color on) {
+        for (Color candidate : { preferred_text, other_text })
+            if (color_contrast(on, candidate) >= READABLE)
+                return candidate;
+        return color_contrast(on, black) >= color_contrast(on, white) ? black : white;
+    };
+    const bool darken = color_contrast(background, black) >= color_contrast(background, white);
+    const int32_t start = fill.lightness_get();
+    Color best = fill;
+    double best_score = -1.0;
+    for (int32_t step = 0; step <= STEPS; ++step) {
+        Color candidate = fill;
+        if (step > 0)
+            candidate.lightness_set(
+                darken ? start - start * step / STEPS : start + (255 - start) * step / STEPS);
+        const double score = std::min(color_contrast(candidate, background) / STANDS_OUT,
+            color_contrast(candidate, text_on(candidate)) / READABLE);
+        if (score > best_score) {
+            best = candidate;
+            best_score = score;
+        }
+        if (score >= 1.0)
+            break;
+    }
+    if (text)
+        *text = text_on(best);
+    return best;
+}
+
 Color::Color(int32_t red, int32_t green, int32_t blue)
     : m_value(color_pack(red, green, blue).value())
 {

@@ -95,6 +95,12 @@ double color_contrast(Color a, Color b);
 // Of the preferred text colour and the other, the one that reads better on the background: the
 // preferred one unless it falls below a contrast of 4.5 and the other does better.
 Color color_readable_text(Color background, Color preferred, Color other);
+// The fill that marks a selection on a background: the given fill when it stands out from the
+// background (3:1) and one of the text colours reads on it (4.5:1); otherwise the fill made darker (on
+// a light background) or lighter (on a dark one), keeping its hue and saturation, until both hold or
+// as near as it comes. *text gets the colour for the text on the fill: the preferred one when it
+// reads, else the other, else black or white.
+Color color_selection_fill(Color fill, Color background, Color preferred_text, Color other_text, Color* text);
 
 // The 120 named colours that colour pickers offer. named_color_next returns the colour at the index
 // (0..119), stores its name when asked and advances the index; past the end it returns no colour and

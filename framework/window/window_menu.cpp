@@ -12,6 +12,7 @@
 #include "framework/persistence/settings_store.h"
 #include "framework/skins/skin_files.h"
 #include "framework/window/command_dispatch.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
 #include "framework/window/menu_window.h"
 #include "framework/window/window_base.h"
@@ -236,7 +237,14 @@ void WindowBase::window_menu_build(Menu& menu, bool with_exit)
             option->value = appearance;
         return option;
     };
-    auto with_shortcut = [](const char* text, const char* shortcut, bool shown) {
+    // A shortcut is named only where the key does it: not where the window's own key table (or the
+    // process-wide one) gives the key to another command, as the key chain asks those first.
+    auto with_shortcut = [this](const char* text, const char* shortcut, bool shown) {
+        std::vector<KeyStroke> keys;
+        if (shown && key_list_parse(keys, String(shortcut + 1)) == 1
+            && (hotkey_find(keys[0].code, keys[0].modifiers) != 0
+                || hotkey_global_find(keys[0].code, keys[0].modifiers) != 0))
+            shown = false;
         return shown ? String(text) + shortcut : String(text);
     };
 
@@ -254,14 +262,14 @@ void WindowBase::window_menu_build(Menu& menu, bool with_exit)
         add(with_shortcut("&Enlarge window", "\tShift+F6", has_size_shortcuts()).data(), COMMAND_ENLARGE,
             enlarge_button_appearance_get());
     if (maximize_block && !maximized_whole)
-        add(with_shortcut("M&aximize window", "\tCtrl+F7", !maximized).data(), COMMAND_MAXIMIZE,
+        add(with_shortcut("M&aximize window", "\tCtrl+F6", !maximized).data(), COMMAND_MAXIMIZE,
             maximize_button_appearance_get());
     if (maximize_block && !(maximized && (m_maximize_mode & SHOW_FLAG_LEFT_HALF)))
         add("Maximize/left\tCtrl+Alt+F6", COMMAND_MAXIMIZE_LEFT);
     if (maximize_block && !(maximized && (m_maximize_mode & SHOW_FLAG_RIGHT_HALF)))
         add("Maximize/right\tCtrl+Alt+F7", COMMAND_MAXIMIZE_RIGHT);
     if (handle && !minimized && !pinned && !state2_has(STATE2_NO_MINIMIZE_OFFER))
-        add(with_shortcut("M&inimize window", "\tCtrl+F6", has_minimize_shortcut()).data(), COMMAND_MINIMIZE,
+        add(with_shortcut("M&inimize window", "\tCtrl+F5", has_minimize_shortcut()).data(), COMMAND_MINIMIZE,
             minimize_button_appearance_get());
     if (handle) {
         os::Monitor const monitor = os::monitor_from_rect(os::window_rect_get(m_handle));
@@ -276,7 +284,7 @@ void WindowBase::window_menu_build(Menu& menu, bool with_exit)
     if (minimized)
         add("&Unminimize window", COMMAND_UNMINIMIZE, restore_button_appearance_get());
     if (maximized && !minimized)
-        add(with_shortcut("&Unmaximize window", "\tCtrl+F7", maximized_whole).data(), COMMAND_UNMAXIMIZE,
+        add(with_shortcut("&Unmaximize window", "\tCtrl+F6", maximized_whole).data(), COMMAND_UNMAXIMIZE,
             restore_button_appearance_get());
 
     if (g_hooks.debug_mode_get && g_hooks.debug_mode_get()) {

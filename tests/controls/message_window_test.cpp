@@ -147,7 +147,8 @@ namespace {
         const std::vector<KeyCase> cases = {
             { "Enter takes the default OK", Set::Ok, FIRST_DEFAULT | CANCELLABLE, { enter }, 0 },
             { "Esc cancels when cancellable", Set::Ok, FIRST_DEFAULT | CANCELLABLE, { esc }, -1 },
-            { "Esc without cancellable does nothing", Set::OkCancel, FIRST_DEFAULT, { esc, enter }, 0 },
+            { "Esc without cancellable does nothing", Set::YesNo, FIRST_DEFAULT, { esc, enter }, 0 },
+            { "Esc cancels where Cancel is an answer", Set::OkCancel, FIRST_DEFAULT, { esc }, -1 },
             { "Right moves to Cancel", Set::OkCancel, FIRST_DEFAULT, { right, enter }, 1 },
             { "mnemonic C is Cancel", Set::OkCancel, FIRST_DEFAULT, { ch('c') }, 1 },
             { "mnemonic N is No", Set::YesNo, FIRST_DEFAULT, { ch('n') }, 1 },

@@ -127,6 +127,38 @@ namespace {
         EXPECT_EQ(color_interpolate(0.5, 0u, 0xFFFFFFu).value(), 0x7F7F7Fu); // truncated
     }
 
+    // A selection's fill stands out from its background (3:1) under readable text (4.5:1), keeping its
+    // hue: a pale highlight on white is darkened, a dim one on black lightened, a strong one kept.
+    TEST(Color, SelectionFillStandsOutUnderReadableText)
+    {
+        struct Case {
+            const char* name;
+            Color fill, background, preferred, other;
+            bool kept;
+        };
+        const Case cases[] = {
+            { "pale blue on white", Color(198, 221, 255), Color(255, 255, 255), Color(0u), Color(0u), false },
+            { "dark blue on near black", Color(14, 42, 82), Color(26, 26, 26), Color(230, 230, 230),
+                Color(230, 230, 230), false },
+            { "strong blue on white", Color(0, 84, 166), Color(255, 255, 255), Color(255, 255, 255),
+                Color(0u), true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Color text;
+            const Color fill = color_selection_fill(c.fill, c.background, c.preferred, c.other, &text);
+            EXPECT_EQ(fill == c.fill, c.kept);
+            EXPECT_GE(color_contrast(fill, c.background), 3.0);
+            EXPECT_GE(color_contrast(fill, text), 4.5);
+            EXPECT_NEAR(fill.hue_get(), c.fill.hue_get(), 6);
+        }
+        // The preferred text colour is kept while it reads.
+        Color text;
+        (void)color_selection_fill(
+            Color(0, 84, 166), Color(255, 255, 255), Color(255, 255, 0), Color(0u), &text);
+        EXPECT_EQ(text, Color(255, 255, 0));
+    }
+
     TEST(Color, AlphaBlendComposesTheFourthByte)
     {
         Color c(0u);

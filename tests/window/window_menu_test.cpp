@@ -213,8 +213,15 @@ namespace {
         window.transparency_set(0.3);
         Menu menu;
         window.window_menu_build(menu, true);
-        EXPECT_EQ(text_of(menu, COMMAND_MAXIMIZE), "M&aximize window\tCtrl+F7");
+        EXPECT_EQ(text_of(menu, COMMAND_MAXIMIZE), "M&aximize window\tCtrl+F6");
+        EXPECT_EQ(text_of(menu, COMMAND_MINIMIZE), "M&inimize window\tCtrl+F5");
         EXPECT_EQ(text_of(menu, COMMAND_EXIT), "E&xit\tCtrl+F4");
+        // A key the window's own key table gives to another command is not named.
+        window.hotkey_add(key_function(6), INPUT_CTRL, 2001);
+        Menu taken;
+        window.window_menu_build(taken, true);
+        EXPECT_EQ(text_of(taken, COMMAND_MAXIMIZE), "M&aximize window");
+        EXPECT_EQ(text_of(taken, COMMAND_MINIMIZE), "M&inimize window\tCtrl+F5");
         MenuOption* transparency = menu.submenu_find(COMMAND_TRANSPARENCY_APPLY);
         ASSERT_NE(transparency, nullptr);
         EXPECT_EQ(transparency->submenu->count(), 10);
@@ -230,7 +237,7 @@ namespace {
         Menu quiet;
         window.window_menu_build(quiet, true);
         EXPECT_EQ(text_of(quiet, COMMAND_EXIT), "E&xit");
-        EXPECT_EQ(text_of(quiet, COMMAND_UNMAXIMIZE), "&Unmaximize window\tCtrl+F7");
+        EXPECT_EQ(text_of(quiet, COMMAND_UNMAXIMIZE), "&Unmaximize window");
     }
 
     TEST_F(WindowMenuTest, ChoosingAnOptionRunsItsOperation)

@@ -748,24 +748,22 @@ void TreeControl::branch_paint(
     Color text = branch.colour.is_none() ? m_text_colour : branch.colour;
     if (visible) {
         if (&branch == m_current) {
-            // Without the focus the selection stays readable: the highlight half-way to the background,
-            // the text in whichever of the two text colours reads better on it.
-            Color fill = highlight_background_color_get();
-            if (has_focus() && !m_hot) {
-                if (Surface* surface = highlight_background_get())
-                    surface_fill(canvas, label, *surface, 1.0, 0);
-                else
-                    rect_fill(canvas, label, fill);
-            } else {
-                fill.mix(m_background_colour, 0.5);
+            // The selection is marked with or without the focus: the highlight, made to stand out from
+            // the tree's background where the skin's is too close to it, under text that reads on it;
+            // the focus adds the dotted frame.
+            const Color highlight = highlight_background_color_get();
+            const Color fill = color_selection_fill(
+                highlight, m_background_colour, highlight_text_color_get(), m_text_colour, &text);
+            Surface* surface = highlight_background_get();
+            if (surface && fill == highlight)
+                surface_fill(canvas, label, *surface, 1.0, 0);
+            else
                 rect_fill(canvas, label, fill);
-            }
             if (has_focus()) {
                 Pen focus;
-                focus.dotted_create(highlight_text_color_get(), &canvas);
+                focus.dotted_create(text, &canvas);
                 rect_outline_draw(canvas, label, focus);
             }
-            text = color_readable_text(fill, highlight_text_color_get(), m_text_colour);
         }
         if (&branch == m_hot && !m_print_mode) {
             Pen hot;

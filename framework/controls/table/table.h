@@ -125,6 +125,7 @@ inline constexpr uint32_t PLAIN_ROW_DIVIDERS = 0x20000;
 inline constexpr uint32_t PLAIN_COLUMN_DIVIDERS = 0x40000;
 inline constexpr uint32_t HIDE_COLUMNS = 0x200000;
 inline constexpr uint32_t PICK_CELLS = 0x1000000;
+inline constexpr uint32_t ENTER_ENDS_EDIT = 0x40000000; // Enter in the cell editor commits the edit
 inline constexpr uint32_t KEEPS_ENCODING = 0x80000000; // the CSV export offers no encoding choice
 } // namespace table_flag
 
@@ -147,6 +148,9 @@ inline constexpr uint32_t LINE_LEADING = 0x4;
 inline constexpr uint32_t LINE_TRAILING = 0x8;
 inline constexpr uint32_t REDUCE_SPACES = 0x10;
 } // namespace table_trim
+
+// Flags of columns_fit_content.
+inline constexpr uint32_t TABLE_FIT_SHARE_ROOM = 0x4;
 
 // Row deletion flags.
 namespace table_delete {
@@ -552,6 +556,8 @@ public:
     void column_widths_reset(uint32_t flags = 0);
     int32_t column_content_width_get(int32_t column);
     void column_autosize(int32_t column, uint32_t flags = 0);
+    // Every column as wide as its title and widest text; with TABLE_FIT_SHARE_ROOM the room left in the
+    // rows area is shared out among them.
     void columns_fit_content(uint32_t flags = 0);
     bool columns_fit(int32_t mode, uint32_t flags = 0);
     void column_widths_restore(const String& text);

@@ -192,7 +192,7 @@ bool TableControl::child_key_down(Control* child, int32_t key, uint32_t modifier
         cell_edit_end(true);
         return true;
     case KEY_ENTER:
-        if (!(m_table_flags & 0x40000000))
+        if (!(m_table_flags & table_flag::ENTER_ENDS_EDIT))
             return false;
         cell_edit_end(false);
         return true;

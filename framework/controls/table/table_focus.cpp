@@ -697,6 +697,14 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
             return false;
         cell_edit_end(true);
         return true;
+    case KEY_ENTER:
+        // Enter reaches the table here while its editor has the table's focus (the keys go to the
+        // editor first, which leaves Enter alone when it holds one line).
+        if (!m_editing || (modifiers & (MOD_SHIFT | MOD_CTRL | MOD_ALT))
+            || !(m_table_flags & table_flag::ENTER_ENDS_EDIT))
+            return false;
+        cell_edit_end(false);
+        return true;
     case KEY_SPACE:
         if (alt)
             return false;

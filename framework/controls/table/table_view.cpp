@@ -583,7 +583,7 @@ void TableControl::columns_fit_content(uint32_t flags)
             column_autosize(c, (flags & 0x60) | 2);
     else
         columns_autosize(2);
-    if (flags & 4)
+    if (flags & TABLE_FIT_SHARE_ROOM)
         columns_fit(3, 0x80);
     if (!(flags & 2))
         relayout(flags);

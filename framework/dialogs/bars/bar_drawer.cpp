@@ -23,8 +23,6 @@ namespace {
 
 constexpr int32_t COLOR_HIGHLIGHT_BACKGROUND = 10;
 constexpr int32_t COLOR_HIGHLIGHT_TEXT = 11;
-constexpr int32_t COLOR_HIGHLIGHT2_BACKGROUND = 69;
-constexpr int32_t COLOR_HIGHLIGHT2_TEXT = 70;
 constexpr int32_t COLOR_DRAWER_BAR_BACKGROUND = 71;
 constexpr int32_t COLOR_DRAWER_BAR_TEXT = 72;
 constexpr int32_t SETTING_BLACK_CONTROL_EDGE = 29;

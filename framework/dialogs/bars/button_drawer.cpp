@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int32_t COLOR_CONTROL_BOX = 20;
-constexpr int32_t COLOR_HIGHLIGHT2_BACKGROUND = 69;
-constexpr int32_t COLOR_HIGHLIGHT2_TEXT = 70;
 constexpr double BUTTON_PADDING = 0.2; // in gap units
 
 // A folder's button: the open folder's button stays pressed whatever the pointer does to it.

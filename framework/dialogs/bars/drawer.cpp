@@ -93,9 +93,23 @@ int32_t drawer_tabs_arrange(std::vector<DrawerTab>& tabs, int32_t width, uint32_
     return rows;
 }
 
+namespace {
+
+// Whether the control is the container or lies within it.
+bool control_within(const Control* control, const Control* container)
+{
+    for (const Control* c = control; c != nullptr; c = c->parent_control_get())
+        if (c == container)
+            return true;
+    return false;
+}
+
+} // namespace
+
 DrawerControl::DrawerControl()
 {
     type_set(CONTROL_TYPE_DRAWER);
+    color_pair_set(COLOR_PAIR_HIGHLIGHT, COLOR_HIGHLIGHT2_BACKGROUND, COLOR_HIGHLIGHT2_TEXT);
 }
 
 DrawerControl::~DrawerControl() = default;
@@ -155,13 +169,31 @@ bool DrawerControl::folder_set(int32_t index, uint32_t flags)
     const int32_t old = m_current;
     if (window != nullptr && window->drawer_page_changing(this, old, index))
         return false;
-    if (DrawerFolder* leaving = folder_get(old))
+    // The control that has the focus is remembered in the folder it leaves.
+    Control* focused = window != nullptr ? window->focus_control_get() : nullptr;
+    DrawerFolder* leaving = folder_get(old);
+    const bool focus_inside
+        = focused != nullptr && leaving != nullptr && control_within(focused, leaving->panel.get());
+    if (leaving != nullptr) {
+        if (focus_inside)
+            leaving->focus = focused;
         leaving->panel->hidden_set(true);
+    }
     m_current = index;
     DrawerFolder* opened = folder_get(index);
     opened->panel->hidden_set(false);
     layout_request();
     invalidate();
+    // Unless told to keep it, the focus moves into the opened folder (to the control remembered there),
+    // and never stays on a control of the folder that was hidden.
+    if (window != nullptr && focus_inside && !(flags & 1)) {
+        layout();
+        Control* target = opened->focus;
+        if (target == nullptr || !Control::is_valid(target) || !control_within(target, opened->panel.get()))
+            target = this;
+        if (!target->focus_request(true))
+            (void)focus_request(true);
+    }
     folder_opened(old, flags);
     if (window != nullptr && WindowBase::is_valid(window))
         window->drawer_page_changed(this, index, opened->panel.get());
@@ -207,6 +239,16 @@ bool DrawerControl::key_down(int32_t key, uint32_t modifiers)
         default:
             return false;
         }
+    }
+    // Ctrl+Tab and Ctrl+PageDown turn to the next folder, Ctrl+Shift+Tab and Ctrl+PageUp to the one
+    // before, round from the last to the first and back.
+    const bool forward = (mods == INPUT_CTRL && (key == KEY_TAB || key == KEY_PAGE_DOWN));
+    const bool backward = (mods == (INPUT_CTRL | INPUT_SHIFT) && key == KEY_TAB)
+        || (mods == INPUT_CTRL && key == KEY_PAGE_UP);
+    if (forward || backward) {
+        const int32_t count = folder_count();
+        folder_set((m_current + (forward ? 1 : count - 1)) % count);
+        return true;
     }
     if (mods == INPUT_CTRL && key >= '1' && key <= '9') {
         const int32_t index = key - '1';
@@ -286,15 +328,28 @@ void DrawerControl::paint(Canvas& canvas)
     if (open.right < bounds.right)
         line_colored_draw(canvas, open.right + 1, content_top, bounds.right + 1, content_top, light);
     const bool pushed = canvas.font_push(font_get(), false) != nullptr;
+    // The open tab wears the selection colours and the others a shade darker than the strip, so that
+    // which tab is open shows also where the strip's own edge shades vanish in its colour (on white).
+    const Color closed_face = background.shade_get(-0.07);
+    const Color open_face = highlight_background_color_get();
     const Color previous = canvas.text_color_set(text);
     for (int32_t i = 0; i < folder_count(); ++i) {
         const DrawerFolder& folder = *m_folders[size_t(i)];
         const Rect& r = folder.tab.rect;
         const int32_t slant = std::max(1, m_gap / 2);
-        const int32_t bottom = i == m_current ? r.bottom + 2 : r.bottom + 1;
-        line_colored_draw(canvas, r.left, bottom, r.left + slant, r.top, light);
-        line_colored_draw(canvas, r.left + slant, r.top, r.right - slant, r.top, light);
+        const bool is_open = i == m_current;
+        const int32_t bottom = is_open ? r.bottom + 2 : r.bottom + 1;
+        // The face between the slanted sides, one pixel row at a time.
+        const int32_t height = std::max(1, bottom - r.top);
+        for (int32_t y = r.top + 1; y < bottom; ++y) {
+            const int32_t inset = slant * (bottom - y) / height;
+            rect_fill(canvas, Rect(r.left + inset + 1, y, r.right - inset - 1, y),
+                is_open ? open_face : closed_face);
+        }
+        line_colored_draw(canvas, r.left, bottom, r.left + slant, r.top, is_open ? dark : light);
+        line_colored_draw(canvas, r.left + slant, r.top, r.right - slant, r.top, is_open ? dark : light);
         line_colored_draw(canvas, r.right - slant, r.top, r.right, bottom, dark);
+        canvas.text_color_set(is_open ? highlight_text_color_get() : text);
         canvas.text_draw(Rect(r.left, r.top, r.right + 1, r.bottom + 1), folder.name.data(),
             TEXT_CENTER | TEXT_CENTER_VERTICAL, folder.name.length(), nullptr);
     }

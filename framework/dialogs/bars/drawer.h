@@ -19,6 +19,10 @@ struct DrawerTab {
     Rect rect; // inclusive
 };
 
+// The interface colours of the open folder's tab or button ("Highlight2Background", "Highlight2Text").
+inline constexpr int32_t COLOR_HIGHLIGHT2_BACKGROUND = 69;
+inline constexpr int32_t COLOR_HIGHLIGHT2_TEXT = 70;
+
 // Drawer option bits.
 inline constexpr uint32_t DRAWER_SOUND_ON_NO_CHANGE = 0x1;
 inline constexpr uint32_t DRAWER_SINGLE_ROW = 0x2;
@@ -68,7 +72,8 @@ public:
     uint32_t drawer_flags = 0;
     String help_topic;
 
-    // Home, End, the arrows and Ctrl+1 .. Ctrl+9.
+    // Home, End, the arrows, Ctrl+1 .. Ctrl+9, and Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageUp and Ctrl+PageDown
+    // (round).
     bool key_down(int32_t key, uint32_t modifiers) override;
     // The tab strip and the folder panels over the content area; the open folder's panel alone shown.
     void layout() override;

@@ -22,8 +22,9 @@
 
 namespace {
 
-constexpr uint32_t STYLE_VIEWER = 59;
-constexpr uint32_t STYLE_CHOOSER = 131131;
+// Modal with a close button (which cancels, as the Cancel button does) and no minimise box: minimised,
+// the picker would leave its disabled owner behind.
+constexpr uint32_t PICKER_OPEN_STYLE = OPEN_CAPTION | OPEN_SYSTEM_MENU | OPEN_SIZABLE | OPEN_MODAL;
 constexpr double MAP_SIDE_EM = 9.0;
 // The client width in average character widths (an average character is 0.38 control-font sizes);
 // the height follows the controls.
@@ -309,7 +310,7 @@ bool ColorPickerWindow::open(WindowBase* owner, const String& caller_title)
         title.append(" - ");
         title.append(caller_title.data());
     }
-    open_style_set((m_options & COLOR_PICKER_VIEWER) ? STYLE_VIEWER : STYLE_CHOOSER);
+    open_style_set(PICKER_OPEN_STYLE);
     if (!DialogWindow::open(owner, title))
         return false;
     // The map is a square as high as the group of number fields.

@@ -373,6 +373,8 @@ void FilePicker::table_fill()
     }
     if (m_table.sort_column_get() >= 0)
         m_table.rows_sort();
+    // Every column as wide as its widest text (no date or type cut off), the room left shared out.
+    m_table.columns_fit_content(TABLE_FIT_SHARE_ROOM);
     if (!m_preselect_name.empty()) {
         for (int32_t row = 0; row < count; ++row)
             if (units_of(m_table.cell_text_get_wide(row, FILE_COLUMN_NAME)) == m_preselect_name) {

@@ -302,6 +302,8 @@ CalculatorWindow::CalculatorWindow(int32_t options)
     : m_options(options)
 {
     help_topic_set(String(), String("calculator"));
+    // A tool window: Escape closes it (the display then shows what it held).
+    escape_closes_set(true);
     DialogBuilder& b = builder_get();
     m_display = new CalculatorDisplay(*this);
     b.control_add(m_display, ROW_NEW);

@@ -195,6 +195,8 @@ CalendarWindow::CalendarWindow(int32_t options)
     : m_options(options)
 {
     help_topic_set(String(), String("calendar"));
+    // A tool window: Escape closes it without storing a date.
+    escape_closes_set(true);
     DialogBuilder& b = builder_get();
     const struct {
         int32_t command;

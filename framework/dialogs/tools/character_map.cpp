@@ -184,6 +184,8 @@ CharacterMapWindow::CharacterMapWindow(
     , m_fixed_code_page(fixed_code_page)
 {
     help_topic_set(String(), String("character map"));
+    // A tool window: Escape closes it without copying or inserting.
+    escape_closes_set(true);
     // A read-only or disabled editbox takes nothing.
     if (insert_target != nullptr && !insert_target->read_only_is() && insert_target->enabled_get())
         m_target = insert_target;

@@ -43,6 +43,8 @@ void ClipboardInspectorWindow::shown_hook_set(ShownHook hook)
 ClipboardInspectorWindow::ClipboardInspectorWindow()
 {
     size_default_fraction_set(0.8);
+    // A tool window: Escape closes it.
+    state2_set(WINDOW_STATE2_ESCAPE_CLOSES, true);
     m_rtf = wnd::clipboard_format_register(String("Rich Text Format"));
     m_csv = wnd::clipboard_format_register(String("Csv"));
     m_html = wnd::clipboard_format_register(String("HTML Format"));

@@ -563,36 +563,46 @@ namespace {
     // OK and Cancel keep their measured widths, stand at the right of their row, and leave the window's
     // margin under them as above the first row.
     // The file picker on the screen: the tree and the table share the row (the splitter between them, no
-    // empty band), and the table's columns are measured in the window's font (wide enough for their
-    // titles), not the 20-pixel guess of a table without a window.
-    TEST_F(X11ButtonLookTest, TheFilePickersTreeAndTableShareTheRowAndItsColumnsFitTheirTitles)
+    // empty band), and the table's columns are measured in the window's font: wide enough for their
+    // titles and for every cell's text (no date or type cut off), sharing the room that is left.
+    TEST_F(X11ButtonLookTest, TheFilePickersTreeAndTableShareTheRowAndItsColumnsFitTheirContents)
     {
         namespace fs = std::filesystem;
         fs::path const folder
             = fs::temp_directory_path() / ("look-files-" + std::to_string(getpid())) / "Evening Songs";
         fs::create_directories(folder);
         for (const char* name : { "01 Intro.flac", "02 A Long Walk Home.flac", "cover.jpg" })
-            std::ofstream(folder / name) << "sound";
+            std::ofstream(folder / name) << std::string(23456, 's');
         static std::function<void(FilePicker&)> s_check;
         bool checked = false;
         s_check = [&](FilePicker& picker) {
             checked = true;
             os::WindowHandle const handle = picker.handle_get();
+            FilePickerTable& table = picker.table_get();
+            EXPECT_TRUE(x11_dialog::await(handle, [&] { return table.row_count_get() == 3; }));
             x11_dialog::await(
                 handle, [] { return false; }, 300);
+            x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "file-picker");
             Rect const tree = picker.tree_get().bounds_get();
-            FilePickerTable& table = picker.table_get();
             Rect const files = table.bounds_get();
             int32_t const gap = picker.gap_get();
             EXPECT_LT(tree.right, files.left);
             EXPECT_LE(files.left - tree.right, 4 * gap + picker.control_font_height_get())
                 << "tree " << x11_dialog::describe(tree) << ", table " << x11_dialog::describe(files);
             EXPECT_GT(files.width(), tree.width()) << "the splitter gives the table the larger share";
+            int32_t used = 0;
             for (int32_t c = 0; c < table.column_count_get(); ++c) {
                 SCOPED_TRACE(c);
                 EXPECT_GE(table.column_width_get(c), table.column_header_width_get(c, 0x20));
                 EXPECT_GE(table.column_width_get(c), 2 * picker.control_font_height_get());
+                EXPECT_GE(table.column_width_get(c),
+                    table.column_content_width_get(c) + 2 * table.cell_text_inset_get())
+                    << "a cell's text is cut off";
+                used += table.column_width_get(c) + table.column_gap_get();
             }
+            Rect const rows = table.rows_area_get();
+            EXPECT_GE(used, rows.width() - table.column_count_get() - 2)
+                << "room is left empty beside the columns";
             picker.command_post(COMMAND_CANCEL, 0);
         };
         file_picker_start_hook_set([](FilePicker& picker) { s_check(picker); });
@@ -628,8 +638,9 @@ namespace {
         });
     }
 
-    // Choose Directory with the focus moved from its tree to OK: the selected folder's label stays
-    // readable (text against its fill at least 4.5:1) and the opened folders keep their +/- boxes.
+    // Choose Directory, first with the focus in its tree, then with the focus moved to OK: the selected
+    // folder is marked by a fill that stands out from the tree (at least 3:1), its label stays readable
+    // on it (at least 4.5:1), and the opened folders keep their +/- boxes.
     std::function<void(DirectoryPicker&)> g_picker_check;
 
     TEST_P(X11ControlLookTest, TreeSelectionReadsAndBoxesStayWithoutTheFocus)
@@ -638,38 +649,45 @@ namespace {
         fs::path const folder
             = fs::temp_directory_path() / ("look-tree-" + std::to_string(getpid())) / "Music" / "Albums";
         fs::create_directories(folder / "Evening Songs");
-        bool checked = false;
+        int32_t checked = 0;
         g_picker_check = [&](DirectoryPicker& picker) {
-            checked = true;
             os::WindowHandle const handle = picker.handle_get();
             x11_dialog::await(
                 handle, [] { return false; }, 300);
-            ASSERT_TRUE(picker.ok_get().focus_set(true, false));
-            picker.tree_get().invalidate();
-            picker.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 1200); // past the linkage's fade
-            picker.update_now();
-            TreeControlBranch* current = picker.tree_get().current_get();
-            ASSERT_NE(current, nullptr);
-            ASSERT_NE(current->parent, nullptr);
-            Rect const label = current->label_rect;
-            os::Rect const r = x11_dialog::screen_rect_of(handle, label);
-            ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
-            ASSERT_GT(screen.width(), 0);
-            uint32_t const fill = screen.dominant(r);
-            double best = 1.0;
-            for (int32_t y = r.top; y < r.bottom; ++y)
-                for (int32_t x = r.left; x < r.right; ++x)
-                    best = std::max(best, contrast(fill, screen.at(x, y)));
-            EXPECT_GE(best, 4.5) << "the selected label against its fill";
-            // The parent is open: its +/- box stands left of its label.
-            Rect const parent = current->parent->label_rect;
-            int32_t const side = parent.bottom - parent.top + 1;
-            os::Rect const box = x11_dialog::screen_rect_of(
-                handle, Rect(parent.left - side, parent.top, parent.left - 1, parent.bottom));
-            uint32_t const back = screen_rgb(picker.tree_get().background_color_get());
-            EXPECT_GT(screen.count_other_than(box, back), side) << "the +/- box of the open parent";
+            for (bool const tree_focused : { true, false }) {
+                SCOPED_TRACE(tree_focused ? "the tree has the focus" : "OK has the focus");
+                Control& focus = tree_focused ? static_cast<Control&>(picker.tree_get()) : picker.ok_get();
+                ASSERT_TRUE(focus.focus_set(true, false));
+                picker.tree_get().invalidate();
+                picker.update_now();
+                x11_dialog::await(
+                    handle, [] { return false; }, 1200); // past the linkage's fade
+                picker.update_now();
+                TreeControlBranch* current = picker.tree_get().current_get();
+                ASSERT_NE(current, nullptr);
+                ASSERT_NE(current->parent, nullptr);
+                Rect const label = current->label_rect;
+                os::Rect const r = x11_dialog::screen_rect_of(handle, label);
+                ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+                ASSERT_GT(screen.width(), 0);
+                x11_dialog::screenshot_save(r, tree_focused ? "tree-selection-focused" : "tree-selection");
+                uint32_t const fill = screen.dominant(r);
+                uint32_t const back = screen_rgb(picker.tree_get().background_color_get());
+                EXPECT_GE(contrast(fill, back), 3.0)
+                    << std::hex << "the selection's fill " << fill << " on the tree's " << back;
+                double best = 1.0;
+                for (int32_t y = r.top; y < r.bottom; ++y)
+                    for (int32_t x = r.left; x < r.right; ++x)
+                        best = std::max(best, contrast(fill, screen.at(x, y)));
+                EXPECT_GE(best, 4.5) << "the selected label against its fill";
+                // The parent is open: its +/- box stands left of its label.
+                Rect const parent = current->parent->label_rect;
+                int32_t const side = parent.bottom - parent.top + 1;
+                os::Rect const box = x11_dialog::screen_rect_of(
+                    handle, Rect(parent.left - side, parent.top, parent.left - 1, parent.bottom));
+                EXPECT_GT(screen.count_other_than(box, back), side) << "the +/- box of the open parent";
+                ++checked;
+            }
             picker.command_post(COMMAND_CANCEL, 0);
         };
         directory_picker_start_hook_set([](DirectoryPicker& picker) { g_picker_check(picker); });
@@ -679,7 +697,7 @@ namespace {
         g_picker_check = nullptr;
         std::error_code ignored;
         fs::remove_all(folder.parent_path().parent_path(), ignored);
-        EXPECT_TRUE(checked);
+        EXPECT_EQ(checked, 2);
     }
 
     // Tree labels are measured as the window paints them: each label's ink ends inside its measured

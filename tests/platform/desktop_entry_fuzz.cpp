@@ -249,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 type.push_back(char(c));
             types.push_back(type);
         }
-        const bool written = open_with_entry_create(path_wide, string_of(fields[0]),
-            string_of(fields[1]), before_strings, string_of(fields[3]), after_strings, types);
+        const bool written = open_with_entry_create(path_wide, string_of(fields[0]), string_of(fields[1]),
+            before_strings, string_of(fields[3]), after_strings, types);
         if (!written) {
             if (std::ifstream(path).good())
                 std::abort();

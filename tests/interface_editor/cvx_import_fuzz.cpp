@@ -8,6 +8,7 @@
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/platform/std_text_internal.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "tests/support/fuzz_home.h"
@@ -21,6 +22,8 @@
 
 namespace {
 
+using platform_text::std_of;
+
 void defaults_load()
 {
     INI_File empty;
@@ -31,11 +34,6 @@ void defaults_load()
 bool is_numeric(int32_t kind)
 {
     return (kind >= VAR_BOOL && kind <= VAR_DOUBLE) || kind == VAR_TERNARY;
-}
-
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), size_t(s.length()));
 }
 
 } // namespace
@@ -62,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     defaults_load();
     std::vector<std::string> before;
     for (int32_t n = 0; n < settings_count(); ++n)
-        before.push_back(text_of(setting_value_get(n).to_string()));
+        before.push_back(std_of(setting_value_get(n).to_string()));
 
     const std::string path = fuzz_home_at("import.cvx");
     fuzz_home_write("import.cvx", data, size);
@@ -81,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Var value = setting_value_get(n);
         String named;
         if (!file.value_get(String("Corvane"), String(setting->key), named)) {
-            if (text_of(value.to_string()) != before[size_t(n)])
+            if (std_of(value.to_string()) != before[size_t(n)])
                 std::abort();
             continue;
         }

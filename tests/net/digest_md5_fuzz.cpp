@@ -4,6 +4,7 @@
 // nonce, realm or authzid: nothing the server says may add a pair of its own to the answer.
 #include "framework/core/var_list.h"
 #include "framework/net/digest_md5.h"
+#include "framework/platform/std_text_internal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using platform_text::std_of;
 
 // The pairs of an answer; false when it is not made of name="value" pairs separated by commas.
 bool answer_read(const std::string& text, std::vector<std::pair<std::string, std::string>>& pairs)
@@ -49,11 +52,6 @@ bool answer_read(const std::string& text, std::vector<std::pair<std::string, std
     return true;
 }
 
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), size_t(s.length()));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -82,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool has_authzid = list.get_text("authzid", authzid) && !authzid.is_empty();
 
     std::vector<std::pair<std::string, std::string>> pairs;
-    if (!answer_read(text_of(answer), pairs))
+    if (!answer_read(std_of(answer), pairs))
         std::abort();
     static const char* const NAMES[] = { "charset", "username", "realm", "nonce", "nc", "cnonce",
         "digest-uri", "response", "qop", "authzid" };
@@ -91,11 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < pairs.size(); ++i)
         if (pairs[i].first != NAMES[i])
             std::abort();
-    if (pairs[0].second != "utf-8" || pairs[1].second != "user" || pairs[3].second != text_of(nonce)
+    if (pairs[0].second != "utf-8" || pairs[1].second != "user" || pairs[3].second != std_of(nonce)
         || pairs[4].second != "00000001" || pairs[5].second != "cn0nce" || pairs[8].second != "auth"
         || pairs[6].second != "smtp/" + pairs[2].second)
         std::abort();
-    if (has_authzid && pairs[9].second != text_of(authzid))
+    if (has_authzid && pairs[9].second != std_of(authzid))
         std::abort();
     if (pairs[7].second.size() != 32
         || pairs[7].second.find_first_not_of("0123456789abcdef") != std::string::npos)

@@ -6,6 +6,7 @@
 #include "framework/core/number_text.h"
 #include "framework/net/update_check.h"
 #include "framework/platform/product_identity.h"
+#include "framework/platform/std_text_internal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <string>
 
 namespace {
+
+using platform_text::std_of;
 
 void identity_set()
 {
@@ -26,11 +29,6 @@ void identity_set()
     identity.update_value_names[2] = "History";
 }
 
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), size_t(s.length()));
-}
-
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -38,7 +36,7 @@ bool is_blank(char c)
 
 void trimmed_check(const String& text)
 {
-    const std::string s = text_of(text);
+    const std::string s = std_of(text);
     if (!s.empty() && (is_blank(s.front()) || is_blank(s.back())))
         std::abort();
 }
@@ -71,20 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     trimmed_check(information.installer);
     trimmed_check(information.history);
 
-    const std::string version = text_of(information.version);
+    const std::string version = std_of(information.version);
     if (sign(version_compare(version.c_str(), "24.0")) != -sign(version_compare("24.0", version.c_str())))
         std::abort();
     if (version_compare(version.c_str(), version.c_str()) != 0)
         std::abort();
 
     for (const String* path : { &information.installer, &information.history }) {
-        const std::string address = text_of(update_site_address(String(site.c_str()), *path));
+        const std::string address = std_of(update_site_address(String(site.c_str()), *path));
         if (address.compare(0, 26, "https://ostrevane.invalid/") != 0)
             std::abort();
     }
 
     const String name = update_installer_name(String("Tembrola"), information.version, information.installer);
-    const std::string name_text = text_of(name);
+    const std::string name_text = std_of(name);
     if (name_text.compare(0, 15, "Setup Tembrola ") != 0 || name_text.find('/') != std::string::npos
         || name_text.find('\0') != std::string::npos)
         std::abort();

@@ -4,6 +4,7 @@
 // what happened: 0 adds nothing, and rows added start at first_new.
 #include "app/library/song_imports.h"
 #include "app/library/song_table.h"
+#include "framework/platform/std_text_internal.h"
 #include "tests/app/library/library_fuzz_home.h"
 #include "tests/support/fuzz_record_script.h"
 
@@ -15,10 +16,7 @@
 
 namespace {
 
-std::string text_of(const String& s)
-{
-    return std::string(s.data(), size_t(s.length()));
-}
+using platform_text::std_of;
 
 String wide(const char* text)
 {
@@ -40,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SongTable table;
     table.add(wide("/music/own one.mp3"), 7);
     table.add(wide("/music/own two.flac"), 3);
-    const std::string first_row = text_of(table.rows()[0].file), second_row = text_of(table.rows()[1].file);
+    const std::string first_row = std_of(table.rows()[0].file), second_row = std_of(table.rows()[1].file);
     const String path_wide = wide(path.c_str());
     int32_t first_new = 12345;
     const int32_t result = project_songs_import(path_wide, table, first_new);
     std::remove(path.c_str());
-    if (result < -1 || result > 1 || table.count() < 2 || text_of(table.rows()[0].file) != first_row
-        || text_of(table.rows()[1].file) != second_row)
+    if (result < -1 || result > 1 || table.count() < 2 || std_of(table.rows()[0].file) != first_row
+        || std_of(table.rows()[1].file) != second_row)
         std::abort();
     if ((result == 0 && table.count() != 2) || (table.count() > 2 ? first_new != 2 : first_new != -1))
         std::abort();

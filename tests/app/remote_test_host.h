@@ -5,6 +5,11 @@
 
 #include "app/remote/remote_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 class RemoteTestHost : public RemoteServerHost {
 public:
     int32_t volume_read() override { return 20000; }
@@ -21,4 +26,36 @@ public:
     void play_text(const std::u16string&) override { }
     void keystrokes_send(const std::string&) override { }
     void unplug() override { }
+};
+
+// A port in use: a socket that listens on a free port of the address (in host order) for as long as it
+// lives, so that a server told to bind there cannot.
+class TakenPort {
+public:
+    explicit TakenPort(uint32_t address)
+        : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in where {};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(address);
+        socklen_t length = sizeof where;
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
+            && ::listen(m_socket, 1) == 0
+            && ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&where), &length) == 0)
+            m_port = ntohs(where.sin_port);
+    }
+    ~TakenPort()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    TakenPort(const TakenPort&) = delete;
+    TakenPort& operator=(const TakenPort&) = delete;
+
+    // 0 when no port could be taken.
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
 };

@@ -3,6 +3,7 @@
 // error, Server Mode ended by a client's "<UNPLUG>", and the command line's own conventions.
 
 #include "tests/app/journeys/journey_support.h"
+#include "tests/app/remote_test_host.h"
 
 namespace headless_job_journey_test {
 
@@ -97,17 +98,11 @@ namespace {
             { { "RemotePort", Var(String(std::to_string(port).c_str())) },
                 { "AllowedPeers", Var(String("not an address")) } }));
         // A port another program listens on.
-        const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in where {};
-        where.sin_family = AF_INET;
-        where.sin_addr.s_addr = htonl(address.u32_get());
-        ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-        ASSERT_EQ(::listen(taken, 1), 0);
-        socklen_t length = sizeof where;
-        ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&where), &length), 0);
+        const TakenPort taken(address.u32_get());
+        ASSERT_GT(taken.port(), 0);
         const std::string port_taken = home.at("port-taken.qvp");
-        ASSERT_NO_FATAL_FAILURE(project_make(port_taken, songs,
-            { { "RemotePort", Var(String(std::to_string(ntohs(where.sin_port)).c_str())) } }));
+        ASSERT_NO_FATAL_FAILURE(project_make(
+            port_taken, songs, { { "RemotePort", Var(String(std::to_string(taken.port()).c_str())) } }));
         player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
         // A PATH without the desktop's opener.
         const std::string no_programs = home.at("no-programs");
@@ -161,7 +156,6 @@ namespace {
             EXPECT_EQ(errors.find("ALSA"), std::string::npos) << errors;
             EXPECT_EQ(errors.find("Code: "), std::string::npos) << errors;
         }
-        ::close(taken);
     }
 
     // Server Mode under "-l" without a display: a raw client on loopback asks for the free space, which

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -212,6 +213,15 @@ protected:
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.close(0);
+    }
+
+    // The program's per-user data file in the fresh home, as it is after `change`.
+    void user_settings_write(const std::function<void(TembrolaProject&)>& change)
+    {
+        TembrolaProject settings;
+        (void)settings.global_data_exchange(true, 0);
+        change(settings);
+        ASSERT_TRUE(settings.global_data_exchange(false, 0));
     }
 
     // Song paths of small files made in a folder of the home ("songs/Artist n/Album m/i.mp3").

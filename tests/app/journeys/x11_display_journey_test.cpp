@@ -13,7 +13,7 @@ namespace {
 
     using namespace journey;
 
-    constexpr int WINDOW_WAIT_MS = 60000;
+    constexpr int WINDOW_WAIT_MS = 20000;
 
     // The program's main window, once the X server shows it.
     std::optional<ServerWindow> main_window_await(JourneyDisplay& display, ProgramRun& run)
@@ -24,6 +24,17 @@ namespace {
                 return window.class_name == "Tembrola Window Class" && window.viewable;
             },
             [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+    }
+
+    // The program's windows, for a failure's message.
+    std::string windows_describe(JourneyDisplay& display, ProgramRun& run)
+    {
+        std::string text;
+        for (const ServerWindow& window : display.windows_of(run.pid()))
+            text += "window \"" + window.title + "\" of class \"" + window.class_name + "\""
+                + (window.viewable ? " shown" : " not shown") + (display.focus_in(window) ? ", focused" : "")
+                + "\n";
+        return text;
     }
 
     // A shown window of the program with this title.
@@ -92,6 +103,9 @@ namespace {
             JourneyTest::SetUp();
             ASSERT_NE(getenv("DISPLAY"), nullptr);
             ASSERT_TRUE(display.is_open());
+            // The person has "Always save project" on: Exit saves without a question.
+            ASSERT_NO_FATAL_FAILURE(
+                user_settings_write([](TembrolaProject& user) { user.auto_save_project = true; }));
         }
         bool program_start(
             ProgramRun& run, const std::vector<std::string>& arguments, const std::string& name)
@@ -156,14 +170,14 @@ namespace {
             ProgramRun run;
             ASSERT_TRUE(program_start(run, arguments, "shown"));
             if (arguments.back() == home.at("missing.qvp")) {
-                // The open fails with a message; once it is answered, the window is there.
+                // The open fails with a message; once it is closed, the window is there.
                 const std::optional<ServerWindow> error = titled_await(display, run, "Error");
                 ASSERT_TRUE(error.has_value()) << run.errors();
-                ASSERT_TRUE(display.ready_await(*error, WINDOW_WAIT_MS));
-                display.key("Return");
+                display.close_request(*error);
             }
             const std::optional<ServerWindow> main = main_window_await(display, run);
-            EXPECT_TRUE(main.has_value()) << "the main window stayed unmapped\n" << run.errors();
+            EXPECT_TRUE(main.has_value()) << "the main window stayed unmapped\n"
+                                          << windows_describe(display, run) << run.errors();
             if (arguments.front() == "-l" && arguments.back() == serving) {
                 ASSERT_TRUE(server_await(address, port, run, WINDOW_WAIT_MS)) << run.errors();
                 ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
@@ -216,16 +230,13 @@ namespace {
         return texts;
     }
 
-    // The program ended by a person: Exit, and Yes to the question whether to save the changes.
-    void exit_with_save(JourneyDisplay& display, ProgramRun& run, const ServerWindow& main)
+    // The program ended by a person with Exit (Alt+F4) in the main window. The person has "Always save
+    // project" on (auto_save_on), so the changes are saved without a question.
+    void exit_saving(JourneyDisplay& display, ProgramRun& run, const ServerWindow& main)
     {
         ASSERT_TRUE(display.focus_await(main, WINDOW_WAIT_MS));
         display.key("alt+F4");
-        const std::optional<ServerWindow> question = titled_await(display, run, "Save changes?");
-        ASSERT_TRUE(question.has_value()) << run.errors();
-        ASSERT_TRUE(display.ready_await(*question, WINDOW_WAIT_MS));
-        display.key("Return");
-        ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << run.errors();
+        ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << windows_describe(display, run) << run.errors();
         EXPECT_EQ(run.exit_code, 0) << run.errors();
     }
 
@@ -252,6 +263,7 @@ namespace {
         const std::optional<ServerWindow> dialog = titled_await(display, run, "Find All Songs");
         ASSERT_TRUE(dialog.has_value()) << run.errors();
         ASSERT_TRUE(display.ready_await(*dialog, WINDOW_WAIT_MS));
+        ASSERT_TRUE(display.blink_await(*dialog, WINDOW_WAIT_MS));
         screenshot("find-all-dialog");
         // The folder box fills the middle of the window.
         display.click(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2);
@@ -276,8 +288,9 @@ namespace {
             [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
         screenshot("find-all-report");
         ASSERT_TRUE(report.has_value()) << run.errors();
-        display.key("Escape");
-        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, run, *main));
+        display.close_request(*report);
+        ASSERT_TRUE(display.gone_await(run.pid(), *report, WINDOW_WAIT_MS));
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
 
         TembrolaProject saved;
         ASSERT_EQ(saved.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
@@ -322,7 +335,7 @@ namespace {
         display.key("space");
         display.key("Tab");
         display.type(player);
-        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, first, *main));
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, first, *main));
         const std::map<std::string, std::string> chosen = option_texts_read(project);
         EXPECT_EQ(chosen.at("UsePlayer"), "1");
         EXPECT_EQ(chosen.at("Player"), player);
@@ -335,7 +348,7 @@ namespace {
         display.key("F5");
         ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << second.errors();
         EXPECT_EQ(file_text(received), data_folder + "/playlist.m3u\n");
-        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, second, *main));
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, second, *main));
         const std::map<std::string, std::string> kept = option_texts_read(project);
         EXPECT_EQ(kept, chosen);
         for (const auto& [key, value] : texts)
@@ -381,7 +394,7 @@ namespace {
             ++played;
         }
         EXPECT_GT(played, 0) << playlist;
-        ASSERT_NO_FATAL_FAILURE(exit_with_save(display, run, *main));
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
     }
 
 } // namespace

@@ -39,11 +39,23 @@ namespace {
         return value;
     }
 
+    // The program makes and destroys its windows while the test looks at them: a window gone between
+    // listing it and reading its properties is no error of the test's.
+    int vanished_windows_tolerated(Display*, XErrorEvent* error)
+    {
+        if (error->error_code == BadWindow || error->error_code == BadDrawable
+            || error->error_code == BadMatch)
+            return 0;
+        ADD_FAILURE() << "X error " << int(error->error_code) << " in request " << int(error->request_code);
+        return 0;
+    }
+
 } // namespace
 
 JourneyDisplay::JourneyDisplay()
     : m_display(XOpenDisplay(nullptr))
 {
+    XSetErrorHandler(vanished_windows_tolerated);
 }
 
 JourneyDisplay::~JourneyDisplay()
@@ -155,6 +167,51 @@ bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool JourneyDisplay::blink_await(const ServerWindow& window, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::vector<std::vector<uint32_t>> looks;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<uint32_t> look = pixels(window.x, window.y, window.width, window.height);
+        if (looks.empty() || look != looks.back()) {
+            // Back to a look from before the last one: the picture goes to and fro.
+            if (looks.size() >= 2 && std::find(looks.begin(), looks.end() - 1, look) != looks.end() - 1)
+                return true;
+            looks.push_back(std::move(look));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool JourneyDisplay::gone_await(pid_t pid, const ServerWindow& window, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const std::vector<ServerWindow> windows = windows_of(pid);
+        if (std::none_of(
+                windows.begin(), windows.end(), [&](const ServerWindow& w) { return w.id == window.id; }))
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void JourneyDisplay::close_request(const ServerWindow& window)
+{
+    Display* display = native(m_display);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window.id, False, NoEventMask, &event);
+    settle();
 }
 
 void JourneyDisplay::click(int x, int y)

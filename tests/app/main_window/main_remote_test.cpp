@@ -195,21 +195,15 @@ namespace {
         IP_Address local;
         local_ip_address_refresh();
         local_ip_address_get(local);
-        const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_GE(taken, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(local.u32_get());
-        ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(taken, 1), 0);
-        socklen_t length = sizeof address;
-        ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        option_set(app, "RemotePort", Var(String(std::to_string(ntohs(address.sin_port)).c_str())));
-        g_boxes.clear();
-        MessageBoxDisplay previous = message_box_display_set(box_answer);
-        EXPECT_TRUE(app.command(remote_command::SERVER_MODE, 0));
-        message_box_display_set(previous);
-        ::close(taken);
+        {
+            const TakenPort taken(local.u32_get());
+            ASSERT_GT(taken.port(), 0);
+            option_set(app, "RemotePort", Var(String(std::to_string(taken.port()).c_str())));
+            g_boxes.clear();
+            MessageBoxDisplay previous = message_box_display_set(box_answer);
+            EXPECT_TRUE(app.command(remote_command::SERVER_MODE, 0));
+            message_box_display_set(previous);
+        }
         ASSERT_EQ(g_boxes.size(), 2u);
         EXPECT_EQ(g_boxes[0].first, "Failed to bind socket!\r\nAddress already in use.");
         EXPECT_EQ(g_boxes[0].second, "Server Mode");

@@ -3,11 +3,15 @@
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
+#include "framework/controls/push_button.h"
 #include "framework/drawing/color.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/os/window/screen.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
+#include "tests/os/x11_private_server.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +37,33 @@ namespace {
     }
 
     class X11MainWindowUseTest : public X11AppTest { };
+
+    // The main window on an X server of the test's own, 1920 x 1080 at the resolution of the parameter.
+    class X11MainWindowAtDpiTest : public X11AppTest, public ::testing::WithParamInterface<int> {
+    protected:
+        void SetUp() override
+        {
+            if (m_server.name().empty())
+                GTEST_SKIP() << "no Xvfb to start";
+            ASSERT_TRUE(x11_dialog::display_resources_set(
+                m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
+            if (const char* display_name = std::getenv("DISPLAY"))
+                m_display_before = display_name;
+            setenv("DISPLAY", m_server.name().c_str(), 1);
+            X11AppTest::SetUp();
+        }
+        void TearDown() override
+        {
+            if (m_server.name().empty())
+                return;
+            X11AppTest::TearDown();
+            if (m_display_before)
+                setenv("DISPLAY", m_display_before->c_str(), 1);
+            os::screen_dpi_set(96);
+        }
+        x11_test::PrivateServer m_server { "1920x1080x24" };
+        std::optional<std::string> m_display_before;
+    };
 
     // The tab strip of the main window (the row of tabs above the open page), as the screen shows it.
     ScreenImage tab_strip_read(MainApp& app)
@@ -237,6 +268,96 @@ namespace {
         EXPECT_EQ(os::window_rect_get(handle).width(), before.width());
         main_window_close(app);
     }
+
+    // What a start of the Welcome window saw, and the key typed into it.
+    struct WelcomeSeen {
+        int32_t starts = 0;
+        os::Rect rect {};
+        os::Rect work {};
+        int32_t buttons = 0;
+        int32_t buttons_cut = 0;
+        bool typed = false;
+        bool ignored = false;
+    };
+    WelcomeSeen g_welcome;
+    const char* g_welcome_keys = "";
+    std::string g_welcome_dpi;
+    std::string g_next_modal;
+
+    // The Welcome window, opened as its command opens it, at 96 and 144 dots per inch: it fits on the
+    // screen with all its buttons, Escape closes it, and its underlined letters work with Alt (Alt+F for
+    // "Find All Songs", which goes on to that tool).
+    TEST_P(X11MainWindowAtDpiTest, WelcomeFitsTheScreenEscapeClosesItAndAltLettersPressItsButtons)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        g_welcome_dpi = std::to_string(GetParam());
+        app.welcome_started = [](DialogWindow& dialog) {
+            ++g_welcome.starts;
+            const os::WindowHandle welcome = dialog.handle_get();
+            x11_dialog::await(
+                welcome, [&] { return x11_dialog::server_focus_in(welcome); }, 20000);
+            settle(welcome, 300);
+            g_welcome.rect = os::window_rect_get(welcome);
+            g_welcome.work = os::monitor_from_rect(g_welcome.rect).work_area;
+            // Each of its buttons shows whole in the client area.
+            const Size client = dialog.client_size_get();
+            DialogBuilder& builder = dialog.builder_get();
+            for (int32_t i = 0; i < builder.control_count(); ++i)
+                if (auto* button = dynamic_cast<ButtonControl*>(builder.control_at(i));
+                    button && button->visible_get()) {
+                    ++g_welcome.buttons;
+                    const Rect b = button->bounds_get();
+                    g_welcome.buttons_cut
+                        += b.left < 0 || b.top < 0 || b.right >= client.width || b.bottom >= client.height;
+                }
+            picture_keep(welcome, "welcome-" + g_welcome_dpi);
+            g_welcome.typed = x11_dialog::type(welcome, g_welcome_keys);
+            // A welcome that ignores the keys is closed so that the test goes on.
+            if (!x11_dialog::await(
+                    welcome, [&] { return !os::window_is_valid(welcome) || dialog.is_closing(); }, 6000)) {
+                g_welcome.ignored = true;
+                dialog.close(CLOSE_FORCED);
+            }
+        };
+        for (const char* keys : { "Esc", "Alt+F" }) {
+            SCOPED_TRACE(keys);
+            g_welcome = WelcomeSeen();
+            g_welcome_keys = keys;
+            g_next_modal.clear();
+            WindowBase::modal_start_hook_set(
+                [](WindowBase& window, void*) {
+                    if (dynamic_cast<DialogWindow*>(&window) && window.title_get() != String("Welcome")) {
+                        g_next_modal = window.title_get().data() ? window.title_get().data() : "";
+                        window.close(CLOSE_FORCED);
+                    }
+                },
+                nullptr);
+            app.command(main_command::WELCOME, 0);
+            ASSERT_EQ(g_welcome.starts, 1);
+            EXPECT_TRUE(g_welcome.typed);
+            EXPECT_FALSE(g_welcome.ignored) << "the Welcome window did not take the key";
+            EXPECT_GE(g_welcome.rect.top, g_welcome.work.top);
+            EXPECT_LE(g_welcome.rect.bottom, g_welcome.work.bottom)
+                << "the Welcome window runs off the screen";
+            EXPECT_GE(g_welcome.rect.left, g_welcome.work.left);
+            EXPECT_LE(g_welcome.rect.right, g_welcome.work.right);
+            EXPECT_EQ(g_welcome.buttons, 4);
+            EXPECT_EQ(g_welcome.buttons_cut, 0) << "buttons cut off at the window's edge";
+            if (std::string(keys) == "Alt+F") {
+                // "Find All Songs" is posted: it opens once the loop turns.
+                x11_dialog::await(
+                    handle, [] { return !g_next_modal.empty(); }, 20000);
+                EXPECT_EQ(g_next_modal, "Find All Songs");
+            }
+            WindowBase::modal_start_hook_set(nullptr, nullptr);
+        }
+        app.welcome_started = nullptr;
+        main_window_close(app);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Resolutions, X11MainWindowAtDpiTest, ::testing::Values(96, 144));
 
 } // namespace
 

@@ -3,6 +3,8 @@
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/drawing/color.h"
 #include "framework/os/drawing/gdi.h"
@@ -267,6 +269,46 @@ namespace {
         EXPECT_FALSE(os::window_is_maximized(handle));
         EXPECT_EQ(os::window_rect_get(handle).width(), before.width());
         main_window_close(app);
+    }
+
+    // What the free space report showed: its width, and its text's lines as given and as laid out.
+    struct ReportSeen {
+        int32_t shown = 0;
+        int32_t width = 0;
+        int32_t text_lines = 0;
+        int32_t laid_out_lines = 0;
+    };
+    ReportSeen g_report;
+
+    // "Report free space (locally)": the report is as wide as its lines, one line for each drive, not
+    // squeezed so that every line wraps.
+    TEST_F(X11MainWindowUseTest, FreeSpaceReportKeepsEachDriveOnOneLine)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        g_report = ReportSeen();
+        message_window_shown_hook_set([](MessageWindow& window) {
+            ++g_report.shown;
+            g_report.width = os::window_rect_get(window.handle_get()).width();
+            StaticEditbox& pane = window.message_pane();
+            const String& text = pane.text_get();
+            const int32_t units = pane.wide_is() ? text.length_wide() : text.length();
+            g_report.text_lines = 1;
+            for (int32_t i = 0; i < units; ++i)
+                g_report.text_lines += (pane.wide_is() ? text.wide_at(i) : text.data()[i]) == '\n';
+            g_report.laid_out_lines = pane.text_box.lines_count();
+            picture_keep(window.handle_get(), "free-space-report");
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        });
+        app.command(1061, 0);
+        message_window_shown_hook_set(nullptr);
+        ASSERT_EQ(g_report.shown, 1);
+        EXPECT_GT(g_report.width, 300);
+        EXPECT_GT(g_report.text_lines, 1);
+        EXPECT_EQ(g_report.laid_out_lines, g_report.text_lines) << "lines of the report wrap";
+        main_window_close(app);
+        (void)handle;
     }
 
     // What a start of the Welcome window saw, and the key typed into it.

@@ -75,7 +75,8 @@ int32_t MainApp::toolbar_place()
         return 0;
     // The toolbar sits at the top of the content, below the menu bar; the content less the toolbar's
     // room is what the window last cut away.
-    const int32_t top = content_rect_get().top - m_toolbar_height;
+    // (A refresh of the window forgets the cut: then the content starts where the toolbar goes.)
+    const int32_t top = content_rect_get().top - (named_rect_has(TOOLBAR_RECT_ID) ? m_toolbar_height : 0);
     toolbar_window.displayed = project.user.toolbar_shown;
     toolbar_window.attach(this, top);
     // The embedded controls (the Volume slider) join the toolbar's window once it exists.

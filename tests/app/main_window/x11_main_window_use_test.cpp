@@ -4,6 +4,7 @@
 
 #include "app/main_window/main_app.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/drawing/color.h"
@@ -32,10 +33,17 @@ namespace {
             handle, [] { return false; }, ms);
     }
 
+    // The window's part of the screen (a maximised window's frame may lie beyond the screen's edges).
     void picture_keep(os::WindowHandle handle, const std::string& name)
     {
-        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
-            (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
+        const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
+        if (!folder)
+            return;
+        os::Rect r = os::window_rect_get(handle);
+        const os::Size screen = os::screen_size_get();
+        r = { std::max(0, r.left), std::max(0, r.top), std::min(screen.width, r.right),
+            std::min(screen.height, r.bottom) };
+        (void)x11_dialog::screen_png_write(r, std::string(folder) + "/" + name + ".png");
     }
 
     class X11MainWindowUseTest : public X11AppTest { };
@@ -396,6 +404,61 @@ namespace {
             WindowBase::modal_start_hook_set(nullptr, nullptr);
         }
         app.welcome_started = nullptr;
+        main_window_close(app);
+    }
+
+    // The Details page in a 960 x 540 window, with its options in the interface's font: what does not
+    // fit is reached with the page's scroll bar (clicked below its thumb as a user pages down), and
+    // after maximising the options are in the same font.
+    TEST_P(X11MainWindowAtDpiTest, SmallWindowDetailsPageScrollsAndMaximisingKeepsTheFont)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_DETAILS, 2));
+        Control* play_bad = app.option_controls.control_get("PlayBad");
+        ASSERT_NE(play_bad, nullptr);
+        FontSpec interface_font;
+        play_bad->font_standard_get(interface_font);
+        EXPECT_EQ(play_bad->font_get().size, interface_font.size)
+            << "the option is not in the interface's font";
+        os::window_position_set(handle, os::HWND_TOP, 20, 20, 960, 540, 0);
+        settle(handle, 800);
+        app.update_now();
+        picture_keep(handle, "details-960x540-" + std::to_string(GetParam()));
+        GroupboxControl* page = app.drawer.folder_get(TAB_DETAILS)->panel.get();
+        Control* device = app.option_controls.control_get("Device");
+        ASSERT_NE(device, nullptr);
+        auto reachable = [&] {
+            const Rect content = page->content_rect_get();
+            const Rect b = device->bounds_get();
+            return b.top >= content.top && b.bottom <= content.bottom;
+        };
+        if (!reachable()) {
+            ASSERT_TRUE(page->scrolling_get()) << "the page is cut off and does not scroll";
+            ScrollbarControl& bar = page->scrollbar_get();
+            ASSERT_TRUE(bar.visible_get()) << "the page scrolls without a scroll bar";
+            const Rect track = bar.bounds_get();
+            const x11_dialog::ScreenImage shown
+                = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, track));
+            EXPECT_GT(shown.colours_in(shown.rect), 1u) << "the scroll bar is not painted";
+            // Paging down with clicks in the track below the thumb.
+            const os::Point below = os::window_client_to_screen(
+                handle, os::Point { (track.left + track.right) / 2, track.bottom - track.width() - 2 });
+            for (int32_t i = 0; i < 20 && !reachable(); ++i) {
+                ASSERT_TRUE(x11_dialog::click_at(below));
+                settle(handle, 150);
+            }
+            EXPECT_TRUE(reachable()) << "the scroll bar does not reach the last option";
+            picture_keep(handle, "details-960x540-scrolled-" + std::to_string(GetParam()));
+        }
+        app.maximize(0);
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return os::window_rect_get(handle).width() > 1800; }));
+        settle(handle, 800);
+        EXPECT_EQ(play_bad->font_get().size, interface_font.size)
+            << "the option's font changed with maximising";
+        EXPECT_FALSE(page->scrolling_get()) << "the maximised page still scrolls";
+        picture_keep(handle, "details-maximised-" + std::to_string(GetParam()));
         main_window_close(app);
     }
 

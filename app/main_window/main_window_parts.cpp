@@ -277,6 +277,8 @@ void MainApp::welcome_show()
         dialog.on_start = welcome_started;
         // Escape closes the window as OK does.
         dialog.escape_closes_set(true);
+        // Alt with an underlined letter presses its button, as Ctrl with it does.
+        dialog.mnemonic_alt_set(true);
         dialog.size_default_set(WELCOME_WIDTH_CHARACTERS, WELCOME_HEIGHT_LINES);
         dialog.class_name_set(String(MAIN_WINDOW_CLASS));
         dialog.position_place_set(String("Welcome"), String("WindowPosition"));

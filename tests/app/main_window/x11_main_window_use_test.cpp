@@ -3,6 +3,7 @@
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
+#include "framework/dialogs/bars/toolbar.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
@@ -459,6 +460,57 @@ namespace {
             << "the option's font changed with maximising";
         EXPECT_FALSE(page->scrolling_get()) << "the maximised page still scrolls";
         picture_keep(handle, "details-maximised-" + std::to_string(GetParam()));
+        main_window_close(app);
+    }
+
+    // The toolbar's items lie side by side, each as wide as its text (no "Playlis|t" over the next icon).
+    std::string toolbar_overlaps(MainApp& app)
+    {
+        Toolbar& bar = app.toolbar_window.toolbar();
+        std::string found;
+        const ToolItem* previous = nullptr;
+        for (int32_t i = 0; i < bar.item_count(); ++i) {
+            const ToolItem* item = bar.item_at(i);
+            if (!item->is_placed() || (item->flags & ToolItem::HIDDEN))
+                continue;
+            if (previous && previous->row == item->row && item->rect.left <= previous->rect.right)
+                found += " [" + std::string(previous->caption.data() ? previous->caption.data() : "") + "|"
+                    + std::string(item->caption.data() ? item->caption.data() : "") + "]";
+            previous = item;
+        }
+        return found;
+    }
+
+    // A live change of the display's resolution (Xft.dpi) and back: the caption and the menu bar grow
+    // with it and come back to their first height, and the toolbar's items never run into each other.
+    TEST_P(X11MainWindowAtDpiTest, ResolutionChangedAndBackTheFrameAndToolbarFollow)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        settle(handle, 500);
+        const int32_t first = GetParam(), other = first == 96 ? 144 : 96;
+        const CaptionLayout before = app.caption_layout_get();
+        const int32_t caption = before.caption.height(), menu_bar = app.menu_bar_height_get();
+        EXPECT_EQ(toolbar_overlaps(app), "");
+        picture_keep(handle, "dpi-" + std::to_string(first) + "-before");
+        for (const int32_t dpi : { other, first }) {
+            SCOPED_TRACE(dpi);
+            ASSERT_TRUE(x11_dialog::display_resources_set(m_server.name(), "Xft.dpi:\t" + std::to_string(dpi) + "\n"));
+            ASSERT_TRUE(x11_dialog::await(
+                handle, [&] { return os::screen_dpi_get() == dpi; }, 20000));
+            settle(handle, 800);
+            app.update_now();
+            picture_keep(handle, "dpi-" + std::to_string(first) + "-at-" + std::to_string(dpi));
+            const int32_t now_caption = app.caption_layout_get().caption.height();
+            if (dpi == other)
+                EXPECT_NE(now_caption, caption) << "the caption did not follow the resolution";
+            else {
+                EXPECT_EQ(now_caption, caption) << "the caption did not come back to its height";
+                EXPECT_EQ(app.menu_bar_height_get(), menu_bar) << "the menu bar did not come back to its height";
+            }
+            EXPECT_EQ(toolbar_overlaps(app), "") << "toolbar items run into each other";
+        }
         main_window_close(app);
     }
 

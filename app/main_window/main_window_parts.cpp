@@ -17,6 +17,7 @@
 #include "framework/dialogs/builder/dialog_window.h"
 #include "framework/dialogs/windows/about_window.h"
 #include "framework/drawing/font_spec.h"
+#include "framework/drawing/interface_scaling.h"
 #include "framework/interface_editor/skin_browser.h"
 #include "framework/os/window/clock.h"
 #include "framework/platform/path.h"
@@ -34,6 +35,12 @@ constexpr int32_t TOOLBAR_RECT_ID = 1;
 constexpr int32_t KEYSTROKE_REBUILD_DELAY_MS = 700;
 constexpr const char* HELP_TOPIC_COMMAND_LINE = "command line parameters";
 constexpr uint32_t MODIFIERS = 0x7;
+// The Welcome window's two pictures, in control-font sizes (drawn to fill their square), and its width in
+// average character widths: so that the window fits a 1080-pixel screen with its row of buttons at 144
+// dots per inch too.
+constexpr double WELCOME_PICTURE_EM = 2.5;
+constexpr double WELCOME_WIDTH_CHARACTERS = 120;
+constexpr double WELCOME_HEIGHT_LINES = 24;
 
 bool text_is_blank(const String& text_wide)
 {
@@ -72,7 +79,8 @@ int32_t MainApp::toolbar_place()
         return 0;
     // The toolbar sits at the top of the content, below the menu bar; the content less the toolbar's
     // room is what the window last cut away.
-    const int32_t top = content_rect_get().top - m_toolbar_height;
+    // (A refresh of the window forgets the cut: then the content starts where the toolbar goes.)
+    const int32_t top = content_rect_get().top - (named_rect_has(TOOLBAR_RECT_ID) ? m_toolbar_height : 0);
     toolbar_window.displayed = project.user.toolbar_shown;
     toolbar_window.attach(this, top);
     // The embedded controls (the Volume slider) join the toolbar's window once it exists.
@@ -271,10 +279,16 @@ void MainApp::welcome_show()
     for (;;) {
         WelcomeDialog dialog;
         dialog.on_start = welcome_started;
+        // Escape closes the window as OK does.
+        dialog.escape_closes_set(true);
+        // Alt with an underlined letter presses its button, as Ctrl with it does.
+        dialog.mnemonic_alt_set(true);
+        dialog.size_default_set(WELCOME_WIDTH_CHARACTERS, WELCOME_HEIGHT_LINES);
         dialog.class_name_set(String(MAIN_WINDOW_CLASS));
         dialog.position_place_set(String("Welcome"), String("WindowPosition"));
         DialogBuilder& b = dialog.builder_get();
-        b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1049).get(), 5, true);
+        b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1049).get(), 0, true)
+            ->fixed_size_set(em_pixels_get(WELCOME_PICTURE_EM, nullptr));
         const ProductIdentity& identity = product_identity();
         String heading;
         heading.assign_format("Welcome to %s %s", identity.product_name ? identity.product_name : "Tembrola",
@@ -315,7 +329,8 @@ void MainApp::welcome_show()
         b.text_add(ROW_NEW,
             String("In the future, you can simply click on the \"Generate, Play, Save\" toolbar icon to "
                    "accomplish these last three steps."));
-        b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1053).get(), 5, true);
+        b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1053).get(), 0, true)
+            ->fixed_size_set(em_pixels_get(WELCOME_PICTURE_EM, nullptr));
         b.divider_add(ROW_NEW)->color_set(0xDCDCDC);
         b.text_add(ROW_NEW,
             String("If you require assistance, we're happy to help!  Please use the \"Contact Us\" tool "

@@ -196,6 +196,8 @@ void Control::window_set(Window* window)
     window->control_attach(this);
     padding_update();
     window_attached();
+    // The control takes the interface's font as it is now (a size or face set since it was made).
+    font_update();
     if (m_line_height == 0)
         font_changed(0);
     window_attached_after();

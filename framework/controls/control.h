@@ -368,6 +368,9 @@ public:
     void font_spec_set(const FontSpec& spec);
     void font_update();
     void font_fixed_set(bool fixed);
+    // Shows the control in this face, size, bold, italics, underline and character set, whatever the
+    // interface's font is (the size kept as a factor of the interface's size).
+    void font_exact_set(const FontSpec& spec);
     void font_style_add(int32_t bits);
     void font_scale_set(double scale) { m_font_scale = scale; }
     void font_face_set(const String& face) { m_font_face = face; }

@@ -163,6 +163,20 @@ void Control::font_fixed_set(bool fixed)
     }
 }
 
+void Control::font_exact_set(const FontSpec& spec)
+{
+    FontSpec standard;
+    font_standard_get(standard);
+    m_font_face = spec.face;
+    m_font_scale = standard.size > 0 ? spec.size / (standard.size * font_step_factor(m_font_step)) : 1.0;
+    const uint32_t styles = FONT_BOLD | FONT_ITALIC | FONT_UNDERLINE;
+    m_font_style_mask = int32_t(uint32_t(m_font_style_mask) | styles);
+    m_font_style_bits = int32_t((uint32_t(m_font_style_bits) & ~styles) | (spec.flags & styles));
+    if (spec.charset >= 0)
+        charset_override_set(spec.charset);
+    font_update();
+}
+
 void Control::font_style_add(int32_t bits)
 {
     m_font_style_bits |= bits;

@@ -32,9 +32,15 @@ GroupboxControl::GroupboxControl()
     state_set(TRANSPARENT | VERTICAL | IGNORES_WHEEL | FONT_FIXED, true);
     font_scale_set(1.05);
     color_pair_set(COLOR_PAIR_NORMAL, COLOR_FIXED_WHITE, COLOR_CONTROL_BOX);
+    m_scrollbar.vertical_set(true);
+    m_scrollbar.hidden_set(true);
+    subcontrol_add(&m_scrollbar);
 }
 
-GroupboxControl::~GroupboxControl() = default;
+GroupboxControl::~GroupboxControl()
+{
+    subcontrol_remove(&m_scrollbar);
+}
 
 // ---- Items ----
 
@@ -167,6 +173,7 @@ void GroupboxControl::clear()
     m_scroll_offset = 0;
     m_scroll_value = 0;
     m_scrolling = false;
+    scrollbar_show();
 }
 
 // ---- Layout ----
@@ -234,6 +241,7 @@ void GroupboxControl::layout()
         m_scrolling = false;
         m_scroll_value = 0;
         m_scrollbar_rect = Rect();
+        scrollbar_show();
         m_in_layout = false;
         return;
     }
@@ -252,11 +260,44 @@ void GroupboxControl::layout()
         m_scroll_offset = 0;
     }
     m_scroll_value = std::clamp(m_scroll_value, 0, scroll_limit_get());
+    scrollbar_show();
     scroll_to(m_scroll_value);
     m_in_layout = false;
     if (Window* window = window_get(); window && !m_keeps_scroll)
         if (Control* focus = window->focus_control_get(); focus && item_find(focus))
             item_show(focus, false);
+}
+
+void GroupboxControl::scrollbar_show()
+{
+    state_set(IGNORES_WHEEL, !m_scrolling);
+    if (!m_scrolling) {
+        m_scrollbar.hidden_set(true);
+        return;
+    }
+    if (Window* window = window_get(); window && m_scrollbar.window_get() != window)
+        m_scrollbar.window_set(window);
+    m_scrollbar.state_set(
+        0, std::max(0, m_content_height - 1), std::max(1, m_visible_height), m_scroll_value);
+    m_scrollbar.line_distance_set(std::max(1, line_height_get()));
+    m_scrollbar.page_distance_set(std::max(1, m_visible_height - line_height_get()));
+    m_scrollbar.hidden_set(state_has(HIDDEN));
+    m_scrollbar.rect_set(m_scrollbar_rect);
+    if (state_has(SHOWN))
+        m_scrollbar.shown_set(true);
+}
+
+void GroupboxControl::child_scrolled(ScrollbarControl* bar, int32_t value)
+{
+    if (bar != &m_scrollbar || !m_scrolling)
+        return;
+    m_scroll_value = std::clamp(value, 0, scroll_limit_get());
+    scroll_to(m_scroll_value);
+}
+
+bool GroupboxControl::wheel(int32_t x, int32_t y, double delta)
+{
+    return m_scrolling && m_scrollbar.wheel(x, y, delta);
 }
 
 void GroupboxControl::scroll_to(int32_t offset)
@@ -286,6 +327,7 @@ void GroupboxControl::item_show(Control* control, bool to_top)
         value = std::min(std::max(m_scroll_value, bottom), top);
     }
     m_scroll_value = std::clamp(value, 0, scroll_limit_get());
+    (void)m_scrollbar.value_set(m_scroll_value, false);
     if (m_scroll_value != m_scroll_offset)
         scroll_to(m_scroll_value);
 }

@@ -6,6 +6,7 @@
 
 #include "framework/controls/panel.h"
 #include "framework/controls/row_layout.h"
+#include "framework/controls/scrollbar.h"
 #include "framework/drawing/text_box.h"
 
 #include <initializer_list>
@@ -68,6 +69,8 @@ public:
     const Rect& item_area_get() const { return content_rect_get(); }
     int32_t content_height_get() const { return m_content_height; }
     bool scrolling_get() const { return m_scrolling; }
+    // The group's own vertical scroll bar, shown while the items are taller than the group.
+    ScrollbarControl& scrollbar_get() { return m_scrollbar; }
     int32_t scroll_offset_get() const { return m_scroll_offset; }
     // Where the scroll bar goes while scrolling, its range (0 .. maximum) and visible height.
     const Rect& scrollbar_rect_get() const { return m_scrollbar_rect; }
@@ -96,6 +99,9 @@ public:
     int32_t width_preferred_get() override;
     bool hit_test(int32_t x, int32_t y) override;
     void paint(Canvas& canvas) override;
+    // The own scroll bar scrolls the items; while scrolling, the wheel goes to it.
+    void child_scrolled(ScrollbarControl* bar, int32_t value) override;
+    bool wheel(int32_t x, int32_t y, double delta) override;
     void child_focus_changed(Control* child, bool gained) override;
 
 private:
@@ -109,6 +115,8 @@ private:
     void caption_measure();
     int32_t items_arrange(const Rect& area, uint32_t extra_flags);
     int32_t scroll_limit_get() const;
+    // Shows the own scroll bar with the range and place of the scrolling, or hides it.
+    void scrollbar_show();
 
     String m_caption;
     uint32_t m_group_flags = 0;
@@ -133,5 +141,6 @@ private:
     Margins m_margins { 1.0, 1.0, 1.0, 1.0 };
     int32_t m_group_padding = 2;
     Rect m_scrollbar_rect;
+    ScrollbarControl m_scrollbar;
     bool m_in_layout = false;
 };

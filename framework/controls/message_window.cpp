@@ -133,17 +133,6 @@ void heading_split(const String& text, bool wide, String& heading, String& rest)
     rest = String(all.substr(end + 1).c_str());
 }
 
-bool text_has_tab(const String& text, bool wide)
-{
-    if (wide) {
-        for (int32_t i = 0; i < text.length_wide(); ++i)
-            if (text.wide_at(i) == u'\t')
-                return true;
-        return false;
-    }
-    return std::find(text.data(), text.data() + text.length(), '\t') != text.data() + text.length();
-}
-
 // A pane's text as UTF-8 (narrow text is Windows-1252).
 std::string pane_text_utf8(const StaticEditbox& pane)
 {
@@ -450,8 +439,6 @@ void MessageWindow::text_set(const String& caption, const String& text)
     } else {
         m_message.text_set(trimmed_end(text, false).data());
     }
-    if (text_has_tab(text, false))
-        m_flags |= NOT_NATURAL_WIDTH;
     prepare();
 }
 
@@ -467,8 +454,6 @@ void MessageWindow::text_set_wide(const String& caption, const String& text)
     } else {
         m_message.text_set_wide(trimmed_end(text, true).data_wide());
     }
-    if (text_has_tab(text, true))
-        m_flags |= NOT_NATURAL_WIDTH;
     prepare();
 }
 

@@ -98,6 +98,8 @@ public:
     bool default_button_press();
     uint32_t mnemonic_modifiers_get() const { return m_mnemonic_modifiers; }
     void mnemonic_modifiers_set(uint32_t modifiers) { m_mnemonic_modifiers = modifiers; }
+    // Alt with an underlined letter presses its control as well (for a window without a menu bar).
+    void mnemonic_alt_set(bool on) { m_mnemonic_alt = on; }
 
     // ---- Capture, hover, ticks ----
     void capture_push(Control* control);
@@ -421,6 +423,7 @@ private:
     Control* m_initial_focus = nullptr;
     Control* m_status_bar = nullptr;
     uint32_t m_mnemonic_modifiers = 2;
+    bool m_mnemonic_alt = false;
     std::vector<Control*> m_ticks;
     std::vector<Control*> m_capture_stack;
     int32_t m_tracked_command = COMMAND_NONE;

@@ -54,6 +54,7 @@ void Window::control_fields_reset()
     m_tracked_command = COMMAND_NONE;
     m_tracked_flags = 0;
     m_mnemonic_modifiers = 2;
+    m_mnemonic_alt = false;
     m_first = m_last = nullptr;
 }
 

@@ -126,7 +126,10 @@ bool Window::key_char(int32_t key, uint32_t modifiers)
     }
     if (key_unhandled(key, modifiers))
         return true;
-    if (mods == m_mnemonic_modifiers && key > 0 && key < 0x10000000) {
+    // Alt with a letter also presses a control's underlined letter where the window asks for it and no
+    // menu bar takes Alt and the letter for its menus.
+    const bool alt_mnemonic = m_mnemonic_alt && mods == MOD_ALT && !has_menu_bar();
+    if ((mods == m_mnemonic_modifiers || alt_mnemonic) && key > 0 && key < 0x10000000) {
         char letter = char(key);
         if (letter >= 'a' && letter <= 'z')
             letter = char(letter - 'a' + 'A');

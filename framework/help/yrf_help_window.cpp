@@ -142,6 +142,8 @@ YRFHelpWindow::YRFHelpWindow()
 {
     class_name_set(String(YRF_HELP_WINDOW_CLASS));
     window_class_register();
+    // Escape closes the help window, as it closes the other tool windows.
+    state2_set(WINDOW_STATE2_ESCAPE_CLOSES, true);
 
     m_viewer.on_topic_changed = [this] {
         command_states_update();

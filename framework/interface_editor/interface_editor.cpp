@@ -161,6 +161,8 @@ InterfaceEditor::InterfaceEditor()
     size_default_fraction_set(SIZE_FRACTION);
     keep_values_set(true);
     help_topic_set(String(), String("interface editor"));
+    // Escape closes the editor as its close button does (asking about changes first).
+    escape_closes_set(true);
     title_set(interface_editor_title_get());
     position_place_set(String(INTERFACE_EDITOR_SECTION), String("CVConfigEditorPosition"));
 }

@@ -414,6 +414,11 @@ os::LResult on_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
         }
         return 0;
     }
+    // Given back by someone else (a task bar asking the window manager): the framework's own restore
+    // follows, as for a window shown again, or the window would stay minimised to the framework (no
+    // minimise or maximise button, no layout for a new size).
+    if (window.is_minimized() && !os::window_is_minimized(handle) && window.chain_minmax_idle())
+        window.owner_top_get()->command_post(COMMAND_UNMINIMIZE, 0);
     if (wparam == os::SIZE_MAXIMIZED) {
         if (!window.is_maximized() && window.chain_minmax_idle()) {
             os::window_show(handle, os::SW_RESTORE);

@@ -873,6 +873,8 @@ public:
     Rect content_rect_canvas_get();
     void named_rect_set(int32_t id, const Rect& rect);
     void named_rect_remove(int32_t id);
+    // Whether the rectangle is cut away from the content (a refresh forgets them all).
+    bool named_rect_has(int32_t id) const;
     // Asks for a repaint of the content; once until the next paint clears the partly-unpainted mark.
     void invalidate();
     // A rectangle in canvas coordinates (inclusive); the scaled form is in layout units.

@@ -103,6 +103,12 @@ void WindowBase::named_rect_set(int32_t id, const Rect& rect)
     relayout();
 }
 
+bool WindowBase::named_rect_has(int32_t id) const
+{
+    return std::any_of(
+        m_named_rects.begin(), m_named_rects.end(), [id](const auto& e) { return e.first == id; });
+}
+
 void WindowBase::named_rect_remove(int32_t id)
 {
     auto found = std::find_if(

@@ -132,6 +132,15 @@ namespace {
         os::WindowHandle handle {};
     };
 
+    // Escape closes the help window.
+    TEST_F(X11HelpWindowTest, EscapeClosesTheWindow)
+    {
+        ASSERT_TRUE(x11_dialog::type(handle, "Esc"));
+        EXPECT_TRUE(await(
+            main_window.handle_get(), [&] { return !os::window_is_valid(handle); }, 8000))
+            << "the help window stayed open after Escape";
+    }
+
     TEST_F(X11HelpWindowTest, AClickedLinkShowsItsTopicAndBackReturns)
     {
         YRFViewer& viewer = window->viewer();

@@ -1,7 +1,7 @@
 #pragma once
 
-// An X server of a test's own (Xvfb of 3840 x 1080), so that the monitors and resources it sets touch
-// no other test. name() is empty when no Xvfb could be started.
+// An X server of a test's own (Xvfb of 3840 x 1080 unless told another screen, "1920x1080x24"), so that
+// the monitors and resources it sets touch no other test. name() is empty when no Xvfb could be started.
 
 #include <csignal>
 #include <fcntl.h>
@@ -15,7 +15,7 @@ namespace x11_test {
 
 class PrivateServer {
 public:
-    PrivateServer()
+    explicit PrivateServer(const char* screen = "3840x1080x24")
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -31,8 +31,8 @@ public:
             std::string fd = std::to_string(fds[1]);
             // -noreset: what a test sets on the server (resources, monitors) stays when its last client
             // leaves.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x1080x24", "-nolisten",
-                "tcp", "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

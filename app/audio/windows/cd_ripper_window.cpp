@@ -51,6 +51,8 @@ CdRipperWindow::CdRipperWindow()
     menus_build();
     menu_bar_set(&m_menu_bar);
     hotkey_add(key_function(5), 0, ripper_command::CDDB_SEARCH);
+    // A tool window: Escape closes it, as its close button does.
+    escape_closes_set(true);
 }
 
 CdRipperWindow::~CdRipperWindow()
@@ -187,7 +189,10 @@ bool CdRipperWindow::open_ripper(WindowBase* owner)
     if (!is_valid(this) || !has_handle())
         return false;
     timer_set(CD_MEDIA_POLL_MS, TIMER_CD_MEDIA);
-    if (m_refresh_on_open) {
+    // Without a drive the window would stay empty without a word: the user is told why.
+    if (m_source->list_get().count_get() == 0)
+        no_drive_report();
+    if (m_refresh_on_open && is_valid(this) && has_handle()) {
         m_refresh_on_open = false;
         refresh();
     }
@@ -586,6 +591,15 @@ void CdRipperWindow::on_close()
 }
 
 // ---- What the engine asks ---------------------------------------------------------------------------
+
+void CdRipperWindow::no_drive_report()
+{
+    message_box_show_wide(String(CAPTION),
+        String(u"No CD drive was found.\r\n\r\nRip CD reads audio CDs from the computer's CD and DVD drives "
+               u"(/dev/sr0 and on).  Connect a drive, or make sure that you may read it, and open Rip "
+               u"CD again."),
+        0, this, message_flags::ICON_WARNING);
+}
 
 void CdRipperWindow::error_show(const String& text)
 {

@@ -94,6 +94,8 @@ public:
     bool cddb_search(bool silent);
     void table_fill();
     void drives_fill();
+    // Tells the user that no CD drive was found.
+    void no_drive_report();
     // Copies the controls into the engine's fields, and the engine's fields into the controls.
     void fields_collect();
     void fields_show();

@@ -94,18 +94,22 @@ bool is_mp3(const String& path_wide)
     return extension == u"mp3";
 }
 
+// The labels of a page share one width (their width group), so that the fields behind them line up.
+constexpr uint32_t PAGE_LABEL = ROW_NEW | row_width_group(1);
+
 EditboxControl* text_field_add(DialogBuilder& builder, const char* label, const char* name)
 {
-    EditboxControl* field = builder.editbox_wide_add(ROW_NEW);
-    field->label_set(label);
+    builder.label_add(PAGE_LABEL, String(label));
+    EditboxControl* field = builder.editbox_wide_add(0);
     field->name_set(name);
     return field;
 }
 
+// A number field; a label that starts its row lines up with the page's other labels.
 EditboxControl* number_field_add(DialogBuilder& builder, uint32_t flags, const char* label, const char* name)
 {
-    EditboxControl* field = builder.editbox_wide_add(flags);
-    field->label_set(label);
+    builder.label_add((flags & ROW_NEW) ? PAGE_LABEL : flags, String(label));
+    EditboxControl* field = builder.editbox_wide_add(0);
     field->name_set(name);
     field->input_type_set(1);
     return field;
@@ -113,8 +117,8 @@ EditboxControl* number_field_add(DialogBuilder& builder, uint32_t flags, const c
 
 EditboxControl* property_add(DialogBuilder& builder, const char* label)
 {
-    EditboxControl* field = builder.editbox_wide_add(ROW_NEW);
-    field->label_set(label);
+    builder.label_add(PAGE_LABEL, String(label));
+    EditboxControl* field = builder.editbox_wide_add(0);
     field->edit_flags |= editbox_flags::READ_ONLY;
     return field;
 }
@@ -139,8 +143,8 @@ TagEditorWindow::TagEditorWindow()
     title = text_field_add(builder, "Title:", "Title");
     artist = text_field_add(builder, "Artist:", "Artist");
     album = text_field_add(builder, "Album:", "Album");
-    genre = builder.combobox_add(ROW_NEW);
-    genre->label_set("Genre:");
+    builder.label_add(PAGE_LABEL, String("Genre:"));
+    genre = builder.combobox_add(0);
     genre->name_set("Genre");
     genre->wide_storage_set();
     Deque<String> names;

@@ -202,7 +202,7 @@ void FontPicker::preview_update()
     spec_get(spec);
     if (m_flags & font_picker_flags::NO_SIZE)
         spec.size = font_size_clamp(1.25 * interface_setting_number_get(SETTING_CONTROL_FONT_SIZE));
-    m_preview->font_spec_set(spec);
+    m_preview->font_exact_set(spec);
     m_preview->invalidate();
 }
 

@@ -137,6 +137,22 @@ void detail::paint_frame(WindowRecord& record)
     message_send(record.handle, WM_NCPAINT, 1, 0);
 }
 
+void detail::child_frames_paint(WindowHandle window)
+{
+    WindowRecord* record = record_get(window);
+    if (!record)
+        return;
+    // A copy: painting may create or destroy windows.
+    const std::vector<WindowHandle> children = record->children;
+    for (WindowHandle child : children) {
+        WindowRecord* r = record_get(child);
+        if (!r || !(r->style & WS_VISIBLE))
+            continue;
+        paint_frame(*r);
+        child_frames_paint(child);
+    }
+}
+
 // ---- Starting and stopping -----------------------------------------------------------------------
 
 bool window_system_start(BackendKind kind, const StartOptions& options)
@@ -543,6 +559,10 @@ bool window_position_set(WindowHandle window, WindowHandle insert_after, std::in
         }
         if (visibility_changed || sized || (flags & SWP_FRAMECHANGED))
             paint_frame(*r);
+        // Child windows shown while this one was hidden had their frames left unpainted (a frame is
+        // painted only on a visible chain): now that they can be seen, they get them.
+        if (visibility_changed)
+            child_frames_paint(window);
         if (!(r = record_get(window)))
             return false;
     }

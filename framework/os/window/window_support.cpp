@@ -32,4 +32,14 @@ Rect rect_intersect(const Rect& a, const Rect& b)
     return r;
 }
 
+Rect rect_union(const Rect& a, const Rect& b)
+{
+    if (a.is_empty())
+        return b;
+    if (b.is_empty())
+        return a;
+    return { std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+        std::max(a.bottom, b.bottom) };
+}
+
 } // namespace os::detail

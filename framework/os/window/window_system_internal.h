@@ -426,6 +426,8 @@ void async_key_update(std::uint32_t virtual_key, bool up);
 
 // Rectangle arithmetic.
 Rect rect_intersect(const Rect& a, const Rect& b);
+// The smallest rectangle holding both (an empty one counts as nothing).
+Rect rect_union(const Rect& a, const Rect& b);
 
 // Text comparison at the system boundary (conversions: utf.h).
 bool ascii_equal_nocase(std::u16string_view a, std::u16string_view b);
@@ -462,6 +464,8 @@ void window_dcs_forget(WindowHandle window);
 // The queue helpers used by window.cpp.
 void messages_of_window_drop(WindowHandle window);
 void paint_frame(WindowRecord& record);
+// Paints the frames of the window's visible children and theirs in turn.
+void child_frames_paint(WindowHandle window);
 // Turns the caret's blink when its time has come (window_focus.cpp; called as the queue is read).
 void caret_blink_step(State& s);
 // Fails every send that waits for the GUI thread (window_system_stop).

@@ -611,6 +611,7 @@ bool X11Backend::events_buffered()
 
 void X11Backend::events_read()
 {
+    ++m_events_reading;
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
@@ -619,6 +620,8 @@ void X11Backend::events_read()
             continue;
         event_handle(event);
     }
+    if (--m_events_reading == 0)
+        presents_flush();
     screen_events_flush();
 }
 

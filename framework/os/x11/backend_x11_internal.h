@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -202,6 +203,15 @@ private:
     // Presenting (x11_present.cpp): whether the server shares memory with us (MIT-SHM).
     void present_open();
     bool m_has_shm = false;
+    // Puts a part of the window's store on the screen without waiting; true when the server reads it
+    // from shared memory (then a round trip must pass before the store is drawn into again).
+    bool surface_put(WindowRecord& record, const Rect& rect);
+    // The presents asked for while a batch of events is read (exposures, maps) are put together once
+    // the batch is done, with one round trip for all: a window of many child windows is exposed piece
+    // by piece, and a round trip for each piece is a visible wait on a slow link.
+    void presents_flush();
+    int m_events_reading = 0;
+    std::map<WindowHandle, Rect> m_presents_pending;
 
     // The screen and the settings (x11_screen.cpp): RandR and property events mark what changed while
     // events are read; the windows hear of it once the batch is done.
@@ -216,6 +226,9 @@ private:
     bool m_display_dirty = false;
     bool m_settings_dirty = false;
     ::Window m_xsettings_window = 0;
+    // The monitors as last read from the server (three round trips and more), kept until RandR or the
+    // window manager's work area says they changed: windows ask for them at every placement.
+    std::optional<std::vector<Monitor>> m_monitors;
 
     Display* m_display = nullptr;
     int m_screen = 0;

@@ -108,15 +108,17 @@ std::unique_ptr<SurfaceStore> X11Backend::surface_store_create(Size capacity)
     return Backend::surface_store_create(capacity);
 }
 
-void X11Backend::surface_present(WindowRecord& record, const Rect& rect)
+bool X11Backend::surface_put(WindowRecord& record, const Rect& rect)
 {
     ::Window native = ::Window(record.native);
     if (!native || !record.surface || !m_mapped.count(native))
-        return;
+        return false;
     Rect area = rect_intersect(rect, { 0, 0, record.surface_width, record.surface_height });
     if (area.is_empty())
-        return;
-    if (auto* shared = dynamic_cast<ShmStore*>(record.surface.get())) {
+        return false;
+    const bool shared_memory = dynamic_cast<ShmStore*>(record.surface.get()) != nullptr;
+    if (shared_memory) {
+        auto* shared = static_cast<ShmStore*>(record.surface.get());
         XShmPutImage(m_display, native, m_gc, shared->image(), area.left, area.top, area.left, area.top,
             unsigned(area.width()), unsigned(area.height()), False);
     } else {
@@ -136,15 +138,42 @@ void X11Backend::surface_present(WindowRecord& record, const Rect& rect)
         image.green_mask = 0x00FF00;
         image.blue_mask = 0x0000FF;
         if (!XInitImage(&image))
-            return;
+            return false;
         XPutImage(m_display, native, m_gc, &image, area.left, area.top, area.left, area.top,
             unsigned(area.width()), unsigned(area.height()));
     }
     State* s = state_get();
     if (s && s->caret.window == record.handle)
         caret_draw();
-    if (record.surface && dynamic_cast<ShmStore*>(record.surface.get()))
+    return shared_memory;
+}
+
+void X11Backend::surface_present(WindowRecord& record, const Rect& rect)
+{
+    if (m_events_reading > 0) {
+        auto [pending, added] = m_presents_pending.try_emplace(record.handle, rect);
+        if (!added)
+            pending->second = rect_union(pending->second, rect);
+        return;
+    }
+    if (surface_put(record, rect))
         XSync(m_display, False); // the store may be drawn into again once the server has read it
+    else
+        XFlush(m_display);
+}
+
+void X11Backend::presents_flush()
+{
+    if (m_presents_pending.empty())
+        return;
+    const std::map<WindowHandle, Rect> pending = std::move(m_presents_pending);
+    m_presents_pending.clear();
+    bool shared_memory = false;
+    for (const auto& [window, rect] : pending)
+        if (WindowRecord* r = record_get(window))
+            shared_memory = surface_put(*r, rect) || shared_memory;
+    if (shared_memory)
+        XSync(m_display, False);
     else
         XFlush(m_display);
 }

@@ -3,6 +3,9 @@
 // depth from the server's pixmap format, settings from the pointer mapping, XSETTINGS, the Xft
 // resources and a compositing manager's presence; window regions through the Shape extension.
 //
+// The monitors are read once and kept until RandR's events or a new _NET_WORKAREA on the root window
+// say they changed.
+//
 // Change notices: RandR's screen and output events mean a display change; a new RESOURCE_MANAGER or
 // _CORVANE_SETTINGS property on the root window, a settings manager that starts, new XSETTINGS or a new
 // pointer mapping mean a settings change. The
@@ -147,6 +150,12 @@ std::optional<XSettings> X11Backend::xsettings_read()
 std::vector<Monitor> X11Backend::monitors()
 {
     const int dpi = screen_dpi_get(); // as last read: the resources are not read for every question
+    if (m_monitors) {
+        std::vector<Monitor> out = *m_monitors;
+        for (Monitor& m : out)
+            m.dpi = { dpi, dpi };
+        return out;
+    }
     std::vector<Monitor> out;
     if (m_has_randr) {
         int count = 0;
@@ -205,6 +214,7 @@ std::vector<Monitor> X11Backend::monitors()
         XFree(data);
     if (std::none_of(out.begin(), out.end(), [](const Monitor& m) { return m.primary; }))
         out.front().primary = true;
+    m_monitors = out;
     return out;
 }
 
@@ -311,11 +321,16 @@ bool X11Backend::screen_event(XEvent& event)
         && (event.type == m_randr_event_base + RRScreenChangeNotify
             || event.type == m_randr_event_base + RRNotify)) {
         XRRUpdateConfiguration(&event);
+        m_monitors.reset();
         m_display_dirty = true;
         return true;
     }
     if (event.type == PropertyNotify) {
         const XPropertyEvent& p = event.xproperty;
+        if (p.window == m_root && p.atom == atom(Atom_NET_WORKAREA)) {
+            m_monitors.reset(); // a panel came or went: the work areas are read again
+            return false;
+        }
         if ((p.window == m_root
                 && (p.atom == XA_RESOURCE_MANAGER || p.atom == atom_named("_CORVANE_SETTINGS")))
             || (p.window == m_xsettings_window && m_xsettings_window

@@ -3,11 +3,19 @@
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
+#include "framework/dialogs/bars/toolbar.h"
+#include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/groupbox.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
 #include "framework/drawing/color.h"
+#include "framework/os/drawing/gdi.h"
+#include "framework/os/window/screen.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
+#include "tests/os/x11_private_server.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,13 +34,47 @@ namespace {
             handle, [] { return false; }, ms);
     }
 
+    // The window's part of the screen (a maximised window's frame may lie beyond the screen's edges).
     void picture_keep(os::WindowHandle handle, const std::string& name)
     {
-        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
-            (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
+        const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
+        if (!folder)
+            return;
+        os::Rect r = os::window_rect_get(handle);
+        const os::Size screen = os::screen_size_get();
+        r = { std::max(0, r.left), std::max(0, r.top), std::min(screen.width, r.right),
+            std::min(screen.height, r.bottom) };
+        (void)x11_dialog::screen_png_write(r, std::string(folder) + "/" + name + ".png");
     }
 
     class X11MainWindowUseTest : public X11AppTest { };
+
+    // The main window on an X server of the test's own, 1920 x 1080 at the resolution of the parameter.
+    class X11MainWindowAtDpiTest : public X11AppTest, public ::testing::WithParamInterface<int> {
+    protected:
+        void SetUp() override
+        {
+            if (m_server.name().empty())
+                GTEST_SKIP() << "no Xvfb to start";
+            ASSERT_TRUE(x11_dialog::display_resources_set(
+                m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
+            if (const char* display_name = std::getenv("DISPLAY"))
+                m_display_before = display_name;
+            setenv("DISPLAY", m_server.name().c_str(), 1);
+            X11AppTest::SetUp();
+        }
+        void TearDown() override
+        {
+            if (m_server.name().empty())
+                return;
+            X11AppTest::TearDown();
+            if (m_display_before)
+                setenv("DISPLAY", m_display_before->c_str(), 1);
+            os::screen_dpi_set(96);
+        }
+        x11_test::PrivateServer m_server { "1920x1080x24" };
+        std::optional<std::string> m_display_before;
+    };
 
     // The tab strip of the main window (the row of tabs above the open page), as the screen shows it.
     ScreenImage tab_strip_read(MainApp& app)
@@ -237,6 +279,242 @@ namespace {
         EXPECT_EQ(os::window_rect_get(handle).width(), before.width());
         main_window_close(app);
     }
+
+    // What the free space report showed: its width, and its text's lines as given and as laid out.
+    struct ReportSeen {
+        int32_t shown = 0;
+        int32_t width = 0;
+        int32_t text_lines = 0;
+        int32_t laid_out_lines = 0;
+    };
+    ReportSeen g_report;
+
+    // "Report free space (locally)": the report is as wide as its lines, one line for each drive, not
+    // squeezed so that every line wraps.
+    TEST_F(X11MainWindowUseTest, FreeSpaceReportKeepsEachDriveOnOneLine)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        g_report = ReportSeen();
+        message_window_shown_hook_set([](MessageWindow& window) {
+            ++g_report.shown;
+            g_report.width = os::window_rect_get(window.handle_get()).width();
+            StaticEditbox& pane = window.message_pane();
+            const String& text = pane.text_get();
+            const int32_t units = pane.wide_is() ? text.length_wide() : text.length();
+            g_report.text_lines = 1;
+            for (int32_t i = 0; i < units; ++i)
+                g_report.text_lines += (pane.wide_is() ? text.wide_at(i) : text.data()[i]) == '\n';
+            g_report.laid_out_lines = pane.text_box.lines_count();
+            picture_keep(window.handle_get(), "free-space-report");
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        });
+        app.command(1061, 0);
+        message_window_shown_hook_set(nullptr);
+        ASSERT_EQ(g_report.shown, 1);
+        EXPECT_GT(g_report.width, 300);
+        EXPECT_GT(g_report.text_lines, 1);
+        EXPECT_EQ(g_report.laid_out_lines, g_report.text_lines) << "lines of the report wrap";
+        main_window_close(app);
+        (void)handle;
+    }
+
+    // What a start of the Welcome window saw, and the key typed into it.
+    struct WelcomeSeen {
+        int32_t starts = 0;
+        os::Rect rect {};
+        os::Rect work {};
+        int32_t buttons = 0;
+        int32_t buttons_cut = 0;
+        bool typed = false;
+        bool ignored = false;
+    };
+    WelcomeSeen g_welcome;
+    const char* g_welcome_keys = "";
+    std::string g_welcome_dpi;
+    std::string g_next_modal;
+
+    // The Welcome window, opened as its command opens it, at 96 and 144 dots per inch: it fits on the
+    // screen with all its buttons, Escape closes it, and its underlined letters work with Alt (Alt+F for
+    // "Find All Songs", which goes on to that tool).
+    TEST_P(X11MainWindowAtDpiTest, WelcomeFitsTheScreenEscapeClosesItAndAltLettersPressItsButtons)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        g_welcome_dpi = std::to_string(GetParam());
+        app.welcome_started = [](DialogWindow& dialog) {
+            ++g_welcome.starts;
+            const os::WindowHandle welcome = dialog.handle_get();
+            x11_dialog::await(
+                welcome, [&] { return x11_dialog::server_focus_in(welcome); }, 20000);
+            settle(welcome, 300);
+            g_welcome.rect = os::window_rect_get(welcome);
+            g_welcome.work = os::monitor_from_rect(g_welcome.rect).work_area;
+            // Each of its buttons shows whole in the client area.
+            const Size client = dialog.client_size_get();
+            DialogBuilder& builder = dialog.builder_get();
+            for (int32_t i = 0; i < builder.control_count(); ++i)
+                if (auto* button = dynamic_cast<ButtonControl*>(builder.control_at(i));
+                    button && button->visible_get()) {
+                    ++g_welcome.buttons;
+                    const Rect b = button->bounds_get();
+                    g_welcome.buttons_cut
+                        += b.left < 0 || b.top < 0 || b.right >= client.width || b.bottom >= client.height;
+                }
+            picture_keep(welcome, "welcome-" + g_welcome_dpi);
+            g_welcome.typed = x11_dialog::type(welcome, g_welcome_keys);
+            // A welcome that ignores the keys is closed so that the test goes on.
+            if (!x11_dialog::await(
+                    welcome, [&] { return !os::window_is_valid(welcome) || dialog.is_closing(); }, 6000)) {
+                g_welcome.ignored = true;
+                dialog.close(CLOSE_FORCED);
+            }
+        };
+        for (const char* keys : { "Esc", "Alt+F" }) {
+            SCOPED_TRACE(keys);
+            g_welcome = WelcomeSeen();
+            g_welcome_keys = keys;
+            g_next_modal.clear();
+            WindowBase::modal_start_hook_set(
+                [](WindowBase& window, void*) {
+                    if (dynamic_cast<DialogWindow*>(&window) && window.title_get() != String("Welcome")) {
+                        g_next_modal = window.title_get().data() ? window.title_get().data() : "";
+                        window.close(CLOSE_FORCED);
+                    }
+                },
+                nullptr);
+            app.command(main_command::WELCOME, 0);
+            ASSERT_EQ(g_welcome.starts, 1);
+            EXPECT_TRUE(g_welcome.typed);
+            EXPECT_FALSE(g_welcome.ignored) << "the Welcome window did not take the key";
+            EXPECT_GE(g_welcome.rect.top, g_welcome.work.top);
+            EXPECT_LE(g_welcome.rect.bottom, g_welcome.work.bottom)
+                << "the Welcome window runs off the screen";
+            EXPECT_GE(g_welcome.rect.left, g_welcome.work.left);
+            EXPECT_LE(g_welcome.rect.right, g_welcome.work.right);
+            EXPECT_EQ(g_welcome.buttons, 4);
+            EXPECT_EQ(g_welcome.buttons_cut, 0) << "buttons cut off at the window's edge";
+            if (std::string(keys) == "Alt+F") {
+                // "Find All Songs" is posted: it opens once the loop turns.
+                x11_dialog::await(
+                    handle, [] { return !g_next_modal.empty(); }, 20000);
+                EXPECT_EQ(g_next_modal, "Find All Songs");
+            }
+            WindowBase::modal_start_hook_set(nullptr, nullptr);
+        }
+        app.welcome_started = nullptr;
+        main_window_close(app);
+    }
+
+    // The Details page in a 960 x 540 window, with its options in the interface's font: what does not
+    // fit is reached with the page's scroll bar (clicked below its thumb as a user pages down), and
+    // after maximising the options are in the same font.
+    TEST_P(X11MainWindowAtDpiTest, SmallWindowDetailsPageScrollsAndMaximisingKeepsTheFont)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_DETAILS, 2));
+        Control* play_bad = app.option_controls.control_get("PlayBad");
+        ASSERT_NE(play_bad, nullptr);
+        FontSpec interface_font;
+        play_bad->font_standard_get(interface_font);
+        EXPECT_EQ(play_bad->font_get().size, interface_font.size)
+            << "the option is not in the interface's font";
+        os::window_position_set(handle, os::HWND_TOP, 20, 20, 960, 540, 0);
+        settle(handle, 800);
+        app.update_now();
+        picture_keep(handle, "details-960x540-" + std::to_string(GetParam()));
+        GroupboxControl* page = app.drawer.folder_get(TAB_DETAILS)->panel.get();
+        Control* device = app.option_controls.control_get("Device");
+        ASSERT_NE(device, nullptr);
+        auto reachable = [&] {
+            const Rect content = page->content_rect_get();
+            const Rect b = device->bounds_get();
+            return b.top >= content.top && b.bottom <= content.bottom;
+        };
+        if (!reachable()) {
+            ASSERT_TRUE(page->scrolling_get()) << "the page is cut off and does not scroll";
+            ScrollbarControl& bar = page->scrollbar_get();
+            ASSERT_TRUE(bar.visible_get()) << "the page scrolls without a scroll bar";
+            const Rect track = bar.bounds_get();
+            const x11_dialog::ScreenImage shown
+                = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, track));
+            EXPECT_GT(shown.colours_in(shown.rect), 1u) << "the scroll bar is not painted";
+            // Paging down with clicks in the track below the thumb.
+            const os::Point below = os::window_client_to_screen(
+                handle, os::Point { (track.left + track.right) / 2, track.bottom - track.width() - 2 });
+            for (int32_t i = 0; i < 20 && !reachable(); ++i) {
+                ASSERT_TRUE(x11_dialog::click_at(below));
+                settle(handle, 150);
+            }
+            EXPECT_TRUE(reachable()) << "the scroll bar does not reach the last option";
+            picture_keep(handle, "details-960x540-scrolled-" + std::to_string(GetParam()));
+        }
+        app.maximize(0);
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return os::window_rect_get(handle).width() > 1800; }));
+        settle(handle, 800);
+        EXPECT_EQ(play_bad->font_get().size, interface_font.size)
+            << "the option's font changed with maximising";
+        EXPECT_FALSE(page->scrolling_get()) << "the maximised page still scrolls";
+        picture_keep(handle, "details-maximised-" + std::to_string(GetParam()));
+        main_window_close(app);
+    }
+
+    // The toolbar's items lie side by side, each as wide as its text (no "Playlis|t" over the next icon).
+    std::string toolbar_overlaps(MainApp& app)
+    {
+        Toolbar& bar = app.toolbar_window.toolbar();
+        std::string found;
+        const ToolItem* previous = nullptr;
+        for (int32_t i = 0; i < bar.item_count(); ++i) {
+            const ToolItem* item = bar.item_at(i);
+            if (!item->is_placed() || (item->flags & ToolItem::HIDDEN))
+                continue;
+            if (previous && previous->row == item->row && item->rect.left <= previous->rect.right)
+                found += " [" + std::string(previous->caption.data() ? previous->caption.data() : "") + "|"
+                    + std::string(item->caption.data() ? item->caption.data() : "") + "]";
+            previous = item;
+        }
+        return found;
+    }
+
+    // A live change of the display's resolution (Xft.dpi) and back: the caption and the menu bar grow
+    // with it and come back to their first height, and the toolbar's items never run into each other.
+    TEST_P(X11MainWindowAtDpiTest, ResolutionChangedAndBackTheFrameAndToolbarFollow)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        settle(handle, 500);
+        const int32_t first = GetParam(), other = first == 96 ? 144 : 96;
+        const CaptionLayout before = app.caption_layout_get();
+        const int32_t caption = before.caption.height(), menu_bar = app.menu_bar_height_get();
+        EXPECT_EQ(toolbar_overlaps(app), "");
+        picture_keep(handle, "dpi-" + std::to_string(first) + "-before");
+        for (const int32_t dpi : { other, first }) {
+            SCOPED_TRACE(dpi);
+            ASSERT_TRUE(x11_dialog::display_resources_set(m_server.name(), "Xft.dpi:\t" + std::to_string(dpi) + "\n"));
+            ASSERT_TRUE(x11_dialog::await(
+                handle, [&] { return os::screen_dpi_get() == dpi; }, 20000));
+            settle(handle, 800);
+            app.update_now();
+            picture_keep(handle, "dpi-" + std::to_string(first) + "-at-" + std::to_string(dpi));
+            const int32_t now_caption = app.caption_layout_get().caption.height();
+            if (dpi == other)
+                EXPECT_NE(now_caption, caption) << "the caption did not follow the resolution";
+            else {
+                EXPECT_EQ(now_caption, caption) << "the caption did not come back to its height";
+                EXPECT_EQ(app.menu_bar_height_get(), menu_bar) << "the menu bar did not come back to its height";
+            }
+            EXPECT_EQ(toolbar_overlaps(app), "") << "toolbar items run into each other";
+        }
+        main_window_close(app);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Resolutions, X11MainWindowAtDpiTest, ::testing::Values(96, 144));
 
 } // namespace
 

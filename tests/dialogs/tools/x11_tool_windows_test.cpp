@@ -2,8 +2,10 @@
 // the colour picker and of a Yes/No/Cancel question offers Close (which cancels) and no Minimise, and
 // Escape closes the tool windows. Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/dialogs/pickers/color_picker.h"
+#include "framework/dialogs/pickers/font_picker.h"
 #include "framework/dialogs/tools/calculator.h"
 #include "framework/dialogs/tools/calendar.h"
 #include "framework/dialogs/tools/character_map.h"
@@ -167,6 +169,59 @@ namespace {
             EXPECT_TRUE(g_seen.escaped) << g_seen.title;
             EXPECT_FALSE(main_window.gave_up) << g_seen.title << " stayed open after Escape";
         }
+    }
+
+    // The ink of the font picker's preview: the pixels of the preview that differ from its background,
+    // and the height of the band they lie in, read once the picker is on the screen.
+    struct PreviewInk {
+        int32_t pixels = 0;
+        int32_t height = 0;
+    };
+    PreviewInk g_ink;
+
+    void preview_ink_read(FontPicker& picker)
+    {
+        const os::WindowHandle handle = picker.handle_get();
+        await(
+            handle, [] { return false; }, 300);
+        picker.update_now();
+        const StaticEditbox& preview = picker.preview_get();
+        const os::Rect area = x11_dialog::screen_rect_of(handle, preview.bounds_get());
+        const x11_dialog::ScreenImage image = x11_dialog::screen_read(area);
+        const uint32_t back = image.dominant(area);
+        g_ink = PreviewInk();
+        int32_t top = area.bottom, bottom = area.top;
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            const int32_t ink = image.count_other_than({ area.left, y, area.right, y + 1 }, back);
+            g_ink.pixels += ink;
+            if (ink > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        g_ink.height = bottom >= top ? bottom - top + 1 : 0;
+        x11_dialog::screenshot_save(os::window_rect_get(handle), "font-picker");
+        picker.command_post(COMMAND_CANCEL, 0);
+    }
+
+    // The preview shows the font given: the same text at 20 points takes far more ink, and a taller band,
+    // than at 8 points, and in bold more ink than in the regular weight.
+    TEST_F(X11ToolWindowsTest, FontPickerPreviewShowsTheFontGiven)
+    {
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
+        font_picker_start_hook_set(preview_ink_read);
+        auto ink_of = [&](double size, uint32_t flags) {
+            FontPicker picker;
+            FontSpec spec(String("Liberation Serif"), size, flags);
+            (void)picker.run(&main_window, spec, 0);
+            return g_ink;
+        };
+        const PreviewInk small = ink_of(8, 0), large = ink_of(20, 0), bold = ink_of(20, FONT_BOLD);
+        font_picker_start_hook_set(nullptr);
+        EXPECT_GT(small.pixels, 0);
+        EXPECT_GT(large.pixels, small.pixels * 3 / 2) << small.pixels << " against " << large.pixels;
+        EXPECT_GT(large.height, small.height * 3 / 2) << small.height << " against " << large.height;
+        EXPECT_GT(bold.pixels, large.pixels) << large.pixels << " against " << bold.pixels;
     }
 
 } // namespace

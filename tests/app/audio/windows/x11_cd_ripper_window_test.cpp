@@ -21,6 +21,7 @@
 #include "tests/persistence/persistence_test_home.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +143,33 @@ namespace {
         SimulatedCdDrive sim;
         TestFolder music;
     };
+
+    // On a computer without a CD drive the window says so as it opens (rather than staying empty without
+    // a word), and Escape closes it.
+    TEST_F(X11CdRipperWindowTest, WithoutADriveItSaysSoAndEscapeClosesIt)
+    {
+        cd_devices_lister_set([](Deque<String>&, void*) {}, nullptr);
+        const String ini = audio_test::wide(home.at("ripper.ini"));
+        ASSERT_TRUE(audio_test::ripper_settings_write(
+            ini, audio_test::wide(music.path()), RIP_ENCODER_WAV, u"[track] - [title]", [](CdRipper&) {}));
+        CdRipperWindow window;
+        window.settings_file = ini;
+        ASSERT_TRUE(window.open_ripper(nullptr));
+        const os::WindowHandle handle = window.handle_get();
+        EXPECT_EQ(g_report.count, 1) << "nothing was said about the missing drive";
+        EXPECT_EQ(g_report.caption, "Rip CD");
+        EXPECT_EQ(g_report.summary.rfind("No CD drive was found.", 0), 0u) << g_report.summary;
+        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
+            x11_dialog::window_png_write(handle, std::string(folder) + "/rip-cd-no-drive.png");
+
+        window.activate();
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
+        ASSERT_TRUE(x11_dialog::type(handle, "Esc"));
+        EXPECT_TRUE(x11_dialog::await(
+            handle, [&] { return !os::window_is_valid(handle); }, 8000))
+            << "the window stayed open after Escape";
+    }
 
     TEST_F(X11CdRipperWindowTest, TableFromCddbThenRipWritesTheCheckedTracks)
     {

@@ -23,6 +23,7 @@ namespace {
         std::u16string file;
         bool title_redrawn = false;
         std::vector<std::string> messages;
+        std::vector<int32_t> tag_field_lefts; // where each field of the Tags page starts editing
     };
     Seen g_seen;
 
@@ -68,6 +69,10 @@ namespace {
             return false;
         x11_dialog::await(
             handle, [] { return false; }, 500); // the server shows the painted window
+        // The Tags page's fields line up behind their labels.
+        for (EditboxControl* field : std::initializer_list<EditboxControl*> {
+                 window.title, window.artist, window.album, window.genre, window.comment, window.track })
+            g_seen.tag_field_lefts.push_back(field->bounds_get().left + field->label_width_get());
         const std::vector<uint32_t> before = field_image(*window.title).pixels;
         if (!x11_dialog::click_at(x11_dialog::control_centre_screen(window, *window.title))
             || !x11_dialog::await(
@@ -151,6 +156,10 @@ namespace {
         EXPECT_EQ(mutagen_title(mp3, home.at("title.txt")), "New Tune");
         EXPECT_EQ(g_seen.file, U(wide_from_utf8(mp3)));
         EXPECT_TRUE(g_seen.title_redrawn);
+        ASSERT_EQ(g_seen.tag_field_lefts.size(), 6u);
+        for (size_t i = 1; i < g_seen.tag_field_lefts.size(); ++i)
+            EXPECT_EQ(g_seen.tag_field_lefts[i], g_seen.tag_field_lefts[0])
+                << "field " << i << " of the Tags page does not line up with the Title field";
         EXPECT_TRUE(g_seen.messages.empty());
         main_window_close(app);
     }

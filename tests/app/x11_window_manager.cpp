@@ -1,0 +1,134 @@
+// openbox for the tests, and the requests of a task bar.
+
+#include "tests/app/x11_window_manager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace x11_window_manager {
+
+namespace {
+
+    // Whether a window manager has announced itself on the display (_NET_SUPPORTING_WM_CHECK).
+    bool announced(const std::string& display_name)
+    {
+        Display* display = XOpenDisplay(display_name.c_str());
+        if (!display)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display, DefaultRootWindow(display),
+                               XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data)
+                == Success
+            && data && count == 1;
+        if (data)
+            XFree(data);
+        XCloseDisplay(display);
+        return found;
+    }
+
+    // A client message about a window to the root, as a task bar or a pager sends it (source 2).
+    bool client_message_send(uint64_t window, const char* type, long a, const char* b, const char* c)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = ::Window(window);
+        event.xclient.message_type = XInternAtom(display, type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = a;
+        event.xclient.data.l[1] = b ? long(XInternAtom(display, b, False)) : 0;
+        event.xclient.data.l[2] = c ? long(XInternAtom(display, c, False)) : 0;
+        event.xclient.data.l[3] = 2;
+        const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+            SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(display, False);
+        XCloseDisplay(display);
+        return sent != 0;
+    }
+
+} // namespace
+
+pid_t start(const std::string& display_name)
+{
+    const std::string variable = "DISPLAY=" + display_name;
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            environment.push_back(*e);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    const char* const argv[] = { "openbox", "--sm-disable", nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t manager = -1;
+    const int spawned = posix_spawnp(
+        &manager, "openbox", &actions, nullptr, const_cast<char* const*>(argv), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!announced(display_name)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            stop(manager);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return manager;
+}
+
+void stop(pid_t manager)
+{
+    if (manager <= 0)
+        return;
+    kill(manager, SIGTERM);
+    int status = 0;
+    waitpid(manager, &status, 0);
+}
+
+uint64_t window_at(int32_t x, int32_t y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    // Each step finds the child of the window found so far that holds the point.
+    const ::Window root = DefaultRootWindow(display);
+    ::Window inner = root, child = 0;
+    int inner_x = 0, inner_y = 0;
+    while (XTranslateCoordinates(display, root, inner, x, y, &inner_x, &inner_y, &child) && child)
+        inner = child;
+    XCloseDisplay(display);
+    return inner == root ? 0 : uint64_t(inner);
+}
+
+bool activate_ask(uint64_t window)
+{
+    return client_message_send(window, "_NET_ACTIVE_WINDOW", 2, nullptr, nullptr);
+}
+
+bool maximize_ask(uint64_t window)
+{
+    constexpr long NET_WM_STATE_ADD = 1;
+    return client_message_send(window, "_NET_WM_STATE", NET_WM_STATE_ADD, "_NET_WM_STATE_MAXIMIZED_VERT",
+        "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+} // namespace x11_window_manager

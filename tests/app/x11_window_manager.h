@@ -1,0 +1,24 @@
+#pragma once
+// A window manager for the main window's tests (openbox, started on the test's own X server), and the
+// requests a task bar or a pager sends it. Kept apart from Xlib, whose Window type clashes with the
+// framework's.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace x11_window_manager {
+
+// Starts openbox on the display and waits until it has announced itself; its process, or -1.
+pid_t start(const std::string& display_name);
+// Ends the window manager started.
+void stop(pid_t manager);
+// The innermost X window at a point of the screen of $DISPLAY; 0 without one.
+uint64_t window_at(int32_t x, int32_t y);
+// Asks the window manager to give the window back and activate it, as a task bar does
+// (_NET_ACTIVE_WINDOW).
+bool activate_ask(uint64_t window);
+// Asks the window manager to maximise the window both ways (_NET_WM_STATE).
+bool maximize_ask(uint64_t window);
+
+} // namespace x11_window_manager

@@ -3,11 +3,11 @@
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
-#include "framework/dialogs/bars/toolbar.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
+#include "framework/dialogs/bars/toolbar.h"
 #include "framework/drawing/color.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/window/screen.h"
@@ -496,7 +496,8 @@ namespace {
         picture_keep(handle, "dpi-" + std::to_string(first) + "-before");
         for (const int32_t dpi : { other, first }) {
             SCOPED_TRACE(dpi);
-            ASSERT_TRUE(x11_dialog::display_resources_set(m_server.name(), "Xft.dpi:\t" + std::to_string(dpi) + "\n"));
+            ASSERT_TRUE(x11_dialog::display_resources_set(
+                m_server.name(), "Xft.dpi:\t" + std::to_string(dpi) + "\n"));
             ASSERT_TRUE(x11_dialog::await(
                 handle, [&] { return os::screen_dpi_get() == dpi; }, 20000));
             settle(handle, 800);
@@ -507,7 +508,8 @@ namespace {
                 EXPECT_NE(now_caption, caption) << "the caption did not follow the resolution";
             else {
                 EXPECT_EQ(now_caption, caption) << "the caption did not come back to its height";
-                EXPECT_EQ(app.menu_bar_height_get(), menu_bar) << "the menu bar did not come back to its height";
+                EXPECT_EQ(app.menu_bar_height_get(), menu_bar)
+                    << "the menu bar did not come back to its height";
             }
             EXPECT_EQ(toolbar_overlaps(app), "") << "toolbar items run into each other";
         }

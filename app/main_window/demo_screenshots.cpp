@@ -23,6 +23,7 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/groupbox.h"
+#include "framework/controls/message_window.h"
 #include "framework/dialogs/text/search_replace_window.h"
 #include "framework/dialogs/windows/choice_windows.h"
 #include "framework/dialogs/windows/wait_window.h"
@@ -276,7 +277,12 @@ void MainApp::tool_screenshots_save()
             }
             return true;
         };
+        // The pictures are made without a person at the screen: a notice the ripper gives on a computer
+        // without a CD drive is closed as it shows, so that the run goes on to the ripper's own window.
+        message_window_shown_hook_set(
+            [](MessageWindow& window) { window.answer_close(MESSAGE_ANSWER_CANCELLED); });
         (void)tool_shot_take(shot, [this] { cd_rip(); });
+        message_window_shown_hook_set(nullptr);
     }
 
     // 2. Search and Replace with "Auto-rename files", in replace mode with the sample texts.

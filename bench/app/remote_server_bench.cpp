@@ -118,8 +118,9 @@ void BM_BareAcceptRecvClose(benchmark::State& state)
             times.push_back(command_time(port, remote_frame_build(TAG_VOLUME, std::to_string(i))));
     }
     stop.store(true);
-    // A last connection with the frame of nothing wakes the accept; the loop then sees the stop.
-    command_time(port, std::string(1, '\0'));
+    // Shutting the listener down wakes a waiting accept; the loop then sees the stop. (A last connection
+    // would wait for ever when the loop saw the stop before accepting it.)
+    ::shutdown(listener, SHUT_RDWR);
     serving.join();
     ::close(listener);
     statistics_report(state, times);

@@ -18,5 +18,8 @@ struct ServerWindow {
 // The viewable children of the root window (popups and top-level windows), topmost first; empty without
 // the display.
 std::vector<ServerWindow> server_windows_viewable();
+// The title of the top-level window under a screen point as the server holds it: _NET_WM_NAME (UTF-8),
+// else WM_NAME as it is; empty without the display or a window there.
+std::string server_title_at(os::Point screen);
 
 } // namespace x11_dialog

@@ -24,6 +24,7 @@
 #include "framework/dialogs/windows/wait_window.h"
 #include "framework/interface_editor/settings_pages.h"
 #include "framework/os/utf.h"
+#include "framework/window/window_class.h"
 #include "tests/interface_editor/x11_editor_home.h"
 
 #include <filesystem>

@@ -25,6 +25,7 @@
 #include "framework/interface_editor/settings_pages.h"
 #include "framework/os/utf.h"
 #include "framework/window/window_class.h"
+#include "tests/controls/x11_window_png.h"
 #include "tests/interface_editor/x11_editor_home.h"
 
 #include <filesystem>
@@ -69,21 +70,26 @@ namespace {
 
         // Runs `open` (which returns once its window is closed) while the main window watches for the
         // window it opens: its caption is read from the server, and it is closed as a person would.
-        std::u16string caption_of_modal(const std::function<void()>& open)
+        // A window captioned `passed_over` (one that opens the window looked for) is left open.
+        std::u16string caption_of_modal(
+            const std::function<void()>& open, const std::u16string& passed_over = {})
         {
             shown.clear();
             ticks = 0;
-            watch = [this] {
+            watch = [this, passed_over] {
                 const os::WindowHandle window = os::window_foreground_get();
                 std::u16string caption;
                 if (window != main_window.handle_get() && os::window_is_valid(window))
                     caption = server_caption(window);
-                if (caption.empty()) {
+                if (caption.empty() || caption == passed_over) {
                     if (++ticks < WATCH_TICKS)
                         main_window.give_up_arm(WATCH_TICK_MS, watch);
                     return;
                 }
                 shown = caption;
+                if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
+                    x11_dialog::window_png_write(
+                        window, std::string(shot) + ".caption-" + std::to_string(++pictures) + ".png");
                 close_window(window);
             };
             main_window.give_up_arm(WATCH_TICK_MS, watch);
@@ -117,6 +123,7 @@ namespace {
         std::string music, backups;
         std::u16string shown;
         int32_t ticks = 0;
+        int32_t pictures = 0;
         std::function<void()> watch;
     };
 
@@ -174,10 +181,26 @@ namespace {
                     windows.text_window_show(
                         String("What is new in 24.1:\n\n- Faster scans\n"), "Check for Update");
                 } },
-            { u"Color Picker",
+            // The picker's caption names its caller, whose title is UTF-16 here (as the program's main
+            // window's is).
+            { u"Color Picker - Tembrola \u266b",
                 [main] {
+                    main->title_set_wide(String(u"Tembrola \u266b"));
                     Color colour(0x3C78B4u);
                     (void)color_picker_run(main, colour, 0, nullptr);
+                } },
+            { u"Bar Drawer",
+                [main] {
+                    DialogWindow dialog;
+                    DialogBuilder& builder = dialog.builder_get();
+                    builder.bar_begin(ROW_NEW);
+                    for (const char* name : { "Songs", "Details" }) {
+                        builder.folder_begin(String(name));
+                        builder.checkbox_add(ROW_NEW, String("Skip bad recordings"));
+                    }
+                    builder.bar_end();
+                    builder.ok_button_add(ROW_NEW);
+                    (void)dialog.run_modal(main, String("Bar Drawer"));
                 } },
             { u"Open Songs",
                 [main, music_folder] {
@@ -254,6 +277,27 @@ namespace {
         for (const auto& c : cases) {
             SCOPED_TRACE(os::utf16_to_utf8(c.caption));
             EXPECT_EQ(os::utf16_to_utf8(caption_of_modal(c.open)), os::utf16_to_utf8(c.caption));
+        }
+
+        // The picker opened from a field of a dialog with a narrow caption, as the gallery opens it.
+        {
+            ScriptedDialog dialog;
+            DialogBuilder& builder = dialog.builder_get();
+            builder.label_add(ROW_NEW, String("Colour:"));
+            EditboxControl* field = builder.editbox_add(0);
+            builder.ok_button_add(ROW_NEW);
+            std::u16string picker_caption;
+            dialog.script = [&] {
+                picker_caption = caption_of_modal(
+                    [&] {
+                        Color colour(0x3C78B4u);
+                        (void)color_picker_run(&dialog, colour, 0, field);
+                    },
+                    u"Caf\u00e9 colours");
+                (void)dialog.command_post(COMMAND_CANCEL, 0);
+            };
+            (void)dialog.run_modal(main, String("Caf\xe9 colours"));
+            EXPECT_EQ(os::utf16_to_utf8(picker_caption), "Color Picker - Caf\u00e9 colours");
         }
 
         // Every settings page: its caption is its path.

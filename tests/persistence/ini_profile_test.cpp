@@ -253,6 +253,34 @@ namespace {
         }
     }
 
+    // A plain read gives back what was written whole: its blanks at the ends, its quotes, its other
+    // characters; a value that needs nothing is written as it is.
+    TEST_F(IniProfileTest, WholeValuesKeepTheirEdgesAndQuotes)
+    {
+        struct Row {
+            std::string value;
+            std::string stored;
+        };
+        const std::vector<Row> rows = {
+            { "plain", "k=plain" },
+            { " list.m3u ", "k=\" list.m3u \"" },
+            { "\tx", "k=\"\tx\"" },
+            { "\"Caf\xe9 xy.sh\"", "k=\"\"Caf\xe9 xy.sh\"\"" },
+            { "'a'", "k=\"'a'\"" },
+            { "say \"hi\"", "k=say \"hi\"" },
+            { "\"", "k=\"" },
+            { "", "k=" },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.value);
+            ASSERT_TRUE(ini_write_string_whole("S", "k", row.value.c_str(), path));
+            EXPECT_EQ(folder.read("tool.ini"), "[S]\r\n" + row.stored + "\r\n");
+            String back;
+            ASSERT_TRUE(ini_read_string_if_present(&back, "S", "k", path));
+            EXPECT_EQ(std_of(back), row.value);
+        }
+    }
+
     TEST(PercentEscapeTest, DecodingTakesOnlyPercentAndTwoHexadecimalDigits)
     {
         struct Row {

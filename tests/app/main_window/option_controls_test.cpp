@@ -224,6 +224,13 @@ namespace {
         return keys;
     }
 
+    // The texts of globals.ini: besides lengths and characters, blanks at the ends and a text in quotes,
+    // which the file's format would take off a value written as it is.
+    const std::u16string GLOBAL_TEXTS[]
+        = { u"Caf\u00e9/\u266b x.sh", u"player.sh", u" list.m3u ", u"\"Caf\u00e9/\u266b \u00cddol.sh\"" };
+    const char* const GLOBAL_NARROW_TEXTS[]
+        = { "Caf\xe9 x.sh", "player.sh", " list.m3u ", "\"Caf\xe9 xy.sh\"" };
+
     // A value of the setting that is not its default, inside its range; another one in round 1. The
     // current value of a setting kept in thousandths is its default times 1,000.
     Var setting_other_value(const Corvane_Setting& setting, int32_t index, int32_t round)
@@ -432,11 +439,11 @@ namespace {
             std::string expected;
             if (kind == "path") {
                 String path;
-                wide_to_path(W(ROUND_TRIP_TEXTS[text]), path, 0);
+                wide_to_path(W(GLOBAL_TEXTS[text]), path, 0);
                 expected.assign(path.data(), size_t(path.length()));
                 written = global_ini_write_path(key.section.c_str(), key.key.c_str(), path);
             } else if (kind == "string") {
-                expected = ROUND_TRIP_NARROW_TEXTS[text];
+                expected = GLOBAL_NARROW_TEXTS[text];
                 written
                     = global_ini_write_string(key.section.c_str(), key.key.c_str(), String(expected.c_str()));
             } else if (kind == "int") {

@@ -1,6 +1,8 @@
 // The screen's pixels as the X server shows them, for the dialog tests.
 
 #include "framework/os/types.h"
+#include "framework/os/utf.h"
+#include "framework/os/window/window_system.h"
 #include "tests/controls/x11_server_windows.h"
 // The test framework's headers come before Xlib's, whose macros clash with them.
 #include "tests/os/x11_test_support.h"
@@ -108,6 +110,12 @@ std::string server_title_at(os::Point screen)
     const std::string title = at && at != root_window ? title_of(display, at) : std::string();
     XCloseDisplay(display);
     return title;
+}
+
+std::u16string server_caption_of(os::WindowHandle window)
+{
+    const os::Rect r = os::window_rect_get(window);
+    return os::utf8_to_utf16(server_title_at(os::Point { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }));
 }
 
 std::vector<ServerWindow> server_windows_viewable()

@@ -42,14 +42,6 @@ namespace {
     constexpr int32_t WATCH_TICK_MS = 100;
     constexpr int32_t WATCH_TICKS = 150;
 
-    // The caption of a framework window as the X server holds it.
-    std::u16string server_caption(os::WindowHandle window)
-    {
-        const os::Rect r = os::window_rect_get(window);
-        return os::utf8_to_utf16(
-            x11_dialog::server_title_at(os::Point { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }));
-    }
-
     class X11FrameworkCaptionsTest : public X11EditorHomeTest {
     protected:
         void SetUp() override
@@ -80,7 +72,7 @@ namespace {
                 const os::WindowHandle window = os::window_foreground_get();
                 std::u16string caption;
                 if (window != main_window.handle_get() && os::window_is_valid(window))
-                    caption = server_caption(window);
+                    caption = x11_dialog::server_caption_of(window);
                 if (caption.empty() || caption == passed_over) {
                     if (++ticks < WATCH_TICKS)
                         main_window.give_up_arm(WATCH_TICK_MS, watch);
@@ -103,7 +95,8 @@ namespace {
         {
             std::u16string caption;
             x11_dialog::await(main_window.handle_get(), [&] {
-                caption = os::window_is_valid(window) ? server_caption(window) : std::u16string();
+                caption
+                    = os::window_is_valid(window) ? x11_dialog::server_caption_of(window) : std::u16string();
                 return !caption.empty();
             });
             return caption;

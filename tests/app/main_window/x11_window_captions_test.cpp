@@ -33,20 +33,11 @@ namespace {
     };
     Seen g_seen;
 
-    // What the X server holds as the window's caption (_NET_WM_NAME, UTF-8, decoded to UTF-16): what a
-    // window manager or a task bar shows.
-    std::u16string server_caption(os::WindowHandle window)
-    {
-        const os::Rect r = os::window_rect_get(window);
-        return os::utf8_to_utf16(
-            x11_dialog::server_title_at(os::Point { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }));
-    }
-
     void caption_note(WindowBase& window)
     {
         // The window is shown: its caption is on the server by now.
         const std::u16string own = os::window_text_get(window.handle_get());
-        g_seen.captions.push_back(server_caption(window.handle_get()));
+        g_seen.captions.push_back(x11_dialog::server_caption_of(window.handle_get()));
         EXPECT_EQ(os::utf16_to_utf8(g_seen.captions.back()), os::utf16_to_utf8(own))
             << "the server's caption";
         if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
@@ -132,7 +123,7 @@ namespace {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
-        const std::u16string main_caption = server_caption(handle);
+        const std::u16string main_caption = x11_dialog::server_caption_of(handle);
         EXPECT_EQ(main_caption.rfind(u"Tembrola", 0), 0u) << os::utf16_to_utf8(main_caption);
         EXPECT_TRUE(caption_reads_as_text(main_caption)) << os::utf16_to_utf8(main_caption);
 

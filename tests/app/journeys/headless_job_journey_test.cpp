@@ -80,15 +80,24 @@ namespace {
     TEST_F(HeadlessJobJourneyTest, ThePlayerComesBackWholeAfterHeadlessSaves)
     {
         const std::vector<std::string> songs = song_files_make(20);
-        for (const char* name : { "Caf\u00e9 \u266b/player x.sh", "players/player.sh" }) {
-            SCOPED_TRACE(name);
-            const std::string player = home.at(name);
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(bin + "/xdg-open", received);
+        const struct {
+            const char* player;
+            bool used; // off: the desktop's opener plays, and the player is only kept
+        } cases[] = {
+            { "Caf\u00e9 \u266b/player x.sh", true },
+            { "players/player.sh", true },
+            { "kept/Caf\u00e9 player.sh", false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.player);
+            const std::string player = home.at(c.player);
             std::filesystem::create_directories(std::filesystem::path(player).parent_path());
-            const std::string received = home.at("player-argv");
             player_stand_in_write(player, received);
             const std::string project = home.at("player.qvp");
             ASSERT_NO_FATAL_FAILURE(project_make(
-                project, songs, { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+                project, songs, { { "UsePlayer", Var(c.used) }, { "Player", Var(String(player.c_str())) } }));
             for (int32_t run_number = 1; run_number <= 2; ++run_number) {
                 SCOPED_TRACE(run_number);
                 std::filesystem::remove(received);
@@ -107,7 +116,7 @@ namespace {
                 ASSERT_NE(box, nullptr);
                 box->text_wide_get(shown);
                 EXPECT_EQ(utf8_from_wide(shown), player);
-                EXPECT_TRUE(app.option_controls.control_get("UsePlayer")->checked_is());
+                EXPECT_EQ(app.option_controls.control_get("UsePlayer")->checked_is(), c.used);
                 app.project.globals_save_skipped = true;
                 app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
                 app.close(0);

@@ -203,6 +203,25 @@ namespace {
         return keys;
     }
 
+    // The source tree: four folders above this file, whether the compiler named it from the root or from
+    // the build folder (which the tests run under).
+    std::filesystem::path source_root()
+    {
+        namespace fs = std::filesystem;
+        const fs::path here(__FILE__);
+        std::vector<fs::path> candidates { here.parent_path().parent_path().parent_path().parent_path() };
+        for (fs::path folder = fs::current_path(); !folder.empty(); folder = folder.parent_path()) {
+            candidates.push_back(folder);
+            if (folder == folder.root_path())
+                break;
+        }
+        for (const fs::path& candidate : candidates)
+            if (fs::exists(candidate / "framework/persistence/framework_folders.cpp")
+                && fs::exists(candidate / "tests/app/main_window/option_controls_test.cpp"))
+                return fs::absolute(candidate);
+        return {};
+    }
+
     // The keys of an INI file by section.
     std::set<std::pair<std::string, std::string>> ini_file_keys(const std::string& text)
     {
@@ -403,9 +422,8 @@ namespace {
             EXPECT_NE(defaults_stored.at(key), value) << key << " kept its default";
 
         // ---- globals.ini: every key the sources name, through the program's own helpers ----
-        const std::filesystem::path root
-            = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-        ASSERT_TRUE(std::filesystem::exists(root / "framework/persistence/framework_folders.cpp")) << root;
+        const std::filesystem::path root = source_root();
+        ASSERT_FALSE(root.empty()) << "the sources are not found from " << __FILE__;
         ASSERT_FALSE(global_ini_path().is_empty());
         std::vector<std::string> unknown;
         const auto global_keys = global_ini_keys_in_sources(root, unknown);

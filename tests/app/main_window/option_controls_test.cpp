@@ -433,7 +433,6 @@ namespace {
         for (const auto& [name, key] : global_keys)
             global_key_list += "[" + key.section + "] " + key.key + "; ";
         EXPECT_GE(global_keys.size(), 25u) << global_key_list;
-        std::printf("globals.ini keys: %s\n", global_key_list.c_str());
         // A text and a path keep one form each: the narrow text of the program's code page, and the
         // narrow path form (which marks a name outside it).
         auto kind_of = [](const GlobalKey& key) {

@@ -146,7 +146,7 @@ int32_t global_ini_read_int(const char* section, const char* key, int32_t defaul
 
 bool global_ini_write_string(const char* section, const char* key, const String& text)
 {
-    return ini_write_string(section, key, text.data(), g_global_ini);
+    return ini_write_string_whole(section, key, text.data(), g_global_ini);
 }
 
 bool global_ini_write_bool(const char* section, const char* key, bool on)

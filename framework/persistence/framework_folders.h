@@ -18,6 +18,8 @@ String zuvur_ini_path();
 String unicode_favorites_path();
 
 // ---- globals.ini ----
+// A text or path written is read back whole: blanks at its ends and quotes around it are kept
+// (ini_write_string_whole).
 bool global_ini_read_string(const char* section, const char* key, String& out); // true when the key exists
 bool global_ini_read_bool(const char* section, const char* key, bool default_value); // true only for "1"
 bool global_ini_read_path(const char* section, const char* key, String& out);

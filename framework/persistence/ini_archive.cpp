@@ -28,7 +28,7 @@ bool INI_Archive::exchange(const char* name, Var& value)
         value.text_into(text);
         if (m_escape)
             return ini_write_string_escaped(m_path.data(), name, text.data(), m_file);
-        return ini_write_string(m_path.data(), name, text.data(), m_file);
+        return ini_write_string_whole(m_path.data(), name, text.data(), m_file);
     }
     value.convert_to_string();
     String text;

@@ -4,8 +4,8 @@
 #include "framework/core/string.h"
 
 // The settings archive over an INI file: the group path is the section (nested groups join their names
-// with the separator) and every value is stored as its text under its name. A loaded value that is
-// missing keeps the caller's value, as text.
+// with the separator) and every value is stored as its text under its name, which a load gives back
+// whole (ini_write_string_whole). A loaded value that is missing keeps the caller's value, as text.
 class INI_Archive : public SettingsArchive {
 public:
     // The file starts as globals.ini (global_ini_path), in load mode; callers may assign another.

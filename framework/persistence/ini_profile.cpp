@@ -687,6 +687,23 @@ bool ini_key_delete(const char* section, const char* key, const String& path)
 }
 
 void ini_flush(const String&) { }
+bool ini_write_string_whole(const char* section, const char* key, const char* value, const String& path)
+{
+    if (!value)
+        return ini_write_string(section, key, value, path);
+    String text(value);
+    const int32_t length = text.length();
+    if (length > 0) {
+        const uint8_t first = text.byte_at(0);
+        const uint8_t last = text.byte_at(length - 1);
+        const bool in_quotes = length >= 2 && (first == '"' || first == '\'') && last == first;
+        if (in_quotes || is_blank(first) || is_blank(last)) {
+            text.replace_bytes(0, 0, "\"", 1);
+            text.append_bytes("\"", 1);
+        }
+    }
+    return ini_write_string(section, key, text.data(), path);
+}
 
 // ---- Escaping ----
 

@@ -37,6 +37,10 @@ bool ini_write_string(const char* section, const char* key, const char* value, c
 // percent_encode of the value; a value that begins or ends with a blank, tab, CR or LF is written in
 // double quotes, so that reading keeps those characters.
 bool ini_write_string_escaped(const char* section, const char* key, const char* value, const String& path);
+// The value as a plain read gives it back whole (line breaks aside, which become blanks): a value that
+// begins or ends with a blank or tab, or that stands in a pair of quotes, is written in double quotes,
+// which the read takes off again; any other value is written as it is.
+bool ini_write_string_whole(const char* section, const char* key, const char* value, const String& path);
 bool ini_write_int(const char* section, const char* key, int32_t value, const String& path);
 bool ini_write_bool(const char* section, const char* key, bool value, const String& path);
 // Sets several keys of one section in one locked rewrite of the file, so a reader sees all of them or

@@ -124,6 +124,12 @@ bool WindowBase::create(const WindowCreateOptions& options)
         return false;
     os::WindowCreate create;
     create.class_name = to_u16(class_wide);
+    // The title given is the window's own, as title_set_wide would keep it: what the window says its
+    // title is and paints in its frame is what the server shows.
+    if (options.title_wide.length_wide() > 0) {
+        m_title_wide = options.title_wide;
+        m_title = String();
+    }
     create.title = to_u16(options.title_wide);
     create.style = options.style;
     create.ex_style = options.ex_style;

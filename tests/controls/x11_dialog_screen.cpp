@@ -1,6 +1,8 @@
 // The screen's pixels as the X server shows them, for the dialog tests.
 
 #include "framework/os/types.h"
+#include "framework/os/utf.h"
+#include "framework/os/window/window_system.h"
 #include "tests/controls/x11_server_windows.h"
 // The test framework's headers come before Xlib's, whose macros clash with them.
 #include "tests/os/x11_test_support.h"
@@ -59,6 +61,63 @@ bool display_resources_set(const std::string& display_name, const std::string& r
     return true;
 }
 
+namespace {
+
+    // _NET_WM_NAME as UTF-8, else WM_NAME as it is.
+    std::string title_of(Display* display, ::Window window)
+    {
+        std::string title;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                AnyPropertyType, &type, &format, &items, &after, &data)
+                == Success
+            && data && format == 8)
+            title.assign(reinterpret_cast<const char*>(data), items);
+        if (data)
+            XFree(data);
+        XTextProperty text {};
+        if (title.empty() && XGetWMName(display, window, &text) && text.value) {
+            title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+            XFree(text.value);
+        }
+        return title;
+    }
+
+} // namespace
+
+std::string server_title_at(os::Point screen)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    ::Window at = x11_test::native_at(display, screen).first;
+    const ::Window root_window = DefaultRootWindow(display);
+    // Up to the child of the root window that holds the point.
+    while (at && at != root_window) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root_window)
+            break;
+        at = parent;
+    }
+    const std::string title = at && at != root_window ? title_of(display, at) : std::string();
+    XCloseDisplay(display);
+    return title;
+}
+
+std::u16string server_caption_of(os::WindowHandle window)
+{
+    const os::Rect r = os::window_rect_get(window);
+    return os::utf8_to_utf16(server_title_at(os::Point { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }));
+}
+
 std::vector<ServerWindow> server_windows_viewable()
 {
     std::vector<ServerWindow> out;
@@ -78,23 +137,7 @@ std::vector<ServerWindow> server_windows_viewable()
             ServerWindow window;
             window.rect = { attributes.x, attributes.y, attributes.x + attributes.width,
                 attributes.y + attributes.height };
-            // The title as UTF-8 (_NET_WM_NAME), else WM_NAME as it is.
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, children[i], XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
-                    False, AnyPropertyType, &type, &format, &items, &after, &data)
-                    == Success
-                && data && format == 8)
-                window.title.assign(reinterpret_cast<const char*>(data), items);
-            if (data)
-                XFree(data);
-            XTextProperty text {};
-            if (window.title.empty() && XGetWMName(display, children[i], &text) && text.value) {
-                window.title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
-                XFree(text.value);
-            }
+            window.title = title_of(display, children[i]);
             XClassHint hint {};
             if (XGetClassHint(display, children[i], &hint)) {
                 window.class_name = hint.res_class ? hint.res_class : "";

@@ -18,5 +18,11 @@ struct ServerWindow {
 // The viewable children of the root window (popups and top-level windows), topmost first; empty without
 // the display.
 std::vector<ServerWindow> server_windows_viewable();
+// The title of the top-level window under a screen point as the server holds it: _NET_WM_NAME (UTF-8),
+// else WM_NAME as it is; empty without the display or a window there.
+std::string server_title_at(os::Point screen);
+// The caption of one of the program's top-level windows (shown, not covered at its centre) as the server
+// holds it, decoded to UTF-16: what a window manager or a task bar shows.
+std::u16string server_caption_of(os::WindowHandle window);
 
 } // namespace x11_dialog

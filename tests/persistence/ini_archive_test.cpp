@@ -64,6 +64,24 @@ namespace {
         EXPECT_STREQ(back.data(), " 10% \"off\"");
     }
 
+    // Without escaping, a text comes back whole as well: blanks at its ends and quotes around it.
+    TEST(INI_ArchiveTest, PlainTextsComeBackWhole)
+    {
+        TestFolder folder;
+        INI_Archive archive;
+        archive.file_set(folder.narrow("tool.ini"));
+        ASSERT_TRUE(archive.enter_path("S"));
+        for (const char* text : { " /music/Song ", "\"Caf\xe9\"", "'a'", "plain" }) {
+            SCOPED_TRACE(text);
+            archive.storing_set(true);
+            ASSERT_TRUE(archive.string_write("Folder", String(text)));
+            String back;
+            archive.storing_set(false);
+            ASSERT_TRUE(archive.string_read("Folder", back));
+            EXPECT_STREQ(back.data(), text);
+        }
+    }
+
     TEST(DiscardArchiveTest, EveryExchangeSucceedsAndChangesNothing)
     {
         DiscardArchive archive;

@@ -231,24 +231,38 @@ namespace {
         EXPECT_EQ(folder.read("tool.ini"), "[S]\r\nb=9\r\n");
     }
 
-    TEST_F(IniProfileTest, EscapedValuesKeepEdgesQuotesAndControlCharacters)
+    // The two writers whose values come back whole: the escaped one (read back unescaped) keeps edges,
+    // quotes and control characters; the whole one (read back plainly) keeps blanks at the ends and quotes
+    // around the value. A value that needs nothing is written as it is.
+    TEST_F(IniProfileTest, WrittenValuesComeBackWhole)
     {
         struct Row {
+            bool escaped;
             std::string value;
             std::string stored;
         };
         const std::vector<Row> rows = {
-            { " 50% off", "k=\" 50%25 off\"" },
-            { "say \"hi\"", "k=say %22hi%22" },
-            { "it's\ttab\n", "k=\"it%27s%09tab%0A\"" },
-            { "plain", "k=plain" },
+            { true, " 50% off", "k=\" 50%25 off\"" },
+            { true, "say \"hi\"", "k=say %22hi%22" },
+            { true, "it's\ttab\n", "k=\"it%27s%09tab%0A\"" },
+            { true, "plain", "k=plain" },
+            { false, "plain", "k=plain" },
+            { false, " list.m3u ", "k=\" list.m3u \"" },
+            { false, "\tx", "k=\"\tx\"" },
+            { false, "\"Caf\xe9 xy.sh\"", "k=\"\"Caf\xe9 xy.sh\"\"" },
+            { false, "'a'", "k=\"'a'\"" },
+            { false, "say \"hi\"", "k=say \"hi\"" },
+            { false, "\"", "k=\"" },
+            { false, "", "k=" },
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.value);
-            ASSERT_TRUE(ini_write_string_escaped("S", "k", row.value.c_str(), path));
+            ASSERT_TRUE(row.escaped ? ini_write_string_escaped("S", "k", row.value.c_str(), path)
+                                    : ini_write_string_whole("S", "k", row.value.c_str(), path));
             EXPECT_EQ(folder.read("tool.ini"), "[S]\r\n" + row.stored + "\r\n");
             String back;
-            ASSERT_TRUE(ini_read_string_unescaped(&back, "S", "k", path));
+            ASSERT_TRUE(row.escaped ? ini_read_string_unescaped(&back, "S", "k", path)
+                                    : ini_read_string_if_present(&back, "S", "k", path));
             EXPECT_EQ(std_of(back), row.value);
         }
     }

@@ -302,16 +302,23 @@ void ColorPickerWindow::layout_prepare()
     arrange_flags_set(ARRANGE_GROW_WINDOW);
 }
 
-bool ColorPickerWindow::open(WindowBase* owner, const String& caller_title)
+bool ColorPickerWindow::open(WindowBase* owner, const WindowBase* caller)
 {
-    m_caller_title = caller_title;
-    String title("Color Picker");
-    if (!caller_title.is_empty()) {
-        title.append(" - ");
-        title.append(caller_title.data());
-    }
     open_style_set(PICKER_OPEN_STYLE);
-    if (!DialogWindow::open(owner, title))
+    bool opened;
+    if (caller && caller->title_get().is_empty() && !caller->title_wide_get().is_empty()) {
+        String title(u"Color Picker - ");
+        title.append_wide(caller->title_wide_get().data_wide(), caller->title_wide_get().length_wide());
+        opened = DialogWindow::open_wide(owner, title);
+    } else {
+        String title("Color Picker");
+        if (caller && !caller->title_get().is_empty()) {
+            title.append(" - ");
+            title.append(caller->title_get());
+        }
+        opened = DialogWindow::open(owner, title);
+    }
+    if (!opened)
         return false;
     // The map is a square as high as the group of number fields.
     const int32_t group_height = m_group.height_preferred_get(em_pixels_get(MAP_SIDE_EM * 3, this));
@@ -602,8 +609,7 @@ bool color_picker_run(Window* caller, Color& color, int32_t options, Control* an
         picker.placement_anchor_set(Rect(bounds.left + origin.x, bounds.top + origin.y,
             bounds.right + origin.x, bounds.bottom + origin.y));
     }
-    const String caller_title = caller ? caller->title_get() : String();
-    if (!picker.open(caller, caller_title))
+    if (!picker.open(caller, caller))
         return false;
     picker.color_choose(color.value() > 0xFFFFFF ? Color(0u) : color);
     if (picker.run() != DIALOG_RESULT_OK)

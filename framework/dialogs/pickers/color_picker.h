@@ -79,7 +79,9 @@ public:
     explicit ColorPickerWindow(int32_t options = 0);
     ~ColorPickerWindow() override;
 
-    bool open(WindowBase* owner, const String& caller_title);
+    // The caption is "Color Picker", followed by " - " and the caller's title when it has one, in the
+    // form the caller's title is kept in (narrow or UTF-16).
+    bool open(WindowBase* owner, const WindowBase* caller);
     Color color_get() const { return m_color; }
     // Makes the colour current (flags below); values above 0xFFFFFF and the current colour are ignored.
     void color_choose(Color color, uint32_t flags = 0);
@@ -135,7 +137,6 @@ private:
     bool m_dragging = false;
     std::vector<Color> m_history;
     int32_t m_cursor = -1;
-    String m_caller_title;
 
     ColorMapControl m_map;
     ScrollbarControl m_luminosity_bar;

@@ -2,6 +2,8 @@
 // that end by themselves with an exit code that tells how they went and their messages on standard
 // error, Server Mode ended by a client's "<UNPLUG>", and the command line's own conventions.
 
+#include "app/library/song_text.h"
+#include "framework/controls/editbox/editbox.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/remote_test_host.h"
 
@@ -70,6 +72,57 @@ namespace {
         }
         ASSERT_EQ(playlists.size(), 2u);
         EXPECT_NE(playlists[0], playlists[1]) << "the same \"random\" playlist at every start";
+    }
+
+    // The media player chosen on the Details tab stays what it was through "-g -c" jobs: each job plays
+    // with it and saves, and the next job (a fresh program) reads it back whole and plays with it again.
+    // Paths of odd and even length, ASCII and not, in a folder of their own.
+    TEST_F(HeadlessJobJourneyTest, ThePlayerComesBackWholeAfterHeadlessSaves)
+    {
+        const std::vector<std::string> songs = song_files_make(20);
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(bin + "/xdg-open", received);
+        const struct {
+            const char* player;
+            bool used; // off: the desktop's opener plays, and the player is only kept
+        } cases[] = {
+            { "Caf\u00e9 \u266b/player x.sh", true },
+            { "players/player.sh", true },
+            { "kept/Caf\u00e9 player.sh", false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.player);
+            const std::string player = home.at(c.player);
+            std::filesystem::create_directories(std::filesystem::path(player).parent_path());
+            player_stand_in_write(player, received);
+            const std::string project = home.at("player.qvp");
+            ASSERT_NO_FATAL_FAILURE(project_make(
+                project, songs, { { "UsePlayer", Var(c.used) }, { "Player", Var(String(player.c_str())) } }));
+            for (int32_t run_number = 1; run_number <= 2; ++run_number) {
+                SCOPED_TRACE(run_number);
+                std::filesystem::remove(received);
+                ProgramRun run;
+                ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+                EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+                EXPECT_EQ(run.errors(), "");
+                ASSERT_TRUE(file_await(received, 5000)) << "the player was not started";
+                EXPECT_EQ(file_text(received), data_folder + "/playlist.m3u\n");
+                // What the saved project holds, as a fresh program shows it in the box.
+                MainApp app;
+                ASSERT_TRUE(app.main_window_open());
+                ASSERT_EQ(app.project.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+                String shown;
+                auto* box = dynamic_cast<EditboxControl*>(app.option_controls.control_get("Player"));
+                ASSERT_NE(box, nullptr);
+                box->text_wide_get(shown);
+                EXPECT_EQ(utf8_from_wide(shown), player);
+                EXPECT_EQ(app.option_controls.control_get("UsePlayer")->checked_is(), c.used);
+                app.project.globals_save_skipped = true;
+                app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+                app.close(0);
+            }
+            std::filesystem::remove(project);
+        }
     }
 
     // A job that cannot do what it was asked ends at once, not waiting for an answer nobody can give:

@@ -11,13 +11,18 @@
 #include "framework/persistence/framework_folders.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/platform/path.h"
 #include "tests/app/headless_app_fixture.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace option_controls_test {
 
@@ -100,6 +105,150 @@ namespace {
         = { u"Caf\u00e9/\u266b x.sh", u"player.sh", u"list.m3u", u"Caf\u00e9/\u266b xy.sh" };
     const char* const ROUND_TRIP_NARROW_TEXTS[]
         = { "Caf\xe9 x.sh", "player.sh", "list.m3u", "Caf\xe9 xy.sh" };
+
+    // ---- The keys of globals.ini ----
+
+    // A key of globals.ini as the program reads or writes it: by its helper's kind ("string", "path",
+    // "int" or "bool"; a text written as a string and read as a path is one UTF-8 text).
+    struct GlobalKey {
+        std::string section, key;
+        std::set<std::string> written, read; // the kinds of the helpers that write and read it
+        std::string where; // a file that uses it
+    };
+
+    std::string file_text_of(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Every key of globals.ini that the program's sources name, found where they call the globals.ini
+    // helpers (global_ini_read_* and global_ini_write_*) and the profile functions on global_ini_path().
+    // A section or key named by a constant is read from the constant's definition; one made while the
+    // program runs must be one of `computed` (file and argument -> the names it takes), or it is
+    // reported in `unknown` and the test fails: a key that cannot be enumerated cannot be checked.
+    std::map<std::pair<std::string, std::string>, GlobalKey> global_ini_keys_in_sources(
+        const std::filesystem::path& root, std::vector<std::string>& unknown)
+    {
+        namespace fs = std::filesystem;
+        const std::map<std::pair<std::string, std::string>, std::vector<std::string>> computed = {
+            { { "editbox_macros.cpp", "key.data()" }, { "M0", "M10" } }, // "M" and the macro's number
+            { { "editbox_discard_dialog.cpp", "key" }, { "DPC_LenMax", "DPC_LenMin" } },
+            { { "table_file_commands.cpp", "key" }, { "ExportFP", "ExportHTMLFP" } },
+        };
+        std::map<fs::path, std::string> files;
+        for (const char* folder : { "framework", "app" })
+            for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+                if (entry.is_regular_file()
+                    && (entry.path().extension() == ".cpp" || entry.path().extension() == ".h"))
+                    files[entry.path()] = file_text_of(entry.path());
+        // The texts a constant is given anywhere: NAME = "text".
+        auto constant_texts = [&files](const std::string& constant_name) {
+            std::set<std::string> texts;
+            const std::regex definition("\\b" + constant_name + R"re(\s*=\s*"([^"]*)")re");
+            for (const auto& [path, text] : files)
+                if (text.find(constant_name) != std::string::npos)
+                    for (std::sregex_iterator m(text.begin(), text.end(), definition), end; m != end; ++m)
+                        texts.insert((*m)[1]);
+            return texts;
+        };
+        const std::regex helper(
+            R"re(\bglobal_ini_(read|write)_(string|bool|path|int)\s*\(\s*([^,;]+?)\s*,\s*([^,;]+?)\s*,)re");
+        const std::regex profile(
+            R"re(\bini_(read|write)_(string|bool|int)\s*\(\s*([^,;]+?)\s*,\s*([^,;]+?)\s*,[^;]*?\b(?:global_ini_path\(\)|globals)\s*\))re");
+        std::map<std::pair<std::string, std::string>, GlobalKey> keys;
+        for (const auto& [path, text] : files) {
+            if (text.find("global_ini") == std::string::npos && text.find("globals") == std::string::npos)
+                continue;
+            const std::string name = path.filename().string();
+            auto names_of = [&](const std::string& argument) -> std::vector<std::string> {
+                if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+                    return { argument.substr(1, argument.size() - 2) };
+                if (auto found = computed.find({ name, argument }); found != computed.end())
+                    return found->second;
+                static const std::regex identifier("(?:[A-Za-z_][A-Za-z_0-9]*::)*([A-Za-z_][A-Za-z_0-9]*)");
+                std::smatch plain;
+                if (!std::regex_match(argument, plain, identifier))
+                    return {};
+                const std::string constant_name = plain[1];
+                const std::regex here("\\b" + constant_name + R"re(\s*=\s*"([^"]*)")re");
+                std::smatch m;
+                if (std::regex_search(text, m, here))
+                    return { m[1] };
+                if (const std::set<std::string> texts = constant_texts(constant_name); texts.size() == 1)
+                    return { *texts.begin() };
+                return {};
+            };
+            for (const std::regex* pattern : { &helper, &profile })
+                for (std::sregex_iterator m(text.begin(), text.end(), *pattern), end; m != end; ++m) {
+                    const std::string section_argument = (*m)[3], key_argument = (*m)[4];
+                    // The helpers' own definitions take the names as parameters.
+                    if (section_argument.rfind("const ", 0) == 0 || section_argument == "section")
+                        continue;
+                    const std::vector<std::string> sections = names_of(section_argument);
+                    const std::vector<std::string> names = names_of(key_argument);
+                    if (sections.size() != 1 || names.empty()) {
+                        unknown.push_back(name + ": " + m->str());
+                        continue;
+                    }
+                    for (const std::string& key : names) {
+                        GlobalKey& entry = keys[{ sections[0], key }];
+                        entry.section = sections[0];
+                        entry.key = key;
+                        entry.where = name;
+                        ((*m)[1] == "write" ? entry.written : entry.read).insert((*m)[2]);
+                    }
+                }
+        }
+        return keys;
+    }
+
+    // The source tree: four folders above this file, whether the compiler named it from the root or from
+    // the build folder (which the tests run under).
+    std::filesystem::path source_root()
+    {
+        namespace fs = std::filesystem;
+        const fs::path here(__FILE__);
+        std::vector<fs::path> candidates { here.parent_path().parent_path().parent_path().parent_path() };
+        for (fs::path folder = fs::current_path(); !folder.empty(); folder = folder.parent_path()) {
+            candidates.push_back(folder);
+            if (folder == folder.root_path())
+                break;
+        }
+        for (const fs::path& candidate : candidates)
+            if (fs::exists(candidate / "framework/persistence/framework_folders.cpp")
+                && fs::exists(candidate / "tests/app/main_window/option_controls_test.cpp"))
+                return fs::absolute(candidate);
+        return {};
+    }
+
+    // The keys of an INI file by section.
+    std::set<std::pair<std::string, std::string>> ini_file_keys(const std::string& text)
+    {
+        std::set<std::pair<std::string, std::string>> keys;
+        std::string section;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty() || line[0] == ';')
+                continue;
+            if (line[0] == '[') {
+                section = line.substr(1, line.find(']') - 1);
+                continue;
+            }
+            if (const size_t equals = line.find('='); equals != std::string::npos)
+                keys.insert({ section, line.substr(0, equals) });
+        }
+        return keys;
+    }
+
+    // The texts of globals.ini: besides lengths and characters, blanks at the ends and a text in quotes,
+    // which the file's format would take off a value written as it is.
+    const std::u16string GLOBAL_TEXTS[]
+        = { u"Caf\u00e9/\u266b x.sh", u"player.sh", u" list.m3u ", u"\"Caf\u00e9/\u266b \u00cddol.sh\"" };
+    const char* const GLOBAL_NARROW_TEXTS[]
+        = { "Caf\xe9 x.sh", "player.sh", " list.m3u ", "\"Caf\xe9 xy.sh\"" };
 
     // A value of the setting that is not its default, inside its range; another one in round 1. The
     // current value of a setting kept in thousandths is its default times 1,000.
@@ -236,39 +385,95 @@ namespace {
 
         // ---- The program's global data ----
         ProjectApplication& project = app->project;
-        const UserSettings defaults;
         project.auto_open_project = false;
         project.auto_save_project = true;
         project.auto_backup = false;
         project.lock_project = round == 0;
         project.full_path_on_caption = false;
+        // Every key of the global data, of each kind, as its own exchange names them.
         UserSettings& user = app->project.user;
-        const std::vector<String UserSettings::*> user_texts
-            = { &UserSettings::import_filepath, &UserSettings::rename_dialog_pos,
-                  &UserSettings::kill_dialog_pos, &UserSettings::find_all_locations2,
-                  &UserSettings::find_all_types2, &UserSettings::remove_tracks_column_widths,
-                  &UserSettings::play_album_window_pos, &UserSettings::mpeg_analysis_fp,
-                  &UserSettings::shell_play_song_ext, &UserSettings::shell_play_song_project_w,
-                  &UserSettings::gen_artist_name2, &UserSettings::cs_target };
-        for (size_t i = 0; i < user_texts.size(); ++i)
-            user.*user_texts[i] = String(ROUND_TRIP_NARROW_TEXTS[(i + 2 * size_t(round)) % 4]);
-        for (bool UserSettings::*flag : { &UserSettings::play_startup_sound,
-                 &UserSettings::minimize_on_asterisk, &UserSettings::confirm_shutdown,
-                 &UserSettings::shell_play_song_enabled, &UserSettings::gen_artist_play,
-                 &UserSettings::gen_decade_play, &UserSettings::one_instance, &UserSettings::play_album_picks,
-                 &UserSettings::play_affects_repetition, &UserSettings::play_increments_picks,
-                 &UserSettings::drop_songs_only, &UserSettings::playlist_load_play_now,
-                 &UserSettings::one_rating, &UserSettings::gen_appends, &UserSettings::show_bad,
-                 &UserSettings::cs_album, &UserSettings::cs_artist, &UserSettings::cs_overwrite,
-                 &UserSettings::cs_no_tracks, &UserSettings::cs_artist_added, &UserSettings::toolbar_shown })
-            user.*flag = !(defaults.*flag);
-        for (int32_t UserSettings::*number : { &UserSettings::gen_artist_count,
-                 &UserSettings::gen_decade_count, &UserSettings::last_remote_volume })
-            user.*number = defaults.*number + 7 + round;
-        for (size_t i = 0; i < 5; ++i)
-            user.itunes_ratings[i] = defaults.itunes_ratings[i] + 3 + round;
+        UserSettings defaults;
+        const auto defaults_stored
+            = archive_snapshot([&](SettingsArchive& archive) { defaults.serialize(archive); });
+        VarList others;
+        {
+            VarList stored;
+            stored.storing_set(true);
+            defaults.serialize(stored);
+            size_t index = 0;
+            for (auto* bucket = stored.table().first_bucket(); bucket; bucket = bucket->next, ++index) {
+                const Var& base = bucket->value;
+                Var other;
+                if (base.kind() == VAR_BOOL)
+                    other = Var(!base.to_bool());
+                else if (base.kind() == VAR_STRING)
+                    other.set_cstr(ROUND_TRIP_NARROW_TEXTS[(index + 2 * size_t(round)) % 4]);
+                else
+                    other = Var(int32_t(base.to_int64() + 7 + round));
+                others.set(bucket->key, other);
+            }
+        }
+        others.storing_set(false);
+        user.serialize(others);
         const auto globals_saved
             = archive_snapshot([&](SettingsArchive& archive) { user.serialize(archive); });
+        ASSERT_EQ(globals_saved.size(), defaults_stored.size());
+        for (const auto& [key, value] : globals_saved)
+            EXPECT_NE(defaults_stored.at(key), value) << key << " kept its default";
+
+        // ---- globals.ini: every key the sources name, through the program's own helpers ----
+        const std::filesystem::path root = source_root();
+        ASSERT_FALSE(root.empty()) << "the sources are not found from " << __FILE__;
+        ASSERT_FALSE(global_ini_path().is_empty());
+        std::vector<std::string> unknown;
+        const auto global_keys = global_ini_keys_in_sources(root, unknown);
+        EXPECT_TRUE(unknown.empty()) << "globals.ini keys that cannot be enumerated: "
+                                     << ::testing::PrintToString(unknown);
+        std::string global_key_list;
+        for (const auto& [name, key] : global_keys)
+            global_key_list += "[" + key.section + "] " + key.key + "; ";
+        EXPECT_GE(global_keys.size(), 25u) << global_key_list;
+        // A text and a path keep one form each: the narrow text of the program's code page, and the
+        // narrow path form (which marks a name outside it).
+        auto kind_of = [](const GlobalKey& key) {
+            const std::set<std::string>& kinds = key.written.empty() ? key.read : key.written;
+            return kinds.count("path") || key.read.count("path") ? std::string("path") : *kinds.begin();
+        };
+        std::map<std::pair<std::string, std::string>, std::string> global_values;
+        size_t global_index = 0;
+        for (const auto& [name, key] : global_keys) {
+            SCOPED_TRACE(key.section + "/" + key.key + " (" + key.where + ")");
+            const std::string kind = kind_of(key);
+            // What is written is read back by the same kind of helper (texts and paths are both UTF-8 or
+            // narrow text of the file; an integer or a flag is read as what it was written as).
+            for (const std::string& read_kind : key.read) {
+                if (kind == "int" || kind == "bool" || read_kind == "int" || read_kind == "bool") {
+                    EXPECT_EQ(read_kind, kind) << "written as " << kind << ", read as " << read_kind;
+                }
+            }
+            const size_t text = (global_index++ + 2 * size_t(round)) % 4;
+            bool written = false;
+            std::string expected;
+            if (kind == "path") {
+                String path;
+                wide_to_path(W(GLOBAL_TEXTS[text]), path, 0);
+                expected.assign(path.data(), size_t(path.length()));
+                written = global_ini_write_path(key.section.c_str(), key.key.c_str(), path);
+            } else if (kind == "string") {
+                expected = GLOBAL_NARROW_TEXTS[text];
+                written
+                    = global_ini_write_string(key.section.c_str(), key.key.c_str(), String(expected.c_str()));
+            } else if (kind == "int") {
+                const int32_t value = round == 0 ? 12345 : -77;
+                expected = std::to_string(value);
+                written = global_ini_write_int(key.section.c_str(), key.key.c_str(), value);
+            } else {
+                expected = round == 0 ? "1" : "0";
+                written = global_ini_write_bool(key.section.c_str(), key.key.c_str(), round == 0);
+            }
+            EXPECT_TRUE(written);
+            global_values[name] = expected;
+        }
 
         // ---- Saved, and a fresh program ----
         const std::string path = home.at("every option " + std::to_string(round) + ".qvp");
@@ -309,6 +514,31 @@ namespace {
         }
         EXPECT_EQ(archive_snapshot([&](SettingsArchive& archive) { app->project.user.serialize(archive); }),
             globals_saved);
+        // globals.ini read back by the program's helpers, each value whole.
+        for (const auto& [name, key] : global_keys) {
+            SCOPED_TRACE(key.section + "/" + key.key + " (" + key.where + ")");
+            const std::string kind = kind_of(key);
+            const std::string& expected = global_values[name];
+            String text;
+            if (kind == "path") {
+                EXPECT_TRUE(global_ini_read_path(key.section.c_str(), key.key.c_str(), text));
+                EXPECT_EQ(std::string(text.data(), size_t(text.length())), expected);
+            } else if (kind == "string") {
+                EXPECT_TRUE(global_ini_read_string(key.section.c_str(), key.key.c_str(), text));
+                EXPECT_EQ(std::string(text.data(), size_t(text.length())), expected);
+            } else if (kind == "int") {
+                EXPECT_EQ(
+                    std::to_string(global_ini_read_int(key.section.c_str(), key.key.c_str(), 0)), expected);
+            } else {
+                EXPECT_EQ(
+                    global_ini_read_bool(key.section.c_str(), key.key.c_str(), expected != "1") ? "1" : "0",
+                    expected);
+            }
+        }
+        // Whatever the program wrote into globals.ini meanwhile is among the keys enumerated.
+        for (const auto& written : ini_file_keys(file_text_of(global_ini_path().data())))
+            EXPECT_TRUE(global_keys.count(written)) << "globals.ini holds [" << written.first << "] "
+                                                    << written.second << ", which the sources do not name";
         EXPECT_FALSE(app->project.auto_open_project);
         EXPECT_TRUE(app->project.auto_save_project);
         EXPECT_FALSE(app->project.auto_backup);

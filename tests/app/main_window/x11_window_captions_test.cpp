@@ -1,4 +1,5 @@
-// The captions of the windows the main window opens, read back from the X server as UTF-16 and compared
+// The captions of the windows the main window opens, read back from the X server (_NET_WM_NAME, decoded
+// to UTF-16) and compared
 // with what each window says it is: the report windows of Find All Songs, Check Song Table, Discard
 // nonexistent songs and the other library tools, their dialogs and messages, the tool windows and the
 // main window itself. A caption made in one text form and shown as the other comes out as boxes
@@ -13,6 +14,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/pickers/drop_boxes.h"
+#include "framework/os/utf.h"
 #include "tests/app/x11_app_fixture.h"
 
 #include <filesystem>
@@ -33,7 +35,11 @@ namespace {
 
     void caption_note(WindowBase& window)
     {
-        g_seen.captions.push_back(os::window_text_get(window.handle_get()));
+        // The window is shown: its caption is on the server by now.
+        const std::u16string own = os::window_text_get(window.handle_get());
+        g_seen.captions.push_back(x11_dialog::server_caption_of(window.handle_get()));
+        EXPECT_EQ(os::utf16_to_utf8(g_seen.captions.back()), os::utf16_to_utf8(own))
+            << "the server's caption";
         if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
             x11_dialog::window_png_write(window.handle_get(),
                 std::string(shot) + ".caption-" + std::to_string(g_seen.captions.size()) + ".png");
@@ -117,7 +123,7 @@ namespace {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
-        const std::u16string main_caption = os::window_text_get(handle);
+        const std::u16string main_caption = x11_dialog::server_caption_of(handle);
         EXPECT_EQ(main_caption.rfind(u"Tembrola", 0), 0u) << os::utf16_to_utf8(main_caption);
         EXPECT_TRUE(caption_reads_as_text(main_caption)) << os::utf16_to_utf8(main_caption);
 

@@ -337,7 +337,8 @@ namespace {
         {
             ColorFieldTest::SetUp();
             picker = std::make_unique<ColorPickerWindow>();
-            ASSERT_TRUE(picker->open(window.get(), String("Caller")));
+            window->title_set(String("Caller"));
+            ASSERT_TRUE(picker->open(window.get(), window.get()));
             picker->color_choose(Color(0u));
         }
         void TearDown() override
@@ -356,9 +357,15 @@ namespace {
         std::unique_ptr<ColorPickerWindow> picker;
     };
 
+    // The caller's title in its own form: narrow, or UTF-16 (as the main window's), which was left out.
     TEST_F(ColorPickerTest, TitleNamesTheCaller)
     {
         EXPECT_STREQ(picker->title_get().data(), "Color Picker - Caller");
+        window->title_set_wide(String(u"Caller \u266b"));
+        ColorPickerWindow wide_caller;
+        ASSERT_TRUE(wide_caller.open(window.get(), window.get()));
+        EXPECT_TRUE(wide_caller.title_get().is_empty());
+        EXPECT_EQ(wide_caller.title_wide_get().compare_wide(String(u"Color Picker - Caller \u266b")), 0);
     }
 
     TEST_F(ColorPickerTest, TypingRedGreenBlueUpdatesTheOtherFields)

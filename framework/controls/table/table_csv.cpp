@@ -61,6 +61,16 @@ private:
     std::vector<char> m_buffer;
 };
 
+// Asks the processor to start loading the memory at `address` (g++ drops __builtin_prefetch in some loops).
+void memory_prefetch(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 } // namespace
 
 std::vector<int32_t> TableControl::csv_export_columns() const
@@ -156,7 +166,21 @@ bool TableControl::csv_export_write(
         checkbox[i] = column_is_checkbox(columns[i]);
         number[i] = column_get(columns[i])->type == TABLE_COLUMN_NUMBER;
     }
+    // The cells of a row and their texts lie apart in memory: those of the rows ahead are fetched while
+    // this one is written (the cells two rows ahead, the texts of the next row's cells).
+    constexpr int32_t AHEAD = 2;
+    auto fetch_ahead = [&](int32_t r) {
+        for (const int32_t c : columns) {
+            if (r + AHEAD < row_count_get())
+                if (const TableCell* ahead = cell_get(r + AHEAD, c))
+                    memory_prefetch(ahead);
+            if (r + 1 < row_count_get())
+                if (const TableCell* next = cell_get(r + 1, c))
+                    memory_prefetch(next->text.data());
+        }
+    };
     for (int32_t r = 0; r < row_count_get(); ++r) {
+        fetch_ahead(r);
         if (row_hidden_get(r) || (selected_only && !row_selected_get(r)))
             continue;
         size_t index = 0;

@@ -950,5 +950,21 @@ void csv_field_append(std::string& out, const char* bytes, int32_t n)
 
 void csv_field_append_utf8(std::string& out, const char16_t* units, int32_t n)
 {
+    // A field of ASCII that needs no quotes (most fields) goes in one pass, each unit checked as it is
+    // narrowed; any other is taken back and appended in full.
+    if (n <= 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size_t(n));
+    char* narrow = out.data() + at;
+    bool plain = units[0] != u' ' && units[0] != u'\'' && units[0] != u'#' && units[n - 1] != u' ';
+    for (int32_t i = 0; i < n && plain; ++i) {
+        const char16_t c = units[i];
+        plain = c < QUOTED_BY.size() && !QUOTED_BY[c];
+        narrow[i] = char(c);
+    }
+    if (plain)
+        return;
+    out.resize(at);
     field_append(out, units, n, [&](const char16_t* from, int32_t count) { utf8_append(out, from, count); });
 }

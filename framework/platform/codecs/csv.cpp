@@ -950,21 +950,37 @@ void csv_field_append(std::string& out, const char* bytes, int32_t n)
 
 void csv_field_append_utf8(std::string& out, const char16_t* units, int32_t n)
 {
-    // A field of ASCII that needs no quotes (most fields) goes in one pass, each unit checked as it is
-    // narrowed; any other is taken back and appended in full.
+    // A field of ASCII (most fields) goes in one pass, each unit checked as it is narrowed and a double
+    // quote doubled, the quotes put around it afterwards where it needs them; a field with other
+    // characters is taken back and appended through the conversion.
     if (n <= 0)
         return;
     const size_t at = out.size();
-    out.resize(at + size_t(n));
-    char* narrow = out.data() + at;
-    bool plain = units[0] != u' ' && units[0] != u'\'' && units[0] != u'#' && units[n - 1] != u' ';
-    for (int32_t i = 0; i < n && plain; ++i) {
+    out.resize(at + size_t(n) * 2 + 2);
+    char* const start = out.data() + at;
+    char* narrow = start;
+    bool quoted = units[0] == u' ' || units[0] == u'\'' || units[0] == u'#' || units[n - 1] == u' ';
+    int32_t i = 0;
+    for (; i < n; ++i) {
         const char16_t c = units[i];
-        plain = c < QUOTED_BY.size() && !QUOTED_BY[c];
-        narrow[i] = char(c);
+        if (c >= QUOTED_BY.size())
+            break;
+        quoted = quoted || QUOTED_BY[c];
+        *narrow++ = char(c);
+        if (c == u'"')
+            *narrow++ = '"';
     }
-    if (plain)
+    if (i == n) {
+        size_t length = size_t(narrow - start);
+        if (quoted) {
+            std::memmove(start + 1, start, length);
+            start[0] = '"';
+            start[length + 1] = '"';
+            length += 2;
+        }
+        out.resize(at + length);
         return;
+    }
     out.resize(at);
     field_append(out, units, n, [&](const char16_t* from, int32_t count) { utf8_append(out, from, count); });
 }

@@ -302,7 +302,9 @@ struct DuplicateProbe {
     {
         identified = file_identity_get_wide(path, identity);
         FileObject file;
-        if (file.open_wide(path, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
+        if (file.open_wide(
+                path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN)
+            != FILE_OK)
             return;
         const int64_t size = file.size64();
         head.resize(size_t(std::clamp<int64_t>(size, 0, HEAD_BYTES)));

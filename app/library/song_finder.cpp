@@ -4,6 +4,7 @@
 #include "framework/containers/deque.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_finder.h"
+#include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/folder_walk.h"
 #include "framework/platform/folders.h"
@@ -12,6 +13,7 @@
 #include "framework/platform/path.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -284,6 +286,42 @@ bool DuplicateSearch::groups_build(
     return true;
 }
 
+namespace {
+
+// What the comparison of a group learns of each file once, instead of once per pair: which file the path
+// names, and the file's first bytes. Two files whose first bytes differ are not equal; the others are
+// compared in full.
+struct DuplicateProbe {
+    static constexpr int32_t HEAD_BYTES = 4096;
+    bool identified = false;
+    FileIdentity identity;
+    bool head_read = false;
+    std::string head;
+
+    explicit DuplicateProbe(const String& path)
+    {
+        identified = file_identity_get_wide(path, identity);
+        FileObject file;
+        if (file.open_wide(
+                path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN)
+            != FILE_OK)
+            return;
+        const int64_t size = file.size64();
+        head.resize(size_t(std::clamp<int64_t>(size, 0, HEAD_BYTES)));
+        head_read = size >= 0 && file.read_block(head.data(), int32_t(head.size()));
+    }
+    bool is_same_file(const DuplicateProbe& other) const
+    {
+        return identified && other.identified && identity.same_as(other.identity);
+    }
+    bool may_equal(const DuplicateProbe& other) const
+    {
+        return !head_read || !other.head_read || head == other.head;
+    }
+};
+
+} // namespace
+
 bool DuplicateSearch::compare(
     const std::function<DuplicateChoice(const DuplicateEntry& file1, const DuplicateEntry& file2)>& ask,
     const std::function<bool(int32_t, int32_t)>& progress)
@@ -294,13 +332,18 @@ bool DuplicateSearch::compare(
             return true;
         }
         std::vector<DuplicateEntry>& entries = m_groups[g];
+        std::vector<DuplicateProbe> probes;
+        probes.reserve(entries.size());
+        for (const DuplicateEntry& entry : entries)
+            probes.emplace_back(entry.path);
         for (size_t i = 0; i + 1 < entries.size(); ++i) {
             for (size_t j = i + 1; j < entries.size(); ++j) {
                 // One file under one name, or under two (a link): never a duplicate of itself.
                 if (entries[i].path.compare_wide(entries[j].path) == 0
-                    || file_is_same_wide(entries[i].path, entries[j].path))
+                    || entries[i].path.equals(entries[j].path) || probes[i].is_same_file(probes[j]))
                     continue;
-                if (!files_equal_wide(entries[i].path, entries[j].path, nullptr, nullptr))
+                if (!probes[i].may_equal(probes[j])
+                    || !files_equal_wide(entries[i].path, entries[j].path, nullptr, nullptr))
                     continue;
                 identical_met = true;
                 const DuplicateChoice choice = ask(entries[i], entries[j]);
@@ -318,6 +361,7 @@ bool DuplicateSearch::compare(
                     marked.push_back(entries[j]);
                     // The kept file goes on in the deleted one's place.
                     std::swap(entries[i], entries[j]);
+                    std::swap(probes[i], probes[j]);
                 }
                 break;
             }

@@ -14,8 +14,16 @@
 #include "framework/platform/path.h"
 #include "framework/platform/ticks.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <sched.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,41 +47,34 @@ std::u16string elapsed_since(uint32_t start)
     return std::u16string(wide_view(duration_text_format_wide(int64_t(tick_count_get() - start))));
 }
 
-// The progress of one file's share of the run; remembers a stop request for the rest of the run.
-struct Share {
-    const Mp3ConversionProgress* progress = nullptr;
-    bool* stop = nullptr;
-    double start = 0, width = 0;
-    uint32_t last_tick = 0;
-    bool reported = false;
-    bool throttled = false; // the decoder's reports pass at most every 250 ms
+class ConversionRun;
 
-    bool report(int64_t done, int64_t total)
-    {
-        if (*stop)
-            return true;
-        if (throttled) {
-            const uint32_t now = tick_count_get();
-            if (reported && now - last_tick < 250)
-                return false;
-            reported = true;
-            last_tick = now;
-        }
-        const double fraction = total > 0 ? double(done) / double(total) : 0.0;
-        if (*progress && (*progress)(start + width * fraction))
-            *stop = true;
-        return *stop;
-    }
+// One file's share of the run's progress: its fraction done, from its stages' reports.
+struct ConversionShare {
+    ConversionRun* run = nullptr;
+    size_t index = 0;
+    double start = 0, width = 1; // the stage's part of the file
+    bool heard = false; // the stage has reported once
+
+    bool report(int64_t done, int64_t total);
+    bool stopped() const;
     static bool callback(int64_t done, int64_t total, void* user)
     {
-        return static_cast<Share*>(user)->report(done, total);
+        return static_cast<ConversionShare*>(user)->report(done, total);
+    }
+    // The next stage: the file's fraction from here to start + width.
+    void stage(double next_start, double next_width)
+    {
+        start = next_start;
+        width = next_width;
+        heard = false;
     }
 };
 
 // The decoder with the run's observer: the stream properties into its text, its reports into the share.
 class ObservedDecoder : public FlacFileCodec {
 public:
-    explicit ObservedDecoder(Share& share)
+    explicit ObservedDecoder(ConversionShare& share)
         : m_share(share)
     {
     }
@@ -90,8 +91,297 @@ protected:
     }
 
 private:
-    Share& m_share;
+    ConversionShare& m_share;
 };
+
+// What one file's conversion left for the run: its lines of the log and its outcome.
+struct ConversionOutcome {
+    std::u16string log;
+    bool converted = false, failed = false;
+    bool stopped = false; // cut short by a stop request, or never started because of one (as it stands
+                          // until the file runs)
+};
+
+// Converts one source with the worker's encoder.
+ConversionOutcome file_convert(
+    const String& source, bool specific_files, LameEncoder& encoder, ConversionShare& share)
+{
+    ConversionOutcome outcome;
+    std::u16string& log = outcome.log;
+    const std::u16string extension = wide_lower(wide_view(path_extension_get_wide(source)));
+    const bool is_flac = extension == u"flac";
+    if (!is_flac && extension != u"wav") {
+        if (specific_files) {
+            log += u"\r\n";
+            log += wide_view(source);
+            log += u"\r\nUnsupported file type: ";
+            log += wide_view(path_extension_get_wide(source));
+            log += u"\r\n";
+        }
+        return outcome;
+    }
+    log += u"\r\n";
+    log += wide_view(source);
+    log += u"\r\n";
+    String mp3_path = source;
+    path_extension_replace_wide(mp3_path, u"mp3");
+    if (file_exists_wide(mp3_path)) {
+        outcome.failed = true;
+        log += u"Failed: ";
+        log += wide_view(mp3_path);
+        log += u" already exists.\r\n";
+        return outcome;
+    }
+    String wav_path = source; // the file that is encoded
+    String intermediate; // a FLAC's decoded WAV, ours to delete
+    int64_t flac_size = 0;
+    if (is_flac) {
+        intermediate = temp_file_beside_get_wide(source, String(u".wav"));
+        if (intermediate.is_empty()) {
+            log += u"Failed to decode FLAC.\r\n";
+            log += wide_trim(wide_view(last_error_text_get_wide()));
+            log += u"\r\n";
+            return outcome;
+        }
+        share.stage(0, DECODE_SHARE);
+        ObservedDecoder decoder(share);
+        const uint32_t started = tick_count_get();
+        String written = intermediate;
+        if (!decoder.flac_decode(source, written)) {
+            log += u"Failed to decode FLAC.\r\n";
+            String messages;
+            if (string_multibyte_to_wide(decoder.messages(), messages, 0))
+                log += wide_view(messages);
+            if (decoder.is_aborted() || share.stopped()) {
+                log += u"Aborted by the user.\r\n";
+                outcome.stopped = true;
+            }
+            (void)file_delete_wide(intermediate, 0);
+            return outcome;
+        }
+        log += wide_view(decoder.text);
+        log += u"FLAC decode successful.  ";
+        log += elapsed_since(started);
+        log += u"\r\n";
+        flac_size = file_size_get_wide(source);
+        wav_path = intermediate;
+        share.stage(DECODE_SHARE, 1.0 - DECODE_SHARE);
+    }
+    // The MP3 is written under a fresh name and takes its own only if that is still free.
+    const String fresh = temp_file_beside_get_wide(mp3_path, String(u".mp3"));
+    int32_t result = fresh.is_empty() ? LAME_CREATE_FAILED : LAME_OK;
+    const uint32_t started = tick_count_get();
+    if (result == LAME_OK) {
+        encoder.progress_set(&ConversionShare::callback, &share);
+        String output = fresh;
+        result = share.report(0, 0) ? LAME_ABORTED : encoder.file_encode(wav_path, output);
+        encoder.progress_set(nullptr, nullptr);
+    }
+    if (result == LAME_OK && !song_file_move_wide(fresh, mp3_path, 0)) {
+        outcome.failed = true;
+        log += u"Failed: ";
+        log += wide_trim(wide_view(last_error_text_get_wide()));
+        log += u"\r\n";
+        (void)file_delete_wide(fresh, 0);
+        if (!intermediate.is_empty())
+            (void)file_delete_wide(intermediate, 0);
+        return outcome;
+    }
+    if (result != LAME_OK) {
+        outcome.failed = true;
+        log += u"Failed, code ";
+        log += ascii(std::to_string(result));
+        log += u": ";
+        log += wide_view(lame_result_text_wide(result));
+        log += u"\r\n";
+        if (!fresh.is_empty())
+            (void)file_delete_wide(fresh, 0);
+        if (!intermediate.is_empty())
+            (void)file_delete_wide(intermediate, 0);
+        outcome.stopped = result == LAME_ABORTED;
+        return outcome;
+    }
+    outcome.converted = true;
+    log += u"MP3 encode successful.  ";
+    log += elapsed_since(started);
+    log += u"\r\n";
+    const int64_t wav_size = file_size_get_wide(wav_path);
+    if (is_flac) {
+        if (!SongTagFile::tags_copy(source, mp3_path))
+            log += u"Failed to copy meta tags.\r\n";
+        log += u"FLAC size:  ";
+        log += wide_view(string_from_byte_size_wide(flac_size));
+        log += u"   Compression rate: ";
+        log += rate_text(wav_size, flac_size);
+        log += u"\r\n";
+        if (!file_delete_wide(intermediate, 0)) {
+            log += u"Failed to delete intermediate file: ";
+            log += wide_trim(wide_view(last_error_text_get_wide()));
+            log += u"\r\n";
+        }
+    }
+    log += u"MP3 size: ";
+    log += wide_view(string_from_byte_size_wide(file_size_get_wide(mp3_path)));
+    log += u"   Compression rate: ";
+    log += rate_text(wav_size, file_size_get_wide(mp3_path));
+    log += u"\r\n";
+    return outcome;
+}
+
+// The run's files on a pool of worker threads, watched from the caller's thread, which alone calls the
+// progress and file-shown functions. Files start in the order of the sources; sources of one MP3 name
+// (the same file twice, or a FLAC and a WAV of one name) are converted one after the other in their
+// order, so that the first takes the name and the later ones find it taken, as in a run of one thread.
+class ConversionRun {
+public:
+    explicit ConversionRun(const Mp3ConversionRequest& request)
+        : m_request(request)
+        , m_outcomes(request.sources.size(), ConversionOutcome { {}, false, false, true })
+        , m_fractions(request.sources.size())
+        , m_after(request.sources.size(), -1)
+        , m_done(request.sources.size(), false)
+    {
+        std::vector<String> mp3s(request.sources.size());
+        for (size_t i = 0; i < mp3s.size(); ++i) {
+            mp3s[i] = request.sources[i];
+            path_extension_replace_wide(mp3s[i], u"mp3");
+            for (size_t j = i; j-- > 0;)
+                if (mp3s[j] == mp3s[i]) {
+                    m_after[i] = int64_t(j);
+                    break;
+                }
+        }
+    }
+
+    const ConversionOutcome& outcome(size_t index) const { return m_outcomes[index]; }
+    bool stopped() const { return m_stop.load(); }
+
+    void convert_all(
+        size_t workers, const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown)
+    {
+        const size_t n = m_request.sources.size();
+        workers = std::max<size_t>(1, std::min(workers, n));
+        std::vector<std::thread> pool;
+        for (size_t i = 0; i < workers; ++i)
+            pool.emplace_back([this] { work(); });
+        size_t told = 0; // files shown so far
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_changed.wait_for(hold, std::chrono::milliseconds(REPORT_MS),
+                [&] { return m_asking || m_claimed > told || m_idle == workers; });
+            const bool asking = m_asking, finished = m_idle == workers;
+            const size_t claimed = m_claimed;
+            const bool heard = m_heard;
+            hold.unlock();
+            for (; told < claimed; ++told)
+                if (shown)
+                    shown(m_request.sources[told]);
+            // The progress is told once a file has reported, and for every first report of a stage.
+            if (progress && heard && !finished && !m_stop.load()) {
+                double fraction = 0;
+                for (const auto& done : m_fractions)
+                    fraction += done.load(std::memory_order_relaxed);
+                if (progress(std::min(1.0, fraction / double(n))))
+                    m_stop.store(true);
+            }
+            hold.lock();
+            m_changed.notify_all(); // a worker waiting for an earlier file of its name sees a stop
+            if (asking) {
+                m_asking = false;
+                ++m_answered;
+            }
+            if (finished && !m_asking)
+                break;
+        }
+        hold.unlock();
+        for (auto& thread : pool)
+            thread.join();
+    }
+
+    // A report of a file's stage; true asks the file to stop. The first report of each stage waits until
+    // the caller's thread has told the progress function of it, so that a stop asked on that report reaches
+    // the file before it goes further; later reports only leave their fraction.
+    bool report(ConversionShare& share, double fraction)
+    {
+        m_fractions[share.index].store(share.start + share.width * fraction, std::memory_order_relaxed);
+        if (m_stop.load() || share.heard)
+            return m_stop.load();
+        share.heard = true;
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [&] { return !m_asking; });
+        m_asking = true;
+        m_heard = true;
+        const uint64_t ticket = m_answered + 1;
+        m_changed.notify_all();
+        m_changed.wait(hold, [&] { return m_answered >= ticket; });
+        return m_stop.load();
+    }
+
+private:
+    static constexpr int REPORT_MS = 50;
+
+    void work()
+    {
+        LameEncoder encoder;
+        (void)encoder.dll_load();
+        encoder.vbr_method_set(0);
+        (void)encoder.vbr_quality_set(2);
+        std::unique_lock<std::mutex> hold(m_lock);
+        while (m_claimed < m_request.sources.size() && !m_stop.load()) {
+            const size_t index = m_claimed++;
+            m_changed.notify_all();
+            const int64_t after = m_after[index];
+            m_changed.wait(hold, [&] { return after < 0 || m_done[size_t(after)] || m_stop.load(); });
+            hold.unlock();
+            if (m_stop.load()) {
+                m_outcomes[index].stopped = true;
+            } else {
+                ConversionShare share { this, index };
+                m_outcomes[index]
+                    = file_convert(m_request.sources[index], m_request.specific_files, encoder, share);
+                m_fractions[index].store(1.0, std::memory_order_relaxed);
+            }
+            hold.lock();
+            m_done[index] = true;
+            m_changed.notify_all();
+        }
+        ++m_idle;
+        m_changed.notify_all();
+    }
+
+    const Mp3ConversionRequest& m_request;
+    std::vector<ConversionOutcome> m_outcomes;
+    std::vector<std::atomic<double>> m_fractions; // each file's fraction done
+    std::vector<int64_t> m_after; // the earlier source of the same MP3 name, -1 for none
+    std::vector<bool> m_done; // under m_lock
+    std::atomic<bool> m_stop { false };
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    size_t m_claimed = 0; // sources taken by a worker, in order
+    size_t m_idle = 0; // workers that found nothing more to do
+    bool m_asking = false; // a first report waits for its answer
+    bool m_heard = false; // some file has reported
+    uint64_t m_answered = 0;
+};
+
+bool ConversionShare::stopped() const
+{
+    return run->stopped();
+}
+
+bool ConversionShare::report(int64_t done, int64_t total)
+{
+    return run->report(*this, total > 0 ? double(done) / double(total) : 0.0);
+}
+
+size_t workers_default()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return size_t(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 } // namespace
 
@@ -115,140 +405,30 @@ Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, Song
 {
     Mp3ConversionCounts counts;
     std::u16string log;
-    LameEncoder encoder;
-    (void)encoder.dll_load();
-    encoder.vbr_method_set(0);
-    (void)encoder.vbr_quality_set(2);
-    log += u"LAME encoder version ";
-    const String version = encoder.version_text(); // narrow text
-    log += ascii(std::string(version.data(), size_t(version.length())));
-    log += u"\r\n";
-    bool stop = false;
-    const size_t n = request.sources.size();
-    for (size_t index = 0; index < n && !counts.aborted; ++index) {
-        const String& source = request.sources[index];
-        if (shown)
-            shown(source);
-        Share share { &progress, &stop, double(index) / double(n), 1.0 / double(n) };
-        const std::u16string extension = wide_lower(wide_view(path_extension_get_wide(source)));
-        const bool is_flac = extension == u"flac";
-        if (!is_flac && extension != u"wav") {
-            if (request.specific_files) {
-                log += u"\r\n";
-                log += wide_view(source);
-                log += u"\r\nUnsupported file type: ";
-                log += wide_view(path_extension_get_wide(source));
-                log += u"\r\n";
-            }
+    {
+        LameEncoder encoder;
+        (void)encoder.dll_load();
+        log += u"LAME encoder version ";
+        const String version = encoder.version_text(); // narrow text
+        log += ascii(std::string(version.data(), size_t(version.length())));
+        log += u"\r\n";
+    }
+    ConversionRun conversion(request);
+    if (!request.sources.empty())
+        conversion.convert_all(
+            request.workers > 0 ? size_t(request.workers) : workers_default(), progress, shown);
+    bool cut = false;
+    for (size_t index = 0; index < request.sources.size(); ++index) {
+        const ConversionOutcome& outcome = conversion.outcome(index);
+        log += outcome.log;
+        counts.converted += outcome.converted;
+        counts.failed += outcome.failed;
+        cut = cut || outcome.stopped;
+        if (!outcome.converted)
             continue;
-        }
-        log += u"\r\n";
-        log += wide_view(source);
-        log += u"\r\n";
+        const String& source = request.sources[index];
         String mp3_path = source;
         path_extension_replace_wide(mp3_path, u"mp3");
-        if (file_exists_wide(mp3_path)) {
-            ++counts.failed;
-            log += u"Failed: ";
-            log += wide_view(mp3_path);
-            log += u" already exists.\r\n";
-            continue;
-        }
-        String wav_path = source; // the file that is encoded
-        String intermediate; // a FLAC's decoded WAV, ours to delete
-        int64_t flac_size = 0;
-        if (is_flac) {
-            intermediate = temp_file_beside_get_wide(source, String(u".wav"));
-            if (intermediate.is_empty()) {
-                log += u"Failed to decode FLAC.\r\n";
-                log += wide_trim(wide_view(last_error_text_get_wide()));
-                log += u"\r\n";
-                continue;
-            }
-            Share decoding = share;
-            decoding.width = share.width * DECODE_SHARE;
-            decoding.throttled = true;
-            ObservedDecoder decoder(decoding);
-            const uint32_t started = tick_count_get();
-            String written = intermediate;
-            if (!decoder.flac_decode(source, written)) {
-                log += u"Failed to decode FLAC.\r\n";
-                String messages;
-                if (string_multibyte_to_wide(decoder.messages(), messages, 0))
-                    log += wide_view(messages);
-                if (decoder.is_aborted() || stop)
-                    log += u"Aborted by the user.\r\n";
-                (void)file_delete_wide(intermediate, 0);
-                continue;
-            }
-            log += wide_view(decoder.text);
-            log += u"FLAC decode successful.  ";
-            log += elapsed_since(started);
-            log += u"\r\n";
-            flac_size = file_size_get_wide(source);
-            wav_path = intermediate;
-            share.start += decoding.width;
-            share.width -= decoding.width;
-        }
-        // The MP3 is written under a fresh name and takes its own only if that is still free.
-        const String fresh = temp_file_beside_get_wide(mp3_path, String(u".mp3"));
-        int32_t result = fresh.is_empty() ? LAME_CREATE_FAILED : LAME_OK;
-        const uint32_t started = tick_count_get();
-        if (result == LAME_OK) {
-            encoder.progress_set(&Share::callback, &share);
-            String output = fresh;
-            result = stop ? LAME_ABORTED : encoder.file_encode(wav_path, output);
-            encoder.progress_set(nullptr, nullptr);
-        }
-        if (result == LAME_OK && !song_file_move_wide(fresh, mp3_path, 0)) {
-            ++counts.failed;
-            log += u"Failed: ";
-            log += wide_trim(wide_view(last_error_text_get_wide()));
-            log += u"\r\n";
-            (void)file_delete_wide(fresh, 0);
-            if (!intermediate.is_empty())
-                (void)file_delete_wide(intermediate, 0);
-            continue;
-        }
-        if (result != LAME_OK) {
-            ++counts.failed;
-            log += u"Failed, code ";
-            log += ascii(std::to_string(result));
-            log += u": ";
-            log += wide_view(lame_result_text_wide(result));
-            log += u"\r\n";
-            if (!fresh.is_empty())
-                (void)file_delete_wide(fresh, 0);
-            if (!intermediate.is_empty())
-                (void)file_delete_wide(intermediate, 0);
-            if (result == LAME_ABORTED)
-                counts.aborted = true;
-            continue;
-        }
-        ++counts.converted;
-        log += u"MP3 encode successful.  ";
-        log += elapsed_since(started);
-        log += u"\r\n";
-        const int64_t wav_size = file_size_get_wide(wav_path);
-        if (is_flac) {
-            if (!SongTagFile::tags_copy(source, mp3_path))
-                log += u"Failed to copy meta tags.\r\n";
-            log += u"FLAC size:  ";
-            log += wide_view(string_from_byte_size_wide(flac_size));
-            log += u"   Compression rate: ";
-            log += rate_text(wav_size, flac_size);
-            log += u"\r\n";
-            if (!file_delete_wide(intermediate, 0)) {
-                log += u"Failed to delete intermediate file: ";
-                log += wide_trim(wide_view(last_error_text_get_wide()));
-                log += u"\r\n";
-            }
-        }
-        log += u"MP3 size: ";
-        log += wide_view(string_from_byte_size_wide(file_size_get_wide(mp3_path)));
-        log += u"   Compression rate: ";
-        log += rate_text(wav_size, file_size_get_wide(mp3_path));
-        log += u"\r\n";
         if (request.replace_in_table && table && table->row_find(mp3_path) < 0) {
             int32_t row = table->row_find(source);
             if (row < 0) {
@@ -261,6 +441,7 @@ Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, Song
                 counts.first_changed_row = row;
         }
     }
+    counts.aborted = conversion.stopped() && cut;
     log += u"\r\n\r\nSuccessfully converted ";
     log += ascii(std::to_string(counts.converted));
     log += u" songs.\r\n";

@@ -32,6 +32,7 @@ struct Mp3ConversionRequest {
     std::vector<String> sources; // UTF-16 paths
     bool specific_files = false; // the list came from the "Files" box: other types are logged
     bool replace_in_table = false;
+    int32_t workers = 0; // the files converted at a time; 0 for one per processor the run may use
 };
 
 // The stream-property lines of a FLAC source ("    Sample rate: %u Hz\r\n" ...), UTF-16.
@@ -39,7 +40,10 @@ String flac_stream_text(
     uint32_t sample_rate, uint32_t channels, uint32_t bits_per_sample, int64_t total_samples);
 
 // Runs the conversion and writes the log between the caller's header and footer (UTF-16), starting with
-// the encoder's version line. table may be null when replace_in_table is off.
+// the encoder's version line. table may be null when replace_in_table is off. The files are converted on
+// a pool of threads, several at a time; progress and shown are called on the caller's thread only, the
+// log lists the files in the order of the sources and the table is changed in that order at the end. A
+// stop request cuts short the files in hand, which leave nothing behind, and starts no other.
 Mp3ConversionCounts mp3_conversion_run(const Mp3ConversionRequest& request, SongTable* table,
     const Mp3ConversionProgress& progress, const Mp3ConversionFileShown& shown, String& log_wide);
 

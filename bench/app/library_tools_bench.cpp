@@ -4,7 +4,8 @@
 //   - Find Duplicate Songs over a Song Table of 10,000 files (one in ten a copy of another) against a
 //     plain pass that groups the files by size and compares each pair of a group byte for byte;
 //   - Convert To MP3 of ten 60-second FLAC files against `flac -d` piped into `lame -V2` for the same
-//     files: within 1.2 times.
+//     files: within 1.2 times one file at a time (argument 1), and on a pool of two threads (argument 2)
+//     at least 1.8 times as fast as one at a time when two processors are free.
 // Run from an optimised build with interleaved repetitions (see the README).
 
 #include "app/library/song_finder.h"
@@ -185,6 +186,7 @@ void mp3s_remove()
 void convert_to_mp3(benchmark::State& state)
 {
     Mp3ConversionRequest request;
+    request.workers = int32_t(state.range(0));
     for (int i = 0; i < 10; ++i)
         request.sources.push_back(bench_wide(flac_folder().path() + "/song " + std::to_string(i) + ".flac"));
     for (auto _ : state) {
@@ -197,7 +199,7 @@ void convert_to_mp3(benchmark::State& state)
     }
     mp3s_remove();
 }
-BENCHMARK(convert_to_mp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(convert_to_mp3)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void convert_reference_flac_lame(benchmark::State& state)
 {

@@ -1210,3 +1210,12 @@ const UnicodeBlock* unicode_block_get(int index)
         return nullptr;
     return &code_page_tables::UNICODE_BLOCKS[index];
 }
+
+void utf8_append(std::string& out, const char16_t* units, int32_t n)
+{
+    if (n <= 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size_t(n) * 3);
+    out.resize(at + size_t(code_page_internal::utf16_to_utf8(units, n, out.data() + at)));
+}

@@ -2,6 +2,8 @@
 
 #include "framework/core/string.h"
 
+#include <string>
+
 // Code pages and the conversions between them and UTF-16.
 //
 // Code page numbers are Windows numbers. On this system the "ANSI" code page is Windows-1252 and the OEM
@@ -64,6 +66,9 @@ bool string_wide_to_multibyte_in_place(String& text, int code_page, const char* 
 // without a mark the bytes are copied unchanged.
 bool string_any_to_multibyte(
     const String& source, String& out, int code_page, const char* default_character, int flags);
+// Appends the UTF-8 form of UTF-16 units to out, as wide_to_multibyte gives it for CODE_PAGE_UTF8 (an
+// unpaired surrogate becomes U+FFFD).
+void utf8_append(std::string& out, const char16_t* units, int32_t n);
 // Decodes the String as UTF-8 and converts it to the code page in place.
 bool utf8_to_code_page(String& text, int code_page, const char* default_character);
 // One unit to one byte; false (and '?' stored) when the code page has no exact single-byte counterpart.

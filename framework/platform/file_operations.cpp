@@ -443,14 +443,22 @@ bool file_is_read_only(const String& path)
     return narrow_to_wide(path, wide) && file_is_read_only_wide(wide);
 }
 
+bool file_identity_get_wide(const String& path, FileIdentity& identity)
+{
+    struct stat info;
+    if (!stat_wide(path, info))
+        return false;
+    identity = FileIdentity { uint64_t(info.st_dev), uint64_t(info.st_ino) };
+    return true;
+}
+
 bool file_is_same_wide(const String& a, const String& b)
 {
     if (a.equals(b))
         return true;
-    struct stat x;
-    struct stat y;
-    return stat_wide(a, x) && stat_wide(b, y) && x.st_dev == y.st_dev && x.st_ino == y.st_ino
-        && x.st_ino != 0;
+    FileIdentity x;
+    FileIdentity y;
+    return file_identity_get_wide(a, x) && file_identity_get_wide(b, y) && x.same_as(y);
 }
 
 bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, void* user)

@@ -119,6 +119,16 @@ bool file_read_only_set(const String& path, bool on);
 bool file_is_read_only_wide(const String& path);
 bool file_is_read_only(const String& path);
 bool file_is_same_wide(const String& a, const String& b);
+// The device and inode of the file a path names (links followed): two paths name one file when their
+// identities are equal. False when the file cannot be reached.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    bool same_as(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && inode != 0;
+    }
+};
+bool file_identity_get_wide(const String& path, FileIdentity& identity);
 // Progress: (bytes compared, total, 0, user) -> true to cancel; called at most every 200 ms.
 using FileCompareProgress = bool (*)(int64_t done, int64_t total, int32_t reserved, void* user);
 bool files_equal_wide(const String& a, const String& b, FileCompareProgress progress, void* user);

@@ -238,7 +238,8 @@ TEST(Raster, StretchModes)
 }
 
 // Area averaging with uneven windows, shrinking (two or three source pixels per result pixel, partly
-// covered ones weighted by their share) and enlarging (neighbours blended linearly): the exact results.
+// covered ones weighted by their share) and enlarging (neighbours blended linearly), and with even ones
+// (4 x 3 source pixels to each result pixel, the rows' weights 85, 85 and 86): the exact results.
 TEST(Raster, HalftoneStretchWeightsPartlyCoveredPixels)
 {
     struct Case {
@@ -248,6 +249,7 @@ TEST(Raster, HalftoneStretchWeightsPartlyCoveredPixels)
     const Case cases[] = {
         { 7, 5, 3, 2, { 0x5D6E7B, 0x938B7D, 0x717D7F, 0x689662, 0x9E8781, 0x7C79A1 } },
         { 3, 1, 7, 1, { 0x000000, 0x08111A, 0x1F4565, 0x3779B1, 0x4FAD8F, 0x66E16D, 0x6EF362 } },
+        { 12, 6, 3, 2, { 0x6D8080, 0x757C6F, 0x938D88, 0x64878F, 0x82847D, 0x8B806C } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th);

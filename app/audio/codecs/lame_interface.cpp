@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <lame/lame.h>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace {
 constexpr uint32_t FRAME_SAMPLES = 1152;
 constexpr uint32_t MP3_BUFFER_BYTES
     = 16384; // above 1.25 x 1,152 x 2 + 7,200, LAME's worst case for one chunk
-constexpr size_t KEPT_TAGS = 8;
+// Streams of several threads may close before their tags are written: room for each of them.
+constexpr size_t KEPT_TAGS = 64;
 
 struct Stream {
     lame_global_flags* flags = nullptr;
@@ -20,11 +22,16 @@ struct Stream {
     bool write_tag = false;
 };
 
+// A closed stream's Info frame. The closed stream's record is kept with it, so that its handle cannot be
+// given to a new stream of another thread until the frame is taken.
 struct PendingTag {
     HBE_STREAM stream = 0;
     std::vector<uint8_t> frame;
+    std::unique_ptr<Stream> closed;
 };
 
+// The encoder's set-up fills tables shared by every stream on first use: one stream is set up at a time.
+std::mutex g_setup_lock;
 std::mutex g_tags_lock;
 std::deque<PendingTag> g_tags; // the Info frames of closed streams, newest last
 
@@ -66,6 +73,7 @@ BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samples, uint32_t* buffer
     *handle = 0;
     if (config->dwConfig != BE_CONFIG_LAME || config->dwStructSize < sizeof(BE_CONFIG))
         return BE_ERR_INVALID_FORMAT;
+    std::lock_guard<std::mutex> setup(g_setup_lock);
     lame_global_flags* flags = lame_init();
     if (!flags)
         return BE_ERR_NO_MORE_HANDLES;
@@ -150,18 +158,21 @@ BE_ERR beCloseStream(HBE_STREAM handle)
     Stream* stream = stream_of(handle);
     if (!stream || !stream->flags)
         return BE_ERR_INVALID_HANDLE;
+    std::unique_ptr<Stream> closed(stream);
+    std::vector<uint8_t> frame;
     if (stream->write_tag) {
-        PendingTag tag { handle, std::vector<uint8_t>(MP3_BUFFER_BYTES) };
-        tag.frame.resize(lame_get_lametag_frame(stream->flags, tag.frame.data(), tag.frame.size()));
-        if (!tag.frame.empty()) {
-            std::lock_guard<std::mutex> hold(g_tags_lock);
-            if (g_tags.size() >= KEPT_TAGS)
-                g_tags.pop_front();
-            g_tags.push_back(std::move(tag));
-        }
+        frame.resize(MP3_BUFFER_BYTES);
+        frame.resize(lame_get_lametag_frame(stream->flags, frame.data(), frame.size()));
+        frame.shrink_to_fit();
     }
     lame_close(stream->flags);
-    delete stream;
+    stream->flags = nullptr;
+    if (!frame.empty()) {
+        std::lock_guard<std::mutex> hold(g_tags_lock);
+        if (g_tags.size() >= KEPT_TAGS)
+            g_tags.pop_front();
+        g_tags.push_back(PendingTag { handle, std::move(frame), std::move(closed) });
+    }
     return BE_ERR_SUCCESSFUL;
 }
 

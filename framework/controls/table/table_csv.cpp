@@ -61,6 +61,16 @@ private:
     std::vector<char> m_buffer;
 };
 
+// Asks the processor to start loading the memory at `address` (g++ drops __builtin_prefetch in some loops).
+void memory_prefetch(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 } // namespace
 
 std::vector<int32_t> TableControl::csv_export_columns() const
@@ -92,60 +102,54 @@ bool TableControl::csv_export_write(
                 columns.push_back(c);
     }
     const bool selected_only = choice && choice->selected_rows_only;
-    // Each line is gathered in one reused text, in UTF-16 for the Unicode encodings (a UTF-8 line is
-    // converted once: every character that decides the quoting is ASCII, so the fields are quoted alike
-    // in both forms) and in the code page's bytes otherwise (each field converted before its quoting is
-    // decided). Lines go into one output block handed to the writer when it is full. UTF-16 cells are
-    // read in place and plain narrow ones converted into a reused text, so a field costs no allocation.
+    // The lines go into one output block handed to the writer when it is full. ANSI and UTF-8 fields are
+    // written into it directly: UTF-8 converted as it goes (every character that decides the quoting is
+    // ASCII, so a field is quoted alike in both forms), ANSI converted to the code page's bytes before
+    // its quoting is decided. A UTF-16 line is gathered in one reused text and its bytes put out in the
+    // encoding's order. UTF-16 cells are read in place and plain narrow ones converted into a reused
+    // text, so a field costs no allocation.
     const bool ansi = encoding == CSV_ANSI;
+    const bool utf16 = encoding == CSV_UTF16_LE || encoding == CSV_UTF16_BE;
     const int code_page = code_page_get();
     std::u16string line_wide;
-    std::string line_narrow;
     String converted;
     String narrow_cell;
     std::string out;
     constexpr size_t OUT_BLOCK = 1 << 16;
     out.reserve(OUT_BLOCK + 4096);
     auto field_add = [&](const char16_t* units, int32_t n) {
-        if (!ansi) {
+        if (utf16) {
             csv_field_append(line_wide, units, n);
-            return;
+        } else if (!ansi) {
+            csv_field_append_utf8(out, units, n);
+        } else if (n > 0) {
+            // (an empty field is nothing, and the conversion would give up the buffer's room)
+            wide_to_multibyte(units, n, converted, code_page, "?", 0);
+            csv_field_append(out, converted.data(), converted.length());
         }
-        if (n <= 0)
-            return; // an empty field is nothing (and the conversion would give up the buffer's room)
-        wide_to_multibyte(units, n, converted, code_page, "?", 0);
-        csv_field_append(line_narrow, converted.data(), converted.length());
     };
     auto line = [&](auto&& text_add) {
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) {
-                if (ansi)
-                    line_narrow.push_back(',');
-                else
+                if (utf16)
                     line_wide.push_back(u',');
+                else
+                    out.push_back(',');
             }
             text_add(columns[i]);
         }
-        if (ansi) {
-            line_narrow.append("\r\n");
-            out.append(line_narrow);
-            line_narrow.clear();
-        } else {
+        if (utf16) {
             line_wide.append(u"\r\n");
-            if (encoding == CSV_UTF8) {
-                wide_to_multibyte(
-                    line_wide.data(), int32_t(line_wide.size()), converted, CODE_PAGE_UTF8, nullptr, 0);
-                out.append(converted.data(), size_t(converted.length()));
-            } else {
-                const bool big_endian = encoding == CSV_UTF16_BE;
-                for (char16_t unit : line_wide) {
-                    const char low = char(uint8_t(unit));
-                    const char high = char(uint8_t(unit >> 8));
-                    out.push_back(big_endian ? high : low);
-                    out.push_back(big_endian ? low : high);
-                }
+            const bool big_endian = encoding == CSV_UTF16_BE;
+            for (char16_t unit : line_wide) {
+                const char low = char(uint8_t(unit));
+                const char high = char(uint8_t(unit >> 8));
+                out.push_back(big_endian ? high : low);
+                out.push_back(big_endian ? low : high);
             }
             line_wide.clear();
+        } else {
+            out.append("\r\n");
         }
         if (out.size() < OUT_BLOCK)
             return true;
@@ -162,7 +166,21 @@ bool TableControl::csv_export_write(
         checkbox[i] = column_is_checkbox(columns[i]);
         number[i] = column_get(columns[i])->type == TABLE_COLUMN_NUMBER;
     }
+    // The cells of a row and their texts lie apart in memory: those of the rows ahead are fetched while
+    // this one is written (the cells two rows ahead, the texts of the next row's cells).
+    constexpr int32_t AHEAD = 2;
+    auto fetch_ahead = [&](int32_t r) {
+        for (const int32_t c : columns) {
+            if (r + AHEAD < row_count_get())
+                if (const TableCell* ahead = cell_get(r + AHEAD, c))
+                    memory_prefetch(ahead);
+            if (r + 1 < row_count_get())
+                if (const TableCell* next = cell_get(r + 1, c))
+                    memory_prefetch(next->text.data());
+        }
+    };
     for (int32_t r = 0; r < row_count_get(); ++r) {
+        fetch_ahead(r);
         if (row_hidden_get(r) || (selected_only && !row_selected_get(r)))
             continue;
         size_t index = 0;

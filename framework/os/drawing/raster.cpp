@@ -290,6 +290,8 @@ namespace {
         }
     }
 
+    constexpr int HORIZONTAL_FUSED_TAPS = 6;
+
     // Separable area-averaging weights of one direction: for each destination index the first source
     // index and weights in 1/256 that add up to 256.
     struct Taps {
@@ -297,6 +299,7 @@ namespace {
         std::vector<int> count;
         std::vector<std::uint32_t> weights; // count[i] entries per destination index, in order
         std::vector<std::size_t> offset;
+        int uniform = 0; // the count of every index where all have one, up to HORIZONTAL_FUSED_TAPS; else 0
     };
 
     Taps taps_make(int src, int dst, int d0, int d1)
@@ -337,6 +340,9 @@ namespace {
             }
             t.count[std::size_t(i - d0)] = s1 - s0 + 1;
         }
+        if (!t.count.empty() && t.count.front() <= HORIZONTAL_FUSED_TAPS
+            && std::all_of(t.count.begin(), t.count.end(), [&](int c) { return c == t.count.front(); }))
+            t.uniform = t.count.front();
         return t;
     }
 
@@ -368,6 +374,48 @@ namespace {
             out[x] = std::uint16_t(sum >> 8);
         }
     }
+
+    // The horizontal pass of one row: each destination pixel the weighted sum of its source pixels' four
+    // channels at once, in the 16-bit lanes of one 64-bit word (see halftone_scale).
+    inline std::uint32_t pixel_sum(const std::uint16_t* pixel, const std::uint32_t* weights, int n)
+    {
+        std::uint64_t c = 0x0080008000800080ull;
+        for (int k = 0; k < n; ++k, pixel += 4) {
+            std::uint64_t v;
+            std::memcpy(&v, pixel, sizeof v);
+            c += v * weights[k];
+        }
+        return pixel_of_lanes(c >> 8);
+    }
+
+    void horizontal_sum(const std::uint16_t* lanes, const Taps& tx, std::uint32_t* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = pixel_sum(lanes + std::size_t(tx.first[std::size_t(i)]) * 4,
+                tx.weights.data() + tx.offset[std::size_t(i)], tx.count[std::size_t(i)]);
+    }
+
+    // The same where every destination pixel has N source pixels: their weights lie N apart, the loop
+    // over them unrolled.
+    template <int N>
+    void horizontal_sum_of(const std::uint16_t* lanes, const Taps& tx, std::uint32_t* out, int n)
+    {
+        const std::uint32_t* weights = tx.weights.data();
+        const int* first = tx.first.data();
+        for (int i = 0; i < n; ++i, weights += N)
+            out[i] = pixel_sum(lanes + std::size_t(first[i]) * 4, weights, N);
+    }
+
+    using HorizontalSum = void (*)(const std::uint16_t*, const Taps&, std::uint32_t*, int);
+    constexpr HorizontalSum horizontal_fused[HORIZONTAL_FUSED_TAPS + 1] = {
+        nullptr,
+        horizontal_sum_of<1>,
+        horizontal_sum_of<2>,
+        horizontal_sum_of<3>,
+        horizontal_sum_of<4>,
+        horizontal_sum_of<5>,
+        horizontal_sum_of<6>,
+    };
 
     constexpr int VERTICAL_FUSED_TAPS = 6;
     using VerticalSum
@@ -440,17 +488,10 @@ namespace {
                     lanes[x] = std::uint16_t(std::uint16_t(acc[x] + last[x] * wl + 128) >> 8);
             }
             std::uint32_t* o = out.data() + std::size_t(j) * std::size_t(pw);
-            for (int i = 0; i < pw; ++i) {
-                const std::uint32_t* wx = tx.weights.data() + tx.offset[std::size_t(i)];
-                const std::uint16_t* pixel = lanes + std::size_t(tx.first[std::size_t(i)]) * 4;
-                std::uint64_t c = 0x0080008000800080ull;
-                for (int k = 0, n = tx.count[std::size_t(i)]; k < n; ++k, pixel += 4) {
-                    std::uint64_t v;
-                    std::memcpy(&v, pixel, sizeof v);
-                    c += v * wx[k];
-                }
-                o[i] = pixel_of_lanes(c >> 8);
-            }
+            if (horizontal_fused[tx.uniform])
+                horizontal_fused[tx.uniform](lanes, tx, o, pw);
+            else
+                horizontal_sum(lanes, tx, o, pw);
         }
         return out;
     }

@@ -5,8 +5,10 @@
 #include "framework/core/code_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -450,13 +452,21 @@ int32_t record_special_find(const char* bytes, int32_t from, int32_t end, bool b
     return end;
 }
 
+// The units that make a field quoted wherever they stand.
+constexpr std::array<bool, 128> QUOTED_BY = [] {
+    std::array<bool, 128> table {};
+    for (const char c : { ',', '"', '\t', '\r', '\n', ';', '|' })
+        table[size_t(c)] = true;
+    return table;
+}();
+
 template <typename Unit> bool needs_quotes(const Unit* units, int32_t n)
 {
     if (n == 0)
         return false;
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t c = units[i];
-        if (c == ',' || c == '"' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '|')
+        const uint32_t c = std::make_unsigned_t<Unit>(units[i]);
+        if (c < QUOTED_BY.size() && QUOTED_BY[c])
             return true;
     }
     return units[0] == Unit(' ') || units[0] == Unit('\'') || units[0] == Unit('#')
@@ -464,23 +474,30 @@ template <typename Unit> bool needs_quotes(const Unit* units, int32_t n)
 }
 
 // Appends a field's units to a text, quoted where needed and with its double quotes doubled; the runs
-// between double quotes go in whole.
-template <typename Text, typename Unit> void field_append(Text& out, const Unit* units, int32_t n)
+// between double quotes go in whole through `append` (units, count).
+template <typename Text, typename Unit, typename Append>
+void field_append(Text& out, const Unit* units, int32_t n, Append&& append)
 {
+    using Out = typename Text::value_type;
     const bool quoted = needs_quotes(units, n);
     if (quoted)
-        out.push_back(Unit('"'));
+        out.push_back(Out('"'));
     int32_t run = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (units[i] != Unit('"'))
             continue;
-        out.append(units + run, size_t(i + 1 - run));
-        out.push_back(Unit('"'));
+        append(units + run, i + 1 - run);
+        out.push_back(Out('"'));
         run = i + 1;
     }
-    out.append(units + run, size_t(n - run));
+    append(units + run, n - run);
     if (quoted)
-        out.push_back(Unit('"'));
+        out.push_back(Out('"'));
+}
+
+template <typename Text, typename Unit> void field_append(Text& out, const Unit* units, int32_t n)
+{
+    field_append(out, units, n, [&](const Unit* from, int32_t count) { out.append(from, size_t(count)); });
 }
 
 // Gathers a field's bytes in a block of its own and hands them to the writer a block at a time, so
@@ -929,4 +946,41 @@ void csv_field_append(std::u16string& out, const char16_t* units, int32_t n)
 void csv_field_append(std::string& out, const char* bytes, int32_t n)
 {
     field_append(out, bytes, n);
+}
+
+void csv_field_append_utf8(std::string& out, const char16_t* units, int32_t n)
+{
+    // A field of ASCII (most fields) goes in one pass, each unit checked as it is narrowed and a double
+    // quote doubled, the quotes put around it afterwards where it needs them; a field with other
+    // characters is taken back and appended through the conversion.
+    if (n <= 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size_t(n) * 2 + 2);
+    char* const start = out.data() + at;
+    char* narrow = start;
+    bool quoted = units[0] == u' ' || units[0] == u'\'' || units[0] == u'#' || units[n - 1] == u' ';
+    int32_t i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c >= QUOTED_BY.size())
+            break;
+        quoted = quoted || QUOTED_BY[c];
+        *narrow++ = char(c);
+        if (c == u'"')
+            *narrow++ = '"';
+    }
+    if (i == n) {
+        size_t length = size_t(narrow - start);
+        if (quoted) {
+            std::memmove(start + 1, start, length);
+            start[0] = '"';
+            start[length + 1] = '"';
+            length += 2;
+        }
+        out.resize(at + length);
+        return;
+    }
+    out.resize(at);
+    field_append(out, units, n, [&](const char16_t* from, int32_t count) { utf8_append(out, from, count); });
 }

@@ -137,6 +137,8 @@ void csv_field_to_wide(String& field, int encoding, int code_page);
 // units or to narrow bytes gathered by the caller (no allocation once the text has room).
 void csv_field_append(std::u16string& out, const char16_t* units, int32_t n);
 void csv_field_append(std::string& out, const char* bytes, int32_t n);
+// The same for UTF-16 units appended to out in UTF-8.
+void csv_field_append_utf8(std::string& out, const char16_t* units, int32_t n);
 // Writes one field, quoted where needed; line breaks become line_break (UTF-16 for the UTF-16 encodings)
 // when it is given and not empty. The caller writes separators and the record's line break.
 bool csv_field_write(

@@ -3,6 +3,7 @@
 #include "framework/core/byte_stream.h"
 #include "framework/core/memory_stream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <zlib.h>
@@ -20,51 +21,10 @@ int64_t now_ms()
         .count();
 }
 
-// Forwards to a MemoryStream, growing its text by doubling so that large outputs are not copied over
-// and over.
-class DoublingStreamWriter : public ByteWriter {
-public:
-    explicit DoublingStreamWriter(MemoryStream& stream)
-        : m_stream(stream)
-    {
-    }
-    bool write(const void* buffer, int32_t n) override
-    {
-        String& text = m_stream.buffer();
-        const int64_t needed = int64_t(text.length()) + n + 2;
-        if (needed > text.capacity()) {
-            int64_t capacity = int64_t(text.capacity()) * 2;
-            if (capacity < needed)
-                capacity = needed;
-            if (capacity > 0x7FFFFF00)
-                capacity = 0x7FFFFF00;
-            if (capacity < needed)
-                return false;
-            text.reserve_at_least(int32_t(capacity));
-        }
-        return m_stream.write(buffer, n);
-    }
-
-private:
-    MemoryStream& m_stream;
-};
-
-} // namespace
-
-void zlib_progress_interval_set(int32_t milliseconds)
-{
-    g_progress_interval_ms = milliseconds;
-}
-
-const char* zlib_version_get(int32_t* stream_record_size)
-{
-    if (stream_record_size)
-        *stream_record_size = int32_t(sizeof(z_stream));
-    return zlibVersion();
-}
-
-bool zlib_inflate_to_writer(
-    const String& compressed, ByteWriter& writer, InflateProgress progress, void* user)
+// The inflation loop: the input fed in pieces of PIECE_SIZE, the output into the room `room` gives
+// (it sets next_out and avail_out; false when there is none) and handed on to `took` with its size.
+template <typename Room, typename Took>
+bool pieces_inflate(const String& compressed, InflateProgress progress, void* user, Room&& room, Took&& took)
 {
     const int64_t total = compressed.length();
     if (total == 0)
@@ -73,7 +33,6 @@ bool zlib_inflate_to_writer(
     if (inflateInit(&stream) != Z_OK)
         return false;
     const auto* input = reinterpret_cast<const Bytef*>(compressed.data());
-    Bytef block[BLOCK_SIZE];
     int64_t consumed = 0;
     int64_t produced = 0;
     int64_t last_call = now_ms();
@@ -84,16 +43,19 @@ bool zlib_inflate_to_writer(
         stream.next_in = const_cast<Bytef*>(input + consumed);
         stream.avail_in = piece;
         do {
-            stream.next_out = block;
-            stream.avail_out = BLOCK_SIZE;
+            if (!room(stream)) {
+                ok = false;
+                break;
+            }
+            const uInt offered = stream.avail_out;
             result = inflate(&stream, Z_NO_FLUSH);
             if (result == Z_STREAM_ERROR || result == Z_DATA_ERROR || result == Z_NEED_DICT
                 || result == Z_MEM_ERROR) {
                 ok = false;
                 break;
             }
-            const uInt have = BLOCK_SIZE - stream.avail_out;
-            if (have > 0 && !writer.write(block, int32_t(have))) {
+            const uInt have = offered - stream.avail_out;
+            if (have > 0 && !took(have)) {
                 ok = false;
                 break;
             }
@@ -113,14 +75,62 @@ bool zlib_inflate_to_writer(
     return ok && result == Z_STREAM_END;
 }
 
+} // namespace
+
+void zlib_progress_interval_set(int32_t milliseconds)
+{
+    g_progress_interval_ms = milliseconds;
+}
+
+const char* zlib_version_get(int32_t* stream_record_size)
+{
+    if (stream_record_size)
+        *stream_record_size = int32_t(sizeof(z_stream));
+    return zlibVersion();
+}
+
+bool zlib_inflate_to_writer(
+    const String& compressed, ByteWriter& writer, InflateProgress progress, void* user)
+{
+    Bytef block[BLOCK_SIZE];
+    return pieces_inflate(
+        compressed, progress, user,
+        [&](z_stream& stream) {
+            stream.next_out = block;
+            stream.avail_out = BLOCK_SIZE;
+            return true;
+        },
+        [&](uInt have) { return writer.write(block, int32_t(have)); });
+}
+
 bool zlib_inflate_to_stream(
     const String& compressed, MemoryStream& stream, InflateProgress progress, void* user)
 {
+    // The output goes straight into the stream's text, which doubles when less than a block is left.
     stream.reset();
+    String& text = stream.buffer();
     const int64_t guess = int64_t(compressed.length()) * 3 + 1024;
-    stream.buffer().reserve_at_least(int32_t(guess < 0x40000000 ? guess : 0x40000000));
-    DoublingStreamWriter writer(stream);
-    return zlib_inflate_to_writer(compressed, writer, progress, user);
+    text.reserve_at_least(int32_t(guess < 0x40000000 ? guess : 0x40000000));
+    constexpr int64_t MOST = 0x7FFFFF00;
+    return pieces_inflate(
+        compressed, progress, user,
+        [&](z_stream& out) {
+            const int64_t length = text.length();
+            if (int64_t(text.capacity()) - length - 2 < int64_t(BLOCK_SIZE)) {
+                const int64_t capacity
+                    = std::min(MOST, std::max(int64_t(text.capacity()) * 2, length + BLOCK_SIZE + 2));
+                if (capacity - length - 2 < int64_t(BLOCK_SIZE))
+                    return false;
+                text.reserve_at_least(int32_t(capacity));
+            }
+            out.next_out = reinterpret_cast<Bytef*>(text.buffer()) + length;
+            out.avail_out = uInt(int64_t(text.capacity()) - length - 2);
+            return true;
+        },
+        [&](uInt have) {
+            text.set_length_grow(int32_t(text.length() + int64_t(have)), 0);
+            return true;
+        });
 }
 
 bool zlib_inflate_in_place(String& text, InflateProgress progress, void* user)

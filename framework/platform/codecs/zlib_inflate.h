@@ -9,9 +9,10 @@ class MemoryStream;
 
 // Inflation of zlib streams (the compressed parts of help documents) through the system's zlib.
 //
-// The input is fed in pieces of 16 KB and the output written in blocks of 16 KB. Damaged data (a data
-// error, a missing dictionary, a stream cut off before its end) fails: the result is false and what was
-// written so far is incomplete. Bytes after the end of the stream are ignored.
+// The input is fed in pieces of 16 KB; the output goes to a writer in blocks of 16 KB, or straight into
+// the text of a stream or String. Damaged data (a data error, a missing dictionary, a stream cut off
+// before its end) fails: the result is false and what was written so far is incomplete. Bytes after the
+// end of the stream are ignored.
 
 // Called after a piece when more than 200 ms have passed since the start or the last call: input bytes
 // consumed, input total, output bytes so far times 8. True asks to stop (the result is then false).

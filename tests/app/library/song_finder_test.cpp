@@ -263,6 +263,45 @@ namespace {
         }
     }
 
+    // Files of one size are told apart by their first bytes when those differ and compared in full when
+    // not: a file that differs only after its first 4 KB, or only in its last byte, is no duplicate; a
+    // copy longer than that, or shorter, is.
+    TEST_F(SongFinderTest, DuplicatesAreComparedToTheirLastByte)
+    {
+        const std::string root = home.at("dups3");
+        std::filesystem::create_directories(root);
+        Bytes big(10000);
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = uint8_t(i * 131 + i / 97);
+        Bytes late = big, last = big;
+        late[5000] ^= 1;
+        last.back() ^= 1;
+        const Bytes small(100, 9);
+        Bytes small_other = small;
+        small_other[50] = 8;
+        const std::pair<const char*, const Bytes*> files[] = { { "/big.mp3", &big }, { "/late.mp3", &late },
+            { "/last.mp3", &last }, { "/copy.mp3", &big }, { "/small.mp3", &small },
+            { "/small other.mp3", &small_other }, { "/small copy.mp3", &small } };
+        SongTable table;
+        for (const auto& [name, bytes] : files) {
+            file_put(root + name, *bytes);
+            table.add(wide_from_utf8(root + name));
+        }
+        DuplicateSearch search;
+        ASSERT_TRUE(search.groups_build(table, nullptr));
+        std::vector<std::pair<std::string, std::string>> asked;
+        ASSERT_TRUE(search.compare(
+            [&](const DuplicateEntry& one, const DuplicateEntry& two) {
+                asked.emplace_back(utf8_from_wide(one.path).substr(root.size()),
+                    utf8_from_wide(two.path).substr(root.size()));
+                return DuplicateChoice::SKIP;
+            },
+            nullptr));
+        const std::vector<std::pair<std::string, std::string>> expected
+            = { { "/big.mp3", "/copy.mp3" }, { "/small.mp3", "/small copy.mp3" } };
+        EXPECT_EQ(asked, expected);
+    }
+
     TEST_F(SongFinderTest, FileTextWithoutOnePath)
     {
         const struct {

@@ -1,6 +1,7 @@
 // Convert To MP3 on generated files: a FLAC and a WAV become MP3s that mpg123 decodes, the FLAC's tags
 // go along, an MP3 that is there already is neither converted nor touched, a file of the intermediate
-// name is left alone, and a stopped run leaves nothing behind.
+// name is left alone, a stopped run leaves nothing behind, and several files at a time give what one at a
+// time gives.
 
 #include "app/audio/codecs/flac_file_codec.h"
 #include "app/audio/tags/song_tag_file.h"
@@ -10,13 +11,16 @@
 #include "framework/platform/operation_log.h"
 #include "tests/app/app_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace mp3_conversion_test {
 
@@ -141,21 +145,112 @@ namespace {
         EXPECT_NE(U(log).find(u"\r\nFailed to convert 1 songs.\r\n"), std::u16string::npos);
     }
 
+    // A stop cuts short the files in hand, whose partial MP3 and intermediate WAV go, and starts no other.
+    // The files run several at a time, so which file meets the stop depends on the order they report in:
+    // the stop comes on the first report, which each file's first report of a stage waits to be heard,
+    // and one source at a time shows what each kind of file logs.
     TEST_F(Mp3ConversionTest, AStoppedRunLeavesNothingBehind)
     {
-        wav_write("b.wav", RATE * 2);
-        flac_write("a.flac", RATE, u"x");
-        Mp3ConversionRequest request;
-        request.sources = { wide("b.wav"), wide("a.flac") };
-        String log;
-        int reports = 0;
-        const Mp3ConversionCounts counts = mp3_conversion_run(
-            request, nullptr, [&](double) { return ++reports >= 2; }, nullptr, log);
-        EXPECT_TRUE(counts.aborted);
-        EXPECT_EQ(counts.converted, 0);
-        EXPECT_EQ(counts.failed, 1);
-        EXPECT_EQ(names(), (std::set<std::string> { "a.flac", "b.wav" }));
-        EXPECT_NE(U(log).find(u"Failed, code 1: "), std::u16string::npos);
+        struct Case {
+            std::vector<std::string> sources;
+            int32_t failed;
+            const char16_t* logged; // nullptr: either file may be the one cut
+        };
+        const Case cases[] = {
+            { { "b.wav" }, 1, u"Failed, code 1: " },
+            { { "a.flac" }, 0, u"Failed to decode FLAC.\r\nAborted by the user.\r\n" },
+            { { "b.wav", "a.flac" }, -1, nullptr },
+        };
+        for (const Case& test : cases) {
+            fs::remove_all(home.at("c"));
+            wav_write("b.wav", RATE * 2);
+            flac_write("a.flac", RATE, u"x");
+            Mp3ConversionRequest request;
+            for (const std::string& source : test.sources)
+                request.sources.push_back(wide(source));
+            String log;
+            int reports = 0;
+            const Mp3ConversionCounts counts = mp3_conversion_run(
+                request, nullptr, [&](double) { return ++reports >= 1; }, nullptr, log);
+            SCOPED_TRACE(test.sources.size());
+            EXPECT_EQ(reports, 1);
+            EXPECT_TRUE(counts.aborted);
+            EXPECT_EQ(counts.converted, 0);
+            if (test.failed >= 0) {
+                EXPECT_EQ(counts.failed, test.failed);
+            }
+            EXPECT_EQ(names(), (std::set<std::string> { "a.flac", "b.wav" }));
+            if (test.logged) {
+                EXPECT_NE(U(log).find(test.logged), std::u16string::npos) << utf8_from_wide(log);
+            }
+        }
+    }
+
+    // Files convert several at a time into the same bytes as one at a time; the log and the file-shown
+    // calls keep the order of the sources, the progress rises to the end on the caller's thread, and of
+    // two sources of one MP3 name the first takes it and the second finds it taken.
+    TEST_F(Mp3ConversionTest, APoolConvertsLikeOneAtATimeInTheSourcesOrder)
+    {
+        std::vector<std::string> sources;
+        for (int i = 0; i < 6; ++i) {
+            sources.push_back("s" + std::to_string(i) + ".wav");
+            wav_write(sources.back(), RATE / 4 + i * 1000);
+        }
+        flac_write("s6.flac", RATE / 4, u"x");
+        sources.push_back("s6.flac");
+        wav_write("s6.wav", RATE / 4);
+        sources.push_back("s6.wav");
+        std::map<int32_t, std::map<std::string, std::string>> bytes;
+        for (const int32_t workers : { 1, 4 }) {
+            Mp3ConversionRequest request;
+            for (const std::string& source : sources)
+                request.sources.push_back(wide(source));
+            request.workers = workers;
+            String log;
+            std::vector<std::string> shown;
+            std::vector<double> fractions;
+            const std::thread::id caller = std::this_thread::get_id();
+            bool elsewhere = false;
+            const Mp3ConversionCounts counts = mp3_conversion_run(
+                request, nullptr,
+                [&](double fraction) {
+                    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                    fractions.push_back(fraction);
+                    return false;
+                },
+                [&](const String& path) {
+                    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                    shown.push_back(fs::path(utf8_from_wide(path)).filename().string());
+                },
+                log);
+            SCOPED_TRACE(workers);
+            EXPECT_FALSE(elsewhere);
+            EXPECT_EQ(counts.converted, 7);
+            EXPECT_EQ(counts.failed, 1);
+            EXPECT_FALSE(counts.aborted);
+            EXPECT_EQ(shown, sources);
+            EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+            EXPECT_FALSE(fractions.empty());
+            EXPECT_LE(fractions.back(), 1.0);
+            const std::u16string text = U(log);
+            size_t at = 0;
+            for (const std::string& source : sources) {
+                at = text.find(u"\r\n" + U(wide(source)) + u"\r\n", at);
+                ASSERT_NE(at, std::u16string::npos) << source;
+            }
+            EXPECT_NE(
+                text.find(U(wide("s6.wav")) + u"\r\nFailed: " + U(wide("s6.mp3")) + u" already exists."),
+                std::u16string::npos);
+            for (const auto& entry : fs::directory_iterator(home.at("c")))
+                if (entry.path().extension() == ".mp3") {
+                    std::ifstream in(entry.path(), std::ios::binary);
+                    bytes[workers][entry.path().filename().string()]
+                        = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                    fs::remove(entry.path());
+                }
+        }
+        EXPECT_EQ(bytes[1].size(), 7u);
+        EXPECT_TRUE(bytes[1] == bytes[4]);
     }
 
     // The log as the window shows it, from the operation header to the footer, against the kept copy with

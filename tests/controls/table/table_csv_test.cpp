@@ -5,11 +5,13 @@
 
 #include "framework/controls/dialog_hooks.h"
 #include "framework/controls/table/table.h"
+#include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
 #include "framework/window/decoration.h"
 #include "tests/controls/controls_fixture.h"
 #include "tests/platform/codecs/python_check.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,34 @@ namespace {
         EXPECT_EQ(bytes_of(out).substr(0, 16),
             "\xEF\xBB\xBF"
             "caf\xC3\xA9,plain\r\n");
+    }
+
+    // UTF-8 fields are converted one by one as they are written: the file is the UTF-16 one's text in
+    // UTF-8, byte for byte, for quotes beside letters beyond ASCII, characters outside the basic plane,
+    // unpaired surrogates (U+FFFD) and the leading and trailing characters that ask for quotes.
+    TEST_F(TableCsvTest, Utf8ExportIsTheUtf16ExportInUtf8)
+    {
+        const char16_t* const cells[] = { u"\u65e5\u672c \"\u8a9e\"", u"\U0001F3B5 note", u"lone \xD800",
+            u"\xDC00 low", u" lead", u"trail ", u"#hash", u"'tick", u"semi;colon", u"pipe|bar", u"tab\there",
+            u"", u"\u00e9\"\"\u00e9", u"plain" };
+        table.column_text_add("A", table_column_flag::WIDE, 0, 1.0);
+        table.column_text_add("B", table_column_flag::WIDE, 0, 1.0);
+        table.rows_append(int32_t(std::size(cells)));
+        for (int32_t r = 0; r < int32_t(std::size(cells)); ++r) {
+            table.cell_text_set_wide(r, 0, String(cells[r]));
+            table.cell_text_set_wide(r, 1, String(cells[(size_t(r) + 5) % std::size(cells)]));
+        }
+        MemoryStream utf8, utf16;
+        ASSERT_TRUE(table.csv_export_write(utf8, 1, 0));
+        ASSERT_TRUE(table.csv_export_write(utf16, 2, 0));
+        const std::string wide_bytes = bytes_of(utf16).substr(2);
+        String converted;
+        wide_to_multibyte(reinterpret_cast<const char16_t*>(wide_bytes.data()),
+            int32_t(wide_bytes.size() / 2), converted, CODE_PAGE_UTF8, nullptr, 0);
+        EXPECT_EQ(bytes_of(utf8), "\xEF\xBB\xBF" + std::string(converted.data(), size_t(converted.length())));
+        EXPECT_NE(
+            bytes_of(utf8).find("\"\xE6\x97\xA5\xE6\x9C\xAC \"\"\xE8\xAA\x9E\"\"\","), std::string::npos);
+        EXPECT_NE(bytes_of(utf8).find("\r\nlone \xEF\xBF\xBD,"), std::string::npos);
     }
 
     TEST_F(TableCsvTest, ExportWritesTheChosenColumnsAndOnlyTheSelectedRows)

@@ -163,6 +163,8 @@ int application_main(int argc, char** argv)
         // Real time, not the virtual clock of tests: the job's waits and Server Mode's timers run by it.
         os::StartOptions options;
         options.clock = &os::clock_get();
+        // Nobody sees its windows: they are laid out but keep no pixels and are never painted.
+        options.unseen = true;
         if (!os::window_system_start(os::BackendKind::Headless, options))
             return COMMAND_LINE_EXIT_INVALID;
         unattended = true;

@@ -43,7 +43,7 @@ endif()
 # The optimised trees link only the shared libraries whose symbols a program or library uses, with the
 # linker's optimised symbol tables; the checked trees keep their plain links.
 if(NOT TEMBROLA_SANITIZE AND NOT TEMBROLA_TSAN AND NOT TEMBROLA_FUZZ_BUILD)
-  add_link_options(-Wl,--as-needed -Wl,-O1)
+  add_link_options(-Wl,--as-needed -Wl,-O1 -Wl,-z,pack-relative-relocs)
 endif()
 
 if(TEMBROLA_TSAN)

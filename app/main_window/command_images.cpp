@@ -643,13 +643,27 @@ bool picture_draw(P& p, int32_t id)
 
 struct Drawn {
     DibBitmap bitmap;
-    ProgramResource resource;
 };
 
 std::map<int32_t, Drawn>& drawn()
 {
     static std::map<int32_t, Drawn> pictures;
     return pictures;
+}
+
+// The packed bitmap of a picture, drawn at its first use and kept for the run.
+bool picture_make(int32_t id, const uint8_t** bytes, size_t* length)
+{
+    auto found = drawn().find(id);
+    if (found == drawn().end()) {
+        P picture(SIDE);
+        if (!picture_draw(picture, id))
+            return false;
+        found = drawn().emplace(id, Drawn { picture.bitmap() }).first;
+    }
+    *bytes = reinterpret_cast<const uint8_t*>(found->second.bitmap.dib().data());
+    *length = size_t(found->second.bitmap.dib().length());
+    return true;
 }
 
 // Every number the pictures are drawn for.
@@ -682,16 +696,10 @@ void app_images_load()
     if (loaded)
         return;
     loaded = true;
+    // Each picture is drawn when it is first looked up: a run that shows none draws none.
     static std::vector<ProgramResource> table;
-    for (int32_t id : picture_ids()) {
-        P picture(SIDE);
-        picture_draw(picture, id);
-        Drawn& entry = drawn()[id];
-        entry.bitmap = picture.bitmap();
-        table.push_back(ProgramResource { RESOURCE_TYPE_BITMAP, id,
-            reinterpret_cast<const uint8_t*>(entry.bitmap.dib().data()),
-            size_t(entry.bitmap.dib().length()) });
-    }
+    for (int32_t id : picture_ids())
+        table.push_back(ProgramResource { RESOURCE_TYPE_BITMAP, id, nullptr, 0, picture_make });
     program_resources_register(table.data(), table.size());
 }
 

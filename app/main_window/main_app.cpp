@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -456,20 +457,24 @@ void MainApp::song_table_fill()
 void MainApp::song_table_collect()
 {
     song_table.cell_edit_commit();
-    std::vector<SongRow> rows;
+    // The rows are brought up to date in place: a path that the row already holds as the table shows it
+    // is neither copied nor allocated again (a save collects the table more than once).
+    std::vector<SongRow>& rows = project.library.songs.rows();
     const int32_t count = song_table.row_count_get();
-    rows.reserve(size_t(count));
+    rows.resize(size_t(count));
     for (int32_t row = 0; row < count; ++row) {
-        SongRow song;
-        song.file = song_table.cell_text_get_wide(row, SONG_COLUMN_FILE);
+        SongRow& song = rows[size_t(row)];
+        const TableCell* cell = song_table.cell_get(row, SONG_COLUMN_FILE);
+        const bool same_file = cell && cell->wide_is() && cell->text.length() == song.file.length()
+            && std::memcmp(cell->text.data(), song.file.data(), size_t(song.file.length())) == 0;
+        if (!same_file)
+            song.file = song_table.cell_text_get_wide(row, SONG_COLUMN_FILE);
         song.rating1 = song_table.cell_number_get(row, SONG_COLUMN_RATING1);
         song.rating2 = song_table.cell_number_get(row, SONG_COLUMN_RATING2);
         song.bad = song_table.cell_checked_get(row, SONG_COLUMN_BAD);
         song.picks = song_table.cell_number_get(row, SONG_COLUMN_PIX);
         song.hidden = song_table.row_hidden_get(row);
-        rows.push_back(std::move(song));
     }
-    project.library.songs.rows() = std::move(rows);
 }
 
 void MainApp::playlist_show()

@@ -5,6 +5,7 @@
 #include "framework/drawing/dib_bitmap_internal.h"
 #include "framework/drawing/image_file_internal.h"
 #include "framework/drawing/program_resources.h"
+#include "framework/os/shared_object.h"
 #include "framework/platform/codecs/transfer_encoding.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
@@ -22,23 +23,90 @@ namespace {
 
 constexpr int LIBRARY_FLAG_ICO_MAKEALPHA = 1;
 
-void library_start()
+// The image library, loaded at its first use (framework/os/shared_object.h): a run that reads or writes
+// no image file never loads it, nor the many format libraries it brings with it. Each function is
+// bound by its name to a pointer of its declared type.
+#define IMAGE_LIBRARY_FUNCTIONS(F)                                                                           \
+    F(AcquireMemory)                                                                                         \
+    F(Clone)                                                                                                 \
+    F(CloseMemory)                                                                                           \
+    F(CloseMultiBitmap)                                                                                      \
+    F(ColorQuantize)                                                                                         \
+    F(ConvertTo16Bits555)                                                                                    \
+    F(ConvertTo24Bits)                                                                                       \
+    F(ConvertTo32Bits)                                                                                       \
+    F(ConvertToStandardType)                                                                                 \
+    F(FIFSupportsReading)                                                                                    \
+    F(FIFSupportsWriting)                                                                                    \
+    F(FlipHorizontal)                                                                                        \
+    F(FlipVertical)                                                                                          \
+    F(GetBPP)                                                                                                \
+    F(GetBits)                                                                                               \
+    F(GetColorsUsed)                                                                                         \
+    F(GetFIFFromFilename)                                                                                    \
+    F(GetFIFFromFormat)                                                                                      \
+    F(GetFileTypeFromMemory)                                                                                 \
+    F(GetHeight)                                                                                             \
+    F(GetImageType)                                                                                          \
+    F(GetPageCount)                                                                                          \
+    F(GetPalette)                                                                                            \
+    F(GetPitch)                                                                                              \
+    F(GetScanLine)                                                                                           \
+    F(GetTransparentIndex)                                                                                   \
+    F(GetVersion)                                                                                            \
+    F(GetWidth)                                                                                              \
+    F(HasPixels)                                                                                             \
+    F(Initialise)                                                                                            \
+    F(IsTransparent)                                                                                         \
+    F(LoadFromMemory)                                                                                        \
+    F(LoadMultiBitmapFromMemory)                                                                             \
+    F(LockPage)                                                                                              \
+    F(OpenMemory)                                                                                            \
+    F(Rescale)                                                                                               \
+    F(Rotate)                                                                                                \
+    F(SaveToMemory)                                                                                          \
+    F(SeekMemory)                                                                                            \
+    F(SetOutputMessage)                                                                                      \
+    F(SetTransparentIndex)                                                                                   \
+    F(Unload)                                                                                                \
+    F(UnlockPage)
+
+struct ImageLibrary {
+#define IMAGE_LIBRARY_MEMBER(name) decltype(&FreeImage_##name) name = nullptr;
+    IMAGE_LIBRARY_FUNCTIONS(IMAGE_LIBRARY_MEMBER)
+#undef IMAGE_LIBRARY_MEMBER
+};
+
+// Filled by library_start; used only after it answered true.
+ImageLibrary g_library;
+
+// Loads and starts the library once; false when it cannot be loaded (no image is then read or written).
+bool library_start()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        FreeImage_Initialise(FALSE);
+    static const bool loaded = [] {
+        void* library = os::shared_object_load("libfreeimage.so.3");
+        bool bound = library != nullptr;
+#define IMAGE_LIBRARY_BIND(name)                                                                             \
+    bound = bound && os::shared_object_bind(library, "FreeImage_" #name, g_library.name);
+        IMAGE_LIBRARY_FUNCTIONS(IMAGE_LIBRARY_BIND)
+#undef IMAGE_LIBRARY_BIND
+        if (!bound)
+            return false;
+        g_library.Initialise(FALSE);
         // The library's own messages are not shown: failures come back as results.
-        FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT, const char*) {});
-    });
+        g_library.SetOutputMessage([](FREE_IMAGE_FORMAT, const char*) {});
+        return true;
+    }();
+    return loaded;
 }
 
 struct ImageDeleter {
-    void operator()(FIBITMAP* image) const { FreeImage_Unload(image); }
+    void operator()(FIBITMAP* image) const { g_library.Unload(image); }
 };
 using Image = std::unique_ptr<FIBITMAP, ImageDeleter>;
 
 struct MemoryDeleter {
-    void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+    void operator()(FIMEMORY* memory) const { g_library.CloseMemory(memory); }
 };
 using Memory = std::unique_ptr<FIMEMORY, MemoryDeleter>;
 
@@ -47,7 +115,7 @@ Memory memory_open(const void* bytes, size_t length)
     if (!bytes || length == 0 || length > 0x7FFFFFFF)
         return Memory {};
     return Memory(
-        FreeImage_OpenMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), static_cast<DWORD>(length)));
+        g_library.OpenMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), static_cast<DWORD>(length)));
 }
 
 // Replaces the held image by a converted one; false (and the image kept) when the conversion failed.
@@ -76,21 +144,21 @@ bool size_allowed(int64_t width, int64_t height, int64_t limit)
 // Decodes from memory, after reading the header alone to refuse pictures too large to decode.
 Image memory_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int flags, int64_t limit)
 {
-    FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    Image header(FreeImage_LoadFromMemory(format, memory, flags | FIF_LOAD_NOPIXELS));
-    if (header && !FreeImage_HasPixels(header.get())
-        && !size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), limit))
+    g_library.SeekMemory(memory, 0, SEEK_SET);
+    Image header(g_library.LoadFromMemory(format, memory, flags | FIF_LOAD_NOPIXELS));
+    if (header && !g_library.HasPixels(header.get())
+        && !size_allowed(g_library.GetWidth(header.get()), g_library.GetHeight(header.get()), limit))
         return Image {};
-    if (header && FreeImage_HasPixels(header.get())) {
+    if (header && g_library.HasPixels(header.get())) {
         // The format reads everything at once: the size is checked afterwards.
-        if (!size_allowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), limit))
+        if (!size_allowed(g_library.GetWidth(header.get()), g_library.GetHeight(header.get()), limit))
             return Image {};
         if (!(flags & FIF_LOAD_NOPIXELS))
             return header;
     }
-    FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    Image image(FreeImage_LoadFromMemory(format, memory, flags));
-    if (image && !size_allowed(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()), limit))
+    g_library.SeekMemory(memory, 0, SEEK_SET);
+    Image image(g_library.LoadFromMemory(format, memory, flags));
+    if (image && !size_allowed(g_library.GetWidth(image.get()), g_library.GetHeight(image.get()), limit))
         return Image {};
     return image;
 }
@@ -109,9 +177,9 @@ FREE_IMAGE_FORMAT format_of_name(const char* name)
 {
     if (!name || !*name)
         return FIF_UNKNOWN;
-    FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(name);
+    FREE_IMAGE_FORMAT format = g_library.GetFIFFromFilename(name);
     if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFormat(name);
+        format = g_library.GetFIFFromFormat(name);
     return format;
 }
 
@@ -162,19 +230,19 @@ int32_t icon_score(const IconDirectoryEntry& e)
 // A page of a multi-page image held in memory, copied out.
 Image page_decode(FREE_IMAGE_FORMAT format, FIMEMORY* memory, int32_t page, int flags, int64_t limit)
 {
-    FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    FIMULTIBITMAP* multi = FreeImage_LoadMultiBitmapFromMemory(format, memory, flags);
+    g_library.SeekMemory(memory, 0, SEEK_SET);
+    FIMULTIBITMAP* multi = g_library.LoadMultiBitmapFromMemory(format, memory, flags);
     if (!multi)
         return Image {};
     Image copy;
-    if (page >= 0 && page < FreeImage_GetPageCount(multi)) {
-        if (FIBITMAP* locked = FreeImage_LockPage(multi, page)) {
-            if (size_allowed(FreeImage_GetWidth(locked), FreeImage_GetHeight(locked), limit))
-                copy.reset(FreeImage_Clone(locked));
-            FreeImage_UnlockPage(multi, locked, FALSE);
+    if (page >= 0 && page < g_library.GetPageCount(multi)) {
+        if (FIBITMAP* locked = g_library.LockPage(multi, page)) {
+            if (size_allowed(g_library.GetWidth(locked), g_library.GetHeight(locked), limit))
+                copy.reset(g_library.Clone(locked));
+            g_library.UnlockPage(multi, locked, FALSE);
         }
     }
-    FreeImage_CloseMultiBitmap(multi, 0);
+    g_library.CloseMultiBitmap(multi, 0);
     return copy;
 }
 
@@ -184,7 +252,8 @@ Image data_decode(
 // Reads an image file: by its extension, icons through their directory (the best entry).
 Image file_read(const String& path_wide, int flags, int64_t limit)
 {
-    library_start();
+    if (!library_start())
+        return Image {};
     String bytes;
     if (file_read_all_wide(path_wide, bytes) != 0 || bytes.is_empty())
         return Image {};
@@ -195,8 +264,8 @@ Image file_read(const String& path_wide, int flags, int64_t limit)
     if (!memory)
         return Image {};
     if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        format = g_library.GetFileTypeFromMemory(memory.get(), 0);
+    if (format == FIF_UNKNOWN || !g_library.FIFSupportsReading(format))
         return Image {};
     if (format != FIF_ICO)
         return data_decode(
@@ -213,22 +282,22 @@ Image file_read(const String& path_wide, int flags, int64_t limit)
 // A palette's transparent index, or -1.
 int32_t library_transparent_index(FIBITMAP* image)
 {
-    return FreeImage_GetBPP(image) <= 8 && FreeImage_IsTransparent(image)
-        ? FreeImage_GetTransparentIndex(image)
+    return g_library.GetBPP(image) <= 8 && g_library.IsTransparent(image)
+        ? g_library.GetTransparentIndex(image)
         : -1;
 }
 
 // The average colour of the pixels that are not of the transparent index, written into that entry.
 void palette_average_apply(FIBITMAP* image, int32_t index)
 {
-    RGBQUAD* palette = FreeImage_GetPalette(image);
-    const unsigned colors = FreeImage_GetColorsUsed(image);
-    if (!palette || index < 0 || unsigned(index) >= colors || FreeImage_GetBPP(image) != 8)
+    RGBQUAD* palette = g_library.GetPalette(image);
+    const unsigned colors = g_library.GetColorsUsed(image);
+    if (!palette || index < 0 || unsigned(index) >= colors || g_library.GetBPP(image) != 8)
         return;
     double red = 0, green = 0, blue = 0, count = 0;
-    for (unsigned y = 0; y < FreeImage_GetHeight(image); ++y) {
-        const BYTE* row = FreeImage_GetScanLine(image, int(y));
-        for (unsigned x = 0; x < FreeImage_GetWidth(image); ++x) {
+    for (unsigned y = 0; y < g_library.GetHeight(image); ++y) {
+        const BYTE* row = g_library.GetScanLine(image, int(y));
+        for (unsigned x = 0; x < g_library.GetWidth(image); ++x) {
             if (row[x] == index || row[x] >= colors)
                 continue;
             red += palette[row[x]].rgbRed;
@@ -247,17 +316,17 @@ void palette_average_apply(FIBITMAP* image, int32_t index)
 // Brings any image type to a standard bitmap of 8 to 32 bits.
 bool standard_type_make(Image& image)
 {
-    switch (FreeImage_GetImageType(image.get())) {
+    switch (g_library.GetImageType(image.get())) {
     case FIT_BITMAP:
         return true;
     case FIT_RGBA16:
     case FIT_RGBAF:
-        return image_replace(image, FreeImage_ConvertTo32Bits(image.get()));
+        return image_replace(image, g_library.ConvertTo32Bits(image.get()));
     case FIT_RGB16:
     case FIT_RGBF:
-        return image_replace(image, FreeImage_ConvertTo24Bits(image.get()));
+        return image_replace(image, g_library.ConvertTo24Bits(image.get()));
     default:
-        return image_replace(image, FreeImage_ConvertToStandardType(image.get(), TRUE));
+        return image_replace(image, g_library.ConvertToStandardType(image.get(), TRUE));
     }
 }
 
@@ -265,31 +334,31 @@ bool depth_convert(Image& image, int32_t depth)
 {
     if (depth <= 0)
         return true;
-    const unsigned own = FreeImage_GetBPP(image.get());
+    const unsigned own = g_library.GetBPP(image.get());
     switch (depth) {
     case 8: {
         if (own == 8)
             return true;
         for (const FREE_IMAGE_QUANTIZE q : { FIQ_LFPQUANT, FIQ_NNQUANT, FIQ_WUQUANT })
             if (own == 24 || own == 32)
-                if (image_replace(image, FreeImage_ColorQuantize(image.get(), q)))
+                if (image_replace(image, g_library.ColorQuantize(image.get(), q)))
                     return true;
         if (own == 16 || own < 8) {
-            Image wide(FreeImage_ConvertTo24Bits(image.get()));
-            return wide && image_replace(image, FreeImage_ColorQuantize(wide.get(), FIQ_WUQUANT));
+            Image wide(g_library.ConvertTo24Bits(image.get()));
+            return wide && image_replace(image, g_library.ColorQuantize(wide.get(), FIQ_WUQUANT));
         }
         return false;
     }
     case 16:
-        return image_replace(image, FreeImage_ConvertTo16Bits555(image.get()));
+        return image_replace(image, g_library.ConvertTo16Bits555(image.get()));
     case 24:
-        return own == 24 || image_replace(image, FreeImage_ConvertTo24Bits(image.get()));
+        return own == 24 || image_replace(image, g_library.ConvertTo24Bits(image.get()));
     case 32:
         if (own == 32)
             return true;
         if (own == 8)
             palette_average_apply(image.get(), library_transparent_index(image.get()));
-        return image_replace(image, FreeImage_ConvertTo32Bits(image.get()));
+        return image_replace(image, g_library.ConvertTo32Bits(image.get()));
     default:
         return false;
     }
@@ -298,7 +367,7 @@ bool depth_convert(Image& image, int32_t depth)
 // One-bit mask rows (bottom-up, 4-byte rows) marking the transparent pixels of the unconverted image.
 String mask_rows_make(FIBITMAP* image, bool from_alpha, int32_t index)
 {
-    const int32_t width = int32_t(FreeImage_GetWidth(image)), height = int32_t(FreeImage_GetHeight(image));
+    const int32_t width = int32_t(g_library.GetWidth(image)), height = int32_t(g_library.GetHeight(image));
     const int32_t stride = dib_stride(width, 1);
     String rows;
     char* out = rows.try_set_length(dib_image_size(width, height, 1));
@@ -306,7 +375,7 @@ String mask_rows_make(FIBITMAP* image, bool from_alpha, int32_t index)
         return String();
     std::memset(out, 0, size_t(rows.length()));
     for (int32_t y = 0; y < height; ++y) {
-        const BYTE* row = FreeImage_GetScanLine(image, y); // scan line 0 is the bottom row
+        const BYTE* row = g_library.GetScanLine(image, y); // scan line 0 is the bottom row
         for (int32_t x = 0; x < width; ++x) {
             const bool transparent = from_alpha ? row[4 * x + FI_RGBA_ALPHA] < 128 : row[x] == index;
             if (transparent)
@@ -319,13 +388,13 @@ String mask_rows_make(FIBITMAP* image, bool from_alpha, int32_t index)
 
 bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height, int32_t depth, int64_t limit)
 {
-    if (!image || !FreeImage_HasPixels(image.get()) || FreeImage_GetWidth(image.get()) == 0) {
+    if (!image || !g_library.HasPixels(image.get()) || g_library.GetWidth(image.get()) == 0) {
         bitmap.clear();
         return true;
     }
     if (!standard_type_make(image))
         return false;
-    const int32_t own_bits = int32_t(FreeImage_GetBPP(image.get()));
+    const int32_t own_bits = int32_t(g_library.GetBPP(image.get()));
     if (depth == 0)
         depth = own_bits;
     else if (depth == 48)
@@ -336,11 +405,11 @@ bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height,
         return false;
     Color transparent = COLOR_NONE;
     const int32_t index = library_transparent_index(image.get());
-    if (index >= 0 && unsigned(index) < FreeImage_GetColorsUsed(image.get())) {
-        const RGBQUAD& q = FreeImage_GetPalette(image.get())[index];
+    if (index >= 0 && unsigned(index) < g_library.GetColorsUsed(image.get())) {
+        const RGBQUAD& q = g_library.GetPalette(image.get())[index];
         transparent = color_pack(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
-    const Size own { int32_t(FreeImage_GetWidth(image.get())), int32_t(FreeImage_GetHeight(image.get())) };
+    const Size own { int32_t(g_library.GetWidth(image.get())), int32_t(g_library.GetHeight(image.get())) };
     const bool same_size = image_size_resolve(own, width, height);
     if (!size_allowed(width, height, limit))
         return false;
@@ -353,20 +422,20 @@ bool image_to_dib(Image image, DibBitmap& bitmap, int32_t width, int32_t height,
     }
     if (own_bits < depth && !depth_convert(image, depth))
         return false;
-    if (!same_size && !image_replace(image, FreeImage_Rescale(image.get(), width, height, FILTER_CATMULLROM)))
+    if (!same_size && !image_replace(image, g_library.Rescale(image.get(), width, height, FILTER_CATMULLROM)))
         return false;
-    if (int32_t(FreeImage_GetBPP(image.get())) != depth && !depth_convert(image, depth))
+    if (int32_t(g_library.GetBPP(image.get())) != depth && !depth_convert(image, depth))
         return false;
     DibBitmap result;
     if (!result.create(width, height, depth))
         return false;
-    const int64_t library_size = int64_t { FreeImage_GetPitch(image.get()) } * height;
-    if (library_size != result.pixels_length() || int32_t(FreeImage_GetWidth(image.get())) != width)
+    const int64_t library_size = int64_t { g_library.GetPitch(image.get()) } * height;
+    if (library_size != result.pixels_length() || int32_t(g_library.GetWidth(image.get())) != width)
         return false;
-    std::memcpy(result.pixels(), FreeImage_GetBits(image.get()), size_t(library_size));
-    if (const RGBQUAD* palette = FreeImage_GetPalette(image.get())) {
+    std::memcpy(result.pixels(), g_library.GetBits(image.get()), size_t(library_size));
+    if (const RGBQUAD* palette = g_library.GetPalette(image.get())) {
         const int32_t entries
-            = std::min<int32_t>(int32_t(FreeImage_GetColorsUsed(image.get())), result.header().palette_count);
+            = std::min<int32_t>(int32_t(g_library.GetColorsUsed(image.get())), result.header().palette_count);
         for (int32_t i = 0; i < entries; ++i)
             result.palette_set(i, color_pack(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
     }
@@ -382,33 +451,34 @@ Image image_from_dib(const DibBitmap& bitmap)
 {
     if (bitmap.is_empty() || !bitmap.is_complete())
         return Image {};
-    library_start();
+    if (!library_start())
+        return Image {};
     String file = bitmap.dib();
     if (!dib_to_bmp_file(file))
         return Image {};
     const Memory memory = memory_open(file.data(), size_t(file.length()));
     if (!memory)
         return Image {};
-    Image image(FreeImage_LoadFromMemory(FIF_BMP, memory.get(), 0));
+    Image image(g_library.LoadFromMemory(FIF_BMP, memory.get(), 0));
     if (image && bitmap.transparent_index_get() >= 0 && bitmap.bits() <= 8)
-        FreeImage_SetTransparentIndex(image.get(), bitmap.transparent_index_get());
+        g_library.SetTransparentIndex(image.get(), bitmap.transparent_index_get());
     return image;
 }
 
 bool library_encode(FIBITMAP* source, String& out, FREE_IMAGE_FORMAT format, int32_t flags)
 {
     out.clear();
-    Image image(FreeImage_Clone(source));
+    Image image(g_library.Clone(source));
     if (!image)
         return false;
-    const unsigned bits = FreeImage_GetBPP(image.get());
+    const unsigned bits = g_library.GetBPP(image.get());
     int save_flags = 0;
     if (format == FIF_JPEG) {
-        if ((bits == 16 || bits == 32) && !image_replace(image, FreeImage_ConvertTo24Bits(image.get())))
+        if ((bits == 16 || bits == 32) && !image_replace(image, g_library.ConvertTo24Bits(image.get())))
             return false;
         save_flags = flags | JPEG_OPTIMIZE | JPEG_BASELINE;
     } else if (format == FIF_PNG || format == FIF_TIFF) {
-        if (bits == 16 && !image_replace(image, FreeImage_ConvertTo24Bits(image.get())))
+        if (bits == 16 && !image_replace(image, g_library.ConvertTo24Bits(image.get())))
             return false;
         if (format == FIF_PNG) {
             save_flags = PNG_Z_BEST_COMPRESSION;
@@ -419,12 +489,12 @@ bool library_encode(FIBITMAP* source, String& out, FREE_IMAGE_FORMAT format, int
         if (!depth_convert(image, 8))
             return false;
     }
-    Memory memory(FreeImage_OpenMemory());
-    if (!memory || !FreeImage_SaveToMemory(format, image.get(), memory.get(), save_flags))
+    Memory memory(g_library.OpenMemory(nullptr, 0));
+    if (!memory || !g_library.SaveToMemory(format, image.get(), memory.get(), save_flags))
         return false;
     BYTE* data = nullptr;
     DWORD size = 0;
-    if (!FreeImage_AcquireMemory(memory.get(), &data, &size) || size == 0 || size > 0x7FFFFFFF)
+    if (!g_library.AcquireMemory(memory.get(), &data, &size) || size == 0 || size > 0x7FFFFFFF)
         return false;
     out.assign_bytes(data, int32_t(size));
     return true;
@@ -456,25 +526,27 @@ int32_t image_orientation_apply(Image& image, int32_t orientation)
     bool ok = true;
     switch (orientation) {
     case 2:
-        ok = FreeImage_FlipHorizontal(image.get());
+        ok = g_library.FlipHorizontal(image.get());
         break;
     case 3:
-        ok = image_replace(image, FreeImage_Rotate(image.get(), 180));
+        ok = image_replace(image, g_library.Rotate(image.get(), 180, nullptr));
         break;
     case 4:
-        ok = FreeImage_FlipVertical(image.get());
+        ok = g_library.FlipVertical(image.get());
         break;
     case 5:
-        ok = image_replace(image, FreeImage_Rotate(image.get(), 90)) && FreeImage_FlipVertical(image.get());
+        ok = image_replace(image, g_library.Rotate(image.get(), 90, nullptr))
+            && g_library.FlipVertical(image.get());
         break;
     case 6:
-        ok = image_replace(image, FreeImage_Rotate(image.get(), -90));
+        ok = image_replace(image, g_library.Rotate(image.get(), -90, nullptr));
         break;
     case 7:
-        ok = image_replace(image, FreeImage_Rotate(image.get(), -90)) && FreeImage_FlipVertical(image.get());
+        ok = image_replace(image, g_library.Rotate(image.get(), -90, nullptr))
+            && g_library.FlipVertical(image.get());
         break;
     case 8:
-        ok = image_replace(image, FreeImage_Rotate(image.get(), 90));
+        ok = image_replace(image, g_library.Rotate(image.get(), 90, nullptr));
         break;
     default:
         return 0;
@@ -533,14 +605,15 @@ Image data_decode(
 
 Image memory_read(const void* bytes, size_t length, int flags, FREE_IMAGE_FORMAT* found, int64_t limit)
 {
-    library_start();
+    if (!library_start())
+        return Image {};
     const Memory memory = memory_open(bytes, length);
     if (!memory)
         return Image {};
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    const FREE_IMAGE_FORMAT format = g_library.GetFileTypeFromMemory(memory.get(), 0);
     if (found)
         *found = format;
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    if (format == FIF_UNKNOWN || !g_library.FIFSupportsReading(format))
         return Image {};
     return data_decode(format, bytes, length, flags, true, limit);
 }
@@ -691,14 +764,15 @@ bool image_load_page(const String& path_wide, int32_t page, DibBitmap& bitmap, i
     int32_t depth, int64_t pixels_most)
 {
     const int64_t limit = pixels_limit_for(pixels_most);
-    library_start();
+    if (!library_start())
+        return false;
     String bytes;
     if (file_read_all_wide(path_wide, bytes) != 0)
         return false;
     const Memory memory = memory_open(bytes.data(), size_t(bytes.length()));
     if (!memory)
         return false;
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    const FREE_IMAGE_FORMAT format = g_library.GetFileTypeFromMemory(memory.get(), 0);
     if (format == FIF_UNKNOWN)
         return false;
     if (format == FIF_ICO) {
@@ -723,7 +797,8 @@ bool image_load_memory(const void* bytes, size_t length, DibBitmap& bitmap, int3
 
 bool image_icon_load_memory(const void* bytes, size_t length, int32_t size, DibBitmap& bitmap)
 {
-    library_start();
+    if (!library_start())
+        return false;
     IconDirectory directory;
     if (size <= 0 || !directory.read(bytes, length) || directory.type != 1)
         return false;
@@ -763,11 +838,12 @@ bool image_resource_load(int32_t id, DibBitmap& bitmap, int32_t width, int32_t h
 
 int32_t image_page_count(const void* bytes, size_t length)
 {
-    library_start();
+    if (!library_start())
+        return 0;
     const Memory memory = memory_open(bytes, length);
     if (!memory)
         return 0;
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    const FREE_IMAGE_FORMAT format = g_library.GetFileTypeFromMemory(memory.get(), 0);
     if (format == FIF_UNKNOWN)
         return 0;
     if (format == FIF_ICO) {
@@ -775,12 +851,12 @@ int32_t image_page_count(const void* bytes, size_t length)
         if (!directory.read(bytes, length))
             return 0;
     }
-    FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
-    FIMULTIBITMAP* multi = FreeImage_LoadMultiBitmapFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS);
+    g_library.SeekMemory(memory.get(), 0, SEEK_SET);
+    FIMULTIBITMAP* multi = g_library.LoadMultiBitmapFromMemory(format, memory.get(), FIF_LOAD_NOPIXELS);
     if (!multi)
         return 0;
-    const int32_t count = FreeImage_GetPageCount(multi);
-    FreeImage_CloseMultiBitmap(multi, 0);
+    const int32_t count = g_library.GetPageCount(multi);
+    g_library.CloseMultiBitmap(multi, 0);
     return std::max(0, count);
 }
 
@@ -794,8 +870,9 @@ int32_t image_page_count_wide(const String& path_wide)
 
 String image_library_version()
 {
-    library_start();
-    return String(FreeImage_GetVersion());
+    if (!library_start())
+        return String();
+    return String(g_library.GetVersion());
 }
 
 // ---- Encoding ------------------------------------------------------------------------------------
@@ -805,9 +882,10 @@ bool image_encode(String& out, const DibBitmap& bitmap, const char* name, int32_
     out.clear();
     if (bitmap.is_empty() || !name)
         return false;
-    library_start();
+    if (!library_start())
+        return false;
     const FREE_IMAGE_FORMAT format = format_of_name(name);
-    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(format)) {
+    if (format != FIF_UNKNOWN && g_library.FIFSupportsWriting(format)) {
         const Image image = image_from_dib(bitmap);
         return image && library_encode(image.get(), out, format, flags);
     }
@@ -844,7 +922,8 @@ bool image_data_uri(const DibBitmap& bitmap, String& out, int32_t code, int32_t 
     const char* subtype = data_uri_subtype(code);
     if (!subtype)
         return false;
-    library_start();
+    if (!library_start())
+        return false;
     const Image image = image_from_dib(bitmap);
     String bytes;
     const auto format = FREE_IMAGE_FORMAT(image_format_to_library(code == 0 ? IMAGE_FORMAT_PNG : code));
@@ -897,3 +976,5 @@ bool image_is_extension_wide(const String& extension_wide)
 {
     return image_is_extension(ascii_of_wide(extension_wide).data());
 }
+
+#undef IMAGE_LIBRARY_FUNCTIONS

@@ -41,11 +41,17 @@ bool program_resource_find(const char* type, int32_t id, const uint8_t** bytes, 
     for (auto t = all.rbegin(); t != all.rend(); ++t)
         for (size_t i = 0; i < t->count; ++i) {
             const ProgramResource& r = t->entries[i];
-            if (r.id == id && r.type && std::strcmp(r.type, type) == 0 && r.bytes && r.length) {
+            if (r.id != id || !r.type || std::strcmp(r.type, type) != 0)
+                continue;
+            const uint8_t* found = r.bytes;
+            size_t found_length = r.length;
+            if (!found && r.make && !r.make(id, &found, &found_length))
+                found = nullptr;
+            if (found && found_length) {
                 if (bytes)
-                    *bytes = r.bytes;
+                    *bytes = found;
                 if (length)
-                    *length = r.length;
+                    *length = found_length;
                 return true;
             }
         }

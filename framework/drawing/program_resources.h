@@ -16,6 +16,9 @@ struct ProgramResource {
     int32_t id = 0;
     const uint8_t* bytes = nullptr;
     size_t length = 0;
+    // A resource made at its first use instead (bytes stays null): make answers with the bytes of
+    // that id, which then live for the whole run, or false when it cannot make them.
+    bool (*make)(int32_t id, const uint8_t** bytes, size_t* length) = nullptr;
 };
 
 // Adds a table; a later table's entry wins over an earlier one with the same type and id.

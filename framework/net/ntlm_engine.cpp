@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <openssl/crypto.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -79,12 +78,12 @@ void append32(std::string& out, uint32_t value)
 void wipe(String& text)
 {
     if (text.buffer())
-        OPENSSL_cleanse(text.buffer(), size_t(text.length()));
+        explicit_bzero(text.buffer(), size_t(text.length()));
 }
 
 void wipe(std::string& bytes)
 {
-    OPENSSL_cleanse(bytes.data(), bytes.size());
+    explicit_bzero(bytes.data(), bytes.size());
 }
 
 std::string bytes_of(const uint8_t* bytes, size_t length)
@@ -233,7 +232,7 @@ NtlmEntropy ntlm_entropy_system()
     }
     std::memcpy(entropy.client_challenge.data(), bytes, 8);
     std::memcpy(entropy.session_key.data(), bytes + 8, 16);
-    OPENSSL_cleanse(bytes, sizeof bytes);
+    explicit_bzero(bytes, sizeof bytes);
     const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
     const uint64_t tenths_of_microseconds
         = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count()) / 100;
@@ -280,7 +279,7 @@ std::string ntlm_rc4(const std::string& key, const std::string& data)
         std::swap(state[i], state[j]);
         c = char(uint8_t(c) ^ state[uint8_t(state[i] + state[j])]);
     }
-    OPENSSL_cleanse(state, sizeof state);
+    explicit_bzero(state, sizeof state);
     return out;
 }
 
@@ -319,7 +318,7 @@ int32_t NtlmEngine::credentials_acquire(const String& user, const String& domain
     m_domain = wide_of_ansi(domain);
     std::u16string secret = wide_of_ansi(password);
     m_password_hash = ntlm_password_hash(secret);
-    OPENSSL_cleanse(secret.data(), secret.size() * sizeof(char16_t));
+    explicit_bzero(secret.data(), secret.size() * sizeof(char16_t));
     m_stage = Stage::CREDENTIALS;
     return SSPI_OK;
 }
@@ -371,7 +370,7 @@ int32_t NtlmEngine::authenticate_make(
 
     std::array<uint8_t, 16> key = ntlm_v2_hash(m_password_hash, m_user, m_domain);
     std::string key_bytes = bytes_of(key);
-    OPENSSL_cleanse(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     const std::string client_challenge = bytes_of(entropy.client_challenge);
     std::string temp("\x01\x01", 2);
     temp.append(6, '\0');
@@ -446,7 +445,7 @@ int32_t NtlmEngine::token_complete(uint8_t*, int32_t)
 
 void NtlmEngine::release()
 {
-    OPENSSL_cleanse(m_password_hash.data(), m_password_hash.size());
+    explicit_bzero(m_password_hash.data(), m_password_hash.size());
     m_user.clear();
     m_domain.clear();
     m_negotiate.clear();

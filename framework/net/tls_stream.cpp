@@ -3,6 +3,7 @@
 #include "framework/net/ip_address.h"
 #include "framework/net/socket.h"
 #include "framework/net/socket_error.h"
+#include "framework/os/shared_object.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,19 +15,73 @@
 #include <poll.h>
 
 namespace {
+// OpenSSL, loaded at its first use (framework/os/shared_object.h): a run that opens no TLS session never
+// loads it. Its functions (those of libcrypto too, which libssl brings) are bound by name to pointers of
+// their declared types.
+#define TLS_LIBRARY_FUNCTIONS(F)                                                                             \
+    F(ERR_clear_error)                                                                                       \
+    F(ERR_error_string_n)                                                                                    \
+    F(ERR_get_error)                                                                                         \
+    F(ERR_peek_error)                                                                                        \
+    F(SSL_CTX_ctrl)                                                                                          \
+    F(SSL_CTX_free)                                                                                          \
+    F(SSL_CTX_new)                                                                                           \
+    F(SSL_CTX_set_default_verify_paths)                                                                      \
+    F(SSL_CTX_set_verify)                                                                                    \
+    F(SSL_connect)                                                                                           \
+    F(SSL_ctrl)                                                                                              \
+    F(SSL_free)                                                                                              \
+    F(SSL_get0_param)                                                                                        \
+    F(SSL_get_error)                                                                                         \
+    F(SSL_get_verify_result)                                                                                 \
+    F(SSL_new)                                                                                               \
+    F(SSL_read)                                                                                              \
+    F(SSL_set_fd)                                                                                            \
+    F(SSL_shutdown)                                                                                          \
+    F(SSL_write)                                                                                             \
+    F(TLS_client_method)                                                                                     \
+    F(X509_VERIFY_PARAM_set1_host)                                                                           \
+    F(X509_VERIFY_PARAM_set1_ip_asc)                                                                         \
+    F(X509_VERIFY_PARAM_set_hostflags)                                                                       \
+    F(X509_verify_cert_error_string)
+
+struct TlsLibrary {
+#define TLS_LIBRARY_MEMBER(name) decltype(&::name) name = nullptr;
+    TLS_LIBRARY_FUNCTIONS(TLS_LIBRARY_MEMBER)
+#undef TLS_LIBRARY_MEMBER
+};
+
+// Filled by tls_library_load; used only after it answered true.
+TlsLibrary g_tls;
+
+// False when the library cannot be loaded: no session can then be opened.
+bool tls_library_load()
+{
+    static const bool loaded = [] {
+        void* library = os::shared_object_load("libssl.so.3");
+        bool bound = library != nullptr;
+#define TLS_LIBRARY_BIND(name) bound = bound && os::shared_object_bind(library, #name, g_tls.name);
+        TLS_LIBRARY_FUNCTIONS(TLS_LIBRARY_BIND)
+#undef TLS_LIBRARY_BIND
+        return bound;
+    }();
+    return loaded;
+}
 
 // One client context for the process: made on first use (OpenSSL 1.1+ initialises itself thread-safely)
 // and kept; a function-local static is made once even when threads race.
 SSL_CTX* client_context()
 {
     static SSL_CTX* context = [] {
-        SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+        if (!tls_library_load())
+            return static_cast<SSL_CTX*>(nullptr);
+        SSL_CTX* made = g_tls.SSL_CTX_new(g_tls.TLS_client_method());
         if (!made)
             return made;
-        SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION);
-        SSL_CTX_set_verify(made, SSL_VERIFY_PEER, nullptr);
-        if (SSL_CTX_set_default_verify_paths(made) != 1) {
-            SSL_CTX_free(made);
+        g_tls.SSL_CTX_ctrl(made, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+        g_tls.SSL_CTX_set_verify(made, SSL_VERIFY_PEER, nullptr);
+        if (g_tls.SSL_CTX_set_default_verify_paths(made) != 1) {
+            g_tls.SSL_CTX_free(made);
             return static_cast<SSL_CTX*>(nullptr);
         }
         return made;
@@ -58,13 +113,17 @@ bool TlsStream::is_open() const
 void TlsStream::error_from_queue(const char* what)
 {
     m_error_text = what;
-    const unsigned long code = ERR_get_error();
+    if (!tls_library_load()) {
+        m_error_text.append_two_cstrs(": ", "the TLS library (libssl.so.3) cannot be loaded");
+        return;
+    }
+    const unsigned long code = g_tls.ERR_get_error();
     if (code != 0) {
         char text[256];
-        ERR_error_string_n(code, text, sizeof text);
+        g_tls.ERR_error_string_n(code, text, sizeof text);
         m_error_text.append_two_cstrs(": ", text);
     }
-    ERR_clear_error();
+    g_tls.ERR_clear_error();
 }
 
 bool TlsStream::wait(bool for_write, int timeout_ms)
@@ -100,7 +159,7 @@ int TlsStream::connect(Socket& socket, const char* host)
     m_session = std::make_unique<Session>();
     Session& s = *m_session;
     s.handle = socket.handle_get();
-    s.ssl = SSL_new(context);
+    s.ssl = g_tls.SSL_new(context);
     if (!s.ssl) {
         error_from_queue("SSL_new failed");
         m_session.reset();
@@ -111,14 +170,18 @@ int TlsStream::connect(Socket& socket, const char* host)
     IP_Address dotted;
     const bool is_address = dotted.parse(name, true);
     // The certificate must name the host: a DNS name (or, for a dotted address, an IP entry).
-    X509_VERIFY_PARAM* parameters = SSL_get0_param(s.ssl);
-    X509_VERIFY_PARAM_set_hostflags(parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    const int named = is_address ? X509_VERIFY_PARAM_set1_ip_asc(parameters, name)
-                                 : X509_VERIFY_PARAM_set1_host(parameters, name, 0);
-    if (!*name || named != 1 || (!is_address && SSL_set_tlsext_host_name(s.ssl, name) != 1)
-        || SSL_set_fd(s.ssl, s.handle) != 1) {
+    X509_VERIFY_PARAM* parameters = g_tls.SSL_get0_param(s.ssl);
+    g_tls.X509_VERIFY_PARAM_set_hostflags(parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    const int named = is_address ? g_tls.X509_VERIFY_PARAM_set1_ip_asc(parameters, name)
+                                 : g_tls.X509_VERIFY_PARAM_set1_host(parameters, name, 0);
+    if (!*name || named != 1
+        || (!is_address
+            && g_tls.SSL_ctrl(
+                   s.ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(name))
+                != 1)
+        || g_tls.SSL_set_fd(s.ssl, s.handle) != 1) {
         error_from_queue("The host name cannot be checked");
-        SSL_free(s.ssl);
+        g_tls.SSL_free(s.ssl);
         m_session.reset();
         m_last_error = TLS_ERROR_SESSION;
         return TLS_ERROR_SESSION;
@@ -127,19 +190,19 @@ int TlsStream::connect(Socket& socket, const char* host)
     s.old_flags = ::fcntl(s.handle, F_GETFL, 0);
     ::fcntl(s.handle, F_SETFL, s.old_flags | O_NONBLOCK);
     for (;;) {
-        ERR_clear_error();
-        const int result = SSL_connect(s.ssl);
+        g_tls.ERR_clear_error();
+        const int result = g_tls.SSL_connect(s.ssl);
         if (result == 1)
             break;
-        const int error = SSL_get_error(s.ssl, result);
+        const int error = g_tls.SSL_get_error(s.ssl, result);
         if ((error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
             && wait(error == SSL_ERROR_WANT_WRITE, socket.timeout))
             continue;
-        const long verify = SSL_get_verify_result(s.ssl);
+        const long verify = g_tls.SSL_get_verify_result(s.ssl);
         if (verify != X509_V_OK) {
             m_error_text = "Certificate verification failed: ";
-            m_error_text.append(X509_verify_cert_error_string(verify));
-            ERR_clear_error();
+            m_error_text.append(g_tls.X509_verify_cert_error_string(verify));
+            g_tls.ERR_clear_error();
         } else if (m_last_error == WSAETIMEDOUT) {
             m_error_text = "The TLS handshake timed out.";
         } else {
@@ -165,18 +228,18 @@ int32_t TlsStream::read(void* buffer, int32_t size, int timeout_ms)
         return 0;
     Session& s = *m_session;
     for (;;) {
-        ERR_clear_error();
-        const int got = SSL_read(s.ssl, buffer, size);
+        g_tls.ERR_clear_error();
+        const int got = g_tls.SSL_read(s.ssl, buffer, size);
         if (got > 0)
             return got;
-        const int error = SSL_get_error(s.ssl, got);
+        const int error = g_tls.SSL_get_error(s.ssl, got);
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
             if (!wait(error == SSL_ERROR_WANT_WRITE, timeout_ms))
                 return 0;
             timeout_ms = 0; // data came: the rest of it without a further wait
             continue;
         }
-        if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0)) {
+        if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && g_tls.ERR_peek_error() == 0)) {
             m_last_error = WSAECONNRESET;
             s.open = false;
             return 0;
@@ -213,14 +276,14 @@ bool TlsStream::write(const void* bytes, int32_t length, int timeout_ms)
     Session& s = *m_session;
     const auto* p = static_cast<const char*>(bytes);
     while (length > 0) {
-        ERR_clear_error();
-        const int sent = SSL_write(s.ssl, p, length);
+        g_tls.ERR_clear_error();
+        const int sent = g_tls.SSL_write(s.ssl, p, length);
         if (sent > 0) {
             p += sent;
             length -= sent;
             continue;
         }
-        const int error = SSL_get_error(s.ssl, sent);
+        const int error = g_tls.SSL_get_error(s.ssl, sent);
         if ((error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
             && wait(error == SSL_ERROR_WANT_WRITE, timeout_ms))
             continue;
@@ -240,11 +303,13 @@ void TlsStream::close()
     Session& s = *m_session;
     if (s.ssl) {
         if (s.open)
-            SSL_shutdown(s.ssl); // one close notification; the answer is not awaited
-        SSL_free(s.ssl);
+            g_tls.SSL_shutdown(s.ssl); // one close notification; the answer is not awaited
+        g_tls.SSL_free(s.ssl);
     }
     if (s.handle >= 0)
         ::fcntl(s.handle, F_SETFL, s.old_flags);
-    ERR_clear_error();
+    g_tls.ERR_clear_error();
     m_session.reset();
 }
+
+#undef TLS_LIBRARY_FUNCTIONS

@@ -122,6 +122,44 @@ namespace {
             program_resource_find(RESOURCE_TYPE_BINARY, 4711, nullptr, reinterpret_cast<size_t*>(&unused)));
     }
 
+    // A resource made at its first use: nothing is made before it is looked up; one that cannot
+    // be made is not found, and the search goes on to earlier tables.
+    TEST(ProgramResources, AMadeResourceIsMadeOnlyWhenLookedUp)
+    {
+        static int s_made = 0;
+        static const DibBitmap s_packed = keyed_fixture(7, 3);
+        s_made = 0;
+        const auto make = [](int32_t id, const uint8_t** bytes, size_t* length) {
+            if (id != 4721)
+                return false;
+            ++s_made;
+            *bytes = reinterpret_cast<const uint8_t*>(s_packed.dib().data());
+            *length = size_t(s_packed.dib().length());
+            return true;
+        };
+        const uint8_t earlier_bytes[] = { 1, 2, 3 };
+        const ProgramResource earlier[] = { { RESOURCE_TYPE_BITMAP, 4722, earlier_bytes, 3 } };
+        const ProgramResource table[] = { { RESOURCE_TYPE_BITMAP, 4721, nullptr, 0, make },
+            { RESOURCE_TYPE_BITMAP, 4722, nullptr, 0, make } };
+        program_resources_register(earlier, 1);
+        program_resources_register(table, 2);
+        EXPECT_EQ(s_made, 0);
+        CommandImage image;
+        image.resource_id = 4721;
+        EXPECT_FALSE(image.is_empty());
+        EXPECT_EQ(image.bitmap.width(), 7);
+        const uint8_t* bytes = nullptr;
+        size_t length = 0;
+        EXPECT_TRUE(program_resource_find(RESOURCE_TYPE_BITMAP, 4721, &bytes, &length));
+        EXPECT_EQ(bytes, reinterpret_cast<const uint8_t*>(s_packed.dib().data()));
+        EXPECT_EQ(s_made, 2); // the maker keeps what it made: each look-up asks it
+        EXPECT_TRUE(program_resource_find(RESOURCE_TYPE_BITMAP, 4722, &bytes, &length));
+        EXPECT_EQ(bytes, earlier_bytes);
+        EXPECT_EQ(length, 3u);
+        program_resources_unregister(table);
+        program_resources_unregister(earlier);
+    }
+
     TEST(CommandImage, IconMasksTheTransparentColour)
     {
         CommandImage image;

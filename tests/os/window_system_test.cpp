@@ -1,7 +1,10 @@
 // The window system on the headless backend: retrieval order, waking, sending across threads, timers,
-// paint synthesis, nested loops and WM_QUIT, creation and activation messages, mouse and keyboard input.
+// paint synthesis (and none for windows nobody sees), nested loops and WM_QUIT, creation and activation
+// messages, mouse and keyboard input.
 
+#include "framework/os/drawing/gdi.h"
 #include "framework/os/window/clipboard.h"
+#include "framework/os/window/window_dc.h"
 #include "framework/os/window/window_system.h"
 
 #include <atomic>
@@ -819,6 +822,53 @@ namespace {
             EXPECT_EQ(std::uint32_t(commands[0].lparam >> 16) & 0xFFF, row.command);
             EXPECT_EQ(commands[0].wparam, WParam(handle_value(child)));
         }
+    }
+
+    // A job without a display: its windows are laid out as always but keep no pixels and are never
+    // painted, whatever invalidates them; a context on one draws nothing.
+    TEST(UnseenWindows, AreLaidOutButNeverPaintedAndKeepNoPixels)
+    {
+        StartOptions options;
+        options.unseen = true;
+        ASSERT_TRUE(window_system_start(BackendKind::Headless, options));
+        WindowClass c;
+        c.name = u"Unseen Window";
+        c.procedure = test_procedure;
+        c.style = CS_HREDRAW | CS_VREDRAW;
+        ASSERT_TRUE(window_class_register(c));
+        g_log.clear();
+        WindowCreate create;
+        create.class_name = u"Unseen Window";
+        create.style = WS_CAPTION | WS_THICKFRAME | WS_VISIBLE;
+        create.position = { 10, 10 };
+        create.size = { 400, 300 };
+        WindowHandle w = window_create(create);
+        ASSERT_FALSE(is_null(w));
+        create.style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+        create.parent = w;
+        create.size = { 100, 50 };
+        WindowHandle child = window_create(create);
+        ASSERT_FALSE(is_null(child));
+        window_invalidate(w, nullptr, true);
+        EXPECT_TRUE(window_position_set(w, {}, 0, 0, 640, 480, SWP_NOZORDER));
+        window_update(w);
+        Message m;
+        while (message_peek(m, {}, 0, 0, PM_REMOVE))
+            message_dispatch(m);
+        EXPECT_TRUE(logged_messages(w, { WM_PAINT, WM_NCPAINT, WM_ERASEBKGND }).empty());
+        EXPECT_TRUE(logged_messages(child, { WM_PAINT, WM_NCPAINT, WM_ERASEBKGND }).empty());
+        EXPECT_TRUE(logged_messages(w, { WM_SIZE }).size() >= 1u);
+        Rect update;
+        EXPECT_FALSE(window_update_rect_get(w, update));
+        EXPECT_EQ(window_surface_get(w).pixels, nullptr);
+        EXPECT_EQ(window_surface_get(child).pixels, nullptr);
+        EXPECT_GT(window_client_rect_get(w).width(), 0);
+        DeviceContextHandle dc = window_dc_get(w);
+        BrushHandle brush = brush_solid_create(0xFF);
+        (void)fill_rect(dc, { 0, 0, 10, 10 }, brush); // nothing to draw into, and no crash
+        object_delete(object_of(brush));
+        EXPECT_TRUE(window_dc_release(w, dc));
+        window_system_stop();
     }
 
 } // namespace

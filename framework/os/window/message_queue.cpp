@@ -1020,6 +1020,8 @@ bool window_invalidate_region(WindowHandle window, const Region& region, bool er
         return false;
     if (!(r->style & WS_VISIBLE))
         return true; // a hidden window is painted whole when it is shown
+    if (State* s = state_get(); s && s->unseen)
+        return true; // nobody would see the paint
     Region area = region;
     area.intersect({ 0, 0, r->client.width(), r->client.height() });
     if (area.is_empty())

@@ -130,6 +130,8 @@ namespace {
 
 void detail::paint_frame(WindowRecord& record)
 {
+    if (State* s = state_get(); s && s->unseen)
+        return;
     if (record.client == Rect { 0, 0, record.rect.width(), record.rect.height() })
         return;
     if (!is_visible_chain(&record))
@@ -161,6 +163,7 @@ bool window_system_start(BackendKind kind, const StartOptions& options)
         return false;
     auto s = std::make_unique<State>();
     s->kind = kind;
+    s->unseen = kind == BackendKind::Headless && options.unseen;
     s->gui_thread = std::this_thread::get_id();
     s->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (s->wake_fd < 0)
@@ -552,8 +555,10 @@ bool window_position_set(WindowHandle window, WindowHandle insert_after, std::in
         } else if (client_changed) {
             // Only the newly uncovered parts need painting.
             Rect whole { 0, 0, r->client.width(), r->client.height() };
-            r->invalid.unite({ old_client.width(), 0, whole.right, whole.bottom });
-            r->invalid.unite({ 0, old_client.height(), whole.right, whole.bottom });
+            if (!s->unseen) {
+                r->invalid.unite({ old_client.width(), 0, whole.right, whole.bottom });
+                r->invalid.unite({ 0, old_client.height(), whole.right, whole.bottom });
+            }
             if (!r->invalid.is_empty())
                 wake();
         }

@@ -53,6 +53,14 @@ namespace detail {
         std::int32_t const height = std::max(0, record.rect.height());
         if (width == record.surface_width && height == record.surface_height && record.surface)
             return;
+        if (s && s->unseen) {
+            // Windows nobody sees keep no pixels: contexts on them draw nothing.
+            record.surface.reset();
+            record.surface_width = width;
+            record.surface_height = height;
+            window_dcs_surface_changed(record);
+            return;
+        }
         SurfaceStore* old = record.surface.get();
         const bool fits = old && width <= old->capacity.width && height <= old->capacity.height;
         // A store four times the window's area or more gives memory back.

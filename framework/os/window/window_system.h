@@ -58,6 +58,10 @@ struct StartOptions {
     bool session_end_on_sigterm = true;
     // Whether the headless backend has a notification area (notify_icon.h).
     bool notification_area = true;
+    // Whether the headless backend's windows are seen by nobody (a job run without a display): they
+    // then keep no pixels and are never painted (no WM_PAINT, no WM_NCPAINT); drawing on them through
+    // a context draws nothing. Sizes, layout and messages are as always.
+    bool unseen = false;
     // The X display to open; empty for $DISPLAY.
     std::string display_name;
 };

@@ -278,6 +278,7 @@ std::unique_ptr<Backend> x11_backend_create(const std::string& display_name);
 struct State {
     BackendKind kind = BackendKind::Headless;
     std::unique_ptr<Backend> backend;
+    bool unseen = false; // StartOptions::unseen, on the headless backend only
     std::thread::id gui_thread;
     std::unique_ptr<VirtualClock> own_clock;
     Clock* previous_clock = nullptr;

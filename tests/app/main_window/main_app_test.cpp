@@ -76,6 +76,22 @@ namespace {
         EXPECT_TRUE(app.song_table.cell_text_set(0, SONG_COLUMN_RATING1, String("77")));
         app.song_table_collect();
         EXPECT_EQ(app.project.library.songs.row(0).rating1, 77);
+        // A path changed to one of the same length, or set as narrow text, and rows gone: the rows kept
+        // in place follow the table.
+        app.project.library.songs.add(W(u"/m/A/B/2 x.mp3"), 60);
+        app.project.library.songs.add(W(u"/m/A/B/3 x.mp3"), 70);
+        app.song_table_fill();
+        EXPECT_TRUE(app.song_table.cell_text_set_wide(0, SONG_COLUMN_FILE, W(u"/m/A/B/9 x.mp3")));
+        EXPECT_TRUE(app.song_table.cell_text_set(1, SONG_COLUMN_FILE, String("/m/A/B/8 x.mp3")));
+        app.song_table_collect();
+        ASSERT_EQ(app.project.library.songs.count(), 3);
+        EXPECT_EQ(app.project.library.songs.row(0).file, W(u"/m/A/B/9 x.mp3"));
+        EXPECT_EQ(app.project.library.songs.row(1).file, W(u"/m/A/B/8 x.mp3"));
+        EXPECT_EQ(app.project.library.songs.row(2).file, W(u"/m/A/B/3 x.mp3"));
+        EXPECT_EQ(app.project.library.songs.row(2).rating1, 70);
+        app.song_table.rows_delete_all();
+        app.song_table_collect();
+        EXPECT_EQ(app.project.library.songs.count(), 0);
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         EXPECT_EQ(app.song_table.row_count_get(), 0);
         EXPECT_FALSE(app.conditions_get().open);

@@ -4,6 +4,7 @@
 #include "framework/controls/push_button.h"
 
 #include "framework/controls/balloon_request.h"
+#include "framework/controls/measure_context.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/desktop/clipboard.h"
@@ -111,6 +112,7 @@ int32_t caption_unwrapped_width(TextBox& layout, const Control& control)
     Window* window = control.window_get();
     if (!window)
         return 0;
+    MeasureContext context(window);
     layout.canvas_set(window);
     FontSpec spec;
     control.font_spec_get(spec);

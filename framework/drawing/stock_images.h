@@ -24,6 +24,7 @@ enum class StockImage : int32_t {
     AnswerAbort,
     AnswerContinue,
     BalloonInformation,
+    FontBrowse, // a letter A: the font field's button that opens the font picker
     Count
 };
 

@@ -23,6 +23,7 @@
 #include "framework/controls/check_box.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/groupbox.h"
+#include "framework/controls/message_window.h"
 #include "framework/dialogs/text/search_replace_window.h"
 #include "framework/dialogs/windows/choice_windows.h"
 #include "framework/dialogs/windows/wait_window.h"
@@ -128,7 +129,12 @@ void tool_shot_hook(WindowBase& window, void* data)
 bool tool_shot_take(ToolShot& shot, const std::function<void()>& start)
 {
     WindowBase::modal_start_hook_set(tool_shot_hook, &shot);
+    // A message a tool gives as it opens (Rip CD on a computer without a CD drive) is closed: the picture
+    // is of the tool, which the message would keep from running.
+    message_window_shown_hook_set(
+        [](MessageWindow& window) { (void)window.close(CLOSE_FORCED | CLOSE_NO_FADE); });
     start();
+    message_window_shown_hook_set(nullptr);
     WindowBase::modal_start_hook_set(nullptr, nullptr);
     return shot.saved;
 }

@@ -129,7 +129,12 @@ void tool_shot_hook(WindowBase& window, void* data)
 bool tool_shot_take(ToolShot& shot, const std::function<void()>& start)
 {
     WindowBase::modal_start_hook_set(tool_shot_hook, &shot);
+    // A message a tool gives as it opens (Rip CD on a computer without a CD drive) is closed: the picture
+    // is of the tool, which the message would keep from running.
+    message_window_shown_hook_set(
+        [](MessageWindow& window) { (void)window.close(CLOSE_FORCED | CLOSE_NO_FADE); });
     start();
+    message_window_shown_hook_set(nullptr);
     WindowBase::modal_start_hook_set(nullptr, nullptr);
     return shot.saved;
 }
@@ -277,12 +282,7 @@ void MainApp::tool_screenshots_save()
             }
             return true;
         };
-        // The pictures are made without a person at the screen: a notice the ripper gives on a computer
-        // without a CD drive is closed as it shows, so that the run goes on to the ripper's own window.
-        message_window_shown_hook_set(
-            [](MessageWindow& window) { window.answer_close(MESSAGE_ANSWER_CANCELLED); });
         (void)tool_shot_take(shot, [this] { cd_rip(); });
-        message_window_shown_hook_set(nullptr);
     }
 
     // 2. Search and Replace with "Auto-rename files", in replace mode with the sample texts.

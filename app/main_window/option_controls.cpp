@@ -25,6 +25,8 @@
 namespace {
 
 constexpr int32_t DEFAULT_REMOTE_PORT = 53172;
+// The width group of the controls that start a row.
+constexpr uint32_t ROW_CAPTION = row_width_group(1);
 
 // The groups of the Details tab: the first key of each.
 struct DetailsGroup {
@@ -553,9 +555,20 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         }
         m_bound.push_back({ &entry, control });
     }
-    for (auto& [box, items] : groups)
+    // A row's first control (a box's caption or a label) shares one width with the other rows' first
+    // controls when something follows it: its text shows whole, and what follows lines up.
+    auto captions_align = [](std::vector<std::pair<Control*, uint32_t>>& items) {
+        for (size_t i = 0; i + 1 < items.size(); ++i)
+            if ((items[i].second & ROW_NEW) && !(items[i + 1].second & ROW_NEW))
+                items[i].second |= ROW_CAPTION;
+    };
+    for (auto& [box, items] : groups) {
+        captions_align(items);
         for (const auto& [control, flags] : items)
             box->item_add(control, flags);
+    }
+    for (int32_t tab = TAB_DETAILS + 1; tab <= TAB_COMMERCIALS; ++tab)
+        captions_align(rows[tab]);
     for (int32_t tab = TAB_DETAILS; tab <= TAB_COMMERCIALS; ++tab)
         if (!rows[tab].empty())
             drawer.controls_add(tab, rows[tab]);

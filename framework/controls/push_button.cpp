@@ -4,6 +4,7 @@
 #include "framework/controls/push_button.h"
 
 #include "framework/controls/balloon_request.h"
+#include "framework/controls/measure_context.h"
 #include "framework/controls/window.h"
 #include "framework/core/code_page.h"
 #include "framework/desktop/clipboard.h"
@@ -13,6 +14,7 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/glyph_table.h"
+#include "framework/drawing/image_drawing.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/shapes.h"
@@ -111,6 +113,7 @@ int32_t caption_unwrapped_width(TextBox& layout, const Control& control)
     Window* window = control.window_get();
     if (!window)
         return 0;
+    MeasureContext context(window);
     layout.canvas_set(window);
     FontSpec spec;
     control.font_spec_get(spec);
@@ -743,8 +746,11 @@ void ButtonControl::paint(Canvas& canvas)
             = int32_t(std::lround((m_picture_rect.right - m_picture_rect.left + 1) * m_picture_margin));
         Rect pic(m_picture_rect.left + inset + shift, m_picture_rect.top + inset + shift,
             m_picture_rect.right - inset + 1 + shift, m_picture_rect.bottom - inset + 1 + shift);
+        // The picture stands on the face, greyed while disabled.
+        const uint32_t picture_flags
+            = IMAGE_DRAW_TRANSPARENT | (enabled_get() ? 0u : uint32_t(IMAGE_DRAW_DIMMED));
         if (m_image)
-            image_draw(canvas, *m_image, pic, enabled_get() ? 0 : 0x1, 2, 1.0);
+            image_draw(canvas, *m_image, pic, picture_flags, 2, 1.0);
         else if (m_glyph)
             glyph_draw(canvas, m_glyph, pic, text);
     }

@@ -88,6 +88,7 @@ void Canvas::hdc_set(os::DeviceContextHandle dc)
     release();
     m_hdc = dc;
     m_window_dc = false;
+    const double point_scale_before = m_point_scale;
     if (!os::is_null(dc)) {
         m_scaling = gdi::map_mode_get(dc) == os::MM_ANISOTROPIC;
         page_read();
@@ -104,6 +105,8 @@ void Canvas::hdc_set(os::DeviceContextHandle dc)
     }
     if (!m_keep_fonts)
         font_table_current().clear();
+    else if (m_point_scale != point_scale_before)
+        font_tables_clear(); // the kept fonts were made for another resolution
     origin_reapply();
 }
 

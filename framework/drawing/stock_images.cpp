@@ -102,6 +102,10 @@ DibBitmap picture_make(StockImage image)
     case StockImage::AnswerContinue:
         p.polygon({ { 9, 7 }, { 26, 16 }, { 9, 25 } }, GREEN);
         break;
+    case StockImage::FontBrowse:
+        p.strokes({ { 6, 28, 16, 4 }, { 16, 4, 26, 28 }, { 10, 19.5, 22, 19.5 } }, 3.4,
+            BLUE); // on light and dark faces
+        break;
     case StockImage::Count:
         break;
     }

@@ -1,8 +1,8 @@
 #pragma once
-// The framework's stock images: the icons of message windows by kind, the pictures of their answers and
-// the information image of balloon help. They are pictures of our own, drawn once into the program's
-// bitmap resources; start-up binds each stock CommandImage to its resource number, and the image is
-// decoded the first time it is drawn.
+// The framework's stock images: the icons of message windows by kind, the pictures of their answers, the
+// information image of balloon help and the picture of a font field's button. They are pictures of our own,
+// drawn once into the program's bitmap resources; start-up binds each stock CommandImage to its resource
+// number, and the image is decoded the first time it is drawn.
 
 #include <cstdint>
 
@@ -24,6 +24,7 @@ enum class StockImage : int32_t {
     AnswerAbort,
     AnswerContinue,
     BalloonInformation,
+    FontBrowse, // a letter A: the font field's button that opens the font picker
     Count
 };
 

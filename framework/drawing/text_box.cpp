@@ -634,8 +634,11 @@ int32_t TextBox::width_range_get(int32_t first, int32_t last)
 int32_t TextBox::natural_width_get()
 {
     if (m_natural_width < 0) {
-        lines_count();
-        m_natural_width = m_last_line < 0 ? 0 : width_range_get(0, m_last_line);
+        // Laid out whole (a single line too: counting its lines lays nothing out).
+        layout_to(INT32_MAX, INT32_MAX);
+        if (m_last_line < 0)
+            return 0; // nothing to measure with yet: measured again next time
+        m_natural_width = width_range_get(0, m_last_line);
     }
     return m_natural_width;
 }

@@ -7,6 +7,7 @@
 
 #include "framework/containers/hash_table.h"
 #include "framework/core/fatal_error.h"
+#include "framework/desktop/window_services.h"
 #include "framework/drawing/canvas.h"
 #include "framework/platform/process.h"
 #include "framework/platform/screen_metrics.h"
@@ -539,8 +540,12 @@ os::LResult on_nc_destroy(WindowBase& window, os::WParam wparam, os::LParam lpar
 
 os::LResult on_settings_change(WindowBase& window, uint32_t message, os::WParam wparam, os::LParam lparam)
 {
+    const int32_t dpi_before = screen_dpi_y_get();
     screen_metrics_refresh();
     screen_canvas_refresh();
+    // A new resolution: the frame's heights follow it (once, for every window).
+    if (screen_dpi_y_get() != dpi_before)
+        interface_metrics_refresh();
     window.settings_changed();
     if (!WindowBase::is_valid(&window) || !window.has_handle())
         return 0;

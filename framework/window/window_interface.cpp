@@ -23,6 +23,11 @@ void WindowBase::settings_changed()
         border_thickness_update();
     if (is_valid(this))
         frame_change_apply(false);
+    // The content is measured again: its fonts may have changed with the resolution.
+    if (is_valid(this)) {
+        m_named_rects.clear();
+        relayout();
+    }
     if (is_valid(this))
         taskbar_created();
     if (!is_valid(this))

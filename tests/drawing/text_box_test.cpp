@@ -114,6 +114,24 @@ namespace {
         EXPECT_EQ(box.line_start_get(5), -1);
     }
 
+    // The natural width is the widest line's, for a single-line box too (its width was 0 before it was
+    // first painted), and a box with nothing to measure with yet is measured once it has.
+    TEST(TextBoxLayout, NaturalWidthIsTheWidestLines)
+    {
+        for (const bool single : { false, true }) {
+            SCOPED_TRACE(single ? "single line" : "lines");
+            FakeFonts fonts;
+            TextBox box;
+            box.single_line_set(single);
+            box.text_set_narrow("ab c", -1);
+            EXPECT_EQ(box.natural_width_get(), 0);
+            fonts.attach(box);
+            EXPECT_EQ(box.natural_width_get(), 35);
+            box.text_set_narrow("abcdef", -1);
+            EXPECT_EQ(box.natural_width_get(), 60);
+        }
+    }
+
     TEST(TextBoxLayout, LineReadyLaysOutUpToTheLine)
     {
         FakeFonts fonts;

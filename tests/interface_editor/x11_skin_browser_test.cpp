@@ -141,8 +141,13 @@ namespace {
             EXPECT_EQ(faces(), std::vector<std::string>(4, "DejaVu Sans")) << "the face survives the skin";
             EXPECT_TRUE(x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "skin_browser"));
 
-            // A face typed into "Font:".
+            // A face typed into "Font:". Its button that opens the font picker shows its picture.
             FontField* font = browser.font_field_get();
+            ASSERT_GE(font->feature_button_count(), 1);
+            const Rect button = font->feature_button_get(0)->bounds_get();
+            const x11_dialog::ScreenImage face = x11_dialog::screen_read(x11_dialog::screen_rect_of(
+                handle, Rect(button.left + 2, button.top + 2, button.right - 2, button.bottom - 2)));
+            EXPECT_GT(face.colours_in(face.rect), 2u) << "the font button is blank";
             ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(browser, *font)));
             ASSERT_TRUE(await(
                 handle, [&] { return font->has_focus(); }, AWAIT_MS));

@@ -2,6 +2,7 @@
 
 #include "framework/controls/editbox/static_editbox.h"
 
+#include "framework/controls/measure_context.h"
 #include "framework/controls/window.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/window/keyboard.h"
@@ -24,28 +25,6 @@ int32_t points_to_pixels(const Window* window, double points)
 {
     return int32_t(window ? window->points_to_pixels(points) + 0.5 : points * 96.0 / 72.0 + 0.5);
 }
-
-// Measuring needs a device context: outside painting the window's own is borrowed for the while.
-class MeasureContext {
-public:
-    explicit MeasureContext(Window* window)
-        : m_window(window)
-    {
-        m_borrowed = window && window->has_handle() && os::is_null(window->hdc_get())
-            && window->window_dc_get(window->handle_get());
-    }
-    ~MeasureContext()
-    {
-        if (m_borrowed)
-            m_window->window_dc_release(m_window->handle_get());
-    }
-    MeasureContext(const MeasureContext&) = delete;
-    MeasureContext& operator=(const MeasureContext&) = delete;
-
-private:
-    Window* m_window;
-    bool m_borrowed = false;
-};
 
 } // namespace
 

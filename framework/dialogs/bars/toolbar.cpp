@@ -558,6 +558,9 @@ void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics)
                     std::max(metrics.control_height / 2,
                         static_cast<int32_t>((labels ? 0.4 : 0.6) * m_item_height)));
                 width = height + text_width_measure(item.caption, false) + m_gap;
+                // The box paints its caption in its own font: its whole width.
+                if (item.control)
+                    width = std::max(width, item.control->width_preferred_get());
                 break;
             default: {
                 height = std::min(m_item_height,

@@ -6,6 +6,7 @@
 #include "framework/controls/window.h"
 #include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/pickers/font_picker.h"
+#include "framework/drawing/stock_images.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/message_table.h"
 
@@ -37,7 +38,8 @@ String font_field_face_from_text(const String& text)
 FontField::FontField()
 {
     list_get().options_set(listbox_option::SORTED, true);
-    feature_button_add(String(), COMMAND_FONT_BROWSE, String("Browse for a font."), 0, nullptr, String());
+    feature_button_add(String(), COMMAND_FONT_BROWSE, String("Browse for a font."), 0,
+        &stock_image_get(StockImage::FontBrowse), String());
 }
 
 bool FontField::browse()

@@ -48,7 +48,8 @@ void CsvExportWindow::prepare(const TableControl& table, uint32_t options)
     }
     m_selected_offered = table.selection_mode_get() == 2 && table.selected_rows_count() > 0;
     if (m_selected_offered)
-        extra_control_add(&m_selected_rows, header_offered ? 0 : ROW_NEW);
+        // Beside the column-names box (the row does not break when their captions need more room).
+        extra_control_add(&m_selected_rows, header_offered ? ROW_NO_WRAP : ROW_NEW);
     m_encoding_offered = !(table.table_flags_get() & table_flag::KEEPS_ENCODING);
     if (m_encoding_offered) {
         m_encoding.entry_select_by_id(table.text_encoding_get());

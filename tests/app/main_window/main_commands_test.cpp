@@ -363,6 +363,75 @@ namespace {
         app.close(CLOSE_FORCED);
     }
 
+    // Who a key belongs to: each key named anywhere on the main window (the command table, every option
+    // of the menu bar and its submenus, the window menu, the framework's own hotkeys) with the commands
+    // that name it.
+    struct KeyOwners {
+        std::map<std::pair<int32_t, uint32_t>, std::map<int32_t, std::string>> owners;
+
+        void add(const String& keys_text, int32_t id, const std::string& where)
+        {
+            std::vector<KeyStroke> keys;
+            if (key_list_parse(keys, keys_text) != 1)
+                return;
+            owners[{ keys.front().code, keys.front().modifiers }].emplace(id, where);
+        }
+        void menu_add(Menu& menu, const std::string& where)
+        {
+            for (int32_t i = 0; i < menu.count(); ++i) {
+                MenuOption* option = menu.option_get(i);
+                const std::string text = narrow_of(option->text_get());
+                if (option->submenu)
+                    menu_add(*option->submenu.get(), where + " > " + text);
+                const size_t tab = text.find('\t');
+                if (tab != std::string::npos && option->kind == MENU_OPTION_KIND_COMMAND)
+                    add(String(text.substr(tab + 1).c_str()), option->command_id,
+                        where + " \"" + text + "\"");
+            }
+        }
+    };
+
+    // No key is bound to two commands: whatever names a key (a menu's key text, the command table, the
+    // window's and the framework's hotkeys), that key runs one command, and the one the window runs.
+    TEST_F(MainCommandsTest, NoKeyIsBoundToTwoCommands)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        KeyOwners keys;
+        for (const MainCommand& command : main_commands())
+            if (command.key_kind != CommandKeys::NONE)
+                keys.add(
+                    String(command.keys), command.id, std::string("the command table's ") + command.caption);
+        uint32_t style = 0;
+        for (int32_t i = 0; i < app.menu_bar.count(); ++i) {
+            Menu* menu = app.menu_bar.menu_get(i);
+            app.menu_prepare(menu, style);
+            keys.menu_add(*menu, "the menu " + narrow_of(menu->title));
+        }
+        for (const bool maximized : { false, true }) {
+            if (maximized)
+                app.maximize(0);
+            Menu window_menu;
+            app.window_menu_build(window_menu, true);
+            keys.menu_add(window_menu, "the window menu");
+        }
+        ASSERT_FALSE(keys.owners.empty());
+        for (const auto& [key, owners] : keys.owners) {
+            std::string named;
+            for (const auto& [id, where] : owners)
+                named += "\n  " + std::to_string(id) + " in " + where;
+            EXPECT_EQ(owners.size(), 1u) << "one key, several commands:" << named;
+            // The key runs the command that names it.
+            int32_t runs = app.hotkey_find(key.first, key.second);
+            if (runs == 0)
+                runs = hotkey_global_find(key.first, key.second);
+            if (runs != 0) {
+                EXPECT_EQ(runs, owners.begin()->first) << "the key runs another command than" << named;
+            }
+        }
+        app.close(CLOSE_FORCED);
+    }
+
     // The Song menu's commands on the Song Table: without a focus row Open Containing Folder says so;
     // with one it opens the song's folder; Copy Song List puts the selected songs' files on the
     // clipboard; Deselect all leaves no row selected; Browse For Songs adds the chosen files as rows; the

@@ -3,6 +3,7 @@
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
+#include "framework/controls/check_box.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -408,9 +410,9 @@ namespace {
         main_window_close(app);
     }
 
-    // The Details page in a 960 x 540 window, with its options in the interface's font: what does not
-    // fit is reached with the page's scroll bar (clicked below its thumb as a user pages down), and
-    // after maximising the options are in the same font.
+    // The Details page in a 960 x 540 window, with its options in the interface's font: each box's
+    // caption shows whole, what does not fit is reached with the page's scroll bar (clicked below its thumb
+    // as a user pages down), and after maximising the options are in the same font.
     TEST_P(X11MainWindowAtDpiTest, SmallWindowDetailsPageScrollsAndMaximisingKeepsTheFont)
     {
         MainApp app;
@@ -427,6 +429,25 @@ namespace {
         settle(handle, 800);
         app.update_now();
         picture_keep(handle, "details-960x540-" + std::to_string(GetParam()));
+        // Each box's caption shows whole ("Rating importance:", not "Rating impo" under the next label):
+        // the box's bounds reach past its text, measured on the window in the box's font.
+        Canvas measure;
+        ASSERT_TRUE(measure.window_dc_get(handle));
+        for (const OptionEntry& entry : option_entries())
+            if (entry.tab == TAB_DETAILS
+                && (entry.kind == OptionKind::CHECK || entry.kind == OptionKind::RADIO)) {
+                auto* box = dynamic_cast<CheckboxControl*>(app.option_controls.control_get(entry.key));
+                ASSERT_NE(box, nullptr) << entry.key;
+                FontSpec font;
+                box->font_spec_get(font);
+                ASSERT_NE(measure.font_push(font, true), nullptr);
+                const int32_t text
+                    = measure.text_width_gdi_get(entry.caption, int32_t(std::strlen(entry.caption)));
+                measure.font_pop();
+                EXPECT_GE(box->bounds_get().right, box->box_rect_get().right + text)
+                    << "the caption \"" << entry.caption << "\" is cut";
+            }
+        measure.release();
         GroupboxControl* page = app.drawer.folder_get(TAB_DETAILS)->panel.get();
         Control* device = app.option_controls.control_get("Device");
         ASSERT_NE(device, nullptr);

@@ -171,6 +171,9 @@ namespace {
         const ToolItem& shuffle = *bar.item_at(3);
         EXPECT_GT(shuffle.rect.left, bar.item_at(2)->rect.right);
         EXPECT_LE(shuffle.rect.bottom, bar.toolbar_height());
+        // It is as wide as its box and caption in its own font ("Shuffl|e" under the next item before).
+        ASSERT_NE(shuffle.control, nullptr);
+        EXPECT_GE(shuffle.rect.width(), shuffle.control->width_preferred_get()) << "the caption is cut";
 
         // The glyph button shows its arrow in the text colour (dark) in the picture's place; the slider
         // lies along the toolbar.

@@ -635,6 +635,15 @@ namespace {
             }
             EXPECT_LT(ok->bounds_get().right, cancel->bounds_get().left);
             EXPECT_GE(cancel->bounds_get().right, client.width - gap - 2) << "the answers stand at the right";
+            // Their pictures (a tick, a cross) stand on the button's face, not on a black square.
+            for (ButtonControl* button : { ok, cancel }) {
+                Rect const b = button->bounds_get();
+                Rect const picture(b.left + 2, b.top + 2, b.left + b.height() - 2, b.bottom - 2);
+                ScreenImage const shown
+                    = x11_dialog::screen_read(x11_dialog::screen_rect_of(dialog.handle_get(), picture));
+                ASSERT_GT(shown.width(), 0);
+                EXPECT_NE(shown.dominant(shown.rect) & 0xFFFFFF, 0u) << "a black square behind the picture";
+            }
         });
     }
 

@@ -169,23 +169,6 @@ bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)
     }
 }
 
-bool JourneyDisplay::blink_await(const ServerWindow& window, int timeout_ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::vector<std::vector<uint32_t>> looks;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<uint32_t> look = pixels(window.x, window.y, window.width, window.height);
-        if (looks.empty() || look != looks.back()) {
-            // Back to a look from before the last one: the picture goes to and fro.
-            if (looks.size() >= 2 && std::find(looks.begin(), looks.end() - 1, look) != looks.end() - 1)
-                return true;
-            looks.push_back(std::move(look));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 bool JourneyDisplay::gone_await(pid_t pid, const ServerWindow& window, int timeout_ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -85,7 +85,12 @@ namespace {
             // The pointer rests in a corner, away from every window, as a person's often does.
             const os::Size screen = os::screen_size_get();
             ASSERT_TRUE(os::input_mouse_move_send(os::Point { screen.width - 1, screen.height - 1 }));
-            // A modal window the keys did not reach is closed by force after a while: a failure.
+            give_up_arm();
+        }
+        // A modal window the keys did not reach is closed by force after a while: a failure.
+        void give_up_arm()
+        {
+            owner.gave_up = false;
             owner.give_up_arm(GIVE_UP_MS, [this] {
                 if (WindowBase* modal = owner.modal_child_get(); modal && modal != &owner)
                     modal->close(CLOSE_FORCED);
@@ -132,15 +137,11 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             owner.keys.clear();
-            owner.gave_up = false;
+            give_up_arm();
             ASSERT_TRUE(keys_queue({ c.key }));
             EXPECT_TRUE(c.run(owner));
             EXPECT_FALSE(owner.gave_up) << "the window stayed open: the key did not reach it";
             EXPECT_TRUE(owner.keys.empty()) << "the key went to the window under it";
-            owner.give_up_arm(GIVE_UP_MS, [this] {
-                if (WindowBase* modal = owner.modal_child_get(); modal && modal != &owner)
-                    modal->close(CLOSE_FORCED);
-            });
         }
     }
 

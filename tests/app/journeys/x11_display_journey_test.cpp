@@ -269,12 +269,13 @@ namespace {
         display.key("Tab");
         display.key("Return");
         // The wait window while the search runs ("Finding all songs..." and Abort), then the report: a
-        // window of the same title whose middle is the white pane of its text.
+        // window of the same title whose middle, once painted, is the white pane of its text (a wait
+        // window just shown and not painted yet is white all over: Escape would go to it).
         const std::optional<ServerWindow> report = display.window_await(
             run.pid(),
             [&](const ServerWindow& window) {
                 if (window.title != "Find All Songs" || !window.viewable || window.id == dialog->id
-                    || !display.focus_in(window))
+                    || !display.focus_in(window) || !display.painted(window))
                     return false;
                 const std::vector<uint32_t> middle = display.pixels(
                     window.x + window.width / 2 - 10, window.y + window.height / 2 - 5, 20, 10);

@@ -151,18 +151,21 @@ bool JourneyDisplay::focus_await(const ServerWindow& window, int timeout_ms)
     return true;
 }
 
-bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)
+bool JourneyDisplay::painted(const ServerWindow& window)
 {
     // A window shown but not painted yet is one plain colour (or a few, at its frame).
     constexpr size_t PAINTED_COLOURS = 8;
+    std::vector<uint32_t> shown = pixels(window.x, window.y, window.width, window.height);
+    std::sort(shown.begin(), shown.end());
+    return size_t(std::unique(shown.begin(), shown.end()) - shown.begin()) > PAINTED_COLOURS;
+}
+
+bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (focus_in(window)) {
-            std::vector<uint32_t> shown = pixels(window.x, window.y, window.width, window.height);
-            std::sort(shown.begin(), shown.end());
-            if (size_t(std::unique(shown.begin(), shown.end()) - shown.begin()) > PAINTED_COLOURS)
-                return true;
-        }
+        if (focus_in(window) && painted(window))
+            return true;
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

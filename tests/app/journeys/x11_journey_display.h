@@ -39,8 +39,10 @@ public:
     // Whether the keyboard focus is in the window, and a wait for it.
     bool focus_in(const ServerWindow& window);
     bool focus_await(const ServerWindow& window, int timeout_ms);
-    // Waits until the window holds the focus and shows its contents (painted: more than a few colours),
-    // as a person waits to see a window before typing into it.
+    // Whether the window shows its contents (painted: more than a few colours).
+    bool painted(const ServerWindow& window);
+    // Waits until the window holds the focus and shows its contents, as a person waits to see a window
+    // before typing into it.
     bool ready_await(const ServerWindow& window, int timeout_ms);
     // Waits until the window is gone (destroyed, not only hidden).
     bool gone_await(pid_t pid, const ServerWindow& window, int timeout_ms);

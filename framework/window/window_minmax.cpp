@@ -461,7 +461,7 @@ void WindowBase::fade_wait()
             fade_stop();
             return;
         }
-        if (os::message_peek(message, {}, 0, 0, os::PM_REMOVE | os::PM_QS_NONINPUT)) {
+        if (os::message_peek(message, {}, 0, 0, os::PM_REMOVE | os::PM_QS_NONINPUT | os::PM_INPUT_WAITS)) {
             if (message.message == os::WM_QUIT) {
                 os::quit_post(int(message.wparam));
                 fade_stop();

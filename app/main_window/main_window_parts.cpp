@@ -254,6 +254,8 @@ void MainApp::song_table_filter_apply(bool input_discard)
         song_table.focus_row_scroll_into_view();
     song_table.invalidate();
     wnd::wait_cursor_end();
+    // The table was filtered under the wait cursor: clicks and keys made then were aimed at rows that
+    // have moved since.
     if (input_discard)
         (void)wnd::input_messages_discard();
 }

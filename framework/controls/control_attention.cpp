@@ -46,7 +46,8 @@ void Control::flash(int32_t count, int32_t milliseconds, int32_t highlight_flags
         highlight_set(false, highlight_flags);
         repaint_now(*this);
     }
-    // Clicks made during the effect are not acted on.
+    // Clicks and keys made during the effect are not acted on: the window did not answer while it
+    // flashed, and what was pressed then was pressed at the control that drew the eye.
     wnd::input_messages_discard();
 }
 

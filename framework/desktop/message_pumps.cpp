@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace wnd {
 
@@ -31,11 +32,13 @@ namespace {
             os::cursor_set(g_current_cursor);
     }
 
-    // Takes the next message; a WM_QUIT goes back for the loop that owns it and ends the round.
-    bool take(os::Message& message, os::WindowHandle window, bool& quit)
+    // Takes the next message; a WM_QUIT goes back for the loop that owns it and ends the round. With
+    // input_waits, keys and clicks are not taken: they stay queued, in their order, for a later loop.
+    bool take(os::Message& message, os::WindowHandle window, bool& quit, bool input_waits = false)
     {
         quit = false;
-        if (!os::window_system_is_running() || !os::message_peek(message, window, 0, 0, os::PM_REMOVE))
+        const uint32_t flags = os::PM_REMOVE | (input_waits ? os::PM_QS_NONINPUT | os::PM_INPUT_WAITS : 0);
+        if (!os::window_system_is_running() || !os::message_peek(message, window, 0, 0, flags))
             return false;
         if (message.message == os::WM_QUIT) {
             os::quit_post(static_cast<int>(message.wparam));
@@ -45,38 +48,43 @@ namespace {
         return true;
     }
 
-    int32_t pump_round(bool drop_input, bool& quit)
+    // A pumping round. The non-input rounds keep the program's windows painted and its timers and
+    // messages going while it waits (a window opening or closing, a worker, a pressed look) without
+    // acting on a person's keys and clicks then; those wait for the loop that runs next, which gives
+    // them to the window that holds the focus by then. Keys forwarded by the keyboard hook (posted
+    // as "Corvane KeyDown" and "Corvane KeyUp") are taken out and posted again after the round.
+    int32_t pump_round(bool input_waits, bool& quit)
     {
         int32_t dispatched = 0;
         quit = false;
+        std::vector<os::Message> held;
         while (dispatched < PUMP_ROUND_LIMIT && !g_pump_quit) {
             os::Message message;
-            bool found = false;
-            while (take(message, {}, quit)) {
-                if (drop_input && message_is_input(message.message))
-                    continue;
-                found = true;
+            if (!take(message, {}, quit, input_waits))
                 break;
+            if (input_waits && message_is_input(message.message)) {
+                held.push_back(message);
+                continue;
             }
-            if (!found)
-                break;
             os::message_translate(message);
             os::message_dispatch(message);
             ++dispatched;
         }
+        for (const os::Message& message : held)
+            (void)os::message_post(message.window, message.message, message.wparam, message.lparam);
         return dispatched;
     }
 
-    int32_t pump_for(uint32_t ms, bool drop_input)
+    int32_t pump_for(uint32_t ms, bool input_waits)
     {
         bool quit = false;
         if (ms == 0)
-            return pump_round(drop_input, quit);
+            return pump_round(input_waits, quit);
         const uint32_t start = tick_count_get();
         uint32_t pause = 25;
         int32_t total = 0;
         while (!g_pump_quit) {
-            const int32_t n = pump_round(drop_input, quit);
+            const int32_t n = pump_round(input_waits, quit);
             if (n == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(pause));
                 pause = std::min<uint32_t>(pause + 2, 100);
@@ -263,20 +271,6 @@ bool message_pump_one(os::WindowHandle window)
     os::message_translate(message);
     os::message_dispatch(message);
     return true;
-}
-
-bool message_pump_one_noninput(os::WindowHandle window)
-{
-    os::Message message;
-    bool quit = false;
-    while (take(message, window, quit)) {
-        if (message_is_input(message.message))
-            continue;
-        os::message_translate(message);
-        os::message_dispatch(message);
-        return true;
-    }
-    return false;
 }
 
 int32_t messages_pump()

@@ -77,9 +77,9 @@ bool message_is_input(uint32_t message);
 // One message for the window (none: any window of the thread) translated and dispatched; false when none
 // was waiting.
 bool message_pump_one(os::WindowHandle window);
-// The same, throwing input messages away until another comes or the queue is empty.
-bool message_pump_one_noninput(os::WindowHandle window);
 // Pumps until no message is left, the quit flag is set or 100 were dispatched; the number dispatched.
+// The non-input pumps leave keys and clicks waiting in the queue, in their order, for the loop that
+// runs next (they never throw a person's input away).
 int32_t messages_pump();
 int32_t messages_pump_noninput();
 // Pumping rounds for `ms` milliseconds, pausing 25 ms (growing by 2 up to 100) after idle rounds.

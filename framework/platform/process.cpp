@@ -147,7 +147,7 @@ uint32_t exit_code_of(int status)
 }
 
 // Waits for the child; with pumping, in slices during which the GUI thread's non-input messages are
-// dispatched.
+// dispatched (keys and clicks wait for the end of the wait).
 uint32_t child_wait(pid_t child, bool pump)
 {
     int status = 0;

@@ -140,7 +140,7 @@ void SkinHost::pending_input_discard()
 
 void SkinHost::pending_messages_process()
 {
-    pending_take(0, 0, os::PM_QS_POSTMESSAGE | os::PM_QS_PAINT | os::PM_QS_SENDMESSAGE, true);
+    pending_take(0, 0, os::PM_QS_NONINPUT, true);
 }
 
 void SkinHost::error_show(const String& text)

@@ -121,10 +121,10 @@ enum WindowShowFlag : uint32_t {
 inline constexpr uint32_t SHOW_FLAG_MODES
     = SHOW_FLAG_LEFT_HALF | SHOW_FLAG_RIGHT_HALF | SHOW_FLAG_FULL_HEIGHT | SHOW_FLAG_FULL_WIDTH;
 
-// Flags of WindowBase::modal_run.
+// Flags of WindowBase::modal_run. Keys and clicks waiting as the run starts are kept: typed ahead while
+// the window opened, they are the person's first input to it.
 enum ModalRunFlag : uint32_t {
     MODAL_HIDE_OWNER = 0x2, // the owner is hidden during the run, restored and activated after it
-    MODAL_KEEP_INPUT = 0x4, // waiting keyboard and mouse input is not discarded first
 };
 
 // Kinds of window.

@@ -65,12 +65,6 @@ bool balloon_help_belongs_to(const WindowBase* window)
     return window && belongs && belongs(window);
 }
 
-void input_discard()
-{
-    os::Message message;
-    while (os::message_peek(message, {}, 0, 0, os::PM_REMOVE | os::PM_QS_INPUT)) { }
-}
-
 } // namespace
 
 // ---- Opening ----
@@ -681,8 +675,6 @@ int32_t WindowBase::modal_run(WindowBase* owner, uint32_t style, uint32_t flags)
     if (hide_owner)
         owner->show(false);
     controls_enable_update();
-    if (!(flags & MODAL_KEEP_INPUT))
-        input_discard();
     modal_start_notify();
     if (is_valid(this) && has_handle() && !is_closing())
         modal_loop_run();

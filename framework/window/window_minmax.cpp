@@ -453,12 +453,15 @@ void WindowBase::fade_wait()
     const uint32_t duration = m_fade_state == 1 ? fade_in_time_get() : fade_out_time_get();
     const uint32_t start = m_fade_start;
     os::Message message;
+    // Keys and clicks wait for the end of the fade: a window fading out is going away, and what a
+    // person types meanwhile is for the window that has the focus next; a window fading in gets it
+    // once its loop runs.
     while (is_valid(this) && m_fade_state != 0) {
         if (os::tick_count_get() - start > duration) {
             fade_stop();
             return;
         }
-        if (os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
+        if (os::message_peek(message, {}, 0, 0, os::PM_REMOVE | os::PM_QS_NONINPUT | os::PM_INPUT_WAITS)) {
             if (message.message == os::WM_QUIT) {
                 os::quit_post(int(message.wparam));
                 fade_stop();
@@ -468,6 +471,6 @@ void WindowBase::fade_wait()
             os::message_dispatch(message);
             continue;
         }
-        os::message_wait();
+        os::message_wait(os::PM_QS_NONINPUT);
     }
 }

@@ -136,7 +136,8 @@ namespace {
         EXPECT_EQ(messages_pump(), 1);
     }
 
-    TEST_F(MessagePumpsTest, NonInputPumpingDropsClicksAndKeystrokes)
+    // Non-input pumping acts on no click or key, and loses none: they wait for the next full pump.
+    TEST_F(MessagePumpsTest, NonInputPumpingLeavesClicksAndKeystrokesWaiting)
     {
         key_messages_register();
         const uint32_t key_down = window_message_register("Corvane KeyDown");
@@ -149,6 +150,11 @@ namespace {
         ASSERT_TRUE(wnd::message_post(window, os::WM_USER + 2, 0, 0));
         EXPECT_EQ(messages_pump_noninput_for(0), 2);
         EXPECT_EQ(g_seen, (std::vector<uint32_t> { os::WM_USER + 1, os::WM_USER + 2 }));
+        EXPECT_EQ(messages_pump_noninput_for(50), 0);
+        g_seen.clear();
+        EXPECT_EQ(messages_pump(), 4);
+        EXPECT_EQ(g_seen,
+            (std::vector<uint32_t> { os::WM_LBUTTONDOWN, os::WM_KEYDOWN, os::WM_NCMOUSEMOVE, key_down }));
     }
 
     TEST_F(MessagePumpsTest, DiscardingRemovesOnlyTheRange)

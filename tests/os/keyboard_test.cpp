@@ -255,6 +255,48 @@ namespace {
         EXPECT_EQ(got[0].window, m_window);
     }
 
+    // Keys typed ahead wait in the queue: they go to the window that holds the focus when they are
+    // taken (a dialog that opened meanwhile), even when a look at the queue had given them the window
+    // focused before.
+    TEST_F(KeyMessages, WaitingKeysGoToTheFocusOfWhenTheyAreTaken)
+    {
+        WindowCreate create;
+        create.class_name = u"Keys";
+        create.style = WS_POPUP | WS_VISIBLE;
+        create.size = { 100, 100 };
+        const WindowHandle next = window_create(create);
+        ASSERT_FALSE(is_null(next));
+        window_focus_set(m_window);
+        ASSERT_EQ(window_focus_get(), m_window);
+        drain();
+        input_key_send('B', false);
+        input_key_send('B', true);
+        Message seen;
+        ASSERT_TRUE(message_peek(seen, {}, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+        EXPECT_EQ(seen.window, m_window);
+        window_focus_set(next);
+        const std::vector<Message> got = drain();
+        ASSERT_EQ(got.size(), 3u);
+        for (const Message& m : got)
+            EXPECT_EQ(m.window, next) << m.message;
+        window_destroy(next);
+    }
+
+    // A key keeps the modifiers it was typed with when it is taken after their releases were read.
+    TEST_F(KeyMessages, AKeyTakenLateKeepsTheAltItWasTypedWith)
+    {
+        input_key_send(VK_MENU, false);
+        input_key_send('X', false);
+        input_key_send('X', true);
+        input_key_send(VK_MENU, true);
+        const std::vector<Message> got = drain();
+        ASSERT_GE(got.size(), 3u);
+        EXPECT_EQ(got[1].message, WM_SYSKEYDOWN);
+        EXPECT_EQ(got[1].wparam, WParam('X'));
+        EXPECT_NE(got[1].lparam & LParam(KF_ALTDOWN_BIT), 0);
+        EXPECT_EQ(got[2].message, WM_SYSCHAR);
+    }
+
     TEST_F(KeyMessages, NumLockTogglesAndKeyStateFollowsTheMessages)
     {
         EXPECT_EQ(key_state_get(VK_NUMLOCK) & 1, 0);

@@ -338,6 +338,8 @@ bool CdRipperWindow::cddb_search(bool silent)
     m_busy = false;
     busy.stop();
     m_watch.device_set(m_ripper.device);
+    // The search ran with the busy cursor up: what was pressed meanwhile was pressed at fields that
+    // the search result has just filled.
     wnd::input_messages_discard();
     if (found)
         fields_show();
@@ -359,7 +361,7 @@ void CdRipperWindow::eject()
     m_ripper.eject();
     fields_show();
     table_show();
-    wnd::input_messages_discard();
+    wnd::input_messages_discard(); // pressed while the drive ejected, at fields now emptied
 }
 
 void CdRipperWindow::load()
@@ -370,7 +372,7 @@ void CdRipperWindow::load()
     const bool closed = drive.open(m_ripper.device) && drive.load();
     if (closed) {
         refresh();
-        wnd::input_messages_discard();
+        wnd::input_messages_discard(); // pressed while the drive loaded, at fields now refilled
     }
     m_busy = false;
 }

@@ -390,7 +390,9 @@ bool TableControl::child_button_clicked(Control* button)
         return true;
     if (Window* window = window_get())
         window->table_header_clicked(this, button, c);
-    wnd::input_messages_discard();
+    // Clicks made while a long table sorted (more clicks on the header, as a person does when nothing
+    // seems to happen) would sort it again and again: they are dropped. Keys typed meanwhile are kept.
+    wnd::mouse_messages_discard();
     return true;
 }
 

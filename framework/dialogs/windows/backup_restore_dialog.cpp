@@ -102,6 +102,8 @@ bool BackupRestoreDialog::populate()
     }
     m_table->sort_set(BACKUP_COLUMN_DATE, false);
     wnd::taskbar_progress_state_set(0);
+    // The list was read with the busy cursor up and the window not answering: clicks made then
+    // were made on a list that was not there yet.
     wnd::input_messages_discard();
     busy.stop();
     return m_table->row_count_get() > 0;

@@ -108,6 +108,8 @@ void UpdateCheckWindowSet::wait_window_close()
     ::wait_window_close();
     if (m_waiting) {
         m_waiting = false;
+        // The wait window takes no input: what was pressed while it stood there (to hurry it on) is
+        // not for the window under it.
         wnd::input_messages_discard();
         wnd::wait_cursor_end();
     }

@@ -228,8 +228,10 @@ namespace {
     {
         const RawInput& raw = entry.raw;
         Message& m = entry.message;
-        bool alt = (s.async_key_state[VK_MENU] & 0x80) != 0;
-        bool ctrl = (s.async_key_state[VK_CONTROL] & 0x80) != 0;
+        // The modifiers as they were when the key came: a key that waited in the queue is cooked
+        // after its modifiers' releases were read.
+        bool alt = raw.alt;
+        bool ctrl = (raw.mouse_keys & MK_CONTROL) != 0;
         WindowHandle target = s.focus;
         bool system = (alt && !ctrl) || raw.virtual_key == VK_F10 || raw.virtual_key == VK_MENU;
         if (is_null(target) || !record_get(target)) {
@@ -409,6 +411,8 @@ namespace {
             for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
                 bool window_ok
                     = is_null(filter) || (!is_null(it->window) && window_matches(it->window, filter));
+                if ((flags & PM_INPUT_WAITS) && message_is_key_or_mouse(it->message))
+                    continue;
                 if (window_ok && in_range(it->message, first, last)) {
                     out = *it;
                     if (remove)
@@ -644,6 +648,7 @@ void detail::raw_input_queue(const RawInput& input)
         async_key_update(BUTTON_KEYS[std::clamp(raw.button, 0, 2)], raw.up);
     }
     raw.mouse_keys = mouse_key_flags(*s);
+    raw.alt = (s->async_key_state[VK_MENU] & 0x80) != 0;
     {
         std::lock_guard guard(s->queue_lock);
         if (raw.kind != RawInput::Kind::Key)
@@ -763,12 +768,26 @@ void detail::messages_of_window_drop(WindowHandle window)
     s->posted.erase(std::remove_if(s->posted.begin(), s->posted.end(),
                         [&](const Message& m) { return m.window == window; }),
         s->posted.end());
+    // Keys are never given to a window that has lost the focus (waiting_keys_refocus takes them back
+    // as the focus leaves it); what goes here is a click or move aimed at this window, which lands
+    // nowhere once it is gone, as the server drops the events of a destroyed window.
     s->input.erase(std::remove_if(s->input.begin(), s->input.end(),
                        [&](const InputEntry& e) { return e.cooked && e.message.window == window; }),
         s->input.end());
     for (SentMessage* sent : s->sent) {
         if (sent->window == window)
             sent->window = {};
+    }
+}
+
+void detail::waiting_keys_refocus(State& s)
+{
+    std::lock_guard guard(s.queue_lock);
+    for (InputEntry& entry : s.input) {
+        if (entry.raw.kind == RawInput::Kind::Key && entry.cooked) {
+            entry.cooked = false;
+            entry.dropped = false;
+        }
     }
 }
 
@@ -900,14 +919,14 @@ int message_get(Message& out, WindowHandle window, std::uint32_t first, std::uin
     }
 }
 
-void message_wait()
+void message_wait(std::uint32_t kinds)
 {
     State* s = state_get();
     if (!s || !is_gui_thread())
         return;
     Message probe;
     std::uint64_t arrivals = arrivals_get(*s);
-    if (retrieve(*s, probe, {}, 0, 0, PM_NOREMOVE) || state_get() != s)
+    if (retrieve(*s, probe, {}, 0, 0, PM_NOREMOVE | kinds) || state_get() != s)
         return;
     wait_for(*s, time_to_next_timer(*s), arrivals);
 }

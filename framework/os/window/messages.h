@@ -194,6 +194,9 @@ constexpr int MA_NOACTIVATE = 3;
 constexpr std::uint32_t PM_NOREMOVE = 0x0000;
 constexpr std::uint32_t PM_REMOVE = 0x0001;
 constexpr std::uint32_t PM_NOYIELD = 0x0002;
+// With PM_QS_NONINPUT: key and mouse messages posted to the queue (a translated key's WM_CHAR) wait
+// with the input too, so that a loop that must not act on input leaves all of it, in its order.
+constexpr std::uint32_t PM_INPUT_WAITS = 0x0004;
 constexpr std::uint32_t QS_KEY = 0x0001;
 constexpr std::uint32_t QS_MOUSEMOVE = 0x0002;
 constexpr std::uint32_t QS_MOUSEBUTTON = 0x0004;
@@ -208,6 +211,16 @@ constexpr std::uint32_t PM_QS_INPUT = QS_INPUT << 16;
 constexpr std::uint32_t PM_QS_POSTMESSAGE = (QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16;
 constexpr std::uint32_t PM_QS_PAINT = QS_PAINT << 16;
 constexpr std::uint32_t PM_QS_SENDMESSAGE = QS_SENDMESSAGE << 16;
+// Everything but the keyboard and the pointer: for a loop that leaves input waiting for later.
+constexpr std::uint32_t PM_QS_NONINPUT = PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE;
+
+// Keyboard and mouse messages (client and non-client).
+constexpr bool message_is_key_or_mouse(std::uint32_t message)
+{
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST)
+        || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+        || (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
 
 // Mouse key state in the wParam of mouse messages.
 constexpr std::uint32_t MK_LBUTTON = 0x0001;

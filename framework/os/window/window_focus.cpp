@@ -16,6 +16,8 @@ void detail::focus_change(State& s, WindowHandle to)
     if (from == to)
         return;
     s.focus = to;
+    // Keys typed ahead (while a window opened or closed) go to the new focus, as a person meant.
+    waiting_keys_refocus(s);
     if (record_get(from))
         message_send(from, WM_KILLFOCUS, WParam(handle_value(to)), 0);
     // The kill-focus handler may have moved the focus on; only then is the new window told.
@@ -32,6 +34,7 @@ namespace {
         if (from == to)
             return from;
         s.active = to;
+        waiting_keys_refocus(s); // without a focus, keys go to the active window
         // The window and each of its owners remember it as their last active popup.
         for (WindowRecord* w = record_get(to); w; w = record_get(w->owner))
             w->last_active_popup = to;

@@ -280,8 +280,10 @@ int message_get(Message& out, WindowHandle window = {}, std::uint32_t first = 0,
 // As message_get without waiting; flags PM_REMOVE or PM_NOREMOVE plus PM_QS_* kinds.
 bool message_peek(
     Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last, std::uint32_t flags);
-// Blocks until a message may be there (a new one arrived, a timer is due or input came).
-void message_wait();
+// Blocks until a message may be there (a new one arrived, a timer is due or input came). With PM_QS_*
+// kinds, only messages of those kinds that wait already end the wait at once: a loop that leaves the
+// input queued for later waits for the rest.
+void message_wait(std::uint32_t kinds = 0);
 // Turns a key-down message that produces a character into WM_CHAR (WM_SYSCHAR with Alt), posted so
 // that it comes next; UTF-16 surrogate pairs arrive as two messages. True when it posted.
 bool message_translate(const Message& message);

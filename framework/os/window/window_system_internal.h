@@ -121,6 +121,7 @@ struct RawInput {
     char32_t character = 0;
     std::uint32_t time = 0;
     std::uint32_t mouse_keys = 0; // MK_* flags at the time of the event
+    bool alt = false; // Alt held at the time of the event
 };
 
 struct InputEntry {
@@ -464,6 +465,9 @@ void window_dcs_forget(WindowHandle window);
 
 // The queue helpers used by window.cpp.
 void messages_of_window_drop(WindowHandle window);
+// The keys still waiting in the queue go to the window that holds the focus when they are taken: called
+// when the focus or the active window changes, it lets keys already given a window find it afresh.
+void waiting_keys_refocus(State& s);
 void paint_frame(WindowRecord& record);
 // Paints the frames of the window's visible children and theirs in turn.
 void child_frames_paint(WindowHandle window);

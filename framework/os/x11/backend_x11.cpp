@@ -253,6 +253,8 @@ void X11Backend::window_destroyed(WindowRecord& record)
     }
     if (m_pending_focus == native)
         m_pending_focus = 0;
+    if (m_focus_native == native)
+        m_focus_native = 0;
     {
         std::lock_guard guard(m_table_lock);
         m_natives.erase(native);
@@ -295,6 +297,16 @@ void X11Backend::window_visibility_changed(WindowRecord& record)
     } else if (record.minimized && is_null(record.parent) && window_manager_present()) {
         XIconifyWindow(m_display, native, m_screen);
     } else {
+        // The server gives the focus of an unmapped window to its parent, the root, and keys typed
+        // before the next window is activated go to whatever lies under the pointer (lost over the
+        // desktop): a window that goes away with the focus hands it to its owner first, the window
+        // activated next.
+        WindowRecord* owner = record_get(record.owner);
+        if (native == m_focus_native && is_null(record.parent) && owner && owner->native
+            && m_mapped.count(::Window(owner->native))) {
+            m_focus_native = ::Window(owner->native);
+            XSetInputFocus(m_display, m_focus_native, RevertToParent, CurrentTime);
+        }
         XUnmapWindow(m_display, native);
         m_mapped.erase(native);
     }
@@ -453,6 +465,7 @@ void X11Backend::focus_native(::Window native)
     }
     XRaiseWindow(m_display, native);
     XSetInputFocus(m_display, native, RevertToParent, CurrentTime);
+    m_focus_native = native;
     XFlush(m_display);
 }
 

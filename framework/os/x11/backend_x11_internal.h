@@ -251,6 +251,7 @@ private:
     std::unordered_map<::Window, Rect> m_geometry;
     std::set<::Window> m_mapped;
     ::Window m_pending_focus = 0;
+    ::Window m_focus_native = 0; // the window this program last gave the server's focus
     // The key codes held down that came as VK_PACKET (keys whose symbol has no virtual key).
     std::set<unsigned int> m_packet_keys;
     std::map<int, Cursor> m_cursors;

@@ -242,11 +242,9 @@ namespace {
 
     // Find All Songs as a person runs it: Import > Find all songs from the keyboard, a click into the
     // folder box, the folder of real FLAC and MP3 files typed over the default places, OK; the report,
-    // then the project saved with Ctrl+S. The songs are in the Song Table, each once, by its plain path.
-    // Disabled for now: with the scrolled text views and the command table merged in, the Find All report
-    // stays open after Escape here and the exit question of the next step never comes (the Details run
-    // sometimes does not end after its Yes). To be found before it runs again.
-    TEST_F(X11DisplayJourneyTest, DISABLED_FindAllSongsByKeyboardAndMouse)
+    // then the report closed with Escape and the program ended with Alt+F4, which saves the project. The
+    // songs are in the Song Table, each once, by its plain path.
+    TEST_F(X11DisplayJourneyTest, FindAllSongsByKeyboardAndMouse)
     {
         const std::string music = home.at("Music");
         std::vector<std::string> songs = songs_encode(music + "/Artist/Album", { "01 One", "02 Two" });
@@ -263,7 +261,6 @@ namespace {
         const std::optional<ServerWindow> dialog = titled_await(display, run, "Find All Songs");
         ASSERT_TRUE(dialog.has_value()) << run.errors();
         ASSERT_TRUE(display.ready_await(*dialog, WINDOW_WAIT_MS));
-        ASSERT_TRUE(display.blink_await(*dialog, WINDOW_WAIT_MS));
         screenshot("find-all-dialog");
         // The folder box fills the middle of the window.
         display.click(dialog->x + dialog->width / 2, dialog->y + dialog->height / 2);
@@ -272,12 +269,13 @@ namespace {
         display.key("Tab");
         display.key("Return");
         // The wait window while the search runs ("Finding all songs..." and Abort), then the report: a
-        // window of the same title whose middle is the white pane of its text.
+        // window of the same title whose middle, once painted, is the white pane of its text (a wait
+        // window just shown and not painted yet is white all over: Escape would go to it).
         const std::optional<ServerWindow> report = display.window_await(
             run.pid(),
             [&](const ServerWindow& window) {
                 if (window.title != "Find All Songs" || !window.viewable || window.id == dialog->id
-                    || !display.focus_in(window))
+                    || !display.focus_in(window) || !display.painted(window))
                     return false;
                 const std::vector<uint32_t> middle = display.pixels(
                     window.x + window.width / 2 - 10, window.y + window.height / 2 - 5, 20, 10);
@@ -288,8 +286,10 @@ namespace {
             [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
         screenshot("find-all-report");
         ASSERT_TRUE(report.has_value()) << run.errors();
-        display.close_request(*report);
-        ASSERT_TRUE(display.gone_await(run.pid(), *report, WINDOW_WAIT_MS));
+        display.key("Escape");
+        ASSERT_TRUE(display.gone_await(run.pid(), *report, WINDOW_WAIT_MS))
+            << "the report stayed open after Escape\n"
+            << windows_describe(display, run);
         ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
 
         TembrolaProject saved;
@@ -306,10 +306,7 @@ namespace {
     // non-default media player:" checked and the stand-in's path typed; saved on Exit. Started again,
     // Generate (F9) and Play (F5) hand the playlist to the stand-in; saved again, every option is as
     // it was set, with the texts of the project's other fields too.
-    // Disabled for now: with the scrolled text views and the command table merged in, the Find All report
-    // stays open after Escape here and the exit question of the next step never comes (the Details run
-    // sometimes does not end after its Yes). To be found before it runs again.
-    TEST_F(X11DisplayJourneyTest, DISABLED_PlayerChosenOnTheDetailsTabIsKeptAndPlays)
+    TEST_F(X11DisplayJourneyTest, PlayerChosenOnTheDetailsTabIsKeptAndPlays)
     {
         const std::string project = home.at("party.qvp");
         const std::vector<std::pair<const char*, Var>> texts

@@ -151,39 +151,25 @@ bool JourneyDisplay::focus_await(const ServerWindow& window, int timeout_ms)
     return true;
 }
 
-bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)
+bool JourneyDisplay::painted(const ServerWindow& window)
 {
     // A window shown but not painted yet is one plain colour (or a few, at its frame).
     constexpr size_t PAINTED_COLOURS = 8;
+    std::vector<uint32_t> shown = pixels(window.x, window.y, window.width, window.height);
+    std::sort(shown.begin(), shown.end());
+    return size_t(std::unique(shown.begin(), shown.end()) - shown.begin()) > PAINTED_COLOURS;
+}
+
+bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (focus_in(window)) {
-            std::vector<uint32_t> shown = pixels(window.x, window.y, window.width, window.height);
-            std::sort(shown.begin(), shown.end());
-            if (size_t(std::unique(shown.begin(), shown.end()) - shown.begin()) > PAINTED_COLOURS)
-                return true;
-        }
+        if (focus_in(window) && painted(window))
+            return true;
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-bool JourneyDisplay::blink_await(const ServerWindow& window, int timeout_ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::vector<std::vector<uint32_t>> looks;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<uint32_t> look = pixels(window.x, window.y, window.width, window.height);
-        if (looks.empty() || look != looks.back()) {
-            // Back to a look from before the last one: the picture goes to and fro.
-            if (looks.size() >= 2 && std::find(looks.begin(), looks.end() - 1, look) != looks.end() - 1)
-                return true;
-            looks.push_back(std::move(look));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 bool JourneyDisplay::gone_await(pid_t pid, const ServerWindow& window, int timeout_ms)

@@ -39,17 +39,15 @@ public:
     // Whether the keyboard focus is in the window, and a wait for it.
     bool focus_in(const ServerWindow& window);
     bool focus_await(const ServerWindow& window, int timeout_ms);
-    // Waits until the window holds the focus and shows its contents (painted: more than a few colours),
-    // as a person waits to see a window before typing into it.
+    // Whether the window shows its contents (painted: more than a few colours).
+    bool painted(const ServerWindow& window);
+    // Waits until the window holds the focus and shows its contents, as a person waits to see a window
+    // before typing into it.
     bool ready_await(const ServerWindow& window, int timeout_ms);
-    // Waits until the window's picture changes and comes back to a look it had before: the caret of its
-    // focused field blinking. The caret is set only once a modal window's loop runs, after the framework
-    // has dropped the input waiting at its start; keys from then on reach the window.
-    bool blink_await(const ServerWindow& window, int timeout_ms);
     // Waits until the window is gone (destroyed, not only hidden).
     bool gone_await(pid_t pid, const ServerWindow& window, int timeout_ms);
-    // Asks the window to close as a window manager does (WM_DELETE_WINDOW): not input, so it is never
-    // dropped as keys and clicks are at the start and end of a modal window's run.
+    // Asks the window to close as a window manager does when a person clicks its close button
+    // (WM_DELETE_WINDOW).
     void close_request(const ServerWindow& window);
 
     // A left click at a point of the screen.

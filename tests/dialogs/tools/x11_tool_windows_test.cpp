@@ -73,16 +73,15 @@ namespace {
             g_seen = CaptionSeen();
             g_escape = false;
             WindowBase::modal_start_hook_set(caption_close_click, nullptr);
+            // The Clipboard Inspector tells the modal-start hook as every modal run does: no hook of
+            // its own here, or it would be clicked twice (the second time on a window already gone).
             message_window_shown_hook_set(
                 [](MessageWindow& window) { caption_close_click(window, nullptr); });
-            ClipboardInspectorWindow::shown_hook_set(
-                [](ClipboardInspectorWindow& window) { caption_close_click(window, nullptr); });
         }
         void TearDown() override
         {
             WindowBase::modal_start_hook_set(nullptr, nullptr);
             message_window_shown_hook_set(nullptr);
-            ClipboardInspectorWindow::shown_hook_set(nullptr);
             X11DialogTest::TearDown();
         }
     };
@@ -135,9 +134,7 @@ namespace {
 
     // Escape closes each tool window, whichever of its controls has the focus at the start; a tool that
     // stays open is closed by force after a while and counts as a failure.
-    // Disabled for now: in the merged tree Escape does not reach a freshly opened tool window here (as with
-    // the Find All report of the display journey); to be found before it runs again.
-    TEST_F(X11ToolWindowsTest, DISABLED_EscapeClosesTheToolWindows)
+    TEST_F(X11ToolWindowsTest, EscapeClosesTheToolWindows)
     {
         struct Tool {
             const char* name;

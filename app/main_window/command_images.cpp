@@ -719,6 +719,8 @@ std::shared_ptr<CommandImage> app_image_get(int32_t id)
         if (app_image_exists(id)) {
             image->resource_kind = CommandImage::KIND_BITMAP;
             image->resource_id = id;
+            // Every picture is drawn square at one side: a toolbar lays it out without drawing it.
+            image->resource_size = Size { SIDE, SIDE };
         }
     }
     return image;

@@ -454,6 +454,25 @@ void MainApp::song_table_fill()
     song_table.invalidate();
 }
 
+void MainApp::song_table_picks_show()
+{
+    // Generating changes nothing of the library but the picks of the songs it chose, and the table was
+    // collected into the library just before: its rows are the library's, so only the Pix cells that
+    // differ are written (filling 10,000 rows again would give the same table).
+    const SongTable& songs = project.library.songs;
+    const int32_t count = songs.count();
+    if (song_table.row_count_get() != count) {
+        song_table_fill();
+        return;
+    }
+    for (int32_t row = 0; row < count; ++row) {
+        const int32_t picks = songs.row(row).picks;
+        if (song_table.cell_number_get(row, SONG_COLUMN_PIX) != picks)
+            song_table.cell_number_set(row, SONG_COLUMN_PIX, picks);
+    }
+    song_table.invalidate();
+}
+
 void MainApp::song_table_collect()
 {
     song_table.cell_edit_commit();
@@ -554,7 +573,7 @@ bool MainApp::generate(bool append)
     const bool produced = playlist_generate_into_box(
         project.library, project.options, GenerateFilters {}, GENERATE_LIST_LENGTH, append);
     if (produced) {
-        song_table_fill();
+        song_table_picks_show();
         playlist_show();
         drawer.folder_set(TAB_PLAYLIST);
     }

@@ -135,6 +135,7 @@ public:
 
     // ---- The data and its controls ----
     void song_table_fill(); // the Song Table control from the library
+    void song_table_picks_show(); // the Pix column from the library, after generating
     void song_table_collect(); // the library from the Song Table control
     void playlist_show(); // the playlist box from the library
     void playlist_collect(); // the library's playlist text from the box

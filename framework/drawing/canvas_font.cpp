@@ -114,10 +114,16 @@ void Canvas::font_pop()
 
 int32_t Canvas::font_height_get(const FontSpec& spec)
 {
-    FontData* font = font_push(spec, true);
+    // The height alone is read from the context: the font's character widths are measured when text is
+    // first measured with it, not for every control that only asks how tall its font is.
+    FontData* font = font_push(spec, false);
     if (!font)
         return -1;
-    const int32_t height = font->height;
+    int32_t height = font->height;
+    if (!font->metrics_filled) {
+        os::TextMetrics tm;
+        height = os::text_metrics_get(m_hdc, tm) ? tm.height : 0;
+    }
     font_pop();
     return height;
 }

@@ -208,6 +208,7 @@ CommandImage& CommandImage::operator=(const CommandImage& other)
         bitmap_set(other.bitmap);
         resource_id = other.resource_id;
         resource_kind = other.resource_kind;
+        resource_size = other.resource_size;
         cache_limit = other.cache_limit;
     }
     return *this;
@@ -230,6 +231,7 @@ void CommandImage::source_reset()
     cache_limit = 5;
     resource_id = -1;
     resource_kind = KIND_BITMAP;
+    resource_size = Size {};
 }
 
 void CommandImage::bitmap_set(const DibBitmap& source)
@@ -269,6 +271,24 @@ bool CommandImage::is_empty()
 {
     load();
     return bitmap.width() <= 0;
+}
+
+bool CommandImage::resource_size_known() const
+{
+    return resource_id >= 0 && bitmap.is_empty() && resource_size.width > 0 && resource_size.height > 0;
+}
+
+bool CommandImage::is_absent()
+{
+    return !resource_size_known() && is_empty();
+}
+
+Size CommandImage::size_get()
+{
+    if (resource_size_known())
+        return resource_size;
+    load();
+    return Size { bitmap.width(), std::abs(bitmap.height()) };
 }
 
 bool CommandImage::has_rendering(uint64_t key) const

@@ -71,6 +71,12 @@ public:
     // ---- Queries ----
     // Loads on first use; true when there is no picture.
     bool is_empty();
+    // The same, but a bound resource of a known size answers without being decoded: for a layout that
+    // only needs to know that a picture will be there.
+    bool is_absent();
+    // The picture's size: the known size of a bound resource not yet decoded (nothing is drawn for
+    // it), else the bitmap's, loading it on first use.
+    Size size_get();
     int32_t rendering_count() const { return static_cast<int32_t>(m_renderings.size()); }
     bool has_rendering(uint64_t key) const;
     int32_t icon_count() const { return static_cast<int32_t>(m_icons.size()); }
@@ -106,8 +112,12 @@ public:
     int32_t cache_limit = 5;
     int32_t resource_id = -1;
     int32_t resource_kind = KIND_BITMAP;
+    // The size the bound resource is known to decode to (empty: not known); lets a layout size the
+    // picture before, or without, drawing it.
+    Size resource_size {};
 
 private:
+    bool resource_size_known() const;
     DDBitmap* rendering_find(uint64_t key);
     void rendering_remove(uint64_t key);
 

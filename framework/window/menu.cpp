@@ -197,7 +197,7 @@ MenuOption* Menu::option_add(const String& text, int32_t id, CommandImage* image
     MenuOption* option = option_new(text, (flags & MENU_OPTION_WIDE) != 0, flags);
     option->command_id = id;
     option->kind = id > 0 ? MENU_OPTION_KIND_COMMAND : MENU_OPTION_KIND_NONE;
-    if (image && !image->is_empty())
+    if (image && !image->is_absent())
         option->image = image;
     return option;
 }

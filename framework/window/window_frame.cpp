@@ -16,6 +16,7 @@
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/window/system_metrics.h"
+#include "framework/os/window/window_system.h"
 #include "framework/persistence/settings_store.h"
 #include "framework/window/window_base.h"
 #include "framework/window/window_base_internal.h"
@@ -404,7 +405,9 @@ bool WindowBase::caption_is_active()
 
 void WindowBase::frame_paint(bool)
 {
-    if (!has_handle() || !has_own_frame() || !os::window_is_visible(m_handle))
+    // A window nobody sees keeps no pixels: its caption is neither laid out nor drawn.
+    if (!has_handle() || !has_own_frame() || !os::window_is_visible(m_handle)
+        || os::window_system_is_unseen())
         return;
     os::Rect const rect = os::window_rect_get(m_handle);
     if (rect.width() <= 0 || rect.height() <= 0)

@@ -194,6 +194,38 @@ namespace {
         EXPECT_EQ(blind.text_size_gdi_get("abc", 3).width, 0);
     }
 
+    // Asking a font's height measures no character widths; the first push that needs them measures
+    // them, and they and the height are those of a font measured at once.
+    TEST_F(CanvasFont, AHeightAloneLeavesTheWidthsForTheirFirstUse)
+    {
+        canvas.point_scale_set(96 / 72.0);
+        const FontSpec spec(String("Liberation Serif"), 13, FONT_ITALIC);
+        const int32_t height = canvas.font_height_get(spec);
+        FontData* font = canvas.font_push(spec, false);
+        ASSERT_NE(font, nullptr);
+        EXPECT_FALSE(font->metrics_filled);
+        canvas.font_pop();
+        font = canvas.font_push(spec, true);
+        ASSERT_TRUE(font->metrics_filled);
+        EXPECT_EQ(font->height, height);
+        EXPECT_EQ(canvas.font_height_get(spec), height);
+
+        os::test::TestSurface other_surface { 64, 64 };
+        Canvas other; // a table of its own: the font is measured afresh
+        other.hdc_set(other_surface.dc());
+        other.point_scale_set(96 / 72.0);
+        const FontData* direct = other.font_push(spec, true);
+        ASSERT_NE(direct, nullptr);
+        EXPECT_EQ(direct->height, height);
+        for (int i = 0; i < 256; ++i) {
+            EXPECT_EQ(font->widths[i], direct->widths[i]) << i;
+            EXPECT_EQ(font->abc[i].a, direct->abc[i].a) << i;
+            EXPECT_EQ(font->abc[i].c, direct->abc[i].c) << i;
+        }
+        other.font_pop();
+        canvas.font_pop();
+    }
+
     TEST_F(CanvasFont, HeightsAndInterfaceFonts)
     {
         drawing_test::TestSettings settings;

@@ -160,6 +160,49 @@ namespace {
         program_resources_unregister(earlier);
     }
 
+    // A bound resource of a known size is sized and accepted without being made; the first use that
+    // needs its pixels makes it, and from then on the bitmap answers.
+    TEST(CommandImage, AKnownSizeAnswersWithoutDrawing)
+    {
+        static int s_made = 0;
+        static const DibBitmap s_packed = keyed_fixture(7, 3);
+        s_made = 0;
+        const auto make = [](int32_t, const uint8_t** bytes, size_t* length) {
+            ++s_made;
+            *bytes = reinterpret_cast<const uint8_t*>(s_packed.dib().data());
+            *length = size_t(s_packed.dib().length());
+            return true;
+        };
+        const ProgramResource table[] = { { RESOURCE_TYPE_BITMAP, 4731, nullptr, 0, make } };
+        program_resources_register(table, 1);
+        CommandImage image;
+        image.resource_id = 4731;
+        image.resource_size = Size { 16, 16 };
+        EXPECT_FALSE(image.is_absent());
+        EXPECT_EQ(image.size_get().width, 16);
+        EXPECT_EQ(image.size_get().height, 16);
+        EXPECT_EQ(s_made, 0);
+        EXPECT_TRUE(image.bitmap.is_empty());
+        EXPECT_FALSE(image.is_empty());
+        EXPECT_EQ(s_made, 1);
+        EXPECT_EQ(image.size_get().width, 7);
+        EXPECT_EQ(image.size_get().height, 3);
+
+        CommandImage unsized;
+        unsized.resource_id = 4731;
+        EXPECT_EQ(unsized.size_get().width, 7); // made to be measured
+        EXPECT_EQ(s_made, 2);
+
+        CommandImage missing; // a size does not make a missing resource appear
+        missing.resource_id = 4732;
+        missing.resource_size = Size { 16, 16 };
+        EXPECT_FALSE(missing.is_absent());
+        EXPECT_TRUE(missing.is_empty());
+        EXPECT_TRUE(missing.is_absent());
+        EXPECT_EQ(missing.size_get().width, 0);
+        program_resources_unregister(table);
+    }
+
     TEST(CommandImage, IconMasksTheTransparentColour)
     {
         CommandImage image;

@@ -115,7 +115,7 @@ ToolItem* Toolbar::item_add(int32_t kind, int32_t command, int32_t group, const 
 ToolItem* Toolbar::button_add(std::shared_ptr<CommandImage> image, int32_t command, int32_t group,
     const String& title, const String& caption, uint32_t flags, const String& label, const String& help)
 {
-    if (!image || image->is_empty())
+    if (!image || image->is_absent())
         return nullptr;
     ToolItem* item = item_add(ToolItem::KIND_BUTTON, command, group, title, caption, flags, label, help);
     item->image = std::move(image);
@@ -538,9 +538,11 @@ void Toolbar::calcs(const Rect& area, const ToolbarMetrics& metrics)
             int32_t height = m_item_height;
             switch (item.kind) {
             case ToolItem::KIND_BUTTON:
-                if (item.glyph == 0 && item.image && item.image->bitmap.height() != 0)
-                    width
-                        = m_item_height * item.image->bitmap.width() / std::abs(item.image->bitmap.height());
+                if (item.glyph == 0 && item.image) {
+                    const Size picture = item.image->size_get();
+                    if (picture.height != 0)
+                        width = m_item_height * picture.width / picture.height;
+                }
                 if (labels && (item.flags & ToolItem::NO_LABEL))
                     width = m_item_height / 2;
                 else if (labels)

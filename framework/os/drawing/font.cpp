@@ -163,8 +163,15 @@ namespace {
         double x_scale = 1; // horizontal stretch of a description with a width
         double units = 1; // pixels per font unit
         TextMetrics metrics;
-        std::vector<AbcWidths> abc; // by glyph index
-        std::vector<std::uint8_t> abc_filled;
+        // The widths of the glyphs measured so far, by glyph index in pages of 256 made when one of
+        // their glyphs is first measured: a face of tens of thousands of glyphs, of which a run uses a
+        // few hundred, does not have a table of them all allocated and cleared.
+        struct AbcPage {
+            AbcWidths abc[256];
+            std::uint8_t filled[256] = {};
+        };
+        std::vector<std::unique_ptr<AbcPage>> abc_pages;
+        FT_UInt glyph_count = 0;
         int underline_position = 0, underline_thickness = 1, strike_position = 0, strike_thickness = 1;
         // The fonts that stand in for characters this one lacks (null: no installed font has it), and
         // those fonts realised at this one's size.
@@ -179,11 +186,15 @@ namespace {
 
         const AbcWidths& glyph_abc(FT_UInt glyph)
         {
-            if (glyph >= abc.size()) {
+            if (glyph >= glyph_count) {
                 static AbcWidths none;
                 return none;
             }
-            if (!abc_filled[glyph]) {
+            std::unique_ptr<AbcPage>& page = abc_pages[glyph / 256];
+            if (!page)
+                page = std::make_unique<AbcPage>();
+            const FT_UInt slot = glyph % 256;
+            if (!page->filled[slot]) {
                 cairo_glyph_t g { glyph, 0, 0 };
                 cairo_text_extents_t e;
                 cairo_scaled_font_glyph_extents(scaled, &g, 1, &e);
@@ -196,10 +207,10 @@ namespace {
                     w.b = int(std::ceil(e.x_bearing + e.width)) - w.a;
                     w.c = advance - w.a - w.b;
                 }
-                abc[glyph] = w;
-                abc_filled[glyph] = 1;
+                page->abc[slot] = w;
+                page->filled[slot] = 1;
             }
-            return abc[glyph];
+            return page->abc[slot];
         }
         int advance(FT_UInt glyph)
         {
@@ -224,8 +235,9 @@ namespace {
         cairo_font_options_destroy(options);
         if (cairo_scaled_font_status(r.scaled) != CAIRO_STATUS_SUCCESS)
             return false;
-        r.abc.resize(std::size_t(std::max<FT_Long>(r.entry->face->num_glyphs, 1)));
-        r.abc_filled.assign(r.abc.size(), 0);
+        r.glyph_count = FT_UInt(std::max<FT_Long>(r.entry->face->num_glyphs, 1));
+        r.abc_pages.clear();
+        r.abc_pages.resize((r.glyph_count + 255) / 256);
         return true;
     }
 

@@ -238,6 +238,12 @@ bool window_system_is_running()
     return state_get() != nullptr;
 }
 
+bool window_system_is_unseen()
+{
+    const State* s = state_get();
+    return s && s->unseen;
+}
+
 BackendKind window_system_backend_get()
 {
     State* s = state_get();

@@ -74,6 +74,9 @@ BackendKind window_system_start_auto();
 // Destroys every window and stops the backend. Nothing when not started.
 void window_system_stop();
 bool window_system_is_running();
+// Whether the running system's windows are seen by nobody (StartOptions::unseen on the headless
+// backend): drawing on them can be left out.
+bool window_system_is_unseen();
 BackendKind window_system_backend_get();
 // The virtual clock of the headless backend when it runs on its own; null otherwise.
 VirtualClock* window_system_virtual_clock_get();

@@ -587,6 +587,55 @@ namespace {
         app.close(0);
     }
 
+    // Generating brings the Pix column of the Song Table up to date in place: the table it leaves is the
+    // one a full fill from the library makes (files, ratings, check boxes, picks and hidden rows alike).
+    TEST_F(MainAppTest, GeneratingLeavesTheSongTableAsAFullFillWould)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        SongTable& songs = app.project.library.songs;
+        for (int32_t i = 0; i < 60; ++i) {
+            std::u16string file = u"/m/Artist/";
+            for (const char digit : std::to_string(i))
+                file += char16_t(digit);
+            file += u" song.mp3";
+            const int32_t rating = i % 7 == 0 ? SONG_NUMBER_EMPTY : 10 + i;
+            const int32_t picks = i % 5 == 0 ? SONG_NUMBER_EMPTY : i % 3;
+            songs.add(W(file), rating, i % 4 == 0 ? SONG_NUMBER_EMPTY : 90 - i, i % 11 == 0, picks);
+        }
+        songs.rows()[7].hidden = true;
+        songs.rows()[8].hidden = true;
+        app.song_table_fill();
+
+        struct Row {
+            std::u16string file;
+            int32_t rating1, rating2, picks;
+            bool bad, hidden;
+            bool operator==(const Row&) const = default;
+        };
+        const auto snapshot = [&app] {
+            std::vector<Row> rows;
+            for (int32_t row = 0; row < app.song_table.row_count_get(); ++row)
+                rows.push_back({ U(app.song_table.cell_text_get_wide(row, SONG_COLUMN_FILE)),
+                    app.song_table.cell_number_get(row, SONG_COLUMN_RATING1),
+                    app.song_table.cell_number_get(row, SONG_COLUMN_RATING2),
+                    app.song_table.cell_number_get(row, SONG_COLUMN_PIX),
+                    app.song_table.cell_checked_get(row, SONG_COLUMN_BAD),
+                    app.song_table.row_hidden_get(row) });
+            return rows;
+        };
+        const std::vector<Row> before = snapshot();
+        ASSERT_TRUE(app.generate(false));
+        const std::vector<Row> generated = snapshot();
+        EXPECT_NE(generated, before); // the songs chosen count one more pick each
+        app.song_table_fill();
+        EXPECT_EQ(snapshot(), generated);
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
     // File > Restore project backup closes the project before its dialog: meanwhile nothing of it shows,
     // and when the dialog is cancelled the project opens again, playlist and all.
     struct RestoreSeen {

@@ -597,7 +597,13 @@ void Window::hover_clear()
 
 void Window::settings_changed()
 {
+    const double point_scale_before = point_scale_get();
     WindowBase::settings_changed();
+    // A new resolution: each control measures its font again (its line height is kept in pixels).
+    if (point_scale_get() != point_scale_before)
+        for (Control* c : controls_get())
+            if (Control::is_valid(c))
+                c->font_changed(0);
     for (Control* c : controls_get())
         if (Control::is_valid(c) && c->state_has(SHOWN))
             c->layout();

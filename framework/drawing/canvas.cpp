@@ -123,6 +123,14 @@ bool Canvas::screen_dc_get()
     return !os::is_null(m_hdc);
 }
 
+bool Canvas::screen_dc_refresh()
+{
+    if (m_dc_kind != DC_KIND_SCREEN)
+        return false;
+    release();
+    return screen_dc_get();
+}
+
 bool Canvas::window_dc_get(os::WindowHandle window)
 {
     if (os::is_null(window))

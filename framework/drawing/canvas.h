@@ -147,6 +147,9 @@ public:
     void hdc_set(os::DeviceContextHandle dc);
     void hdc_adopt(os::DeviceContextHandle dc);
     bool screen_dc_get();
+    // A canvas on a screen context takes a new one, made at the screen's present resolution (a context
+    // keeps the resolution it was made at); false for a canvas on any other context.
+    bool screen_dc_refresh();
     bool window_dc_get(os::WindowHandle window);
     bool window_frame_dc_get(os::WindowHandle window, os::RegionHandle region);
     void window_dc_release(os::WindowHandle window);

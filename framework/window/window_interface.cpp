@@ -13,6 +13,9 @@ void WindowBase::settings_changed()
     if (m_settings_guard || !has_handle())
         return;
     m_settings_guard = true;
+    // Between paints the window measures with a screen context of its own, made at the resolution of
+    // then: the fonts it made and their widths are dropped with it.
+    screen_dc_refresh();
     fit_on_screen();
     m_cleartype_state = 1;
     if (is_valid(this))

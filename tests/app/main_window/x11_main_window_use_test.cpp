@@ -502,8 +502,28 @@ namespace {
         return found;
     }
 
+    // Where the tabs and the toolbar's items lie, as text that shows the difference when two differ.
+    std::string tabs_and_toolbar_places(MainApp& app)
+    {
+        std::string places;
+        auto add = [&](const Rect& r) {
+            places += "[" + std::to_string(r.left) + "," + std::to_string(r.top) + " "
+                + std::to_string(r.width()) + "x" + std::to_string(r.height()) + "]";
+        };
+        for (int32_t i = 0; i < app.drawer.folder_count(); ++i)
+            add(app.drawer.folder_get(i)->tab.rect);
+        places += " |";
+        Toolbar& bar = app.toolbar_window.toolbar();
+        for (int32_t i = 0; i < bar.item_count(); ++i)
+            if (bar.item_at(i)->is_placed() && !(bar.item_at(i)->flags & ToolItem::HIDDEN))
+                add(bar.item_at(i)->rect);
+        return places;
+    }
+
     // A live change of the display's resolution (Xft.dpi) and back: the caption and the menu bar grow
-    // with it and come back to their first height, and the toolbar's items never run into each other.
+    // with it and come back to their first height, and the toolbar's items never run into each other. At
+    // the other resolution the tabs and the toolbar lie as in a window opened at that resolution (text
+    // measured at the first one spreads them out: a strip of two wide rows, a toolbar too wide).
     TEST_P(X11MainWindowAtDpiTest, ResolutionChangedAndBackTheFrameAndToolbarFollow)
     {
         MainApp app;
@@ -513,6 +533,7 @@ namespace {
         const int32_t first = GetParam(), other = first == 96 ? 144 : 96;
         const CaptionLayout before = app.caption_layout_get();
         const int32_t caption = before.caption.height(), menu_bar = app.menu_bar_height_get();
+        std::string changed;
         EXPECT_EQ(toolbar_overlaps(app), "");
         picture_keep(handle, "dpi-" + std::to_string(first) + "-before");
         for (const int32_t dpi : { other, first }) {
@@ -525,16 +546,29 @@ namespace {
             app.update_now();
             picture_keep(handle, "dpi-" + std::to_string(first) + "-at-" + std::to_string(dpi));
             const int32_t now_caption = app.caption_layout_get().caption.height();
-            if (dpi == other)
+            if (dpi == other) {
                 EXPECT_NE(now_caption, caption) << "the caption did not follow the resolution";
-            else {
+                changed = tabs_and_toolbar_places(app);
+            } else {
                 EXPECT_EQ(now_caption, caption) << "the caption did not come back to its height";
                 EXPECT_EQ(app.menu_bar_height_get(), menu_bar)
                     << "the menu bar did not come back to its height";
             }
             EXPECT_EQ(toolbar_overlaps(app), "") << "toolbar items run into each other";
         }
+        // The window to compare with is opened once the program has taken the other resolution.
+        ASSERT_TRUE(
+            x11_dialog::display_resources_set(m_server.name(), "Xft.dpi:\t" + std::to_string(other) + "\n"));
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return os::screen_dpi_get() == other; }, 20000));
         main_window_close(app);
+        MainApp fresh;
+        ASSERT_TRUE(main_window_ready(fresh));
+        settle(fresh.handle_get(), 500);
+        fresh.update_now();
+        EXPECT_EQ(changed, tabs_and_toolbar_places(fresh))
+            << "after the change the tabs and the toolbar do not lie as in a window opened at " << other;
+        main_window_close(fresh);
     }
 
     INSTANTIATE_TEST_SUITE_P(Resolutions, X11MainWindowAtDpiTest, ::testing::Values(96, 144));

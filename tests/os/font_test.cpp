@@ -2,7 +2,10 @@
 #include "framework/os/utf.h"
 #include "tests/os/gdi_test_support.h"
 
+#include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <hb.h>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -354,9 +357,212 @@ TEST(Font, CharactersTheFontLacksComeFromAFallbackFontAndMeasureAsDrawn)
             EXPECT_GT(ink.size(), 10u) << "U+" << std::hex << int(c) << " draws";
             EXPECT_NE(ink, box_ink) << "U+" << std::hex << int(c) << " is drawn as the missing-glyph box";
         }
+        if (text_needs_shaping(text.data(), int(text.size())))
+            continue; // joined and reordered: see the shaping tests
         EXPECT_EQ(caret - TEXT_X, extent.width) << "the text measures as its characters";
         EXPECT_EQ(ink_of(whole), ink_of(apart)) << "the text is drawn where measuring puts its characters";
     }
+}
+
+namespace {
+
+    constexpr int SHAPED_WIDTH = 600, SHAPED_HEIGHT = 80;
+
+    // Whole pixels, so that a glyph drawn anywhere is the same ink.
+    LogFont shaped_description()
+    {
+        LogFont d = description(u"Liberation Sans", -40);
+        d.quality = NONANTIALIASED_QUALITY;
+        return d;
+    }
+
+    // A text drawn in black on a fresh surface at TEXT_X, and its measured width.
+    struct Drawn {
+        TestSurface surface { SHAPED_WIDTH, SHAPED_HEIGHT };
+        int width = 0;
+        explicit Drawn(std::u16string_view text)
+        {
+            Selected f(surface, shaped_description());
+            Size extent;
+            text_extent_get(surface.dc(), text.data(), int(text.size()), extent);
+            width = extent.width;
+            character_draw(surface, text, TEXT_X);
+        }
+        // The columns with ink, as runs of [first, last).
+        std::vector<std::pair<int, int>> ink_spans() const
+        {
+            std::vector<std::pair<int, int>> out;
+            for (int x = 0; x < SHAPED_WIDTH; ++x) {
+                bool ink = false;
+                for (int y = 0; y < SHAPED_HEIGHT && !ink; ++y)
+                    ink = surface.at(x, y) != 0xFFFFFF;
+                if (ink && !out.empty() && out.back().second == x)
+                    out.back().second = x + 1;
+                else if (ink)
+                    out.push_back({ x, x + 1 });
+            }
+            return out;
+        }
+        // The pixels of the columns [left, right) of every row.
+        std::vector<Color> columns(int left, int right) const
+        {
+            std::vector<Color> out;
+            for (int y = 0; y < SHAPED_HEIGHT; ++y)
+                for (int x = left; x < right; ++x)
+                    out.push_back(surface.at(x, y));
+            return out;
+        }
+    };
+
+    // What HarfBuzz makes of a text in a face found by fontconfig: its glyphs and their whole advance,
+    // in font units, and the face's units per em.
+    struct HarfBuzzRun {
+        std::vector<unsigned> glyphs;
+        long advance = 0;
+        int units_per_em = 0;
+    };
+
+    HarfBuzzRun harfbuzz_shape(const char* family, std::u16string_view text)
+    {
+        HarfBuzzRun out;
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* file = nullptr;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            hb_blob_t* blob = hb_blob_create_from_file(reinterpret_cast<const char*>(file));
+            hb_face_t* face = hb_face_create(blob, 0);
+            hb_font_t* font = hb_font_create(face);
+            out.units_per_em = int(hb_face_get_upem(face));
+            hb_font_set_scale(font, out.units_per_em, out.units_per_em);
+            hb_buffer_t* buffer = hb_buffer_create();
+            hb_buffer_add_utf16(
+                buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), 0, -1);
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(font, buffer, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+            for (unsigned i = 0; i < count; ++i) {
+                out.glyphs.push_back(infos[i].codepoint);
+                out.advance += positions[i].x_advance;
+            }
+            hb_buffer_destroy(buffer);
+            hb_font_destroy(font);
+            hb_face_destroy(face);
+            hb_blob_destroy(blob);
+        }
+        if (match)
+            FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+        return out;
+    }
+
+} // namespace
+
+TEST(Font, ArabicLettersAreJoinedAsHarfBuzzShapesThem)
+{
+    const std::u16string text = u"فيروز";
+    ASSERT_TRUE(text_needs_shaping(text.data(), int(text.size())));
+    const Drawn whole(text);
+    // The letters as DejaVu Sans (the fallback that has them) joins them: the contextual forms, not the
+    // letters' own glyphs, and the text measures as their advances at the em of 40 pixels.
+    const HarfBuzzRun shaped = harfbuzz_shape("DejaVu Sans", text);
+    ASSERT_EQ(shaped.glyphs.size(), text.size());
+    EXPECT_EQ(whole.width, int(std::lround(shaped.advance * 40.0 / shaped.units_per_em)));
+    int isolated = 0;
+    for (char16_t c : text) {
+        Drawn alone(std::u16string(1, c));
+        isolated += alone.width;
+    }
+    EXPECT_LT(whole.width, isolated) << "joined letters are narrower than the letters alone";
+    // Ink: Feh, Yeh and Reh join into one stroke at the right end, the same as the three alone; Waw and
+    // Zain stand apart at its left.
+    const Drawn joined(u"فير");
+    const auto spans = whole.ink_spans(), joined_spans = joined.ink_spans();
+    ASSERT_EQ(joined_spans.size(), 1u) << "three joining letters are one stroke, no gap column";
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans.back().second - spans.back().first, joined_spans[0].second - joined_spans[0].first);
+    EXPECT_EQ(whole.columns(spans.back().first, spans.back().second),
+        joined.columns(joined_spans[0].first, joined_spans[0].second));
+}
+
+TEST(Font, HebrewReadsFromRightToLeft)
+{
+    const std::u16string text = u"עומר אדם";
+    const Drawn whole(text), first(u"ע"), last(u"ם");
+    const auto spans = whole.ink_spans();
+    ASSERT_GE(spans.size(), 2u);
+    // The first letter is the ink at the right end, the last the ink at the left end: each the same
+    // ink as the letter drawn alone.
+    const auto first_ink = first.ink_spans(), last_ink = last.ink_spans();
+    ASSERT_EQ(first_ink.size(), 1u);
+    ASSERT_EQ(last_ink.size(), 1u);
+    const int first_wide = first_ink[0].second - first_ink[0].first;
+    const int last_wide = last_ink[0].second - last_ink[0].first;
+    EXPECT_EQ(spans.back().second - spans.back().first, first_wide);
+    EXPECT_EQ(spans.front().second - spans.front().first, last_wide);
+    EXPECT_EQ(whole.columns(spans.back().first, spans.back().second),
+        first.columns(first_ink[0].first, first_ink[0].second));
+    EXPECT_EQ(whole.columns(spans.front().first, spans.front().second),
+        last.columns(last_ink[0].first, last_ink[0].second));
+    EXPECT_LE(spans.back().second, TEXT_X + whole.width + 1) << "within the measured width";
+    EXPECT_GE(spans.front().first, TEXT_X - 1);
+}
+
+TEST(Font, LatinBeforeRightToLeftTextIsDrawnAsItIsAlone)
+{
+    // "Fairuz فيروز 1975" reads, left to right, "Fairuz 1975" and then the Arabic name: the number
+    // follows the Arabic in the reading order and so stands at its left.
+    const Drawn mixed(u"Fairuz فيروز 1975"), latin(u"Fairuz 1975"), arabic(u"فيروز");
+    EXPECT_FALSE(text_needs_shaping(u"Fairuz 1975", 11));
+    EXPECT_EQ(mixed.columns(0, TEXT_X + latin.width), latin.columns(0, TEXT_X + latin.width))
+        << "the Latin and the digits as the plain layout draws them";
+    const auto arabic_spans = arabic.ink_spans(), mixed_spans = mixed.ink_spans();
+    const int arabic_left = arabic_spans.front().first, arabic_right = arabic_spans.back().second;
+    const int shift = mixed_spans.back().second - arabic_right;
+    EXPECT_EQ(
+        mixed.columns(arabic_left + shift, arabic_right + shift), arabic.columns(arabic_left, arabic_right))
+        << "the Arabic joined at the right end";
+    EXPECT_LE(mixed_spans.back().second, TEXT_X + mixed.width + 1);
+}
+
+TEST(Font, UnitsOfShapedTextAreWhereTheyAreDrawn)
+{
+    TestSurface s(SHAPED_WIDTH, SHAPED_HEIGHT);
+    Selected f(s, shaped_description());
+    const std::u16string text = u"Fairuz فيروز 1975";
+    const int n = int(text.size());
+    std::vector<TextUnitPlace> units(text.size());
+    ASSERT_TRUE(text_units_place(s.dc(), text.data(), n, nullptr, units.data()));
+    Size extent;
+    text_extent_get(s.dc(), text.data(), n, extent);
+    int sum = 0;
+    for (const TextUnitPlace& u : units)
+        sum += u.advance;
+    EXPECT_EQ(sum, extent.width) << "the units' widths add up to the measured width";
+    // Latin from the left, the Arabic from the right end, its first letter rightmost.
+    EXPECT_EQ(units[0].left, 0);
+    EXPECT_FALSE(units[0].right_to_left);
+    EXPECT_TRUE(units[7].right_to_left);
+    EXPECT_EQ(units[7].left + units[7].advance, extent.width);
+    EXPECT_LT(units[11].left, units[7].left);
+    EXPECT_LT(units[13].left, units[11].left) << "the number stands left of the Arabic";
+    EXPECT_GT(units[13].left, units[5].left);
+    // Given widths move the units in their visual order: a wider last Arabic letter (the leftmost)
+    // moves the letters right of it and none left of it.
+    std::vector<int> given(text.size());
+    for (size_t i = 0; i < given.size(); ++i)
+        given[i] = units[i].advance;
+    given[11] += 20;
+    std::vector<TextUnitPlace> wider(text.size());
+    ASSERT_TRUE(text_units_place(s.dc(), text.data(), n, given.data(), wider.data()));
+    EXPECT_EQ(wider[11].advance, units[11].advance + 20);
+    EXPECT_EQ(wider[11].left, units[11].left);
+    EXPECT_EQ(wider[7].left, units[7].left + 20);
+    EXPECT_EQ(wider[13].left, units[13].left);
 }
 
 } // namespace font_test

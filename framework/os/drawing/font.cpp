@@ -21,6 +21,9 @@
 #include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 
@@ -417,6 +421,262 @@ namespace {
         return c;
     }
 
+    // ---- Shaping and the bidirectional order ----------------------------------------------------------
+
+    // The UTF-16 units that make a text shaped: letters of the right-to-left scripts and of the scripts
+    // whose letters join or change with their neighbours, and the direction controls. Sorted.
+    constexpr std::pair<char16_t, char16_t> SHAPED_UNITS[] = {
+        { 0x0590, 0x08FF }, // Hebrew, Arabic, Syriac, Thaana, NKo, Samaritan, Mandaic
+        { 0x0900, 0x0DFF }, // the Indic scripts
+        { 0x0E00, 0x0FFF }, // Thai, Lao, Tibetan
+        { 0x1000, 0x109F }, // Myanmar
+        { 0x1780, 0x18AF }, // Khmer, Mongolian
+        { 0x200E, 0x200F }, // the left-to-right and right-to-left marks
+        { 0x202A, 0x202E }, // embeddings and overrides
+        { 0x2066, 0x2069 }, // isolates
+        { 0xD802, 0xD803 }, // high surrogates of the right-to-left scripts at U+10800..U+10FFF
+        { 0xD83A, 0xD83B }, // Adlam and the Arabic mathematical letters at U+1E800..U+1EFFF
+        { 0xFB1D, 0xFDFF }, // Hebrew and Arabic presentation forms
+        { 0xFE70, 0xFEFE },
+    };
+
+    bool unit_is_shaped(char16_t u)
+    {
+        if (u < SHAPED_UNITS[0].first)
+            return false;
+        for (const auto& [first, last] : SHAPED_UNITS) {
+            if (u < first)
+                return false;
+            if (u <= last)
+                return true;
+        }
+        return false;
+    }
+
+    bool is_low_surrogate_after_high(const char16_t* text, int i)
+    {
+        return i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 && text[i - 1] >= 0xD800
+            && text[i - 1] < 0xDC00;
+    }
+
+    // A glyph of a shaped text at its place from the run's start (device pixels, y down from the
+    // baseline), with the units of its cluster.
+    struct ShapedGlyph {
+        Realised* font = nullptr;
+        FT_UInt index = 0;
+        double x = 0, y = 0;
+        int first = 0, count = 1;
+    };
+
+    // A text laid out in its visual order: the glyphs from left to right and, per unit in logical order,
+    // the part of the run it has.
+    struct ShapedText {
+        std::vector<ShapedGlyph> glyphs;
+        std::vector<double> left, width;
+        std::vector<std::uint8_t> right_to_left;
+        double total = 0;
+    };
+
+    // The font a character of a shaped text is drawn in: a mark or a joiner stays in the font of the
+    // character before it when that font has it, so that the two are shaped together.
+    Realised* shaped_font_of(Realised& f, Realised* previous, std::uint32_t c)
+    {
+        if (previous) {
+            const auto category = u_charType(UChar32(c));
+            const bool joins = category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK
+                || category == U_COMBINING_SPACING_MARK || c == 0x200C || c == 0x200D;
+            if (joins && FT_Get_Char_Index(previous->entry->face, c) != 0)
+                return previous;
+        }
+        return glyph_of(f, c).font;
+    }
+
+    // Lays out the characters text[start, end) of one font and one direction at the pen, glyph by
+    // glyph from their own advances (a right-to-left piece reversed, its brackets mirrored).
+    void piece_place_plain(ShapedText& out, Realised& f, const char16_t* text, int length, int start, int end,
+        bool rtl, double& pen)
+    {
+        std::vector<std::pair<int, std::uint32_t>> chars;
+        for (int i = start; i < end; ++i) {
+            const int at = i;
+            chars.emplace_back(at, code_point_at(text, length, i));
+        }
+        if (rtl)
+            std::reverse(chars.begin(), chars.end());
+        for (const auto& [at, c] : chars) {
+            const Glyph g = glyph_of(f, rtl ? std::uint32_t(u_charMirror(UChar32(c))) : c);
+            const int units = c >= 0x10000 ? 2 : 1;
+            out.glyphs.push_back({ g.font, g.index, pen, 0, at, units });
+            const double advance = g.font->advance(g.index);
+            out.left[std::size_t(at)] = pen;
+            out.width[std::size_t(at)] = advance;
+            if (units == 2)
+                out.left[std::size_t(at + 1)] = pen;
+            pen += advance;
+        }
+    }
+
+    // Shapes the characters text[start, end) in one font and one direction with HarfBuzz (the whole
+    // text is the context, so letters join across the piece's ends) and lays them out at the pen. The
+    // units of a cluster share its width, placed in the piece's direction.
+    void piece_place_shaped(ShapedText& out, Realised& font, const char16_t* text, int length, int start,
+        int end, bool rtl, double& pen)
+    {
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf16(
+            buffer, reinterpret_cast<const std::uint16_t*>(text), length, unsigned(start), end - start);
+        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font_internal::hb_font_of(font.entry->face), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        // Each cluster runs from its first unit to the first unit of the next cluster in logical order.
+        std::vector<int> firsts;
+        for (unsigned i = 0; i < count; ++i)
+            firsts.push_back(int(infos[i].cluster));
+        std::sort(firsts.begin(), firsts.end());
+        firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+        auto cluster_end = [&](int first) {
+            auto next = std::upper_bound(firsts.begin(), firsts.end(), first);
+            return next == firsts.end() ? end : *next;
+        };
+        const double sx = font.units * font.x_scale, sy = font.units;
+        unsigned i = 0;
+        while (i < count) {
+            const int first = int(infos[i].cluster), last = cluster_end(first);
+            const double cluster_left = pen;
+            for (; i < count && int(infos[i].cluster) == first; ++i) {
+                out.glyphs.push_back({ &font, infos[i].codepoint, pen + positions[i].x_offset * sx,
+                    -positions[i].y_offset * sy, first, last - first });
+                pen += positions[i].x_advance * sx;
+            }
+            // The width goes to the units a caret can stand before: not to the second half of a pair.
+            int stops = 0;
+            for (int u = first; u < last; ++u)
+                stops += !is_low_surrogate_after_high(text, u);
+            const double share = (pen - cluster_left) / std::max(stops, 1);
+            int k = 0;
+            for (int u = first; u < last; ++u) {
+                const bool stop = !is_low_surrogate_after_high(text, u);
+                const int slot = rtl ? stops - k - (stop ? 1 : 0) : k - (stop ? 0 : 1);
+                out.left[std::size_t(u)] = cluster_left + share * std::max(slot, 0);
+                out.width[std::size_t(u)] = stop ? share : 0;
+                k += stop;
+            }
+        }
+        hb_buffer_destroy(buffer);
+    }
+
+    // Lays a text out in the bidirectional order of its paragraph (its first strong letter sets the
+    // direction) and shapes the pieces that need it; the other pieces keep the glyph-by-glyph layout.
+    ShapedText text_shape(Realised& f, const char16_t* text, int length)
+    {
+        ShapedText out;
+        const auto n = std::size_t(length);
+        out.left.assign(n, 0);
+        out.width.assign(n, 0);
+        out.right_to_left.assign(n, 0);
+        struct Run {
+            int start = 0, length = 0;
+            bool rtl = false;
+        };
+        std::vector<Run> runs;
+        UErrorCode status = U_ZERO_ERROR;
+        UBiDi* bidi = ubidi_openSized(length, 0, &status);
+        ubidi_setPara(
+            bidi, reinterpret_cast<const UChar*>(text), length, UBIDI_DEFAULT_LTR, nullptr, &status);
+        const int run_count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+        for (int i = 0; U_SUCCESS(status) && i < run_count; ++i) {
+            Run r;
+            r.rtl = ubidi_getVisualRun(bidi, i, &r.start, &r.length) == UBIDI_RTL;
+            runs.push_back(r);
+        }
+        if (bidi)
+            ubidi_close(bidi);
+        if (U_FAILURE(status) || runs.empty())
+            runs = { Run { 0, length, false } };
+
+        double pen = 0;
+        for (const Run& run : runs) {
+            // The run's pieces in logical order: characters of one font, shaped or not.
+            struct Piece {
+                int start = 0, end = 0;
+                Realised* font = nullptr;
+                bool shaped = false;
+            };
+            std::vector<Piece> pieces;
+            Realised* previous = nullptr;
+            for (int i = run.start; i < run.start + run.length; ++i) {
+                const int at = i;
+                const bool shaped = unit_is_shaped(text[i]);
+                const std::uint32_t c = code_point_at(text, length, i);
+                Realised* font = shaped_font_of(f, previous, c);
+                if (pieces.empty() || pieces.back().font != font)
+                    pieces.push_back({ at, at, font, false });
+                pieces.back().end = i + 1;
+                pieces.back().shaped = pieces.back().shaped || shaped;
+                previous = font;
+            }
+            if (run.rtl)
+                std::reverse(pieces.begin(), pieces.end());
+            for (const Piece& p : pieces) {
+                if (p.shaped)
+                    piece_place_shaped(out, *p.font, text, length, p.start, p.end, run.rtl, pen);
+                else
+                    piece_place_plain(out, f, text, length, p.start, p.end, run.rtl, pen);
+            }
+            for (int i = run.start; i < run.start + run.length; ++i)
+                out.right_to_left[std::size_t(i)] = run.rtl;
+        }
+        out.total = pen;
+        return out;
+    }
+
+    // Whole-pixel widths of the units of a shaped text, in logical order, that add up to its rounded
+    // width; and the left edges these widths give the units laid side by side in their visual order.
+    std::vector<int> shaped_advances(const ShapedText& s)
+    {
+        std::vector<int> out(s.width.size());
+        double sum = 0;
+        for (std::size_t u = 0; u < out.size(); ++u) {
+            const double next = sum + s.width[u];
+            out[u] = int(std::lround(next) - std::lround(sum));
+            sum = next;
+        }
+        return out;
+    }
+
+    std::vector<int> visual_lefts(const ShapedText& s, const std::vector<int>& advances)
+    {
+        std::vector<std::size_t> order(s.left.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (s.left[a] != s.left[b])
+                return s.left[a] < s.left[b];
+            return s.right_to_left[a] ? a > b : a < b;
+        });
+        std::vector<int> lefts(order.size());
+        int pen = 0;
+        for (std::size_t u : order) {
+            lefts[u] = pen;
+            pen += advances[u];
+        }
+        return lefts;
+    }
+
+    // Moves the glyphs of a shaped text to the widths a caller gives its units (device pixels): each
+    // cluster moves by how far its first unit's place under those widths lies from its place under the
+    // text's own whole-pixel widths, so that the text's own widths draw it as shaped.
+    void shaped_respace(ShapedText& s, const std::vector<int>& given)
+    {
+        const std::vector<int> own = visual_lefts(s, shaped_advances(s));
+        const std::vector<int> placed = visual_lefts(s, given);
+        for (ShapedGlyph& g : s.glyphs)
+            g.x += placed[std::size_t(g.first)] - own[std::size_t(g.first)];
+        s.total = double(std::accumulate(given.begin(), given.end(), std::int64_t(0)));
+    }
+
     void kern_load(FaceEntry& e)
     {
         if (e.kern_loaded)
@@ -608,6 +868,12 @@ bool text_extent_get(DeviceContextHandle handle, const char16_t* text, int lengt
     Selected s = selected_font(handle);
     if (!s.font || !text || length < 0)
         return false;
+    if (text_needs_shaping(text, length)) {
+        const ShapedText shaped = text_shape(*s.font, text, length);
+        out = { to_logical(*s.dc, int(std::lround(shaped.total)), false),
+            to_logical(*s.dc, s.font->metrics.height, true) };
+        return true;
+    }
     int width = 0, breaks = 0;
     for (int i = 0; i < length; ++i) {
         std::uint32_t const c = code_point_at(text, length, i);
@@ -656,6 +922,35 @@ bool unicode_ranges_get(DeviceContextHandle handle, std::vector<UnicodeRange>& o
     return true;
 }
 
+bool text_needs_shaping(const char16_t* text, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (unit_is_shaped(text[i]))
+            return true;
+    return false;
+}
+
+bool text_units_place(
+    DeviceContextHandle handle, const char16_t* text, int length, const int* advances, TextUnitPlace* out)
+{
+    Selected s = selected_font(handle);
+    if (!s.font || !text || !out || length < 0)
+        return false;
+    const ShapedText shaped = text_shape(*s.font, text, length);
+    std::vector<int> widths = shaped_advances(shaped);
+    if (advances)
+        for (int i = 0; i < length; ++i)
+            widths[std::size_t(i)]
+                = s.dc->is_scaled() ? int(std::lround(advances[i] * s.dc->scale_x())) : advances[i];
+    const std::vector<int> lefts = visual_lefts(shaped, widths);
+    for (int i = 0; i < length; ++i) {
+        const auto u = std::size_t(i);
+        out[i] = { advances ? advances[i] : to_logical(*s.dc, widths[u], false),
+            to_logical(*s.dc, lefts[u], false), shaped.right_to_left[u] != 0 };
+    }
+    return true;
+}
+
 bool text_out(DeviceContextHandle dc, int x, int y, const char16_t* text, int length)
 {
     return ext_text_out(dc, x, y, 0, nullptr, text, length, nullptr);
@@ -691,7 +986,24 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
     fonts.reserve(std::size_t(length));
     int pen = 0, breaks_seen = 0;
     const int breaks_total = st.justify_count;
-    for (int i = 0; i < length; ++i) {
+    const bool shaping = text_needs_shaping(text, length);
+    if (shaping) {
+        // Shaped and in visual order; given advances move the clusters to the units' widths.
+        ShapedText shaped = text_shape(f, text, length);
+        if (advances) {
+            std::vector<int> given(std::size_t(length), 0);
+            for (int i = 0; i < length; ++i)
+                given[std::size_t(i)]
+                    = dc.is_scaled() ? int(std::lround(advances[i] * dc.scale_x())) : advances[i];
+            shaped_respace(shaped, given);
+        }
+        for (const ShapedGlyph& g : shaped.glyphs) {
+            glyphs.push_back({ g.index, g.x, g.y });
+            fonts.push_back(g.font);
+        }
+        pen = int(std::lround(shaped.total));
+    }
+    for (int i = 0; i < length && !shaping; ++i) {
         const int start = i;
         std::uint32_t const c = code_point_at(text, length, i);
         const Glyph g = glyph_of(f, c);
@@ -741,7 +1053,7 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
     }
     for (auto& g : glyphs) {
         g.x += ox;
-        g.y = baseline;
+        g.y += baseline;
     }
     if (update_position) {
         const int logical = to_logical(dc, width, false);

@@ -9,6 +9,12 @@
 // and agree with what text output draws: a run of glyphs advances by exactly the sum of their
 // advances (A + B + C), and kerning is applied only where the caller passes advances.
 // Text is UTF-16; a surrogate pair is one glyph.
+//
+// A text that holds letters of a script written right to left (Hebrew, Arabic, ...) or of one whose
+// letters change with their neighbours (Arabic joining, the Indic scripts, ...) is laid out in the
+// Unicode bidirectional order (ICU) and shaped (HarfBuzz); any other text is drawn glyph by glyph from
+// the characters' own advances. `text_needs_shaping` tells the two apart; measuring and text output of
+// a shaped text agree, and `text_units_place` gives its units' widths and places.
 
 #include "framework/os/drawing/gdi.h"
 
@@ -76,6 +82,15 @@ struct UnicodeRange {
     std::uint16_t count = 0;
 };
 
+// One UTF-16 unit of a shaped text, in logical order: its width (the units of one cluster of glyphs
+// share the cluster's width), the left edge of its part of the run from the run's start and whether
+// it reads right to left.
+struct TextUnitPlace {
+    int advance = 0;
+    int left = 0;
+    bool right_to_left = false;
+};
+
 struct FontFamily {
     std::u16string name;
     int font_type = TRUETYPE_FONTTYPE; // TRUETYPE_FONTTYPE, RASTER_FONTTYPE, DEVICE_FONTTYPE
@@ -100,8 +115,17 @@ bool text_extent_get(DeviceContextHandle dc, const char16_t* text, int length, S
 // (mapped to a glyph that draws), in ranges of a first character and a count, and how many there are.
 bool unicode_ranges_get(DeviceContextHandle dc, std::vector<UnicodeRange>& out, int& glyph_count);
 
+// True when text output shapes and reorders the text (see above); false for text drawn glyph by glyph.
+bool text_needs_shaping(const char16_t* text, int length);
+// The units of a text as text output lays it out with the selected font (`out` holds `length`). With
+// `advances` (may be null) the units take those widths, placed in their visual order; without, their
+// own. False without a font.
+bool text_units_place(
+    DeviceContextHandle dc, const char16_t* text, int length, const int* advances, TextUnitPlace* out);
+
 // Text output at (x, y) by the context's text alignment, text colour and background mode.
-// `advances` (may be null) gives the distance from each UTF-16 unit's origin to the next.
+// `advances` (may be null) gives the distance from each UTF-16 unit's origin to the next; for a shaped
+// text, the width of each unit's part of the run, the parts placed in their visual order.
 bool text_out(DeviceContextHandle dc, int x, int y, const char16_t* text, int length);
 bool ext_text_out(DeviceContextHandle dc, int x, int y, unsigned options, const Rect* rect,
     const char16_t* text, int length, const int* advances);

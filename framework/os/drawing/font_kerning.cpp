@@ -21,24 +21,6 @@ namespace {
 
     constexpr hb_tag_t KERN = HB_TAG('k', 'e', 'r', 'n');
 
-    // One HarfBuzz font per FreeType face, at the face's own units; faces live for the whole process and so
-    // do these.
-    hb_font_t* hb_font_for(FT_Face face)
-    {
-        static auto* fonts = new std::map<FT_Face, hb_font_t*>();
-        auto it = fonts->find(face);
-        if (it != fonts->end())
-            return it->second;
-        hb_face_t* hb_face = hb_ft_face_create_referenced(face);
-        hb_font_t* font = hb_font_create(hb_face);
-        hb_face_destroy(hb_face);
-        hb_ot_font_set_funcs(font);
-        const int upem = face->units_per_EM ? face->units_per_EM : 2048;
-        hb_font_set_scale(font, upem, upem);
-        fonts->emplace(face, font);
-        return font;
-    }
-
     bool has_kern_table(FT_Face face)
     {
         FT_ULong length = 0;
@@ -76,13 +58,31 @@ namespace {
 
 } // namespace
 
+// One HarfBuzz font per FreeType face, at the face's own units; faces live for the whole process and so do
+// these.
+hb_font_t* font_internal::hb_font_of(FT_Face face)
+{
+    static auto* fonts = new std::map<FT_Face, hb_font_t*>();
+    auto it = fonts->find(face);
+    if (it != fonts->end())
+        return it->second;
+    hb_face_t* hb_face = hb_ft_face_create_referenced(face);
+    hb_font_t* font = hb_font_create(hb_face);
+    hb_face_destroy(hb_face);
+    hb_ot_font_set_funcs(font);
+    const int upem = face->units_per_EM ? face->units_per_EM : 2048;
+    hb_font_set_scale(font, upem, upem);
+    fonts->emplace(face, font);
+    return font;
+}
+
 bool font_kerning_is_positioning_only(DeviceContextHandle dc, FontHandle font)
 {
     FT_Face face = nullptr;
     double scale = 0;
     if (!font_internal::realised_face_get(dc, font, face, scale))
         return false;
-    return !has_kern_table(face) && has_positioning_kern(hb_font_for(face));
+    return !has_kern_table(face) && has_positioning_kern(font_internal::hb_font_of(face));
 }
 
 bool kerning_pair_positioning_get(
@@ -93,7 +93,7 @@ bool kerning_pair_positioning_get(
     double scale = 0;
     if (!font_internal::realised_face_get(dc, font, face, scale))
         return false;
-    hb_font_t* hb = hb_font_for(face);
+    hb_font_t* hb = font_internal::hb_font_of(face);
     const long kerned = second_origin(hb, first, second, true);
     const long plain = second_origin(hb, first, second, false);
     if (kerned >= 0 && plain >= 0)

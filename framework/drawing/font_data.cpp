@@ -301,6 +301,8 @@ int32_t FontData::text_width_wide_get(const char16_t* text, int32_t max_length, 
     const int32_t n = wide_length(text, max_length);
     if (n <= 0)
         return 0;
+    if (!os::is_null(hdc) && os::text_needs_shaping(text, n))
+        return advances_wide_get(text, n, nullptr, nullptr, hdc);
     if (fixed_width > 0)
         return n * fixed_width;
     int32_t width = 0;
@@ -345,6 +347,19 @@ int32_t FontData::advances_wide_get(const char16_t* text, int32_t count, int32_t
         *leading_overhang = 0;
     if (!text || count <= 0)
         return 0;
+    if (!os::is_null(hdc) && os::text_needs_shaping(text, count)) {
+        // Joined and reordered: the units take their parts of the shaped run.
+        std::vector<os::TextUnitPlace> places(static_cast<size_t>(count));
+        if (os::text_units_place(hdc, text, count, nullptr, places.data())) {
+            int32_t sum = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                if (advances)
+                    advances[i] = places[size_t(i)].advance;
+                sum += places[size_t(i)].advance;
+            }
+            return sum;
+        }
+    }
     int32_t sum = 0;
     for (int32_t i = 0; i < count; ++i) {
         const bool pair = is_high_surrogate(text[i]) && i + 1 < count && is_low_surrogate(text[i + 1]);

@@ -75,7 +75,9 @@ public:
     // Per-character advances (A + B, plus C except for a last character with C <= 0, plus the kerning
     // with the next); `leading_overhang` gets -A of the first character when negative. Returns the sum.
     int32_t advances_get(const char* text, int32_t count, int32_t* advances, int32_t* leading_overhang) const;
-    // The same per UTF-16 unit: a surrogate pair's advance is at its high unit and 0 at its low unit.
+    // The same per UTF-16 unit: a surrogate pair's advance is at its high unit and 0 at its low unit. A
+    // text that text output shapes (os::text_needs_shaping) has its units' parts of the shaped run, as
+    // the context's selected font lays it out; the wide width is their sum.
     int32_t advances_wide_get(const char16_t* text, int32_t count, int32_t* advances,
         int32_t* leading_overhang, os::DeviceContextHandle hdc);
     int32_t widths_list_fill(FlatVector<int32_t>& list, const char* text, int32_t length) const;

@@ -16,10 +16,12 @@
 #include "framework/drawing/color.h"
 #include "framework/drawing/font_spec.h"
 #include "framework/drawing/margins.h"
+#include "framework/os/drawing/font.h"
 
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class Canvas;
@@ -281,6 +283,19 @@ private:
     String units_of_narrow(const char* text, int32_t length) const;
     String units_of_wide(const char16_t* text, int32_t length) const;
     void caches_clear();
+    // A line of wide text that text output shapes and reorders (os::text_needs_shaping): laid out and
+    // drawn as one run, its units placed in their visual order. Not a password, nor a line with tabs
+    // or format codes.
+    bool line_is_shaped(const TextBoxLine& line) const;
+    // The units of a shaped line and where the line's advances (`laid_out`), else the run's own, place
+    // them from the line's start (the line's font selected); false for a line that is not shaped.
+    bool line_places_get(const TextBoxLine& line, bool laid_out, std::u16string& units,
+        std::vector<os::TextUnitPlace>& places);
+    // For a shaped line, calls `span(left, right)` for each stretch [left, right) from the line's start
+    // that its units first..last (inclusive) are drawn in, from left to right; false for a line that is
+    // not shaped.
+    bool shaped_spans_get(const TextBoxLine& line, int32_t first, int32_t last,
+        const std::function<void(int32_t, int32_t)>& span);
     void paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t first, int32_t last, Color text_color,
         bool selection_colouring);
 

@@ -405,10 +405,60 @@ void TextBox::positions_compute(int32_t first, int32_t last)
             first_char = false;
             q += units;
         }
+        std::u16string units;
+        std::vector<os::TextUnitPlace> places;
+        if (line_is_shaped(line) && line_places_get(line, false, units, places)) {
+            // The run as shaped: its units' own parts of it.
+            pen = overhang = 0;
+            line.lead = 0;
+            for (size_t i = 0; i < places.size(); ++i) {
+                m_positions[size_t(line.start) + i] = advance16(places[i].advance);
+                pen += places[i].advance;
+            }
+        }
         line.width = int32_t(std::clamp<int64_t>(pen + overhang, INT32_MIN, INT32_MAX));
         line.end_flags = state.flags;
     }
     m_canvas->font_pop();
+}
+
+bool TextBox::line_is_shaped(const TextBoxLine& line) const
+{
+    if (m_encoding != TEXT_BOX_WIDE || m_password || line.count <= 0)
+        return false;
+    const int32_t end = std::min(line.start + line.count, text_length_get());
+    bool shaped = false;
+    for (int32_t q = line.start; q < end; ++q) {
+        const uint32_t c = unit_at(q);
+        if (c == '\t' || escape_kind(q, end) != ESCAPE_NONE)
+            return false;
+        const char16_t unit = char16_t(c);
+        shaped = shaped || os::text_needs_shaping(&unit, 1);
+    }
+    return shaped;
+}
+
+bool TextBox::line_places_get(
+    const TextBoxLine& line, bool laid_out, std::u16string& units, std::vector<os::TextUnitPlace>& places)
+{
+    if (!line_is_shaped(line) || !m_canvas || os::is_null(m_canvas->hdc_get()))
+        return false;
+    const int32_t end = std::min(line.start + line.count, text_length_get());
+    units.clear();
+    std::vector<int> advances;
+    for (int32_t q = line.start; q < end; ++q) {
+        units.push_back(char16_t(unit_at(q)));
+        advances.push_back(q < int32_t(m_positions.size()) ? m_positions[size_t(q)] : 0);
+    }
+    places.assign(units.size(), {});
+    FontState state;
+    state.flags = line.start_flags;
+    if (!state_push(state))
+        return false;
+    const bool ok = os::text_units_place(m_canvas->hdc_get(), units.data(), int(units.size()),
+        laid_out ? advances.data() : nullptr, places.data());
+    m_canvas->font_pop();
+    return ok;
 }
 
 void TextBox::lines_justify(int32_t first, int32_t last)

@@ -46,6 +46,20 @@ int32_t TextBox::x_in_line_get(int32_t position, int32_t line)
     if (line < 0 || !layout_to(line, INT32_MAX) || line > m_last_line)
         return -1;
     const TextBoxLine& l = m_lines[size_t(line)];
+    std::u16string units;
+    std::vector<os::TextUnitPlace> places;
+    if (line_places_get(l, true, units, places)) {
+        // The caret stands at the reading start of the unit at the position: its left edge in text
+        // read left to right, its right edge in text read right to left; at the line's end, at the
+        // reading end of the last unit.
+        const int64_t i = std::max<int64_t>(int64_t { position } - l.start, 0);
+        if (i < int64_t(places.size())) {
+            const os::TextUnitPlace& u = places[size_t(i)];
+            return u.right_to_left ? u.left + u.advance : u.left;
+        }
+        const os::TextUnitPlace& last = places.back();
+        return last.right_to_left ? last.left : last.left + last.advance;
+    }
     const int64_t count = std::min<int64_t>(int64_t { position } - l.start, l.count);
     const int64_t end = std::min<int64_t>(l.start + count, int64_t(m_positions.size()));
     int64_t x = 0;
@@ -92,6 +106,33 @@ int32_t TextBox::position_at_x(int32_t line, int32_t x)
         return text_length_get();
     const TextBoxLine& l = m_lines[size_t(line)];
     int64_t c = line_record_offset_get(&l);
+    std::u16string units;
+    std::vector<os::TextUnitPlace> places;
+    if (line_places_get(l, true, units, places)) {
+        // The unit under x (the nearest one past either end), and the side of it x is on: the half
+        // read first puts the caret before it.
+        const int64_t at = int64_t { x } - c;
+        size_t best = 0;
+        int64_t best_distance = INT64_MAX;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const os::TextUnitPlace& u = places[i];
+            if (u.advance <= 0)
+                continue;
+            const int64_t distance = at < u.left ? u.left - at
+                : at >= u.left + u.advance       ? at - (u.left + u.advance) + 1
+                                                 : 0;
+            if (distance < best_distance) {
+                best = i;
+                best_distance = distance;
+            }
+        }
+        const os::TextUnitPlace& u = places[best];
+        const bool left_half = at < u.left + u.advance / 2;
+        size_t after = best + (left_half == u.right_to_left ? 1 : 0);
+        while (after < places.size() && places[after].advance == 0)
+            ++after; // not between the halves of a pair or inside a cluster's marks
+        return l.start + int32_t(after);
+    }
     for (int32_t i = 0; i < l.count; ++i) {
         const int32_t p = l.start + i;
         if (p >= int32_t(m_positions.size()))
@@ -102,6 +143,31 @@ int32_t TextBox::position_at_x(int32_t line, int32_t x)
         c += w;
     }
     return l.start + l.count;
+}
+
+bool TextBox::shaped_spans_get(
+    const TextBoxLine& line, int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& span)
+{
+    std::u16string units;
+    std::vector<os::TextUnitPlace> places;
+    if (!line_places_get(line, true, units, places))
+        return false;
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int64_t unit = int64_t { line.start } + int64_t(i);
+        if (unit >= first && unit <= last && places[i].advance > 0)
+            spans.push_back({ places[i].left, places[i].left + places[i].advance });
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 0; i < spans.size();) {
+        size_t j = i + 1;
+        int32_t right = spans[i].second;
+        while (j < spans.size() && spans[j].first <= right)
+            right = std::max(right, spans[j++].second);
+        span(spans[i].first, right);
+        i = j;
+    }
+    return true;
 }
 
 void TextBox::widths_invalidate_from(int32_t position)

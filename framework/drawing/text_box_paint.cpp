@@ -76,11 +76,29 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
                 = unit >= 0 && unit < int32_t(m_positions.size()) ? m_positions[size_t(unit)] : 0;
             return unit_left(line, unit) + advance - 1;
         };
+        auto keep = [&](const Rect& r, int32_t slot) {
+            Rect& kept = highlight_rects[slot];
+            if (is_unset(kept))
+                kept = r;
+            else
+                kept = Rect(std::min(kept.left, r.left), std::min(kept.top, r.top),
+                    std::max(kept.right, r.right), std::max(kept.bottom, r.bottom));
+        };
         // Lines the editor gives may lie past the laid-out ones; those have nothing to highlight.
         for (int32_t line = std::max(start_line, first); line <= std::min({ end_line, last, m_last_line });
              ++line) {
             const int32_t top = y + line_height * (line - first);
             Rect r(x, top, right, top + line_height - 1);
+            const int32_t slot_of_line = line == start_line ? 0 : line == end_line ? 2 : 1;
+            const TextBoxLine& l = m_lines[size_t(line)];
+            // A shaped line highlights the selected units where they are drawn, in as many stretches.
+            if (shaped_spans_get(l, selection_start, selection_end, [&](int32_t left, int32_t right) {
+                    const int32_t base = x + l.lead - scroll_x;
+                    const Rect unit(base + left, top, base + right - 1, top + line_height - 1);
+                    gdi::fill_rect_color(dc, unit, colors[4]);
+                    keep(unit, slot_of_line);
+                }))
+                continue;
             int32_t slot = 1;
             if (line == start_line) {
                 r.left = unit_left(line, selection_start);
@@ -92,12 +110,7 @@ void TextBox::lines_paint(Canvas& canvas, int32_t x, int32_t y, Color text_color
                     slot = 2;
             }
             gdi::fill_rect_color(dc, r, colors[4]);
-            Rect& kept = highlight_rects[slot];
-            if (is_unset(kept))
-                kept = r;
-            else
-                kept = Rect(std::min(kept.left, r.left), std::min(kept.top, r.top),
-                    std::max(kept.right, r.right), std::max(kept.bottom, r.bottom));
+            keep(r, slot);
         }
     }
     Rect block = block_selection;
@@ -197,6 +210,36 @@ void TextBox::paint_line_runs(Canvas& canvas, int32_t x, int32_t y, int32_t firs
         bool started = false, selected = false;
         if (!iterator_line_set(line))
             break;
+        if (line_is_shaped(l)) {
+            // One run, so that its letters join and read in their order; the selected units again in the
+            // selected text colour, clipped to where they are drawn.
+            flush();
+            const int32_t n = std::min(l.count, int32_t(m_positions.size()) - l.start);
+            std::u16string shown;
+            int64_t width = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                shown.push_back(char16_t(unit_at(l.start + i)));
+                advances.push_back(m_positions[size_t(l.start + i)]);
+                width += advances.back();
+            }
+            const int32_t at = int32_t(std::clamp<int64_t>(pen, INT32_MIN, INT32_MAX));
+            canvas.text_out_wide(at, line_y, shown.data(), Rect(), TEXT_NO_CLIP, n, advances.data());
+            if (has_selection) {
+                canvas.text_color_set(colors[3]);
+                shaped_spans_get(l, selection_start, selection_end, [&](int32_t left, int32_t right) {
+                    if (canvas.clip_push_rect(
+                            Rect(at + left, line_y, at + right - 1, line_y + line_height - 1))) {
+                        canvas.text_out_wide(
+                            at, line_y, shown.data(), Rect(), TEXT_NO_CLIP, n, advances.data());
+                        canvas.clip_pop();
+                    }
+                });
+                canvas.text_color_set(text_color);
+            }
+            m_runs.push_back(RunRecord { n, int32_t(std::min<int64_t>(width, INT32_MAX)) });
+            advances.clear();
+            continue;
+        }
         for (int32_t c = char_next(); c >= 0; c = char_next()) {
             if (c >= TEXT_BOX_ESCAPE_BASE) {
                 flush();

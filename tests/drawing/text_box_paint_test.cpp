@@ -162,6 +162,85 @@ namespace {
         EXPECT_EQ(box.runs_drawn().size(), size_t(box.visible_count_get()));
     }
 
+    // A one-line box of wide text in a real font on a 300 x 40 surface.
+    struct ShapedBox {
+        os::test::TestSurface surface { 300, 40 };
+        Canvas canvas;
+        TextBox box;
+        explicit ShapedBox(const char16_t* text)
+        {
+            canvas.hdc_set(surface.dc());
+            canvas.point_scale_set(96 / 72.0);
+            box.canvas_set(&canvas);
+            box.encoding_set(TEXT_BOX_WIDE);
+            box.font_set(FontSpec(String("Liberation Sans"), 14, 0));
+            box.single_line_set(true);
+            box.text_set_wide(text, -1);
+        }
+    };
+
+    TEST(TextBoxPaint, RightToLeftTextIsDrawnMeasuredAndHitWhereItReads)
+    {
+        const char16_t* const hebrew = u"עומר אדם";
+        ShapedBox shaped(hebrew);
+        TextBox& box = shaped.box;
+        const int32_t width = box.line_get(0)->width;
+        // The box draws the line as the canvas draws the text at once, and measures it as wide.
+        shaped.box.paint(shaped.canvas, 10, 5);
+        os::test::TestSurface alone(300, 40);
+        Canvas plain;
+        plain.hdc_set(alone.dc());
+        plain.point_scale_set(96 / 72.0);
+        plain.font_push(FontSpec(String("Liberation Sans"), 14, 0), true);
+        os::bk_mode_set(alone.dc(), os::TRANSPARENT);
+        plain.text_out_wide(10, 5, hebrew, Rect(), TEXT_NO_CLIP, 8, nullptr);
+        EXPECT_EQ(width, plain.text_size_gdi_wide_get(hebrew, 8).width);
+        plain.font_pop();
+        ASSERT_EQ(shaped.surface.bounds_not(WHITE), alone.bounds_not(WHITE));
+        EXPECT_EQ(shaped.surface.count(0), alone.count(0));
+        EXPECT_EQ(box.runs_drawn().size(), 1u);
+
+        // The caret before the first letter stands at the right end, after the last at the left end;
+        // the space between the words (the fifth unit) lies between them.
+        EXPECT_EQ(box.x_get(0, 0), width);
+        EXPECT_EQ(box.x_get(8, 0), 0);
+        EXPECT_GT(box.x_get(4, 0), box.x_get(5, 0));
+        EXPECT_LT(box.x_get(4, 0), width);
+        // A click at the right end puts the caret before the first letter, at the left end after the last.
+        EXPECT_EQ(box.position_at_x(0, width - 1), 0);
+        EXPECT_EQ(box.position_at_x(0, 1), 8);
+        EXPECT_EQ(box.position_at_x(0, width + 50), 0);
+        for (int32_t p = 0; p <= 8; ++p)
+            EXPECT_EQ(box.position_at_x(0, box.x_get(p, 0) + (p < 8 ? -1 : 1)), p)
+                << "hit next to the caret of " << p;
+
+        // The first letter selected: highlighted at the right end.
+        box.stream_selection_set(0, 0, 0, 0);
+        box.paint(shaped.canvas, 10, 5);
+        const os::Rect lit = shaped.surface.bounds(HIGHLIGHT);
+        EXPECT_EQ(lit.right, 10 + width);
+        EXPECT_EQ(lit.left, 10 + box.x_get(1, 0));
+    }
+
+    TEST(TextBoxPaint, MixedTextReadsLatinFromTheLeftAndArabicFromTheRight)
+    {
+        ShapedBox mixed(u"Fairuz فيروز");
+        TextBox& box = mixed.box;
+        const int32_t width = box.line_get(0)->width;
+        mixed.canvas.font_push(FontSpec(String("Liberation Sans"), 14, 0), true);
+        const int32_t latin = mixed.canvas.text_size_gdi_wide_get(u"Fairuz ", 7).width;
+        EXPECT_EQ(width, mixed.canvas.text_size_gdi_wide_get(u"Fairuz فيروز", 12).width);
+        mixed.canvas.font_pop();
+        EXPECT_EQ(box.x_get(0, 0), 0);
+        for (int32_t p = 1; p <= 6; ++p)
+            EXPECT_GT(box.x_get(p, 0), box.x_get(p - 1, 0)) << p;
+        // The first Arabic letter at the right end, the last one next to the Latin.
+        EXPECT_EQ(box.x_get(7, 0), width);
+        EXPECT_EQ(box.x_get(12, 0), latin);
+        for (int32_t p = 8; p <= 12; ++p)
+            EXPECT_LT(box.x_get(p, 0), box.x_get(p - 1, 0)) << p;
+    }
+
     TEST(TextBoxPaint, BadTextPaintsWithoutHarm)
     {
         FakeFonts fonts(100, 40);

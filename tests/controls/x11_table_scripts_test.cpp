@@ -83,6 +83,38 @@ namespace {
         return false;
     }
 
+    // The runs of columns of the ink with a pixel on, as [first, last).
+    std::vector<std::pair<int32_t, int32_t>> ink_spans(const Ink& ink)
+    {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t x = 0; x < ink.width; ++x) {
+            bool on = false;
+            for (int32_t y = 0; y < ink.height && !on; ++y)
+                on = ink.at(x, y);
+            if (on && !out.empty() && out.back().second == x)
+                out.back().second = x + 1;
+            else if (on)
+                out.push_back({ x, x + 1 });
+        }
+        return out;
+    }
+
+    // Whether the pattern shows pixel for pixel with its left edge at column `left` of the ink.
+    bool ink_contains_at(const Ink& ink, const Ink& pattern, int32_t left)
+    {
+        if (left < 0 || left + pattern.width > ink.width)
+            return false;
+        for (int32_t top = 0; top + pattern.height <= ink.height; ++top) {
+            bool same = true;
+            for (int32_t y = 0; y < pattern.height && same; ++y)
+                for (int32_t x = 0; x < pattern.width && same; ++x)
+                    same = ink.at(left + x, top + y) == pattern.at(x, y);
+            if (same)
+                return true;
+        }
+        return false;
+    }
+
     class X11TableScriptsTest : public X11DialogTest { };
 
     TEST_F(X11TableScriptsTest, NamesInOtherScriptsAreDrawnWithRealGlyphs)
@@ -121,9 +153,63 @@ namespace {
         for (int32_t r = 0; r < NAMES; ++r) {
             SCOPED_TRACE(rows[r].name);
             const Ink ink = ink_read(handle, table.cell_rect_get(r, 0));
-            EXPECT_GT(ink.count(), 4 * box.count()) << "the name is drawn";
+            // Joined Arabic letters are compact: a five-letter name has about three boxes' ink.
+            EXPECT_GT(ink.count(), 2 * box.count()) << "the name is drawn";
             EXPECT_FALSE(ink_contains(ink, box)) << "a character is drawn as the missing-glyph box";
         }
+        table.window_set(nullptr);
+    }
+
+    TEST_F(X11TableScriptsTest, ArabicNamesAreJoinedAndHebrewNamesReadFromTheRight)
+    {
+        const char16_t* const names[] = {
+            u"فيروز", // 0: Fairuz
+            u"فير", // 1: its first three letters, which join
+            u"עומר אדם", // 2
+            u"ע", // 3: its first letter
+            u"ם", // 4: its last letter
+            u"Fairuz فيروز 1975", // 5
+            u"Fairuz 1975", // 6: how it reads from the left
+        };
+        constexpr int32_t NAMES = int32_t(std::size(names));
+        TableControl table;
+        table.window_set(&main_window);
+        table.column_text_add(String("Artist"), 0, 0, 4.0);
+        table.row_count_set(NAMES);
+        for (int32_t r = 0; r < NAMES; ++r)
+            ASSERT_TRUE(table.cell_text_set_wide(r, 0, String(names[r])));
+        table.shown_set(true);
+        table.rect_set(Rect(20, 20, 419, 299));
+        table.layout();
+        main_window.invalidate();
+        const os::WindowHandle handle = main_window.handle_get();
+        ASSERT_TRUE(await(handle, [&] {
+            return ink_read(handle, table.cell_rect_get(NAMES - 1, 0)).count() > 10;
+        })) << "the table is drawn";
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::screen_png_write(x11_dialog::screen_rect_of(handle, table.bounds_get()),
+                std::string(shot) + ".table-shaped.png");
+        std::vector<Ink> ink;
+        for (int32_t r = 0; r < NAMES; ++r)
+            ink.push_back(ink_cut(ink_read(handle, table.cell_rect_get(r, 0))));
+
+        // Fairuz: Feh, Yeh and Reh in one stroke at the right end, as the three alone; Waw and Zain left of
+        // it.
+        // (The three stand at a fraction of a pixel in the name, so their pixels may differ a little.)
+        const auto arabic = ink_spans(ink[0]);
+        ASSERT_GE(arabic.size(), 2u);
+        EXPECT_EQ(ink_spans(ink[1]).size(), 1u) << "joining letters leave no gap";
+        EXPECT_NEAR(arabic.back().second - arabic.back().first, ink[1].width, 1)
+            << "the joined letters at the right end";
+
+        // Hebrew: the first letter at the right end, the last at the left end.
+        EXPECT_TRUE(ink_contains_at(ink[2], ink[3], ink[2].width - ink[3].width));
+        EXPECT_TRUE(ink_contains_at(ink[2], ink[4], 0));
+
+        // Mixed: "Fairuz 1975" from the left as it is alone, then the Arabic name at the right end.
+        ASSERT_GT(ink[5].width, ink[6].width + ink[0].width);
+        EXPECT_TRUE(ink_contains_at(ink[5], ink[6], 0));
+        EXPECT_TRUE(ink_contains_at(ink[5], ink[0], ink[5].width - ink[0].width));
         table.window_set(nullptr);
     }
 

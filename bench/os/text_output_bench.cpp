@@ -1,6 +1,7 @@
 // Text output of the drawing layer against Cairo's own glyph drawing: runs of 40 glyphs in the same
 // face and size onto a 32-bit buffer, 10,000 runs per measurement; and runs whose names in other
-// scripts are drawn in fallback fonts (the face lacks their characters).
+// scripts are drawn in fallback fonts (the face lacks their characters), and runs of Arabic and Hebrew
+// names, shaped and put in their reading order.
 
 #include "framework/os/drawing/font.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int RUNS = 10000;
 std::u16string const TEXT = u"The quick brown fox jumps over a lazy do"; // 40 characters
 std::u16string const MIXED_TEXT = u"坂本 龍一, Björk, فيروز, 宇多田ヒカル and 이미자 sing"; // 40 characters
+std::u16string const SHAPED_TEXT = u"فيروز, עומר אדם, أم كلثوم, Fairuz 1975!!"; // 40 characters
 
 void text_runs(benchmark::State& state, const std::u16string& text)
 {
@@ -41,6 +43,7 @@ void text_runs(benchmark::State& state, const std::u16string& text)
 }
 BENCHMARK_CAPTURE(text_runs, BM_TextRuns, TEXT)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(text_runs, BM_TextRuns_Fallback, MIXED_TEXT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(text_runs, BM_TextRuns_Shaped, SHAPED_TEXT)->Unit(benchmark::kMillisecond);
 
 void BM_TextRuns_Cairo(benchmark::State& state)
 {

@@ -68,18 +68,28 @@ namespace {
         return cut;
     }
 
+    // Whether the pattern shows pixel for pixel with its left edge at column `left` of the ink.
+    bool ink_contains_at(const Ink& ink, const Ink& pattern, int32_t left)
+    {
+        if (left < 0 || left + pattern.width > ink.width)
+            return false;
+        for (int32_t top = 0; top + pattern.height <= ink.height; ++top) {
+            bool same = true;
+            for (int32_t y = 0; y < pattern.height && same; ++y)
+                for (int32_t x = 0; x < pattern.width && same; ++x)
+                    same = ink.at(left + x, top + y) == pattern.at(x, y);
+            if (same)
+                return true;
+        }
+        return false;
+    }
+
     // Whether the pattern shows anywhere in the ink, pixel for pixel.
     bool ink_contains(const Ink& ink, const Ink& pattern)
     {
-        for (int32_t top = 0; top + pattern.height <= ink.height; ++top)
-            for (int32_t left = 0; left + pattern.width <= ink.width; ++left) {
-                bool same = true;
-                for (int32_t y = 0; y < pattern.height && same; ++y)
-                    for (int32_t x = 0; x < pattern.width && same; ++x)
-                        same = ink.at(left + x, top + y) == pattern.at(x, y);
-                if (same)
-                    return true;
-            }
+        for (int32_t left = 0; left + pattern.width <= ink.width; ++left)
+            if (ink_contains_at(ink, pattern, left))
+                return true;
         return false;
     }
 
@@ -97,22 +107,6 @@ namespace {
                 out.push_back({ x, x + 1 });
         }
         return out;
-    }
-
-    // Whether the pattern shows pixel for pixel with its left edge at column `left` of the ink.
-    bool ink_contains_at(const Ink& ink, const Ink& pattern, int32_t left)
-    {
-        if (left < 0 || left + pattern.width > ink.width)
-            return false;
-        for (int32_t top = 0; top + pattern.height <= ink.height; ++top) {
-            bool same = true;
-            for (int32_t y = 0; y < pattern.height && same; ++y)
-                for (int32_t x = 0; x < pattern.width && same; ++x)
-                    same = ink.at(left + x, top + y) == pattern.at(x, y);
-            if (same)
-                return true;
-        }
-        return false;
     }
 
     class X11TableScriptsTest : public X11DialogTest { };

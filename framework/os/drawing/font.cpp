@@ -633,6 +633,16 @@ namespace {
         return out;
     }
 
+    // Advances a caller gives in logical units, in device pixels.
+    std::vector<int> device_advances(const Dc& dc, const int* advances, int length)
+    {
+        std::vector<int> out(advances, advances + length);
+        if (dc.is_scaled())
+            for (int& a : out)
+                a = int(std::lround(a * dc.scale_x()));
+        return out;
+    }
+
     // Whole-pixel widths of the units of a shaped text, in logical order, that add up to its rounded
     // width; and the left edges these widths give the units laid side by side in their visual order.
     std::vector<int> shaped_advances(const ShapedText& s)
@@ -937,11 +947,8 @@ bool text_units_place(
     if (!s.font || !text || !out || length < 0)
         return false;
     const ShapedText shaped = text_shape(*s.font, text, length);
-    std::vector<int> widths = shaped_advances(shaped);
-    if (advances)
-        for (int i = 0; i < length; ++i)
-            widths[std::size_t(i)]
-                = s.dc->is_scaled() ? int(std::lround(advances[i] * s.dc->scale_x())) : advances[i];
+    const std::vector<int> widths
+        = advances ? device_advances(*s.dc, advances, length) : shaped_advances(shaped);
     const std::vector<int> lefts = visual_lefts(shaped, widths);
     for (int i = 0; i < length; ++i) {
         const auto u = std::size_t(i);
@@ -990,13 +997,8 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
     if (shaping) {
         // Shaped and in visual order; given advances move the clusters to the units' widths.
         ShapedText shaped = text_shape(f, text, length);
-        if (advances) {
-            std::vector<int> given(std::size_t(length), 0);
-            for (int i = 0; i < length; ++i)
-                given[std::size_t(i)]
-                    = dc.is_scaled() ? int(std::lround(advances[i] * dc.scale_x())) : advances[i];
-            shaped_respace(shaped, given);
-        }
+        if (advances)
+            shaped_respace(shaped, device_advances(dc, advances, length));
         for (const ShapedGlyph& g : shaped.glyphs) {
             glyphs.push_back({ g.index, g.x, g.y });
             fonts.push_back(g.font);

@@ -675,16 +675,34 @@ namespace {
         return lefts;
     }
 
-    // Moves the glyphs of a shaped text to the widths a caller gives its units (device pixels): each
-    // cluster moves by how far its first unit's place under those widths lies from its place under the
-    // text's own whole-pixel widths, so that the text's own widths draw it as shaped.
-    void shaped_respace(ShapedText& s, const std::vector<int>& given)
+    // How far each unit of a shaped text moves when its units take the widths a caller gives (device
+    // pixels): from its place under the text's own whole-pixel widths to its place under those. A
+    // cluster moves with its first unit, so that the text's own widths draw it as shaped.
+    std::vector<int> shaped_shifts(const ShapedText& s, const std::vector<int>& given)
     {
         const std::vector<int> own = visual_lefts(s, shaped_advances(s));
-        const std::vector<int> placed = visual_lefts(s, given);
-        for (ShapedGlyph& g : s.glyphs)
-            g.x += placed[std::size_t(g.first)] - own[std::size_t(g.first)];
-        s.total = double(std::accumulate(given.begin(), given.end(), std::int64_t(0)));
+        std::vector<int> shifts = visual_lefts(s, given);
+        for (std::size_t u = 0; u < shifts.size(); ++u)
+            shifts[u] -= own[u];
+        return shifts;
+    }
+
+    // The layouts of the shaped texts drawn and measured last, per font: a window measures a name before
+    // it draws it, and repaints the same names. Fonts live for the process, so they are safe keys.
+    constexpr std::size_t SHAPED_KEPT_MAX = 256;
+
+    const ShapedText& text_shape_kept(Realised& f, const char16_t* text, int length)
+    {
+        static auto* kept
+            = new std::unordered_map<const Realised*, std::unordered_map<std::u16string, ShapedText>>();
+        auto& of_font = (*kept)[&f];
+        std::u16string key(text, std::size_t(length));
+        auto it = of_font.find(key);
+        if (it != of_font.end())
+            return it->second;
+        if (of_font.size() >= SHAPED_KEPT_MAX)
+            of_font.clear();
+        return of_font.emplace(std::move(key), text_shape(f, text, length)).first->second;
     }
 
     void kern_load(FaceEntry& e)
@@ -879,7 +897,7 @@ bool text_extent_get(DeviceContextHandle handle, const char16_t* text, int lengt
     if (!s.font || !text || length < 0)
         return false;
     if (text_needs_shaping(text, length)) {
-        const ShapedText shaped = text_shape(*s.font, text, length);
+        const ShapedText& shaped = text_shape_kept(*s.font, text, length);
         out = { to_logical(*s.dc, int(std::lround(shaped.total)), false),
             to_logical(*s.dc, s.font->metrics.height, true) };
         return true;
@@ -946,7 +964,7 @@ bool text_units_place(
     Selected s = selected_font(handle);
     if (!s.font || !text || !out || length < 0)
         return false;
-    const ShapedText shaped = text_shape(*s.font, text, length);
+    const ShapedText& shaped = text_shape_kept(*s.font, text, length);
     const std::vector<int> widths
         = advances ? device_advances(*s.dc, advances, length) : shaped_advances(shaped);
     const std::vector<int> lefts = visual_lefts(shaped, widths);
@@ -996,14 +1014,19 @@ bool ext_text_out(DeviceContextHandle handle, int x, int y, unsigned options, co
     const bool shaping = text_needs_shaping(text, length);
     if (shaping) {
         // Shaped and in visual order; given advances move the clusters to the units' widths.
-        ShapedText shaped = text_shape(f, text, length);
-        if (advances)
-            shaped_respace(shaped, device_advances(dc, advances, length));
+        const ShapedText& shaped = text_shape_kept(f, text, length);
+        std::vector<int> shifts;
+        if (advances) {
+            const std::vector<int> given = device_advances(dc, advances, length);
+            shifts = shaped_shifts(shaped, given);
+            pen = int(std::accumulate(given.begin(), given.end(), std::int64_t(0)));
+        } else {
+            pen = int(std::lround(shaped.total));
+        }
         for (const ShapedGlyph& g : shaped.glyphs) {
-            glyphs.push_back({ g.index, g.x, g.y });
+            glyphs.push_back({ g.index, g.x + (advances ? shifts[std::size_t(g.first)] : 0), g.y });
             fonts.push_back(g.font);
         }
-        pen = int(std::lround(shaped.total));
     }
     for (int i = 0; i < length && !shaping; ++i) {
         const int start = i;

@@ -1,7 +1,9 @@
 // Names in other scripts in a table on the X server: Chinese and Japanese, Latin with accents, Arabic and
 // Hebrew are drawn with real glyphs from whichever installed font has them, never as the control font's
-// missing-glyph box (which a character that no font has still shows).
+// missing-glyph box (which a character that no font has still shows); Arabic letters joined, Hebrew and
+// Arabic read from the right, also in an edit field that a click puts the caret in.
 
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/table/table.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
@@ -205,6 +207,52 @@ namespace {
         EXPECT_TRUE(ink_contains_at(ink[5], ink[6], 0));
         EXPECT_TRUE(ink_contains_at(ink[5], ink[0], ink[5].width - ink[0].width));
         table.window_set(nullptr);
+    }
+
+    TEST_F(X11TableScriptsTest, AClickInAHebrewNamePutsTheCaretWhereItReads)
+    {
+        EditboxControl edit;
+        edit.window_set(&main_window);
+        edit.shown_set(true);
+        edit.rect_set(Rect(20, 20, 319, 47));
+        edit.layout();
+        ASSERT_TRUE(edit.text_set_wide(u"עומר אדם"));
+        main_window.invalidate();
+        const os::WindowHandle handle = main_window.handle_get();
+        const Rect text = edit.text_rect_get();
+        ASSERT_TRUE(await(handle, [&] { return ink_read(handle, text).count() > 20; }))
+            << "the name is drawn";
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::screen_png_write(x11_dialog::screen_rect_of(handle, edit.bounds_get()),
+                std::string(shot) + ".edit-hebrew.png");
+        // The ink spans the name's measured width from the field's left.
+        const Ink ink = ink_read(handle, text);
+        const auto spans = ink_spans(ink);
+        ASSERT_FALSE(spans.empty());
+        const int32_t width = edit.text_box.line_get(0)->width;
+        EXPECT_NEAR(spans.back().second, width - CELL_MARGIN, 2);
+
+        // A click on the right end (the first letter) puts the caret before it; one on the left end
+        // (the last letter), after it. Each starts from a caret in the middle of the name.
+        const int32_t middle = (text.top + text.bottom) / 2;
+        auto caret_after_click = [&](int32_t x) {
+            edit.selection_set(4, 4);
+            int32_t anchor = -1, at = -1;
+            if (!x11_dialog::click_at(os::window_client_to_screen(handle, os::Point { x, middle })))
+                return -1;
+            await(handle, [&] {
+                edit.selection_get(anchor, at);
+                return at != 4;
+            });
+            return anchor == -1 ? at : -1; // a caret, nothing selected
+        };
+        // The first click gives the field the focus, which may select the whole text.
+        ASSERT_TRUE(x11_dialog::click_at(
+            os::window_client_to_screen(handle, os::Point { text.left + width / 2, middle })));
+        ASSERT_TRUE(await(handle, [&] { return edit.has_focus(); }));
+        EXPECT_EQ(caret_after_click(text.left + width - 2), 0);
+        EXPECT_EQ(caret_after_click(text.left + 2), 8);
+        edit.window_set(nullptr);
     }
 
 } // namespace

@@ -12,6 +12,12 @@
 // it, at the same em size on the same baseline. The list is sorted once per description, and the
 // font found for each such character is remembered with the realised font; only a character that no
 // installed font has is drawn as the font's missing-glyph box.
+//
+// A text with letters of a right-to-left script or of one whose letters join (see SHAPED_UNITS) is laid
+// out apart: ICU's bidirectional algorithm splits it into runs in visual order, each run into pieces of
+// one font, and HarfBuzz shapes the pieces that hold such letters (the others keep the glyph-by-glyph
+// layout above). Its glyphs stand at HarfBuzz's fractional positions; its units get whole-pixel parts
+// of the run, which measuring reports and which given advances move.
 
 #include "framework/os/drawing/font_internal.h"
 #include "framework/os/drawing/gdi_internal.h"

@@ -1,9 +1,10 @@
-// The program's start-up with a project of 100,000 songs, each round in a new process:
+// The program's start-up with a project of 1,000,000 songs, each round in a new process:
 //   - StartupToFirstBlockingWait: from starting the process to the main window's first blocking wait
 //     (the window open and painted, the project opened from the command line, the Song Table filled,
-//     nothing left to do), on the X server of DISPLAY: under 1 s;
+//     nothing left to do), on the X server of DISPLAY: under 0.4 s and 500 MB at its peak;
 //   - ProjectOpenWithoutWindow, the reference: from starting the process to the same project opened
 //     without a window system; the report's ratio counter is the window's time over this one.
+// Each reports peak_MB, the largest peak memory of its child runs.
 // The child process is this program started again with "--startup-window" or "--startup-open"; it
 // writes one byte to descriptor 3 at the moment measured and ends at once.
 #include "app/application_main.h"
@@ -16,6 +17,7 @@
 #include "framework/os/window/window_system.h"
 #include "framework/platform/product_identity.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,7 +36,7 @@ extern char** environ;
 
 namespace {
 
-const int32_t SONGS = bench_size(100000, 2000);
+const int32_t SONGS = bench_size(1000000, 2000);
 constexpr int REPORT_FD = 3;
 
 const std::string& folder()
@@ -108,6 +111,9 @@ int child_open(const char* project)
     reported_exit();
 }
 
+// The largest peak memory of the child runs, in kilobytes.
+long g_peak_kb = 0;
+
 // One child run: the time from its start to its report, in seconds; negative when it did not report.
 double child_time(const char* mode)
 {
@@ -132,7 +138,9 @@ double child_time(const char* mode)
         if (poll(&p, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1)
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage {};
+        if (wait4(pid, &status, 0, &usage) == pid)
+            g_peak_kb = std::max(g_peak_kb, usage.ru_maxrss);
     }
     close(fds[0]);
     return seconds;
@@ -143,6 +151,7 @@ double g_window_seconds = 0, g_open_seconds = 0;
 void measured(benchmark::State& state, const char* mode, double& last)
 {
     project_make();
+    g_peak_kb = 0;
     double total = 0;
     int64_t runs = 0;
     for (auto _ : state) {
@@ -157,6 +166,7 @@ void measured(benchmark::State& state, const char* mode, double& last)
     }
     if (runs > 0)
         last = total / double(runs);
+    state.counters["peak_MB"] = double(g_peak_kb) / 1024.0;
 }
 
 void StartupToFirstBlockingWait(benchmark::State& state)

@@ -22,6 +22,7 @@
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace main_app_test {
 
@@ -626,16 +627,33 @@ namespace {
         for (const int32_t row : { 0, 1, 5, 13, 1234, SONGS - 1 })
             EXPECT_TRUE(row_matches(row)) << row;
 
-        // Sorted by the path, then by the rating: in order, and the rows shown are the library's.
-        ASSERT_TRUE(app.song_table.sort_set(SONG_COLUMN_FILE, true));
-        for (int32_t p = 0; p + 1 < SONGS; p += 97) {
-            const String a = app.song_table.file_text_get(app.song_table.row_at(p));
-            const String b = app.song_table.file_text_get(app.song_table.row_at(p + 1));
-            EXPECT_LE(wide_lower(wide_view(a)), wide_lower(wide_view(b))) << p;
-            EXPECT_TRUE(row_matches(app.song_table.row_at(p))) << p;
+        // Sorted by the path, then by the rating: the order a table holding a copy of every row gives.
+        TableControl copy;
+        copy.column_text_add(String("Song Filepath"), 0, 256, 4.0);
+        copy.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
+        copy.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
+        copy.column_checkbox_add(String("Bad"), 0, 0, 1.0);
+        copy.column_number_add(String("Picks"), table_column_flag::RIGHT, 5, 1.0, SONG_NUMBER_EMPTY);
+        copy.row_count_set(SONGS);
+        for (int32_t row = 0; row < SONGS; ++row) {
+            const SongRow& song = songs.row(row);
+            copy.cell_text_set_wide(row, SONG_COLUMN_FILE, song.file);
+            copy.cell_number_set(row, SONG_COLUMN_RATING1, song.rating1);
+            copy.cell_number_set(row, SONG_COLUMN_RATING2, song.rating2);
+            copy.cell_checked_set(row, SONG_COLUMN_BAD, song.bad);
+            copy.cell_number_set(row, SONG_COLUMN_PIX, song.picks);
         }
-        ASSERT_TRUE(app.song_table.sort_set(SONG_COLUMN_RATING1, false));
-        EXPECT_EQ(app.song_table.cell_number_get(app.song_table.row_at(0), SONG_COLUMN_RATING1), 100);
+        for (const auto& [column, ascending] :
+            { std::pair { SONG_COLUMN_FILE, true }, std::pair { SONG_COLUMN_RATING1, false } }) {
+            ASSERT_TRUE(app.song_table.sort_set(column, ascending));
+            ASSERT_TRUE(copy.sort_set(column, ascending));
+            int32_t differing = 0;
+            for (int32_t p = 0; p < SONGS; ++p)
+                differing += app.song_table.row_at(p) != copy.row_at(p) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << column;
+            for (int32_t p = 0; p < SONGS; p += 97)
+                EXPECT_TRUE(row_matches(app.song_table.row_at(p))) << p;
+        }
         EXPECT_GE(app.song_table.rows_waiting_count(), SONGS - 2 * shown_most) << "sorting filled the rows";
 
         // The filter hides every row whose path lacks the text, and only those.

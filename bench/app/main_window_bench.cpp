@@ -27,7 +27,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -60,10 +59,29 @@ void project_make()
     (void)made;
 }
 
+// The process's peak memory in kilobytes (its own, not the program that started it), 0 when unknown.
+int64_t peak_kb_get()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb;
+}
+
+// The byte at the moment measured, then the peak memory.
 [[noreturn]] void reported_exit()
 {
     const char byte = 1;
     if (write(REPORT_FD, &byte, 1) != 1)
+        _exit(4);
+    const int64_t peak_kb = peak_kb_get();
+    if (write(REPORT_FD, &peak_kb, sizeof peak_kb) != sizeof peak_kb)
         _exit(4);
     _exit(0);
 }
@@ -112,7 +130,7 @@ int child_open(const char* project)
 }
 
 // The largest peak memory of the child runs, in kilobytes.
-long g_peak_kb = 0;
+int64_t g_peak_kb = 0;
 
 // One child run: the time from its start to its report, in seconds; negative when it did not report.
 double child_time(const char* mode)
@@ -135,12 +153,14 @@ double child_time(const char* mode)
     if (spawned == 0) {
         pollfd p { fds[0], POLLIN, 0 };
         char byte = 0;
-        if (poll(&p, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1)
+        if (poll(&p, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            int64_t peak_kb = 0;
+            if (read(fds[0], &peak_kb, sizeof peak_kb) == sizeof peak_kb)
+                g_peak_kb = std::max(g_peak_kb, peak_kb);
+        }
         int status = 0;
-        rusage usage {};
-        if (wait4(pid, &status, 0, &usage) == pid)
-            g_peak_kb = std::max(g_peak_kb, usage.ru_maxrss);
+        waitpid(pid, &status, 0);
     }
     close(fds[0]);
     return seconds;

@@ -72,6 +72,41 @@ bool SongTableControl::file_drop_row_fill_wide(int32_t row, const String& path_w
     return FileTableControl::file_drop_row_fill_wide(row, path_wide, filled);
 }
 
+void SongTableControl::cell_provide(int32_t source, int32_t column, TableCell& cell) const
+{
+    if (!library || source >= library->count())
+        return;
+    const SongRow& song = library->row(source);
+    switch (column) {
+    case SONG_COLUMN_FILE:
+        cell.text.assign_bytes(song.file.data(), song.file.length());
+        cell.flags |= table_cell_flag::WIDE;
+        break;
+    case SONG_COLUMN_RATING1:
+        cell.data = song.rating1;
+        break;
+    case SONG_COLUMN_RATING2:
+        cell.data = song.rating2;
+        break;
+    case SONG_COLUMN_BAD:
+        cell.checked_set(song.bad);
+        break;
+    case SONG_COLUMN_PIX:
+        cell.data = song.picks;
+        break;
+    default:
+        break;
+    }
+}
+
+String SongTableControl::file_text_get(int32_t row) const
+{
+    const int32_t source = row_source_get(row);
+    if (source >= 0 && library && source < library->count())
+        return library->row(source).file;
+    return cell_text_get_wide(row, SONG_COLUMN_FILE);
+}
+
 bool MainApp::project_required()
 {
     return project_open_check();

@@ -301,6 +301,7 @@ void MainApp::tabs_build()
     // A rating or path typed into a cell is kept by Enter, as by moving on.
     song_table.table_flags_set(table_flag::ENTER_ENDS_EDIT, true);
     song_table.drop_songs_only = &project.user.drop_songs_only;
+    song_table.library = &project.library.songs;
     song_table.column_text_add(String("Song Filepath"), 0, 256, 4.0);
     song_table.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
     song_table.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
@@ -437,20 +438,13 @@ void MainApp::rating_layout_apply()
 
 void MainApp::song_table_fill()
 {
+    // The rows are the library's: each takes its cells from its library row when first shown or changed.
     const SongTable& songs = project.library.songs;
     const int32_t count = songs.count();
-    song_table.rows_delete_all();
-    song_table.row_count_set(count);
-    for (int32_t row = 0; row < count; ++row) {
-        const SongRow& song = songs.row(row);
-        song_table.cell_text_set_wide(row, SONG_COLUMN_FILE, song.file);
-        song_table.cell_number_set(row, SONG_COLUMN_RATING1, song.rating1);
-        song_table.cell_number_set(row, SONG_COLUMN_RATING2, song.rating2);
-        song_table.cell_checked_set(row, SONG_COLUMN_BAD, song.bad);
-        song_table.cell_number_set(row, SONG_COLUMN_PIX, song.picks);
-        if (song.hidden)
+    song_table.rows_provided_set(count);
+    for (int32_t row = 0; row < count; ++row)
+        if (songs.row(row).hidden)
             song_table.row_hidden_set(row, true);
-    }
     song_table.invalidate();
 }
 
@@ -458,7 +452,8 @@ void MainApp::song_table_picks_show()
 {
     // Generating changes nothing of the library but the picks of the songs it chose, and the table was
     // collected into the library just before: its rows are the library's, so only the Pix cells that
-    // differ are written (filling 10,000 rows again would give the same table).
+    // differ are written (filling 10,000 rows again would give the same table). A row still waiting for
+    // its cells reads the library's picks when it is filled.
     const SongTable& songs = project.library.songs;
     const int32_t count = songs.count();
     if (song_table.row_count_get() != count) {
@@ -466,6 +461,8 @@ void MainApp::song_table_picks_show()
         return;
     }
     for (int32_t row = 0; row < count; ++row) {
+        if (song_table.row_source_get(row) >= 0)
+            continue;
         const int32_t picks = songs.row(row).picks;
         if (song_table.cell_number_get(row, SONG_COLUMN_PIX) != picks)
             song_table.cell_number_set(row, SONG_COLUMN_PIX, picks);
@@ -477,12 +474,33 @@ void MainApp::song_table_collect()
 {
     song_table.cell_edit_commit();
     // The rows are brought up to date in place: a path that the row already holds as the table shows it
-    // is neither copied nor allocated again (a save collects the table more than once).
+    // is neither copied nor allocated again (a save collects the table more than once). A row still
+    // waiting for its cells is its library row as it stands.
     std::vector<SongRow>& rows = project.library.songs.rows();
     const int32_t count = song_table.row_count_get();
-    rows.resize(size_t(count));
+    bool in_place = true;
+    for (int32_t row = 0; row < count && in_place && song_table.rows_waiting_count() > 0; ++row) {
+        const int32_t source = song_table.row_source_get(row);
+        in_place = source < 0 || source == row;
+    }
+    // Rows were added, deleted or moved since the table was filled: the waiting rows' library rows move
+    // to their places in the table's order.
+    std::vector<SongRow> moved;
+    if (!in_place) {
+        moved.resize(size_t(count));
+        for (int32_t row = 0; row < count; ++row) {
+            const int32_t source = song_table.row_source_get(row);
+            if (source >= 0 && size_t(source) < rows.size())
+                moved[size_t(row)] = std::move(rows[size_t(source)]);
+        }
+    }
+    std::vector<SongRow>& target = in_place ? rows : moved;
+    target.resize(size_t(count));
     for (int32_t row = 0; row < count; ++row) {
-        SongRow& song = rows[size_t(row)];
+        SongRow& song = target[size_t(row)];
+        song.hidden = song_table.row_hidden_get(row);
+        if (song_table.row_source_get(row) >= 0)
+            continue;
         const TableCell* cell = song_table.cell_get(row, SONG_COLUMN_FILE);
         const bool same_file = cell && cell->wide_is() && cell->text.length() == song.file.length()
             && std::memcmp(cell->text.data(), song.file.data(), size_t(song.file.length())) == 0;
@@ -492,7 +510,10 @@ void MainApp::song_table_collect()
         song.rating2 = song_table.cell_number_get(row, SONG_COLUMN_RATING2);
         song.bad = song_table.cell_checked_get(row, SONG_COLUMN_BAD);
         song.picks = song_table.cell_number_get(row, SONG_COLUMN_PIX);
-        song.hidden = song_table.row_hidden_get(row);
+    }
+    if (!in_place) {
+        rows = std::move(moved);
+        song_table.row_sources_rebase();
     }
 }
 

@@ -65,11 +65,17 @@ class TableWindow;
 struct Mp3ConversionRequest;
 
 // The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
-// side files of a music folder.
+// side files of a music folder. Its rows are the library's, provided: a row takes its cells from the
+// library's row when it is first shown or changed, so the texts of a large library are not held twice.
 class SongTableControl : public FileTableControl {
 public:
     const bool* drop_songs_only = nullptr;
+    // The rows the table was filled from (borrowed).
+    const SongTable* library = nullptr;
     bool file_drop_row_fill_wide(int32_t row, const String& path_wide, bool& filled) override;
+    void cell_provide(int32_t source, int32_t column, TableCell& cell) const override;
+    // The row's "File" text (UTF-16), from the library while the row waits for its cells.
+    String file_text_get(int32_t row) const;
 };
 
 // Dispatches up to `limit` pending messages of the thread.

@@ -160,9 +160,7 @@ bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
     const String caption_wide = String(replace_mode ? u"Search and Replace" : u"Search");
     SongSearchRows rows;
     rows.count = song_table.row_count_get();
-    rows.text = [this](int32_t at) {
-        return song_table.cell_text_get_wide(song_table.row_at(at), SONG_COLUMN_FILE);
-    };
+    rows.text = [this](int32_t at) { return song_table.file_text_get(song_table.row_at(at)); };
     rows.hidden = [this](int32_t at) { return song_table.row_hidden_get(song_table.row_at(at)); };
     const uint64_t started = tick_count_get();
     bool progress_shown = false;

@@ -174,9 +174,8 @@ int32_t MainApp::quick_search_continue(bool plain_edit)
         // matches nothing only beeps.
         SongSearchRows rows;
         rows.count = song_table.row_count_get();
-        rows.text = [this](int32_t position) {
-            return song_table.cell_text_get_wide(song_table.row_at(position), SONG_COLUMN_FILE);
-        };
+        rows.text
+            = [this](int32_t position) { return song_table.file_text_get(song_table.row_at(position)); };
         rows.hidden
             = [this](int32_t position) { return song_table.row_hidden_get(song_table.row_at(position)); };
         const int32_t current = song_table.focus_row_get() >= 0 ? song_table.focus_row_display_get() - 1 : -1;
@@ -244,8 +243,7 @@ void MainApp::song_table_filter_apply(bool input_discard)
     song_table.cell_edit_commit();
     const int32_t count = song_table.row_count_get();
     for (int32_t row = 0; row < count; ++row) {
-        const bool hidden
-            = on && !song_filter_passes(song_table.cell_text_get_wide(row, SONG_COLUMN_FILE), filter);
+        const bool hidden = on && !song_filter_passes(song_table.file_text_get(row), filter);
         // Sorted once at the end.
         song_table.row_hidden_set(row, hidden, 1);
     }

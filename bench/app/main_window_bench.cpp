@@ -1,9 +1,10 @@
-// The program's start-up with a project of 100,000 songs, each round in a new process:
+// The program's start-up with a project of 1,000,000 songs, each round in a new process:
 //   - StartupToFirstBlockingWait: from starting the process to the main window's first blocking wait
 //     (the window open and painted, the project opened from the command line, the Song Table filled,
-//     nothing left to do), on the X server of DISPLAY: under 1 s;
+//     nothing left to do), on the X server of DISPLAY: under 0.4 s and 500 MB at its peak;
 //   - ProjectOpenWithoutWindow, the reference: from starting the process to the same project opened
 //     without a window system; the report's ratio counter is the window's time over this one.
+// Each reports peak_MB, the largest peak memory of its child runs.
 // The child process is this program started again with "--startup-window" or "--startup-open"; it
 // writes one byte to descriptor 3 at the moment measured and ends at once.
 #include "app/application_main.h"
@@ -16,6 +17,7 @@
 #include "framework/os/window/window_system.h"
 #include "framework/platform/product_identity.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +35,7 @@ extern char** environ;
 
 namespace {
 
-const int32_t SONGS = bench_size(100000, 2000);
+const int32_t SONGS = bench_size(1000000, 2000);
 constexpr int REPORT_FD = 3;
 
 const std::string& folder()
@@ -57,10 +59,29 @@ void project_make()
     (void)made;
 }
 
+// The process's peak memory in kilobytes (its own, not the program that started it), 0 when unknown.
+int64_t peak_kb_get()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1)
+            break;
+    std::fclose(status);
+    return kb;
+}
+
+// The byte at the moment measured, then the peak memory.
 [[noreturn]] void reported_exit()
 {
     const char byte = 1;
     if (write(REPORT_FD, &byte, 1) != 1)
+        _exit(4);
+    const int64_t peak_kb = peak_kb_get();
+    if (write(REPORT_FD, &peak_kb, sizeof peak_kb) != sizeof peak_kb)
         _exit(4);
     _exit(0);
 }
@@ -108,6 +129,9 @@ int child_open(const char* project)
     reported_exit();
 }
 
+// The largest peak memory of the child runs, in kilobytes.
+int64_t g_peak_kb = 0;
+
 // One child run: the time from its start to its report, in seconds; negative when it did not report.
 double child_time(const char* mode)
 {
@@ -129,8 +153,12 @@ double child_time(const char* mode)
     if (spawned == 0) {
         pollfd p { fds[0], POLLIN, 0 };
         char byte = 0;
-        if (poll(&p, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1)
+        if (poll(&p, 1, 60000) == 1 && read(fds[0], &byte, 1) == 1) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            int64_t peak_kb = 0;
+            if (read(fds[0], &peak_kb, sizeof peak_kb) == sizeof peak_kb)
+                g_peak_kb = std::max(g_peak_kb, peak_kb);
+        }
         int status = 0;
         waitpid(pid, &status, 0);
     }
@@ -143,6 +171,7 @@ double g_window_seconds = 0, g_open_seconds = 0;
 void measured(benchmark::State& state, const char* mode, double& last)
 {
     project_make();
+    g_peak_kb = 0;
     double total = 0;
     int64_t runs = 0;
     for (auto _ : state) {
@@ -157,6 +186,7 @@ void measured(benchmark::State& state, const char* mode, double& last)
     }
     if (runs > 0)
         last = total / double(runs);
+    state.counters["peak_MB"] = double(g_peak_kb) / 1024.0;
 }
 
 void StartupToFirstBlockingWait(benchmark::State& state)

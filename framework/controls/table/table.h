@@ -370,6 +370,26 @@ public:
     // ---- Rows (storage indexes unless said otherwise) ----
     int32_t row_count_get() const { return m_rows.count(); }
     void row_count_set(int32_t count, uint32_t flags = 0, uint32_t delete_flags = 0);
+    // Replaces every row by count provided rows: the owner's data holds their cells, which the table asks
+    // of cell_provide (row i's source being i) when a row is first used, shown or changed. Sorting reads
+    // a waiting row's keys without filling it.
+    void rows_provided_set(int32_t count);
+    // The source of a row still waiting for its cells; -1 for a row that holds them.
+    int32_t row_source_get(int32_t row) const
+    {
+        return row >= 0 && row < row_count_get() ? m_rows.source(row) : -1;
+    }
+    // The rows still waiting for their cells.
+    int32_t rows_waiting_count() const { return m_rows.provided_count(); }
+    // Every waiting row takes its storage index as its source, once the owner's data is in that order.
+    void row_sources_rebase() { m_rows.sources_rebase(); }
+    // Writes one cell of a provided row from the owner's data; the cell holds its column's default.
+    virtual void cell_provide(int32_t source, int32_t column, TableCell& cell) const
+    {
+        (void)source;
+        (void)column;
+        (void)cell;
+    }
     int32_t rows_append(int32_t n, uint32_t flags = 0);
     bool row_count_at_least(int32_t count, uint32_t flags = 0);
     bool row_count_at_most(int32_t count, uint32_t flags = 0);
@@ -414,6 +434,8 @@ public:
     bool cell_value_set(int32_t row, int32_t column, const Var& value);
     // Back to the column default (text, number, check state).
     void cell_reset(int32_t row, int32_t column);
+    // A cell's content set to the column's default (text, number, check state).
+    void cell_default_apply(int32_t column, TableCell& cell) const;
     bool cell_enabled_is(int32_t row, int32_t column) const;
     bool cell_enabled_set(int32_t row, int32_t column, bool enabled);
     bool cell_bold_set(int32_t row, int32_t column, bool bold);
@@ -881,6 +903,10 @@ protected:
     void changed_mark() { state_set(control_state::CONTENTS_CHANGED, true); }
     void order_reset_checked();
     String sort_text_get(int32_t row, int32_t column, int32_t kind) const;
+    // The cell as it is or, for a row waiting for its cells, as the owner would fill it (in scratch).
+    const TableCell* cell_peek(int32_t row, int32_t column, TableCell& scratch) const;
+    // Makes a provided row's cells: the columns' defaults, then the owner's data.
+    void row_provided_fill(int32_t row, int32_t source);
     // cell_text_set_wide for count UTF-16 units that need not be a String's.
     bool cell_text_set_units(int32_t row, int32_t column, const char16_t* units, int32_t count);
     String narrow_from_wide(const String& wide) const;

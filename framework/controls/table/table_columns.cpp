@@ -230,7 +230,8 @@ bool TableControl::cell_of_control(const Control* control, int32_t& row, int32_t
         if (column_get(c)->type != TABLE_COLUMN_CONTROL)
             continue;
         for (int32_t r = 0; r < row_count_get(); ++r)
-            if (m_rows.cells(r)[c].control_get() == control) {
+            if (const TableCell* cells = m_rows.cells_if_filled(r);
+                cells && cells[c].control_get() == control) {
                 row = r;
                 column = c;
                 return true;
@@ -648,30 +649,57 @@ bool TableControl::cell_value_set(int32_t row, int32_t column, const Var& value)
 
 void TableControl::cell_reset(int32_t row, int32_t column)
 {
-    TableCell* cell = cell_get(row, column);
-    if (!cell)
-        return;
+    if (TableCell* cell = cell_get(row, column))
+        cell_default_apply(column, *cell);
+}
+
+void TableControl::cell_default_apply(int32_t column, TableCell& cell) const
+{
     const TableColumn* record = column_get(column);
     switch (record->type) {
     case TABLE_COLUMN_CONTROL:
         break;
     case TABLE_COLUMN_CHECKBOX:
-        cell->flags = (cell->flags & ~table_cell_flag::CHECKED)
+        cell.flags = (cell.flags & ~table_cell_flag::CHECKED)
             | ((record->flags & table_column_flag::CHECKED_DEFAULT) ? table_cell_flag::CHECKED : 0);
         break;
     case TABLE_COLUMN_NUMBER:
-        cell->data = record->default_text.is_empty() ? TABLE_NUMBER_EMPTY : record->default_text.to_int();
+        cell.data = record->default_text.is_empty() ? TABLE_NUMBER_EMPTY : record->default_text.to_int();
         break;
     default:
         if (record->default_text.is_empty())
-            cell->text.clear(); // the common case, without a conversion
+            cell.text.clear(); // the common case, without a conversion
         else
-            cell->text
-                = record->all_wide_is() ? wide_from_narrow(record->default_text) : record->default_text;
-        cell->flags
-            = (cell->flags & ~table_cell_flag::WIDE) | (record->all_wide_is() ? table_cell_flag::WIDE : 0);
+            cell.text = record->all_wide_is() ? wide_from_narrow(record->default_text) : record->default_text;
+        cell.flags
+            = (cell.flags & ~table_cell_flag::WIDE) | (record->all_wide_is() ? table_cell_flag::WIDE : 0);
         break;
     }
+}
+
+const TableCell* TableControl::cell_peek(int32_t row, int32_t column, TableCell& scratch) const
+{
+    const int32_t source = row_source_get(row);
+    if (source < 0 || !column_get(column))
+        return cell_get(row, column);
+    scratch = TableCell();
+    cell_default_apply(column, scratch);
+    cell_provide(source, column, scratch);
+    return &scratch;
+}
+
+void TableControl::row_provided_fill(int32_t row, int32_t source)
+{
+    // Filled while it is painted or read: no repaint is asked for.
+    const bool refresh = m_auto_refresh;
+    m_auto_refresh = false;
+    for (int32_t c = 0; c < column_count_get(); ++c) {
+        cell_control_make(row, c);
+        cell_reset(row, c);
+        if (TableCell* cells = m_rows.cells_if_filled(row))
+            cell_provide(source, c, cells[c]);
+    }
+    m_auto_refresh = refresh;
 }
 
 bool TableControl::cell_enabled_is(int32_t row, int32_t column) const

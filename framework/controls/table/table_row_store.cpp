@@ -17,6 +17,8 @@ namespace {
 // already has, within these).
 constexpr int32_t BLOCK_ROWS_MIN = 16;
 constexpr int32_t BLOCK_ROWS_MAX = 4096;
+// The rows of a block of provided rows: the cells are made for this many rows at a time.
+constexpr int32_t PROVIDED_BLOCK_ROWS = 4096;
 
 // A leak checker scans the heap and the data sections for pointers, not anonymous mappings: a mapped
 // block is shown to it as a root region while it holds cells, or every text block its cells point to
@@ -88,6 +90,25 @@ void block_unmap(void* start, size_t bytes)
     munmap(start, bytes);
 }
 
+// Memory for bytes: mapped on its own when large (the bytes mapped go to mapped), else from the heap.
+void* memory_take(size_t bytes, size_t& mapped)
+{
+    if (bytes >= MAPPED_BLOCK_BYTES) {
+        mapped = (bytes + MAPPED_BLOCK_BYTES - 1) / MAPPED_BLOCK_BYTES * MAPPED_BLOCK_BYTES;
+        return block_map(mapped);
+    }
+    mapped = 0;
+    return ::operator new(bytes);
+}
+
+void memory_give(void* memory, size_t mapped)
+{
+    if (mapped)
+        block_unmap(memory, mapped);
+    else
+        ::operator delete(memory);
+}
+
 } // namespace
 
 TableRowStore::~TableRowStore()
@@ -121,8 +142,37 @@ TableRowStore::Block TableRowStore::block_make(int32_t rows, int32_t width)
     return block;
 }
 
+TableRowStore::Block TableRowStore::provided_block_make(int32_t rows)
+{
+    Block block;
+    block.provided = true;
+    block.size = rows;
+    block.records = static_cast<TableRow*>(memory_take(size_t(rows) * sizeof(TableRow), block.mapped));
+    std::uninitialized_default_construct_n(block.records, size_t(rows));
+    return block;
+}
+
+void TableRowStore::provided_cells_make(Block& block, int32_t width)
+{
+    if (block.cells || width <= 0)
+        return;
+    const size_t cells = size_t(block.size) * size_t(width);
+    block.cells = static_cast<TableCell*>(memory_take(cells * sizeof(TableCell), block.cells_mapped));
+    std::uninitialized_default_construct_n(block.cells, cells);
+}
+
 void TableRowStore::block_free(Block& block, int32_t width)
 {
+    if (block.provided) {
+        if (block.cells) {
+            std::destroy_n(block.cells, size_t(block.size) * size_t(width));
+            memory_give(block.cells, block.cells_mapped);
+        }
+        std::destroy_n(block.records, size_t(block.size));
+        memory_give(block.records, block.mapped);
+        block = Block();
+        return;
+    }
     void* memory = block.cells ? static_cast<void*>(block.cells) : static_cast<void*>(block.records);
     if (block.cells)
         std::destroy_n(block.cells, size_t(block.size) * size_t(width));
@@ -156,14 +206,65 @@ void TableRowStore::append(int32_t n)
     for (int32_t i = 0; i < n; ++i) {
         m_slots.push_back(m_free.back());
         m_free.pop_back();
+        // A free place of a block of provided rows takes its cells now.
+        if (!m_slots.back().cells && m_width > 0)
+            slot_cells_place(m_slots.back());
     }
+}
+
+void TableRowStore::append_provided(int32_t n, int32_t first_source)
+{
+    m_slots.reserve(m_slots.size() + size_t(std::max(n, 0)));
+    for (int32_t done = 0; done < n;) {
+        const int32_t rows = std::min(n - done, PROVIDED_BLOCK_ROWS);
+        const int32_t index = int32_t(m_blocks.size());
+        m_blocks.push_back(provided_block_make(rows));
+        m_capacity += rows;
+        TableRow* records = m_blocks.back().records;
+        for (int32_t i = 0; i < rows; ++i)
+            m_slots.push_back(Slot { &records[i], nullptr, index, i, first_source + done + i });
+        done += rows;
+    }
+    m_provided += std::max(n, 0);
+}
+
+TableCell* TableRowStore::slot_cells_place(Slot& slot)
+{
+    Block& block = m_blocks[size_t(slot.block)];
+    provided_cells_make(block, m_width);
+    slot.cells = block.cells + size_t(slot.index) * size_t(m_width);
+    return slot.cells;
+}
+
+TableCell* TableRowStore::cells_provide(int32_t row)
+{
+    Slot& slot = m_slots[size_t(row)];
+    TableCell* cells = slot_cells_place(slot);
+    const int32_t source = slot.source;
+    slot.source = -1;
+    if (source >= 0) {
+        --m_provided;
+        if (m_fill)
+            m_fill(row, source);
+    }
+    return cells;
+}
+
+void TableRowStore::sources_rebase()
+{
+    if (m_provided == 0)
+        return;
+    for (size_t r = 0; r < m_slots.size(); ++r)
+        if (m_slots[r].source >= 0)
+            m_slots[r].source = int32_t(r);
 }
 
 void TableRowStore::slot_reset(const Slot& slot)
 {
     *slot.record = TableRow();
-    for (int32_t c = 0; c < m_width; ++c)
-        slot.cells[c] = TableCell();
+    if (slot.cells)
+        for (int32_t c = 0; c < m_width; ++c)
+            slot.cells[c] = TableCell();
 }
 
 void TableRowStore::remove_range(int32_t first, int32_t last)
@@ -177,8 +278,12 @@ void TableRowStore::remove_range(int32_t first, int32_t last)
         return;
     }
     for (int32_t r = first; r <= last; ++r) {
-        slot_reset(m_slots[size_t(r)]);
-        m_free.push_back(m_slots[size_t(r)]);
+        Slot& slot = m_slots[size_t(r)];
+        slot_reset(slot);
+        if (slot.source >= 0)
+            --m_provided;
+        slot.source = -1;
+        m_free.push_back(slot);
     }
     m_slots.erase(m_slots.begin() + first, m_slots.begin() + last + 1);
 }
@@ -197,41 +302,56 @@ void TableRowStore::clear()
 {
     // The rows' cells go in storage order, as a list of rows would free them.
     for (const Slot& slot : m_slots)
-        for (int32_t c = 0; c < m_width; ++c)
-            slot.cells[c] = TableCell();
+        if (slot.cells)
+            for (int32_t c = 0; c < m_width; ++c)
+                slot.cells[c] = TableCell();
     for (Block& block : m_blocks)
         block_free(block, m_width);
     m_blocks.clear();
     m_slots.clear();
     m_free.clear();
     m_capacity = 0;
+    m_provided = 0;
 }
 
 void TableRowStore::cells_rebuild(int32_t width, int32_t inserted, uint32_t cell_flags)
 {
     std::vector<Block> made;
     made.reserve(m_blocks.size());
-    for (const Block& block : m_blocks)
-        made.push_back(block_make(block.size, width));
-    auto place = [&](Slot& slot) {
-        const Block& block = made[size_t(slot.block)];
+    for (const Block& block : m_blocks) {
+        if (!block.provided) {
+            made.push_back(block_make(block.size, width));
+            continue;
+        }
+        made.push_back(provided_block_make(block.size));
+        if (block.cells)
+            provided_cells_make(made.back(), width);
+    }
+    // A provided row keeps waiting for its cells; a row in use that has cells, or needs them now, gets
+    // them in the new block.
+    auto place = [&](Slot& slot, bool in_use) {
+        Block& block = made[size_t(slot.block)];
         slot.record = &block.records[slot.index];
-        slot.cells = block.cells ? block.cells + size_t(slot.index) * size_t(width) : nullptr;
+        if (block.provided && width > 0 && (slot.cells || (in_use && slot.source < 0)))
+            provided_cells_make(block, width);
+        const bool has_cells = block.cells && (!block.provided || slot.cells || (in_use && slot.source < 0));
+        slot.cells = has_cells ? block.cells + size_t(slot.index) * size_t(width) : nullptr;
     };
     // Rows in use take their records and cells across; free places get fresh ones.
     for (Slot& slot : m_slots) {
         TableRow* old_record = slot.record;
         TableCell* old_cells = slot.cells;
-        place(slot);
+        place(slot, true);
         *slot.record = std::move(*old_record);
-        if (inserted < 0)
+        if (inserted < 0 || !slot.cells)
             continue;
-        for (int32_t c = 0; c < m_width; ++c)
-            slot.cells[c < inserted ? c : c + 1] = std::move(old_cells[c]);
+        if (old_cells)
+            for (int32_t c = 0; c < m_width; ++c)
+                slot.cells[c < inserted ? c : c + 1] = std::move(old_cells[c]);
         slot.cells[inserted].flags = cell_flags;
     }
     for (Slot& slot : m_free)
-        place(slot);
+        place(slot, false);
     // A mapping may hold more rows than the block it replaces: they join the free places.
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         for (int32_t i = made[b].size - 1; i >= m_blocks[b].size; --i)

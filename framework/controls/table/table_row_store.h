@@ -8,9 +8,15 @@
 // Large blocks are mapped on their own, and freed ones (up to a limit) are kept for the next large table:
 // filling a table of 100,000 rows again after a clear or into a new table then takes no page faults and
 // no clearing of fresh memory by the kernel, which otherwise costs more than the filling itself.
+//
+// Rows can also be added as provided rows: a record each, but no cells until the row is first used. The
+// store then makes the cells (a block's at a time) and has its filler write them from the owner's data,
+// told the row's source (its index in the owner's data when it was added). A table of a million rows
+// whose owner already holds every text thus keeps cells only for the rows that were shown or changed.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct TableRow;
@@ -31,11 +37,30 @@ public:
     TableRow* at(int32_t row) { return m_slots[size_t(row)].record; }
     const TableRow* at(int32_t row) const { return m_slots[size_t(row)].record; }
     TableRow* get_or_null(int32_t row) { return row >= 0 && row < count() ? at(row) : nullptr; }
-    TableCell* cells(int32_t row) { return m_slots[size_t(row)].cells; }
-    const TableCell* cells(int32_t row) const { return m_slots[size_t(row)].cells; }
+    // The row's cells; a provided row's are made and filled first.
+    TableCell* cells(int32_t row)
+    {
+        TableCell* held = m_slots[size_t(row)].cells;
+        return held || m_width == 0 ? held : cells_provide(row);
+    }
+    const TableCell* cells(int32_t row) const { return const_cast<TableRowStore*>(this)->cells(row); }
+    // The row's cells when it has them; null for a provided row not yet filled.
+    TableCell* cells_if_filled(int32_t row) { return m_slots[size_t(row)].cells; }
+    const TableCell* cells_if_filled(int32_t row) const { return m_slots[size_t(row)].cells; }
+    // The source of a provided row not yet filled; -1 for every other row.
+    int32_t source(int32_t row) const { return m_slots[size_t(row)].source; }
+    // The rows still waiting for their cells.
+    int32_t provided_count() const { return m_provided; }
+    // Called with (row, source) once a provided row's cells are made, to write them.
+    void filler_set(std::function<void(int32_t row, int32_t source)> fill) { m_fill = std::move(fill); }
+    // Every row waiting for its cells takes its storage index as its source (after the owner's data was
+    // put in the table's storage order).
+    void sources_rebase();
 
     // Adds n rows at the end, with fresh records and cells.
     void append(int32_t n);
+    // Adds n provided rows at the end, their sources first_source, first_source + 1, ...
+    void append_provided(int32_t n, int32_t first_source);
     // Deletes the rows first..last (both within the store).
     void remove_range(int32_t first, int32_t last);
     // Moves one row to another index; the rows between shift by one.
@@ -53,17 +78,26 @@ private:
         TableCell* cells = nullptr; // size * width of them, at the block's start
         size_t mapped = 0; // the bytes mapped for the block; 0: it came from the heap
         int32_t size = 0;
+        // A block of provided rows: records and cells apart, the cells made when a row first needs them.
+        bool provided = false;
+        size_t cells_mapped = 0;
     };
     struct Slot {
         TableRow* record = nullptr;
-        TableCell* cells = nullptr;
+        TableCell* cells = nullptr; // null: a provided row not yet filled, or a free place of such a block
         int32_t block = 0;
         int32_t index = 0;
+        int32_t source = -1;
     };
     void block_add(int32_t rows);
     // A block of at least rows rows (more when a mapping holds more) at the width given.
     static Block block_make(int32_t rows, int32_t width);
     static void block_free(Block& block, int32_t width);
+    static Block provided_block_make(int32_t rows);
+    // Gives a block of provided rows its cells at the width given.
+    static void provided_cells_make(Block& block, int32_t width);
+    TableCell* slot_cells_place(Slot& slot);
+    TableCell* cells_provide(int32_t row);
     // Gives every block cells for the new width; the old cells move across, a new one at `inserted`
     // (-1: none, and the width drops to 0).
     void cells_rebuild(int32_t width, int32_t inserted, uint32_t cell_flags);
@@ -74,4 +108,6 @@ private:
     std::vector<Slot> m_free; // reset places for the next rows added
     int32_t m_width = 0;
     int32_t m_capacity = 0;
+    int32_t m_provided = 0;
+    std::function<void(int32_t row, int32_t source)> m_fill;
 };

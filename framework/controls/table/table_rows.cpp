@@ -17,6 +17,7 @@ TableControl::TableControl()
         true);
     color_pair_set(COLOR_PAIR_NORMAL, 52, 53); // TableBackground, TableText
     color_pair_set(COLOR_PAIR_HIGHLIGHT, 69, 70); // Highlight2Background, Highlight2Text
+    m_rows.filler_set([this](int32_t row, int32_t source) { row_provided_fill(row, source); });
     m_vertical_bar.vertical_set(true);
     m_horizontal_bar.vertical_set(false);
     m_horizontal_bar.range_set(0, 10000);
@@ -203,6 +204,30 @@ void TableControl::row_count_set(int32_t count, uint32_t flags, uint32_t delete_
         rows_changed();
     if (!(flags & 1) && window_get())
         window_get()->table_row_count_changed(this, old_count);
+    feature_buttons_update();
+}
+
+void TableControl::rows_provided_set(int32_t count)
+{
+    rows_delete_all();
+    count = std::max(count, 0);
+    if (count == 0 || row_count_get() != 0)
+        return;
+    if (window_refuses([&](Window& w) { return w.table_row_count_changing(this, count); }))
+        return;
+    focus_leave(0);
+    m_rows.append_provided(count, 0);
+    m_order.reserve(size_t(count));
+    for (int32_t r = 0; r < count; ++r) {
+        TableRow* record = m_rows.at(r);
+        record->value = m_new_row_value;
+        record->display_position = r;
+        m_order.push_back(r);
+    }
+    m_visible_row_count += count;
+    rows_changed();
+    if (window_get())
+        window_get()->table_row_count_changed(this, 0);
     feature_buttons_update();
 }
 

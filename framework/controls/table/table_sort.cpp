@@ -128,12 +128,13 @@ bool TableControl::column_sortable(int32_t column) const
 String TableControl::sort_text_get(int32_t row, int32_t column, int32_t kind) const
 {
     const TableColumn* record = column_get(column);
-    const TableCell* cell = cell_get(row, column);
+    TableCell scratch;
+    const TableCell* cell = cell_peek(row, column, scratch);
     String text;
     if (!record || !cell)
         return text;
     if (column_is_checkbox(column)) {
-        text = cell_checked_get(row, column) ? "0" : "1";
+        text = cell->checked_get() ? "0" : "1";
     } else if (record->type == TABLE_COLUMN_NUMBER) {
         int32_t number = cell->data;
         if (kind == TABLE_SORT_NUMERIC && number == TABLE_NUMBER_EMPTY)
@@ -181,7 +182,8 @@ void TableControl::rows_sort(uint32_t refresh_flags)
             return;
         }
         if (kind == TABLE_SORT_STORED_NUMBER) {
-            number = double(m_rows.cells(row)[column].data);
+            TableCell scratch;
+            number = double(cell_peek(row, column, scratch)->data);
             return;
         }
         const String source = sort_text_get(row, column, kind);

@@ -215,7 +215,9 @@ void TableControl::cell_controls_place()
         const bool shown = column->shown_is();
         if (column->type == TABLE_COLUMN_CONTROL) {
             for (int32_t r = 0; r < row_count_get(); ++r) {
-                Control* control = m_rows.cells(r)[c].control_get();
+                // A row waiting for its cells has no control yet.
+                const TableCell* cells = m_rows.cells_if_filled(r);
+                Control* control = cells ? cells[c].control_get() : nullptr;
                 if (!control)
                     continue;
                 const TableRow* line = m_rows.at(r);
@@ -307,9 +309,10 @@ void TableControl::enabled_changed(bool enable)
 void TableControl::window_attached()
 {
     for (int32_t r = 0; r < m_rows.count(); ++r)
-        for (int32_t c = 0; c < m_rows.width(); ++c)
-            if (Control* control = m_rows.cells(r)[c].control_get())
-                control->window_set(window_get());
+        if (const TableCell* cells = m_rows.cells_if_filled(r))
+            for (int32_t c = 0; c < m_rows.width(); ++c)
+                if (Control* control = cells[c].control_get())
+                    control->window_set(window_get());
     m_vertical_bar.window_set(window_get());
     m_horizontal_bar.window_set(window_get());
     for (int32_t c = 0; c < column_count_get(); ++c) {

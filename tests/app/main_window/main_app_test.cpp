@@ -22,6 +22,7 @@
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace main_app_test {
 
@@ -584,6 +585,116 @@ namespace {
         EXPECT_FALSE(app.project.project_open_flag);
         EXPECT_EQ(app.song_table.row_count_get(), 0);
         app.project.globals_save_skipped = true;
+        app.close(0);
+    }
+
+    // A large opened project: the Song Table shows the library's rows without a copy of each (its rows wait
+    // for their cells until shown or changed), through sorting and the filter alike, and what is changed
+    // in it, or deleted, reaches the library and the saved file.
+    TEST_F(MainAppTest, SongTableShowsTheLibraryRowsWithoutACopyOfEach)
+    {
+        constexpr int32_t SONGS = 3000;
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        for (int32_t i = 0; i < SONGS; ++i) {
+            std::string path = "/m/Artist " + std::to_string(i % 37) + "/Album/"
+                + std::to_string((i * 7) % SONGS) + " Song title of some length.mp3";
+            app.project.library.songs.add(wide_from_utf8(path.c_str()),
+                i % 5 == 0 ? SONG_NUMBER_EMPTY : i % 101, i % 3 == 0 ? SONG_NUMBER_EMPTY : i % 50,
+                i % 13 == 0, i % 11 == 0 ? SONG_NUMBER_EMPTY : i % 40);
+        }
+        app.song_table_fill();
+        const std::string path = home.at("large.qvp");
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+        app.command_states_refresh();
+        const SongTable& songs = app.project.library.songs;
+        ASSERT_EQ(app.song_table.row_count_get(), SONGS);
+        // No more than a screen of rows holds cells of its own.
+        const int32_t shown_most = 200;
+        EXPECT_GE(app.song_table.rows_waiting_count(), SONGS - shown_most);
+
+        const auto row_matches = [&](int32_t row) {
+            const SongRow& song = songs.row(row);
+            return app.song_table.cell_text_get_wide(row, SONG_COLUMN_FILE) == song.file
+                && app.song_table.cell_number_get(row, SONG_COLUMN_RATING1) == song.rating1
+                && app.song_table.cell_number_get(row, SONG_COLUMN_RATING2) == song.rating2
+                && app.song_table.cell_checked_get(row, SONG_COLUMN_BAD) == song.bad
+                && app.song_table.cell_number_get(row, SONG_COLUMN_PIX) == song.picks;
+        };
+        for (const int32_t row : { 0, 1, 5, 13, 1234, SONGS - 1 })
+            EXPECT_TRUE(row_matches(row)) << row;
+
+        // Sorted by the path, then by the rating: the order a table holding a copy of every row gives.
+        TableControl copy;
+        copy.column_text_add(String("Song Filepath"), 0, 256, 4.0);
+        copy.column_number_add(String("Personal"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
+        copy.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
+        copy.column_checkbox_add(String("Bad"), 0, 0, 1.0);
+        copy.column_number_add(String("Picks"), table_column_flag::RIGHT, 5, 1.0, SONG_NUMBER_EMPTY);
+        copy.row_count_set(SONGS);
+        for (int32_t row = 0; row < SONGS; ++row) {
+            const SongRow& song = songs.row(row);
+            copy.cell_text_set_wide(row, SONG_COLUMN_FILE, song.file);
+            copy.cell_number_set(row, SONG_COLUMN_RATING1, song.rating1);
+            copy.cell_number_set(row, SONG_COLUMN_RATING2, song.rating2);
+            copy.cell_checked_set(row, SONG_COLUMN_BAD, song.bad);
+            copy.cell_number_set(row, SONG_COLUMN_PIX, song.picks);
+        }
+        for (const auto& [column, ascending] :
+            { std::pair { SONG_COLUMN_FILE, true }, std::pair { SONG_COLUMN_RATING1, false } }) {
+            ASSERT_TRUE(app.song_table.sort_set(column, ascending));
+            ASSERT_TRUE(copy.sort_set(column, ascending));
+            int32_t differing = 0;
+            for (int32_t p = 0; p < SONGS; ++p)
+                differing += app.song_table.row_at(p) != copy.row_at(p) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << column;
+            for (int32_t p = 0; p < SONGS; p += 97)
+                EXPECT_TRUE(row_matches(app.song_table.row_at(p))) << p;
+        }
+        EXPECT_GE(app.song_table.rows_waiting_count(), SONGS - 2 * shown_most) << "sorting filled the rows";
+
+        // The filter hides every row whose path lacks the text, and only those.
+        app.filter_box.text_set_wide(u"artist 7/");
+        app.song_table_filter_set(true);
+        int32_t passing = 0;
+        for (int32_t row = 0; row < SONGS; ++row) {
+            const bool passes
+                = wide_lower(wide_view(songs.row(row).file)).find(u"artist 7/") != std::u16string::npos;
+            passing += passes ? 1 : 0;
+            EXPECT_EQ(app.song_table.row_hidden_get(row), !passes) << row;
+        }
+        EXPECT_GT(passing, 0);
+        EXPECT_TRUE(row_matches(app.song_table.row_at(0)));
+        EXPECT_GE(app.song_table.rows_waiting_count(), SONGS - 3 * shown_most) << "filtering filled the rows";
+        app.song_table_filter_set(false);
+
+        // A rating changed, a row deleted and one added: the library follows, the file too.
+        const String second = songs.row(1).file;
+        EXPECT_TRUE(app.song_table.cell_number_set(2, SONG_COLUMN_RATING1, 42));
+        ASSERT_TRUE(app.song_table.rows_delete(0, 0));
+        app.song_table.row_count_set(SONGS);
+        EXPECT_TRUE(
+            app.song_table.cell_text_set_wide(SONGS - 1, SONG_COLUMN_FILE, W(u"/m/New/One/1 new.mp3")));
+        const String last_before = songs.row(SONGS - 1).file;
+        app.song_table_collect();
+        ASSERT_EQ(songs.count(), SONGS);
+        EXPECT_EQ(songs.row(0).file, second);
+        EXPECT_EQ(songs.row(1).rating1, 42);
+        EXPECT_EQ(songs.row(SONGS - 2).file, last_before);
+        EXPECT_EQ(songs.row(SONGS - 1).file, W(u"/m/New/One/1 new.mp3"));
+        for (const int32_t row : { 0, 1, 2, 777, SONGS - 2, SONGS - 1 })
+            EXPECT_TRUE(row_matches(row)) << row;
+        ASSERT_TRUE(app.project.project_save(PROJECT_SILENT));
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+        ASSERT_EQ(songs.count(), SONGS);
+        EXPECT_EQ(songs.row(1).rating1, 42);
+        EXPECT_EQ(songs.row(SONGS - 1).file, W(u"/m/New/One/1 new.mp3"));
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.close(0);
     }
 

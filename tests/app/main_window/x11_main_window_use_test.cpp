@@ -1,5 +1,6 @@
 // The main window tried as a new user tries it: which tab is open is seen in the tab strip, keys switch
-// the tabs, a rating typed into the Song Table is kept by Enter, and the search keys are bound once.
+// the tabs, a rating typed into the Song Table is kept by Enter, a large library shows and sorts by a click
+// on a header, and the search keys are bound once.
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
@@ -231,6 +232,51 @@ namespace {
         EXPECT_TRUE(
             x11_dialog::await(handle, [&] { return !table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
         EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 75);
+        main_window_close(app);
+    }
+
+    // A library of 20,000 songs: the Song Table shows its first rows with text in them, a click on the
+    // path's header sorts it (the rows on the screen change to the library's sorted ones), and only the
+    // rows shown took cells of their own.
+    TEST_F(X11MainWindowUseTest, ALargeLibraryShowsAndSortsByAClickOnTheHeader)
+    {
+        constexpr int32_t SONGS = 20000;
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        for (int32_t i = 0; i < SONGS; ++i) {
+            const std::string number = std::to_string(100000 + SONGS - i);
+            app.project.library.songs.add(
+                wide_from_utf8(("/m/Artist/Album/" + number + " Title.mp3").c_str()), i % 100);
+        }
+        app.song_table_fill();
+        app.command_states_refresh();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
+        settle(handle, 300);
+        TableControl& table = app.song_table;
+        const auto first_cell = [&] {
+            return x11_dialog::screen_read(
+                x11_dialog::screen_rect_of(handle, table.cell_rect_get(table.row_at(0), SONG_COLUMN_FILE)));
+        };
+        const x11_dialog::ScreenImage before = first_cell();
+        ASSERT_GT(before.width(), 20);
+        const os::Rect inside { before.rect.left + 1, before.rect.top + 1, before.rect.right - 1,
+            before.rect.bottom - 1 };
+        EXPECT_GT(before.count_other_than(inside, before.dominant(inside)), 20)
+            << "the first row shows its path";
+        EXPECT_GE(table.rows_waiting_count(), SONGS - 200) << "only the rows shown hold cells";
+
+        ASSERT_TRUE(x11_dialog::click_at(
+            x11_dialog::control_centre_screen(app, table.column_get(SONG_COLUMN_FILE)->header)));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.row_at(0) != 0; }));
+        settle(handle, 300);
+        const int32_t top = table.row_at(0);
+        EXPECT_EQ(top, SONGS - 1) << "the lowest path comes first";
+        EXPECT_EQ(table.cell_text_get_wide(top, SONG_COLUMN_FILE), app.project.library.songs.row(top).file);
+        const x11_dialog::ScreenImage after = first_cell();
+        EXPECT_NE(after.pixels, before.pixels) << "the screen shows the sorted first row";
+        EXPECT_GE(table.rows_waiting_count(), SONGS - 400) << "sorting filled no rows";
+        picture_keep(handle, "song-table-large-sorted");
         main_window_close(app);
     }
 

@@ -1,5 +1,6 @@
 // The table's cell texts (short ones inside the object, long ones in a block of their own) and its row
-// store (rows made in blocks, deleted rows' places reused, cells moved when a column is added).
+// store (rows made in blocks, deleted rows' places reused, cells moved when a column is added), and rows
+// whose cells the owner provides when they are first used.
 
 #include "framework/controls/table/table.h"
 #include "framework/controls/table/table_row_store.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace table_storage_test {
 
@@ -194,6 +196,124 @@ namespace {
             table.cell_text_set_wide(r, 3, wide);
         EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
         EXPECT_EQ(table.cell_text_get_wide(ROWS - 1, 3), wide);
+    }
+
+    // A table whose rows come from a list of its own: a text and a number per row.
+    struct Source {
+        std::u16string text;
+        int32_t number;
+    };
+
+    class ProvidedTable : public TableControl {
+    public:
+        std::vector<Source> source;
+
+        ProvidedTable()
+        {
+            column_text_add(String("Text"), table_column_flag::WIDE, 0, 1.0);
+            column_number_add(String("Number"), 0, 0, 1.0, TABLE_NUMBER_EMPTY);
+        }
+        void cell_provide(int32_t row_source, int32_t column, TableCell& cell) const override
+        {
+            const Source& s = source[size_t(row_source)];
+            if (column == 0)
+                cell.text.assign_bytes(s.text.data(), int32_t(s.text.size() * 2));
+            else if (column == 1)
+                cell.data = s.number;
+        }
+    };
+
+    String wide_of(const std::u16string& text)
+    {
+        String wide;
+        wide.assign_wide(text.data(), int32_t(text.size()));
+        return wide;
+    }
+
+    std::vector<Source> sources_make(int32_t count)
+    {
+        std::vector<Source> made;
+        for (int32_t i = 0; i < count; ++i) {
+            std::u16string text = u"song ";
+            for (const char c : std::to_string((i * 7919) % count))
+                text += char16_t(c);
+            made.push_back({ text, i % 9 == 0 ? TABLE_NUMBER_EMPTY : (i * 31) % 50 });
+        }
+        return made;
+    }
+
+    // Display order and texts of a table, position by position.
+    std::vector<std::u16string> shown_of(const TableControl& table)
+    {
+        std::vector<std::u16string> shown;
+        for (int32_t p = 0; p < table.row_count_get(); ++p) {
+            const int32_t row = table.row_at(p);
+            const String text = table.cell_text_get_wide(row, 0);
+            shown.push_back(std::u16string(text.data_wide(), size_t(text.length_wide())) + u"|"
+                + char16_t(u'0' + (table.cell_number_get(row, 1) & 0x3F)));
+        }
+        return shown;
+    }
+
+    // Provided rows show what a table filled cell by cell shows, sorted by either column, while only the
+    // rows read hold cells: sorting reads the owner's data without filling rows.
+    TEST(TableProvidedRowsTest, RowsShowTheOwnersDataAndTakeCellsOnlyWhenUsed)
+    {
+        constexpr int32_t ROWS = 10000; // several blocks of provided rows
+        ProvidedTable provided;
+        provided.source = sources_make(ROWS);
+        ProvidedTable filled;
+        filled.row_count_set(ROWS);
+        for (int32_t r = 0; r < ROWS; ++r) {
+            filled.cell_text_set_wide(r, 0, wide_of(provided.source[size_t(r)].text));
+            filled.cell_number_set(r, 1, provided.source[size_t(r)].number);
+        }
+        provided.rows_provided_set(ROWS);
+        ASSERT_EQ(provided.row_count_get(), ROWS);
+        EXPECT_EQ(provided.rows_waiting_count(), ROWS);
+        EXPECT_EQ(provided.row_source_get(17), 17);
+        EXPECT_EQ(provided.cell_text_get_wide(17, 0), filled.cell_text_get_wide(17, 0));
+        EXPECT_EQ(provided.cell_number_get(9, 1), TABLE_NUMBER_EMPTY);
+        EXPECT_EQ(provided.rows_waiting_count(), ROWS - 2) << "reading a cell fills its row alone";
+        EXPECT_EQ(provided.row_source_get(17), -1);
+        for (const int32_t column : { 0, 1 })
+            for (const bool ascending : { true, false }) {
+                provided.sort_set(column, ascending);
+                filled.sort_set(column, ascending);
+                EXPECT_EQ(provided.rows_waiting_count(), ROWS - 2) << "sorting fills no rows";
+                for (const int32_t p : { 0, 1, 500, ROWS / 2, ROWS - 1 })
+                    EXPECT_EQ(provided.row_at(p), filled.row_at(p)) << column << ascending << p;
+            }
+        EXPECT_EQ(shown_of(provided), shown_of(filled));
+        EXPECT_EQ(provided.rows_waiting_count(), 0);
+    }
+
+    // Rows deleted, added and a column inserted: the waiting rows keep their sources and fill from them
+    // in their new places; a cell changed before its row was read keeps the change.
+    TEST(TableProvidedRowsTest, WaitingRowsKeepTheirSourcesThroughChanges)
+    {
+        ProvidedTable table;
+        table.source = sources_make(5000);
+        table.rows_provided_set(5000);
+        EXPECT_TRUE(table.cell_number_set(4, 1, 77));
+        ASSERT_TRUE(table.rows_delete(0, 2));
+        EXPECT_EQ(table.row_source_get(0), 3);
+        EXPECT_EQ(table.row_source_get(1), -1) << "the changed row holds its cells";
+        EXPECT_EQ(table.cell_number_get(1, 1), 77);
+        table.row_count_set(table.row_count_get() + 2);
+        EXPECT_EQ(table.row_source_get(table.row_count_get() - 1), -1) << "added rows hold their cells";
+        EXPECT_TRUE(table.cell_text_get_wide(table.row_count_get() - 1, 0).is_empty());
+        table.column_text_add(String("Last"), 0, 0, 1.0);
+        EXPECT_EQ(table.row_source_get(2), 5) << "a column added fills no rows";
+        EXPECT_EQ(table.cell_text_get_wide(2, 0), wide_of(table.source[5].text));
+        EXPECT_EQ(table.cell_number_get(4998 - 3, 1), table.source[4998].number);
+        EXPECT_EQ(table.cell_number_get(1, 1), 77);
+        EXPECT_TRUE(table.cell_text_get(2, 2).is_empty());
+        EXPECT_TRUE(table.cell_text_get(1, 2).is_empty());
+        table.row_sources_rebase();
+        EXPECT_EQ(table.row_source_get(3), 3);
+        table.rows_delete_all();
+        EXPECT_EQ(table.rows_waiting_count(), 0);
     }
 
 } // namespace

@@ -991,7 +991,7 @@ namespace {
         // Each column shows its title and its widest text; the room left goes to the text columns.
         const int32_t inset = table.cell_text_inset_get();
         const int32_t check_width = table.column_header_width_get(1, 0);
-        for (const int32_t wide : { 299, 599 }) {
+        for (const int32_t wide : { 599, 899 }) {
             SCOPED_TRACE(wide);
             table.rect_set(Rect(0, 0, wide, 199));
             table.layout();
@@ -1007,11 +1007,16 @@ namespace {
                 << "the shares differ by one at most";
         }
 
-        // Too narrow a view keeps every text whole and scrolls.
-        table.rect_set(Rect(0, 0, 99, 199));
+        // Too narrow a view for all columns keeps every text whole and scrolls.
+        table.rect_set(Rect(0, 0, 299, 199));
         table.layout();
+        ASSERT_LE(table.column_width_to_fit_get(0), view_width(table));
         EXPECT_EQ(table.column_width_get(0), table.column_width_to_fit_get(0));
         EXPECT_TRUE(table.horizontal_bar_needed());
+        // A column wider than the whole view is cut to it.
+        table.rect_set(Rect(0, 0, 99, 199));
+        table.layout();
+        EXPECT_EQ(table.column_width_get(0), view_width(table));
 
         // Fitted widths are not stored: they follow the contents and the screen next time.
         VarList saved;

@@ -18,7 +18,7 @@
 #include "framework/os/drawing/gdi.h"
 #include "framework/persistence/framework_folders.h"
 #include "tests/controls/x11_dialog_fixture.h"
-#include "tests/os/x11_private_server.h"
+#include "tests/controls/x11_dpi_display.h"
 #include "tests/platform/platform_test_folder.h"
 
 #include <algorithm>
@@ -49,13 +49,9 @@ namespace {
     protected:
         void SetUp() override
         {
-            if (m_server.name().empty())
+            if (!m_display.available())
                 GTEST_SKIP() << "no Xvfb to start";
-            ASSERT_TRUE(x11_dialog::display_resources_set(
-                m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
-            if (const char* display_name = std::getenv("DISPLAY"))
-                m_display_before = display_name;
-            setenv("DISPLAY", m_server.name().c_str(), 1);
+            ASSERT_TRUE(m_display.enter(GetParam()));
             // The settings files of a home of the test's own.
             if (const char* home = std::getenv("HOME"))
                 m_home_before = home;
@@ -70,22 +66,19 @@ namespace {
         }
         void TearDown() override
         {
-            if (m_server.name().empty())
+            if (!m_display.available())
                 return;
             X11DialogTest::TearDown();
-            if (m_display_before)
-                setenv("DISPLAY", m_display_before->c_str(), 1);
+            m_display.leave();
             if (m_home_before)
                 setenv("HOME", m_home_before->c_str(), 1);
-            os::screen_dpi_set(96);
         }
         std::string shot_name(const std::string& what) const
         {
             return what + "-" + std::to_string(GetParam()) + "dpi";
         }
 
-        x11_test::PrivateServer m_server { "1920x1080x24" }; // the screen of the gallery's pictures
-        std::optional<std::string> m_display_before;
+        x11_dialog::DpiDisplay m_display { "1920x1080x24" }; // the screen of the gallery's pictures
         std::optional<std::string> m_home_before;
         TestFolder m_folder;
     };

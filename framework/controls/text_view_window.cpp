@@ -175,46 +175,7 @@ void TextViewWindow::setup(WindowBase* owner, const String& title, const String&
     }
     if (!m_sized) {
         m_sized = true;
-        // The default size: the text's natural width within 0.9 of the screen, the caption and the
-        // buttons; the text's height within four lines and 0.9 of the screen.
-        const Rect work = work_area_get();
-        const int32_t screen_w = work.right - work.left + 1;
-        const int32_t screen_h = work.bottom - work.top + 1;
-        TextBox measure;
-        measure.canvas_set(this);
-        measure.encoding_set(m_pane.wide_is() ? TEXT_BOX_WIDE : TEXT_BOX_NARROW);
-        measure.text_set(m_pane.text_get());
-        const int32_t gap = gap_get();
-        const int32_t line = std::max(1, int32_t(control_font_height_get() * 1.2));
-        int32_t lines = 1;
-        const String all = m_pane.text_get();
-        for (int32_t i = 0, n = m_pane.wide_is() ? all.length_wide() : all.length(); i < n; ++i)
-            if ((m_pane.wide_is() ? all.data_wide()[i] : char16_t(all.data()[i])) == u'\n')
-                ++lines;
-        const os::Rect frame = frame_thickness_get();
-        int32_t width = std::min(measure.natural_width_get(), int32_t(0.9 * screen_w)) + 4 * gap
-            + m_pane.scrollbar_size_get();
-        TextBox caption_box;
-        caption_box.canvas_set(this);
-        caption_box.text_set(title);
-        width = std::max(width, caption_box.natural_width_get() + frame.left + frame.right);
-        int32_t buttons = 0;
-        for (auto& button : m_buttons)
-            buttons += button->width_preferred_get() + gap;
-        width = std::max(width, buttons + gap);
-        if (lines > 24)
-            width = std::max(width, int32_t(70 * std::max(1.0, control_char_width_get())));
-        int32_t row = 0;
-        if (!m_buttons.empty())
-            row = m_buttons.front()->height_preferred_get(9999) + 2 * gap;
-        int32_t height = lines * line + 2 * gap + row;
-        height = std::clamp(height, 4 * line + row, std::max(4 * line + row, int32_t(0.9 * screen_h)));
-        // The height never shrinks below four text lines (with the buttons) and the frame.
-        minimum_size_set(int32_t(0x80000000), 4 * line + row + frame.top + frame.bottom);
-        Size size { std::min(width, int32_t(0.9 * screen_w)), height };
-        size_adjust(size);
-        client_size_set(size);
-        center_current();
+        size_default_apply();
     }
     after_layout();
     if (flags & ACTIVATE_CHAIN) {
@@ -227,6 +188,57 @@ void TextViewWindow::setup(WindowBase* owner, const String& title, const String&
     }
     if (!(flags & NEVER_FOCUS_PANE))
         focus_set(&m_pane, true);
+}
+
+void TextViewWindow::size_default_apply()
+{
+    // The default size: every line of the text whole (as the pane shows it, in its font) within 0.9
+    // of the work area, the caption and the buttons; the text's height within four lines and 0.9 of
+    // the work area.
+    const Rect work = work_area_get();
+    const os::Rect frame = frame_thickness_get();
+    const int32_t most_width = int32_t(0.9 * (work.right - work.left + 1)) - frame.left - frame.right;
+    const int32_t screen_h = work.bottom - work.top + 1;
+    TextBox measure = m_pane.text_box;
+    measure.width_set(INT32_MAX);
+    const int32_t text_width = measure.natural_width_get();
+    const int32_t gap = gap_get();
+    const int32_t line = std::max(1, int32_t(control_font_height_get() * 1.2));
+    int32_t lines = 1;
+    const String all = m_pane.text_get();
+    for (int32_t i = 0, n = m_pane.wide_is() ? all.length_wide() : all.length(); i < n; ++i)
+        if ((m_pane.wide_is() ? all.data_wide()[i] : char16_t(all.data()[i])) == u'\n')
+            ++lines;
+    int32_t width = std::min(text_width, most_width) + 4 * gap + m_pane.scrollbar_size_get();
+    TextBox caption_box;
+    caption_box.canvas_set(this);
+    caption_box.text_set(title_get());
+    width = std::max(width, caption_box.natural_width_get() + frame.left + frame.right);
+    int32_t buttons = 0;
+    for (auto& button : m_buttons)
+        buttons += button->width_preferred_get() + gap;
+    width = std::max(width, buttons + gap);
+    if (lines > 24)
+        width = std::max(width, int32_t(70 * std::max(1.0, control_char_width_get())));
+    int32_t row = 0;
+    if (!m_buttons.empty())
+        row = m_buttons.front()->height_preferred_get(9999) + 2 * gap;
+    int32_t height = lines * line + 2 * gap + row;
+    height = std::clamp(height, 4 * line + row, std::max(4 * line + row, int32_t(0.9 * screen_h)));
+    // The height never shrinks below four text lines (with the buttons) and the frame.
+    minimum_size_set(int32_t(0x80000000), 4 * line + row + frame.top + frame.bottom);
+    Size size { std::min(width, most_width), height };
+    // Laid out once, the pane tells how much of the width its border, margins and scroll bar take:
+    // the window grows by what the longest line still lacks.
+    client_size_set(size);
+    after_layout();
+    const Rect room = m_pane.text_rect_get();
+    const int32_t lacking = text_width - (room.right - room.left + 1);
+    if (lacking > 0)
+        size.width = std::min(size.width + lacking, std::max(size.width, most_width));
+    size_adjust(size);
+    client_size_set(size);
+    center_current();
 }
 
 void TextViewWindow::build()

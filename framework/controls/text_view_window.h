@@ -91,6 +91,7 @@ public:
     bool key_unhandled(int32_t key, uint32_t modifiers) override;
 
 private:
+    void size_default_apply();
     bool text_print_run();
     void save_as_run();
 

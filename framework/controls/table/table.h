@@ -152,6 +152,13 @@ inline constexpr uint32_t REDUCE_SPACES = 0x10;
 // Flags of columns_fit_content.
 inline constexpr uint32_t TABLE_FIT_SHARE_ROOM = 0x4;
 
+// How a table's column widths came about.
+enum TableWidthsOrigin : int32_t {
+    TABLE_WIDTHS_DEFAULT = 0, // each column its default width (its title's width times its factor)
+    TABLE_WIDTHS_FITTED = 1, // each column as wide as its contents, the view's spare room shared out
+    TABLE_WIDTHS_CHOSEN = 2, // set by the user, the program or the stored settings: kept as they are
+};
+
 // Row deletion flags.
 namespace table_delete {
 inline constexpr uint32_t NO_WINDOW = 0x1;
@@ -203,6 +210,8 @@ struct TableColumn {
     double width_factor = 1.0;
     // The width was set or measured in a window's fonts, not guessed before the table had a window.
     bool width_measured = false;
+    // While the widths follow the contents: the column's title and widest text, measured.
+    int32_t fitted_width = 0;
     bool hidden = false;
     uint32_t code_page = 0;
     int32_t clear_mode = 0;
@@ -578,9 +587,18 @@ public:
     void column_widths_reset(uint32_t flags = 0);
     int32_t column_content_width_get(int32_t column);
     void column_autosize(int32_t column, uint32_t flags = 0);
+    // The width that shows the column's title and every text of its shown rows whole.
+    int32_t column_width_to_fit_get(int32_t column, uint32_t flags = 0);
     // Every column as wide as its title and widest text; with TABLE_FIT_SHARE_ROOM the room left in the
     // rows area is shared out among them.
     void columns_fit_content(uint32_t flags = 0);
+    // Every column as wide as its title and widest text, and kept so: the room the view has to spare
+    // goes to the text columns (again whenever the view's width changes), and only columns that cannot
+    // all be shown whole leave a horizontal scroll bar. Widths the user, the program or the stored
+    // settings chose are kept as they are: false then. Called again after the rows changed, the
+    // contents are measured anew.
+    bool columns_fit_view();
+    TableWidthsOrigin widths_origin_get() const { return m_widths_origin; }
     bool columns_fit(int32_t mode, uint32_t flags = 0);
     void column_widths_restore(const String& text);
     int32_t column_left_x(int32_t column);
@@ -897,6 +915,10 @@ public:
     void diagnostics_write(String& out) const;
 
 protected:
+    // The fitted widths for a view of the width (measured first when they are stale).
+    void columns_fitted_apply(int32_t view_width);
+    // The widest text of the column and the margins at its sides.
+    int32_t column_text_room_get(int32_t column);
     bool window_refuses(const std::function<bool(Window&)>& query);
     bool parents_refuse(const std::function<bool(Control&)>& query);
     void parents_tell(const std::function<void(Control&)>& tell);
@@ -938,6 +960,9 @@ protected:
     double m_text_margin = 0.1;
     int32_t m_column_dividers = 1;
     bool m_save_widths = true;
+    TableWidthsOrigin m_widths_origin = TABLE_WIDTHS_DEFAULT;
+    bool m_fitted_stale = true; // the fitted widths are measured again at the next layout
+    int32_t m_fitted_view_width = -1; // the view's width the fitted widths were shared out for
     int32_t m_rows_wanted = 4;
     int32_t m_double_click_command = 0;
     int32_t m_pressed_row = -1;

@@ -94,6 +94,7 @@ TableColumn* TableControl::column_insert(
     if (flags & table_column_flag::BLANKS_LOW)
         column->sort_kind = TABLE_SORT_NUMERIC_LOW;
     column_width_default_apply(index);
+    m_fitted_stale = true;
     m_rows.column_insert(index, (flags & table_column_flag::WIDE) ? table_cell_flag::WIDE : 0);
     for (int32_t* stored : { &m_primary_sort, &m_secondary_sort, &m_fallback_secondary, &m_disabling_column,
              &m_file_drop_column, &m_type_ahead_column, &m_focus_column })

@@ -473,6 +473,7 @@ bool TableControl::mouse_move(int32_t x, int32_t y, uint32_t modifiers)
         const int32_t delta = std::max(x - m_resize_anchor_x, 1 - record->width);
         if (delta != 0) {
             record->width += delta;
+            m_widths_origin = TABLE_WIDTHS_CHOSEN;
             m_resize_anchor_x += delta;
             relayout(0x10);
         }
@@ -536,6 +537,7 @@ void TableControl::tick()
         if (m_vertical_bar.bounds_get().contains(m_pointer)) {
             const int32_t gap = std::max(1, column_gap_get());
             m_columns.at(m_resized_column)->width += gap;
+            m_widths_origin = TABLE_WIDTHS_CHOSEN;
             scroll_x_set(m_scroll_x + gap, 1);
             relayout(0x10);
         }

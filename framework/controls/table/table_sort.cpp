@@ -417,7 +417,8 @@ void TableControl::state_exchange(SettingsArchive& archive)
         int32_t value = sort_state_get();
         archive.int_exchange(sort_key.data(), value);
         if (m_save_widths) {
-            String widths = column_widths_text_get();
+            // Only widths someone chose are kept: others follow the contents and the screen next time.
+            String widths = m_widths_origin == TABLE_WIDTHS_CHOSEN ? column_widths_text_get() : String();
             archive.string_exchange(widths_key.data(), widths);
         }
         if (m_table_flags & table_flag::HIDE_COLUMNS) {

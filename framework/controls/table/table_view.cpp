@@ -151,6 +151,8 @@ void TableControl::layout()
     const int32_t row = row_height_get();
     const int32_t v = scrollbar_width_get();
     const int32_t pad = padding_get();
+    if (m_widths_origin == TABLE_WIDTHS_FITTED)
+        columns_fitted_apply(b.right - b.left + 1 - 2 * pad - v);
     // The horizontal bar takes room only when the columns are wider than the rows area.
     const bool wide = horizontal_bar_needed();
     const int32_t h = wide ? scrollbar_height_get() : 0;
@@ -295,6 +297,7 @@ void TableControl::font_changed(int32_t flags)
 {
     Control::font_changed(flags);
     m_row_height = 1;
+    m_fitted_stale = true;
     if (column_count_get() > 0)
         m_header_height = m_columns.at(0)->header.height_preferred_get(0);
     layout();
@@ -315,11 +318,14 @@ void TableControl::window_attached()
                     control->window_set(window_get());
     m_vertical_bar.window_set(window_get());
     m_horizontal_bar.window_set(window_get());
+    const TableWidthsOrigin origin = m_widths_origin;
     for (int32_t c = 0; c < column_count_get(); ++c) {
         m_columns.at(c)->header.window_set(window_get());
         if (m_columns.at(c)->width < 1)
             column_width_reset(c, 2 | 0x100);
     }
+    m_widths_origin = origin; // a width made up here was not chosen by anyone
+    m_fitted_stale = true;
     // Columns added before the table had a window got their default width from the windowless header
     // measure (20 pixels); they get it again from the window's fonts.
     if (window_get())
@@ -487,6 +493,7 @@ void TableControl::column_width_default_apply(int32_t column)
 
 void TableControl::columns_autosize(uint32_t flags)
 {
+    m_widths_origin = TABLE_WIDTHS_DEFAULT;
     for (int32_t c = 0; c < column_count_get(); ++c)
         column_width_default_apply(c);
     if (!(flags & 2))
@@ -506,6 +513,7 @@ bool TableControl::column_width_set(int32_t column, int32_t width)
         return false;
     record->width = std::max(width, 20);
     record->width_measured = true;
+    m_widths_origin = TABLE_WIDTHS_CHOSEN;
     return true;
 }
 
@@ -543,12 +551,23 @@ int32_t TableControl::column_content_width_get(int32_t column)
     FontSpec spec;
     font_spec_get(spec);
     const bool pushed = canvas->font_push(spec, true) != nullptr;
+    FontSpec heavy = spec;
+    heavy.flags |= FONT_BOLD;
     int32_t widest = 0;
     for (int32_t r = 0; r < row_count_get(); ++r) {
         if (m_rows.at(r)->hidden)
             continue;
         const String text = cell_text_get_wide(r, column);
-        widest = std::max(widest, canvas->text_width_gdi_wide_get(text.data_wide(), text.length_wide()));
+        // As the cell is painted: a bold cell in the bold font, after its picture or glyph.
+        const TableCell& cell = m_rows.cells(r)[column];
+        const bool bold = (cell.flags & table_cell_flag::BOLD) && !(spec.flags & FONT_BOLD)
+            && canvas->font_push(heavy, true) != nullptr;
+        int32_t width = canvas->text_width_gdi_wide_get(text.data_wide(), text.length_wide());
+        if (bold)
+            canvas->font_pop();
+        if (cell.image_get() || (cell.flags & table_cell_flag::GLYPH))
+            width += row_height_get();
+        widest = std::max(widest, width);
     }
     if (pushed)
         canvas->font_pop();
@@ -562,12 +581,27 @@ int32_t TableControl::cell_text_inset_get()
     return std::max(em_pixels_get(m_text_margin, window_get()), em_pixels_get(0.25, window_get()));
 }
 
+int32_t TableControl::column_text_room_get(int32_t column)
+{
+    return std::max(column_content_width_get(column), 0) + 2 * cell_text_inset_get();
+}
+
+int32_t TableControl::column_width_to_fit_get(int32_t column, uint32_t flags)
+{
+    const TableColumn* record = column_get(column);
+    if (!record)
+        return -1;
+    // A column of controls other than check boxes has no texts to measure: its default width.
+    if (record->type == TABLE_COLUMN_CONTROL && !column_is_checkbox(column))
+        return column_width_default_get(column);
+    return std::max(column_text_room_get(column), column_header_width_get(column, flags & 0x20));
+}
+
 void TableControl::column_autosize(int32_t column, uint32_t flags)
 {
     if (!column_get(column))
         return;
-    const int32_t margin = cell_text_inset_get();
-    int32_t width = std::max(column_content_width_get(column), 0) + 2 * margin;
+    int32_t width = column_text_room_get(column);
     width = std::min(width, content_width_get() - column_gap_get() + 1);
     width = std::max(width, column_header_width_get(column, flags & 0x20));
     column_width_set(column, width);
@@ -605,7 +639,6 @@ bool TableControl::columns_fit(int32_t mode, uint32_t flags)
         return false;
     std::vector<int32_t> base(size_t(n), 0);
     int64_t sum = 0;
-    const int32_t margin = cell_text_inset_get();
     for (int32_t c = 0; c < n; ++c) {
         switch (mode) {
         case 1:
@@ -619,7 +652,7 @@ bool TableControl::columns_fit(int32_t mode, uint32_t flags)
             base[c] = column_width_get(c);
             break;
         default:
-            base[c] = std::max(column_header_width_get(c, 0), column_content_width_get(c) + 2 * margin);
+            base[c] = std::max(column_header_width_get(c, 0), column_text_room_get(c));
             break;
         }
         if (mode != 4)
@@ -668,7 +701,72 @@ void TableControl::column_widths_restore(const String& text)
         return;
     for (int32_t c = 0; c < column_count_get(); ++c)
         m_columns.at(c)->width = std::max(10, values[c]);
+    m_widths_origin = TABLE_WIDTHS_CHOSEN;
     relayout(0);
+}
+
+bool TableControl::columns_fit_view()
+{
+    if (m_widths_origin == TABLE_WIDTHS_CHOSEN)
+        return false;
+    m_widths_origin = TABLE_WIDTHS_FITTED;
+    m_fitted_stale = true;
+    m_fitted_view_width = -1;
+    if (visible_get() && window_get() && !rect_empty(bounds_get())) {
+        layout();
+        relayout(0);
+    }
+    return true;
+}
+
+void TableControl::columns_fitted_apply(int32_t view_width)
+{
+    if (view_width <= 0 || !window_get() || (!m_fitted_stale && view_width == m_fitted_view_width))
+        return;
+    const int32_t n = column_count_get();
+    if (m_fitted_stale) {
+        for (int32_t c = 0; c < n; ++c)
+            m_columns.at(c)->fitted_width = column_width_to_fit_get(c, 0);
+        m_fitted_stale = false;
+    }
+    m_fitted_view_width = view_width;
+    // No column wider than the view; the room left over goes to the text columns (to every column when
+    // there are none), in shares that differ by at most one.
+    int32_t shown = 0, takers = 0;
+    int64_t sum = 0;
+    auto takes = [&](const TableColumn& column) {
+        return column.type == TABLE_COLUMN_TEXT || column.type == TABLE_COLUMN_NUMBER;
+    };
+    for (int32_t c = 0; c < n; ++c) {
+        const TableColumn& column = *m_columns.at(c);
+        if (!column.shown_is())
+            continue;
+        ++shown;
+        takers += takes(column) ? 1 : 0;
+        sum += std::min(column.fitted_width, view_width);
+    }
+    if (shown == 0)
+        return;
+    const bool all_take = takers == 0;
+    const int64_t room = std::max<int64_t>(0, view_width - sum - int64_t(column_gap_get()) * (shown - 1));
+    const int64_t count = all_take ? shown : takers;
+    const int64_t share = room / count;
+    int64_t rest = room % count;
+    for (int32_t c = 0; c < n; ++c) {
+        TableColumn& column = *m_columns.at(c);
+        int64_t width = std::min(column.fitted_width, view_width);
+        if (column.shown_is() && (all_take || takes(column))) {
+            width += share;
+            if (rest > 0) {
+                ++width;
+                --rest;
+            }
+        }
+        column.width = std::max(int32_t(width), 20);
+        column.width_measured = true;
+    }
+    if (room > 0)
+        m_scroll_x = 0;
 }
 
 int32_t TableControl::column_left_x(int32_t column)

@@ -227,7 +227,8 @@ void DialogWindow::tables_first_layout()
         if (!control || control->type_get() != CONTROL_TYPE_TABLE)
             continue;
         control->window_set(this);
-        static_cast<TableControl*>(control)->columns_autosize();
+        // Sized to their contents and the window; widths restored from the settings replace these.
+        static_cast<TableControl*>(control)->columns_fit_view();
     }
 }
 

@@ -24,6 +24,8 @@ using folder_text::units_of;
 using folder_text::wide_of;
 
 constexpr double FILE_PICKER_BUTTON_SCALE = 1.175;
+constexpr double SPLITTER_DEFAULT = 0.4; // the tree's share of the row
+constexpr double TREE_FRACTION_LEAST = 0.25; // the least share the table's columns leave the tree
 constexpr int32_t FOLDER_NAME_MAX = 32767;
 constexpr uint32_t DELETE_TO_TRASH = 128;
 
@@ -128,7 +130,7 @@ FilePicker::FilePicker()
     m_splitter.name_set("Splitter");
     // Upright between the tree and the table, so that it divides the row's width between them.
     m_splitter.vertical_set(true);
-    m_splitter.fraction_set(0.4);
+    m_splitter.fraction_set(SPLITTER_DEFAULT);
     size_default_fraction_set(0.8);
     help_topic_set(String("corvane.yrfc"), String("file picker"));
     icon_set(stock_image_named("Browse"));
@@ -237,12 +239,39 @@ void FilePicker::settings_exchange(bool saving)
     INI_Archive archive;
     if (!archive.file().is_empty() && archive.enter_path("FilePicker")) {
         archive.storing_set(saving);
+        // The splitter where the picker put it is not the user's: what is stored is its default.
+        const bool fitted
+            = saving && m_splitter_fitted >= 0 && m_splitter.fraction_get() == m_splitter_fitted;
+        if (fitted)
+            (void)m_splitter.fraction_set(SPLITTER_DEFAULT);
         state_exchange(archive, 0);
+        if (fitted)
+            (void)m_splitter.fraction_set(m_splitter_fitted);
+        if (!saving)
+            m_splitter_fitted = m_splitter.fraction_get() == SPLITTER_DEFAULT ? SPLITTER_DEFAULT : -1;
         if (!(m_mode & file_picker_mode::ALWAYS_UTC))
             archive.bool_exchange("UTC", m_universal_time);
     }
     if (!saving)
         date_title_update();
+}
+
+void FilePicker::table_room_make()
+{
+    // While the splitter stands where the picker put it, the table takes from the tree the room its
+    // columns lack (the tree keeps a quarter of the row).
+    if (m_splitter_fitted < 0 || m_splitter.fraction_get() != m_splitter_fitted) {
+        m_splitter_fitted = -1;
+        return;
+    }
+    const Rect area = m_table.rows_area_get();
+    const int32_t lacking = m_table.scroll_range_get() - (area.right - area.left + 1);
+    const int32_t span = m_splitter.drag_span_get();
+    if (lacking <= 0 || span <= 0)
+        return;
+    const double fraction = std::max(TREE_FRACTION_LEAST, m_splitter.fraction_get() - double(lacking) / span);
+    if (fraction < m_splitter.fraction_get() && m_splitter.fraction_set(fraction))
+        m_splitter_fitted = m_splitter.fraction_get();
 }
 
 void FilePicker::closing_done()
@@ -373,8 +402,10 @@ void FilePicker::table_fill()
     }
     if (m_table.sort_column_get() >= 0)
         m_table.rows_sort();
-    // Every column as wide as its widest text (no date or type cut off), the room left shared out.
-    m_table.columns_fit_content(TABLE_FIT_SHARE_ROOM);
+    // Every column as wide as its widest text (no date or type cut off), the room left shared out;
+    // widths the user chose stay.
+    m_table.columns_fit_view();
+    table_room_make();
     if (!m_preselect_name.empty()) {
         for (int32_t row = 0; row < count; ++row)
             if (units_of(m_table.cell_text_get_wide(row, FILE_COLUMN_NAME)) == m_preselect_name) {

@@ -92,6 +92,7 @@ private:
     void table_fill();
     void date_title_update();
     void accept();
+    void table_room_make();
     void folder_create();
     void folder_delete();
     void file_list_copy();
@@ -109,6 +110,9 @@ private:
     FilePickerTable m_table;
     StaticEditbox m_status;
     SplitterControl m_splitter;
+    // The fraction the picker gave the splitter itself (the tree's room less what the table's columns
+    // need); below 0 once the user's fraction holds (stored or dragged).
+    double m_splitter_fitted = -1;
     ButtonControl* m_network_button = nullptr; // the tree's "Network" button
 };
 

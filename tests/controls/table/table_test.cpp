@@ -22,7 +22,9 @@
 #include "tests/platform/platform_test_folder.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace table_test {
 
@@ -948,6 +950,108 @@ namespace {
         const String widths = table.column_widths_text_get();
         EXPECT_FALSE(table.columns_fit(3, 0));
         EXPECT_EQ(table.column_widths_text_get(), widths);
+    }
+
+    // The widths of a table fitted to its view, and the view's width they fill without scrolling.
+    struct Fitted {
+        std::vector<int32_t> widths;
+        int32_t filled = 0; // the columns' widths and the gaps between them
+    };
+
+    Fitted fitted_get(TableControl& table)
+    {
+        Fitted out;
+        for (int32_t c = 0; c < table.column_count_get(); ++c) {
+            out.widths.push_back(table.column_width_get(c));
+            out.filled += table.column_width_get(c) + (c > 0 ? table.column_gap_get() : 0);
+        }
+        return out;
+    }
+
+    int32_t view_width(TableControl& table)
+    {
+        const Rect area = table.rows_area_get();
+        return area.right - area.left + 1;
+    }
+
+    TEST_F(TableTest, FittedColumnsShowTheirTextsWholeAndShareTheViewUntilSomeoneChoosesAWidth)
+    {
+        table.column_text_add("Name", 0, 0, 1.0);
+        table.column_checkbox_add("Visible", 0, 0, 3.0);
+        table.column_text_add("Note", 0, 0, 1.0);
+        table.rows_append(3);
+        table.cell_text_set(0, 0, "A Long Walk Home Through the Rain");
+        table.cell_text_set(1, 0, "Intro");
+        table.cell_text_set(2, 2, "yes");
+        table.name_set("Grid");
+        ASSERT_EQ(table.widths_origin_get(), TABLE_WIDTHS_DEFAULT);
+        ASSERT_TRUE(table.columns_fit_view());
+        EXPECT_EQ(table.widths_origin_get(), TABLE_WIDTHS_FITTED);
+
+        // Each column shows its title and its widest text; the room left goes to the text columns.
+        const int32_t inset = table.cell_text_inset_get();
+        const int32_t check_width = table.column_header_width_get(1, 0);
+        for (const int32_t wide : { 599, 899 }) {
+            SCOPED_TRACE(wide);
+            table.rect_set(Rect(0, 0, wide, 199));
+            table.layout();
+            const Fitted fitted = fitted_get(table);
+            EXPECT_EQ(fitted.filled, view_width(table)) << "the columns fill the view";
+            EXPECT_FALSE(table.horizontal_bar_needed());
+            EXPECT_GE(fitted.widths[0], table.column_content_width_get(0) + 2 * inset);
+            EXPECT_GE(fitted.widths[0], table.column_header_width_get(0, 0));
+            EXPECT_EQ(fitted.widths[1], check_width) << "a check box column takes no share";
+            EXPECT_LE(std::abs((fitted.widths[2] - table.column_width_to_fit_get(2))
+                          - (fitted.widths[0] - table.column_width_to_fit_get(0))),
+                1)
+                << "the shares differ by one at most";
+        }
+
+        // Too narrow a view for all columns keeps every text whole and scrolls.
+        table.rect_set(Rect(0, 0, 299, 199));
+        table.layout();
+        ASSERT_LE(table.column_width_to_fit_get(0), view_width(table));
+        EXPECT_EQ(table.column_width_get(0), table.column_width_to_fit_get(0));
+        EXPECT_TRUE(table.horizontal_bar_needed());
+        // A column wider than the whole view is cut to it.
+        table.rect_set(Rect(0, 0, 99, 199));
+        table.layout();
+        EXPECT_EQ(table.column_width_get(0), view_width(table));
+
+        // Fitted widths are not stored: they follow the contents and the screen next time.
+        VarList saved;
+        saved.storing_set(true);
+        ASSERT_TRUE(table.options_exchange(saved));
+        String widths;
+        ASSERT_TRUE(saved.get_text("GridWidths", widths));
+        EXPECT_EQ(widths, String());
+
+        // A width chosen (by a drag, the program or the stored settings) stays through layouts and fits,
+        // and is stored.
+        table.rect_set(Rect(0, 0, 299, 199));
+        table.layout();
+        ASSERT_TRUE(table.column_width_set(0, 150));
+        EXPECT_EQ(table.widths_origin_get(), TABLE_WIDTHS_CHOSEN);
+        table.rect_set(Rect(0, 0, 599, 199));
+        table.layout();
+        EXPECT_FALSE(table.columns_fit_view());
+        EXPECT_EQ(table.column_width_get(0), 150);
+        ASSERT_TRUE(table.options_exchange(saved));
+        ASSERT_TRUE(saved.get_text("GridWidths", widths));
+        EXPECT_EQ(widths, table.column_widths_text_get());
+
+        TableControl again;
+        again.window_set(window.get());
+        again.shown_set(true);
+        again.rect_set(Rect(0, 0, 299, 199));
+        again.column_text_add("Name", 0, 0, 1.0);
+        again.column_checkbox_add("Visible", 0, 0, 3.0);
+        again.column_text_add("Note", 0, 0, 1.0);
+        again.name_set("Grid");
+        saved.storing_set(false);
+        ASSERT_TRUE(again.options_exchange(saved));
+        EXPECT_FALSE(again.columns_fit_view()) << "restored widths are kept";
+        EXPECT_EQ(again.column_widths_text_get(), table.column_widths_text_get());
     }
 
     TEST_F(TableTest, RowsScrollToKeepTheFocusRowInView)

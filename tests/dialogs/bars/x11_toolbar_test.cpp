@@ -11,15 +11,14 @@
 #include "framework/drawing/interface_settings.h"
 #include "framework/os/drawing/gdi.h"
 #include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_dpi_display.h"
 #include "tests/controls/x11_window_png.h"
-#include "tests/os/x11_private_server.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,31 +83,24 @@ namespace {
     protected:
         void SetUp() override
         {
-            if (m_server.name().empty())
+            if (!m_display.available())
                 GTEST_SKIP() << "no Xvfb to start";
-            ASSERT_TRUE(x11_dialog::display_resources_set(
-                m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
-            if (const char* display_name = std::getenv("DISPLAY"))
-                m_display_before = display_name;
-            setenv("DISPLAY", m_server.name().c_str(), 1);
+            ASSERT_TRUE(m_display.enter(GetParam()));
             X11DialogTest::SetUp();
         }
         void TearDown() override
         {
-            if (m_server.name().empty())
+            if (!m_display.available())
                 return;
             if (toolbar.has_handle())
                 toolbar.handle_destroy();
             if (owner.has_handle())
                 owner.handle_destroy();
             X11DialogTest::TearDown();
-            if (m_display_before)
-                setenv("DISPLAY", m_display_before->c_str(), 1);
-            os::screen_dpi_set(96);
+            m_display.leave();
         }
 
-        x11_test::PrivateServer m_server;
-        std::optional<std::string> m_display_before;
+        x11_dialog::DpiDisplay m_display;
         OwnerWindow owner;
         ToolbarWindow toolbar;
     };
@@ -116,7 +108,7 @@ namespace {
     TEST_P(X11ToolbarTest, ItemsPicturesAndLabelsGrowWithTheScreensResolution)
     {
         const int dpi = GetParam();
-        ASSERT_EQ(os::screen_dpi_get(), dpi) << getenv("DISPLAY") << " server " << m_server.name();
+        ASSERT_EQ(os::screen_dpi_get(), dpi) << getenv("DISPLAY") << " server " << m_display.name();
         const double em = em_pixels_exact_get(1.0, nullptr); // the control font's size in pixels
         Toolbar& bar = toolbar.toolbar();
         for (const char* caption : { "Play", "Stop", "Help" })

@@ -300,10 +300,11 @@ namespace {
             EXPECT_EQ(grouped->window_get(), &dialog);
             EXPECT_TRUE(grouped->visible_get());
             EXPECT_EQ(dialog.focus_control_get(), edit);
-            // The first layout attached the table and gave its column its default width.
+            // The first layout attached the table and fitted its column to its title and text.
             EXPECT_EQ(table->window_get(), &dialog);
             EXPECT_EQ(table->type_get(), CONTROL_TYPE_TABLE);
-            EXPECT_EQ(table->column_width_get(0), table->column_width_default_get(0));
+            EXPECT_EQ(table->widths_origin_get(), TABLE_WIDTHS_FITTED);
+            EXPECT_GE(table->column_width_get(0), table->column_width_to_fit_get(0));
             dialog.command_post(COMMAND_CANCEL, 0);
         };
         EXPECT_EQ(dialog.run_modal(nullptr, String("Layout")), DIALOG_RESULT_CANCEL);

@@ -391,6 +391,12 @@ namespace {
         builder.ok_button_add(ROW_NEW);
         on_screen(dialog, [&] {
             os::WindowHandle const handle = dialog.handle_get();
+            // The dialog fitted the columns to their texts; the program narrows the first one again.
+            ASSERT_TRUE(table->column_width_set(0, table->column_width_default_get(0)));
+            table->relayout(0);
+            dialog.update_now();
+            x11_dialog::await(
+                handle, [] { return false; }, 300);
             ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
             ASSERT_GT(screen.width(), 0);
             int32_t const inset = table->cell_text_inset_get();

@@ -99,6 +99,7 @@ endif()
 function(cv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} ${CV_LIBRARY_TYPE} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY CV_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
@@ -320,4 +321,48 @@ function(cv_bench name)
     set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300
                                                   ${lock})
   endif()
+endfunction()
+
+# The shared libraries an optimised program loads at their first use instead of at its start
+# (framework/os/lazy_binding.h): every function of theirs that the program's libraries call gets a stub
+# in the program, written by tools/lazy_stubs.py once the libraries are built, and --as-needed then drops
+# the library from the program's needed ones. A library whose data the program uses keeps no stubs and
+# stays needed. The C++ runtime, the C library and libunwind (which the crash handler calls inside its
+# signal handler, where nothing may be loaded) are not among them.
+set(CV_LAZY_LIBRARIES X11 Xext Xtst Xrandr Xfixes xkbcommon cairo pixman-1 fontconfig freetype harfbuzz asound
+    icuuc pcre2-8 pcre2-16 z idn2 minizip FLAC tag mp3lame)
+set(CV_LAZY_BINDING OFF)
+if(NOT TEMBROLA_SANITIZE AND NOT TEMBROLA_TSAN AND NOT TEMBROLA_FUZZ_BUILD AND CV_LIBRARY_TYPE STREQUAL "STATIC"
+   AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(CV_LAZY_BINDING ON)
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+
+function(cv_lazy_libraries target)
+  if(NOT CV_LAZY_BINDING OR NOT Python3_FOUND)
+    return()
+  endif()
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazy_stubs.c)
+  target_sources(${target} PRIVATE ${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp)
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  # The stubs are written once every library of the tree is known (at the end of this folder).
+  # (A deferred call reads its variables when it runs: the names are put into its text now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL cv_lazy_stubs_command [[${target}]] [[${output}]])")
+endfunction()
+
+function(cv_lazy_stubs_command target output)
+  get_property(libraries GLOBAL PROPERTY CV_LIBRARIES)
+  set(archives "")
+  foreach(library IN LISTS libraries)
+    get_target_property(type ${library} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND archives $<TARGET_FILE:${library}>)
+    endif()
+  endforeach()
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${output} --compiler ${CMAKE_C_COMPILER}
+            --libraries ${CV_LAZY_LIBRARIES} --archives ${archives}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${archives}
+    COMMENT "Writing the stubs of ${target}'s libraries loaded at first use"
+    VERBATIM)
 endfunction()

@@ -342,15 +342,12 @@ function(cv_lazy_libraries target)
   if(NOT CV_LAZY_BINDING OR NOT Python3_FOUND)
     return()
   endif()
-  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazy_stubs.c)
-  target_sources(${target} PRIVATE ${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp)
-  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
   # The stubs are written once every library of the tree is known (at the end of this folder).
-  # (A deferred call reads its variables when it runs: the names are put into its text now.)
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL cv_lazy_stubs_command [[${target}]] [[${output}]])")
+  # (A deferred call reads its variables when it runs: the name is put into its text now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL cv_lazy_program_stubs [[${target}]])")
 endfunction()
 
-function(cv_lazy_stubs_command target output)
+function(cv_lazy_program_stubs target)
   get_property(libraries GLOBAL PROPERTY CV_LIBRARIES)
   set(archives "")
   foreach(library IN LISTS libraries)
@@ -359,10 +356,31 @@ function(cv_lazy_stubs_command target output)
       list(APPEND archives $<TARGET_FILE:${library}>)
     endif()
   endforeach()
+  cv_lazy_stubs(${target} LIBRARIES ${CV_LAZY_LIBRARIES} ARCHIVES ${archives})
+endfunction()
+
+# cv_lazy_stubs(TARGET LIBRARIES names... ARCHIVES files... | SYMBOLS names... [ABSENT file:function])
+# Links into TARGET the stubs of the functions of those libraries (-lNAME) that the archives call (or the
+# symbols named), and the binder. ABSENT adds a stub of a library that is not installed, for the tests.
+function(cv_lazy_stubs target)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;ARCHIVES;SYMBOLS;ABSENT" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazy_stubs.c)
+  set(inputs "")
+  if(ARG_ARCHIVES)
+    list(APPEND inputs --archives ${ARG_ARCHIVES})
+  endif()
+  if(ARG_SYMBOLS)
+    list(APPEND inputs --symbols ${ARG_SYMBOLS})
+  endif()
+  if(ARG_ABSENT)
+    list(APPEND inputs --absent ${ARG_ABSENT})
+  endif()
   add_custom_command(OUTPUT ${output}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${output} --compiler ${CMAKE_C_COMPILER}
-            --libraries ${CV_LAZY_LIBRARIES} --archives ${archives}
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${archives}
+            --libraries ${ARG_LIBRARIES} ${inputs}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${ARG_ARCHIVES}
     COMMENT "Writing the stubs of ${target}'s libraries loaded at first use"
     VERBATIM)
+  target_sources(${target} PRIVATE ${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp)
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
 endfunction()

@@ -9,7 +9,10 @@ longer among the program's needed libraries and is loaded when one of its functi
 A library of which the program uses a data symbol (a variable, a vtable, type information) cannot be
 bound this way and keeps no stubs: it stays a needed library.
 
-usage: lazy_stubs.py OUTPUT.c --libraries name ... --archives file ...
+usage: lazy_stubs.py OUTPUT.c --libraries name ... (--archives file ... | --symbols name ...)
+                     [--absent file:function]
+--symbols names the functions instead of finding them in archives; --absent adds a stub of a library that
+is not installed (the tests' case of a library that cannot be loaded).
 """
 import argparse
 import subprocess
@@ -81,10 +84,14 @@ def main():
     parser.add_argument("output")
     parser.add_argument("--compiler", default="cc")
     parser.add_argument("--libraries", nargs="+", required=True)
-    parser.add_argument("--archives", nargs="+", required=True)
+    parser.add_argument("--archives", nargs="+", default=[])
+    parser.add_argument("--symbols", nargs="+", default=[])
+    parser.add_argument("--absent", default="")
     arguments = parser.parse_args()
 
-    used = archive_symbols(arguments.archives)
+    used = set(arguments.symbols)
+    if arguments.archives:
+        used |= archive_symbols(arguments.archives)
     system = set()
     for name in SYSTEM_LIBRARIES:
         system.update(exported(system_library_path(name)))
@@ -99,6 +106,9 @@ def main():
             continue
         taken.update(wanted)
         libraries.append((soname(path), wanted))
+    if arguments.absent:
+        absent_file, absent_function = arguments.absent.split(":", 1)
+        libraries.append((absent_file, [absent_function]))
 
     stubs = [(index, symbol) for index, (_, symbols) in enumerate(libraries) for symbol in symbols]
     out = []

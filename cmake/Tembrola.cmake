@@ -364,7 +364,7 @@ endfunction()
 # symbols named), and the binder. ABSENT adds a stub of a library that is not installed, for the tests.
 function(cv_lazy_stubs target)
   cmake_parse_arguments(ARG "" "" "LIBRARIES;ARCHIVES;SYMBOLS;ABSENT" ${ARGN})
-  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazy_stubs.c)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazy_stubs.cpp)
   set(inputs "")
   if(ARG_ARCHIVES)
     list(APPEND inputs --archives ${ARG_ARCHIVES})
@@ -382,5 +382,8 @@ function(cv_lazy_stubs target)
     COMMENT "Writing the stubs of ${target}'s libraries loaded at first use"
     VERBATIM)
   target_sources(${target} PRIVATE ${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp)
+  # A test program's precompiled header is C++ and GoogleTest's: neither source takes it.
+  set_source_files_properties(${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp PROPERTIES
+    SKIP_PRECOMPILE_HEADERS ON)
   target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
 endfunction()

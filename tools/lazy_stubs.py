@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the C source of the program's lazily bound libraries.
+"""Writes the C++ source of the program's lazily bound libraries.
 
 Each function the program's archives call in one of the named shared libraries gets a stub of the same
 name in the program (hidden, so that no library binds to it): an indirect jump through a slot that at
@@ -9,7 +9,7 @@ longer among the program's needed libraries and is loaded when one of its functi
 A library of which the program uses a data symbol (a variable, a vtable, type information) cannot be
 bound this way and keeps no stubs: it stays a needed library.
 
-usage: lazy_stubs.py OUTPUT.c --libraries name ... (--archives file ... | --symbols name ...)
+usage: lazy_stubs.py OUTPUT.cpp --libraries name ... (--archives file ... | --symbols name ...)
                      [--absent file:function]
 --symbols names the functions instead of finding them in archives; --absent adds a stub of a library that
 is not installed (the tests' case of a library that cannot be loaded).
@@ -113,26 +113,28 @@ def main():
     stubs = [(index, symbol) for index, (_, symbols) in enumerate(libraries) for symbol in symbols]
     out = []
     out.append("/* Written by tools/lazy_stubs.py: the stubs of the libraries loaded at first use. */")
-    out.append("#include <stdint.h>")
+    out.append("#include <cstdint>")
     out.append("")
+    out.append('extern "C" {')
     for number in range(len(stubs)):
         out.append("extern char cv_lazy_entry_%d[];" % number)
     out.append("")
-    out.append("const uint32_t cv_lazy_library_count = %d;" % len(libraries))
-    out.append("const char* const cv_lazy_library_names[] = {")
+    out.append("extern const uint32_t cv_lazy_library_count = %d;" % len(libraries))
+    out.append("extern const char* const cv_lazy_library_names[] = {")
     out.extend('    "%s",' % name for name, _ in libraries)
-    out.append("    0 };")
+    out.append("    nullptr };")
     out.append("void* cv_lazy_library_handles[%d];" % max(1, len(libraries)))
-    out.append("const uint32_t cv_lazy_symbol_count = %d;" % len(stubs))
-    out.append("const char* const cv_lazy_symbol_names[] = {")
+    out.append("extern const uint32_t cv_lazy_symbol_count = %d;" % len(stubs))
+    out.append("extern const char* const cv_lazy_symbol_names[] = {")
     out.extend('    "%s",' % symbol for _, symbol in stubs)
-    out.append("    0 };")
-    out.append("const uint16_t cv_lazy_symbol_libraries[] = {")
+    out.append("    nullptr };")
+    out.append("extern const uint16_t cv_lazy_symbol_libraries[] = {")
     out.extend("    %d," % index for index, _ in stubs)
     out.append("    0 };")
     out.append("void* cv_lazy_slots[] = {")
     out.extend("    cv_lazy_entry_%d," % number for number in range(len(stubs)))
-    out.append("    0 };")
+    out.append("    nullptr };")
+    out.append("}")
     out.append("")
     out.append("__asm__(\".text\\n\"")
     for number, (_, symbol) in enumerate(stubs):

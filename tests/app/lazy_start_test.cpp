@@ -11,17 +11,17 @@
 
 namespace lazy_start_test {
 
-struct Run {
+struct StartRun {
     int exit_code = -1;
     std::set<std::string> libraries; // file names, without their folders
 };
 
 // The program run through the shell without DISPLAY, its loader's report read from its error stream.
-Run run(const std::string& arguments)
+StartRun start_run(const std::string& arguments)
 {
     const std::string command = std::string("env -u DISPLAY LD_DEBUG=files '") + TEMBROLA_PROGRAM + "' "
         + arguments + " 2>&1 >/dev/null";
-    Run result;
+    StartRun result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -55,7 +55,7 @@ TEST(LazyStart, StartsThatDoNothingLoadNoneOfTheFeaturesLibraries)
         int exit_code;
     } cases[] = { { "--version", 0 }, { "", 1 } };
     for (const auto& start : cases) {
-        const Run result = run(start.arguments);
+        const StartRun result = start_run(start.arguments);
         EXPECT_EQ(result.exit_code, start.exit_code) << start.arguments;
         ASSERT_TRUE(result.libraries.count("libstdc++.so.6")) << "no loader report for: " << start.arguments;
         for (const char* library : BOUND_AT_FIRST_USE)
@@ -67,7 +67,7 @@ TEST(LazyStart, AJobThatDrawsLoadsDrawingsLibrariesAtTheirFirstUse)
 {
     // A job without a display starts the window-less window system and the framework, which measures
     // text, before it finds that its project is missing.
-    const Run result = run("-g -c /nonexistent/lazy-start.qvp");
+    const StartRun result = start_run("-g -c /nonexistent/lazy-start.qvp");
     EXPECT_NE(result.exit_code, 0);
     for (const char* library : { "libcairo.so.2", "libfontconfig.so.1", "libfreetype.so.6" })
         EXPECT_TRUE(result.libraries.count(library)) << library;

@@ -206,6 +206,8 @@ function(cv_test_program out name)
     set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEMBROLA_TEST_UNITY_BATCH})
     set_property(GLOBAL APPEND PROPERTY CV_UNITY_LIBRARIES ${program})
     cv_test_precompiled(${program})
+    # In the optimised trees the tests bind the libraries as the program does.
+    cv_lazy_libraries(${program})
   endif()
   target_sources(${program} PRIVATE ${name}.cpp)
   # Xlib's macros and type names (None, Status, Window, Region) would change the files after it in
@@ -382,8 +384,8 @@ function(cv_lazy_stubs target)
     COMMENT "Writing the stubs of ${target}'s libraries loaded at first use"
     VERBATIM)
   target_sources(${target} PRIVATE ${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp)
-  # A test program's precompiled header is C++ and GoogleTest's: neither source takes it.
+  # Neither source takes a test program's precompiled header (GoogleTest's) or joins a unity batch.
   set_source_files_properties(${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp PROPERTIES
-    SKIP_PRECOMPILE_HEADERS ON)
+    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
 endfunction()

@@ -379,6 +379,7 @@ function(cv_lazy_stubs target)
   endif()
   add_custom_command(OUTPUT ${output}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${output} --compiler ${CMAKE_C_COMPILER}
+            --nm ${CMAKE_NM} --readelf ${CMAKE_READELF}
             --libraries ${ARG_LIBRARIES} ${inputs}
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${ARG_ARCHIVES}
     COMMENT "Writing the stubs of ${target}'s libraries loaded at first use"

@@ -24,7 +24,11 @@ DATA_TYPES = set("BbDdGgRrSsVvu")
 CODE_TYPES = set("TtWi")
 
 
+TOOLS = {"nm": "nm", "readelf": "readelf"}
+
+
 def run(arguments):
+    arguments = [TOOLS.get(arguments[0], arguments[0])] + arguments[1:]
     return subprocess.run(arguments, check=True, capture_output=True, text=True).stdout
 
 
@@ -83,11 +87,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
     parser.add_argument("--compiler", default="cc")
+    parser.add_argument("--nm", default="nm")
+    parser.add_argument("--readelf", default="readelf")
     parser.add_argument("--libraries", nargs="+", required=True)
     parser.add_argument("--archives", nargs="+", default=[])
     parser.add_argument("--symbols", nargs="+", default=[])
     parser.add_argument("--absent", default="")
     arguments = parser.parse_args()
+    TOOLS.update(nm=arguments.nm, readelf=arguments.readelf)
 
     used = set(arguments.symbols)
     if arguments.archives:

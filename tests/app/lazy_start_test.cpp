@@ -1,4 +1,4 @@
-// The optimised program's start loads only what it needs: started for its version, or with nothing to do
+// The program's start loads only what it needs: started for its version, or with nothing to do
 // and no display, it loads none of the libraries that its features bind at their first use (the window
 // system's, drawing's, text's, sound's and the audio tools'); a job that draws loads drawing's libraries
 // when it first draws. The loader's own report of the libraries it starts (LD_DEBUG=files) is read.

@@ -1,8 +1,9 @@
 // Libraries bound at their first call: this program is linked with stubs for zlib and Cairo (and for a
 // library that is not installed) instead of the libraries themselves. Neither is loaded before the first
 // call of one of its functions, the call reaches the library with its arguments whole (integers,
-// pointers and floating-point values), later calls go straight to it, the libraries never bind to our
-// stubs, and a library that cannot be loaded ends the program with a message that names it.
+// pointers and floating-point values), later calls go straight to it, a function handed on as a value
+// (its stub) reaches it when called from a library, the libraries never bind to our stubs, and a library
+// that cannot be loaded ends the program with a message that names it.
 
 #include "framework/os/lazy_binding.h"
 
@@ -83,6 +84,24 @@ TEST(LazyBinding, TheLibrariesDoNotBindToTheProgramsStubs)
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "crc32"), dlsym(library, "crc32"));
     EXPECT_NE(dlsym(RTLD_DEFAULT, "crc32"), reinterpret_cast<void*>(&crc32));
     dlclose(library);
+}
+
+TEST(LazyBinding, AFunctionGivenAsAValueIsCalledThroughItsStub)
+{
+    // The program's address of a bound function is its stub's, the same before and after the binding,
+    // and whoever calls it there reaches the function: here Cairo itself, which calls the destroy
+    // function it was given (one of its own) when the surface goes.
+    const auto destroy = reinterpret_cast<cairo_destroy_func_t>(&cairo_pattern_destroy);
+    cairo_pattern_t* pattern = cairo_pattern_create_rgb(0.0, 0.5, 1.0);
+    cairo_pattern_reference(pattern);
+    ASSERT_EQ(cairo_pattern_get_reference_count(pattern), 2u);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    static cairo_user_data_key_t key;
+    ASSERT_EQ(cairo_surface_set_user_data(surface, &key, pattern, destroy), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    EXPECT_EQ(cairo_pattern_get_reference_count(pattern), 1u);
+    EXPECT_EQ(reinterpret_cast<cairo_destroy_func_t>(&cairo_pattern_destroy), destroy);
+    cairo_pattern_destroy(pattern);
 }
 
 TEST(LazyBindingDeathTest, ALibraryThatCannotBeLoadedEndsTheProgramWithItsName)

@@ -99,6 +99,7 @@ endif()
 function(cv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} ${CV_LIBRARY_TYPE} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY CV_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
@@ -106,6 +107,7 @@ function(cv_library name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEMBROLA_UNITY_BATCH})
     set_property(GLOBAL APPEND PROPERTY CV_UNITY_LIBRARIES ${name})
   endif()
+  cv_lazy_archive(${name})
 endfunction()
 
 # The compile options of test files. The code under test is checked by every sanitizer; the test
@@ -205,6 +207,10 @@ function(cv_test_program out name)
     set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEMBROLA_TEST_UNITY_BATCH})
     set_property(GLOBAL APPEND PROPERTY CV_UNITY_LIBRARIES ${program})
     cv_test_precompiled(${program})
+    # In the optimised trees the tests bind the libraries as the program does.
+    if(CV_LIBRARY_TYPE STREQUAL "STATIC")
+      cv_lazy_libraries(${program})
+    endif()
   endif()
   target_sources(${program} PRIVATE ${name}.cpp)
   # Xlib's macros and type names (None, Status, Window, Region) would change the files after it in
@@ -320,4 +326,138 @@ function(cv_bench name)
     set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300
                                                   ${lock})
   endif()
+endfunction()
+
+# The shared libraries an optimised program loads at their first use instead of at its start
+# (framework/os/lazy_binding.h): every function of theirs that the program's libraries call gets a stub
+# in the program, written by tools/lazy_stubs.py once the libraries are built, and --as-needed then drops
+# the library from the program's needed ones. A library whose data the program uses keeps no stubs and
+# stays needed. The C++ runtime, the C library and libunwind (which the crash handler calls inside its
+# signal handler, where nothing may be loaded) are not among them.
+set(CV_LAZY_LIBRARIES X11 Xext Xtst Xrandr Xfixes xkbcommon cairo pixman-1 fontconfig freetype harfbuzz asound
+    icuuc pcre2-8 pcre2-16 z idn2 minizip FLAC tag mp3lame)
+# The sanitizer test tree binds them so too, so that its runs of the program (the journeys, the app's
+# window tests) go through the binding as the shipped program's do: its libraries are shared objects
+# there, each needing its own libraries when it is loaded, so its programs are linked from archives of
+# the same objects (cv_lazy_archive), as the optimised trees link theirs.
+set(CV_LAZY_BINDING OFF)
+if(NOT TEMBROLA_TSAN AND NOT TEMBROLA_FUZZ_BUILD AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(CV_LAZY_BINDING ON)
+endif()
+find_package(Python3 COMPONENTS Interpreter)
+
+function(cv_lazy_libraries target)
+  if(NOT CV_LAZY_BINDING OR NOT Python3_FOUND)
+    return()
+  endif()
+  # The stubs are written once every library of the tree is known (at the end of this folder).
+  # (A deferred call reads its variables when it runs: the name is put into its text now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL cv_lazy_program_stubs [[${target}]])")
+endfunction()
+
+function(cv_lazy_program_stubs target)
+  get_property(libraries GLOBAL PROPERTY CV_LIBRARIES)
+  set(archives "")
+  foreach(library IN LISTS libraries)
+    if(TARGET ${library}_archive)
+      list(APPEND archives $<TARGET_FILE:${library}_archive>)
+    else()
+      get_target_property(type ${library} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        list(APPEND archives $<TARGET_FILE:${library}>)
+      endif()
+    endif()
+  endforeach()
+  if(CV_LIBRARY_TYPE STREQUAL "SHARED")
+    get_target_property(linked ${target} LINK_LIBRARIES)
+    cv_lazy_archive_names(linked ${linked})
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${linked})
+  endif()
+  # (The optimised trees link so throughout.)
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
+  cv_lazy_stubs(${target} LIBRARIES ${CV_LAZY_LIBRARIES} ARCHIVES ${archives})
+endfunction()
+
+# In a tree of shared libraries, an archive of each library's objects (NAME_archive), built only for the
+# programs that bind at first use; it links what the library links, each of our libraries as its archive.
+# A thin archive: it names the library's objects instead of holding copies. A library of headers alone
+# (an interface library) gets an interface library that links the archives.
+function(cv_lazy_archive name)
+  if(NOT CV_LAZY_BINDING OR NOT CV_LIBRARY_TYPE STREQUAL "SHARED")
+    return()
+  endif()
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    add_library(${name}_archive INTERFACE)
+  else()
+    add_library(${name}_archive STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${name}>)
+    set_target_properties(${name}_archive PROPERTIES LINKER_LANGUAGE CXX STATIC_LIBRARY_OPTIONS --thin)
+  endif()
+  # Its links are read once this folder has given the library all of its own.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL cv_lazy_archive_links [[${name}]])")
+endfunction()
+
+function(cv_lazy_archive_links name)
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(linked ${name} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(linked ${name} LINK_LIBRARIES)
+  endif()
+  if(linked)
+    cv_lazy_archive_names(linked ${linked})
+    target_link_libraries(${name}_archive INTERFACE ${linked})
+  endif()
+  # What the library asks of the code that uses it.
+  foreach(property IN ITEMS INCLUDE_DIRECTORIES SYSTEM_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
+                            COMPILE_FEATURES LINK_OPTIONS)
+    get_target_property(value ${name} INTERFACE_${property})
+    if(value)
+      set_property(TARGET ${name}_archive APPEND PROPERTY INTERFACE_${property} ${value})
+    endif()
+  endforeach()
+endfunction()
+
+# The list with each of our shared libraries named by its archive. A library of a later folder has none
+# yet: each plain name is looked up once every folder is read.
+function(cv_lazy_archive_names out)
+  set(names "")
+  foreach(item IN LISTS ARGN)
+    if(item MATCHES "^[A-Za-z0-9_.+]+(::[A-Za-z0-9_.+]+)?$")
+      list(APPEND names "$<IF:$<TARGET_EXISTS:${item}_archive>,${item}_archive,${item}>")
+    else()
+      list(APPEND names ${item})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# cv_lazy_stubs(TARGET LIBRARIES names... ARCHIVES files... | SYMBOLS names... [ABSENT file:function])
+# Links into TARGET the stubs of the functions of those libraries (-lNAME) that the archives call (or the
+# symbols named), and the binder. ABSENT adds a stub of a library that is not installed, for the tests.
+function(cv_lazy_stubs target)
+  cmake_parse_arguments(ARG "" "" "LIBRARIES;ARCHIVES;SYMBOLS;ABSENT" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazy_stubs.cpp)
+  set(inputs "")
+  if(ARG_ARCHIVES)
+    list(APPEND inputs --archives ${ARG_ARCHIVES})
+  endif()
+  if(ARG_SYMBOLS)
+    list(APPEND inputs --symbols ${ARG_SYMBOLS})
+  endif()
+  if(ARG_ABSENT)
+    list(APPEND inputs --absent ${ARG_ABSENT})
+  endif()
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${output} --compiler ${CMAKE_C_COMPILER}
+            --nm ${CMAKE_NM} --readelf ${CMAKE_READELF}
+            --libraries ${ARG_LIBRARIES} ${inputs}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/lazy_stubs.py ${ARG_ARCHIVES}
+    COMMENT "Writing the stubs of ${target}'s libraries loaded at first use"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp)
+  # Neither source takes a test program's precompiled header (GoogleTest's) or joins a unity batch.
+  set_source_files_properties(${output} ${CMAKE_SOURCE_DIR}/framework/os/lazy_binding.cpp PROPERTIES
+    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
 endfunction()

@@ -10,10 +10,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The library's text of a status, from its table of texts found by name: the program binds the library's
+// functions, not its data, and loads it at the first call of one (before any status can come back).
+const char* flac_status_text(const char* table, unsigned status)
+{
+    const auto* texts = static_cast<const char* const*>(dlsym(RTLD_DEFAULT, table));
+    return texts ? texts[status] : "unknown status";
+}
 
 constexpr int32_t OUTPUT_BUFFER_ROOM = 90536;
 constexpr int32_t OUTPUT_FLUSH_THRESHOLD = 65535;
@@ -105,7 +114,8 @@ struct FlacFileCodec::Callbacks {
     static void error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
     {
         auto& codec = *static_cast<FlacFileCodec*>(client);
-        codec.m_messages.append_cstrs(FLAC__StreamDecoderErrorStatusString[status], "\r\n", nullptr);
+        codec.m_messages.append_cstrs(
+            flac_status_text("FLAC__StreamDecoderErrorStatusString", status), "\r\n", nullptr);
     }
 
     static void progress(const FLAC__StreamEncoder*, FLAC__uint64, FLAC__uint64 samples_written, unsigned,
@@ -217,8 +227,8 @@ bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
         status = FLAC__stream_decoder_init_FILE(decoder.get(), input, Callbacks::write, Callbacks::metadata,
             Callbacks::error, this); // the decoder owns the FILE from here, also on failure
     if (status != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
-        m_messages.append_cstrs(
-            "Error initializing decoder: ", FLAC__StreamDecoderInitStatusString[status], "\r\n", nullptr);
+        m_messages.append_cstrs("Error initializing decoder: ",
+            flac_status_text("FLAC__StreamDecoderInitStatusString", status), "\r\n", nullptr);
     } else {
         result = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
         if (!result && !m_aborted && !m_write_failed)
@@ -297,15 +307,17 @@ bool FlacFileCodec::flac_encode(
     String native;
     if (temporary.is_empty() || !path_wide_to_native(temporary, native)) {
         m_messages.append_cstrs("Could not initialize encoder: ",
-            FLAC__StreamEncoderInitStatusString[FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR], nullptr);
+            flac_status_text(
+                "FLAC__StreamEncoderInitStatusString", FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR),
+            nullptr);
         temporary_output_discard(temporary);
         return false;
     }
     const FLAC__StreamEncoderInitStatus status
         = FLAC__stream_encoder_init_file(encoder.get(), native.data(), Callbacks::progress, this);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-        m_messages.append_cstrs(
-            "Could not initialize encoder: ", FLAC__StreamEncoderInitStatusString[status], nullptr);
+        m_messages.append_cstrs("Could not initialize encoder: ",
+            flac_status_text("FLAC__StreamEncoderInitStatusString", status), nullptr);
         temporary_output_discard(temporary);
         return false;
     }

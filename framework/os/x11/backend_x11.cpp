@@ -20,6 +20,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <thread>
@@ -61,6 +62,11 @@ X11Backend::~X11Backend()
 
 bool X11Backend::open(const std::string& display_name)
 {
+    // Without a name and without DISPLAY there is no display to open (as Xlib would find): the start of a
+    // program without one loads no part of Xlib.
+    const char* display_variable = std::getenv("DISPLAY");
+    if (display_name.empty() && (!display_variable || !*display_variable))
+        return false;
     XInitThreads();
     m_display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
     if (!m_display)

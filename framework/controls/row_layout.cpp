@@ -624,6 +624,8 @@ int32_t Window::arrange_in_window(uint32_t flags, const ControlPositionList& lis
             pixels = std::min(pixels, (work.right - work.left) - frame_x);
             outer_width = std::max(outer_width, pixels + frame_x);
         }
+        if (outer_width == outer.right - outer.left && outer_height == outer.bottom - outer.top)
+            return content; // as large as it may be already
         m_layout_guard = true;
         if (outer_width != outer.right - outer.left && outer.left + outer_width > work.right) {
             // Wider than the room right of it: it moves left, within the work area.
@@ -634,6 +636,10 @@ int32_t Window::arrange_in_window(uint32_t flags, const ControlPositionList& lis
             os::window_size_set(handle_get(), os::Size { outer_width, outer_height });
         }
         m_layout_guard = false;
+        // The rows are poured again into the wider window.
+        const os::Rect now = os::window_client_rect_get(handle_get());
+        if (widen && now.right - now.left != client.right - client.left)
+            return arrange_in_window(flags, list);
     }
     return content;
 }

@@ -41,11 +41,12 @@ namespace {
             + std::abs(int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF)) + std::abs(int(a & 0xFF) - int(b & 0xFF));
     }
 
-    // Opens the window layer on a private Xvfb at the resolution given; DISPLAY names that server while
-    // the test runs.
-    class PrivateDisplay {
-    public:
-        bool open(int dpi)
+    // The window layer on a private Xvfb 1920 x 1080 at a resolution of the test's; DISPLAY names that
+    // server while the test runs.
+    class X11PrivateDisplayTest : public X11DialogTest {
+    protected:
+        // False (and the test skipped) without an Xvfb.
+        bool display_open(int dpi)
         {
             if (m_server.name().empty()
                 || !x11_dialog::display_resources_set(
@@ -54,43 +55,35 @@ namespace {
             if (const char* display_name = std::getenv("DISPLAY"))
                 m_display_before = display_name;
             setenv("DISPLAY", m_server.name().c_str(), 1);
+            X11DialogTest::SetUp();
             return true;
         }
-        void close()
+        void TearDown() override
         {
+            if (m_server.name().empty())
+                return;
+            X11DialogTest::TearDown();
             if (m_display_before)
                 setenv("DISPLAY", m_display_before->c_str(), 1);
             os::screen_dpi_set(96);
         }
-        const std::string& name() const { return m_server.name(); }
-
-    private:
         x11_test::PrivateServer m_server { "1920x1080x24" };
         std::optional<std::string> m_display_before;
     };
 
-    class X11BarDrawerLookTest : public X11DialogTest,
+    class X11BarDrawerLookTest : public X11PrivateDisplayTest,
                                  public ::testing::WithParamInterface<std::tuple<int, const char*>> {
     protected:
         void SetUp() override
         {
-            if (!m_display.open(std::get<0>(GetParam())))
+            if (!display_open(std::get<0>(GetParam())))
                 GTEST_SKIP() << "no Xvfb to start";
-            X11DialogTest::SetUp();
             if (HasFatalFailure())
                 return;
             shared_data_directory_set(String(TEMBROLA_SKIN_SET_DIR));
             skin_colors_install();
             ASSERT_TRUE(skin_apply_by_name(String(std::get<1>(GetParam()))));
         }
-        void TearDown() override
-        {
-            if (m_display.name().empty())
-                return;
-            X11DialogTest::TearDown();
-            m_display.close();
-        }
-        PrivateDisplay m_display;
     };
 
     // The right-most column of the part holding a pixel far from the background; part.left - 1 for none.
@@ -106,20 +99,29 @@ namespace {
         return right;
     }
 
-    // The pixels of a tab's edges (its outer tenth on either side and its lower quarter, where no caption
-    // runs) far from the bar's colour.
-    int32_t tab_edge_marks(const ScreenImage& image, os::Rect tab, uint32_t bar)
+    // How far the average colour of a tab's sides (its outer tenth on either side, between a quarter
+    // from the top and from the bottom, where neither the caption nor the bar's frame runs) lies from
+    // the bar's colour.
+    int tab_sides_distance(const ScreenImage& image, os::Rect tab, uint32_t bar)
     {
         const int32_t side = std::max(2, (tab.right - tab.left) / 10);
-        const int32_t lower = tab.bottom - std::max(2, (tab.bottom - tab.top) / 4);
-        int32_t marks = 0;
-        for (int32_t y = std::max(tab.top, image.rect.top); y < std::min(tab.bottom, image.rect.bottom); ++y)
-            for (int32_t x = std::max(tab.left, image.rect.left); x < std::min(tab.right, image.rect.right);
-                 ++x)
-                if ((x < tab.left + side || x >= tab.right - side || y >= lower)
-                    && distance(image.at(x, y), bar) >= 60)
-                    ++marks;
-        return marks;
+        const int32_t quarter = (tab.bottom - tab.top) / 4;
+        int64_t sum[3] = {};
+        int64_t count = 0;
+        for (int32_t y = tab.top + quarter; y < tab.bottom - quarter; ++y)
+            for (int32_t x = tab.left; x < tab.right; ++x)
+                if (x < tab.left + side || x >= tab.right - side) {
+                    const uint32_t p = image.at(x, y);
+                    sum[0] += (p >> 16) & 0xFF;
+                    sum[1] += (p >> 8) & 0xFF;
+                    sum[2] += p & 0xFF;
+                    ++count;
+                }
+        if (count == 0)
+            return 0;
+        const uint32_t average
+            = (uint32_t(sum[0] / count) << 16) | (uint32_t(sum[1] / count) << 8) | uint32_t(sum[2] / count);
+        return distance(average, bar);
     }
 
     // The gallery's bar drawer: nine folders of two check boxes each in a dialog asked for 40 x 14
@@ -180,20 +182,19 @@ namespace {
                     << "the caption of " << box->text_get().data() << " runs to its edge";
             }
 
-            // Every tab shows: the open one marked by more than its caption, the others not.
+            // Every tab shows: the open one marked apart from the bar, the others in the bar's colour.
             const Rect area = bar->tab_area_get();
-            const Rect open = bar->folder_get(0)->tab.rect;
             ASSERT_LE(bar->folder_get(bar->folder_count() - 1)->tab.rect.right, area.right);
-            const Rect closed = bar->folder_get(1)->tab.rect;
-            const uint32_t bar_colour = screen.dominant(x11_dialog::screen_rect_of(handle, closed));
-            const int32_t open_marks
-                = tab_edge_marks(screen, x11_dialog::screen_rect_of(handle, open), bar_colour);
-            for (int32_t i = 1; i < bar->folder_count(); ++i) {
-                const int32_t marks = tab_edge_marks(
+            const uint32_t bar_colour
+                = screen.dominant(x11_dialog::screen_rect_of(handle, bar->folder_get(1)->tab.rect));
+            for (int32_t i = 0; i < bar->folder_count(); ++i) {
+                const int apart = tab_sides_distance(
                     screen, x11_dialog::screen_rect_of(handle, bar->folder_get(i)->tab.rect), bar_colour);
-                EXPECT_LT(marks, open.width()) << "tab " << i << " looks marked";
+                if (i == bar->current_get())
+                    EXPECT_GE(apart, 90) << "the open tab hardly differs from the bar";
+                else
+                    EXPECT_LT(apart, 30) << "tab " << i << " looks marked";
             }
-            EXPECT_GE(open_marks, 2 * open.width()) << "the open tab hardly differs from the bar";
             dialog.command_post(COMMAND_CANCEL, 0);
         };
         (void)dialog.run_modal(&main_window, String("Bar Drawer"));
@@ -204,22 +205,13 @@ namespace {
         ::testing::Combine(
             ::testing::Values(96, 144), ::testing::Values("Hyperborean", "Linen", "Nocturne")));
 
-    class X11FixedFontTest : public X11DialogTest {
+    class X11FixedFontTest : public X11PrivateDisplayTest {
     protected:
         void SetUp() override
         {
-            if (!m_display.open(96))
+            if (!display_open(96))
                 GTEST_SKIP() << "no Xvfb to start";
-            X11DialogTest::SetUp();
         }
-        void TearDown() override
-        {
-            if (m_display.name().empty())
-                return;
-            X11DialogTest::TearDown();
-            m_display.close();
-        }
-        PrivateDisplay m_display;
     };
 
     // The height of the control's font measured where its window measures now.
@@ -250,7 +242,7 @@ namespace {
             for (const int dpi : { 144, 96 }) {
                 const int32_t label_then = label->line_height_get();
                 ASSERT_TRUE(x11_dialog::display_resources_set(
-                    m_display.name(), "Xft.dpi:\t" + std::to_string(dpi) + "\n"));
+                    m_server.name(), "Xft.dpi:\t" + std::to_string(dpi) + "\n"));
                 ASSERT_TRUE(await(
                     handle,
                     [&] { return os::screen_dpi_get() == dpi && label->line_height_get() != label_then; },

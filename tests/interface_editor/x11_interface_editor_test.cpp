@@ -274,6 +274,8 @@ namespace {
         setting_write(2, bold, 0);
         ScriptedEditor editor;
         editor.editor_build();
+        // As on a small screen: a quarter of the window is narrower than the tree's items.
+        editor.size_default_fractions_set(0.3, 0.6);
         ASSERT_TRUE(editor.open(&main_window, interface_editor_title_get()));
         editor.script = [&] {
             const os::WindowHandle handle = editor.handle_get();

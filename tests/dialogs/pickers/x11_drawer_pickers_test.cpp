@@ -61,6 +61,8 @@ namespace {
         builder.bar_end();
         builder.ok_button_add(ROW_NEW);
         dialog.size_default_set(30, 12);
+        // The dialog keeps the size it is given (a fitting dialog grows until every tab shows).
+        dialog.arrange_flags_set(0);
 
         dialog.script = [&] {
             const os::WindowHandle handle = dialog.handle_get();

@@ -108,6 +108,10 @@ void BarDrawerControl::metrics_measure()
     const int32_t line = std::max(1, line_height_get());
     m_row_height = static_cast<int32_t>((line + 2 * m_border + 1) * 1.12)
         + static_cast<int32_t>(std::lround(0.4 * m_gap));
+    // Icons are square, inset vertically by 8 %.
+    m_icon_inset = static_cast<int32_t>(std::lround(0.08 * m_row_height));
+    m_icon_size = std::max(1, m_row_height - 2 * m_icon_inset);
+    m_icon_gap = static_cast<int32_t>(std::lround(0.15 * em_get()));
 }
 
 std::vector<int32_t> BarDrawerControl::tab_widths_measure()
@@ -130,14 +134,10 @@ std::vector<int32_t> BarDrawerControl::tab_widths_measure()
 
 int32_t BarDrawerControl::icons_width_get() const
 {
-    // Icons are square, inset vertically by 8 %.
-    const int32_t inset = static_cast<int32_t>(std::lround(0.08 * m_row_height));
-    const int32_t icon_size = std::max(1, m_row_height - 2 * inset);
-    const int32_t icon_gap = static_cast<int32_t>(std::lround(0.15 * em_get()));
     int32_t width = 0;
     for (const BarDrawerIcon& icon : m_icons)
         if (!icon.hidden)
-            width += icon_size + icon_gap;
+            width += m_icon_size + m_icon_gap;
     return width;
 }
 
@@ -160,22 +160,18 @@ void BarDrawerControl::layout()
     const Rect bounds = bounds_get();
     if (window == nullptr || m_folders.empty() || bounds.right <= bounds.left || bounds.bottom <= bounds.top)
         return;
-    const int32_t em = em_get();
     metrics_measure();
     m_rows = 1;
     m_bar = Rect(bounds.left, bounds.top, bounds.right, bounds.top + m_row_height - 1);
 
-    // Icons stand right-aligned in the bar, square, inset vertically by 8 %.
-    const int32_t inset = static_cast<int32_t>(std::lround(0.08 * m_row_height));
-    const int32_t icon_size = std::max(1, m_row_height - 2 * inset);
-    const int32_t icon_gap = static_cast<int32_t>(std::lround(0.15 * em));
+    // Icons stand right-aligned in the bar.
+    const int32_t top = m_bar.top + m_icon_inset;
     int32_t x = m_bar.right - m_border;
     for (auto it = m_icons.rbegin(); it != m_icons.rend(); ++it) {
         if (it->hidden)
             continue;
-        it->button->rect_set(
-            Rect(x - icon_size + 1, m_bar.top + inset, x, m_bar.top + inset + icon_size - 1));
-        x -= icon_size + icon_gap;
+        it->button->rect_set(Rect(x - m_icon_size + 1, top, x, top + m_icon_size - 1));
+        x -= m_icon_size + m_icon_gap;
     }
     m_icon_left = x + 1;
 

@@ -82,7 +82,8 @@ protected:
 
 private:
     int32_t em_get() const;
-    // The frame inset, the gap and the row height for the control font, as the layout takes them.
+    // The frame inset, the gap, the row height and the icons' inset, size and gap for the control font,
+    // as the layout takes them.
     void metrics_measure();
     // Each tab's width: its caption with room on either side.
     std::vector<int32_t> tab_widths_measure();
@@ -97,6 +98,9 @@ private:
     std::vector<int32_t> m_tab_lefts; // each tab's left edge in the unscrolled row, from the tab area
     int32_t m_border = 0;
     int32_t m_icon_left = 0;
+    int32_t m_icon_inset = 0;
+    int32_t m_icon_size = 1;
+    int32_t m_icon_gap = 0;
     bool m_overflow = false;
     int32_t m_max_scroll = 0;
     int32_t m_scroll_offset = 0;

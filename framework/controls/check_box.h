@@ -85,6 +85,8 @@ public:
     void layout() override;
     int32_t height_preferred_get(int32_t width) override;
     int32_t width_preferred_get() override;
+    // The box and the whole caption on one line: the caption does not wrap.
+    int32_t width_minimum_get() override { return width_preferred_get(); }
     void paint(Canvas& canvas) override;
 
 protected:

@@ -147,6 +147,10 @@ inline constexpr uint64_t NO_GROUP_EXCHANGE = bit(61);
 inline constexpr uint64_t FORCED_HIDDEN = bit(62);
 } // namespace control_state
 
+// Control::font_changed flags.
+inline constexpr int32_t FONT_CHANGED_FIT = 0x1; // the size was fitted to the control's width
+inline constexpr int32_t FONT_CHANGED_RESOLUTION = 0x2; // the screen's resolution changed
+
 // The five colour pairs a control keeps, by state.
 enum ControlColorPair : int32_t {
     COLOR_PAIR_NORMAL = 0,
@@ -506,6 +510,8 @@ public:
     virtual void metrics_changed() { }
     // Painting, fonts and layout.
     virtual void paint(Canvas&) { }
+    // flags: FONT_CHANGED_RESOLUTION when the screen's resolution changed (a fixed font is measured
+    // again too: its line height is kept in pixels).
     virtual void font_changed(int32_t flags);
     virtual int32_t padding_update();
     virtual int32_t padding_left_get() const { return m_padding; }
@@ -516,6 +522,8 @@ public:
     virtual void layout_request();
     virtual int32_t height_preferred_get(int32_t width);
     virtual int32_t width_preferred_get() { return 0; }
+    // The width below which the control's content is cut (0: it shrinks, wraps or scrolls instead).
+    virtual int32_t width_minimum_get() { return 0; }
     virtual int32_t width_maximum_get();
     virtual int32_t scrollbar_size_get();
     // Commands and the context menu.

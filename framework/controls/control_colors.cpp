@@ -199,9 +199,10 @@ void Control::heading_font_set()
     m_font_scale = 1.4;
 }
 
-void Control::font_changed(int32_t)
+void Control::font_changed(int32_t flags)
 {
-    if (state_has(FONT_FIXED) && m_line_height > 0)
+    // A fixed font keeps its size in points, not its height in pixels.
+    if (state_has(FONT_FIXED) && m_line_height > 0 && !(flags & FONT_CHANGED_RESOLUTION))
         return;
     if (!m_window)
         return;
@@ -379,7 +380,7 @@ void Control::font_fit_width(bool refresh)
         return;
     const double size = m_window->font_size_fit(*this, content_width_get());
     if (size > 0 && font_size_set(size) && refresh)
-        font_changed(1);
+        font_changed(FONT_CHANGED_FIT);
 }
 
 bool Control::opaque_region_add(Region& region)

@@ -365,6 +365,20 @@ int32_t GroupboxControl::width_preferred_get()
     return widest + insets.left + insets.right;
 }
 
+int32_t GroupboxControl::width_minimum_get()
+{
+    Window* window = window_get();
+    if (!window || (m_group_flags & GROUP_NOT_ARRANGED))
+        return 0;
+    items_prune();
+    const int32_t items = window->arrange_width_least(m_arrange_flags, m_items);
+    if (items <= 0)
+        return 0;
+    padding_update();
+    const Insets insets = insets_get();
+    return items + insets.left + insets.right + (m_scrolling ? m_scrollbar.width_preferred_get() : 0);
+}
+
 bool GroupboxControl::hit_test(int32_t x, int32_t y)
 {
     if (state_has(IGNORES_POINTER))

@@ -97,6 +97,8 @@ public:
     void layout() override;
     int32_t height_preferred_get(int32_t width) override;
     int32_t width_preferred_get() override;
+    // The least width of the items' rows, with the insets (and the scroll bar while it scrolls).
+    int32_t width_minimum_get() override;
     bool hit_test(int32_t x, int32_t y) override;
     void paint(Canvas& canvas) override;
     // The own scroll bar scrolls the items; while scrolling, the wheel goes to it.

@@ -39,6 +39,43 @@ public:
     {
     }
 
+    // The least width at which no control of the list is cut: every control at its own least width,
+    // those that cannot wrap apart summed with the gaps between them, a row's indent allowed for.
+    int32_t width_least(const ControlPosition* list, int32_t count) const
+    {
+        int32_t least = 0;
+        int64_t run = 0;
+        bool indented = false;
+        bool row_started = false;
+        for (int32_t i = 0; i < count; ++i) {
+            Control* control = list[i].control;
+            if (!control)
+                break;
+            const uint32_t flags = list[i].flags;
+            if ((flags & ROW_SKIP) || control->state_has(FORCED_HIDDEN))
+                continue;
+            const int32_t need = std::max(0, control->width_minimum_get());
+            if (flags & ROW_STACKED) {
+                least = std::max(least, need);
+                continue;
+            }
+            const bool joins = row_started && !(flags & ROW_NEW) && ((flags | m_arrange) & ROW_NO_WRAP);
+            if (!joins) {
+                run = 0;
+                indented = false;
+            } else {
+                run += m_gap;
+            }
+            row_started = true;
+            run += need;
+            indented = indented || (flags & ROW_INDENT);
+            // The indent takes 4 % of the width the row is given.
+            const int64_t width = indented ? (run * 100 + 95) / 96 : run;
+            least = int32_t(std::min<int64_t>(std::max<int64_t>(least, width), ROW_WIDTH_UNLIMITED));
+        }
+        return least;
+    }
+
     int32_t run(const ControlPosition* list, int32_t count)
     {
         rows_build(list, count);
@@ -513,6 +550,14 @@ int32_t Window::arrange_rows(uint32_t flags, const ControlPositionList& list, co
     return engine.run(list.data(), list.count());
 }
 
+int32_t Window::arrange_width_least(uint32_t flags, const ControlPositionList& list)
+{
+    if (list.count() == 0)
+        return 0;
+    const RowEngine engine(*this, flags, Rect(0, 0, 0, 0));
+    return engine.width_least(list.data(), list.count());
+}
+
 int32_t Window::controls_arrange(uint32_t flags, const ControlPositionList& list, const Rect& rect)
 {
     return arrange_rows(flags, list, rect);
@@ -554,15 +599,47 @@ int32_t Window::arrange_in_window(uint32_t flags, const ControlPositionList& lis
         return content;
     const bool grow = (flags & ARRANGE_GROW_WINDOW) && height < content;
     const bool fit = (flags & ARRANGE_FIT_WINDOW) && height != content;
-    if (grow || fit) {
+    // A window that fits its content never stays narrower than what its controls need whole.
+    int32_t least = 0;
+    if (flags & (ARRANGE_GROW_WINDOW | ARRANGE_FIT_WINDOW)) {
+        least = arrange_width_least(flags, list);
+        if (least > 0 && !(flags & ARRANGE_NO_GAP_BEFORE))
+            least += 2 * gap;
+    }
+    const bool widen = least > width;
+    if (grow || fit || widen) {
         const os::Rect outer = os::window_rect_get(handle_get());
         const int32_t frame = (outer.bottom - outer.top) - (client.bottom - client.top);
-        int32_t pixels = scaling_get() ? int32_t(std::lround(content * scale_y_get())) : content;
+        const int32_t frame_x = (outer.right - outer.left) - (client.right - client.left);
         const os::Rect work = monitor_work_area_of(outer);
-        pixels = std::min(pixels, (work.bottom - work.top) - frame);
+        int32_t outer_height = outer.bottom - outer.top;
+        if (grow || fit) {
+            int32_t pixels = scaling_get() ? int32_t(std::lround(content * scale_y_get())) : content;
+            pixels = std::min(pixels, (work.bottom - work.top) - frame);
+            outer_height = pixels + frame;
+        }
+        int32_t outer_width = outer.right - outer.left;
+        if (widen) {
+            int32_t pixels = scaling_get() ? int32_t(std::lround(least * scale_x_get())) : least;
+            pixels = std::min(pixels, (work.right - work.left) - frame_x);
+            outer_width = std::max(outer_width, pixels + frame_x);
+        }
+        if (outer_width == outer.right - outer.left && outer_height == outer.bottom - outer.top)
+            return content; // as large as it may be already
         m_layout_guard = true;
-        os::window_size_set(handle_get(), os::Size { outer.right - outer.left, pixels + frame });
+        if (outer_width != outer.right - outer.left && outer.left + outer_width > work.right) {
+            // Wider than the room right of it: it moves left, within the work area.
+            const int32_t left = std::max(work.left, work.right - outer_width);
+            os::window_move(
+                handle_get(), os::Rect { left, outer.top, left + outer_width, outer.top + outer_height });
+        } else {
+            os::window_size_set(handle_get(), os::Size { outer_width, outer_height });
+        }
         m_layout_guard = false;
+        // The rows are poured again into the wider window.
+        const os::Rect now = os::window_client_rect_get(handle_get());
+        if (widen && now.right - now.left != client.right - client.left)
+            return arrange_in_window(flags, list);
     }
     return content;
 }

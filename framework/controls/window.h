@@ -387,8 +387,11 @@ public:
     // than one pixel.
     int32_t arrange_rows(uint32_t flags, const ControlPositionList& list, const Rect& rect);
     int32_t controls_arrange(uint32_t flags, const ControlPositionList& list, const Rect& rect);
+    // The least width the list's rows need so that no control is cut (Control::width_minimum_get).
+    int32_t arrange_width_least(uint32_t flags, const ControlPositionList& list);
     // The engine on the client area less the margins and the header picture; fits the window height
-    // to the content with ARRANGE_GROW_WINDOW or ARRANGE_FIT_WINDOW.
+    // to the content with ARRANGE_GROW_WINDOW or ARRANGE_FIT_WINDOW, and with either widens a window
+    // narrower than the least width of its content (within the work area).
     int32_t arrange_in_window(uint32_t flags, const ControlPositionList& list);
     // arrange_in_window on a list the window keeps for its later layout passes.
     int32_t controls_arrange_list(uint32_t flags, const ControlPositionList& list);

@@ -599,11 +599,12 @@ void Window::settings_changed()
 {
     const double point_scale_before = point_scale_get();
     WindowBase::settings_changed();
-    // A new resolution: each control measures its font again (its line height is kept in pixels).
+    // A new resolution: each control measures its font again (its line height is kept in pixels), a
+    // control of a fixed font too.
     if (point_scale_get() != point_scale_before)
         for (Control* c : controls_get())
             if (Control::is_valid(c))
-                c->font_changed(0);
+                c->font_changed(FONT_CHANGED_RESOLUTION);
     for (Control* c : controls_get())
         if (Control::is_valid(c) && c->state_has(SHOWN))
             c->layout();

@@ -264,6 +264,36 @@ namespace {
         EXPECT_TRUE(g_questions.empty());
     }
 
+    // At a large bold control font the tree's column widens until its widest item ("Comboboxes" among
+    // them) shows whole, without scrolling sideways.
+    TEST_F(X11InterfaceEditorTest, TheTreeShowsItsWidestItemAtALargeBoldFont)
+    {
+        setting_write(1, Var(14.0), 0);
+        Var bold;
+        bold.set_bool(1);
+        setting_write(2, bold, 0);
+        ScriptedEditor editor;
+        editor.editor_build();
+        // As on a small screen: a quarter of the window is narrower than the tree's items.
+        editor.size_default_fractions_set(0.3, 0.6);
+        ASSERT_TRUE(editor.open(&main_window, interface_editor_title_get()));
+        editor.script = [&] {
+            const os::WindowHandle handle = editor.handle_get();
+            auto* tree = dynamic_cast<TreeControl*>(editor.control_find(String("Tree")));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_TRUE(await(
+                handle, [&] { return os::window_is_visible(handle) && tree->total_width_get() > 0; }, 20000));
+            ASSERT_TRUE(await(
+                handle, [&] { return painted(handle); }, 20000));
+            png_save(handle, "interface_editor_bold_tree");
+            EXPECT_LE(tree->total_width_get(), tree->tree_content_get().width())
+                << "the tree's widest item is cut in a column of " << tree->tree_content_get().width();
+            EXPECT_TRUE(editor.close(0));
+        };
+        (void)editor.run();
+        EXPECT_FALSE(editor.gave_up);
+    }
+
     TEST_F(X11InterfaceEditorTest, SurfaceEditorShowsTheSurface)
     {
         ScriptedSurfaceEditor editor;

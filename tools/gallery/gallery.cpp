@@ -296,7 +296,8 @@ std::vector<Entry> entries_make(const fs::path& scratch)
         DialogWindow dialog;
         DialogBuilder& builder = dialog.builder_get();
         builder.text_add(ROW_NEW, String("Options of the party playlist"));
-        BarDrawerControl* bar = builder.bar_begin(ROW_NEW);
+        // As the program's own bar drawers: the bar takes the height the window leaves.
+        BarDrawerControl* bar = builder.bar_begin(ROW_NEW | ROW_STRETCH_VERTICAL);
         bar->separators = true;
         for (const char* name : { "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials",
                  "Playlist", "Statistics", "Ratings" }) {
@@ -307,7 +308,7 @@ std::vector<Entry> entries_make(const fs::path& scratch)
         builder.bar_end();
         builder.ok_button_add(ROW_NEW);
         builder.cancel_button_add(0);
-        dialog.size_default_set(40, 14);
+        dialog.size_default_set(60, 30);
         (void)dialog.run_modal(&main, String("Bar Drawer"));
     }));
     list.push_back(modal("character_map",

@@ -7,6 +7,7 @@
 #include "framework/controls/window.h"
 #include "framework/drawing/bevels.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/color.h"
 #include "framework/drawing/glyph_table.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_settings.h"
@@ -97,48 +98,88 @@ int32_t BarDrawerControl::scroll_step_get() const
     return std::max(1, static_cast<int32_t>(std::lround(1.7 * em_get())));
 }
 
+void BarDrawerControl::metrics_measure()
+{
+    Window* window = window_get();
+    m_border = window == nullptr || (drawer_flags & DRAWER_NO_FRAME_INSET)
+        ? 0
+        : std::max(0, window->border_thickness_get());
+    m_gap = std::max(1, static_cast<int32_t>(std::lround(0.25 * em_get())));
+    const int32_t line = std::max(1, line_height_get());
+    m_row_height = static_cast<int32_t>((line + 2 * m_border + 1) * 1.12)
+        + static_cast<int32_t>(std::lround(0.4 * m_gap));
+    // Icons are square, inset vertically by 8 %.
+    m_icon_inset = static_cast<int32_t>(std::lround(0.08 * m_row_height));
+    m_icon_size = std::max(1, m_row_height - 2 * m_icon_inset);
+    m_icon_gap = static_cast<int32_t>(std::lround(0.15 * em_get()));
+}
+
+std::vector<int32_t> BarDrawerControl::tab_widths_measure()
+{
+    std::vector<int32_t> widths;
+    Window* window = window_get();
+    if (window == nullptr)
+        return widths;
+    Canvas& canvas = window->measuring_canvas_get();
+    const bool pushed = canvas.font_push(font_get(), true) != nullptr;
+    for (const auto& folder : m_folders) {
+        const Size text = canvas.text_size_gdi_get(folder->name.data(), folder->name.length());
+        widths.push_back(
+            std::max(1, text.width + 4 * m_gap + static_cast<int32_t>(std::lround(1.5 * m_gap))));
+    }
+    if (pushed)
+        canvas.font_pop();
+    return widths;
+}
+
+int32_t BarDrawerControl::icons_width_get() const
+{
+    int32_t width = 0;
+    for (const BarDrawerIcon& icon : m_icons)
+        if (!icon.hidden)
+            width += m_icon_size + m_icon_gap;
+    return width;
+}
+
+int32_t BarDrawerControl::width_minimum_get()
+{
+    if (window_get() == nullptr || m_folders.empty())
+        return 0;
+    metrics_measure();
+    int64_t tabs = 0;
+    for (const int32_t width : tab_widths_measure())
+        tabs += width;
+    const int64_t least
+        = std::max<int64_t>(tabs + icons_width_get(), panels_width_least()) + 2 * int64_t(m_border);
+    return static_cast<int32_t>(std::min<int64_t>(least, INT32_MAX / 2));
+}
+
 void BarDrawerControl::layout()
 {
     Window* window = window_get();
     const Rect bounds = bounds_get();
     if (window == nullptr || m_folders.empty() || bounds.right <= bounds.left || bounds.bottom <= bounds.top)
         return;
-    const int32_t em = em_get();
-    m_border = (drawer_flags & DRAWER_NO_FRAME_INSET) ? 0 : std::max(0, window->border_thickness_get());
-    m_gap = std::max(1, static_cast<int32_t>(std::lround(0.25 * em)));
-    const int32_t line = std::max(1, line_height_get());
-    m_row_height = static_cast<int32_t>((line + 2 * m_border + 1) * 1.12)
-        + static_cast<int32_t>(std::lround(0.4 * m_gap));
+    metrics_measure();
     m_rows = 1;
     m_bar = Rect(bounds.left, bounds.top, bounds.right, bounds.top + m_row_height - 1);
 
-    // Icons stand right-aligned in the bar, square, inset vertically by 8 %.
-    const int32_t inset = static_cast<int32_t>(std::lround(0.08 * m_row_height));
-    const int32_t icon_size = std::max(1, m_row_height - 2 * inset);
-    const int32_t icon_gap = static_cast<int32_t>(std::lround(0.15 * em));
+    // Icons stand right-aligned in the bar.
+    const int32_t top = m_bar.top + m_icon_inset;
     int32_t x = m_bar.right - m_border;
     for (auto it = m_icons.rbegin(); it != m_icons.rend(); ++it) {
         if (it->hidden)
             continue;
-        it->button->rect_set(
-            Rect(x - icon_size + 1, m_bar.top + inset, x, m_bar.top + inset + icon_size - 1));
-        x -= icon_size + icon_gap;
+        it->button->rect_set(Rect(x - m_icon_size + 1, top, x, top + m_icon_size - 1));
+        x -= m_icon_size + m_icon_gap;
     }
     m_icon_left = x + 1;
 
     // Tab widths; the bar never shrinks them: they scroll instead.
-    Canvas& canvas = window->measuring_canvas_get();
-    const bool pushed = canvas.font_push(font_get(), true) != nullptr;
+    const std::vector<int32_t> widths = tab_widths_measure();
     int64_t sum = 0;
-    std::vector<int32_t> widths;
-    for (const auto& folder : m_folders) {
-        const Size text = canvas.text_size_gdi_get(folder->name.data(), folder->name.length());
-        widths.push_back(
-            std::max(1, text.width + 4 * m_gap + static_cast<int32_t>(std::lround(1.5 * m_gap))));
-        sum += widths.back();
-    }
-    if (pushed)
-        canvas.font_pop();
+    for (const int32_t width : widths)
+        sum += width;
     const int32_t row_left = m_bar.left + m_border;
     const int32_t row_right = m_icon_left - 1;
     const int32_t row_width = std::max(1, row_right - row_left + 1);
@@ -384,8 +425,14 @@ void BarDrawerControl::paint(Canvas& canvas)
         surface_box_draw(canvas, m_bar, *bar, m_border, edge, color_factor_get());
     const Color bar_colour = colour_of(COLOR_DRAWER_BAR_BACKGROUND);
     const Color caption = colour_of(COLOR_DRAWER_BAR_TEXT);
-    const Color open_caption = colour_of(COLOR_HIGHLIGHT2_TEXT);
-    const Surface* open_fill = colour_surface_get(COLOR_HIGHLIGHT2_BACKGROUND);
+    // The open tab wears the selection colours, made to stand out from the bar where the skin's are
+    // too close to it (as a selection does on its list), under a caption that reads on them.
+    const Color highlight = colour_of(COLOR_HIGHLIGHT2_BACKGROUND);
+    Color open_caption = colour_of(COLOR_HIGHLIGHT2_TEXT);
+    const Color open_colour
+        = color_selection_fill(highlight, bar_colour, open_caption, caption, &open_caption);
+    const Surface* open_fill
+        = open_colour == highlight ? colour_surface_get(COLOR_HIGHLIGHT2_BACKGROUND) : nullptr;
 
     canvas.clip_push_rect(m_tab_area);
     const bool pushed = canvas.font_push(font_get(), false) != nullptr;
@@ -403,6 +450,8 @@ void BarDrawerControl::paint(Canvas& canvas)
             const Rect fill(r.left + dx, r.top + dy, r.right - dx, r.bottom - dy);
             if (open_fill != nullptr)
                 surface_box_draw(canvas, fill, *open_fill, 0, 0, 1.0);
+            else
+                rect_fill(canvas, fill, open_colour);
             if (state_has(control_state::FOCUSED)) {
                 const int32_t f = std::max(1, m_row_height / 16);
                 Pen dotted;

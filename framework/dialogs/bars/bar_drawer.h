@@ -64,6 +64,8 @@ public:
     bool separators = false;
 
     void layout() override;
+    // Wide enough for every tab side by side with the icons, and for the widest folder's content.
+    int32_t width_minimum_get() override;
     void paint(Canvas& canvas) override;
     bool mouse_left_down(int32_t x, int32_t y, uint32_t flags) override;
     bool mouse_left_up(int32_t x, int32_t y, uint32_t flags) override;
@@ -80,6 +82,13 @@ protected:
 
 private:
     int32_t em_get() const;
+    // The frame inset, the gap, the row height and the icons' inset, size and gap for the control font,
+    // as the layout takes them.
+    void metrics_measure();
+    // Each tab's width: its caption with room on either side.
+    std::vector<int32_t> tab_widths_measure();
+    // The room the visible icons take at the bar's right end, with their gaps.
+    int32_t icons_width_get() const;
     void tabs_place();
     void scroll_into_view(int32_t index);
     void arrow_step(int32_t state);
@@ -89,6 +98,9 @@ private:
     std::vector<int32_t> m_tab_lefts; // each tab's left edge in the unscrolled row, from the tab area
     int32_t m_border = 0;
     int32_t m_icon_left = 0;
+    int32_t m_icon_inset = 0;
+    int32_t m_icon_size = 1;
+    int32_t m_icon_gap = 0;
     bool m_overflow = false;
     int32_t m_max_scroll = 0;
     int32_t m_scroll_offset = 0;

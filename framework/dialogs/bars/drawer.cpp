@@ -7,6 +7,7 @@
 #include "framework/controls/window.h"
 #include "framework/core/numeric.h"
 #include "framework/drawing/canvas.h"
+#include "framework/drawing/color.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/shapes.h"
 #include "framework/window/keyboard.h"
@@ -330,8 +331,12 @@ void DrawerControl::paint(Canvas& canvas)
     const bool pushed = canvas.font_push(font_get(), false) != nullptr;
     // The open tab wears the selection colours and the others a shade darker than the strip, so that
     // which tab is open shows also where the strip's own edge shades vanish in its colour (on white).
+    // Selection colours too close to the strip's are made to stand out from it, under a caption that
+    // reads on them.
     const Color closed_face = background.shade_get(-0.07);
-    const Color open_face = highlight_background_color_get();
+    Color open_text = highlight_text_color_get();
+    const Color open_face
+        = color_selection_fill(highlight_background_color_get(), closed_face, open_text, text, &open_text);
     const Color previous = canvas.text_color_set(text);
     for (int32_t i = 0; i < folder_count(); ++i) {
         const DrawerFolder& folder = *m_folders[size_t(i)];
@@ -349,7 +354,7 @@ void DrawerControl::paint(Canvas& canvas)
         line_colored_draw(canvas, r.left, bottom, r.left + slant, r.top, is_open ? dark : light);
         line_colored_draw(canvas, r.left + slant, r.top, r.right - slant, r.top, is_open ? dark : light);
         line_colored_draw(canvas, r.right - slant, r.top, r.right, bottom, dark);
-        canvas.text_color_set(is_open ? highlight_text_color_get() : text);
+        canvas.text_color_set(is_open ? open_text : text);
         canvas.text_draw(Rect(r.left, r.top, r.right + 1, r.bottom + 1), folder.name.data(),
             TEXT_CENTER | TEXT_CENTER_VERTICAL, folder.name.length(), nullptr);
     }
@@ -397,6 +402,20 @@ int32_t DrawerControl::height_preferred_get(int32_t width)
 {
     (void)width;
     return 6 * std::max(1, line_height_get());
+}
+
+int32_t DrawerControl::panels_width_least() const
+{
+    int32_t least = 0;
+    for (const auto& folder : m_folders)
+        least = std::max(least, folder->panel->width_minimum_get());
+    return least;
+}
+
+int32_t DrawerControl::width_minimum_get()
+{
+    const int32_t panels = panels_width_least();
+    return panels > 0 ? panels + 2 * DRAWER_BORDER : 0;
 }
 
 void DrawerControl::panels_slide(int32_t animation, int32_t old, uint32_t flags)

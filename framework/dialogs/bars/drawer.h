@@ -85,6 +85,8 @@ public:
     int32_t rows_get() const { return m_rows; }
     // Six lines high.
     int32_t height_preferred_get(int32_t width) override;
+    // The widest folder's least width within the frame.
+    int32_t width_minimum_get() override;
     // The folder panels follow the drawer onto and off its window.
     void window_attached() override;
     void window_detached() override;
@@ -100,6 +102,8 @@ protected:
     void panels_slide(int32_t animation, int32_t old, uint32_t flags);
     // After a folder was appended (its panel made): derived drawers add their own parts here.
     virtual void folder_added(int32_t index) { (void)index; }
+    // The least width of the widest folder panel's content.
+    int32_t panels_width_least() const;
 
     std::vector<std::unique_ptr<DrawerFolder>> m_folders;
     int32_t m_current = 0;

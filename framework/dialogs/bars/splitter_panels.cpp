@@ -820,6 +820,16 @@ void TreeSplitterPanel::layout()
     // Placed by hand (no window to arrange them), the groups still lay out their items.
     m_left_group.layout();
     m_right_group.layout();
+    // The tree's column widens until the tree's widest item shows (up to half the panel; past that the
+    // tree scrolls sideways), as after a change of its font.
+    const int32_t shortfall = m_tree.total_width_get() - m_tree.tree_content_get().width();
+    if (shortfall > 0 && !m_widening && m_tree.visible_get() && m_splitter.fraction_get() < 0.5) {
+        m_widening = true;
+        const Rect column = m_left_group.bounds_get();
+        if (splitter_fraction_fit(*this, m_splitter, column.width() + shortfall))
+            layout();
+        m_widening = false;
+    }
 }
 
 int32_t TreeSplitterPanel::width_preferred_get()

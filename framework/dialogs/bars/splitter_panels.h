@@ -227,4 +227,5 @@ private:
     int32_t m_preferred_width = 0;
     int32_t m_animation = 1;
     bool m_changing = false;
+    bool m_widening = false; // the layout is widening the tree's column
 };

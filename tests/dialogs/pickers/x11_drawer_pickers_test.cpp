@@ -12,6 +12,7 @@
 #include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/pickers/font_picker.h"
 #include "framework/dialogs/tools/character_map.h"
+#include "framework/drawing/color.h"
 #include "framework/drawing/interface_colors.h"
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -60,15 +61,19 @@ namespace {
         builder.bar_end();
         builder.ok_button_add(ROW_NEW);
         dialog.size_default_set(30, 12);
+        // The dialog keeps the size it is given (a fitting dialog grows until every tab shows).
+        dialog.arrange_flags_set(0);
 
         dialog.script = [&] {
             const os::WindowHandle handle = dialog.handle_get();
             ASSERT_TRUE(await(
                 handle, [&] { return os::window_is_visible(handle) && bar->overflow_get(); }, AWAIT_MS))
                 << "nine tabs overflow a bar 30 control fonts wide";
-            // The open tab is filled with the highlight colour, the bar elsewhere with its own.
+            // The open tab is filled with the highlight colour (made to stand out from the bar where it
+            // is too close), the bar elsewhere with its own.
             const Rect open = bar->folder_get(0)->tab.rect;
-            const Color highlight = interface_color_get(69);
+            const Color highlight = color_selection_fill(interface_color_get(69), interface_color_get(71),
+                interface_color_get(70), interface_color_get(72), nullptr);
             const uint32_t expected
                 = (uint32_t(highlight.red()) << 16) | (uint32_t(highlight.green()) << 8) | highlight.blue();
             ASSERT_TRUE(await(

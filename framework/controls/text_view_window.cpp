@@ -180,10 +180,10 @@ void TextViewWindow::setup(WindowBase* owner, const String& title, const String&
         const Rect work = work_area_get();
         const int32_t screen_w = work.right - work.left + 1;
         const int32_t screen_h = work.bottom - work.top + 1;
-        TextBox measure;
+        // Measured in the pane's own font, unwrapped.
+        TextBox measure(m_pane.text_box);
         measure.canvas_set(this);
-        measure.encoding_set(m_pane.wide_is() ? TEXT_BOX_WIDE : TEXT_BOX_NARROW);
-        measure.text_set(m_pane.text_get());
+        measure.width_set(INT32_MAX);
         const int32_t gap = gap_get();
         const int32_t line = std::max(1, int32_t(control_font_height_get() * 1.2));
         int32_t lines = 1;

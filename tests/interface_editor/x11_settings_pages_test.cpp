@@ -1,0 +1,74 @@
+// The settings pages on the X server, opened as a page of the editor is shown: a setting that was never
+// loaded (nothing stored, no reset by a skin) shows its default in the units the page names, and the field
+// shows it on the screen.
+
+#include "framework/controls/editbox/editbox.h"
+#include "framework/interface_editor/settings_pages.h"
+#include "framework/persistence/settings_store.h"
+#include "tests/interface_editor/x11_editor_home.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace x11_settings_pages_test {
+
+namespace {
+
+    using x11_dialog::await;
+
+    enum : int32_t { DNS_TIMEOUT = 48, DNS_PORT = 47 };
+
+    class StartedPage : public SettingsPage {
+    public:
+        std::function<void()> on_start;
+        void before_modal() override
+        {
+            if (on_start)
+                on_start();
+        }
+    };
+
+    class X11SettingsPagesTest : public X11EditorHomeTest { };
+
+    TEST_F(X11SettingsPagesTest, ASettingNeverLoadedShowsItsDefault)
+    {
+        const struct {
+            const char* name;
+            int32_t number;
+            const char* shown;
+        } cases[] = {
+            { "kept in thousandths, shown in seconds", DNS_TIMEOUT, "30" },
+            { "a plain number", DNS_PORT, "53" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Corvane_Setting* setting = setting_get(c.number);
+            ASSERT_NE(setting, nullptr);
+            setting->current = Var();
+            StartedPage page;
+            ASSERT_TRUE(page.page_build(String(setting->page)));
+            page.values_load();
+            auto* field = dynamic_cast<EditboxControl*>(page.setting_control_get(c.number));
+            ASSERT_NE(field, nullptr);
+            bool checked = false;
+            page.on_start = [&] {
+                checked = true;
+                EXPECT_EQ(std::string(field->text_get().data()), c.shown);
+                // On the screen: the field shows its text, inside its rectangle.
+                const os::WindowHandle handle = page.handle_get();
+                const os::Rect shown = x11_dialog::screen_rect_of(handle, field->bounds_get());
+                EXPECT_TRUE(await(handle, [&] {
+                    return x11_dialog::screen_read(shown).colours_in(shown) > 2;
+                })) << "the field is drawn";
+                EXPECT_LT(field->text_box.natural_width_get(), field->bounds_get().width());
+                page.command_post(COMMAND_CANCEL, 0);
+            };
+            EXPECT_EQ(page.run_modal(&main_window, String(setting->page)), DIALOG_RESULT_CANCEL);
+            EXPECT_TRUE(checked);
+        }
+    }
+
+} // namespace
+
+} // namespace x11_settings_pages_test

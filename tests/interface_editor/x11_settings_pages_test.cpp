@@ -1,8 +1,9 @@
 // The settings pages on the X server, opened as a page of the editor is shown: a setting that was never
 // loaded (nothing stored, no reset by a skin) shows its default in the units the page names, and the field
-// shows it on the screen.
+// shows it on the screen; a glyph setting's drop-down shows its glyph while closed.
 
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/glyph_combobox.h"
 #include "framework/interface_editor/settings_pages.h"
 #include "framework/persistence/settings_store.h"
 #include "tests/interface_editor/x11_editor_home.h"
@@ -17,7 +18,7 @@ namespace {
 
     using x11_dialog::await;
 
-    enum : int32_t { DNS_TIMEOUT = 48, DNS_PORT = 47 };
+    enum : int32_t { DNS_TIMEOUT = 48, DNS_PORT = 47, CLOSE_BUTTON_GLYPH = 64 };
 
     class StartedPage : public SettingsPage {
     public:
@@ -67,6 +68,37 @@ namespace {
             EXPECT_EQ(page.run_modal(&main_window, String(setting->page)), DIALOG_RESULT_CANCEL);
             EXPECT_TRUE(checked);
         }
+    }
+
+    TEST_F(X11SettingsPagesTest, AGlyphSettingShowsItsGlyphInTheClosedDropDown)
+    {
+        Corvane_Setting* setting = setting_get(CLOSE_BUTTON_GLYPH);
+        ASSERT_NE(setting, nullptr);
+        StartedPage page;
+        ASSERT_TRUE(page.page_build(String(setting->page)));
+        page.values_load();
+        auto* field = dynamic_cast<GlyphCombobox*>(page.setting_control_get(CLOSE_BUTTON_GLYPH));
+        ASSERT_NE(field, nullptr);
+        Var chosen;
+        field->value_get(chosen);
+        ASSERT_GT(chosen.to_int(), 0) << "a glyph is chosen";
+        bool checked = false;
+        page.on_start = [&] {
+            checked = true;
+            const os::WindowHandle handle = page.handle_get();
+            const os::Rect text = x11_dialog::screen_rect_of(handle, field->text_rect);
+            ASSERT_GT(text.right - text.left, 4);
+            x11_dialog::ScreenImage image;
+            await(handle, [&] {
+                image = x11_dialog::screen_read(text);
+                return image.colours_in(text) > 1;
+            });
+            const uint32_t background = image.dominant(text);
+            EXPECT_GT(image.count_other_than(text, background), 8) << "the glyph is drawn in the field";
+            page.command_post(COMMAND_CANCEL, 0);
+        };
+        EXPECT_EQ(page.run_modal(&main_window, String(setting->page)), DIALOG_RESULT_CANCEL);
+        EXPECT_TRUE(checked);
     }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "framework/controls/balloon_help.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/debug_window.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
@@ -429,7 +430,13 @@ std::vector<Entry> entries_make(const fs::path& scratch)
                               (void)bar.text_add(String("Volume"), 0);
                               (void)bar.slider_add(12.0, "Volume", "Volume", 0);
                               (void)bar.checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
-                              (void)bar.combobox_add(8.0, 121, "View", "View", 0);
+                              if (ToolItem* view = bar.combobox_add(8.0, 121, "View", "View", 0))
+                                  if (auto* combo = dynamic_cast<ComboboxControl*>(view->control.get())) {
+                                      int32_t id = 0;
+                                      for (const char* name : { "Songs", "Albums", "Artists" })
+                                          (void)combo->entry_add(String(name), ++id, String(), 0);
+                                      (void)combo->text_set("Songs");
+                                  }
                               (void)toolbar.attach(&owner, 0);
                               (void)toolbar.place(owner.client_size_get().width);
                               toolbar.show_all();

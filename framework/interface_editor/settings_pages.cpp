@@ -140,7 +140,8 @@ void setting_control_load(int32_t number, Control* control)
         ? Var(setting->default_value.to_double() * 1000.0)
         : setting->default_value;
     control->default_value_set(setting_value_for_control(*setting, reset, slider));
-    const Var current = setting->current.is_null() ? setting->default_value : setting->current;
+    // A setting not loaded yet is at its default, in the units it is kept in.
+    const Var current = setting->current.is_null() ? reset : setting->current;
     control->value_set(setting_value_for_control(*setting, current, slider));
 }
 

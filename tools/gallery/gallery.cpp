@@ -11,6 +11,7 @@
 #include "framework/controls/balloon_help.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/debug_window.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
@@ -42,6 +43,7 @@
 #include "framework/drawing/image_file.h"
 #include "framework/interface_editor/settings_pages.h"
 #include "framework/os/window/window_system.h"
+#include "framework/persistence/file_backup.h"
 #include "framework/platform/folders.h"
 #include "framework/skins/skin_files.h"
 #include "framework/skins/skin_textures.h"
@@ -247,12 +249,19 @@ fs::path sample_folder_make(const fs::path& base)
     return root;
 }
 
+// A backups folder holding backups made as the program makes them: three versions of one file and
+// one of another.
 fs::path backup_folder_make(const fs::path& base)
 {
     fs::path const folder = base / "Backups";
     fs::create_directories(folder);
-    for (const char* file : { "library.ini.1", "library.ini.2", "library.ini.3" })
-        write_file(folder / file, "[Library]\nsongs=1200\n");
+    fs::path const library = base / "library.ini", playlist = base / "Evening.m3u";
+    for (int songs : { 1180, 1195, 1200 }) {
+        write_file(library, "[Library]\nsongs=" + std::to_string(songs) + "\n");
+        (void)file_backup_make_narrow(String(library.string().c_str()), String(folder.string().c_str()));
+    }
+    write_file(playlist, "#EXTM3U\n01 Intro.flac\n03 Evening.flac\n");
+    (void)file_backup_make_narrow(String(playlist.string().c_str()), String(folder.string().c_str()));
     return folder;
 }
 
@@ -265,7 +274,7 @@ const char* const EVERY_CONTROL
       "divider;"
       "text { text='Format:'; widthgroup=1 }; combo { samerow; entries='FLAC,MP3,Ogg Vorbis'; text='MP3' };"
       "text { text='Font:'; widthgroup=1 }; glyph { samerow };"
-      "text { text='Colour:'; widthgroup=1 }; color { samerow; color='40,90,160' };"
+      "text { text='Colour:'; widthgroup=1 }; color { samerow; format=2; color='40,90,160' };"
       "list { entries='Intro,A Long Walk Home,Evening,Morning Light'; selection='Evening' };"
       "scroll;"
       "group-start { text='Options' }; checkbox { text='Fade between songs' }; cb-start; edit { text='3' }; "
@@ -422,7 +431,13 @@ std::vector<Entry> entries_make(const fs::path& scratch)
                               (void)bar.text_add(String("Volume"), 0);
                               (void)bar.slider_add(12.0, "Volume", "Volume", 0);
                               (void)bar.checkbox_add("Shuffle", 120, "Shuffle", "Shuffle", 0);
-                              (void)bar.combobox_add(8.0, 121, "View", "View", 0);
+                              if (ToolItem* view = bar.combobox_add(8.0, 121, "View", "View", 0))
+                                  if (auto* combo = dynamic_cast<ComboboxControl*>(view->control.get())) {
+                                      int32_t id = 0;
+                                      for (const char* name : { "Songs", "Albums", "Artists" })
+                                          (void)combo->entry_add(String(name), ++id, String(), 0);
+                                      (void)combo->text_set("Songs");
+                                  }
                               (void)toolbar.attach(&owner, 0);
                               (void)toolbar.place(owner.client_size_get().width);
                               toolbar.show_all();
@@ -452,6 +467,7 @@ std::vector<Entry> entries_make(const fs::path& scratch)
                        SettingsPage page;
                        if (!page.page_build(path))
                            continue;
+                       page.values_load();
                        main.arm(name);
                        (void)page.run_modal(&main, path);
                        main.await_closed();
@@ -487,8 +503,7 @@ std::vector<Entry> entries_make(const fs::path& scratch)
     fs::path const backups = backup_folder_make(scratch);
     list.push_back(modal("restore_backup", [backups](GalleryWindow& main) {
         String restored;
-        (void)backup_restore_dialog_run_narrow(
-            &main, String(backups.string().c_str()), String("*"), restored);
+        (void)backup_restore_dialog_run_narrow(&main, String(backups.string().c_str()), String(), restored);
     }));
     list.push_back(modal("debug_window", [](GalleryWindow& main) { main.debug_window_show(); }));
     list.push_back(modal("every_control", [](GalleryWindow& main) {

@@ -1,5 +1,6 @@
 #pragma once
-// GlyphCombobox: a choice-only drop-down of the framework's 78 glyphs; its value is the glyph number.
+// GlyphCombobox: a choice-only drop-down of the framework's 78 glyphs; its value is the glyph number. The
+// closed field shows the chosen glyph.
 
 #include "framework/controls/editbox/combobox.h"
 
@@ -10,4 +11,5 @@ public:
     GlyphCombobox();
     void value_get(Var& out) override;
     bool value_set(const Var& value) override;
+    void paint(Canvas& canvas) override;
 };

@@ -601,11 +601,12 @@ bool color_picker_run(Window* caller, Color& color, int32_t options, Control* an
 {
     ColorPickerWindow picker(options);
     if (anchor && caller && caller->has_handle()) {
-        // Next to the control, at the picker's usual width.
+        // Next to the control, at the picker's usual width. Its height follows its rows (the window only
+        // grows to them), and the placement next to the control is made again at that height.
         const Point origin = caller->client_origin_screen_get();
         const Rect& bounds = anchor->bounds_get();
         const int32_t width = em_pixels_get(CLIENT_WIDTH_CHARACTERS * AVERAGE_CHARACTER_EM, caller);
-        picker.placement_default_get().pixel_size = Size { width, em_pixels_get(20.0, caller) };
+        picker.placement_default_get().pixel_size = Size { width, 1 };
         picker.placement_anchor_set(Rect(bounds.left + origin.x, bounds.top + origin.y,
             bounds.right + origin.x, bounds.bottom + origin.y));
     }

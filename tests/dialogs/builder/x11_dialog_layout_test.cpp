@@ -210,12 +210,14 @@ namespace {
         }
     }
 
-    // The colour picker opened on its own (no field to open at): the window grows to hold its rows, so the
-    // map, the common colours and the buttons all show, each painted on the screen.
+    // The colour picker opened on its own (no field to open at) and from a colour field of a dialog (placed
+    // next to the field): the window grows to hold its rows, so the map, the common colours and the buttons
+    // all show, each painted on the screen, and it is no taller than they need.
     TEST_F(X11DialogLayoutTest, TheColourPickerGrowsToHoldItsControls)
     {
         static std::function<void(ColorPickerWindow&)> s_check;
         bool checked = false;
+        int32_t client_height = 0;
         s_check = [&](ColorPickerWindow& picker) {
             checked = true;
             os::WindowHandle const handle = picker.handle_get();
@@ -244,14 +246,36 @@ namespace {
             // Not much taller than its rows: the buttons end a few gaps above the window's bottom.
             EXPECT_LT(picker.client_size_get().height - picker.accept_get().bounds_get().bottom,
                 4 * picker.gap_get() + 4);
+            // The band under the buttons shows nothing but the window's background.
+            const os::Rect band = x11_dialog::screen_rect_of(handle,
+                Rect(0, picker.accept_get().bounds_get().bottom + 2, picker.client_size_get().width - 1,
+                    picker.client_size_get().height - 1));
+            EXPECT_EQ(image.colours_in(band), 1u);
+            client_height = picker.client_size_get().height;
             picker.command_post(COMMAND_PICKER_CANCEL, 0);
         };
         color_picker_start_hook_set([](ColorPickerWindow& picker) { s_check(picker); });
         Color colour(0x3C78B4u);
         EXPECT_FALSE(color_picker_run(&main_window, colour, 0, nullptr));
+        EXPECT_TRUE(checked);
+        const int32_t alone = client_height;
+
+        // From a field: the same rows, so the same height, next to the field.
+        checked = false;
+        ProbedDialog dialog;
+        dialog.builder_get().label_add(ROW_NEW, String("Colour:"));
+        EditboxControl* field = dialog.builder_get().editbox_add(0);
+        dialog.builder_get().ok_button_add(ROW_NEW);
+        dialog.on_start = [&] {
+            Color from_field(0x3C78B4u);
+            EXPECT_FALSE(color_picker_run(&dialog, from_field, 0, field));
+            dialog.command_post(COMMAND_CANCEL, 0);
+        };
+        (void)dialog.run_modal(&main_window, String("Colour field"));
         color_picker_start_hook_set(nullptr);
         s_check = nullptr;
         EXPECT_TRUE(checked);
+        EXPECT_EQ(client_height, alone) << "opened from a field, the picker is as tall as on its own";
     }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
+#include "framework/core/memory_stream.h"
 #include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/builder/dialog_window.h"
+#include "framework/dialogs/pickers/color_control.h"
 #include "framework/dialogs/pickers/directory_picker.h"
 #include "framework/dialogs/pickers/file_picker.h"
 #include "framework/drawing/interface_colors.h"
@@ -25,6 +27,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -320,6 +323,43 @@ namespace {
                     strongest = std::max(strongest, contrast(screen.at(x, y), fill));
             EXPECT_GE(strongest, 4.5);
             EXPECT_TRUE(x11_dialog::screenshot_save(box, "check_mark"));
+        });
+    }
+
+    // A colour field from a description shows its colour read in the field's format: the same blue from
+    // its decimal and its hex text; a decimal text in a hex field is no colour, and the swatch is black.
+    TEST_P(X11ControlLookTest, TheColourFieldsSwatchShowsItsColour)
+    {
+        LookProbe dialog;
+        const char* const description = "color { name='decimal'; format=2; color='40,90,160' };"
+                                        "color { name='hex'; color='285AA0' };"
+                                        "color { name='mixed'; color='40,90,160' };";
+        MemoryStream stream;
+        stream.write(description, int32_t(std::strlen(description)));
+        stream.seek(0);
+        int32_t position = -1;
+        String error;
+        ASSERT_TRUE(dialog.builder_get().description_parse(&dialog, stream, &position, &error))
+            << error.data();
+        ButtonControl* ok = dialog.builder_get().ok_button_add(ROW_NEW);
+        dialog.builder_get().focus_control_set(ok);
+        on_screen(dialog, [&] {
+            os::WindowHandle const handle = dialog.handle_get();
+            struct Case {
+                const char* name;
+                uint32_t rgb; // as the screen shows it
+            } const cases[] = { { "decimal", 0x285AA0 }, { "hex", 0x285AA0 }, { "mixed", 0x000000 } };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                auto* field = dynamic_cast<ColorControl*>(dialog.control_find(String(c.name)));
+                ASSERT_NE(field, nullptr);
+                os::Rect const swatch = x11_dialog::screen_rect_of(handle, field->swatch_rect_get());
+                ScreenImage const screen = x11_dialog::screen_read(swatch);
+                ASSERT_GT(screen.width(), 0);
+                uint32_t const middle
+                    = screen.at((swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2);
+                EXPECT_EQ(middle, c.rgb) << std::hex << middle;
+            }
         });
     }
 

@@ -337,10 +337,8 @@ namespace {
         MemoryStream stream;
         stream.write(description, int32_t(std::strlen(description)));
         stream.seek(0);
-        int32_t position = -1;
         String error;
-        ASSERT_TRUE(dialog.builder_get().description_parse(&dialog, stream, &position, &error))
-            << error.data();
+        ASSERT_TRUE(dialog.description_build(stream, nullptr, &error)) << error.data();
         ButtonControl* ok = dialog.builder_get().ok_button_add(ROW_NEW);
         dialog.builder_get().focus_control_set(ok);
         on_screen(dialog, [&] {

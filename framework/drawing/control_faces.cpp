@@ -73,8 +73,8 @@ DibBitmap caption_face_make()
     return b;
 }
 
-// The radio button: 44 x 44, 8 bits; 17 outside (transparent), 18 the ring, 0 its shaded lower right
-// rim, 12 the light face inside the ring, 6 the dot.
+// The radio button: 44 x 44, 8 bits; 17 outside (transparent), 18 the inside (the skin's radio interior),
+// 0 the outline round it, 6 the dot. Unchecked, the dot takes the inside's colour and the button is empty.
 DibBitmap radio_make()
 {
     DibBitmap b;
@@ -83,12 +83,10 @@ DibBitmap radio_make()
     b.pixels_clear();
     for (int32_t y = 0; y < 44; ++y)
         for (int32_t x = 0; x < 44; ++x) {
-            const double dx = x + 0.5 - 22, dy = y + 0.5 - 22, r = std::hypot(dx, dy);
+            const double r = std::hypot(x + 0.5 - 22, y + 0.5 - 22);
             int32_t index = 17;
             if (r <= 8.5)
                 index = 6;
-            else if (r <= 17)
-                index = 12;
             else if (r <= 18)
                 index = 18;
             else if (r <= 21.5)
@@ -220,16 +218,13 @@ bool caption_face_draw(Canvas& canvas, const Rect& rect, Color color)
 bool radio_face_draw(Canvas& canvas, const Rect& rect, Color ring, Color dot, uint32_t flags)
 {
     const bool checked = (flags & FACE_CHECKED) != 0;
-    // Unchecked, the middle takes the face's colour: in the ring's own colour it would stand out as a
-    // dot wherever the face is shaded apart from the ring (a dark skin's light face round a dark middle).
     if (!checked)
-        dot = ring.shade_get(0.6);
+        dot = ring;
     FaceCache& cache = checked ? g_radio_checked_cache : g_radio_unchecked_cache;
     CommandImage* image = cache.get(STOCK_IMAGE_RADIO, ring, dot, [&](DibBitmap& b) {
         b.palette_set(18, ring);
         b.palette_set(6, dot);
-        b.palette_set(12, ring.shade_get(0.6));
-        // The outline is drawn as the check box's frame is: a ring shaded from a light fill stays
+        // The outline is drawn as the check box's frame is: a rim shaded from a light inside stays
         // nearly the window's colour and the button cannot be seen.
         b.palette_set(0, face_frame_color(ring));
         b.transparent_index_set(17);

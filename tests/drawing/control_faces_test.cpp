@@ -57,12 +57,13 @@ namespace {
         EXPECT_EQ(at(22, 22), dot.value());
         EXPECT_EQ(at(0, 0), WHITE); // outside the circle the background stays
         ASSERT_TRUE(radio_face_draw(canvas, Rect(0, 44, 35, 79), ring, dot, 0));
-        // Unchecked: no dot, the middle is the face around it (within the scaling's rounding).
+        // Unchecked: no dot, the button is empty: middle and inside are the inside colour given (within the
+        // scaling's rounding).
         const uint32_t middle = at(18, 62), face = at(27, 62);
         for (int shift : { 0, 8, 16 })
             EXPECT_LE(std::abs(int((middle >> shift) & 0xFF) - int((face >> shift) & 0xFF)), 8)
                 << std::hex << middle << " " << face;
-        EXPECT_NE(face, ring.value());
+        EXPECT_EQ(face, ring.value());
         // The outline all round, as a check box's frame: black round a light button, white round a dark one.
         ASSERT_TRUE(radio_face_draw(canvas, Rect(36, 36, 79, 79), Color(235, 235, 250), dot, 0));
         EXPECT_EQ(at(58, 37), Color(0u).value());

@@ -188,6 +188,7 @@ public:
     int32_t width_preferred_get() override;
     void layout() override;
     void shown_changed(bool shown) override;
+    void shown_applied(bool hidden) override;
     void enabled_changed(bool enable) override;
     void broadcast(int32_t x, int32_t y) override;
     void transients_close() override { list_cancel(); }

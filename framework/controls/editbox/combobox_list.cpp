@@ -410,16 +410,17 @@ Rect ComboboxControl::drop_button_rect_get() const
 void ComboboxControl::feature_buttons_update()
 {
     EditboxControl::feature_buttons_update();
-    const bool shown = visible_get() && !multi_line_is()
-        && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
-    // Hidden too while there is no list to drop: the field showing its subcontrols leaves it unseen (it
-    // would show where it was never placed).
-    drop_button.hidden_set(!shown);
-    if (drop_button.visible_get() != shown) {
+    const bool wanted
+        = !multi_line_is() && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
+    const bool was_visible = drop_button.visible_get();
+    // Without a list to drop the button is kept hidden, not only unshown: showing the field shows its
+    // subcontrols after this has run, and would bring the button back.
+    drop_button.hidden_set(!wanted || state_has(control_state::HIDDEN));
+    const bool shown = visible_get() && wanted;
+    if (drop_button.visible_get() != shown)
         drop_button.shown_set(shown);
-        if (window_get())
-            layout_request();
-    }
+    if (drop_button.visible_get() != was_visible && window_get())
+        layout_request();
 }
 
 void ComboboxControl::layout()
@@ -457,6 +458,12 @@ void ComboboxControl::shown_changed(bool shown)
     if (!shown)
         list_cancel();
     EditboxControl::shown_changed(shown);
+    feature_buttons_update();
+}
+
+void ComboboxControl::shown_applied(bool hidden)
+{
+    EditboxControl::shown_applied(hidden);
     feature_buttons_update();
 }
 

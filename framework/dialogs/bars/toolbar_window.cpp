@@ -162,6 +162,18 @@ void ToolbarWindow::item_controls_show(bool show)
             control->shown_set(show);
 }
 
+void ToolbarWindow::layout_rows()
+{
+    Window::layout_rows();
+    // Unchanged places return at once; a control waiting for its layout (a drop-down whose first
+    // entries bring its list button) is laid out there again. Items not placed yet have no place.
+    for (int32_t i = 0; i < m_toolbar->item_count(); ++i) {
+        const ToolItem* item = m_toolbar->item_at(i);
+        if (Control* control = item->control.get(); control && item->rect.is_valid())
+            control->rect_set(item->rect);
+    }
+}
+
 void ToolbarWindow::show_all()
 {
     if (has_handle())

@@ -49,6 +49,9 @@ public:
     void dropdown_choice_changed(Control* control, int32_t choice) override;
     // An embedded slider moved: the owner window hears of it.
     void scrollbar_changed(ScrollbarControl* control, int32_t value) override;
+    // The item controls are placed by the toolbar, not in rows: one that asks to be laid out again is laid
+    // out in its item's place.
+    void layout_rows() override;
 
 private:
     class Host;

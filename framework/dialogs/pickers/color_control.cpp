@@ -3,6 +3,7 @@
 #include "framework/dialogs/pickers/color_control.h"
 
 #include "framework/controls/window.h"
+#include "framework/core/char_class.h"
 #include "framework/core/settings_archive.h"
 #include "framework/desktop/clipboard.h"
 #include "framework/dialogs/builder/dialog_builder.h"
@@ -20,6 +21,19 @@
 namespace {
 
 constexpr int32_t BUTTON_GLYPH = 31;
+
+// A field's hex text is six digits, or three that each stand for a pair, and nothing else: read by
+// its leading digits, "40,90,160" would pass for a dark blue of 0x40.
+bool hex_text_is_whole(const String& text)
+{
+    const int32_t length = text.length();
+    if (length != 3 && length != 6)
+        return false;
+    for (int32_t i = 0; i < length; ++i)
+        if (!char_is_hex_digit(static_cast<unsigned char>(text.data()[i])))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -85,7 +99,7 @@ Color ColorControl::text_parse(const String& text, int32_t format)
     if (format == COLOR_VALUE_DECIMAL)
         parsed = color.decimal_parse(text.data());
     else if (format == COLOR_VALUE_HEX)
-        parsed = color.hex_parse(text.data());
+        parsed = hex_text_is_whole(text) && color.hex_parse(text.data());
     else
         parsed = color.parse(text.data());
     return parsed && !color.is_none() ? color : Color(0u);

@@ -2,6 +2,7 @@
 // grow with the screen's resolution, read back from the screen's pixels, and a click on an item still
 // reaches the owner.
 
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/dialogs/bars/toolbar_window.h"
 #include "framework/drawing/command_image.h"
@@ -191,6 +192,66 @@ namespace {
         EXPECT_TRUE(await(
             handle, [&] { return std::count(owner.commands.begin(), owner.commands.end(), 2002) == 1; },
             20000));
+    }
+
+    // A drop-down on the toolbar looks like one once it has entries: its list button is drawn at its right
+    // end, with the arrow in it, whether the entries came before the toolbar was shown or after. Without
+    // entries it is a plain field.
+    TEST_P(X11ToolbarTest, ADropDownWithEntriesShowsItsListButton)
+    {
+        Toolbar& bar = toolbar.toolbar();
+        auto combo_add = [&](int32_t command, const char* caption) {
+            ToolItem* item = bar.combobox_add(8.0, command, caption, caption, 0);
+            return item ? dynamic_cast<ComboboxControl*>(item->control.get()) : nullptr;
+        };
+        ComboboxControl* before = combo_add(2020, "View");
+        ComboboxControl* after = combo_add(2021, "Sort");
+        ComboboxControl* empty = combo_add(2022, "Scale");
+        ASSERT_TRUE(before && after && empty);
+        auto entries_add = [](ComboboxControl& combo) {
+            int32_t id = 0;
+            for (const char* name : { "Songs", "Albums", "Artists" })
+                ASSERT_NE(combo.entry_add(String(name), ++id, String(), 0), nullptr);
+            (void)combo.text_set("Songs");
+        };
+        entries_add(*before);
+        ASSERT_TRUE(plain_window_create(owner, u"Toolbar owner", { 40, 40 }, { 900, 300 }));
+        ASSERT_TRUE(toolbar.attach(&owner, 0));
+        ASSERT_GT(toolbar.place(owner.client_size_get().width), 0);
+        toolbar.show_all();
+        entries_add(*after);
+        const os::WindowHandle handle = toolbar.handle_get();
+        os::window_update(handle);
+
+        const double em = em_pixels_exact_get(1.0, nullptr);
+        for (ComboboxControl* combo : { before, after }) {
+            SCOPED_TRACE(combo == before ? "entries before" : "entries after");
+            const ButtonControl& button = combo->drop_button_get();
+            ASSERT_TRUE(button.visible_get());
+            const Rect field = combo->bounds_get(), b = button.bounds_get();
+            EXPECT_GT(b.width(), 0.5 * em);
+            EXPECT_LE(std::abs(b.right - field.right), 4) << "at the field's right end";
+            const os::Rect on_screen = x11_dialog::screen_rect_of(handle, b);
+            // The middle of the button, clear of its frame.
+            const int32_t w = on_screen.right - on_screen.left, h = on_screen.bottom - on_screen.top;
+            const os::Rect middle { on_screen.left + w / 4, on_screen.top + h / 5, on_screen.right - w / 4,
+                on_screen.bottom - h / 5 };
+            x11_dialog::ScreenImage image;
+            EXPECT_TRUE(await(
+                handle,
+                [&] {
+                    image = x11_dialog::screen_read(on_screen);
+                    // A dark arrow on the button's light face (an unpainted window is dark all over).
+                    return image.width() > 0 && rows_with(image, middle, is_dark) >= int32_t(0.2 * em)
+                        && rows_with(image, middle, [](uint32_t p) { return !is_dark(p); }) > 0;
+                },
+                5000))
+                << "no arrow drawn in the list button";
+        }
+        EXPECT_FALSE(empty->drop_button_get().visible_get());
+        if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::window_png_write(
+                handle, std::string(shot) + ".toolbar-combo-" + std::to_string(GetParam()) + "dpi.png");
     }
 
     INSTANTIATE_TEST_SUITE_P(Dpi, X11ToolbarTest, ::testing::Values(96, 144),

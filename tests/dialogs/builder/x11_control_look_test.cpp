@@ -11,8 +11,10 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
+#include "framework/core/memory_stream.h"
 #include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/dialogs/builder/dialog_window.h"
+#include "framework/dialogs/pickers/color_control.h"
 #include "framework/dialogs/pickers/directory_picker.h"
 #include "framework/dialogs/pickers/file_picker.h"
 #include "framework/drawing/interface_colors.h"
@@ -25,6 +27,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -247,8 +250,8 @@ namespace {
         });
     }
 
-    // A radio button shows a dot in its middle only while it is checked: unchecked, the middle is the
-    // colour of the face around it, under light and dark skins alike.
+    // A radio button shows a dot in its middle only while it is checked: unchecked, it is empty, its inside
+    // all the skin's radio interior colour, under light and dark skins alike; the dot stands out from it.
     TEST_P(X11ControlLookTest, OnlyTheCheckedRadioButtonShowsADot)
     {
         LookProbe dialog;
@@ -269,7 +272,7 @@ namespace {
                 handle, [] { return false; }, 200);
             ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
             ASSERT_GT(screen.width(), 0);
-            // The middle, and the face left and right of it halfway to the ring.
+            // The middle, and the inside left and right of it halfway to the outline.
             auto middle_and_face = [&](RadioControl& radio) {
                 os::Rect const box = x11_dialog::screen_rect_of(handle, radio.box_rect_get());
                 int32_t const cx = (box.left + box.right - 1) / 2, cy = (box.top + box.bottom - 1) / 2;
@@ -277,14 +280,84 @@ namespace {
                 return std::array<uint32_t, 3> { screen.at(cx, cy), screen.at(cx - reach, cy),
                     screen.at(cx + reach, cy) };
             };
+            uint32_t const interior = screen_rgb(off->mark_background_get());
             auto const unchecked = middle_and_face(*off);
-            EXPECT_LT(distance(unchecked[0], unchecked[1]), 24)
-                << std::hex << unchecked[0] << " in " << unchecked[1];
-            EXPECT_LT(distance(unchecked[0], unchecked[2]), 24);
+            for (uint32_t p : unchecked)
+                EXPECT_LT(distance(p, interior), 24) << std::hex << p << " is not the interior " << interior;
             auto const checked = middle_and_face(*on);
-            EXPECT_GE(distance(checked[0], checked[1]), 60) << std::hex << checked[0] << " in " << checked[1];
+            EXPECT_LT(distance(checked[1], interior), 24) << std::hex << checked[1];
+            EXPECT_GE(contrast(checked[0], checked[1]), 4.5)
+                << std::hex << checked[0] << " in " << checked[1];
             EXPECT_TRUE(x11_dialog::screenshot_save(
                 x11_dialog::screen_rect_of(handle, off->bounds_get()), "radio_unchecked"));
+            EXPECT_TRUE(x11_dialog::screenshot_save(
+                x11_dialog::screen_rect_of(handle, on->bounds_get()), "radio_checked"));
+        });
+    }
+
+    // A checked box's mark reads against the box: its strongest pixel stands 4.5:1 from the box's fill.
+    TEST_P(X11ControlLookTest, TheCheckMarkContrastsWithItsBox)
+    {
+        LookProbe dialog;
+        DialogBuilder& builder = dialog.builder_get();
+        CheckboxControl* check = builder.checkbox_add(ROW_NEW, String("Repeat the list"));
+        ButtonControl* ok = builder.ok_button_add(ROW_NEW);
+        builder.focus_control_set(ok);
+        on_screen(dialog, [&] {
+            os::WindowHandle const handle = dialog.handle_get();
+            (void)check->checked_set(true, 0);
+            ASSERT_TRUE(check->checked_get());
+            check->invalidate();
+            dialog.update_now();
+            x11_dialog::await(
+                handle, [] { return false; }, 200);
+            os::Rect const box = x11_dialog::screen_rect_of(handle, check->box_rect_get());
+            ScreenImage const screen = x11_dialog::screen_read(box);
+            ASSERT_GT(screen.width(), 0);
+            // Two pixels in from the top left corner the mark has not begun: the box's fill.
+            uint32_t const fill = screen.at(box.left + 2, box.top + 2);
+            EXPECT_LT(distance(fill, screen_rgb(check->mark_background_get())), 24) << std::hex << fill;
+            double strongest = 1;
+            for (int32_t y = box.top + 2; y < box.bottom - 2; ++y)
+                for (int32_t x = box.left + 2; x < box.right - 2; ++x)
+                    strongest = std::max(strongest, contrast(screen.at(x, y), fill));
+            EXPECT_GE(strongest, 4.5);
+            EXPECT_TRUE(x11_dialog::screenshot_save(box, "check_mark"));
+        });
+    }
+
+    // A colour field from a description shows its colour read in the field's format: the same blue from
+    // its decimal and its hex text; a decimal text in a hex field is no colour, and the swatch is black.
+    TEST_P(X11ControlLookTest, TheColourFieldsSwatchShowsItsColour)
+    {
+        LookProbe dialog;
+        const char* const description = "color { name='decimal'; format=2; color='40,90,160' };"
+                                        "color { name='hex'; color='285AA0' };"
+                                        "color { name='mixed'; color='40,90,160' };";
+        MemoryStream stream;
+        stream.write(description, int32_t(std::strlen(description)));
+        stream.seek(0);
+        String error;
+        ASSERT_TRUE(dialog.description_build(stream, nullptr, &error)) << error.data();
+        ButtonControl* ok = dialog.builder_get().ok_button_add(ROW_NEW);
+        dialog.builder_get().focus_control_set(ok);
+        on_screen(dialog, [&] {
+            os::WindowHandle const handle = dialog.handle_get();
+            struct Case {
+                const char* name;
+                uint32_t rgb; // as the screen shows it
+            } const cases[] = { { "decimal", 0x285AA0 }, { "hex", 0x285AA0 }, { "mixed", 0x000000 } };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                auto* field = dynamic_cast<ColorControl*>(dialog.control_find(String(c.name)));
+                ASSERT_NE(field, nullptr);
+                os::Rect const swatch = x11_dialog::screen_rect_of(handle, field->swatch_rect_get());
+                ScreenImage const screen = x11_dialog::screen_read(swatch);
+                ASSERT_GT(screen.width(), 0);
+                uint32_t const middle
+                    = screen.at((swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2);
+                EXPECT_EQ(middle, c.rgb) << std::hex << middle;
+            }
         });
     }
 

@@ -104,6 +104,13 @@ namespace {
             { COLOR_VALUE_HEX, Var(String("ff8800")), ORANGE, "FF8800" },
             { COLOR_VALUE_HEX, Var(String("nonsense")), 0, "000000" },
             { COLOR_VALUE_HEX, Var(String("")), 0, "000000" },
+            // Only six digits or three make a hex colour: a decimal text, or leading digits with more
+            // after them, is no colour, not the first number read as the blue channel.
+            { COLOR_VALUE_HEX, Var(String("40,90,160")), 0, "000000" },
+            { COLOR_VALUE_HEX, Var(String("40")), 0, "000000" },
+            { COLOR_VALUE_HEX, Var(String("12345")), 0, "000000" },
+            { COLOR_VALUE_HEX, Var(String("FF88001")), 0, "000000" },
+            { COLOR_VALUE_HEX, Var(String("FF8800;")), 0, "000000" },
             { COLOR_VALUE_DECIMAL, Var(String("255,136,0")), ORANGE, "255,136,0" },
             { COLOR_VALUE_DECIMAL, Var(String(" 1, 2 ,3")), 0x030201, "1,2,3" },
             { COLOR_VALUE_DECIMAL, Var(String("256,0,0")), 0, "0,0,0" },

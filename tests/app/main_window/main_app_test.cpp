@@ -6,9 +6,11 @@
 #include "app/main_window/main_app.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
+#include "framework/core/random.h"
 #include "framework/desktop/clipboard.h"
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/dialogs/windows/backup_restore_dialog.h"
+#include "framework/os/window/clock.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
@@ -18,7 +20,9 @@
 #include "tests/app/audio/ripper_settings.h"
 #include "tests/app/headless_app_fixture.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -689,6 +693,139 @@ namespace {
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.close(0);
+    }
+
+    // A project as the window saves it: rows of every kind (some hidden), a stored playlist, the
+    // keystroke and commercials tables, a playlist, and options away from their defaults.
+    void job_project_make(const std::string& path)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        SongLibrary& library = app.project.library;
+        for (int32_t i = 0; i < 300; ++i) {
+            std::u16string file = u"/m/Ärtist " + std::u16string(1, char16_t(u'A' + i % 13)) + u"/";
+            for (const char digit : std::to_string(i))
+                file += char16_t(digit);
+            file += u" song.mp3";
+            library.songs.add(W(file), i % 9 == 0 ? SONG_NUMBER_EMPTY : 10 + i % 80, 90 - i % 70, i % 17 == 0,
+                i % 5 == 0 ? SONG_NUMBER_EMPTY : i % 4);
+        }
+        library.songs.rows()[3].hidden = true;
+        library.playlists.set(W(u"Kept"), W(u"/m/Ärtist A/0 song.mp3\r\n"));
+        library.keystrokes.text_set_wide(library.keystrokes.add(), 0, W(u"Next"));
+        library.commercials.text_set_wide(library.commercials.add(), 0, W(u"/m/ad.mp3"));
+        library.playlist_box = W(u"/m/Ärtist B/1 song.mp3\r\n");
+        app.song_table_fill();
+        app.playlist_show();
+        app.option_tables_show();
+        const std::pair<const char*, const char16_t*> texts[]
+            = { { "ListLength", u"40" }, { "Player", u"/bin/true" }, { "RemoteIP", u"10.0.0.2" },
+                  { "WOLPassword", u"hidden" }, { "CommFactor", u"1.5" }, { "NameRepetition", u"7" } };
+        for (const auto& [key, text] : texts)
+            ASSERT_TRUE(app.option_controls.control_get(key)->text_set_wide(text)) << key;
+        for (const char* key : { "UsePlayer", "FavorFreshness", "PlayBad", "AlwaysM3U" })
+            app.option_controls.control_get(key)->value_set(Var(true));
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+    std::string bytes_of(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The window system as a job without a display has it: windows that nobody sees, on real time.
+    class UnseenAppTest : public AppTest {
+    protected:
+        void SetUp() override
+        {
+            AppTest::SetUp();
+            os::StartOptions options;
+            options.clock = &os::clock_get();
+            options.unseen = true;
+            ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless, options));
+            FrameworkGuiHooks hooks = framework_gui_hooks_standard();
+            window_layer_hooks_fill(hooks);
+            framework_gui_hooks_set(hooks);
+            framework_gui_init();
+            dialogs_install();
+        }
+        void TearDown() override
+        {
+            framework_unattended_set(false);
+            framework_gui_shutdown();
+            os::window_system_stop();
+            AppTest::TearDown();
+        }
+    };
+
+    // Without a display a playlist job leaves the Song Table out: the library's rows alone are generated
+    // from and saved. "-g -c" saves byte for byte what the same job saves with a display (every key of
+    // the options, the tables and the playlist kept), and closes the project itself.
+    TEST_F(UnseenAppTest, PlaylistJobWithoutADisplaySavesWhatTheWindowedJobSaves)
+    {
+        const std::string made = home.at("made.qvp");
+        ASSERT_NO_FATAL_FAILURE(job_project_make(made));
+        struct Run {
+            bool unattended;
+            bool close;
+            const char* name;
+        };
+        std::vector<std::string> saved;
+        for (const Run& run : { Run { false, true, "windowed.qvp" }, Run { true, true, "headless.qvp" },
+                 Run { true, false, "open.qvp" } }) {
+            SCOPED_TRACE(run.name);
+            const std::string project = home.at(run.name);
+            std::filesystem::copy_file(made, project);
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            app.project.globals_save_skipped = true;
+            framework_unattended_set(run.unattended);
+            // The same playlist both ways.
+            (void)random_state_set(0x5eed);
+            std::vector<std::string> arguments { "-g", project };
+            if (run.close)
+                arguments.push_back("-c");
+            // The quit message the closing of an earlier window left in the queue is taken out: it would
+            // stop the job's dispatching as it stops a program's.
+            os::Message message;
+            while (os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE))
+                if (message.message != os::WM_QUIT)
+                    os::message_dispatch(message);
+            const bool go_on = app.command_line_run(command_line_parse(arguments, home.at("")));
+            framework_unattended_set(false);
+            EXPECT_EQ(go_on, !run.close);
+            EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE);
+            EXPECT_EQ(app.project.project_open_flag, !run.close);
+            if (run.close) {
+                saved.push_back(bytes_of(project));
+            } else {
+                // Generated from the library while the table stayed empty.
+                EXPECT_EQ(app.song_table.row_count_get(), 0);
+                const auto picks_sum = [](const SongTable& songs) {
+                    int32_t sum = 0;
+                    for (const SongRow& row : songs.rows())
+                        sum += row.picks == SONG_NUMBER_EMPTY ? 0 : row.picks;
+                    return sum;
+                };
+                TembrolaProject before;
+                ASSERT_EQ(before.project_open(String(made.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+                const std::u16string playlist(wide_view(app.project.library.playlist_box));
+                const int32_t songs_listed = int32_t(std::count(playlist.begin(), playlist.end(), u'\n'));
+                EXPECT_EQ(songs_listed, 40);
+                EXPECT_EQ(
+                    picks_sum(app.project.library.songs), picks_sum(before.library.songs) + songs_listed);
+                app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            }
+            app.close(0);
+        }
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_FALSE(saved[0] == bytes_of(made)) << "nothing was generated";
+        EXPECT_TRUE(saved[0] == saved[1]) << "the job without a display saved another project";
     }
 
     // The volume features use the device chosen in "Device" only while "Volume affects device:" is on.

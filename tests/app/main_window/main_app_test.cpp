@@ -739,7 +739,7 @@ namespace {
     }
 
     // The window system as a job without a display has it: windows that nobody sees, on real time.
-    class UnseenAppTest : public AppTest {
+    class UnseenAppTest : public HeadlessAppTest {
     protected:
         void SetUp() override
         {
@@ -747,25 +747,19 @@ namespace {
             os::StartOptions options;
             options.clock = &os::clock_get();
             options.unseen = true;
-            ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless, options));
-            FrameworkGuiHooks hooks = framework_gui_hooks_standard();
-            window_layer_hooks_fill(hooks);
-            framework_gui_hooks_set(hooks);
-            framework_gui_init();
-            dialogs_install();
+            ASSERT_NO_FATAL_FAILURE(gui_start(options));
         }
         void TearDown() override
         {
             framework_unattended_set(false);
-            framework_gui_shutdown();
-            os::window_system_stop();
-            AppTest::TearDown();
+            HeadlessAppTest::TearDown();
         }
     };
 
     // Without a display a playlist job leaves the Song Table out: the library's rows alone are generated
-    // from and saved. "-g -c" saves byte for byte what the same job saves with a display (every key of
-    // the options, the tables and the playlist kept), and closes the project itself.
+    // from and saved. "-g -c" saves byte for byte what the same job saves through the Song Table, as with
+    // a display (every key of the options, the tables and the playlist kept), and closes the project
+    // itself.
     TEST_F(UnseenAppTest, PlaylistJobWithoutADisplaySavesWhatTheWindowedJobSaves)
     {
         const std::string made = home.at("made.qvp");

@@ -20,6 +20,7 @@
 #include "tests/app/audio/ripper_settings.h"
 #include "tests/app/headless_app_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -697,7 +698,7 @@ namespace {
 
     // A project as the window saves it: rows of every kind (some hidden), a stored playlist, the
     // keystroke and commercials tables, a playlist, and options away from their defaults.
-    void job_project_make(const std::string& path)
+    void job_project_make(const std::string& path, const char* device = nullptr)
     {
         MainApp app;
         ASSERT_TRUE(app.main_window_open());
@@ -726,6 +727,12 @@ namespace {
             ASSERT_TRUE(app.option_controls.control_get(key)->text_set_wide(text)) << key;
         for (const char* key : { "UsePlayer", "FavorFreshness", "PlayBad", "AlwaysM3U" })
             app.option_controls.control_get(key)->value_set(Var(true));
+        if (device) {
+            app.option_controls.control_get("DeviceUsed")->value_set(Var(true));
+            Control* choice = app.option_controls.control_get("Device");
+            choice->value_set(Var(String(device)));
+            ASSERT_EQ(choice->text_get(), String(device));
+        }
         ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
@@ -820,6 +827,58 @@ namespace {
         ASSERT_EQ(saved.size(), 2u);
         EXPECT_FALSE(saved[0] == bytes_of(made)) << "nothing was generated";
         EXPECT_TRUE(saved[0] == saved[1]) << "the job without a display saved another project";
+    }
+
+    // A project keeps its sound device through a job's save when the device is not there now: unplugged,
+    // or a server without sound devices, where the job runs.
+    TEST_F(UnseenAppTest, APlaylistJobKeepsTheChosenSoundDeviceItDoesNotFind)
+    {
+        const char* kept_config = std::getenv("ALSA_CONFIG_PATH");
+        const std::string kept = kept_config ? kept_config : "";
+        const auto alsa_config_use = [&](const char* name, const char* text) {
+            const std::string file = home.at(name);
+            std::ofstream(file) << text;
+            setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
+        };
+        const char* card = "Some USB Card";
+        alsa_config_use(
+            "card.conf", "pcm.card { type null hint { show on description \"Some USB Card\" } }\n");
+        const std::string made = home.at("made.qvp");
+        ASSERT_NO_FATAL_FAILURE(job_project_make(made, card));
+        ASSERT_NE(bytes_of(made).find(card), std::string::npos);
+        struct Machine {
+            const char* config;
+            const char* devices;
+        };
+        for (const Machine& machine : { Machine { "none.conf", "" },
+                 Machine { "other.conf",
+                     "pcm.hda { type null hint { show on description \"HDA Intel PCH, ALC892 Analog\" } "
+                     "}\n" } }) {
+            SCOPED_TRACE(machine.config);
+            alsa_config_use(machine.config, machine.devices);
+            const std::string project = home.at(std::string("job-") + machine.config + ".qvp");
+            std::filesystem::copy_file(made, project);
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            app.project.globals_save_skipped = true;
+            framework_unattended_set(true);
+            os::Message message;
+            while (os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE))
+                if (message.message != os::WM_QUIT)
+                    os::message_dispatch(message);
+            const bool go_on = app.command_line_run(command_line_parse({ "-g", project, "-c" }, home.at("")));
+            framework_unattended_set(false);
+            EXPECT_FALSE(go_on);
+            EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE);
+            const std::string saved = bytes_of(project);
+            EXPECT_FALSE(saved == bytes_of(made)) << "nothing was generated";
+            EXPECT_NE(saved.find(card), std::string::npos) << "the chosen device was lost";
+            app.close(0);
+        }
+        if (kept_config)
+            setenv("ALSA_CONFIG_PATH", kept.c_str(), 1);
+        else
+            unsetenv("ALSA_CONFIG_PATH");
     }
 
     // The volume features use the device chosen in "Device" only while "Volume affects device:" is on.

@@ -438,6 +438,8 @@ void MainApp::rating_layout_apply()
 
 void MainApp::song_table_fill()
 {
+    if (song_table_detached)
+        return;
     // The rows are the library's: each takes its cells from its library row when first shown or changed.
     const SongTable& songs = project.library.songs;
     const int32_t count = songs.count();
@@ -450,6 +452,8 @@ void MainApp::song_table_fill()
 
 void MainApp::song_table_picks_show()
 {
+    if (song_table_detached)
+        return;
     // Generating changes nothing of the library but the picks of the songs it chose, and the table was
     // collected into the library just before: its rows are the library's, so only the Pix cells that
     // differ are written (filling 10,000 rows again would give the same table). A row still waiting for
@@ -472,6 +476,8 @@ void MainApp::song_table_picks_show()
 
 void MainApp::song_table_collect()
 {
+    if (song_table_detached)
+        return;
     song_table.cell_edit_commit();
     // The rows are brought up to date in place: a path that the row already holds as the table shows it
     // is neither copied nor allocated again (a save collects the table more than once). A row still
@@ -950,10 +956,16 @@ bool MainApp::command_line_run(const CommandLine& line)
             activate();
         return true;
     }
+    // The actions that generate, shuffle or play the playlist.
+    const bool playlist_job = line.action == CommandLineAction::GENERATE_PLAY
+        || line.action == CommandLineAction::PLAY || line.action == CommandLineAction::SHUFFLE_PLAY
+        || line.action == CommandLineAction::GENERATE_PLAY_SAVE;
     if (line.action != CommandLineAction::NONE) {
         startup_sound_done = true;
         command_line_action = true;
     }
+    // Without a display the program ends with a playlist job: its songs need not pass through the table.
+    song_table_detached = framework_unattended_get() && playlist_job;
     if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED) {
         activate();
         command_line_exit = COMMAND_LINE_EXIT_NO_PROJECT;
@@ -1009,10 +1021,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         break;
     }
     // The keys follow the posted commands: they run first, then the keys reach the player.
-    const bool keys_follow = line.action == CommandLineAction::GENERATE_PLAY
-        || line.action == CommandLineAction::PLAY || line.action == CommandLineAction::SHUFFLE_PLAY
-        || line.action == CommandLineAction::GENERATE_PLAY_SAVE;
-    if (keys_follow && !line.keys.empty()) {
+    if (playlist_job && !line.keys.empty()) {
         (void)wnd::messages_pump_noninput_for(1000);
         keystrokes_to_player(line.keys);
     }
@@ -1020,8 +1029,12 @@ bool MainApp::command_line_run(const CommandLine& line)
     if (line.close) {
         song_table_collect();
         playlist_collect();
+        // A project that saved and checked is closed at once: closing the window would only compare it
+        // with its file again.
         if (!project.project_save(PROJECT_NO_SAVE_AS))
             command_line_exit = COMMAND_LINE_EXIT_FAILED;
+        else
+            project.project_close(0);
     }
     if (message_windows_run_count() != messages_before)
         command_line_exit = COMMAND_LINE_EXIT_FAILED;

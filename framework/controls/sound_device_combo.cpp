@@ -7,6 +7,8 @@ SoundDeviceCombo::SoundDeviceCombo(Enumerator enumerate)
     , m_enumerate(enumerate ? std::move(enumerate) : Enumerator(sound_devices_enumerate))
 {
     storage_set(COMBO_STORE_TEXT);
+    // The description of a device absent now stays in the box, so that it is saved again.
+    combo_flags_value |= combo_flags::FREE_TEXT;
 }
 
 void SoundDeviceCombo::fill()
@@ -28,30 +30,38 @@ void SoundDeviceCombo::fill_if_empty()
         fill();
 }
 
-int32_t SoundDeviceCombo::entry_for(const Var& value)
+int32_t SoundDeviceCombo::entry_for(const String& value)
 {
     fill_if_empty();
     ListboxControl& list = list_get();
-    if (list.count_get() == 0)
-        return 0;
-    String text;
-    value.to_string_into(text);
     std::vector<String> entries;
     for (int32_t i = 0; i < list.count_get(); ++i)
         entries.push_back(list.entry_text_get(i));
-    return sound_device_entry_choose(entries, text);
+    return sound_device_entry_choose(entries, value);
 }
 
 bool SoundDeviceCombo::value_set(const Var& value)
 {
-    entry_select(entry_for(value));
+    String text;
+    value.to_string_into(text);
+    const int32_t entry = entry_for(text);
+    // A stored choice of a device that is not there now (unplugged, or a machine without sound devices)
+    // is kept as it was, with no entry current, rather than replaced by whatever device is listed.
+    if (entry < 0)
+        return text_set(text.data());
+    entry_select(entry);
     return true;
 }
 
 bool SoundDeviceCombo::value_is_default()
 {
-    const int32_t chosen = entry_for(default_value_get());
-    return list_get().count_get() == 0 || list_get().current_index_get() == chosen;
+    String text;
+    default_value_get().to_string_into(text);
+    const int32_t chosen = entry_for(text);
+    const int32_t current = list_get().current_index_get();
+    if (chosen < 0 || current < 0)
+        return current == chosen && text_get() == text;
+    return current == chosen;
 }
 
 void SoundDeviceCombo::drop_down_notify(bool opening)

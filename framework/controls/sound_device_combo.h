@@ -1,7 +1,8 @@
 #pragma once
 // SoundDeviceCombo: the choice-only drop-down of the sound output devices by their descriptions. Its
 // value is the description; a stored description that no longer matches exactly selects the nearest
-// device. The list is filled again each time it opens, so a device plugged in meanwhile shows.
+// device, and one that no device comes near (an unplugged device) is kept as the value. The list is filled
+// again each time it opens, so a device plugged in meanwhile shows.
 
 #include "framework/controls/editbox/combobox.h"
 #include "framework/platform/sound_device.h"
@@ -20,14 +21,14 @@ public:
     void fill_if_empty();
     bool value_set(const Var& value) override;
     // At its default when it shows the device its default value chooses (a blank default chooses the
-    // first device).
+    // first device), or without such a device, when it holds the default's text.
     bool value_is_default() override;
     void drop_down_notify(bool opening);
     void child_list_shown(Control* child, bool shown) override;
 
 private:
-    // The entry a value chooses.
-    int32_t entry_for(const Var& value);
+    // The entry a value chooses; -1 for a device absent now.
+    int32_t entry_for(const String& value);
 
     Enumerator m_enumerate;
 };

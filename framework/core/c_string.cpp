@@ -341,8 +341,22 @@ bool needs_icu(const FoldTable& table, char16_t unit)
 // are equal, so the rest decides.
 int compare_folded(const char16_t* a, int n, const char16_t* b, int m)
 {
-    const FoldTable& table = fold_table();
     int i = 0;
+    // ASCII folds to ASCII and only A to Z change: the table (a pass over every unit through ICU) is
+    // built only when a comparison gets past a plain ASCII prefix.
+    for (;; ++i) {
+        bool a_end = n < 0 ? a[i] == 0 : i >= n;
+        bool b_end = m < 0 ? b[i] == 0 : i >= m;
+        if (a_end || b_end)
+            return a_end == b_end ? 0 : (a_end ? -1 : 1);
+        if (a[i] >= 0x80 || b[i] >= 0x80)
+            break;
+        int x = fold_ascii(a[i]);
+        int y = fold_ascii(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    const FoldTable& table = fold_table();
     for (;; ++i) {
         bool a_end = n < 0 ? a[i] == 0 : i >= n;
         bool b_end = m < 0 ? b[i] == 0 : i >= m;

@@ -29,6 +29,9 @@ bool icu_is_alpha(int unit)
 // single 16-bit unit cannot hold the result.
 int icu_to_lower(int unit)
 {
+    // ASCII maps within itself, A to Z only, without a call into ICU.
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'A' && unit <= 'Z' ? unit + 32 : unit;
     if (unit < 0 || unit > 0xFFFF)
         return unit;
     int mapped = u_tolower(unit);
@@ -37,6 +40,8 @@ int icu_to_lower(int unit)
 
 int icu_to_upper(int unit)
 {
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'a' && unit <= 'z' ? unit - 32 : unit;
     if (unit < 0 || unit > 0xFFFF)
         return unit;
     int mapped = u_toupper(unit);

@@ -112,6 +112,21 @@ DibBitmap picture_make(StockImage image)
     return p.bitmap();
 }
 
+// Each picture is drawn the first time its resource is looked up: a run that shows none draws none.
+bool picture_resource_make(int32_t id, const uint8_t** bytes, size_t* length)
+{
+    const int32_t index = id - STOCK_IMAGE_RESOURCE_FIRST;
+    if (index < 0 || index >= COUNT)
+        return false;
+    static std::array<DibBitmap, size_t(COUNT)> pictures;
+    DibBitmap& picture = pictures[size_t(index)];
+    if (picture.dib().length() == 0)
+        picture = picture_make(StockImage(index));
+    *bytes = reinterpret_cast<const uint8_t*>(picture.dib().data());
+    *length = size_t(picture.dib().length());
+    return *length > 0;
+}
+
 std::array<CommandImage, size_t(COUNT)>& images()
 {
     static std::array<CommandImage, size_t(COUNT)> table;
@@ -125,14 +140,10 @@ void stock_images_load()
     static bool registered = false;
     if (!registered) {
         registered = true;
-        static std::array<DibBitmap, size_t(COUNT)> pictures;
         static std::array<ProgramResource, size_t(COUNT)> table;
-        for (int32_t i = 0; i < COUNT; ++i) {
-            pictures[size_t(i)] = picture_make(StockImage(i));
+        for (int32_t i = 0; i < COUNT; ++i)
             table[size_t(i)] = ProgramResource { RESOURCE_TYPE_BITMAP, STOCK_IMAGE_RESOURCE_FIRST + i,
-                reinterpret_cast<const uint8_t*>(pictures[size_t(i)].dib().data()),
-                size_t(pictures[size_t(i)].dib().length()) };
-        }
+                nullptr, 0, picture_resource_make };
         program_resources_register(table.data(), table.size());
     }
     system_icon_loader_set(stock_system_icon_load);

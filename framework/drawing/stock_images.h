@@ -1,8 +1,8 @@
 #pragma once
 // The framework's stock images: the icons of message windows by kind, the pictures of their answers, the
-// information image of balloon help and the picture of a font field's button. They are pictures of our own,
-// drawn once into the program's bitmap resources; start-up binds each stock CommandImage to its resource
-// number, and the image is decoded the first time it is drawn.
+// information image of balloon help and the picture of a font field's button. They are pictures of our own
+// among the program's bitmap resources, each drawn the first time its resource is looked up; start-up binds
+// each stock CommandImage to its resource number, and the image is decoded the first time it is drawn.
 
 #include <cstdint>
 

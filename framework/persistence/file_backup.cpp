@@ -211,14 +211,18 @@ bool file_backup_make(const String& file_wide, const String& folder_wide)
         // name without the extension is the key the series is named after.
         String prefix(key_wide);
         prefix.append_wide(u".", 1);
+        // The newest backup is moved there rather than copied (the file below takes its place): its
+        // bytes, mode and times are the same either way. A series that cannot take it gets it back.
         const String temporary = temp_file_marked_get_wide(folder_wide, prefix, String(u"tmp"), 0600);
-        if (temporary.is_empty() || !file_copy_wide(newest, temporary, FILE_COPY_CREATION_TIME)) {
+        if (temporary.is_empty() || !file_move_wide(newest, temporary, 0)) {
             if (!temporary.is_empty())
                 file_delete_wide(temporary, 0);
             return false;
         }
-        file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS,
-            BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION, nullptr, nullptr, nullptr);
+        if (file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS,
+                BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION, nullptr, nullptr, nullptr)
+            != BACKUP_DONE)
+            (void)file_move_wide(temporary, newest, 0);
         file_delete_wide(temporary, 0);
     }
     if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))

@@ -6,6 +6,7 @@
 #include "framework/platform/message_digest.h"
 #include "framework/platform/path_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace path_detail;
@@ -13,6 +14,8 @@ using namespace path_detail;
 namespace {
 
 constexpr const char* PRIMARY_DEVICE = "default";
+// A near description differs from the stored one in at most this share (1/n) of its characters.
+constexpr int NEAR_DESCRIPTION_SHARE = 4;
 
 String ansi_of_native(const std::string& text)
 {
@@ -47,17 +50,22 @@ int32_t sound_devices_enumerate(std::vector<SoundDevice>& list)
 
 int32_t sound_device_entry_choose(const std::vector<String>& entries, const String& value)
 {
-    if (entries.empty() || value.is_empty())
+    if (entries.empty())
+        return -1;
+    if (value.is_empty())
         return 0;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i] == value)
             return int32_t(i);
-    int32_t best = 0;
-    int best_distance = -1;
+    int32_t best = -1;
+    int best_distance = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const int distance
             = text_edit_distance_nocase(entries[i].data(), entries[i].length(), value.data(), value.length());
-        if (best_distance < 0 || distance < best_distance) {
+        // A description that changed a little (another driver version, another port of the same card)
+        // differs in at most a quarter of its characters; beyond that it names another device.
+        const int near = std::max(entries[i].length(), value.length()) / NEAR_DESCRIPTION_SHARE;
+        if (distance <= near && (best < 0 || distance < best_distance)) {
             best_distance = distance;
             best = int32_t(i);
         }

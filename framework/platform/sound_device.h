@@ -22,7 +22,8 @@ inline constexpr int32_t E_NOINTERFACE = int32_t(0x80004002);
 int32_t sound_devices_enumerate(std::vector<SoundDevice>& list);
 void sound_device_guid_make(const char* name, uint8_t out[16]);
 
-// The entry a stored value selects in a list of device descriptions: 0 without entries or for an
-// empty value; the entry equal to the value; else the first of the entries nearest to it by edit
-// distance (ignoring ASCII case), so a description that changed a little still finds its device.
+// The entry a stored value selects in a list of device descriptions: 0 for an empty value (-1 without
+// entries); the entry equal to the value; else the first of the entries nearest to it by edit distance
+// (ignoring ASCII case), so a description that changed a little still finds its device. -1 when no
+// entry comes that near: the device is absent now (unplugged, or no devices at all).
 int32_t sound_device_entry_choose(const std::vector<String>& entries, const String& value);

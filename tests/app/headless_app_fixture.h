@@ -12,7 +12,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless));
+        ASSERT_NO_FATAL_FAILURE(gui_start({}));
+    }
+    // The headless window system with these options, and the framework with its dialogs on it.
+    void gui_start(const os::StartOptions& options)
+    {
+        ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless, options));
         FrameworkGuiHooks hooks = framework_gui_hooks_standard();
         window_layer_hooks_fill(hooks);
         framework_gui_hooks_set(hooks);

@@ -169,6 +169,9 @@ namespace {
             { u"stra\u00DFe", u"STRASSE", 1, 0 }, // full folding: sharp s is "ss"
             { u"ab", u"abc", -1, -1 }, { u"b", u"A", 1, 1 }, { u"\u4E2D", u"\u4E2E", -1, -1 },
             { u"\U0001F3B5", u"\uFFFD", -1, -1 }, // unit order
+            { u"[", u"A", 1, -1 }, // letters fold to their small forms
+            { u"Abc\u00C9", u"aBC\u00E9", -1, 0 }, // an ASCII start, then the rest
+            { u"k", u"\u212A", -1, 0 }, // the Kelvin sign folds to ASCII
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::PrintToString(std::string(c.a.begin(), c.a.end())));

@@ -126,12 +126,21 @@ namespace {
             int to_lower;
             int to_upper;
         } cases[] = {
-            { 'A', true, true, false, 'a', 'A' }, { 0xE9, true, false, true, 0xE9, 0xC9 },
+            { 'A', true, true, false, 'a', 'A' },
+            { 0xE9, true, false, true, 0xE9, 0xC9 },
             { 0x3A3, true, true, false, 0x3C3, 0x3A3 }, // Greek sigma
             { 0x416, true, true, false, 0x436, 0x416 }, // Cyrillic zhe
             { 0x4E2D, true, false, false, 0x4E2D, 0x4E2D }, // a letter without case
-            { 0xFF, true, false, true, 0xFF, 0x178 }, { '1', false, false, false, '1', '1' },
+            { 0xFF, true, false, true, 0xFF, 0x178 },
+            { '1', false, false, false, '1', '1' },
             { 0x10400, false, false, false, 0x10400, 0x10400 }, // above 0xFFFF: no answer
+            // The edges of the ASCII letters.
+            { '@', false, false, false, '@', '@' },
+            { 'Z', true, true, false, 'z', 'Z' },
+            { '[', false, false, false, '[', '[' },
+            { '`', false, false, false, '`', '`' },
+            { 'z', true, false, true, 'z', 'Z' },
+            { '{', false, false, false, '{', '{' },
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.unit);

@@ -4,6 +4,7 @@
 #include "framework/platform/product_identity.h"
 #include "tests/platform/platform_test_folder.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -83,6 +84,27 @@ namespace {
         struct stat info { };
         ASSERT_EQ(::stat(folder.at("backups").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+
+    // The newest backup goes into the series with its bytes, its mode and its modification time.
+    TEST_F(FileBackup, TheSeriesKeepsTheNewestBackupsModeAndTime)
+    {
+        folder.write("a.dat", "one");
+        ASSERT_EQ(::chmod(folder.at("a.dat").c_str(), 0640), 0);
+        const struct timespec times[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("a.dat").c_str(), times, 0), 0);
+        ASSERT_TRUE(file_backup_make(wide("a.dat"), backups));
+        struct stat newest { };
+        ASSERT_EQ(::stat(folder.at(backup("a.dat", 0)).c_str(), &newest), 0);
+        folder.write("a.dat", "two");
+        ASSERT_TRUE(file_backup_make(wide("a.dat"), backups));
+        EXPECT_EQ(folder.read(backup("a.dat", 0)), "two");
+        EXPECT_EQ(folder.read(backup("a.dat", 1)), "one");
+        struct stat moved { };
+        ASSERT_EQ(::stat(folder.at(backup("a.dat", 1)).c_str(), &moved), 0);
+        EXPECT_EQ(moved.st_mode & 07777, newest.st_mode & 07777);
+        EXPECT_EQ(moved.st_mtim.tv_sec, 1000000000);
+        EXPECT_EQ(folder.count_entries("backups"), 2u);
     }
 
     TEST_F(FileBackup, IdenticalContentWritesNothing)

@@ -22,14 +22,17 @@ namespace {
             { "hdmi 0 (hda nvidia)", 2 }, // letter case counts for nothing
             { "HDA Intel PCH, ALC892 Digital", 0 },
             { "", 0 },
+            { "Some USB Card", -1 }, // a device absent now is not taken for another
+            { "HDMI 1 (HDA NVidia) Digital Stereo", -1 },
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.value);
             EXPECT_EQ(sound_device_entry_choose(entries, String(row.value)), row.index);
         }
-        EXPECT_EQ(sound_device_entry_choose({}, String("anything")), 0);
+        EXPECT_EQ(sound_device_entry_choose({}, String("anything")), -1);
+        EXPECT_EQ(sound_device_entry_choose({}, String("")), -1);
         // Two entries at the same distance: the first wins.
-        EXPECT_EQ(sound_device_entry_choose({ String("ab"), String("ba") }, String("aa")), 0);
+        EXPECT_EQ(sound_device_entry_choose({ String("card ab"), String("card ba") }, String("card aa")), 0);
     }
 
     TEST(SoundDeviceTest, IdsAreStableHashesOfTheName)

@@ -372,6 +372,8 @@ public:
     void caret_show(int32_t x, int32_t y, bool remember_x);
     void caret_hide();
     int32_t caret_x_get(int32_t position);
+    // The x the caret keeps to on up and down moves (its own x unless a move set another).
+    int32_t desired_x_get();
     int32_t caret_y_get(int32_t line);
     bool bookmark_set();
     bool bookmark_return();
@@ -538,7 +540,10 @@ public:
     int32_t bookmark_scroll_x = -1;
     int32_t bookmark_first_line = -1;
     int32_t enter_command = 0;
-    int32_t desired_x = 0;
+    // The x the caret keeps to when it moves up and down; DESIRED_X_AT_CARET for where the caret stands,
+    // measured only when a move asks for it (desired_x_get).
+    static constexpr int32_t DESIRED_X_AT_CARET = INT32_MIN;
+    int32_t desired_x = DESIRED_X_AT_CARET;
     int32_t caret_line_cache = -1;
     uint32_t edit_flags = editbox_flags::SELECT_ON_TAB;
     uint32_t edit_flags2 = 0;

@@ -299,7 +299,7 @@ bool EditboxControl::caret_move(int32_t position, bool update)
     const bool changed = position != caret;
     caret = position;
     caret_line_forget();
-    desired_x = caret_x_get(caret);
+    desired_x = DESIRED_X_AT_CARET;
     caret_into_view();
     if (update || changed)
         caret_update(false);
@@ -312,7 +312,7 @@ bool EditboxControl::caret_move(int32_t position, bool update)
 
 bool EditboxControl::caret_move_in_line(int32_t line, int32_t position, bool update)
 {
-    const int32_t keep_x = desired_x;
+    const int32_t keep_x = desired_x_get();
     if (const TextBoxLine* record = text_box.line_get(line))
         position = std::clamp(position, record->start, record->start + record->count);
     const bool changed = caret_move(position, update);
@@ -340,12 +340,12 @@ bool EditboxControl::extend_or_collapse(uint32_t flags, int32_t target)
 
 bool EditboxControl::caret_to_line(int32_t line, uint32_t flags)
 {
-    int32_t position = text_box.position_at_x(line, desired_x);
+    const int32_t keep_x = desired_x_get();
+    int32_t position = text_box.position_at_x(line, keep_x);
     if (position < 0)
         return false;
     if (const TextBoxLine* record = text_box.line_get(line))
         position = std::clamp(position, record->start, record->start + record->count);
-    const int32_t keep_x = desired_x;
     const bool moved = extend_or_collapse(flags, position);
     desired_x = keep_x;
     caret_line_cache = -1;
@@ -513,6 +513,13 @@ bool EditboxControl::caret_step(int32_t count)
 {
     const int32_t line = caret_line_get();
     return caret_move_in_line(line, caret + count, true);
+}
+
+int32_t EditboxControl::desired_x_get()
+{
+    if (desired_x == DESIRED_X_AT_CARET)
+        desired_x = caret_x_get(caret);
+    return desired_x;
 }
 
 int32_t EditboxControl::caret_x_get(int32_t position)

@@ -9,6 +9,7 @@
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/interface_settings.h"
 #include "framework/drawing/shapes.h"
+#include "framework/os/window/window_system.h"
 #include "framework/persistence/settings_store.h"
 
 #include <algorithm>
@@ -438,7 +439,8 @@ void EditboxControl::caret_into_view()
 
 void EditboxControl::position_into_view(int32_t position)
 {
-    if (!visible_get() || !window_get())
+    // Nothing needs scrolling into view where no window is ever seen (a job without a display).
+    if (!visible_get() || !window_get() || os::window_system_is_unseen())
         return;
     bool changed = false;
     const int32_t line = multi_line_is() ? std::max(0, text_box.line_of_char(position)) : 0;

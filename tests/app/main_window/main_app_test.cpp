@@ -6,9 +6,11 @@
 #include "app/main_window/main_app.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
+#include "framework/core/random.h"
 #include "framework/desktop/clipboard.h"
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/dialogs/windows/backup_restore_dialog.h"
+#include "framework/os/window/clock.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
@@ -18,7 +20,10 @@
 #include "tests/app/audio/ripper_settings.h"
 #include "tests/app/headless_app_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -800,6 +805,191 @@ namespace {
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.close(0);
+    }
+
+    // A project as the window saves it: rows of every kind (some hidden), a stored playlist, the
+    // keystroke and commercials tables, a playlist, and options away from their defaults.
+    void job_project_make(const std::string& path, const char* device = nullptr)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        SongLibrary& library = app.project.library;
+        for (int32_t i = 0; i < 300; ++i) {
+            std::u16string file = u"/m/Ärtist " + std::u16string(1, char16_t(u'A' + i % 13)) + u"/";
+            for (const char digit : std::to_string(i))
+                file += char16_t(digit);
+            file += u" song.mp3";
+            library.songs.add(W(file), i % 9 == 0 ? SONG_NUMBER_EMPTY : 10 + i % 80, 90 - i % 70, i % 17 == 0,
+                i % 5 == 0 ? SONG_NUMBER_EMPTY : i % 4);
+        }
+        library.songs.rows()[3].hidden = true;
+        library.playlists.set(W(u"Kept"), W(u"/m/Ärtist A/0 song.mp3\r\n"));
+        library.keystrokes.text_set_wide(library.keystrokes.add(), 0, W(u"Next"));
+        library.commercials.text_set_wide(library.commercials.add(), 0, W(u"/m/ad.mp3"));
+        library.playlist_box = W(u"/m/Ärtist B/1 song.mp3\r\n");
+        app.song_table_fill();
+        app.playlist_show();
+        app.option_tables_show();
+        const std::pair<const char*, const char16_t*> texts[]
+            = { { "ListLength", u"40" }, { "Player", u"/bin/true" }, { "RemoteIP", u"10.0.0.2" },
+                  { "WOLPassword", u"hidden" }, { "CommFactor", u"1.5" }, { "NameRepetition", u"7" } };
+        for (const auto& [key, text] : texts)
+            ASSERT_TRUE(app.option_controls.control_get(key)->text_set_wide(text)) << key;
+        for (const char* key : { "UsePlayer", "FavorFreshness", "PlayBad", "AlwaysM3U" })
+            app.option_controls.control_get(key)->value_set(Var(true));
+        if (device) {
+            app.option_controls.control_get("DeviceUsed")->value_set(Var(true));
+            Control* choice = app.option_controls.control_get("Device");
+            choice->value_set(Var(String(device)));
+            ASSERT_EQ(choice->text_get(), String(device));
+        }
+        ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+    std::string bytes_of(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The window system as a job without a display has it: windows that nobody sees, on real time.
+    class UnseenAppTest : public HeadlessAppTest {
+    protected:
+        void SetUp() override
+        {
+            AppTest::SetUp();
+            os::StartOptions options;
+            options.clock = &os::clock_get();
+            options.unseen = true;
+            ASSERT_NO_FATAL_FAILURE(gui_start(options));
+        }
+        void TearDown() override
+        {
+            framework_unattended_set(false);
+            HeadlessAppTest::TearDown();
+        }
+    };
+
+    // Without a display a playlist job leaves the Song Table out: the library's rows alone are generated
+    // from and saved. "-g -c" saves byte for byte what the same job saves through the Song Table, as with
+    // a display (every key of the options, the tables and the playlist kept), and closes the project
+    // itself.
+    TEST_F(UnseenAppTest, PlaylistJobWithoutADisplaySavesWhatTheWindowedJobSaves)
+    {
+        const std::string made = home.at("made.qvp");
+        ASSERT_NO_FATAL_FAILURE(job_project_make(made));
+        struct Run {
+            bool unattended;
+            bool close;
+            const char* name;
+        };
+        std::vector<std::string> saved;
+        for (const Run& run : { Run { false, true, "windowed.qvp" }, Run { true, true, "headless.qvp" },
+                 Run { true, false, "open.qvp" } }) {
+            SCOPED_TRACE(run.name);
+            const std::string project = home.at(run.name);
+            std::filesystem::copy_file(made, project);
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            app.project.globals_save_skipped = true;
+            framework_unattended_set(run.unattended);
+            // The same playlist both ways.
+            (void)random_state_set(0x5eed);
+            std::vector<std::string> arguments { "-g", project };
+            if (run.close)
+                arguments.push_back("-c");
+            // The quit message the closing of an earlier window left in the queue is taken out: it would
+            // stop the job's dispatching as it stops a program's.
+            os::Message message;
+            while (os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE))
+                if (message.message != os::WM_QUIT)
+                    os::message_dispatch(message);
+            const bool go_on = app.command_line_run(command_line_parse(arguments, home.at("")));
+            framework_unattended_set(false);
+            EXPECT_EQ(go_on, !run.close);
+            EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE);
+            EXPECT_EQ(app.project.project_open_flag, !run.close);
+            if (run.close) {
+                saved.push_back(bytes_of(project));
+            } else {
+                // Generated from the library while the table stayed empty.
+                EXPECT_EQ(app.song_table.row_count_get(), 0);
+                const auto picks_sum = [](const SongTable& songs) {
+                    int32_t sum = 0;
+                    for (const SongRow& row : songs.rows())
+                        sum += row.picks == SONG_NUMBER_EMPTY ? 0 : row.picks;
+                    return sum;
+                };
+                TembrolaProject before;
+                ASSERT_EQ(before.project_open(String(made.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+                const std::u16string playlist(wide_view(app.project.library.playlist_box));
+                const int32_t songs_listed = int32_t(std::count(playlist.begin(), playlist.end(), u'\n'));
+                EXPECT_EQ(songs_listed, 40);
+                EXPECT_EQ(
+                    picks_sum(app.project.library.songs), picks_sum(before.library.songs) + songs_listed);
+                app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            }
+            app.close(0);
+        }
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_FALSE(saved[0] == bytes_of(made)) << "nothing was generated";
+        EXPECT_TRUE(saved[0] == saved[1]) << "the job without a display saved another project";
+    }
+
+    // A project keeps its sound device through a job's save when the device is not there now: unplugged,
+    // or a server without sound devices, where the job runs.
+    TEST_F(UnseenAppTest, APlaylistJobKeepsTheChosenSoundDeviceItDoesNotFind)
+    {
+        const char* kept_config = std::getenv("ALSA_CONFIG_PATH");
+        const std::string kept = kept_config ? kept_config : "";
+        const auto alsa_config_use = [&](const char* name, const char* text) {
+            const std::string file = home.at(name);
+            std::ofstream(file) << text;
+            setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
+        };
+        const char* card = "Some USB Card";
+        alsa_config_use(
+            "card.conf", "pcm.card { type null hint { show on description \"Some USB Card\" } }\n");
+        const std::string made = home.at("made.qvp");
+        ASSERT_NO_FATAL_FAILURE(job_project_make(made, card));
+        ASSERT_NE(bytes_of(made).find(card), std::string::npos);
+        struct Machine {
+            const char* config;
+            const char* devices;
+        };
+        for (const Machine& machine : { Machine { "none.conf", "" },
+                 Machine { "other.conf",
+                     "pcm.hda { type null hint { show on description \"HDA Intel PCH, ALC892 Analog\" } "
+                     "}\n" } }) {
+            SCOPED_TRACE(machine.config);
+            alsa_config_use(machine.config, machine.devices);
+            const std::string project = home.at(std::string("job-") + machine.config + ".qvp");
+            std::filesystem::copy_file(made, project);
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            app.project.globals_save_skipped = true;
+            framework_unattended_set(true);
+            os::Message message;
+            while (os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE))
+                if (message.message != os::WM_QUIT)
+                    os::message_dispatch(message);
+            const bool go_on = app.command_line_run(command_line_parse({ "-g", project, "-c" }, home.at("")));
+            framework_unattended_set(false);
+            EXPECT_FALSE(go_on);
+            EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE);
+            const std::string saved = bytes_of(project);
+            EXPECT_FALSE(saved == bytes_of(made)) << "nothing was generated";
+            EXPECT_NE(saved.find(card), std::string::npos) << "the chosen device was lost";
+            app.close(0);
+        }
+        if (kept_config)
+            setenv("ALSA_CONFIG_PATH", kept.c_str(), 1);
+        else
+            unsetenv("ALSA_CONFIG_PATH");
     }
 
     // The volume features use the device chosen in "Device" only while "Volume affects device:" is on.

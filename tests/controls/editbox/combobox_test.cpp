@@ -493,15 +493,36 @@ namespace {
         EXPECT_TRUE(none.value_is_default());
     }
 
-    TEST_F(ComboboxTest, WithoutSoundDevicesTheListStaysEmptyAndAValueSelectsTheFirst)
+    // A stored device that is not there now (unplugged, or no sound devices at all) stays the value, so
+    // that saving writes it again; the list still offers the devices there are.
+    TEST_F(ComboboxTest, AStoredDeviceAbsentNowStaysTheValue)
     {
-        SoundDeviceCombo sound([](std::vector<SoundDevice>&) { return E_NOINTERFACE; });
-        attach(sound);
-        EXPECT_TRUE(sound.value_set(Var(String("USB Audio Device"))));
-        EXPECT_EQ(sound.list_get().count_get(), 0);
-        EXPECT_EQ(sound.current_index_get(), -1);
-        sound.list_open(false);
-        EXPECT_FALSE(sound.list_shown());
+        struct Case {
+            std::vector<const char*> names;
+        };
+        for (const Case& row : { Case {}, Case { { "HDA Intel PCH, ALC892 Analog", "HDMI 0" } } }) {
+            SCOPED_TRACE(row.names.size());
+            auto devices = std::make_shared<FakeDevices>();
+            devices->names = row.names;
+            SoundDeviceCombo sound([devices](std::vector<SoundDevice>& list) { return (*devices)(list); });
+            attach(sound);
+            sound.default_value_set(Var(String("")));
+            EXPECT_TRUE(sound.value_set(Var(String("Some USB Card"))));
+            EXPECT_EQ(sound.list_get().count_get(), int32_t(row.names.size()));
+            EXPECT_EQ(sound.current_index_get(), -1);
+            EXPECT_EQ(text_of(sound), "Some USB Card");
+            Var value;
+            sound.value_get(value);
+            EXPECT_EQ(std::string(value.to_string().data()), "Some USB Card");
+            EXPECT_FALSE(sound.value_is_default()) << "a kept choice is saved";
+            sound.value_set(Var(String("")));
+            EXPECT_EQ(sound.current_index_get(), row.names.empty() ? -1 : 0);
+            EXPECT_TRUE(sound.value_is_default());
+            sound.list_open(false);
+            EXPECT_EQ(sound.list_shown(), !row.names.empty());
+            if (sound.list_shown())
+                sound.key_down(KEY_ESCAPE, 0);
+        }
     }
 
 } // namespace

@@ -1,12 +1,17 @@
 // The drop-down on the X server: near the bottom of the work area its list opens in a popup above the
-// edit part, inside the work area, without taking the activation or the focus; Escape hides it.
+// edit part, inside the work area, without taking the activation or the focus; Escape hides it. The
+// sound device choice shows a stored device that is not there now until the user picks another.
 
 #include "framework/controls/editbox/combobox.h"
+#include "framework/controls/sound_device_combo.h"
+#include "framework/core/var.h"
 #include "framework/drawing/display_monitors.h"
 #include "framework/os/window/window_placement.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/window_layer.h"
+#include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_window_png.h"
 #include "tests/window/window_fixture.h"
 #include "tests/window/x11_window_fixture.h"
 
@@ -80,6 +85,65 @@ namespace {
             messages_pump();
             EXPECT_FALSE(combo.list_shown());
             EXPECT_FALSE(os::window_is_visible(popup));
+        }
+        messages_pump();
+    }
+
+    // A stored device that is not there now is drawn in the box as a listed device's description is, and
+    // stays the value until the user clicks the box and picks a device that is there.
+    TEST_F(X11ComboboxTest, AnAbsentSoundDeviceShowsUntilThePersonPicksAnother)
+    {
+        {
+            const char* present = "HDA Intel PCH, ALC892 Analog";
+            SoundDeviceCombo devices([present](std::vector<SoundDevice>& list) {
+                SoundDevice device;
+                device.description = String(present);
+                list.push_back(device);
+                return SOUND_DEVICES_OK;
+            });
+            ComboboxControl listed(true);
+            for (ComboboxControl* combo : { static_cast<ComboboxControl*>(&devices), &listed }) {
+                combo->window_set(&owner);
+                combo->shown_set(true);
+            }
+            devices.rect_set(Rect(10, 6, 209, 25));
+            listed.rect_set(Rect(10, 34, 209, 53));
+            devices.layout();
+            listed.layout();
+            listed.entry_add(String("Some USB Card"), 0, String(), 0);
+            listed.entry_select(0);
+            ASSERT_TRUE(devices.value_set(Var(String("Some USB Card"))));
+            owner.invalidate();
+            messages_pump();
+
+            const os::WindowHandle window = owner.handle_get();
+            const auto edit_part = [&](const Rect& box) {
+                return x11_dialog::screen_rect_of(
+                    window, Rect(box.left + 2, box.top + 2, box.right - 24, box.bottom - 2));
+            };
+            const os::Rect kept_rect = edit_part(devices.bounds_get());
+            const os::Rect listed_rect = edit_part(listed.bounds_get());
+            ASSERT_TRUE(x11_dialog::await(window, [&] {
+                const x11_dialog::ScreenImage kept = x11_dialog::screen_read(kept_rect);
+                return kept.count_other_than(kept_rect, kept.dominant(kept_rect)) > 0;
+            })) << "the kept name is drawn";
+            if (const char* shot = std::getenv("TEMBROLA_SCREENSHOT"))
+                x11_dialog::window_png_write(window, std::string(shot) + ".absent-device.png");
+            const x11_dialog::ScreenImage kept = x11_dialog::screen_read(kept_rect);
+            const x11_dialog::ScreenImage shown = x11_dialog::screen_read(listed_rect);
+            EXPECT_EQ(kept.pixels, shown.pixels) << "drawn as the same text chosen from a list is";
+
+            // The person clicks the box and picks the device there.
+            ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(owner, devices)));
+            ASSERT_TRUE(x11_dialog::await(window, [&] { return devices.list_shown(); }));
+            const os::WindowHandle popup = devices.list_window_get()->handle_get();
+            const os::Rect list_rect = os::window_rect_get(popup);
+            ASSERT_TRUE(x11_dialog::click_at(os::Point { list_rect.left + 20, list_rect.top + 6 }));
+            ASSERT_TRUE(x11_dialog::await(window, [&] { return !devices.list_shown(); }));
+            Var value;
+            devices.value_get(value);
+            EXPECT_EQ(std::string(value.to_string().data()), present);
+            EXPECT_EQ(devices.current_index_get(), 0);
         }
         messages_pump();
     }

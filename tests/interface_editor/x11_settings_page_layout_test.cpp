@@ -1,15 +1,18 @@
 // The layout of the settings pages on the X server, each opened as a page of the editor is shown (built,
 // its values loaded, run): the fields that follow the labels of one page start in one column, and
-// nothing is painted in the margin at the top-left corner of the page.
+// nothing is painted in the margin at the top-left corner of the page; a slider shows where its value lies.
 
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/controls/scrollbar.h"
 #include "framework/interface_editor/settings_pages.h"
+#include "framework/persistence/settings_store.h"
 #include "tests/interface_editor/x11_editor_home.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace x11_settings_page_layout_test {
 
@@ -72,6 +75,36 @@ namespace {
             EXPECT_EQ(page.run_modal(&main_window, path), DIALOG_RESULT_CANCEL);
             EXPECT_TRUE(checked);
         }
+    }
+
+    // The caret width is kept as a fraction and shown by a slider from 0 to 100: at its least and at its
+    // greatest value the slider looks different on the screen.
+    TEST_F(X11SettingsPageLayoutTest, ASliderShowsWhereItsValueLies)
+    {
+        constexpr int32_t CARET_WIDTH = 101;
+        Corvane_Setting* setting = setting_get(CARET_WIDTH);
+        ASSERT_NE(setting, nullptr);
+        std::vector<std::vector<uint32_t>> pictures;
+        for (const double value : { 0.0, 1.0 }) {
+            setting->current = Var(value);
+            StartedPage page;
+            ASSERT_TRUE(page.page_build(String(setting->page)));
+            page.values_load();
+            auto* slider = dynamic_cast<ScrollbarControl*>(page.setting_control_get(CARET_WIDTH));
+            ASSERT_NE(slider, nullptr);
+            page.on_start = [&] {
+                const os::WindowHandle handle = page.handle_get();
+                const os::Rect shown = x11_dialog::screen_rect_of(handle, slider->bounds_get());
+                EXPECT_TRUE(
+                    await(handle, [&] { return x11_dialog::screen_read(shown).colours_in(shown) > 2; }));
+                pictures.push_back(x11_dialog::screen_read(shown).pixels);
+                page.command_post(COMMAND_CANCEL, 0);
+            };
+            EXPECT_EQ(page.run_modal(&main_window, String(setting->page)), DIALOG_RESULT_CANCEL);
+        }
+        setting->current = Var();
+        ASSERT_EQ(pictures.size(), 2u);
+        EXPECT_NE(pictures[0], pictures[1]) << "the slider looks the same at 0 and at 100";
     }
 
 } // namespace

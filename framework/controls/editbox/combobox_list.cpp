@@ -410,11 +410,8 @@ Rect ComboboxControl::drop_button_rect_get() const
 void ComboboxControl::feature_buttons_update()
 {
     EditboxControl::feature_buttons_update();
-    const bool wanted
-        = !multi_line_is() && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
-    // A button not wanted stays hidden when the combobox shows its subcontrols: it was never placed.
-    drop_button.state_set(control_state::NEVER_SHOWN, !wanted);
-    const bool shown = visible_get() && wanted;
+    const bool shown = visible_get() && !multi_line_is()
+        && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
     if (drop_button.visible_get() != shown) {
         drop_button.shown_set(shown);
         if (window_get())

@@ -1,7 +1,10 @@
 // The settings pages on the X server, opened as a page of the editor is shown: a setting that was never
 // loaded (nothing stored, no reset by a skin) shows its default in the units the page names, and the field
-// shows it on the screen; a glyph setting's drop-down shows its glyph while closed.
+// shows it on the screen; a glyph setting's drop-down shows its glyph while closed; a drop-down whose list
+// fills later (a font face, the spell checker's languages) has its list button on its own right edge, not at
+// the window's corner.
 
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/glyph_combobox.h"
 #include "framework/interface_editor/settings_pages.h"
@@ -99,6 +102,46 @@ namespace {
         };
         EXPECT_EQ(page.run_modal(&main_window, String(setting->page)), DIALOG_RESULT_CANCEL);
         EXPECT_TRUE(checked);
+    }
+
+    TEST_F(X11SettingsPagesTest, ADropDownsListButtonStaysOnTheDropDown)
+    {
+        int32_t combos = 0;
+        for (const char* path : { "Spell Checker", "Controls\\Font" }) {
+            SCOPED_TRACE(path);
+            StartedPage page;
+            ASSERT_TRUE(page.page_build(String(path)));
+            page.values_load();
+            bool checked = false;
+            page.on_start = [&] {
+                checked = true;
+                const os::WindowHandle handle = page.handle_get();
+                for (int32_t i = 0; i < page.builder_get().control_count(); ++i) {
+                    auto* combo = dynamic_cast<ComboboxControl*>(page.builder_get().control_at(i));
+                    if (!combo || !combo->drop_button_get().visible_get())
+                        continue;
+                    ++combos;
+                    const Rect field = combo->bounds_get(), button = combo->drop_button_get().bounds_get();
+                    SCOPED_TRACE(x11_dialog::describe(field) + " button " + x11_dialog::describe(button));
+                    EXPECT_TRUE(button.left > field.left && button.right <= field.right
+                        && button.top >= field.top && button.bottom <= field.bottom)
+                        << "the list button lies on its drop-down";
+                }
+                // The window's top-left corner shows nothing but its background.
+                const os::Rect corner = x11_dialog::screen_rect_of(handle, Rect(0, 0, 7, 3));
+                x11_dialog::ScreenImage image;
+                await(handle, [&] {
+                    image = x11_dialog::screen_read(corner);
+                    return image.width() > 0;
+                });
+                const uint32_t background = image.at(corner.right - 1, corner.bottom - 1);
+                EXPECT_EQ(image.count_other_than(corner, background), 0) << "nothing drawn in the corner";
+                page.command_post(COMMAND_CANCEL, 0);
+            };
+            EXPECT_EQ(page.run_modal(&main_window, String(path)), DIALOG_RESULT_CANCEL);
+            EXPECT_TRUE(checked);
+        }
+        EXPECT_GT(combos, 0) << "drop-downs with a list show their button";
     }
 
 } // namespace

@@ -412,6 +412,9 @@ void ComboboxControl::feature_buttons_update()
     EditboxControl::feature_buttons_update();
     const bool shown = visible_get() && !multi_line_is()
         && (list.count_get() > 0 || (combo_flags_value & combo_flags::LIST_ONLY_BUILT));
+    // Hidden too while there is no list to drop: the field showing its subcontrols leaves it unseen (it
+    // would show where it was never placed).
+    drop_button.hidden_set(!shown);
     if (drop_button.visible_get() != shown) {
         drop_button.shown_set(shown);
         if (window_get())

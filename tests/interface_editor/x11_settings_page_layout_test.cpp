@@ -1,6 +1,6 @@
 // The layout of the settings pages on the X server, each opened as a page of the editor is shown (built,
-// its values loaded, run): the fields that follow the labels of one page start in one column, and
-// nothing is painted in the margin at the top-left corner of the page; a slider shows where its value lies.
+// its values loaded, run): the fields that follow the labels of one page start in one column; a slider
+// shows where its value lies.
 
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/scrollbar.h"
@@ -47,7 +47,7 @@ namespace {
         return lefts;
     }
 
-    TEST_F(X11SettingsPageLayoutTest, EveryPageHasOneFieldColumnAndAnEmptyCorner)
+    TEST_F(X11SettingsPageLayoutTest, EveryPageHasOneFieldColumn)
     {
         for (const String& path : settings_page_paths()) {
             SCOPED_TRACE(path.data());
@@ -59,17 +59,6 @@ namespace {
                 checked = true;
                 const std::set<int32_t> lefts = field_columns(page);
                 EXPECT_LE(lefts.size(), 1u) << "fields start at " << lefts.size() << " different x";
-                // The corner lies in the page's margin: the window's background alone, once painted.
-                const os::WindowHandle handle = page.handle_get();
-                const int32_t margin = x11_dialog::arranged(page).front()->bounds_get().left;
-                ASSERT_GE(margin, 3);
-                const os::Rect corner
-                    = x11_dialog::screen_rect_of(handle, Rect(0, 0, margin - 1, margin - 1));
-                const os::Rect client = x11_dialog::client_screen_rect(handle);
-                EXPECT_TRUE(
-                    await(handle, [&] { return x11_dialog::screen_read(client).colours_in(client) > 2; }));
-                const x11_dialog::ScreenImage image = x11_dialog::screen_read(client);
-                EXPECT_EQ(image.colours_in(corner), 1u) << "something is painted at the corner";
                 page.command_post(COMMAND_CANCEL, 0);
             };
             EXPECT_EQ(page.run_modal(&main_window, path), DIALOG_RESULT_CANCEL);

@@ -136,9 +136,7 @@ void setting_control_load(int32_t number, Control* control)
     const bool slider = dynamic_cast<ScrollbarControl*>(control) != nullptr;
     // The default as a reset puts it in force: a setting kept in thousandths resets to its default
     // times 1000, so the control's default shows the default itself (30 seconds, not 0.03).
-    const Var reset = (setting->flags & SETTING_THOUSANDTHS)
-        ? Var(setting->default_value.to_double() * 1000.0)
-        : setting->default_value;
+    const Var reset = setting_default_in_force(*setting);
     control->default_value_set(setting_value_for_control(*setting, reset, slider));
     // A setting not loaded yet is at its default, in the units it is kept in.
     const Var current = setting->current.is_null() ? reset : setting->current;

@@ -1,10 +1,12 @@
 // The layout of the settings pages on the X server, each opened as a page of the editor is shown (built,
 // its values loaded, run): the fields that follow the labels of one page start in one column; a slider
-// shows where its value lies.
+// shows where its value lies; a setting kept in thousandths and reset by a load shows its default.
 
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/interface_editor/settings_pages.h"
+#include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"
 #include "tests/interface_editor/x11_editor_home.h"
 
@@ -94,6 +96,33 @@ namespace {
         setting->current = Var();
         ASSERT_EQ(pictures.size(), 2u);
         EXPECT_NE(pictures[0], pictures[1]) << "the slider looks the same at 0 and at 100";
+    }
+
+    // Settings put in force by a load that resets what the document lacks, as at start-up: the DNS
+    // timeout field shows its 30 seconds.
+    TEST_F(X11SettingsPageLayoutTest, ASettingResetByALoadShowsItsDefault)
+    {
+        constexpr int32_t DNS_TIMEOUT = 48;
+        INI_File empty;
+        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS | SETTINGS_LOAD_RESET_SKIN);
+        const Corvane_Setting* setting = setting_get(DNS_TIMEOUT);
+        StartedPage page;
+        ASSERT_TRUE(page.page_build(String(setting->page)));
+        page.values_load();
+        auto* field = dynamic_cast<EditboxControl*>(page.setting_control_get(DNS_TIMEOUT));
+        ASSERT_NE(field, nullptr);
+        bool checked = false;
+        page.on_start = [&] {
+            checked = true;
+            EXPECT_EQ(std::string(field->text_get().data()), "30");
+            const os::WindowHandle handle = page.handle_get();
+            const os::Rect shown = x11_dialog::screen_rect_of(handle, field->bounds_get());
+            EXPECT_TRUE(await(handle, [&] { return x11_dialog::screen_read(shown).colours_in(shown) > 2; }))
+                << "the field shows its text";
+            page.command_post(COMMAND_CANCEL, 0);
+        };
+        EXPECT_EQ(page.run_modal(&main_window, String(setting->page)), DIALOG_RESULT_CANCEL);
+        EXPECT_TRUE(checked);
     }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/settings_store.h"
 #include "tests/interface_editor/x11_editor_home.h"
+#include "tests/interface_editor/x11_started_page.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,16 +22,6 @@ namespace x11_settings_page_layout_test {
 namespace {
 
     using x11_dialog::await;
-
-    class StartedPage : public SettingsPage {
-    public:
-        std::function<void()> on_start;
-        void before_modal() override
-        {
-            if (on_start)
-                on_start();
-        }
-    };
 
     class X11SettingsPageLayoutTest : public X11EditorHomeTest { };
 

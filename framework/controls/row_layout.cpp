@@ -276,9 +276,19 @@ private:
         for (const ArrangeControlsEntity& e : entities)
             if (unassigned_flexible(e))
                 ++flexible_count;
+        // A member of a width group keeps its group's width while another entity of the row can take the
+        // rest, so that what follows the group starts in one column on every row.
+        int32_t stretchable_ungrouped = 0;
+        for (const ArrangeControlsEntity& e : entities)
+            if (e.above < 0 && e.width_group < 0 && e.width_maximum == ROW_WIDTH_UNLIMITED
+                && !(e.flags & ROW_KEEP_PREFERRED))
+                ++stretchable_ungrouped;
+        if (stretchable_ungrouped > 0)
+            stretchable = stretchable_ungrouped;
         if (flexible_count == 0 && free > 0 && stretchable > 0)
             for (ArrangeControlsEntity& e : entities) {
-                if (e.above >= 0 || e.width_maximum != ROW_WIDTH_UNLIMITED || (e.flags & ROW_KEEP_PREFERRED))
+                if (e.above >= 0 || e.width_maximum != ROW_WIDTH_UNLIMITED || (e.flags & ROW_KEEP_PREFERRED)
+                    || (stretchable_ungrouped > 0 && e.width_group >= 0))
                     continue;
                 const int32_t share = free / stretchable--;
                 e.width += share;

@@ -315,21 +315,12 @@ void InterfaceEditor::setting_add(int32_t number)
     Page& page = page_for(String(setting->page));
     DialogBuilder& builder = builder_get();
     builder.container_push(CONTAINER_GROUPBOX, page.group);
-    const int32_t first = builder.control_count();
-    MemoryStream text;
-    text.write(setting->layout, int32_t(std::strlen(setting->layout)));
-    text.seek(0);
-    (void)builder.description_parse(this, text, nullptr, nullptr);
+    Control* control = setting_layout_build(builder, this, number, nullptr);
     builder.container_end();
-    for (int32_t index = first; index < builder.control_count(); ++index) {
-        Control* control = builder.control_at(index);
-        if (settings_control_takes_value(control)) {
-            control->help_topic_set(String(), String(setting->caption));
-            m_setting_controls[size_t(number)] = control;
-            if (!page.first_setting_control)
-                page.first_setting_control = control;
-            break;
-        }
+    if (control) {
+        m_setting_controls[size_t(number)] = control;
+        if (!page.first_setting_control)
+            page.first_setting_control = control;
     }
 }
 

@@ -136,9 +136,7 @@ void setting_control_load(int32_t number, Control* control)
     const bool slider = dynamic_cast<ScrollbarControl*>(control) != nullptr;
     // The default as a reset puts it in force: a setting kept in thousandths resets to its default
     // times 1000, so the control's default shows the default itself (30 seconds, not 0.03).
-    const Var reset = (setting->flags & SETTING_THOUSANDTHS)
-        ? Var(setting->default_value.to_double() * 1000.0)
-        : setting->default_value;
+    const Var reset = setting_default_in_force(*setting);
     control->default_value_set(setting_value_for_control(*setting, reset, slider));
     // A setting not loaded yet is at its default, in the units it is kept in.
     const Var current = setting->current.is_null() ? reset : setting->current;
@@ -165,6 +163,34 @@ bool setting_control_store(int32_t number, Control* control)
     return true;
 }
 
+Control* setting_layout_build(DialogBuilder& builder, Window* owner, int32_t number, String* report)
+{
+    const Corvane_Setting* setting = setting_get(number);
+    if (!setting || !setting->layout)
+        return nullptr;
+    const int32_t first = builder.control_count();
+    MemoryStream text;
+    text.write(setting->layout, int32_t(std::strlen(setting->layout)));
+    text.seek(0);
+    String error;
+    const bool parsed = builder.description_parse(owner, text, nullptr, &error);
+    if (!parsed && report)
+        *report = error;
+    Control* bound = nullptr;
+    for (int32_t index = first; index < builder.control_count() && !bound; ++index)
+        if (Control* control = builder.control_at(index); settings_control_takes_value(control))
+            bound = control;
+    if (!bound)
+        return nullptr;
+    // A slider given no scroll box size would show a thumb as long as its track, which shows no value:
+    // it gets the short thumb of the toolbar's sliders.
+    auto* slider = dynamic_cast<ScrollbarControl*>(bound);
+    if (slider && slider->button_size_get() < 0)
+        slider->thumb_fraction_set(SLIDER_THUMB_FRACTION);
+    bound->help_topic_set(String(), String(setting->caption));
+    return bound;
+}
+
 // ---- SettingsPage ----
 
 bool SettingsPage::page_build(const String& path, String* error)
@@ -175,21 +201,10 @@ bool SettingsPage::page_build(const String& path, String* error)
     DialogBuilder& builder = builder_get();
     for (const int32_t number : settings_page_numbers(path)) {
         const Corvane_Setting* setting = setting_get(number);
-        const int32_t first = builder.control_count();
-        MemoryStream text;
-        text.write(setting->layout, int32_t(std::strlen(setting->layout)));
-        text.seek(0);
         String report;
-        const bool parsed = builder.description_parse(this, text, nullptr, &report);
-        for (int32_t index = first; index < builder.control_count(); ++index) {
-            Control* control = builder.control_at(index);
-            if (settings_control_takes_value(control)) {
-                control->help_topic_set(String(), String(setting->caption));
-                m_bindings.push_back({ number, control });
-                break;
-            }
-        }
-        if (!parsed) {
+        if (Control* control = setting_layout_build(builder, this, number, &report))
+            m_bindings.push_back({ number, control });
+        if (!report.is_empty()) {
             if (error) {
                 *error = String(setting->key);
                 error->append(": ");

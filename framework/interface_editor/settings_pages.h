@@ -45,6 +45,13 @@ bool setting_control_store(int32_t number, Control* control);
 // cannot).
 bool settings_control_takes_value(const Control* control);
 
+// Parses a setting's layout into the builder (for the owner window) and returns the control bound to the
+// setting: the first of its controls that takes a value, given the setting's caption as its help topic (a
+// slider without a scroll box size gets a short thumb, so that it shows where its value lies); null when
+// it made none. When the layout does not parse, the report receives the error report (it is left alone
+// otherwise) and the controls before the error stay.
+Control* setting_layout_build(DialogBuilder& builder, Window* owner, int32_t number, String* report);
+
 // One page of the editor: a dialog window whose builder holds the controls of every setting of the page.
 class SettingsPage : public DialogWindow {
 public:

@@ -748,21 +748,26 @@ void settings_load_all(INI_File& document, uint32_t load_flags)
                 setting_write(number, setting->current, SETTING_WRITE_KEEP_VALUE);
             continue;
         }
+        // A setting the document lacks is reset as settings_reset_all resets it, in the units it is kept in.
         const bool skin = setting->flags & SETTING_SKIN;
         if ((skin && (load_flags & SETTINGS_LOAD_RESET_SKIN))
             || (!skin && (load_flags & SETTINGS_LOAD_RESET_OTHERS)))
-            setting->current = setting->default_value;
+            setting->current = setting_default_in_force(*setting);
     }
+}
+
+Var setting_default_in_force(const Corvane_Setting& setting)
+{
+    if (setting.flags & SETTING_THOUSANDTHS)
+        return var_double(setting.default_value.to_double() * 1000);
+    return setting.default_value;
 }
 
 void settings_reset_all()
 {
     for (int32_t number = 0; number < settings_count(); ++number) {
         Corvane_Setting* setting = setting_get(number);
-        if (setting->flags & SETTING_THOUSANDTHS)
-            setting->current = var_double(setting->default_value.to_double() * 1000);
-        else
-            setting->current = setting->default_value;
+        setting->current = setting_default_in_force(*setting);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "framework/interface_editor/settings_pages.h"
 #include "framework/persistence/settings_store.h"
 #include "tests/interface_editor/x11_editor_home.h"
+#include "tests/interface_editor/x11_started_page.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,16 +23,6 @@ namespace {
     using x11_dialog::await;
 
     enum : int32_t { DNS_TIMEOUT = 48, DNS_PORT = 47, CLOSE_BUTTON_GLYPH = 64 };
-
-    class StartedPage : public SettingsPage {
-    public:
-        std::function<void()> on_start;
-        void before_modal() override
-        {
-            if (on_start)
-                on_start();
-        }
-    };
 
     class X11SettingsPagesTest : public X11EditorHomeTest { };
 

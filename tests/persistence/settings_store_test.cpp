@@ -227,7 +227,7 @@ namespace {
             if (row.default_text) {
                 EXPECT_STREQ(setting->default_value.to_string().data(), row.default_text);
             }
-            EXPECT_TRUE(setting->current == setting->default_value);
+            EXPECT_TRUE(setting->current == setting_default_in_force(*setting));
             if (row.page) {
                 EXPECT_STREQ(setting->page, row.page);
                 EXPECT_GT(std::strlen(setting->layout), 0u);
@@ -448,8 +448,11 @@ namespace {
         EXPECT_TRUE(sent.empty());
         EXPECT_FALSE(home.exists(user_relative("settings.ini")));
         INI_File empty;
-        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS); // a load copies the default unscaled
-        EXPECT_EQ(dns_timeout_get(), 30);
+        // A load that resets what the document lacks puts the same value in force: 30 seconds kept in
+        // thousandths, not 30 thousandths.
+        setting_write(DNS_TIMEOUT, Var(5000), SETTING_WRITE_NO_STORE | SETTING_WRITE_NO_ANNOUNCE);
+        settings_load_all(empty, SETTINGS_LOAD_RESET_OTHERS);
+        EXPECT_EQ(dns_timeout_get(), 30000);
     }
 
     TEST_F(SettingsStore, TypedAccessors)

@@ -758,8 +758,9 @@ void settings_load_all(INI_File& document, uint32_t load_flags)
 
 Var setting_default_in_force(const Corvane_Setting& setting)
 {
+    // In the kind of the default, as a value read from settings.ini is.
     if (setting.flags & SETTING_THOUSANDTHS)
-        return var_double(setting.default_value.to_double() * 1000);
+        return converted_to_default_kind(setting, var_double(setting.default_value.to_double() * 1000));
     return setting.default_value;
 }
 

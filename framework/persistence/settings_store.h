@@ -100,7 +100,7 @@ bool setting_reload(int32_t number);
 void settings_load_all(INI_File& document, uint32_t load_flags);
 void settings_reset_all();
 // The value a reset puts in force: a copy of the default; for a setting kept in thousandths
-// (SETTING_THOUSANDTHS) the default times 1000 as a rational.
+// (SETTING_THOUSANDTHS) the default times 1000, in the default's kind as a loaded value is.
 Var setting_default_in_force(const Corvane_Setting& setting);
 void setting_change_broadcast(uint32_t code, int64_t argument);
 // The plain text of the current value under [Corvane] and the key in the INI file at path.

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 // Map of the failure path: memory_reallocate retries realloc and calls the installed new-handler after
@@ -339,34 +338,21 @@ MemoryReallocFunction memory_realloc_function_set(MemoryReallocFunction function
 
 namespace {
 
-// The heap in large pages. Loading a large project touches tens of megabytes of fresh heap, and each
-// first touch of a 4 KiB page is a fault with a cleared page (under a hypervisor also a fault of the
-// host's): those faults, not the work done in the memory, were most of a large project's open. So the
-// C heap is grown once by a pad that later growth repeats, the new range is advised for the kernel's
-// transparent huge pages (one fault per 2 MiB where the system allows them; none of this changes what
-// memory holds), and blocks up to 32 MiB are taken from the heap instead of mappings of their own, so
-// large tables and their many small pieces share those pages. Under another allocator (a sanitizer's)
-// mallopt refuses and nothing changes.
+// The heap in large steps. Loading a large project takes tens of megabytes of fresh heap in many small
+// pieces and a few large ones: the C heap grows by a pad that later growth repeats (one break move instead
+// of thousands), and blocks up to 32 MiB are taken from the heap instead of mappings of their own, so
+// that large tables and their pieces share one range. The range is not advised for the kernel's
+// transparent huge pages: a fresh 2 MiB page is cleared whole and may wait for compaction, which made a
+// large project's start-up slower and its time vary, not faster. Under another allocator (a
+// sanitizer's) mallopt refuses and nothing changes.
 constexpr int HEAP_PAD = 256 << 20;
 constexpr int HEAP_MAPPED_FROM = 32 << 20;
-constexpr uintptr_t LARGE_PAGE = uintptr_t(2) << 20;
 
-void heap_large_pages_use()
+void heap_large_steps_use()
 {
 #if defined(__GLIBC__)
-    if (mallopt(M_MMAP_THRESHOLD, HEAP_MAPPED_FROM) != 1 || mallopt(M_TOP_PAD, HEAP_PAD) != 1)
-        return;
-    // A block the current top cannot hold makes the heap grow by it and the pad; freed, it leaves the
-    // pad as the top of the heap.
-    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
-    // (Through a volatile pointer: the compiler would drop an unused malloc and free pair.)
-    void* volatile grow = std::malloc(size_t(1) << 20);
-    std::free(grow);
-    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
-    const uintptr_t first = (before + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    if (before == uintptr_t(-1) || after == uintptr_t(-1) || after <= first)
-        return;
-    (void)madvise(reinterpret_cast<void*>(first), after - first, MADV_HUGEPAGE);
+    if (mallopt(M_MMAP_THRESHOLD, HEAP_MAPPED_FROM) == 1)
+        (void)mallopt(M_TOP_PAD, HEAP_PAD);
 #endif
 }
 
@@ -376,7 +362,7 @@ void memory_setup()
 {
     memory_out_handler_install();
     memory_advice_default();
-    heap_large_pages_use();
+    heap_large_steps_use();
 }
 
 const StartupStep k_core_memory_steps[] = {

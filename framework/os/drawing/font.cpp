@@ -22,6 +22,7 @@
 #include "framework/os/drawing/font_internal.h"
 #include "framework/os/drawing/gdi_internal.h"
 #include "framework/os/utf.h"
+#include "framework/os/window/window_system.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fcfreetype.h>
@@ -811,12 +812,57 @@ bool font_get(FontHandle font, LogFont& out)
     return true;
 }
 
+namespace {
+
+    // A font's measures as a nominal face of its size would have them, found without opening a face: for
+    // windows nobody sees, whose text is laid out but never drawn. The proportions are those of a common
+    // sans-serif face (ascent and descent of the em, average and widest character).
+    TextMetrics nominal_metrics(const Dc& dc, const LogFont& d)
+    {
+        constexpr double ASCENT_OF_EM = 0.905, DESCENT_OF_EM = 0.212, LINE_GAP_OF_EM = 0.033;
+        constexpr double AVERAGE_WIDTH_OF_EM = 0.441, WIDEST_OF_EM = 2.0;
+        const double sy = std::abs(dc.scale_y()), sx = std::abs(dc.scale_x());
+        const int device_height = d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy)));
+        const int device_width = d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx)));
+        // A positive height is the cell (ascent plus descent), a negative one the em.
+        const double em = d.height > 0 ? device_height / (ASCENT_OF_EM + DESCENT_OF_EM) : device_height;
+        TextMetrics m;
+        m.ascent = int(std::lround(em * ASCENT_OF_EM));
+        m.descent = int(std::lround(em * DESCENT_OF_EM));
+        m.height = m.ascent + m.descent;
+        m.internal_leading = std::max(0, m.height - int(std::lround(em)));
+        m.external_leading = int(std::lround(em * LINE_GAP_OF_EM));
+        const double x_scale = device_width > 0 ? device_width / (em * AVERAGE_WIDTH_OF_EM) : 1.0;
+        m.ave_char_width = std::max(1, int(std::lround(em * AVERAGE_WIDTH_OF_EM * x_scale)));
+        m.max_char_width = int(std::lround(em * WIDEST_OF_EM * x_scale));
+        m.weight = d.weight == 0 ? FW_NORMAL : d.weight;
+        m.italic = d.italic;
+        m.charset = d.charset;
+        m.first_char = 0x20;
+        m.last_char = 0xFFFC;
+        m.default_char = 0x1F;
+        const bool fixed = (d.pitch_and_family & 3) == FIXED_PITCH;
+        m.pitch_and_family = std::uint8_t((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+        return m;
+    }
+
+} // namespace
+
 bool text_metrics_get(DeviceContextHandle handle, TextMetrics& out)
 {
-    Selected s = selected_font(handle);
-    if (!s.font)
-        return false;
-    out = s.font->metrics;
+    Selected s;
+    if (window_system_is_unseen()) {
+        s.dc = dc_find(handle);
+        if (!s.dc || !s.dc->state.font)
+            return false;
+        s.object = s.dc->state.font.get();
+        out = nominal_metrics(*s.dc, s.object->description);
+    } else {
+        s = selected_font(handle);
+        if (!s.font)
+            return false;
+        out = s.font->metrics;
+    }
     const Dc& dc = *s.dc;
     for (int* v : { &out.height, &out.ascent, &out.descent, &out.internal_leading, &out.external_leading })
         *v = to_logical(dc, *v, true);

@@ -263,11 +263,21 @@ namespace {
         return d.quality;
     }
 
-    Realised* realise(const Dc& dc, const LogFont& d)
+    // A font's height and width (0: the face's own) in the context's device pixels.
+    struct DeviceSize {
+        int height = 0;
+        int width = 0;
+    };
+    DeviceSize device_size_of(const Dc& dc, const LogFont& d)
     {
         const double sy = std::abs(dc.scale_y()), sx = std::abs(dc.scale_x());
-        const int device_height = d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy)));
-        const int device_width = d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx)));
+        return { d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy))),
+            d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx))) };
+    }
+
+    Realised* realise(const Dc& dc, const LogFont& d)
+    {
+        const auto [device_height, device_width] = device_size_of(dc, d);
         std::string key = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
         key += '\x1f' + std::to_string(d.height > 0 ? device_height : -device_height) + '\x1f'
             + std::to_string(device_width) + '\x1f' + std::to_string(d.weight) + '\x1f'
@@ -821,9 +831,7 @@ namespace {
     {
         constexpr double ASCENT_OF_EM = 0.905, DESCENT_OF_EM = 0.212, LINE_GAP_OF_EM = 0.033;
         constexpr double AVERAGE_WIDTH_OF_EM = 0.441, WIDEST_OF_EM = 2.0;
-        const double sy = std::abs(dc.scale_y()), sx = std::abs(dc.scale_x());
-        const int device_height = d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy)));
-        const int device_width = d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx)));
+        const auto [device_height, device_width] = device_size_of(dc, d);
         // A positive height is the cell (ascent plus descent), a negative one the em.
         const double em = d.height > 0 ? device_height / (ASCENT_OF_EM + DESCENT_OF_EM) : device_height;
         TextMetrics m;

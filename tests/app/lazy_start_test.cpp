@@ -1,12 +1,9 @@
 // The program's start loads only what it needs: started for its version, or with nothing to do
 // and no display, it loads none of the libraries that its features bind at their first use (the window
-// system's, drawing's, text's, sound's and the audio tools'); a job without a display, whose windows are
-// never drawn, loads none of drawing's. The loader's own report of the libraries it starts (LD_DEBUG=files)
-// is read.
+// system's, drawing's, text's, sound's and the audio tools'). The loader's own report of the libraries
+// it starts (LD_DEBUG=files) is read. (What a job that does its work loads: the headless job journey.)
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -19,12 +16,11 @@ struct StartRun {
     std::set<std::string> libraries; // file names, without their folders
 };
 
-// The program run through the shell without DISPLAY, its loader's report read from its error stream;
-// `environment` is put before the program (NAME=value words).
-StartRun start_run(const std::string& arguments, const std::string& environment = "")
+// The program run through the shell without DISPLAY, its loader's report read from its error stream.
+StartRun start_run(const std::string& arguments)
 {
-    const std::string command = "env -u DISPLAY " + environment + " LD_DEBUG=files '" + TEMBROLA_PROGRAM
-        + "' " + arguments + " 2>&1 >/dev/null";
+    const std::string command = std::string("env -u DISPLAY LD_DEBUG=files '") + TEMBROLA_PROGRAM + "' "
+        + arguments + " 2>&1 >/dev/null";
     StartRun result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -67,33 +63,14 @@ TEST(LazyStart, StartsThatDoNothingLoadNoneOfTheFeaturesLibraries)
     }
 }
 
-TEST(LazyStart, AJobWithoutADisplayLoadsNoDrawingLibraries)
+TEST(LazyStart, AJobThatFailsLoadsNoAudioTools)
 {
-    // A job without a display builds its main window unseen: laid out with nominal font measures, never
-    // painted. Its first start in a home picks the font faces it stores from those installed, which asks
-    // the font configuration; later starts keep the faces stored.
-    char folder[] = "/tmp/lazy-start-home-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder));
-    const std::string home(folder);
-    const std::string environment = "HOME='" + home + "' XDG_CONFIG_HOME='" + home
-        + "/.config' XDG_DATA_HOME='" + home + "/.local/share' XDG_CACHE_HOME='" + home + "/.cache'";
-    const char* const drawing[] = { "libcairo.so.2", "libpixman-1.so.0", "libX11.so.6", "libxcb.so.1" };
-    const char* const text[] = { "libfontconfig.so.1", "libfreetype.so.6", "libharfbuzz.so.0" };
-    for (int start = 0; start < 2; ++start) {
-        SCOPED_TRACE(start == 0 ? "first start" : "later start");
-        const StartRun result = start_run("-g -c /nonexistent/lazy-start.qvp", environment);
-        EXPECT_NE(result.exit_code, 0);
-        ASSERT_TRUE(result.libraries.count("libstdc++.so.6")) << "no loader report";
-        for (const char* library : drawing)
-            EXPECT_FALSE(result.libraries.count(library)) << library;
-        if (start == 1)
-            for (const char* library : text)
-                EXPECT_FALSE(result.libraries.count(library)) << library;
-        EXPECT_FALSE(result.libraries.count("libtag.so.1"));
-        EXPECT_FALSE(result.libraries.count("libmp3lame.so.0"));
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
+    // A job without a display starts the window-less window system and the framework before it finds
+    // that its project is missing; the audio tools are not among what it loads.
+    const StartRun result = start_run("-g -c /nonexistent/lazy-start.qvp");
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_FALSE(result.libraries.count("libtag.so.1"));
+    EXPECT_FALSE(result.libraries.count("libmp3lame.so.0"));
 }
 
 } // namespace lazy_start_test

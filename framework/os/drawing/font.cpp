@@ -793,6 +793,8 @@ namespace {
 bool font_internal::realised_face_get(
     DeviceContextHandle handle, FontHandle font, FT_Face& face, double& logical_per_unit)
 {
+    if (window_system_is_unseen())
+        return false; // the nominal face of windows nobody sees has no face file (nor kerning)
     Dc* dc = dc_find(handle);
     auto object = object_find_as<FontObject>(handle_value(font), Kind::Font);
     if (!dc || !object)
@@ -825,7 +827,8 @@ bool font_get(FontHandle font, LogFont& out)
 namespace {
 
     // A font's measures as a nominal face of its size would have them, found without opening a face: for
-    // windows nobody sees, whose text is laid out but never drawn. The proportions are those of a common
+    // windows nobody sees, whose text is laid out but never drawn (every character as wide as the average
+    // one, no kerning). The proportions are those of a common
     // sans-serif face (ascent and descent of the em, average and widest character).
     TextMetrics nominal_metrics(const Dc& dc, const LogFont& d)
     {
@@ -893,6 +896,13 @@ std::u16string text_face_get(DeviceContextHandle handle)
 
 bool char_abc_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint32_t last, AbcWidths* out)
 {
+    if (window_system_is_unseen()) {
+        TextMetrics nominal;
+        if (!out || last < first || last > 0x10FFFF || !text_metrics_get(handle, nominal))
+            return false;
+        std::fill(out, out + (last - first + 1), AbcWidths { 0, nominal.ave_char_width, 0 });
+        return true;
+    }
     Selected s = selected_font(handle);
     if (!s.font || !out || last < first || last > 0x10FFFF)
         return false;
@@ -911,6 +921,13 @@ bool char_abc_widths_get(DeviceContextHandle handle, std::uint32_t first, std::u
 
 bool char_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint32_t last, int* out)
 {
+    if (window_system_is_unseen()) {
+        TextMetrics nominal;
+        if (!out || last < first || last > 0x10FFFF || !text_metrics_get(handle, nominal))
+            return false;
+        std::fill(out, out + (last - first + 1), nominal.ave_char_width);
+        return true;
+    }
     Selected s = selected_font(handle);
     if (!s.font || !out || last < first || last > 0x10FFFF)
         return false;
@@ -923,6 +940,8 @@ bool char_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint3
 
 int kerning_pairs_get(DeviceContextHandle handle, KerningPair* out, int capacity)
 {
+    if (window_system_is_unseen())
+        return 0; // the nominal face has no pairs
     Selected s = selected_font(handle);
     if (!s.font)
         return 0;
@@ -953,6 +972,13 @@ int kerning_pairs_get(DeviceContextHandle handle, KerningPair* out, int capacity
 bool text_extent_get(DeviceContextHandle handle, const char16_t* text, int length, Size& out)
 {
     out = {};
+    if (window_system_is_unseen()) {
+        TextMetrics nominal;
+        if (!text || length < 0 || !text_metrics_get(handle, nominal))
+            return false;
+        out = { length * nominal.ave_char_width, nominal.height };
+        return true;
+    }
     Selected s = selected_font(handle);
     if (!s.font || !text || length < 0)
         return false;

@@ -272,7 +272,8 @@ std::vector<Rect> Region::rects_get() const
 
 bool operator==(const Region& a, const Region& b)
 {
-    if (RegionAccess::unmade(a) || RegionAccess::unmade(b))
+    // Empty regions are equal wherever pixman left their extents.
+    if (a.is_empty() || b.is_empty())
         return a.is_empty() && b.is_empty();
     return pixman_region32_equal(const_cast<pixman_region32_t*>(RegionAccess::native(a)),
         const_cast<pixman_region32_t*>(RegionAccess::native(b)));

@@ -996,11 +996,39 @@ int32_t dns_port_get()
     return port <= 0 || port > 65535 ? 53 : port;
 }
 
+namespace {
+
+constexpr int32_t PROPORTIONAL_FACES[]
+    = { CONTROL_FONT_FACE, CAPTION_FONT_FACE, MENU_FONT_FACE, MENUBAR_FONT_FACE };
+
+} // namespace
+
 void default_fonts_set()
 {
     const String proportional = face_from_list("Segoe UI,Calibri,Verdana,Tahoma,Georgia");
-    for (int32_t number : { CONTROL_FONT_FACE, CAPTION_FONT_FACE, MENU_FONT_FACE, MENUBAR_FONT_FACE })
+    for (int32_t number : PROPORTIONAL_FACES)
         typed_set(number, Var(proportional));
     typed_set(FIXED_FONT_FACE,
         Var(face_from_list("Consolas,Lucida Sans Typewriter,Lucida Console,Courier New,Courier")));
+}
+
+bool default_fonts_keep(INI_File& earlier)
+{
+    if (!os::window_system_is_unseen())
+        return false;
+    settings_register_all();
+    const String section("Corvane");
+    String faces[std::size(PROPORTIONAL_FACES) + 1];
+    int32_t numbers[std::size(PROPORTIONAL_FACES) + 1];
+    std::copy(std::begin(PROPORTIONAL_FACES), std::end(PROPORTIONAL_FACES), numbers);
+    numbers[std::size(PROPORTIONAL_FACES)] = FIXED_FONT_FACE;
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        const Corvane_Setting* setting = setting_get(numbers[i]);
+        if (!setting || !setting->key || !earlier.value_get(section, String(setting->key), faces[i])
+            || faces[i].is_empty())
+            return false;
+    }
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        typed_set(numbers[i], Var(faces[i]));
+    return true;
 }

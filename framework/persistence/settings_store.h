@@ -150,3 +150,8 @@ String dns_address_get();
 int32_t dns_timeout_get();
 int32_t dns_port_get();
 void default_fonts_set();
+// Without a display (windows nobody sees), the faces default_fonts_set chose at an earlier start, as
+// `earlier` (the settings file) stores them, are set again rather than chosen anew from the installed
+// fonts, whose list a job that draws nothing need not load. False, with nothing set, with a display or
+// when a face is not stored.
+bool default_fonts_keep(INI_File& earlier);

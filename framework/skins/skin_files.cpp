@@ -11,6 +11,7 @@
 #include "framework/drawing/surface.h"
 #include "framework/persistence/ini_file.h"
 #include "framework/persistence/ini_profile.h"
+#include "framework/persistence/settings_store.h"
 #include "framework/platform/file_finder.h"
 #include "framework/platform/os_version.h"
 #include "framework/platform/path.h"
@@ -69,7 +70,7 @@ bool skin_load(const String& path_wide, uint32_t flags)
             skin_host().settings_reset_all();
         if (flags & SKIN_LOAD_RESET_SKIN_SETTINGS)
             colours_defaults();
-        if (flags & SKIN_LOAD_RESET_FONTS)
+        if ((flags & SKIN_LOAD_RESET_FONTS) && !default_fonts_keep(document))
             skin_host().default_fonts_set();
     }
     return false;

@@ -1,7 +1,7 @@
 // The program's start loads only what it needs: started for its version, or with nothing to do
 // and no display, it loads none of the libraries that its features bind at their first use (the window
-// system's, drawing's, text's, sound's and the audio tools'); a job that draws loads drawing's libraries
-// when it first draws. The loader's own report of the libraries it starts (LD_DEBUG=files) is read.
+// system's, drawing's, text's, sound's and the audio tools'). The loader's own report of the libraries
+// it starts (LD_DEBUG=files) is read. (What a job that does its work loads: the headless job journey.)
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -63,14 +63,12 @@ TEST(LazyStart, StartsThatDoNothingLoadNoneOfTheFeaturesLibraries)
     }
 }
 
-TEST(LazyStart, AJobThatDrawsLoadsDrawingsLibrariesAtTheirFirstUse)
+TEST(LazyStart, AJobThatFailsLoadsNoAudioTools)
 {
-    // A job without a display starts the window-less window system and the framework, which measures
-    // text, before it finds that its project is missing.
+    // A job without a display starts the window-less window system and the framework before it finds
+    // that its project is missing; the audio tools are not among what it loads.
     const StartRun result = start_run("-g -c /nonexistent/lazy-start.qvp");
     EXPECT_NE(result.exit_code, 0);
-    for (const char* library : { "libcairo.so.2", "libfontconfig.so.1", "libfreetype.so.6" })
-        EXPECT_TRUE(result.libraries.count(library)) << library;
     EXPECT_FALSE(result.libraries.count("libtag.so.1"));
     EXPECT_FALSE(result.libraries.count("libmp3lame.so.0"));
 }

@@ -130,4 +130,38 @@ TEST(Region, PillFromRectangleAndTwoEllipses)
     EXPECT_TRUE(pill.contains({ 39, 10 }));
 }
 
+TEST(Region, AnEmptyRegionNeverFilledActsAsAnyEmptyRegion)
+{
+    // Regions made empty in each way, among them ones that were never filled, and one emptied.
+    Region emptied(Rect { 1, 1, 4, 4 });
+    emptied.subtract({ 0, 0, 5, 5 });
+    const Region made_empty[] = { Region(), Region(Rect { 3, 3, 3, 9 }), Region(Region()), emptied };
+    const Rect box { 2, 2, 6, 5 };
+    for (const Region& empty : made_empty) {
+        EXPECT_TRUE(empty.is_empty());
+        EXPECT_EQ(empty.complexity(), NULLREGION);
+        EXPECT_EQ(empty.bounds_get(), Rect {});
+        EXPECT_FALSE(empty.contains({ 0, 0 }));
+        EXPECT_FALSE(empty.intersects(box));
+        EXPECT_TRUE(empty.rects_get().empty());
+        EXPECT_TRUE(empty == Region());
+        EXPECT_FALSE(empty == Region(box));
+        for (const int mode : { RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY }) {
+            Region out(empty);
+            out.combine(out, Region(box), mode);
+            Region expected(Rect { 0, 0, 0, 0 });
+            expected.combine(Region(Rect { 0, 0, 0, 0 }), Region(box), mode);
+            EXPECT_TRUE(out == expected) << mode;
+        }
+        Region copy(empty), moved(std::move(copy));
+        EXPECT_EQ(moved.offset(3, 3), NULLREGION);
+        EXPECT_EQ(moved.intersect(box), NULLREGION);
+        EXPECT_EQ(moved.clear(), NULLREGION);
+        EXPECT_EQ(moved.unite(box), SIMPLEREGION);
+        EXPECT_EQ(moved.bounds_get(), box);
+        moved = empty;
+        EXPECT_TRUE(moved.is_empty());
+    }
+}
+
 } // namespace region_test

@@ -22,6 +22,7 @@
 #include "framework/os/drawing/font_internal.h"
 #include "framework/os/drawing/gdi_internal.h"
 #include "framework/os/utf.h"
+#include "framework/os/window/window_system.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fcfreetype.h>
@@ -262,11 +263,21 @@ namespace {
         return d.quality;
     }
 
-    Realised* realise(const Dc& dc, const LogFont& d)
+    // A font's height and width (0: the face's own) in the context's device pixels.
+    struct DeviceSize {
+        int height = 0;
+        int width = 0;
+    };
+    DeviceSize device_size_of(const Dc& dc, const LogFont& d)
     {
         const double sy = std::abs(dc.scale_y()), sx = std::abs(dc.scale_x());
-        const int device_height = d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy)));
-        const int device_width = d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx)));
+        return { d.height == 0 ? 16 : std::max(1, int(std::lround(std::abs(d.height) * sy))),
+            d.width == 0 ? 0 : std::max(1, int(std::lround(std::abs(d.width) * sx))) };
+    }
+
+    Realised* realise(const Dc& dc, const LogFont& d)
+    {
+        const auto [device_height, device_width] = device_size_of(dc, d);
         std::string key = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
         key += '\x1f' + std::to_string(d.height > 0 ? device_height : -device_height) + '\x1f'
             + std::to_string(device_width) + '\x1f' + std::to_string(d.weight) + '\x1f'
@@ -782,6 +793,8 @@ namespace {
 bool font_internal::realised_face_get(
     DeviceContextHandle handle, FontHandle font, FT_Face& face, double& logical_per_unit)
 {
+    if (window_system_is_unseen())
+        return false; // the nominal face of windows nobody sees has no face file (nor kerning)
     Dc* dc = dc_find(handle);
     auto object = object_find_as<FontObject>(handle_value(font), Kind::Font);
     if (!dc || !object)
@@ -811,12 +824,56 @@ bool font_get(FontHandle font, LogFont& out)
     return true;
 }
 
+namespace {
+
+    // A font's measures as a nominal face of its size would have them, found without opening a face: for
+    // windows nobody sees, whose text is laid out but never drawn (every character as wide as the average
+    // one, no kerning). The proportions are those of a common
+    // sans-serif face (ascent and descent of the em, average and widest character).
+    TextMetrics nominal_metrics(const Dc& dc, const LogFont& d)
+    {
+        constexpr double ASCENT_OF_EM = 0.905, DESCENT_OF_EM = 0.212, LINE_GAP_OF_EM = 0.033;
+        constexpr double AVERAGE_WIDTH_OF_EM = 0.441, WIDEST_OF_EM = 2.0;
+        const auto [device_height, device_width] = device_size_of(dc, d);
+        // A positive height is the cell (ascent plus descent), a negative one the em.
+        const double em = d.height > 0 ? device_height / (ASCENT_OF_EM + DESCENT_OF_EM) : device_height;
+        TextMetrics m;
+        m.ascent = int(std::lround(em * ASCENT_OF_EM));
+        m.descent = int(std::lround(em * DESCENT_OF_EM));
+        m.height = m.ascent + m.descent;
+        m.internal_leading = std::max(0, m.height - int(std::lround(em)));
+        m.external_leading = int(std::lround(em * LINE_GAP_OF_EM));
+        const double x_scale = device_width > 0 ? device_width / (em * AVERAGE_WIDTH_OF_EM) : 1.0;
+        m.ave_char_width = std::max(1, int(std::lround(em * AVERAGE_WIDTH_OF_EM * x_scale)));
+        m.max_char_width = int(std::lround(em * WIDEST_OF_EM * x_scale));
+        m.weight = d.weight == 0 ? FW_NORMAL : d.weight;
+        m.italic = d.italic;
+        m.charset = d.charset;
+        m.first_char = 0x20;
+        m.last_char = 0xFFFC;
+        m.default_char = 0x1F;
+        const bool fixed = (d.pitch_and_family & 3) == FIXED_PITCH;
+        m.pitch_and_family = std::uint8_t((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+        return m;
+    }
+
+} // namespace
+
 bool text_metrics_get(DeviceContextHandle handle, TextMetrics& out)
 {
-    Selected s = selected_font(handle);
-    if (!s.font)
-        return false;
-    out = s.font->metrics;
+    Selected s;
+    if (window_system_is_unseen()) {
+        s.dc = dc_find(handle);
+        if (!s.dc || !s.dc->state.font)
+            return false;
+        s.object = s.dc->state.font.get();
+        out = nominal_metrics(*s.dc, s.object->description);
+    } else {
+        s = selected_font(handle);
+        if (!s.font)
+            return false;
+        out = s.font->metrics;
+    }
     const Dc& dc = *s.dc;
     for (int* v : { &out.height, &out.ascent, &out.descent, &out.internal_leading, &out.external_leading })
         *v = to_logical(dc, *v, true);
@@ -839,6 +896,13 @@ std::u16string text_face_get(DeviceContextHandle handle)
 
 bool char_abc_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint32_t last, AbcWidths* out)
 {
+    if (window_system_is_unseen()) {
+        TextMetrics nominal;
+        if (!out || last < first || last > 0x10FFFF || !text_metrics_get(handle, nominal))
+            return false;
+        std::fill(out, out + (last - first + 1), AbcWidths { 0, nominal.ave_char_width, 0 });
+        return true;
+    }
     Selected s = selected_font(handle);
     if (!s.font || !out || last < first || last > 0x10FFFF)
         return false;
@@ -857,6 +921,13 @@ bool char_abc_widths_get(DeviceContextHandle handle, std::uint32_t first, std::u
 
 bool char_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint32_t last, int* out)
 {
+    if (window_system_is_unseen()) {
+        TextMetrics nominal;
+        if (!out || last < first || last > 0x10FFFF || !text_metrics_get(handle, nominal))
+            return false;
+        std::fill(out, out + (last - first + 1), nominal.ave_char_width);
+        return true;
+    }
     Selected s = selected_font(handle);
     if (!s.font || !out || last < first || last > 0x10FFFF)
         return false;
@@ -869,6 +940,8 @@ bool char_widths_get(DeviceContextHandle handle, std::uint32_t first, std::uint3
 
 int kerning_pairs_get(DeviceContextHandle handle, KerningPair* out, int capacity)
 {
+    if (window_system_is_unseen())
+        return 0; // the nominal face has no pairs
     Selected s = selected_font(handle);
     if (!s.font)
         return 0;
@@ -899,6 +972,13 @@ int kerning_pairs_get(DeviceContextHandle handle, KerningPair* out, int capacity
 bool text_extent_get(DeviceContextHandle handle, const char16_t* text, int length, Size& out)
 {
     out = {};
+    if (window_system_is_unseen()) {
+        TextMetrics nominal;
+        if (!text || length < 0 || !text_metrics_get(handle, nominal))
+            return false;
+        out = { length * nominal.ave_char_width, nominal.height };
+        return true;
+    }
     Selected s = selected_font(handle);
     if (!s.font || !text || length < 0)
         return false;

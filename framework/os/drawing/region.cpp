@@ -50,30 +50,24 @@ namespace {
 
 } // namespace
 
-Region::Region()
-{
-    pixman_region32_init(RegionAccess::native(*this));
-}
+Region::Region() = default;
 
 Region::Region(const Rect& rect)
 {
-    if (rect.is_empty())
-        pixman_region32_init(RegionAccess::native(*this));
-    else
+    if (!rect.is_empty())
         pixman_region32_init_rect(RegionAccess::native(*this), rect.left, rect.top, unsigned(rect.width()),
             unsigned(rect.height()));
 }
 
 Region::Region(const Region& other)
 {
-    pixman_region32_init(RegionAccess::native(*this));
-    pixman_region32_copy(
-        RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
+    if (!RegionAccess::unmade(other))
+        pixman_region32_copy(
+            RegionAccess::native(*this), const_cast<pixman_region32_t*>(RegionAccess::native(other)));
 }
 
 Region::Region(Region&& other) noexcept
 {
-    pixman_region32_init(RegionAccess::native(*this));
     std::swap(m_storage, other.m_storage);
 }
 
@@ -94,7 +88,8 @@ Region& Region::operator=(Region&& other) noexcept
 
 Region::~Region()
 {
-    pixman_region32_fini(RegionAccess::native(*this));
+    if (!RegionAccess::unmade(*this))
+        pixman_region32_fini(RegionAccess::native(*this));
 }
 
 Region Region::from_rects(const Rect* rects, std::size_t count)
@@ -222,11 +217,15 @@ Region Region::polygons(const Point* points, const int* counts, std::size_t poly
 
 bool Region::is_empty() const
 {
+    if (RegionAccess::unmade(*this))
+        return true;
     return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(RegionAccess::native(*this)));
 }
 
 int Region::complexity() const
 {
+    if (RegionAccess::unmade(*this))
+        return NULLREGION;
     return complexity_of(RegionAccess::native(*this));
 }
 
@@ -241,13 +240,15 @@ Rect Region::bounds_get() const
 
 bool Region::contains(Point p) const
 {
+    if (RegionAccess::unmade(*this))
+        return false;
     return pixman_region32_contains_point(
         const_cast<pixman_region32_t*>(RegionAccess::native(*this)), p.x, p.y, nullptr);
 }
 
 bool Region::intersects(const Rect& rect) const
 {
-    if (rect.is_empty())
+    if (rect.is_empty() || RegionAccess::unmade(*this))
         return false;
     pixman_box32_t box = box_of(rect);
     return pixman_region32_contains_rectangle(
@@ -257,6 +258,8 @@ bool Region::intersects(const Rect& rect) const
 
 std::vector<Rect> Region::rects_get() const
 {
+    if (RegionAccess::unmade(*this))
+        return {};
     int n = 0;
     const pixman_box32_t* boxes
         = pixman_region32_rectangles(const_cast<pixman_region32_t*>(RegionAccess::native(*this)), &n);
@@ -269,6 +272,9 @@ std::vector<Rect> Region::rects_get() const
 
 bool operator==(const Region& a, const Region& b)
 {
+    // Empty regions are equal wherever pixman left their extents.
+    if (a.is_empty() || b.is_empty())
+        return a.is_empty() && b.is_empty();
     return pixman_region32_equal(const_cast<pixman_region32_t*>(RegionAccess::native(a)),
         const_cast<pixman_region32_t*>(RegionAccess::native(b)));
 }
@@ -281,6 +287,8 @@ int Region::rect_set(const Rect& rect)
 
 int Region::clear()
 {
+    if (RegionAccess::unmade(*this))
+        return NULLREGION;
     pixman_region32_clear(RegionAccess::native(*this));
     return NULLREGION;
 }
@@ -318,6 +326,8 @@ int Region::combine(const Region& a, const Region& b, int mode)
 
 int Region::intersect(const Rect& rect)
 {
+    if (RegionAccess::unmade(*this))
+        return NULLREGION;
     return combine(*this, Region(rect), RGN_AND);
 }
 
@@ -328,11 +338,15 @@ int Region::unite(const Rect& rect)
 
 int Region::subtract(const Rect& rect)
 {
+    if (RegionAccess::unmade(*this))
+        return NULLREGION;
     return combine(*this, Region(rect), RGN_DIFF);
 }
 
 int Region::offset(int dx, int dy)
 {
+    if (RegionAccess::unmade(*this))
+        return NULLREGION;
     pixman_region32_translate(RegionAccess::native(*this), dx, dy);
     return complexity();
 }

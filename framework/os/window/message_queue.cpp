@@ -1028,6 +1028,8 @@ bool window_invalidate(WindowHandle window, const Rect* rect, bool erase)
     WindowRecord* r = record_get(window);
     if (!r)
         return false;
+    if (State* s = state_get(); s && s->unseen)
+        return true; // nobody would see the paint (and no region is made for it)
     Rect whole { 0, 0, r->client.width(), r->client.height() };
     return window_invalidate_region(window, Region(rect ? rect_intersect(*rect, whole) : whole), erase);
 }

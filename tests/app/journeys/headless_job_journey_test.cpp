@@ -74,6 +74,40 @@ namespace {
         EXPECT_NE(playlists[0], playlists[1]) << "the same \"random\" playlist at every start";
     }
 
+    // A job builds its main window unseen: laid out with nominal font measures, never painted, so it
+    // loads none of the drawing and text libraries. Its first start in a home picks the font faces it
+    // stores from those installed, which asks the font configuration; later starts keep the faces
+    // stored. The loader's own report of the libraries it starts (LD_DEBUG=files) is read.
+    TEST_F(HeadlessJobJourneyTest, AJobLoadsNoDrawingOrTextLibraries)
+    {
+        const std::string project = home.at("unseen.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, song_files_make(20)));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        const char* const drawing[]
+            = { "libcairo.so.2", "libpixman-1.so.0", "libX11.so.6", "libxcb.so.1", "libpng16.so.16" };
+        const char* const text[] = { "libfontconfig.so.1", "libfreetype.so.6", "libharfbuzz.so.0" };
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "first start" : "later start");
+            std::vector<std::string> variables = environment(false);
+            variables.push_back("LD_DEBUG=files");
+            ProgramRun run;
+            ASSERT_TRUE(run.start({ "-g", "-c", project }, variables, home.path(), "job"));
+            ASSERT_TRUE(run.wait(JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE);
+            const std::string report = run.errors();
+            ASSERT_NE(report.find("calling init: "), std::string::npos) << "no loader report";
+            const auto loaded = [&](const char* library) {
+                return report.find(std::string("/") + library + "\n") != std::string::npos;
+            };
+            for (const char* library : drawing)
+                EXPECT_FALSE(loaded(library)) << library;
+            if (start == 1) {
+                for (const char* library : text)
+                    EXPECT_FALSE(loaded(library)) << library;
+            }
+        }
+    }
+
     // The media player chosen on the Details tab stays what it was through "-g -c" jobs: each job plays
     // with it and saves, and the next job (a fresh program) reads it back whole and plays with it again.
     // Paths of odd and even length, ASCII and not, in a folder of their own.

@@ -12,6 +12,7 @@
 #include "framework/dialogs/windows/backup_restore_dialog.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/window_system.h"
+#include "framework/platform/folders.h"
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
@@ -914,7 +915,15 @@ namespace {
             EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE);
             EXPECT_EQ(app.project.project_open_flag, !run.close);
             if (run.close) {
-                saved.push_back(bytes_of(project));
+                // The project and the playlist file the job wrote.
+                std::string written = bytes_of(project);
+                for (const char16_t* name : { u"playlist.m3u", u"playlist.m3u8" }) {
+                    const std::string path
+                        = utf8_from_wide(path_join_wide(app_data_product_directory_get_wide(), String(name)));
+                    written += '\0' + bytes_of(path);
+                    std::filesystem::remove(path);
+                }
+                saved.push_back(written);
             } else {
                 // Generated from the library while the table stayed empty.
                 EXPECT_EQ(app.song_table.row_count_get(), 0);
@@ -936,7 +945,8 @@ namespace {
             app.close(0);
         }
         ASSERT_EQ(saved.size(), 2u);
-        EXPECT_FALSE(saved[0] == bytes_of(made)) << "nothing was generated";
+        EXPECT_FALSE(saved[0].starts_with(bytes_of(made) + '\0')) << "nothing was generated";
+        EXPECT_GT(saved[0].size(), bytes_of(made).size() + 2) << "no playlist file was written";
         EXPECT_TRUE(saved[0] == saved[1]) << "the job without a display saved another project";
     }
 

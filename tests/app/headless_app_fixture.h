@@ -1,6 +1,7 @@
 #pragma once
 // A test of the main window's object on the headless window system, with the framework's dialogs.
 
+#include "app/main_window/main_app.h"
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/os/window/window_system.h"
 #include "framework/window/framework_gui.h"
@@ -23,6 +24,13 @@ protected:
         framework_gui_hooks_set(hooks);
         framework_gui_init();
         dialogs_install();
+    }
+    // Closes the project without saving the per-user data, then the window.
+    static void app_close(MainApp& app)
+    {
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
     }
     void TearDown() override
     {

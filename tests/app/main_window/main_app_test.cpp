@@ -225,9 +225,7 @@ namespace {
         EXPECT_EQ(U(app.project.library.songs.row(1).file), U(wide_from_utf8(music + "/02 - Track2.wav")));
         EXPECT_EQ(app.song_table.row_count_get(), 2);
         EXPECT_EQ(app.drawer.current_get(), TAB_SONGS);
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
 } // namespace
@@ -447,9 +445,7 @@ namespace {
         shell_open_hook_set(nullptr);
         EXPECT_EQ(opened, path);
         WindowBase::message_show_display_set(nullptr);
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
     // A keystroke button: without a project it asks for one; a missing window text is reported at its field
@@ -507,9 +503,7 @@ namespace {
         ASSERT_EQ(app.reports.size(), 4u);
         EXPECT_EQ(app.reports[3].second, "No keystrokes are defined for that function.");
         WindowBase::message_show_display_set(nullptr);
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
     // The commercials table shows the project's commercials, greys those with Disable checked at once, and
@@ -553,9 +547,7 @@ namespace {
         EXPECT_FALSE(table.cell_checked_get(1, 2));
         EXPECT_EQ(table.cell_number_get(1, 1), 75);
         EXPECT_FALSE(table.cell_enabled_is(0, 0));
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
     // A project opened from its file fills the Song Table once the file is read; a file that cannot be
@@ -699,9 +691,7 @@ namespace {
         ASSERT_EQ(songs.count(), SONGS);
         EXPECT_EQ(songs.row(1).rating1, 42);
         EXPECT_EQ(songs.row(SONGS - 1).file, W(u"/m/New/One/1 new.mp3"));
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
     // Generating brings the Pix column of the Song Table up to date in place: the table it leaves is the
@@ -748,9 +738,7 @@ namespace {
         EXPECT_NE(generated, before); // the songs chosen count one more pick each
         app.song_table_fill();
         EXPECT_EQ(snapshot(), generated);
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
     // File > Restore project backup closes the project before its dialog: meanwhile nothing of it shows,
@@ -803,9 +791,7 @@ namespace {
         EXPECT_STREQ(app.project.project_path.data(), path.c_str());
         EXPECT_EQ(app.song_table.row_count_get(), 1);
         EXPECT_GT(app.playlist_box.length_get(), 0);
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
     // A project as the window saves it: rows of every kind (some hidden), a stored playlist, the
@@ -1026,9 +1012,7 @@ namespace {
                 static_cast<ComboboxList&>(devices->list_get()).current_put(c.chosen);
             EXPECT_EQ(app.volume_device_get(), c.expected);
         }
-        app.project.globals_save_skipped = true;
-        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
-        app.close(0);
+        app_close(app);
     }
 
 } // namespace

@@ -924,6 +924,13 @@ protected:
     void parents_tell(const std::function<void(Control&)>& tell);
     void changed_mark() { state_set(control_state::CONTENTS_CHANGED, true); }
     void order_reset_checked();
+    // True when the order map holds every row in storage order.
+    bool order_is_storage_order() const;
+    // Puts every row in storage order, display positions too.
+    void order_storage_set();
+    // The order map from the sort columns given (-1: none), the summary row last among the visible
+    // rows and the hidden rows after them; display positions too.
+    void order_sorted_set(int32_t primary, int32_t secondary);
     String sort_text_get(int32_t row, int32_t column, int32_t kind) const;
     // The cell as it is or, for a row waiting for its cells, as the owner would fill it (in scratch).
     const TableCell* cell_peek(int32_t row, int32_t column, TableCell& scratch) const;

@@ -212,7 +212,7 @@ void TableRowStore::append(int32_t n)
     }
 }
 
-void TableRowStore::append_provided(int32_t n, int32_t first_source)
+void TableRowStore::append_provided(int32_t n, int32_t first_source, int32_t value)
 {
     m_slots.reserve(m_slots.size() + size_t(std::max(n, 0)));
     for (int32_t done = 0; done < n;) {
@@ -221,8 +221,11 @@ void TableRowStore::append_provided(int32_t n, int32_t first_source)
         m_blocks.push_back(provided_block_make(rows));
         m_capacity += rows;
         TableRow* records = m_blocks.back().records;
-        for (int32_t i = 0; i < rows; ++i)
+        for (int32_t i = 0; i < rows; ++i) {
+            records[i].value = value;
+            records[i].display_position = int32_t(m_slots.size());
             m_slots.push_back(Slot { &records[i], nullptr, index, i, first_source + done + i });
+        }
         done += rows;
     }
     m_provided += std::max(n, 0);

@@ -59,8 +59,9 @@ public:
 
     // Adds n rows at the end, with fresh records and cells.
     void append(int32_t n);
-    // Adds n provided rows at the end, their sources first_source, first_source + 1, ...
-    void append_provided(int32_t n, int32_t first_source);
+    // Adds n provided rows at the end, their sources first_source, first_source + 1, ...; each record
+    // takes the value given and its storage index as its display position.
+    void append_provided(int32_t n, int32_t first_source, int32_t value);
     // Deletes the rows first..last (both within the store).
     void remove_range(int32_t first, int32_t last);
     // Moves one row to another index; the rows between shift by one.

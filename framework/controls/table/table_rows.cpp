@@ -7,6 +7,7 @@
 #include "framework/controls/window.h"
 
 #include <algorithm>
+#include <numeric>
 
 TableControl::TableControl()
 {
@@ -155,6 +156,23 @@ void TableControl::order_reset_checked()
         m_rows.at(m_order[p])->display_position = p;
 }
 
+bool TableControl::order_is_storage_order() const
+{
+    if (int32_t(m_order.size()) != m_rows.count())
+        return false;
+    for (int32_t p = 0; p < int32_t(m_order.size()); ++p)
+        if (m_order[size_t(p)] != p)
+            return false;
+    return true;
+}
+
+void TableControl::order_storage_set()
+{
+    m_order.resize(size_t(m_rows.count()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    order_reset_checked();
+}
+
 namespace {
 
 int32_t moved_index(int32_t r, int32_t from, int32_t to)
@@ -216,14 +234,10 @@ void TableControl::rows_provided_set(int32_t count)
     if (window_refuses([&](Window& w) { return w.table_row_count_changing(this, count); }))
         return;
     focus_leave(0);
-    m_rows.append_provided(count, 0);
-    m_order.reserve(size_t(count));
-    for (int32_t r = 0; r < count; ++r) {
-        TableRow* record = m_rows.at(r);
-        record->value = m_new_row_value;
-        record->display_position = r;
-        m_order.push_back(r);
-    }
+    // The new rows stand in storage order, each record told its place as it is made.
+    m_rows.append_provided(count, 0, m_new_row_value);
+    m_order.resize(size_t(count));
+    std::iota(m_order.begin(), m_order.end(), 0);
     m_visible_row_count += count;
     rows_changed();
     if (window_get())

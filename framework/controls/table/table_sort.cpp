@@ -168,6 +168,22 @@ void TableControl::rows_sort(uint32_t refresh_flags)
         if (!column_get(secondary))
             secondary = -1;
     }
+    // No column sorts the rows, none is hidden and none is the summary row: they stand in storage
+    // order. A table of a million rows is not walked row by row when its order is that already.
+    if (primary < 0 && m_visible_row_count == count && (m_summary_row < 0 || m_summary_row >= count)) {
+        if (!order_is_storage_order())
+            order_storage_set();
+    } else {
+        order_sorted_set(primary, secondary);
+    }
+    refresh(refresh_flags);
+    if (m_focus_row >= 0)
+        focus_row_scroll_into_view(refresh_flags);
+}
+
+void TableControl::order_sorted_set(int32_t primary, int32_t secondary)
+{
+    const int32_t count = row_count_get();
     // The rows in their sorted order; in storage order while no column sorts them.
     std::vector<int32_t> sorted(static_cast<size_t>(count));
     for (int32_t r = 0; r < count; ++r)
@@ -255,9 +271,6 @@ void TableControl::rows_sort(uint32_t refresh_flags)
         if (m_rows.at(row)->hidden)
             m_order.push_back(row);
     order_reset_checked();
-    refresh(refresh_flags);
-    if (m_focus_row >= 0)
-        focus_row_scroll_into_view(refresh_flags);
 }
 
 bool TableControl::sort_set(int32_t column, bool ascending, bool apply)

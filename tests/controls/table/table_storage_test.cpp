@@ -7,6 +7,7 @@
 #include "framework/controls/table/table_text.h"
 #include "framework/core/string.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -314,6 +315,52 @@ namespace {
         EXPECT_EQ(table.row_source_get(3), 3);
         table.rows_delete_all();
         EXPECT_EQ(table.rows_waiting_count(), 0);
+    }
+
+    // The display order of an unsorted table, as (row, display position) pairs that must agree.
+    std::vector<int32_t> order_of(const TableControl& table)
+    {
+        std::vector<int32_t> order;
+        for (int32_t p = 0; p < table.row_count_get(); ++p) {
+            order.push_back(table.row_at(p));
+            EXPECT_EQ(table.row_display_position(table.row_at(p)), p) << "position " << p;
+        }
+        return order;
+    }
+
+    std::vector<int32_t> storage_order(int32_t count, std::initializer_list<int32_t> last = {})
+    {
+        std::vector<int32_t> order;
+        for (int32_t r = 0; r < count; ++r)
+            if (std::find(last.begin(), last.end(), r) == last.end())
+                order.push_back(r);
+        order.insert(order.end(), last.begin(), last.end());
+        return order;
+    }
+
+    // Without a sort column the rows stand in storage order, hidden rows last and the summary row last
+    // among the visible ones; the order map and every row's display position agree after each change.
+    TEST(TableProvidedRowsTest, AnUnsortedTableKeepsStorageOrderThroughChanges)
+    {
+        ProvidedTable table;
+        table.source = sources_make(9000);
+        table.rows_provided_set(9000);
+        EXPECT_EQ(order_of(table), storage_order(9000));
+        table.row_hidden_set(3, true);
+        EXPECT_EQ(order_of(table), storage_order(9000, { 3 }));
+        table.row_hidden_set(3, false);
+        EXPECT_EQ(order_of(table), storage_order(9000));
+        table.summary_row_set(5);
+        EXPECT_EQ(order_of(table), storage_order(9000, { 5 }));
+        table.summary_row_set(-1);
+        ASSERT_TRUE(table.rows_move(8999, 0));
+        EXPECT_EQ(order_of(table), storage_order(9000));
+        EXPECT_EQ(table.row_source_get(0), 8999) << "the moved row went to the top of storage";
+        table.sort_set(1, false);
+        EXPECT_NE(order_of(table), storage_order(9000));
+        table.sort_clear();
+        EXPECT_EQ(order_of(table), storage_order(9000));
+        EXPECT_EQ(table.rows_waiting_count(), 9000) << "ordering filled no rows";
     }
 
 } // namespace

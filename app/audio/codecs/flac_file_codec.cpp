@@ -24,10 +24,11 @@ const char* flac_status_text(const char* table, unsigned status)
     return texts ? texts[status] : "unknown status";
 }
 
-// Decoded bytes are gathered in a buffer with room for two of the largest frames a stream can have, and
-// written out whenever the next frame does not fit: the file is written in large blocks, and a frame is
+// Decoded bytes are gathered in a buffer and written out whenever it holds more than the threshold; it
+// has room for that much, the WAV header and the largest frame a stream can have, so that a frame is
 // converted in one piece.
-constexpr int64_t OUTPUT_BUFFER_SAMPLES = 2 * int64_t(FLAC__MAX_BLOCK_SIZE); // per channel
+constexpr int64_t OUTPUT_FLUSH_THRESHOLD = 65535;
+constexpr int64_t WAV_HEADER_BYTES = 44;
 constexpr int64_t BYTES_PER_OUTPUT_SAMPLE = 2;
 // The input is read through a buffer this large rather than in the library's small pieces.
 constexpr size_t INPUT_BUFFER_BYTES = 256 * 1024;
@@ -87,8 +88,8 @@ struct EncoderDeleter {
 
 // The libFLAC callbacks, with the codec as client data.
 struct FlacFileCodec::Callbacks {
-    static constexpr int64_t OUTPUT_BUFFER_BYTES
-        = OUTPUT_BUFFER_SAMPLES * MAX_OUTPUT_CHANNELS * BYTES_PER_OUTPUT_SAMPLE;
+    static constexpr int64_t OUTPUT_BUFFER_BYTES = OUTPUT_FLUSH_THRESHOLD + WAV_HEADER_BYTES
+        + int64_t(FLAC__MAX_BLOCK_SIZE) * MAX_OUTPUT_CHANNELS * BYTES_PER_OUTPUT_SAMPLE;
 
     static FLAC__StreamDecoderWriteStatus write(
         const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[], void* client)
@@ -107,8 +108,6 @@ struct FlacFileCodec::Callbacks {
         const uint32_t channels = codec.m_output_channels;
         const uint32_t samples = frame->header.blocksize;
         const int64_t bytes = int64_t(samples) * channels * BYTES_PER_OUTPUT_SAMPLE;
-        if (!codec.output_room(bytes))
-            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         // A mono frame inside a stream that began in stereo repeats its one channel.
         const FLAC__int32* sources[MAX_OUTPUT_CHANNELS];
         const uint32_t present = frame->header.channels < channels ? frame->header.channels : channels;
@@ -123,6 +122,8 @@ struct FlacFileCodec::Callbacks {
                 [bits](FLAC__int32 value) { return sample_to_16(value, bits); });
         codec.m_buffered += bytes;
         codec.m_frames_written += samples;
+        if (codec.m_buffered > OUTPUT_FLUSH_THRESHOLD && !codec.output_flush())
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
 
@@ -199,11 +200,6 @@ int16_t FlacFileCodec::sample_to_16(int32_t value, uint32_t bits_per_sample)
     return int16_t(wide > 32767 ? 32767 : (wide < -32768 ? -32768 : wide));
 }
 
-bool FlacFileCodec::output_room(int64_t bytes)
-{
-    return m_buffered + bytes <= Callbacks::OUTPUT_BUFFER_BYTES || output_flush();
-}
-
 bool FlacFileCodec::output_flush()
 {
     if (m_buffered == 0 || m_write_failed)
@@ -222,8 +218,6 @@ bool FlacFileCodec::header_write(uint32_t channels)
     m_output_channels = channels;
     uint8_t header[44];
     wav_header_make(header, m_total_samples, channels, m_sample_rate);
-    if (!output_room(sizeof header))
-        return false;
     std::memcpy(m_buffer.get() + m_buffered, header, sizeof header);
     m_buffered += sizeof header;
     m_header_written = true;

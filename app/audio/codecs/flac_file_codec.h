@@ -71,7 +71,6 @@ private:
     static constexpr uint32_t MIN_OUTPUT_CHANNELS = 1;
     static constexpr uint32_t MAX_OUTPUT_CHANNELS = 2;
 
-    bool output_room(int64_t bytes);
     bool output_flush();
     bool header_write(uint32_t channels);
 

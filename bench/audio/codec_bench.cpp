@@ -1,5 +1,8 @@
 // A 60-second WAV file to FLAC at level 8 (FlacFileCodec against flac -8) and to MP3 at VBR quality 2
-// (LameEncoder against lame -V2), both writing into the same folder.
+// (LameEncoder against lame -V2), and a 60-second FLAC file made once with flac -5 back to WAV
+// (FlacFileCodec::flac_decode against flac -d), all writing into the same folder. The two decoders do
+// different extra work: flac -d checks the file's MD5 signature, which flac_decode does not, while
+// flac_decode writes a temporary file and syncs it to disk before renaming it over the WAV.
 #include "app/audio/codecs/flac_file_codec.h"
 #include "app/audio/codecs/lame_encoder.h"
 #include "app/audio/codecs/wave_file_reader.h"
@@ -15,6 +18,8 @@ const BenchFolder& folder()
     static const BenchFolder made = [] {
         BenchFolder bench("tb-codec-bench");
         bench_music_wav(bench.path() + "/music.wav", 60);
+        bench_run(
+            { "flac", "-5", "-s", "-f", "-o", bench.path() + "/music.flac", bench.path() + "/music.wav" });
         return bench;
     }();
     return made;
@@ -69,8 +74,31 @@ void mp3_with_tool(benchmark::State& state)
             state.SkipWithError("lame failed");
 }
 
+void flac_decode_with_codec(benchmark::State& state)
+{
+    const String flac = bench_wide(folder().path() + "/music.flac");
+    const String wav = bench_wide(folder().path() + "/ours.wav");
+    for (auto _ : state) {
+        FlacFileCodec codec;
+        String output = wav;
+        if (!codec.flac_decode(flac, output))
+            state.SkipWithError("decoding failed");
+    }
+}
+
+void flac_decode_with_tool(benchmark::State& state)
+{
+    const std::string flac = folder().path() + "/music.flac";
+    const std::string wav = folder().path() + "/tool.wav";
+    for (auto _ : state)
+        if (!bench_run({ "flac", "-d", "-s", "-f", "-o", wav, flac }))
+            state.SkipWithError("flac -d failed");
+}
+
 BENCHMARK(flac_with_codec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
 BENCHMARK(flac_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(3, 1));
+BENCHMARK(flac_decode_with_codec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(5, 1));
+BENCHMARK(flac_decode_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(5, 1));
 BENCHMARK(mp3_with_encoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(2, 1));
 BENCHMARK(mp3_with_tool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_size(2, 1));
 

@@ -24,8 +24,14 @@ const char* flac_status_text(const char* table, unsigned status)
     return texts ? texts[status] : "unknown status";
 }
 
-constexpr int32_t OUTPUT_BUFFER_ROOM = 90536;
-constexpr int32_t OUTPUT_FLUSH_THRESHOLD = 65535;
+// Decoded bytes are gathered in a buffer and written out whenever it holds more than the threshold; it
+// has room for that much, the WAV header and the largest frame a stream can have, so that a frame is
+// converted in one piece.
+constexpr int64_t OUTPUT_FLUSH_THRESHOLD = 65535;
+constexpr int64_t WAV_HEADER_BYTES = 44;
+constexpr int64_t BYTES_PER_OUTPUT_SAMPLE = 2;
+// The input is read through a buffer this large rather than in the library's small pieces.
+constexpr size_t INPUT_BUFFER_BYTES = 256 * 1024;
 constexpr int32_t ENCODE_BLOCK_FRAMES = 1020;
 constexpr unsigned COMPRESSION_LEVEL = 8;
 
@@ -47,6 +53,30 @@ uint32_t riff_size(int64_t bytes)
     return bytes > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(bytes);
 }
 
+// One frame's channels as interleaved little-endian 16-bit samples; convert gives a decoded value's
+// 16-bit form. Stereo, the common case, has a loop of its own without the channel stride.
+template <typename Convert>
+void samples_interleave(
+    const FLAC__int32* const sources[], uint32_t channels, uint32_t samples, uint8_t* out, Convert convert)
+{
+    if (channels == 2) {
+        const FLAC__int32* left = sources[0];
+        const FLAC__int32* right = sources[1];
+        for (uint32_t i = 0; i < samples; ++i) {
+            put_le16(out + 4 * size_t(i), uint16_t(convert(left[i])));
+            put_le16(out + 4 * size_t(i) + 2, uint16_t(convert(right[i])));
+        }
+        return;
+    }
+    const size_t stride = size_t(channels) * BYTES_PER_OUTPUT_SAMPLE;
+    for (uint32_t c = 0; c < channels; ++c) {
+        const FLAC__int32* source = sources[c];
+        uint8_t* p = out + BYTES_PER_OUTPUT_SAMPLE * c;
+        for (uint32_t i = 0; i < samples; ++i)
+            put_le16(p + stride * i, uint16_t(convert(source[i])));
+    }
+}
+
 struct DecoderDeleter {
     void operator()(FLAC__StreamDecoder* decoder) const { FLAC__stream_decoder_delete(decoder); }
 };
@@ -58,6 +88,9 @@ struct EncoderDeleter {
 
 // The libFLAC callbacks, with the codec as client data.
 struct FlacFileCodec::Callbacks {
+    static constexpr int64_t OUTPUT_BUFFER_BYTES = OUTPUT_FLUSH_THRESHOLD + WAV_HEADER_BYTES
+        + int64_t(FLAC__MAX_BLOCK_SIZE) * MAX_OUTPUT_CHANNELS * BYTES_PER_OUTPUT_SAMPLE;
+
     static FLAC__StreamDecoderWriteStatus write(
         const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[], void* client)
     {
@@ -70,33 +103,34 @@ struct FlacFileCodec::Callbacks {
             codec.m_aborted = true;
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
-        if (!codec.m_header_written) {
-            uint32_t channels = frame->header.channels;
-            channels = channels < codec.m_min_channels ? codec.m_min_channels : channels;
-            channels = channels > codec.m_max_channels ? codec.m_max_channels : channels;
-            if (!codec.header_write(channels))
-                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-        }
+        if (!codec.m_header_written && !codec.header_write(output_channels(frame->header.channels)))
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         const uint32_t channels = codec.m_output_channels;
         const uint32_t samples = frame->header.blocksize;
-        const uint32_t bits = frame->header.bits_per_sample;
-        const int32_t bytes = int32_t(samples * channels * 2);
-        auto* out = reinterpret_cast<uint8_t*>(codec.m_buffer.append_space(bytes));
+        const int64_t bytes = int64_t(samples) * channels * BYTES_PER_OUTPUT_SAMPLE;
+        // A mono frame inside a stream that began in stereo repeats its one channel.
+        const FLAC__int32* sources[MAX_OUTPUT_CHANNELS];
         const uint32_t present = frame->header.channels < channels ? frame->header.channels : channels;
-        for (uint32_t i = 0; i < samples; ++i) {
-            for (uint32_t c = 0; c < channels; ++c) {
-                // A mono frame inside a stream that began in stereo repeats its one channel.
-                const int32_t value = buffer[c < present ? c : present - 1][i];
-                const uint16_t sample = uint16_t(sample_to_16(value, bits));
-                out[0] = uint8_t(sample);
-                out[1] = uint8_t(sample >> 8);
-                out += 2;
-            }
-        }
+        for (uint32_t c = 0; c < channels; ++c)
+            sources[c] = buffer[c < present ? c : present - 1];
+        uint8_t* out = codec.m_buffer.get() + codec.m_buffered;
+        const uint32_t bits = frame->header.bits_per_sample;
+        if (bits == 16)
+            samples_interleave(sources, channels, samples, out, [](FLAC__int32 value) { return value; });
+        else
+            samples_interleave(sources, channels, samples, out,
+                [bits](FLAC__int32 value) { return sample_to_16(value, bits); });
+        codec.m_buffered += bytes;
         codec.m_frames_written += samples;
-        if (!codec.output_flush(OUTPUT_FLUSH_THRESHOLD))
+        if (codec.m_buffered > OUTPUT_FLUSH_THRESHOLD && !codec.output_flush())
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    static uint32_t output_channels(uint32_t channels)
+    {
+        channels = channels < MIN_OUTPUT_CHANNELS ? MIN_OUTPUT_CHANNELS : channels;
+        return channels > MAX_OUTPUT_CHANNELS ? MAX_OUTPUT_CHANNELS : channels;
     }
 
     static void metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client)
@@ -166,16 +200,16 @@ int16_t FlacFileCodec::sample_to_16(int32_t value, uint32_t bits_per_sample)
     return int16_t(wide > 32767 ? 32767 : (wide < -32768 ? -32768 : wide));
 }
 
-bool FlacFileCodec::output_flush(int32_t threshold)
+bool FlacFileCodec::output_flush()
 {
-    if (m_buffer.length() <= threshold || m_write_failed)
+    if (m_buffered == 0 || m_write_failed)
         return !m_write_failed;
-    if (!m_output || !m_output->write(m_buffer.data(), m_buffer.length())) {
+    if (!m_output || !m_output->write(m_buffer.get(), int32_t(m_buffered))) {
         m_messages.append_cstrs("Failed to write the WAV file.\r\n", nullptr);
         m_write_failed = true;
         return false;
     }
-    m_buffer.empty();
+    m_buffered = 0;
     return true;
 }
 
@@ -184,9 +218,10 @@ bool FlacFileCodec::header_write(uint32_t channels)
     m_output_channels = channels;
     uint8_t header[44];
     wav_header_make(header, m_total_samples, channels, m_sample_rate);
-    m_buffer.append_bytes(header, sizeof header);
+    std::memcpy(m_buffer.get() + m_buffered, header, sizeof header);
+    m_buffered += sizeof header;
     m_header_written = true;
-    return output_flush(OUTPUT_FLUSH_THRESHOLD);
+    return true;
 }
 
 bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
@@ -198,6 +233,8 @@ bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
     m_frames_written = 0;
     m_sample_rate = m_channels = m_bits_per_sample = m_output_channels = 0;
 
+    // Declared before the decoder, which closes the input that reads through it.
+    const auto input_buffer = std::make_unique_for_overwrite<char[]>(INPUT_BUFFER_BYTES);
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
     if (!decoder)
         return false;
@@ -215,12 +252,14 @@ bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
         temporary_output_discard(temporary);
         return false;
     }
-    m_buffer.empty();
-    m_buffer.reserve(OUTPUT_BUFFER_ROOM);
+    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(Callbacks::OUTPUT_BUFFER_BYTES);
+    m_buffered = 0;
     m_output = &file;
 
     String native;
     FILE* input = path_wide_to_native(input_path, native) ? std::fopen(native.data(), "rb") : nullptr;
+    if (input)
+        std::setvbuf(input, input_buffer.get(), _IOFBF, INPUT_BUFFER_BYTES);
     bool result = false;
     FLAC__StreamDecoderInitStatus status = FLAC__STREAM_DECODER_INIT_STATUS_ERROR_OPENING_FILE;
     if (input)
@@ -241,22 +280,20 @@ bool FlacFileCodec::flac_decode(const String& input_path, String& output_path)
     // A stream without frames still gets its header; one whose stream info gave no (or a wrong) sample
     // count gets the header of the samples actually written.
     if (result && !m_header_written && m_sample_rate != 0)
-        result = header_write(m_channels < m_min_channels
-                ? m_min_channels
-                : (m_channels > m_max_channels ? m_max_channels : m_channels));
+        result = header_write(Callbacks::output_channels(m_channels));
     if (result && m_header_written && m_frames_written != m_total_samples) {
         uint8_t header[44];
         wav_header_make(header, m_frames_written, m_output_channels, m_sample_rate);
-        result = output_flush(0) && file.seek(0) && file.write(header, sizeof header);
+        result = output_flush() && file.seek(0) && file.write(header, sizeof header);
     }
     if (result && !m_header_written) {
         m_messages.append_cstrs("The FLAC file holds no audio stream.\r\n", nullptr);
         result = false;
     }
-    result = output_flush(0) && result;
+    result = output_flush() && result;
     m_output = nullptr;
     result = file.close() && result;
-    m_buffer.clear();
+    m_buffer.reset();
     if (!result) {
         temporary_output_discard(temporary);
         return false;

@@ -4,6 +4,7 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <memory>
 
 class ByteReader;
 class FileObject;
@@ -66,14 +67,17 @@ private:
     struct Callbacks;
     friend struct Callbacks;
 
-    bool output_flush(int32_t threshold);
+    // The WAV's channels: the stream's own, at least one and at most two.
+    static constexpr uint32_t MIN_OUTPUT_CHANNELS = 1;
+    static constexpr uint32_t MAX_OUTPUT_CHANNELS = 2;
+
+    bool output_flush();
     bool header_write(uint32_t channels);
 
     FileObject* m_output = nullptr; // borrowed while decoding
     String m_messages;
-    String m_buffer; // decoded bytes not yet written
-    uint32_t m_min_channels = 1;
-    uint32_t m_max_channels = 2;
+    std::unique_ptr<uint8_t[]> m_buffer; // decoded bytes not yet written, while decoding
+    int64_t m_buffered = 0;
     bool m_aborted = false;
     bool m_write_failed = false;
     bool m_header_written = false;

@@ -65,7 +65,7 @@ namespace {
 TEST(FlacFileCodec, PcmToFlacToWavIsByteIdenticalAndMatchesTheFlacTool)
 {
     TestFolder folder;
-    const Bytes pcm = sine_pcm16(44100, 2, 44100);
+    const Bytes pcm = sine_pcm16(3 * 44100, 2, 44100); // more than the decoder buffers before writing
     FlacFileCodec codec;
     ASSERT_TRUE(encode(codec, pcm, folder.wide("song.flac"), WaveFormat {}));
     EXPECT_EQ(run_tool({ "flac", "-t", "-s", folder.at("song.flac") }), 0)
@@ -138,18 +138,20 @@ TEST(FlacFileCodec, EightTwelveTwentyAndTwentyFourBitFilesGiveTheirSamples)
     TestFolder folder;
     struct Row {
         uint32_t bits;
-        std::vector<int32_t> samples;
+        uint32_t channels;
+        std::vector<int32_t> samples; // interleaved
         std::vector<int16_t> expected;
     };
     const Row rows[] = {
-        { 8, { 0, 1, -128, 127 }, { 0, 256, -32768, 32512 } },
-        { 12, { 0, 16, -2048, 2047 }, { 0, 256, -32768, 32752 } },
-        { 20, { 0, 9, -10, 524287 }, { 0, 1, -2, 32767 } },
-        { 24, { 255, 128, -1, -130 }, { 1, 0, -1, -2 } },
+        { 8, 1, { 0, 1, -128, 127 }, { 0, 256, -32768, 32512 } },
+        { 12, 2, { 0, 16, -2048, 2047 }, { 0, 256, -32768, 32752 } },
+        { 20, 1, { 0, 9, -10, 524287 }, { 0, 1, -2, 32767 } },
+        { 24, 1, { 255, 128, -1, -130 }, { 1, 0, -1, -2 } },
+        { 24, 2, { 255, 128, -1, -130 }, { 1, 0, -1, -2 } },
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.bits);
-        file_put(folder.at("in.flac"), flac_of(row.samples, 1, row.bits));
+        SCOPED_TRACE(testing::Message() << row.bits << " bits, " << row.channels << " channels");
+        file_put(folder.at("in.flac"), flac_of(row.samples, row.channels, row.bits));
         FlacFileCodec codec;
         String out;
         ASSERT_TRUE(codec.flac_decode(folder.wide("in.flac"), out)) << codec.messages().data();

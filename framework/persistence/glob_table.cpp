@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 static_assert(
     std::endian::native == std::endian::little, "record files are read and written as memory images");
@@ -56,6 +58,13 @@ int32_t glob_type_width(int32_t type)
 namespace {
 
 constexpr size_t ARENA_BLOCK_MAX = size_t(16) << 20;
+
+// madvise's "populate (prefault) page tables readable" (Linux 5.14), named here for older headers.
+#ifdef MADV_POPULATE_READ
+constexpr int MADV_POPULATE_READ_ADVICE = MADV_POPULATE_READ;
+#else
+constexpr int MADV_POPULATE_READ_ADVICE = 22;
+#endif
 
 // Large blocks kept for the next arena: a record read again takes them instead of fresh memory.
 struct KeptBlock {
@@ -121,6 +130,8 @@ GlobArena::GlobArena(size_t block_size)
 
 GlobArena::~GlobArena()
 {
+    if (m_mapped)
+        munmap(m_mapped, m_mapped_bytes);
     while (m_blocks) {
         Block* block = m_blocks;
         m_blocks = block->previous;
@@ -167,6 +178,25 @@ void* GlobArena::try_allocate_block(size_t n)
         return nullptr;
     block->size = size;
     return block_link(block) + 1;
+}
+
+uint8_t* GlobArena::try_map_file(int fd, int64_t offset, size_t n)
+{
+    if (m_mapped || fd < 0 || offset < 0 || n == 0)
+        return nullptr;
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    const int64_t start = offset / page * page;
+    const size_t bytes = size_t(offset - start) + n;
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, off_t(start));
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    // The pages the file has in memory are mapped in one go instead of a fault each; a kernel without
+    // the advice gets them read ahead.
+    if (madvise(mapped, bytes, MADV_POPULATE_READ_ADVICE) != 0)
+        (void)madvise(mapped, bytes, MADV_WILLNEED);
+    m_mapped = mapped;
+    m_mapped_bytes = bytes;
+    return static_cast<uint8_t*>(mapped) + (offset - start);
 }
 
 // ---- GlobText ----
@@ -658,6 +688,8 @@ struct GlobParser {
     int32_t loaded;
     const GlobTableFill* fill = nullptr;
     int32_t position = 0;
+    // The bytes are a record mapped from its file: long texts stay as they lie.
+    bool mapped = false;
 
     int32_t remaining() const { return length - position; }
     // True when the n bytes from the position are inside the record and loaded.
@@ -713,6 +745,11 @@ struct GlobParser {
         }
         if (text_length > remaining() - prefix || !have(prefix + text_length))
             return false;
+        if (mapped && text_length >= GLOB_TEXT_MAPPED_FROM) {
+            out.set(reinterpret_cast<const char*>(bytes + position + prefix), text_length);
+            position += prefix + text_length;
+            return true;
+        }
         uint8_t* at = bytes + position;
         glob_bytes_move(at, at + prefix, size_t(text_length));
         at[text_length] = 0;
@@ -987,16 +1024,28 @@ struct GlobParser {
     }
 };
 
-uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n)
+namespace {
+
+// The emptied table's arena, its blocks sized for the tables a record of n bytes holds.
+GlobArena& arena_for_record(GlobTable& table, int32_t n)
 {
     table.clear();
-    if (n < 0)
-        return nullptr;
     GlobArena& arena = table.arena();
     // The tables of a record take about twice its bytes when its values are short texts.
     const size_t expected = size_t(n) * 2;
     arena.block_size_set(expected < 4096 ? 4096 : expected > ARENA_BLOCK_MAX ? ARENA_BLOCK_MAX : expected);
-    return static_cast<uint8_t*>(arena.try_allocate_block(size_t(n)));
+    return arena;
+}
+
+} // namespace
+
+uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n)
+{
+    if (n < 0) {
+        table.clear();
+        return nullptr;
+    }
+    return static_cast<uint8_t*>(arena_for_record(table, n).try_allocate_block(size_t(n)));
 }
 
 int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table)
@@ -1005,6 +1054,27 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
     if (!bytes || length < 0)
         return -1;
     GlobParser parser { bytes, length, length };
+    if (!parser.table_read(table, 0))
+        return -1;
+    return parser.position;
+}
+
+uint8_t* glob_table_bytes_map(GlobTable& table, int fd, int64_t offset, int32_t n)
+{
+    if (n <= 0) {
+        table.clear();
+        return nullptr;
+    }
+    return arena_for_record(table, n).try_map_file(fd, offset, size_t(n));
+}
+
+int32_t glob_table_parse_mapped(uint8_t* bytes, int32_t length, GlobTable& table)
+{
+    table.entries_reset(0);
+    if (!bytes || length < 0)
+        return -1;
+    GlobParser parser { bytes, length, length };
+    parser.mapped = true;
     if (!parser.table_read(table, 0))
         return -1;
     return parser.position;

@@ -71,6 +71,10 @@ public:
     }
     // A block of its own for n bytes (a record read from a file); null when memory cannot be had.
     void* try_allocate_block(size_t n);
+    // The n bytes of the file open at fd from offset, mapped privately (writes stay in this process)
+    // with the file's pages made present; they go with the arena. Null when the file cannot be mapped
+    // or the arena holds a mapping already.
+    uint8_t* try_map_file(int fd, int64_t offset, size_t n);
     // The size of the next block pieces come from, for a caller that knows what is coming.
     void block_size_set(size_t n) { m_block_size = n; }
 
@@ -83,6 +87,8 @@ private:
     Block* block_link(Block* block);
 
     Block* m_blocks = nullptr;
+    void* m_mapped = nullptr;
+    size_t m_mapped_bytes = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;
     size_t m_block_size;
@@ -135,7 +141,9 @@ private:
 };
 
 // A text of a record: its bytes, followed by two zero bytes (so the text reads as a C string of either
-// width), and its length in bytes. Empty texts read as the empty text.
+// width), and its length in bytes. Empty texts read as the empty text. The exception: a text of
+// GLOB_TEXT_MAPPED_FROM bytes or more in a record mapped from its file stays where it lies in the
+// mapping, with no zeros after it; read it by its length.
 class GlobText {
 public:
     const char* data() const { return m_data ? m_data : reinterpret_cast<const char*>(String::empty_text); }
@@ -296,6 +304,7 @@ private:
     friend struct GlobParser;
     friend class GlobTableArray;
     friend int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& table);
+    friend int32_t glob_table_parse_mapped(uint8_t* bytes, int32_t length, GlobTable& table);
     friend int32_t glob_table_parse_streamed(
         uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);
     // A table nested in a bucket: its pieces come from the bucket's arena.
@@ -396,6 +405,17 @@ int32_t glob_table_parse_in_place(uint8_t* bytes, int32_t length, GlobTable& tab
 // Empties the table and gives it room for n bytes of a record in its arena; null when memory cannot be
 // had. The arena is sized for the tables such a record holds.
 uint8_t* glob_table_bytes_reserve(GlobTable& table, int32_t n);
+
+// Texts at least this long stay in a mapped record as they lie (see glob_table_parse_mapped).
+inline constexpr int32_t GLOB_TEXT_MAPPED_FROM = 64 * 1024;
+// glob_table_bytes_reserve for a record that lies at offset in the file open at fd: its n bytes are
+// mapped into the table's arena instead of read (see GlobArena::try_map_file); null when the file
+// cannot be mapped, and the caller reads the bytes instead.
+uint8_t* glob_table_bytes_map(GlobTable& table, int fd, int64_t offset, int32_t n);
+// glob_table_parse_in_place for bytes from glob_table_bytes_map. Texts of GLOB_TEXT_MAPPED_FROM bytes and
+// more are neither moved nor ended with zeros, so that the pages they fill stay the file's and are
+// never copied; the rest of the record is rewritten as glob_table_parse_in_place does.
+int32_t glob_table_parse_mapped(uint8_t* bytes, int32_t length, GlobTable& table);
 
 // The bytes a streamed parse asks for at a time: small enough that they are still in the processor's
 // cache when the parse reaches them.

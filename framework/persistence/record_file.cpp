@@ -670,6 +670,14 @@ bool RecordFile::record_read(int32_t n)
     // The header's length is trusted only as far as the file reaches.
     if (int64_t(slot) + block.used > size64())
         return false;
+    // A large record is mapped rather than read: its long texts (a library's table) then stay the
+    // file's pages and are never copied.
+    if (block.used >= RECORD_MAPPED_FROM && !m_record_writing) {
+        if (uint8_t* mapped = glob_table_bytes_map(m_loaded, handle(), slot, block.used)) {
+            m_current_table = &m_loaded;
+            return glob_table_parse_mapped(mapped, block.used, m_loaded) >= 0;
+        }
+    }
     uint8_t* bytes = glob_table_bytes_reserve(m_loaded, block.used);
     if (!bytes || !seek(slot))
         return false;

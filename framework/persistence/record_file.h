@@ -89,6 +89,8 @@ class RecordFile : public FileObject {
 public:
     // Record bytes are buffered up to this size before they go to the file.
     static constexpr int32_t WRITE_BUFFER_FLUSH = 1 << 20;
+    // Records of this size and more are mapped from the file when they are read, not copied.
+    static constexpr int32_t RECORD_MAPPED_FROM = 16 << 20;
 
     RecordFile();
     ~RecordFile() override;

@@ -1,9 +1,11 @@
 #include "framework/core/var.h"
 #include "framework/persistence/glob_table.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace glob_table_test {
@@ -140,8 +142,9 @@ namespace {
         return out;
     }
 
-    // The table as text: each entry's name, type, count and values, nested tables in brackets.
-    std::string dump(const GlobTable& table)
+    // The table as text: each entry's name, type, count and values, nested tables in brackets. Texts end
+    // in two zeros, except the long texts of a mapped record.
+    std::string dump(const GlobTable& table, bool mapped = false)
     {
         std::string out;
         for (int32_t i = 0; i < table.count(); ++i) {
@@ -151,10 +154,12 @@ namespace {
                 + std::to_string(value.type()) + "x" + std::to_string(value.count()) + "=";
             for (int32_t k = 0; k < value.count(); ++k) {
                 if (value.type() == GLOB_TABLES) {
-                    out += "[" + dump(*value.tables()->at(k)) + "]";
+                    out += "[" + dump(*value.tables()->at(k), mapped) + "]";
                 } else if (value.type() == GLOB_TEXT || value.type() == GLOB_TEXT32) {
                     const GlobText& text = value.texts()[k];
                     out += "'" + std::string(text.data(), size_t(text.length())) + "'";
+                    if (mapped && text.length() >= GLOB_TEXT_MAPPED_FROM)
+                        continue;
                     EXPECT_EQ(text.data()[text.length()], 0);
                     EXPECT_EQ(text.data()[text.length() + 1], 0);
                 } else {
@@ -262,6 +267,58 @@ namespace {
             glob_table_parse_streamed(bytes, int32_t(record.size()), table, { Source::read, &source, 16 }),
             -1);
         EXPECT_EQ(table.count(), 2);
+    }
+
+    // A record mapped from its file reads as the same bytes parsed in memory do; its long texts stay
+    // where they lie in the file's pages, and the file itself is never written.
+    TEST(GlobTableTest, AMappedRecordReadsAsTheWholeBytesDo)
+    {
+        const std::string below(size_t(GLOB_TEXT_MAPPED_FROM) - 1, 'b');
+        const std::string at(size_t(GLOB_TEXT_MAPPED_FROM), 'a');
+        const std::string above(size_t(GLOB_TEXT_MAPPED_FROM) * 3 + 5, 'c');
+        const std::string record = table_of({ single_text("title", "x"), long_form_text("below", below),
+            long_form_text("at", at), group("Rows", { table_of({ long_form_text("inner", above) }) }),
+            named("texts", GLOB_TEXT32) + le32(3) + le32(int32_t(above.size())) + above + le32(0) + le32(2)
+                + "hi",
+            single_text("end", "z") });
+        // Cuts of the record fail as they do in memory; the offset puts the record inside a page.
+        constexpr int64_t OFFSET = 1000;
+        for (size_t cut : { record.size(), record.size() - 1, record.size() / 2, size_t(9) }) {
+            SCOPED_TRACE("length " + std::to_string(cut));
+            const std::string input = record.substr(0, cut);
+            char name[] = "/tmp/glob-mapped-XXXXXX";
+            const int fd = mkstemp(name);
+            ASSERT_GE(fd, 0);
+            unlink(name);
+            const std::string file = std::string(size_t(OFFSET), '-') + input;
+            ASSERT_EQ(pwrite(fd, file.data(), file.size(), 0), ssize_t(file.size()));
+
+            GlobTable whole;
+            const int32_t expected = glob_table_parse(
+                reinterpret_cast<const uint8_t*>(input.data()), int32_t(input.size()), whole);
+            EXPECT_EQ(expected == int32_t(input.size()), cut == record.size());
+            {
+                GlobTable table;
+                uint8_t* bytes = glob_table_bytes_map(table, fd, OFFSET, int32_t(input.size()));
+                ASSERT_NE(bytes, nullptr);
+                EXPECT_EQ(glob_table_parse_mapped(bytes, int32_t(input.size()), table), expected);
+                EXPECT_EQ(dump(table, true), dump(whole));
+                if (cut == record.size()) {
+                    const char* kept = table.find(String("at"))->texts()[0].data();
+                    EXPECT_EQ(kept, reinterpret_cast<const char*>(bytes) + record.find(at))
+                        << "a long text stays where it lies";
+                    const char* moved = table.find(String("below"))->texts()[0].data();
+                    EXPECT_LT(moved, reinterpret_cast<const char*>(bytes) + record.find(below))
+                        << "a shorter one is moved to end in zeros";
+                }
+            }
+            std::string after(file.size(), '\0');
+            ASSERT_EQ(pread(fd, after.data(), after.size(), 0), ssize_t(after.size()));
+            EXPECT_TRUE(after == file) << "the parse wrote into the file";
+            close(fd);
+        }
+        GlobTable table;
+        EXPECT_EQ(glob_table_bytes_map(table, -1, 0, 100), nullptr) << "no file, no mapping";
     }
 
     TEST(GlobBucketDeathTest, AnUnknownTypeIsAnInternalFatalError)

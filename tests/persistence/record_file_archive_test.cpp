@@ -3,7 +3,9 @@
 #include "framework/persistence/record_file.h"
 #include "tests/persistence/record_file_test_support.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -126,6 +128,55 @@ namespace {
         GlobBucket* read_big = file.loaded_table().find(String("Big"));
         ASSERT_NE(read_big, nullptr);
         EXPECT_TRUE(read_big->texts()[0].equals(big));
+    }
+
+    // The mapping of the process that holds the address, as /proc/self/maps names it ("" when none).
+    std::string mapping_of(const void* address)
+    {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        const auto at = reinterpret_cast<uintptr_t>(address);
+        while (std::getline(maps, line)) {
+            uintptr_t start = 0, end = 0;
+            if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2 && at >= start && at < end) {
+                const size_t slash = line.find('/');
+                return slash == std::string::npos ? "" : line.substr(slash);
+            }
+        }
+        return "";
+    }
+
+    // A record too large to copy is read from a mapping of the file: its long text is the file's bytes in
+    // place, the other values read as always, and the file stays as it was written.
+    TEST_F(RecordFileTest, ALargeRecordIsReadFromTheFilesPages)
+    {
+        std::string big_bytes(size_t(RecordFile::RECORD_MAPPED_FROM) + 3, 'b');
+        big_bytes[7] = 'x';
+        const String big(big_bytes.c_str());
+        const String pair[2] = { String("left"), String(std::string(70000, 'p').c_str()) };
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        ASSERT_TRUE(file.record_begin(0));
+        RecordFileArchive& archive = file.archive();
+        archive.storing_set(true);
+        ASSERT_TRUE(archive.string_write("Title", String("songs")));
+        ASSERT_TRUE(archive.string_write("Big", big));
+        ASSERT_TRUE(archive.string_array_write("Pair", pair, 2));
+        ASSERT_TRUE(file.record_end());
+        file.close();
+        const std::string written = folder.read("project.dat");
+
+        ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+        ASSERT_TRUE(file.record_read(0));
+        GlobTable& table = file.loaded_table();
+        const GlobText& read_big = table.find(String("Big"))->texts()[0];
+        EXPECT_TRUE(read_big.equals(big));
+        EXPECT_NE(mapping_of(read_big.data()).find("project.dat"), std::string::npos)
+            << "the text was copied: " << mapping_of(read_big.data());
+        EXPECT_EQ(String(table.find(String("Title"))->texts()[0]), String("songs"));
+        EXPECT_TRUE(table.find(String("Pair"))->texts()[1].equals(pair[1]));
+        file.close();
+        EXPECT_TRUE(folder.read("project.dat") == written);
     }
 
     TEST_F(RecordFileTest, EveryValueKindRoundTripsThroughTheArchive)

@@ -331,7 +331,9 @@ void RemoteSenderPool::sender_run()
         ++m_idle_count;
         m_wake.wait(guard, [this] { return m_stop || !m_jobs.empty(); });
         --m_idle_count;
-        if (m_stop)
+        // Frames queued before the pool was told to stop are still sent: a job that hands its playlist
+        // to the server and ends at once would otherwise drop it unsent.
+        if (m_jobs.empty())
             return;
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();

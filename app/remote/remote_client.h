@@ -74,7 +74,8 @@ bool remote_server_wake(const RemoteWakeRequest& request, std::string& message, 
 using RemoteSendReport = std::function<void(bool sent)>;
 
 // Sender threads for asynchronous frames. An idle sender takes the next frame; while none is idle a new
-// one is started, up to SENDERS_MAX; beyond that frames wait for the next free sender.
+// one is started, up to SENDERS_MAX; beyond that frames wait for the next free sender. The pool's end
+// waits until every frame queued has been sent or has failed.
 class RemoteSenderPool {
 public:
     static constexpr int32_t SENDERS_MAX = 4;

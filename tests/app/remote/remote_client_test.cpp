@@ -106,6 +106,24 @@ TEST_F(RemoteClientTest, SenderPoolSendsEveryFrameWithABoundedNumberOfSenders)
     EXPECT_EQ(messages.count("<PLAY SINGLE W>/music/11.mp3"), 1u);
 }
 
+// A program that queues its playlist and ends at once: the frames queued before the pool goes are sent,
+// not dropped by senders that had not yet taken them.
+TEST_F(RemoteClientTest, FramesQueuedBeforeThePoolEndsAreSent)
+{
+    std::atomic<int> sent { 0 };
+    {
+        RemoteSenderPool pool([&](bool ok) { sent += ok ? 1 : 0; });
+        for (int i = 0; i < 6; ++i)
+            pool.send(endpoint, TAG_PLAY_SINGLE_W, "/music/" + std::to_string(i) + ".mp3");
+    }
+    EXPECT_EQ(sent.load(), 6);
+    std::set<std::string> messages;
+    for (int i = 0; i < 6; ++i)
+        messages.insert(next_message());
+    EXPECT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages.count("<PLAY SINGLE W>/music/5.mp3"), 1u);
+}
+
 TEST_F(RemoteClientTest, FailedAsynchronousSendIsReported)
 {
     server.stop();

@@ -728,7 +728,8 @@ struct GlobParser {
         if (text_length > remaining() - prefix)
             return false;
         uint8_t* at = bytes + position;
-        if (fill && position + prefix + text_length - loaded >= fill_chunk()) {
+        const int32_t end = position + prefix + text_length;
+        if (end > loaded && fill && end - loaded >= fill_chunk()) {
             if (!text_read_placed(at, prefix, text_length))
                 return false;
         } else {

@@ -651,7 +651,8 @@ int32_t element_size_min(int32_t type)
 // in those bytes: a name is ended by a zero in place of the type code that follows it (its length byte
 // stays in front of it), and a text is moved down over its length prefix to make room for its two
 // zero bytes. The bytes may arrive while the parse goes on (bytes[0..loaded) are there, the rest
-// comes through the fill): the parse then finds them still in the processor's cache.
+// comes through the fill): the parse then finds them still in the processor's cache, and a long text
+// still to come is read straight to its place rather than moved.
 struct GlobParser {
     uint8_t* bytes;
     int32_t length;

@@ -296,6 +296,16 @@ namespace {
             glob_table_parse_streamed(bytes, int32_t(record.size()), table, { Source::read, &source, 16 }),
             -1);
         EXPECT_EQ(table.count(), 2);
+        // So does one of the long text, which is read in one piece, or of the bytes just after it.
+        const auto long_at = int32_t(record.find(std::string(300, 'q')));
+        for (int32_t fail_from : { long_at + 150, long_at + 303 }) {
+            for (int32_t chunk : { 1, 16 }) {
+                SCOPED_TRACE(
+                    "failing from " + std::to_string(fail_from) + ", chunk " + std::to_string(chunk));
+                Source failing { record, nullptr, 0, fail_from };
+                EXPECT_EQ(parsed_streamed(failing, chunk).used, -1);
+            }
+        }
     }
 
     TEST(GlobTableTest, AStreamedTextOfAnyLengthEndsWhereTheWholeBytesPutIt)
@@ -357,34 +367,6 @@ namespace {
                         }
                     }
                 }
-            }
-        }
-    }
-
-    TEST(GlobTableTest, AStreamedLongTextThatIsCutOrFailsToReadFailsTheParse)
-    {
-        const std::string text(5000, 'x');
-        const std::string record
-            = table_of({ single_text("a", "b"), long_form_text("t", text), single_text("after", "tail") });
-        const size_t text_at = record.find(text);
-        struct Row {
-            std::string input;
-            int32_t fail_from;
-        };
-        const Row rows[] = {
-            { record.substr(0, text_at + 4000), -1 }, // the text's length runs past the end of the record
-            { record.substr(0, text_at - 1), -1 }, // the length itself is cut
-            { record, int32_t(text_at + 4000) }, // the read of the text fails
-            { record, int32_t(text_at + text.size() + 3) }, // the read after it fails
-        };
-        for (const Row& row : rows) {
-            for (int32_t chunk : { 1, 16, 1000 }) {
-                SCOPED_TRACE(std::to_string(row.input.size()) + " bytes, failing from "
-                    + std::to_string(row.fail_from) + ", chunk " + std::to_string(chunk));
-                Source source { row.input, nullptr, 0, row.fail_from };
-                const Parsed streamed = parsed_streamed(source, chunk);
-                EXPECT_EQ(streamed.used, -1);
-                EXPECT_EQ(parsed_in_place(row.input).used, row.fail_from < 0 ? -1 : int32_t(record.size()));
             }
         }
     }

@@ -681,7 +681,8 @@ int32_t element_size_min(int32_t type)
 // in those bytes: a name is ended by a zero in place of the type code that follows it (its length byte
 // stays in front of it), and a text is moved down over its length prefix to make room for its two
 // zero bytes. The bytes may arrive while the parse goes on (bytes[0..loaded) are there, the rest
-// comes through the fill): the parse then finds them still in the processor's cache.
+// comes through the fill): the parse then finds them still in the processor's cache, and a long text
+// still to come is read straight to its place rather than moved.
 struct GlobParser {
     uint8_t* bytes;
     int32_t length;
@@ -700,7 +701,7 @@ struct GlobParser {
             return false;
         while (loaded < until) {
             const int32_t rest = length - loaded;
-            const int32_t chunk = fill->chunk > 0 ? fill->chunk : GLOB_FILL_CHUNK;
+            const int32_t chunk = fill_chunk();
             const int32_t n = rest < chunk ? rest : chunk;
             if (!fill->read(fill->context, bytes + loaded, n))
                 return false;
@@ -708,6 +709,20 @@ struct GlobParser {
         }
         return true;
     }
+    // Reads the part of a text (at `at`, its prefix loaded) that is not loaded yet straight to where the
+    // text ends up, over its prefix, after moving down the part that is: a long text is then not moved
+    // as a whole. The two zeros that end it take the place of its last prefix bytes, so the bytes after
+    // it keep their places. (A text whose rest is shorter than a chunk is loaded with what follows it.)
+    bool text_read_placed(uint8_t* at, int32_t prefix, int32_t text_length)
+    {
+        const int32_t ready = loaded - position - prefix;
+        glob_bytes_move(at, at + prefix, size_t(ready));
+        if (!fill->read(fill->context, at + ready, text_length - ready))
+            return false;
+        loaded = position + prefix + text_length;
+        return true;
+    }
+    int32_t fill_chunk() const { return fill->chunk > 0 ? fill->chunk : GLOB_FILL_CHUNK; }
     bool i32(int32_t& out)
     {
         if (!have(4))
@@ -743,7 +758,7 @@ struct GlobParser {
             if (text_length < 0)
                 return false;
         }
-        if (text_length > remaining() - prefix || !have(prefix + text_length))
+        if (text_length > remaining() - prefix)
             return false;
         if (mapped && text_length >= GLOB_TEXT_MAPPED_FROM) {
             out.set(reinterpret_cast<const char*>(bytes + position + prefix), text_length);
@@ -751,7 +766,15 @@ struct GlobParser {
             return true;
         }
         uint8_t* at = bytes + position;
-        glob_bytes_move(at, at + prefix, size_t(text_length));
+        const int32_t end = position + prefix + text_length;
+        if (end > loaded && fill && end - loaded >= fill_chunk()) {
+            if (!text_read_placed(at, prefix, text_length))
+                return false;
+        } else {
+            if (!have(prefix + text_length))
+                return false;
+            glob_bytes_move(at, at + prefix, size_t(text_length));
+        }
         at[text_length] = 0;
         at[text_length + 1] = 0;
         position += prefix + text_length;

@@ -421,14 +421,14 @@ int32_t glob_table_parse_mapped(uint8_t* bytes, int32_t length, GlobTable& table
 // cache when the parse reaches them.
 inline constexpr int32_t GLOB_FILL_CHUNK = 256 * 1024;
 // Where the bytes of a streamed parse come from: read(context, out, n) puts the next n bytes at out,
-// false when they cannot be had. They are asked for chunk bytes at a time (the last chunk shorter).
+// false when they cannot be had: chunk bytes at a time, the rest of a longer text in one piece.
 struct GlobTableFill {
     bool (*read)(void* context, uint8_t* out, int32_t n);
     void* context;
     int32_t chunk = GLOB_FILL_CHUNK;
 };
 // glob_table_parse_in_place for bytes that are not there yet: length bytes are read into bytes (from
-// glob_table_bytes_reserve) through the fill, a chunk at a time, as the parse reaches them. A table
-// that ends early leaves the rest unread; a failed read fails the parse.
+// glob_table_bytes_reserve) through the fill as the parse reaches them, a long text straight to its
+// place. A table that ends early leaves the rest unread; a failed read fails the parse.
 int32_t glob_table_parse_streamed(
     uint8_t* bytes, int32_t length, GlobTable& table, const GlobTableFill& fill);

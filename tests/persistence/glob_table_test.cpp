@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -142,9 +143,9 @@ namespace {
         return out;
     }
 
-    // The table as text: each entry's name, type, count and values, nested tables in brackets. Texts end
-    // in two zeros, except the long texts of a mapped record.
-    std::string dump(const GlobTable& table, bool mapped = false)
+    // The table as text: each entry's name, type, count and values, nested tables in brackets; with base,
+    // each text's offset from it too. Texts end in two zeros, except the long texts of a mapped record.
+    std::string dump(const GlobTable& table, const uint8_t* base = nullptr, bool mapped = false)
     {
         std::string out;
         for (int32_t i = 0; i < table.count(); ++i) {
@@ -154,7 +155,7 @@ namespace {
                 + std::to_string(value.type()) + "x" + std::to_string(value.count()) + "=";
             for (int32_t k = 0; k < value.count(); ++k) {
                 if (value.type() == GLOB_TABLES) {
-                    out += "[" + dump(*value.tables()->at(k), mapped) + "]";
+                    out += "[" + dump(*value.tables()->at(k), base, mapped) + "]";
                 } else if (value.type() == GLOB_TEXT || value.type() == GLOB_TEXT32) {
                     const GlobText& text = value.texts()[k];
                     out += "'" + std::string(text.data(), size_t(text.length())) + "'";
@@ -162,6 +163,8 @@ namespace {
                         continue;
                     EXPECT_EQ(text.data()[text.length()], 0);
                     EXPECT_EQ(text.data()[text.length() + 1], 0);
+                    if (base && text.length() > 0)
+                        out += "@" + std::to_string(reinterpret_cast<const uint8_t*>(text.data()) - base);
                 } else {
                     const int32_t width = glob_type_width(value.type());
                     out += std::string(static_cast<const char*>(value.elements()) + k * width, size_t(width));
@@ -172,25 +175,55 @@ namespace {
         return out;
     }
 
-    // Bytes handed out in order, as a file gives them.
+    // Bytes handed out in order, as a file gives them, into the block at base: never past the bytes given
+    // so far (a text's bytes may go a little before them, over its length).
     struct Source {
         std::string bytes;
         uint8_t* base = nullptr;
         int32_t given = 0;
         int32_t fail_from = -1; // a read that reaches this offset fails
+        int32_t longest = 0;
 
         static bool read(void* context, uint8_t* out, int32_t n)
         {
             auto* source = static_cast<Source*>(context);
-            if (out != source->base + source->given || source->given + n > int32_t(source->bytes.size()))
+            if (out < source->base || out > source->base + source->given
+                || source->given + n > int32_t(source->bytes.size()))
                 return false;
             if (source->fail_from >= 0 && source->given + n > source->fail_from)
                 return false;
             std::memcpy(out, source->bytes.data() + source->given, size_t(n));
             source->given += n;
+            source->longest = n > source->longest ? n : source->longest;
             return true;
         }
     };
+
+    // A parse of the bytes with the table's own arena: what it returned and the table as text (with the
+    // offsets of its texts in the block).
+    struct Parsed {
+        int32_t used;
+        std::string table;
+    };
+
+    Parsed parsed_in_place(const std::string& input)
+    {
+        GlobTable table;
+        uint8_t* bytes = glob_table_bytes_reserve(table, int32_t(input.size()));
+        std::memcpy(bytes, input.data(), input.size());
+        const int32_t used = glob_table_parse_in_place(bytes, int32_t(input.size()), table);
+        return { used, dump(table, bytes) };
+    }
+
+    Parsed parsed_streamed(Source& source, int32_t chunk)
+    {
+        GlobTable table;
+        uint8_t* bytes = glob_table_bytes_reserve(table, int32_t(source.bytes.size()));
+        source.base = bytes;
+        const int32_t used = glob_table_parse_streamed(
+            bytes, int32_t(source.bytes.size()), table, { Source::read, &source, chunk });
+        return { used, dump(table, bytes) };
+    }
 
     TEST(GlobTableTest, SingleTextsReplaceByNameInSmallAndIndexedTables)
     {
@@ -267,6 +300,79 @@ namespace {
             glob_table_parse_streamed(bytes, int32_t(record.size()), table, { Source::read, &source, 16 }),
             -1);
         EXPECT_EQ(table.count(), 2);
+        // So does one of the long text, which is read in one piece, or of the bytes just after it.
+        const auto long_at = int32_t(record.find(std::string(300, 'q')));
+        for (int32_t fail_from : { long_at + 150, long_at + 303 }) {
+            for (int32_t chunk : { 1, 16 }) {
+                SCOPED_TRACE(
+                    "failing from " + std::to_string(fail_from) + ", chunk " + std::to_string(chunk));
+                Source failing { record, nullptr, 0, fail_from };
+                EXPECT_EQ(parsed_streamed(failing, chunk).used, -1);
+            }
+        }
+    }
+
+    TEST(GlobTableTest, AStreamedTextOfAnyLengthEndsWhereTheWholeBytesPutIt)
+    {
+        // Each form of text, padded so that chunk boundaries fall at every byte around it, with entries after
+        // it: a long text is read straight to its place, and everything must read as the whole bytes do.
+        const auto short_length = [](int32_t n) {
+            return n < 0xFFFF ? std::string(reinterpret_cast<const char*>(&n), 2) : "\xFF\xFF" + le32(n);
+        };
+        const std::vector<std::function<std::string(const std::string&)>> forms = {
+            [](const std::string& text) { return long_form_text("t", text); },
+            [](const std::string& text) {
+                return text.size() < 0xFFFF ? single_text("t", text) : long_form_text("t", text);
+            },
+            [&](const std::string& text) {
+                return named("ts", GLOB_TEXT) + le32(2) + short_length(int32_t(text.size())) + text
+                    + short_length(1) + "z";
+            },
+            [](const std::string& text) {
+                return named("t32", GLOB_TEXT32) + le32(3) + le32(int32_t(text.size())) + text + le32(0)
+                    + le32(1) + "z";
+            },
+        };
+        for (int32_t chunk : { 1, 5, 64, 4096, 0 }) {
+            const int32_t size = chunk > 0 ? chunk : GLOB_FILL_CHUNK;
+            // (The text's entry starts at byte pad + 13: with a large chunk, a boundary falls before it, in
+            // its name, type, count or length, or at its first bytes. The default chunk, whose records are
+            // large, is tried at a few of these places.)
+            std::vector<int32_t> pads;
+            for (int32_t pad = 0; pad <= (size < 100 ? size + 12 : 1); ++pad)
+                pads.push_back(pad);
+            for (int32_t near = -30; size >= 100 && near <= -8; near += chunk > 0 ? 1 : 7)
+                pads.push_back(size + near);
+            std::vector<int32_t> lengths = { 0, 1, 2, size - 1, size, size + 1, 3 * size + 2 };
+            if (size < 0xFFFF)
+                lengths.insert(lengths.end(), { 0xFFFE, 0xFFFF, 0x10003 });
+            for (int32_t length : lengths) {
+                std::string text(size_t(length), '\0');
+                for (int32_t i = 0; i < length; ++i)
+                    text[size_t(i)] = char('a' + i % 23);
+                for (const auto& form : forms) {
+                    for (int32_t pad : pads) {
+                        SCOPED_TRACE("chunk " + std::to_string(chunk) + ", length " + std::to_string(length)
+                            + ", pad " + std::to_string(pad) + ", form "
+                            + std::to_string(&form - forms.data()));
+                        const std::string record
+                            = table_of({ long_form_text("p", std::string(size_t(pad), 'p')), form(text),
+                                single_text("after", "tail"),
+                                group("g", { table_of({ single_text("x", "y") }) }) });
+                        const Parsed whole = parsed_in_place(record);
+                        ASSERT_EQ(whole.used, int32_t(record.size()));
+                        Source source { record };
+                        const Parsed streamed = parsed_streamed(source, chunk);
+                        EXPECT_EQ(streamed.used, whole.used);
+                        ASSERT_EQ(streamed.table, whole.table);
+                        // A text far longer than a chunk is read in one piece.
+                        if (length >= 3 * size) {
+                            EXPECT_GE(source.longest, length - size);
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // A record mapped from its file reads as the same bytes parsed in memory do; its long texts stay
@@ -302,7 +408,7 @@ namespace {
                 uint8_t* bytes = glob_table_bytes_map(table, fd, OFFSET, int32_t(input.size()));
                 ASSERT_NE(bytes, nullptr);
                 EXPECT_EQ(glob_table_parse_mapped(bytes, int32_t(input.size()), table), expected);
-                EXPECT_EQ(dump(table, true), dump(whole));
+                EXPECT_EQ(dump(table, nullptr, true), dump(whole));
                 if (cut == record.size()) {
                     const char* kept = table.find(String("at"))->texts()[0].data();
                     EXPECT_EQ(kept, reinterpret_cast<const char*>(bytes) + record.find(at))

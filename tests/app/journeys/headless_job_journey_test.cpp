@@ -4,6 +4,7 @@
 
 #include "app/library/song_text.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/persistence/record_file.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/remote_test_host.h"
 
@@ -72,6 +73,39 @@ namespace {
         }
         ASSERT_EQ(playlists.size(), 2u);
         EXPECT_NE(playlists[0], playlists[1]) << "the same \"random\" playlist at every start";
+    }
+
+    // A project whose record is too large to copy (over 16 MiB: 24,000 songs under deep folders) is read
+    // from the file's pages: the job opens it, generates, hands over and saves it in place of the file it
+    // read, and the saved project holds every song as it was, with the playlist's picks.
+    TEST_F(HeadlessJobJourneyTest, AProjectTooLargeToCopyIsOpenedAndSavedWhole)
+    {
+        std::string folders = "/music";
+        for (int32_t depth = 0; depth < 12; ++depth)
+            folders += "/A Folder Among Many In A Deep Library Tree " + std::to_string(depth);
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 24000; ++i)
+            songs.push_back(folders + "/Artist " + std::to_string(i % 977) + "/Album "
+                + std::to_string(i % 31) + "/" + std::to_string(i) + " Song.mp3");
+        const std::string project = home.at("large.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        ASSERT_GT(std::filesystem::file_size(project), uintmax_t(RecordFile::RECORD_MAPPED_FROM));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+        TembrolaProject saved;
+        ASSERT_EQ(saved.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+        ASSERT_EQ(saved.library.songs.count(), int32_t(songs.size()));
+        int32_t picks = 0, differing = 0;
+        for (int32_t row = 0; row < saved.library.songs.count(); ++row) {
+            const SongRow& song = saved.library.songs.row(row);
+            picks += song.picks;
+            differing += song.file != wide_from_utf8(songs[size_t(row)]) || song.rating1 != 50 + row % 50;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(picks, 100);
     }
 
     // A job builds its main window unseen: laid out with nominal font measures, never painted, so it

@@ -121,13 +121,27 @@ bool song_filter_passes(const String& file_wide, std::u16string_view filter_lowe
 
 // ---- Method 2 ----
 
+namespace {
+
+// The bytes of a row's path that go into the blob: whole UTF-16 units, at most SONG_PATH_BYTES_MAX.
+int32_t blob_path_bytes(const SongRow& row)
+{
+    return std::min(row.file.length() & ~1, SONG_PATH_BYTES_MAX);
+}
+
+} // namespace
+
 String song_table_blob_encode(const std::vector<SongRow>& rows)
 {
+    // The blob is made in a block of its exact size: grown row by row past an estimate, a large library
+    // of long paths would be copied again for every row.
+    int64_t size = 0;
+    for (const SongRow& r : rows)
+        size += SONG_RECORD_HEADER + blob_path_bytes(r);
     String blob;
-    const int64_t reserve = int64_t(rows.size()) * SONG_RECORD_RESERVE;
-    blob.reserve(int32_t(std::min<int64_t>(reserve, INT32_MAX - 4096)));
+    blob.reserve(int32_t(std::min<int64_t>(size + 2, INT32_MAX - 4096)));
     for (const SongRow& r : rows) {
-        int32_t n = std::min(r.file.length() & ~1, SONG_PATH_BYTES_MAX);
+        const int32_t n = blob_path_bytes(r);
         uint8_t* at = reinterpret_cast<uint8_t*>(blob.append_room(SONG_RECORD_HEADER + n));
         // A typed-in count beyond the 16-bit field is kept at its largest value, not wrapped.
         const int32_t picks

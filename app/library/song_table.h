@@ -25,8 +25,6 @@ inline constexpr int32_t SONG_NUMBER_EMPTY = INT32_MIN;
 inline constexpr int32_t SONG_PATH_BYTES_MAX = 32760;
 inline constexpr int32_t SONG_PICKS_MAX = 32767;
 inline constexpr int32_t SONG_RECORD_HEADER = 7;
-// Bytes reserved per row when the blob is built.
-inline constexpr int32_t SONG_RECORD_RESERVE = 158;
 
 enum SongColumn : int32_t {
     SONG_COLUMN_FILE = 0,

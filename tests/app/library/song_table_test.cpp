@@ -77,6 +77,20 @@ TEST(SongTableBlob, PicksBeyondSixteenBitsAreClampedAndLongPathsCut)
     EXPECT_EQ(rows[2].file.length(), SONG_PATH_BYTES_MAX);
 }
 
+// A library of long paths (deep folders) is encoded into one block of its size: grown row by row past an
+// estimate, every row's append copied the whole blob again, which made saving a large library slow.
+TEST(SongTableBlob, LongPathsAreEncodedIntoABlockOfTheirSize)
+{
+    SongTable table;
+    for (int32_t i = 0; i < 2000; ++i)
+        table.add(W(std::u16string(300 + i % 7, char16_t(u'a' + i % 26))), i % 100, 5, i % 3 == 0, i);
+    const String blob = song_table_blob_encode(table.rows());
+    EXPECT_EQ(blob.capacity(), blob.length() + 2);
+    std::vector<SongRow> rows;
+    ASSERT_TRUE(song_table_blob_decode(blob, 2000, rows));
+    expect_rows_equal(rows, table.rows());
+}
+
 TEST(SongTableBlob, DamagedRecordsKeepTheRowsBeforeThemAndNoEmptyRows)
 {
     const std::string good = TWO_ROWS_BLOB.substr(0, 23);

@@ -5,6 +5,7 @@
 #include "framework/core/var.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -191,9 +192,15 @@ uint8_t* GlobArena::try_map_file(int fd, int64_t offset, size_t n)
     if (mapped == MAP_FAILED)
         return nullptr;
     // The pages the file has in memory are mapped in one go instead of a fault each; a kernel without
-    // the advice gets them read ahead.
-    if (madvise(mapped, bytes, MADV_POPULATE_READ_ADVICE) != 0)
+    // the advice gets them read ahead. Pages that cannot be had (the file is shorter than it was said to
+    // be) would end the program when read: such a file is read instead, and fails as a short read.
+    if (madvise(mapped, bytes, MADV_POPULATE_READ_ADVICE) != 0) {
+        if (errno != EINVAL) {
+            munmap(mapped, bytes);
+            return nullptr;
+        }
         (void)madvise(mapped, bytes, MADV_WILLNEED);
+    }
     m_mapped = mapped;
     m_mapped_bytes = bytes;
     return static_cast<uint8_t*>(mapped) + (offset - start);

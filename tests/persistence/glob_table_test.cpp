@@ -425,6 +425,15 @@ namespace {
         }
         GlobTable table;
         EXPECT_EQ(glob_table_bytes_map(table, -1, 0, 100), nullptr) << "no file, no mapping";
+        // Bytes past the file's end are not mapped: read, they would end the program.
+        char name[] = "/tmp/glob-mapped-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        unlink(name);
+        ASSERT_EQ(pwrite(fd, record.data(), record.size(), 0), ssize_t(record.size()));
+        EXPECT_EQ(glob_table_bytes_map(table, fd, 0, int32_t(record.size()) + 3 * 4096), nullptr);
+        EXPECT_NE(glob_table_bytes_map(table, fd, 0, int32_t(record.size())), nullptr);
+        close(fd);
     }
 
     TEST(GlobBucketDeathTest, AnUnknownTypeIsAnInternalFatalError)

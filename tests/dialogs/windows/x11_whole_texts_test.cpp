@@ -20,6 +20,7 @@
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_dpi_display.h"
 #include "tests/platform/platform_test_folder.h"
+#include "tools/gallery/sample_songs_table.h"
 
 #include <algorithm>
 #include <climits>
@@ -313,21 +314,7 @@ namespace {
     {
         ScriptedDialog dialog;
         DialogBuilder& builder = dialog.builder_get();
-        TableControl* table = builder.table_add(ROW_NEW);
-        table->column_add(String("Title"), 0, 0, 3.0);
-        table->column_add(String("Artist"), 0, 0, 2.0);
-        table->column_add(String("Length"), 0, 0, 1.0);
-        table->column_add(String("Bad"), 0, 0, 0.5);
-        table->row_count_set(100);
-        const char* const titles[]
-            = { "A Long Walk Home Through the Rain", "Evening", "Intro", "Morning Light" };
-        for (int32_t row = 0; row < 100; ++row) {
-            (void)table->cell_text_set(row, 0, string_format("%s (%d)", titles[row % 4], row + 1));
-            (void)table->cell_text_set(row, 1, String(row % 3 ? "The Quiet Orchestra" : "Nina"));
-            (void)table->cell_text_set(row, 2, string_format("%d:%02d", 2 + row % 5, (row * 7) % 60));
-            (void)table->cell_text_set(row, 3, String(row % 9 ? "" : "yes"));
-        }
-        (void)table->focus_cell_set(2, 0);
+        TableControl* table = sample_songs_table_add(builder);
         builder.ok_button_add(ROW_NEW);
         builder.cancel_button_add(0);
         bool checked = false;

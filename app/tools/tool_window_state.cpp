@@ -1,6 +1,5 @@
 #include "app/tools/tool_window_state.h"
 
-#include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/path.h"
 
@@ -19,12 +18,10 @@ String tool_state_file_path_narrow(const char* file_name)
 
 bool PositionKeptDialog::open_at(WindowBase* owner, const String& title)
 {
-    // Without a kept position the dialog takes its default placement when it runs.
-    keep_position_set(!m_position.is_empty());
+    // Without a kept position that applies the dialog takes its default placement when it runs.
     if (!open(owner, title))
         return false;
-    if (!m_position.is_empty())
-        (void)position_text_apply(m_position);
+    keep_position_set(!m_position.is_empty() && position_text_apply(m_position));
     return true;
 }
 
@@ -38,8 +35,8 @@ void PositionKeptDialog::on_close()
 
 bool StateFileDialog::open_with_state(WindowBase* owner, const String& title)
 {
-    // Without a state file the dialog takes its default placement when it runs.
-    keep_position_set(file_exists_wide(tool_state_file_path(m_file_name)));
+    // Without a position in its state file (none is kept while the dialog stands at its default place)
+    // the dialog takes its default placement when it runs.
     if (!open(owner, title))
         return false;
     state_file_exchange(tool_state_file_path_narrow(m_file_name), true, STATE_CONTENTS);

@@ -35,7 +35,13 @@ namespace {
             folder->name_set("Folder");
             buttons_standard_add(standard_buttons::BEGIN);
         }
+        void on_close() override
+        {
+            closed_rect = os::window_rect_get(handle_get());
+            StateFileDialog::on_close();
+        }
         EditboxControl* folder = nullptr;
+        os::Rect closed_rect; // where the dialog stood when it closed
     };
 
     TEST_F(ToolWindowStateTest, AStateFileDialogKeepsItsFieldsAndPlaceInItsFile)
@@ -60,6 +66,53 @@ namespace {
         EXPECT_EQ(U(text), u"/music/\u00e9t\u00e9");
         EXPECT_EQ(std::string(again.position_text_get().data()), std::string(place.data()));
         again.close(0);
+    }
+
+    // Run at its default placement and ended by its button, as a person uses it, three times from a state
+    // file that keeps no place (none is kept while the dialog stands at its default one): the dialog opens
+    // at its size every time (it opened with no size at all and then kept the empty rectangle).
+    TEST_F(ToolWindowStateTest, AStateFileDialogRunAtItsDefaultPlaceOpensWholeEveryTime)
+    {
+        const std::string path = utf8_from_wide(tool_state_file_path("ConvertToMP3.xml"));
+        // As a run at the default place leaves the file on the X server: no place kept in it.
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<root>\n<Window>\n"
+               "<WindowPosition></WindowPosition>\n</Window>\n<States>\n<Folder>/music</Folder>\n"
+               "</States>\n</root>";
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            FolderDialog dialog;
+            ASSERT_TRUE(dialog.open_with_state(nullptr, String("Convert To MP3")));
+            dialog.command_post(COMMAND_DIALOG_OK, 0);
+            EXPECT_EQ(dialog.run(), DIALOG_RESULT_OK);
+            EXPECT_GT(dialog.closed_rect.right - dialog.closed_rect.left, 100);
+            EXPECT_GT(dialog.closed_rect.bottom - dialog.closed_rect.top, 40);
+            EXPECT_TRUE(std::filesystem::exists(path));
+        }
+        EXPECT_EQ(file_text(path).find("0,0,-1,-1"), std::string::npos) << file_text(path);
+    }
+
+    // A kept position that cannot be applied (an empty rectangle) leaves the dialog its default place.
+    TEST_F(ToolWindowStateTest, APositionKeptDialogWithAnUnusablePlaceOpensAtItsDefault)
+    {
+        struct KeptDialog : PositionKeptDialog {
+            using PositionKeptDialog::PositionKeptDialog;
+            void on_close() override
+            {
+                closed_rect = os::window_rect_get(handle_get());
+                PositionKeptDialog::on_close();
+            }
+            os::Rect closed_rect;
+        };
+        String kept("0,0,-1,-1");
+        KeptDialog dialog(kept);
+        dialog.buttons_standard_add(standard_buttons::BEGIN);
+        ASSERT_TRUE(dialog.open_at(nullptr, String("Delete File")));
+        dialog.command_post(COMMAND_DIALOG_OK, 0);
+        (void)dialog.run();
+        EXPECT_GT(dialog.closed_rect.right - dialog.closed_rect.left, 100) << kept.data();
+        EXPECT_NE(std::string(kept.data()), "0,0,-1,-1");
     }
 
     TEST_F(ToolWindowStateTest, APositionKeptDialogWritesItsPlaceBackAndOpensThere)

@@ -99,5 +99,6 @@ void MainApp::mpeg_analyzer_test()
     }
     progress_window_close();
     if (!report.empty())
-        (void)text_view_show(this, String("Test MPEG Analysis"), wide_string(report), nullptr, 0);
+        (void)text_view_show(
+            this, String("Test MPEG Analysis"), wide_string(report), nullptr, text_view_flags::WIDE_TEXT);
 }

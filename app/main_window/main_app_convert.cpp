@@ -135,5 +135,5 @@ void MainApp::convert_to_mp3(const Mp3ConversionRequest& request)
         song_table.focus_set(true, true);
         song_table.focus_row_set(counts.first_changed_row);
     }
-    (void)text_view_show(this, String(CAPTION), log, nullptr, 0);
+    (void)text_view_show(this, String(CAPTION), log, nullptr, text_view_flags::WIDE_TEXT);
 }

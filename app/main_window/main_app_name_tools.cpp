@@ -141,7 +141,7 @@ void MainApp::filenames_normalize()
     song_table_fill();
     playlist_show();
     drawer.folder_set(TAB_SONGS);
-    (void)text_view_show(this, String(NORMALIZE_CAPTION), log, nullptr, 0);
+    (void)text_view_show(this, String(NORMALIZE_CAPTION), log, nullptr, text_view_flags::WIDE_TEXT);
 }
 
 void MainApp::ratings_multiply_command()

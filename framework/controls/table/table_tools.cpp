@@ -590,5 +590,5 @@ void TableControl::statistics_show()
         busy.stop();
     }
     report.trim_end_wide();
-    text_view_show(window_get(), "Table Statistics", report, nullptr, 0);
+    text_view_show(window_get(), "Table Statistics", report, nullptr, text_view_flags::WIDE_TEXT);
 }

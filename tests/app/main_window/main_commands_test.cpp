@@ -4,6 +4,7 @@
 // window's menus and hotkeys are the table's, and the Song and Help menus' commands do their work.
 
 #include "app/commands/command_states.h"
+#include "app/library_tools/mp3_conversion.h"
 #include "app/main_window/main_app.h"
 #include "app/main_window/main_commands.h"
 #include "app/main_window/main_remote.h"
@@ -319,6 +320,48 @@ namespace {
 
     // The window's menus are the table's: each own menu holds the table's texts in the layout's order,
     // the states follow the rules (the project layer's own last), and the hotkeys run the table's ids.
+    // The logs and reports made in UTF-16 are shown whole: each text view shows the text it was given
+    // (shown as narrow text, only its first letter could be read).
+    TEST_F(MainCommandsTest, LogsAndReportsShowTheirWholeText)
+    {
+        MainApp app;
+        app_ready(app);
+        // A tenth of a second of 16-bit stereo silence to convert.
+        const std::string wav = home.at("tone.wav");
+        {
+            const uint32_t data = 4410 * 4;
+            std::ofstream out(wav, std::ios::binary);
+            auto le = [&](uint32_t value, int bytes) {
+                for (int b = 0; b < bytes; ++b)
+                    out.put(char(value >> (8 * b)));
+            };
+            out.write("RIFF", 4);
+            le(36 + data, 4);
+            out.write("WAVEfmt ", 8);
+            for (const uint32_t field : { 16u, 1u | (2u << 16), 44100u, 44100u * 4, 4u | (16u << 16) })
+                le(field, 4);
+            out.write("data", 4);
+            le(data, 4);
+            out << std::string(data, '\0');
+        }
+        Mp3ConversionRequest request;
+        request.sources.push_back(wide_from_utf8(wav));
+        app.convert_to_mp3(request);
+        app.mpeg_analyzer_test();
+        app.drawer.folder_set(TAB_SONGS);
+        app.song_table.statistics_show();
+        ASSERT_EQ(g_seen.windows.size(), 3u);
+        EXPECT_NE(g_seen.windows[0].find("\nConvert To MP3 performed on "), std::string::npos)
+            << g_seen.windows[0];
+        EXPECT_NE(g_seen.windows[0].find("Successfully converted 1 songs."), std::string::npos)
+            << g_seen.windows[0];
+        EXPECT_EQ(g_seen.windows[1].rfind("Test MPEG Analysis: " + music + "/1 One.mp3\r\n", 0), 0u)
+            << g_seen.windows[1];
+        EXPECT_EQ(g_seen.windows[2].rfind("Table Statistics: Number of rows:\t3", 0), 0u)
+            << g_seen.windows[2];
+        app_close(app);
+    }
+
     TEST_F(MainCommandsTest, MenusHotkeysAndMenuStatesAreTheTables)
     {
         MainApp app;

@@ -28,6 +28,7 @@ namespace {
         int32_t close_command = 11021; // OK; 11022 Cancel
         int32_t new_width = 0; // >0: the last column is given this width before closing
         bool logged = false;
+        std::string log; // the log as the text view shows it (UTF-8)
         std::vector<std::string> messages;
     };
     Seen g_seen;
@@ -119,6 +120,8 @@ namespace {
             });
             text_view_shown_hook_set([](TextViewWindow& window) {
                 g_seen.logged = true;
+                const String bytes = window.text_bytes_get();
+                g_seen.log.assign(bytes.data(), size_t(bytes.length()));
                 window.command_post(COMMAND_CANCEL, 0);
             });
         }
@@ -155,6 +158,8 @@ namespace {
             handle, [&] { return g_seen.logged; }, 20000))
             << "previews: " << g_seen.previews << ", messages: " << testing::PrintToString(g_seen.messages);
         EXPECT_TRUE(g_seen.ignore_clicked);
+        EXPECT_NE(g_seen.log.find("Normalize Filenames Operation"), std::string::npos) << g_seen.log;
+        EXPECT_NE(g_seen.log.find("My Song.mp3"), std::string::npos) << g_seen.log;
         EXPECT_GE(g_seen.location_width, g_seen.location_content);
         EXPECT_GT(g_seen.location_content, 0);
         EXPECT_TRUE(fs::exists(music + "/My Song.mp3"));

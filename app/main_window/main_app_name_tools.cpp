@@ -134,7 +134,7 @@ void MainApp::filenames_normalize()
         return;
     String log;
     operation_log_header_append(u"Normalize Filenames", log, 0);
-    log.append_wide(u" Operation\r\n\r\n", 15);
+    log.append_wide(u" Operation\r\n\r\n", 14);
     (void)renames_apply(project.library, proposals, nullptr, log);
     log.append_wide(u"\r\n", 2);
     operation_log_footer_append_now(log, OPERATION_LOG_NO_BLANK_LINES);

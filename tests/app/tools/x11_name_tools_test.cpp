@@ -158,8 +158,12 @@ namespace {
             handle, [&] { return g_seen.logged; }, 20000))
             << "previews: " << g_seen.previews << ", messages: " << testing::PrintToString(g_seen.messages);
         EXPECT_TRUE(g_seen.ignore_clicked);
-        EXPECT_NE(g_seen.log.find("Normalize Filenames Operation"), std::string::npos) << g_seen.log;
-        EXPECT_NE(g_seen.log.find("My Song.mp3"), std::string::npos) << g_seen.log;
+        // The whole log, with no stray zero after its header.
+        EXPECT_NE(g_seen.log.find("Normalize Filenames performed on "), std::string::npos) << g_seen.log;
+        EXPECT_NE(g_seen.log.find(" Operation\r\n\r\n" + music + "/My_Song.MP3 >>> My Song.mp3\r\n"),
+            std::string::npos)
+            << g_seen.log;
+        EXPECT_EQ(g_seen.log.find('\0'), std::string::npos) << g_seen.log;
         EXPECT_GE(g_seen.location_width, g_seen.location_content);
         EXPECT_GT(g_seen.location_content, 0);
         EXPECT_TRUE(fs::exists(music + "/My Song.mp3"));

@@ -246,6 +246,8 @@ bool MainApp::songs_copy()
         log, counts);
     operation_log_footer_append_now(log, 0);
     progress_window_close();
-    (void)text_view_show(this, String("Copy Songs"), log, nullptr, text_view_flags::WIDE_TEXT);
+    TextViewWindow report;
+    report.size_fraction_set(0.65);
+    (void)text_report_show(report, this, String("Copy Songs"), log, text_view_flags::WIDE_TEXT);
     return true;
 }

@@ -227,6 +227,14 @@ void TextViewWindow::size_default_apply()
     height = std::clamp(height, 4 * line + row, std::max(4 * line + row, int32_t(0.9 * screen_h)));
     // The height never shrinks below four text lines (with the buttons) and the frame.
     minimum_size_set(int32_t(0x80000000), 4 * line + row + frame.top + frame.bottom);
+    if (m_size_fraction > 0) {
+        // A size asked for as a fraction of the work area, frame included.
+        const int32_t work_w = work.right - work.left + 1;
+        client_size_set(Size { int32_t(m_size_fraction * work_w) - frame.left - frame.right,
+            std::max(4 * line + row, int32_t(m_size_fraction * screen_h) - frame.top - frame.bottom) });
+        center_current();
+        return;
+    }
     Size size { std::min(width, most_width), height };
     // Laid out once, the pane tells how much of the width its border, margins and scroll bar take:
     // the window grows by what the longest line still lacks.

@@ -64,6 +64,8 @@ public:
     ButtonControl* exit_button_add();
     ButtonControl* help_button_add(const String& topic);
     void buttons_per_row_set(int32_t count) { m_buttons_per_row = count; }
+    // Opens at this fraction of the work area each way instead of the size its text measures (0: measured).
+    void size_fraction_set(double fraction) { m_size_fraction = fraction; }
     int32_t button_count() const { return int32_t(m_buttons.size()); }
     ButtonControl* button_get(int32_t index) const;
 
@@ -99,6 +101,7 @@ private:
     uint32_t m_view_flags = 0;
     std::deque<std::unique_ptr<ButtonControl>> m_buttons;
     int32_t m_buttons_per_row = 0;
+    double m_size_fraction = 0;
     bool m_sized = false;
 };
 

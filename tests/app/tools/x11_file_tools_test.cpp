@@ -2,11 +2,14 @@
 // folder, a change of the new-folder field throws away an earlier preview, "Preview Changes" (clicked)
 // describes the move, OK (clicked) moves the folder on the drive and the Song Table follows. A picture
 // of the window with its preview is kept as a PNG beside TEMBROLA_SCREENSHOT when that names one. The Copy
-// Songs window opens over the main window with its songs sorted.
+// Songs window opens over the main window with its songs sorted; its OK copies the focus song and shows the
+// log, whole, in a window of 0.65 of the screen.
 
+#include "app/commands/command_ids.h"
 #include "app/main_window/main_app.h"
 #include "app/tools/copy_songs_window.h"
 #include "app/tools/folder_rename_window.h"
+#include "framework/controls/text_view_window.h"
 #include "tests/app/message_answers.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
@@ -24,6 +27,9 @@ namespace {
         bool reset_after_change = false;
         std::u16string preview;
         std::vector<std::string> messages;
+        std::string report;
+        os::Rect report_rect;
+        Rect work_area;
     };
     Seen g_seen;
 
@@ -38,6 +44,8 @@ namespace {
         void TearDown() override
         {
             FolderRenameWindow::shown_hook_set(nullptr);
+            CopySongsWindow::shown_hook_set(nullptr);
+            text_view_shown_hook_set(nullptr);
             message_answers::stop();
             X11AppTest::TearDown();
         }
@@ -190,6 +198,66 @@ namespace {
         CopySongsWindow::shown_hook_set(nullptr);
         EXPECT_TRUE(shown_visible);
         EXPECT_EQ(U(window.target_get()), u"/tmp/target");
+        main_window_close(app);
+    }
+
+    TEST_F(X11FileToolsTest, CopySongsCopiesTheFocusSongAndShowsItsLogAtItsSize)
+    {
+        namespace fs = std::filesystem;
+        const std::string music = home.at("Music/Artist/Album");
+        const std::string target = home.at("Target");
+        fs::create_directories(music);
+        fs::create_directories(target);
+        std::ofstream(music + "/01 Song.mp3") << "song";
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return app.project.project_open_flag; }, 20000));
+        app.project.library.songs.add(wide_from_utf8(music + "/01 Song.mp3"), 50);
+        app.project.user.cs_target = wide_from_utf8(target);
+        app.song_table_fill();
+        app.command_states_refresh();
+        app.activate();
+        app.drawer.folder_set(TAB_SONGS);
+        ASSERT_TRUE(x11_dialog::await(
+            handle,
+            [&] {
+                return app.drawer.current_get() == TAB_SONGS
+                    && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
+            },
+            20000));
+        CopySongsWindow::shown_hook_set(
+            [](CopySongsWindow& shown) { shown.command_post(COMMAND_DIALOG_OK, 0); });
+        text_view_shown_hook_set([](TextViewWindow& window) {
+            const os::WindowHandle report = window.handle_get();
+            x11_dialog::await(
+                report, [&] { return os::window_is_visible(report); }, 20000);
+            const String bytes = window.text_bytes_get();
+            g_seen.report.assign(bytes.data(), size_t(bytes.length()));
+            g_seen.report_rect = os::window_rect_get(report);
+            g_seen.work_area = window.work_area_get();
+            x11_dialog::await(
+                report, [] { return false; }, 500); // the server shows the painted window
+            if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
+                x11_dialog::window_png_write(report, std::string(shot) + ".copy-songs-log.png");
+            window.command_post(COMMAND_TEXT_EXIT, 0);
+        });
+        app.command_post(main_command::SONGS_COPY, 0);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return !g_seen.report.empty(); }, 20000));
+        EXPECT_TRUE(fs::exists(target + "/Artist/Album/01 Song.mp3"));
+        EXPECT_NE(g_seen.report.find("Copy Songs Operation"), std::string::npos) << g_seen.report;
+        EXPECT_NE(g_seen.report.find(music + "/01 Song.mp3 >>> " + target + "/Artist/Album/01 Song.mp3"),
+            std::string::npos)
+            << g_seen.report;
+        EXPECT_NE(g_seen.report.find("One file was successfully copied."), std::string::npos)
+            << g_seen.report;
+        // The log window takes 0.65 of the work area each way, its frame included.
+        const int32_t work_w = g_seen.work_area.right - g_seen.work_area.left + 1;
+        const int32_t work_h = g_seen.work_area.bottom - g_seen.work_area.top + 1;
+        EXPECT_NEAR(g_seen.report_rect.right - g_seen.report_rect.left, 0.65 * work_w, 2);
+        EXPECT_NEAR(g_seen.report_rect.bottom - g_seen.report_rect.top, 0.65 * work_h, 2);
         main_window_close(app);
     }
 

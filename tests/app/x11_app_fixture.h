@@ -11,6 +11,8 @@
 #include "tests/controls/x11_dialog_fixture.h"
 
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 
 class X11AppTest : public AppTest {
 protected:
@@ -44,6 +46,23 @@ protected:
         app.activate();
         return x11_dialog::await(
             handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000);
+    }
+    // Puts the files in the Song Table and shows it on the Songs tab with the focus on its first row; false
+    // when that does not come about.
+    static bool songs_shown_first_focused(MainApp& app, std::initializer_list<std::string> files)
+    {
+        for (const std::string& file : files)
+            app.project.library.songs.add(wide_from_utf8(file), 50);
+        app.song_table_fill();
+        app.command_states_refresh();
+        app.drawer.folder_set(TAB_SONGS);
+        return x11_dialog::await(
+            app.handle_get(),
+            [&] {
+                return app.drawer.current_get() == TAB_SONGS
+                    && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
+            },
+            20000);
     }
     // Closes the project without saving the per-user data, then the window.
     static void main_window_close(MainApp& app)

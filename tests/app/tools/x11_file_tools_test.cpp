@@ -122,26 +122,9 @@ namespace {
         fs::create_directories(music);
         std::ofstream(music + "/a.mp3") << "song";
         MainApp app;
-        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
-        ASSERT_TRUE(x11_dialog::await(
-            handle, [&] { return app.project.project_open_flag; }, 20000));
-        app.project.library.songs.add(wide_from_utf8(music + "/a.mp3"), 50);
-        app.project.library.songs.add(wide_from_utf8(home.at("Musical/b.mp3")), 50);
-        app.song_table_fill();
-        app.command_states_refresh();
-        os::window_position_set(handle, os::HWND_TOP, 20, 20, 900, 600, 0);
-        app.activate();
-        app.drawer.folder_set(TAB_SONGS);
-        ASSERT_TRUE(x11_dialog::await(
-            handle, [&] { return x11_dialog::server_focus_in(handle); }, 20000));
-        ASSERT_TRUE(x11_dialog::await(
-            handle,
-            [&] {
-                return app.drawer.current_get() == TAB_SONGS
-                    && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
-            },
-            20000));
+        ASSERT_TRUE(songs_shown_first_focused(app, { music + "/a.mp3", home.at("Musical/b.mp3") }));
         FolderRenameWindow::shown_hook_set(on_window_shown);
         // The menu command (F7) as the main window receives it: posted, so no other window's keyboard focus
         // can take it.
@@ -210,23 +193,10 @@ namespace {
         fs::create_directories(target);
         std::ofstream(music + "/01 Song.mp3") << "song";
         MainApp app;
-        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
-        ASSERT_TRUE(x11_dialog::await(
-            handle, [&] { return app.project.project_open_flag; }, 20000));
-        app.project.library.songs.add(wide_from_utf8(music + "/01 Song.mp3"), 50);
         app.project.user.cs_target = wide_from_utf8(target);
-        app.song_table_fill();
-        app.command_states_refresh();
-        app.activate();
-        app.drawer.folder_set(TAB_SONGS);
-        ASSERT_TRUE(x11_dialog::await(
-            handle,
-            [&] {
-                return app.drawer.current_get() == TAB_SONGS
-                    && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
-            },
-            20000));
+        ASSERT_TRUE(songs_shown_first_focused(app, { music + "/01 Song.mp3" }));
         CopySongsWindow::shown_hook_set(
             [](CopySongsWindow& shown) { shown.command_post(COMMAND_DIALOG_OK, 0); });
         text_view_shown_hook_set([](TextViewWindow& window) {

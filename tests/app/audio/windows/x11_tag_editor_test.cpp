@@ -135,17 +135,7 @@ namespace {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
-        app.project.library.songs.add(wide_from_utf8(mp3), 50);
-        app.song_table_fill();
-        app.command_states_refresh();
-        app.drawer.folder_set(TAB_SONGS);
-        ASSERT_TRUE(x11_dialog::await(
-            handle,
-            [&] {
-                return app.drawer.current_get() == TAB_SONGS
-                    && (app.song_table.focus_row_set(0), app.song_table.focus_row_get() == 0);
-            },
-            20000));
+        ASSERT_TRUE(songs_shown_first_focused(app, { mp3 }));
         TagEditorWindow::shown_hook_set(on_window_shown);
         // The menu command (F4) as the main window receives it: posted, so no other window's keyboard focus
         // can take it.

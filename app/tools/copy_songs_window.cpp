@@ -91,11 +91,14 @@ bool CopySongsWindow::open(WindowBase* main_window)
 {
     parent_set(main_window);
     copy_list_sort(paths);
-    // Without a state file the window takes its default placement when it runs.
-    keep_position_set(file_exists_wide(tool_state_file_path("CopySongs.xml")));
     if (!DialogWindow::open(main_window, String("Copy Songs")))
         return false;
     state_file_exchange(tool_state_file_path_narrow("CopySongs.xml"), true, STATE_SKIP_CONTROLS);
+    // Shown here rather than when it runs: without a position in its state file (none is kept while the
+    // window stands at its default place) it takes its default placement first, or it would show with
+    // no size at all.
+    if (!position_restored_get())
+        position_restore();
     activate();
     target->focus_set(true, true);
     return true;

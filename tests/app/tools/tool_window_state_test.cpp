@@ -147,6 +147,36 @@ namespace {
         EXPECT_NE(file_text(path).find("WindowPosition"), std::string::npos) << file_text(path);
     }
 
+    // As the state-file dialogs: a file left by a run at the default place keeps no place, and the window
+    // then opens at its default place and size, not with none.
+    TEST_F(ToolWindowStateTest, CopySongsRunAtItsDefaultPlaceOpensWholeEveryTime)
+    {
+        struct ClosedCopySongs : CopySongsWindow {
+            void on_close() override
+            {
+                closed_rect = os::window_rect_get(handle_get());
+                CopySongsWindow::on_close();
+            }
+            os::Rect closed_rect; // where the window stood when it closed
+        };
+        const std::string path = utf8_from_wide(tool_state_file_path("CopySongs.xml"));
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<root>\n<Window>\n"
+               "<WindowPosition></WindowPosition>\n</Window>\n</root>";
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            ClosedCopySongs window;
+            window.paths = { W(u"/m/a.mp3") };
+            ASSERT_TRUE(window.open(nullptr));
+            window.command_post(COMMAND_CANCEL, 0);
+            EXPECT_EQ(window.run(), DIALOG_RESULT_CANCEL);
+            EXPECT_GT(window.closed_rect.right - window.closed_rect.left, 100);
+            EXPECT_GT(window.closed_rect.bottom - window.closed_rect.top, 40);
+        }
+        EXPECT_EQ(file_text(path).find("0,0,-1,-1"), std::string::npos) << file_text(path);
+    }
+
 } // namespace
 
 } // namespace tool_window_state_test

@@ -2,8 +2,8 @@
 // folder, a change of the new-folder field throws away an earlier preview, "Preview Changes" (clicked)
 // describes the move, OK (clicked) moves the folder on the drive and the Song Table follows. A picture
 // of the window with its preview is kept as a PNG beside TEMBROLA_SCREENSHOT when that names one. The Copy
-// Songs window opens over the main window with its songs sorted; its OK copies the focus song and shows the
-// log, whole, in a window of 0.65 of the screen.
+// Songs window opens over the main window with its songs sorted, at its size; its OK copies the focus song
+// and shows the log, whole, in a window of 0.65 of the screen.
 
 #include "app/commands/command_ids.h"
 #include "app/main_window/main_app.h"
@@ -30,6 +30,7 @@ namespace {
         std::string report;
         os::Rect report_rect;
         Rect work_area;
+        os::Rect dialog_rect;
     };
     Seen g_seen;
 
@@ -197,8 +198,14 @@ namespace {
         const os::WindowHandle handle = app.handle_get();
         app.project.user.cs_target = wide_from_utf8(target);
         ASSERT_TRUE(songs_shown_first_focused(app, { music + "/01 Song.mp3" }));
-        CopySongsWindow::shown_hook_set(
-            [](CopySongsWindow& shown) { shown.command_post(COMMAND_DIALOG_OK, 0); });
+        // The window a person would fill in: shown on the server at its size before its OK is pressed.
+        CopySongsWindow::shown_hook_set([](CopySongsWindow& shown) {
+            const os::WindowHandle dialog = shown.handle_get();
+            x11_dialog::await(
+                dialog, [&] { return os::window_is_visible(dialog); }, 20000);
+            g_seen.dialog_rect = os::window_rect_get(dialog);
+            shown.command_post(COMMAND_DIALOG_OK, 0);
+        });
         text_view_shown_hook_set([](TextViewWindow& window) {
             const os::WindowHandle report = window.handle_get();
             x11_dialog::await(
@@ -216,6 +223,8 @@ namespace {
         app.command_post(main_command::SONGS_COPY, 0);
         ASSERT_TRUE(x11_dialog::await(
             handle, [&] { return !g_seen.report.empty(); }, 20000));
+        EXPECT_GT(g_seen.dialog_rect.right - g_seen.dialog_rect.left, 100);
+        EXPECT_GT(g_seen.dialog_rect.bottom - g_seen.dialog_rect.top, 40);
         EXPECT_TRUE(fs::exists(target + "/Artist/Album/01 Song.mp3"));
         EXPECT_NE(g_seen.report.find("Copy Songs Operation"), std::string::npos) << g_seen.report;
         EXPECT_NE(g_seen.report.find(music + "/01 Song.mp3 >>> " + target + "/Artist/Album/01 Song.mp3"),

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,46 @@ constexpr int32_t SINK_BATCH = 262144;
 constexpr int64_t MEMORY_BODY_MOST = 0x7ff00000;
 
 const char* const USER_AGENT = "User-Agent: Corvane 15.0\r\n";
+
+// A body held in memory as it arrives: blocks of their own, appended to the caller's text in one piece
+// at the end, each freed once it is copied.
+class MemoryBodyBlocks : public HttpBodySink {
+public:
+    bool write(const void* bytes, int32_t length) override
+    {
+        m_blocks.emplace_back(static_cast<const char*>(bytes), size_t(length));
+        m_total += length;
+        return true;
+    }
+    bool rewind() override
+    {
+        m_blocks.clear();
+        m_total = 0;
+        return true;
+    }
+    // False when the text cannot grow by the body.
+    bool move_to(String& text)
+    {
+        if (m_total == 0)
+            return true;
+        if (m_total > INT32_MAX)
+            return false;
+        char* room = text.try_append_space(int32_t(m_total));
+        if (!room)
+            return false;
+        for (std::string& block : m_blocks) {
+            std::memcpy(room, block.data(), block.size());
+            room += block.size();
+            std::string().swap(block);
+        }
+        rewind();
+        return true;
+    }
+
+private:
+    std::vector<std::string> m_blocks;
+    int64_t m_total = 0;
+};
 
 void lower_ascii(std::string& text)
 {
@@ -472,6 +514,31 @@ bool HTTP_Request::body_deliver(const char* bytes, int32_t length, String* outpu
     return true;
 }
 
+int HTTP_Request::body_until_close_hold(String& buffer, int status, String* output)
+{
+    // Read as a sink reads, in batches, never more than one byte past the cap, and joined once at the
+    // end: grown in place, the body was copied at every read, and the old block, the new one and what
+    // the heap kept of earlier ones came to three times the cap before the refusal.
+    MemoryBodyBlocks blocks;
+    const int64_t most = std::min(memory_body_most, MEMORY_BODY_MOST);
+    const int64_t sink_most = sink_body_most;
+    m_sink = &blocks;
+    sink_body_most = most;
+    const int result = receive_until(buffer, 1250, 8750, INT64_MAX, most + 1, UNTIL_CLOSE_OK | UNTIL_BODY);
+    const bool held
+        = (result == 200 || status != 200) && body_deliver(buffer.data(), buffer.length(), nullptr);
+    m_sink = nullptr;
+    sink_body_most = sink_most;
+    buffer.clear();
+    if (result != 200 && status == 200)
+        return result;
+    if (!held && status == 200)
+        return HTTP_ERROR_TOO_LARGE;
+    if (output && !blocks.move_to(*output))
+        return HTTP_ERROR_TOO_LARGE;
+    return 200;
+}
+
 int HTTP_Request::body_chunked(String& buffer, String* output)
 {
     bool chunk_open = false;
@@ -658,14 +725,14 @@ int HTTP_Request::response_read(String* output, int flags)
             if (result != 200 && status == 200)
                 return result;
         } else {
-            result = receive_until(buffer, 1250, 8750, UNBOUNDED, UNBOUNDED, UNTIL_CLOSE_OK | UNTIL_BODY);
-            if (result != 200 && status == 200)
+            result = body_until_close_hold(buffer, status, output);
+            if (result != 200)
                 return result;
         }
         if (m_sink) {
             if (!body_deliver(buffer.data(), buffer.length(), output))
                 return m_sink_failed ? HTTP_ERROR_RECEIVE : HTTP_ERROR_TOO_LARGE;
-        } else if (output) {
+        } else if (output && !buffer.is_empty()) {
             if (output->is_empty())
                 output->take(buffer);
             else

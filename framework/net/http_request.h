@@ -138,6 +138,9 @@ private:
     void connection_close();
     bool line_take(String& buffer, std::string& line);
     int body_chunked(String& buffer, String* output);
+    // A body without a length or chunks, held in memory until the close (no sink); buffer holds what
+    // arrived with the headers and is empty afterwards.
+    int body_until_close_hold(String& buffer, int status, String* output);
     bool body_deliver(const char* bytes, int32_t length, String* output);
     void content_type_read();
     bool is_past_deadline(uint32_t now) const;

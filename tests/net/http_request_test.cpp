@@ -2,10 +2,23 @@
 #include "framework/platform/std_text_internal.h"
 #include "http_test_server.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocator interface (its header is not installed with the compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*made)(const volatile void*, size_t), void (*freed)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
+#endif
 
 namespace http_request_test {
 
@@ -26,6 +39,63 @@ namespace {
     }
 
     const std::string AGENT = "User-Agent: Corvane 15.0\r\n";
+
+    // Text whose pieces all differ: a piece out of place or twice shows.
+    std::string counted_text(size_t size)
+    {
+        std::string text;
+        for (size_t i = 0; text.size() < size; ++i)
+            text += std::to_string(i) + ' ';
+        text.resize(size);
+        return text;
+    }
+
+    // The most bytes the heap held at once while `work` ran, beyond what it held before. Under the
+    // address sanitizer, which keeps freed blocks aside for a while, the sanitizer's own count of live
+    // blocks; otherwise the growth of the process's peak resident memory (for a process that has just
+    // started: a fork).
+#ifdef __SANITIZE_ADDRESS__
+    std::atomic<int64_t> g_live_bytes { 0 };
+    std::atomic<int64_t> g_live_most { 0 };
+    void live_block_made(const volatile void*, size_t size)
+    {
+        const int64_t live = g_live_bytes += int64_t(size);
+        int64_t most = g_live_most.load();
+        while (live > most && !g_live_most.compare_exchange_weak(most, live)) { }
+    }
+    void live_block_freed(const volatile void* block)
+    {
+        g_live_bytes -= int64_t(__sanitizer_get_allocated_size(block));
+    }
+    int64_t heap_peak_growth(const std::function<void()>& work)
+    {
+        if (!__sanitizer_install_malloc_and_free_hooks(live_block_made, live_block_freed))
+            return -1;
+        work();
+        return g_live_most.load();
+    }
+#else
+    // The kibibytes a line of /proc/self/status gives ("VmRSS", "VmHWM").
+    int64_t status_kib(const char* name)
+    {
+        std::FILE* file = std::fopen("/proc/self/status", "r");
+        char line[256];
+        int64_t kib = -1;
+        const size_t length = std::strlen(name);
+        while (file && std::fgets(line, sizeof line, file))
+            if (std::strncmp(line, name, length) == 0 && line[length] == ':')
+                kib = std::strtoll(line + length + 1, nullptr, 10);
+        if (file)
+            std::fclose(file);
+        return kib;
+    }
+    int64_t heap_peak_growth(const std::function<void()>& work)
+    {
+        const int64_t before = status_kib("VmRSS");
+        work();
+        return (status_kib("VmHWM") - before) * 1024;
+    }
+#endif
 
 } // namespace
 
@@ -136,6 +206,9 @@ TEST(HttpRequest, ReadsChunkedCloseDelimitedAndOverlongBodies)
           "world again\r\n0\r\nTrailer: x\r\n\r\n",
             "hello world again", 200 },
         { "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nuntil the close", "until the close", 200 },
+        // Until the close, over many reads, and in an answer that is not a success.
+        { "HTTP/1.1 200 OK\r\n\r\n" + counted_text(900000), counted_text(900000), 200 },
+        { "HTTP/1.1 404 Not Found\r\n\r\nmissing", "missing", 404 },
         // Bytes beyond the announced length are not the body.
         { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef", "abc", 200 },
         { "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", "gone", 404 },
@@ -301,6 +374,42 @@ TEST(HttpRequest, ABodyHeldInMemoryStopsAtItsCap)
         EXPECT_LE(out.length(), 1 << 20);
     }
     EXPECT_STREQ(http_status_text(HTTP_ERROR_TOO_LARGE), "Response too large");
+}
+
+// A body without a length or chunks grew in place until its refusal: the block it was copied from, the
+// one it was copied to and what the heap kept of earlier ones came to three times the cap. Measured in a
+// child of its own, whose memory is only this request's.
+TEST(HttpRequest, ABodyUntilTheCloseIsRefusedNearItsCap)
+{
+    constexpr int64_t CAP = int64_t(32) << 20;
+    TrickleServer server("HTTP/1.1 200 OK\r\n\r\n", std::string(1 << 20, 'z'), 0);
+    const std::string url = server.url("/");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ends[0]);
+        int64_t report[2] = { 0, 0 };
+        report[1] = heap_peak_growth([&] {
+            HTTP_Request request;
+            request.memory_body_most = CAP;
+            String out;
+            report[0] = request.perform(string_of(url), &out, 0, String(), nullptr);
+        });
+        const bool written = ::write(ends[1], report, sizeof report) == ssize_t(sizeof report);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    int64_t report[2] = { 0, 0 };
+    const bool read = ::read(ends[0], report, sizeof report) == ssize_t(sizeof report);
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(report[0], HTTP_ERROR_TOO_LARGE);
+    ASSERT_GT(report[1], 0);
+    EXPECT_LT(report[1], CAP + CAP / 4) << report[1] / 1024 << " KiB more at the peak";
 }
 
 TEST(HttpRequest, ABodySinkIsNotBoundByTheMemoryCap)

@@ -302,11 +302,10 @@ uint32_t RemoteServer::listener_entry(void* argument)
 void RemoteServer::listener_run()
 {
     Socket listener;
-    IP_Address address = m_settings.bind_address;
-    if (address.is_zero()) {
-        local_ip_address_refresh();
-        local_ip_address_get(address);
-    }
+    // Unless an address was chosen, the listener takes every IPv4 interface: the address the host name
+    // resolves to is often not the one clients reach (127.0.1.1 on Debian), and the peer filter, not the
+    // bound address, decides who is served.
+    const IP_Address address = m_settings.bind_address;
     if (!listener.create()) {
         m_host.event_log(std::string("Failed to create socket!\r\n")
             + socket_error_system_text(listener.last_error_get()).data());

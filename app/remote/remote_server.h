@@ -63,7 +63,7 @@ public:
 };
 
 struct RemoteServerSettings {
-    IP_Address bind_address; // 0.0.0.0: this machine's local address
+    IP_Address bind_address; // 0.0.0.0: every IPv4 interface
     int port = REMOTE_PORT_DEFAULT; // 0: any free port (port_get tells which)
     std::string allowed_peers; // RemotePeerFilter's setting; empty: this machine's own networks
     bool power_commands_allowed = false; // off: shut down, reboot, suspend and hibernate are refused
@@ -90,7 +90,8 @@ public:
     bool is_restart_requested() const { return m_restart.load(); }
     // The port the listener is bound to; 0 before it listens.
     int port_get() const { return m_bound_port.load(); }
-    // The address the listener is bound to (IP_Address::u32_get); 0 before it listens.
+    // The address the listener is bound to (IP_Address::u32_get); 0 for every interface, and before it
+    // listens.
     uint32_t address_get() const { return m_bound_address.load(); }
     const RemotePeerFilter& peer_filter_get() const { return m_filter; }
 

@@ -1,0 +1,90 @@
+// A server copy on a machine whose hosts file maps the host name to 127.0.1.1, as Debian's does: clients
+// reach it on loopback and on the machine's other address all the same. The test runs in network, mount
+// and host-name namespaces of its own, so the hosts file, the host name and the second address are the
+// test's alone and no packet leaves the namespace.
+
+#include "tests/app/journeys/journey_support.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace server_reach_journey_test {
+
+namespace {
+
+    using namespace journey;
+
+    constexpr int COPY_END_MS = 60000;
+    constexpr const char* HOST_NAME = "tembrola-journey";
+    // The machine's other address: on the loopback device of the test's own network namespace.
+    constexpr const char* OTHER_ADDRESS = "10.77.0.1";
+
+    // Runs a program by its argument vector and waits for it; true when it ended with 0.
+    bool program_run(const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            return false;
+        int status = 0;
+        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    class ServerReachJourneyTest : public JourneyTest {
+    protected:
+        // Moves this process into namespaces of its own: the hosts file, the host name and the network
+        // (loopback up, with the other address) are seen by it and by the programs it starts.
+        void namespaces_enter()
+        {
+            if (::unshare(CLONE_NEWNS | CLONE_NEWNET | CLONE_NEWUTS) != 0)
+                GTEST_SKIP() << "no namespaces of its own for the test: " << std::strerror(errno);
+            ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
+                << std::strerror(errno);
+            const std::string hosts = home.at("hosts");
+            std::ofstream(hosts) << "127.0.0.1\tlocalhost\n127.0.1.1\t" << HOST_NAME << "\n";
+            ASSERT_EQ(::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr), 0)
+                << std::strerror(errno);
+            ASSERT_EQ(::sethostname(HOST_NAME, std::strlen(HOST_NAME)), 0) << std::strerror(errno);
+            ASSERT_TRUE(program_run({ "ip", "link", "set", "lo", "up" }));
+            ASSERT_TRUE(
+                program_run({ "ip", "address", "add", std::string(OTHER_ADDRESS) + "/24", "dev", "lo" }));
+        }
+    };
+
+    // The server bound the address of its host name, 127.0.1.1 here: neither 127.0.0.1 nor the
+    // machine's network address reached it.
+    TEST_F(ServerReachJourneyTest, HelloIsAnsweredOnLoopbackAndOnTheOtherAddress)
+    {
+        ASSERT_NO_FATAL_FAILURE(namespaces_enter());
+        if (IsSkipped())
+            return;
+        IP_Address loopback;
+        IP_Address other;
+        ASSERT_TRUE(loopback.parse("127.0.0.1", true));
+        ASSERT_TRUE(other.parse(OTHER_ADDRESS, true));
+        const int port = free_port_get(IP_Address());
+        ASSERT_GT(port, 0);
+        const std::string server_project = home.at("server.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(
+            server_project, {}, { { "RemotePort", Var(String(std::to_string(port).c_str())) } }));
+
+        ProgramRun server;
+        ASSERT_TRUE(server.start({ "-l", server_project }, environment(false), home.path(), "server"));
+        // Once the server answers on loopback, it answers on the other address too.
+        ASSERT_TRUE(server_await(loopback, port, server, COPY_END_MS)) << server.errors();
+        const std::optional<std::string> reply = frame_send(other, port, TAG_HELLO, "");
+        ASSERT_TRUE(reply.has_value()) << server.errors();
+        EXPECT_NE(reply->find(std::string(TAG_HELLO)), std::string::npos) << *reply;
+        ASSERT_TRUE(frame_send(loopback, port, TAG_UNPLUG, "").has_value());
+        ASSERT_TRUE(server.wait(COPY_END_MS)) << server.errors();
+        EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+    }
+
+} // namespace
+
+} // namespace server_reach_journey_test

@@ -631,6 +631,12 @@ void RemoteServer::play(RemoteCommand command, const std::string& argument)
               "line");
     if (kept == 0)
         return;
+    // The message came trimmed, without its last line ending: a list ends its last line as its others.
+    const bool list = command == RemoteCommand::PlayList || command == RemoteCommand::PlayListWide;
+    if (list && text.back() != '\n') {
+        const size_t end = argument.find('\n');
+        text += end == std::string::npos || (end > 0 && argument[end - 1] == '\r') ? "\r\n" : "\n";
+    }
     // A play that waits is replaced: only the newest of a burst is played after the one played first.
     m_play_waiting = Play { wide, std::move(text) };
     play_waiting_run();

@@ -55,6 +55,9 @@ namespace {
         for (const std::string& song : songs)
             listed += playlist.find(song + "\r\n") != std::string::npos ? 1 : 0;
         EXPECT_GT(listed, 0) << playlist;
+        // Its last line ends as the client's does.
+        EXPECT_EQ(playlist.substr(playlist.size() - std::min<size_t>(playlist.size(), 2)), "\r\n")
+            << playlist;
         EXPECT_FALSE(std::filesystem::exists(local_played)) << "the client played on its own machine";
 
         ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());

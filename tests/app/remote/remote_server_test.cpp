@@ -272,7 +272,8 @@ TEST_F(RemoteServerTest, QueuedVolumeRunsCollapseToTheirNewestValueAndAPlaySplit
     send_frame(remote_frame_build(TAG_PLAY_LIST_W, "#EXTM3U\r\n" + song + "\r\n"));
     for (const char* volume : { "4", "5" })
         send_frame(remote_frame_build(TAG_VOLUME, volume));
-    EXPECT_EQ(run_all(), (std::vector<std::string> { "volume 3", "play #EXTM3U\r\n" + song, "volume 5" }));
+    EXPECT_EQ(
+        run_all(), (std::vector<std::string> { "volume 3", "play #EXTM3U\r\n" + song + "\r\n", "volume 5" }));
 }
 
 TEST_F(RemoteServerTest, QueryRepliesAreByteExact)
@@ -378,7 +379,7 @@ TEST_F(RemoteServerTest, PlayTagsPlayOnlyExistingSoundAndPlaylistFiles)
 
     send_frame(remote_frame_build(TAG_PLAY_SINGLE, song));
     send_frame(remote_frame_build(TAG_PLAY_LIST_W, "#EXTM3U\n" + script + "\n" + song + "\n"));
-    EXPECT_EQ(run_all(), (std::vector<std::string> { "play ansi " + song, "play #EXTM3U\n" + song }));
+    EXPECT_EQ(run_all(), (std::vector<std::string> { "play ansi " + song, "play #EXTM3U\n" + song + "\n" }));
 }
 
 // The check looked at the whole text, the system at the text up to its first NUL: "/etc/passwd\0/x.mp3"
@@ -395,7 +396,7 @@ TEST_F(RemoteServerTest, PlayPathsWithANulOrAControlCharacterAreRefused)
         send_frame(remote_frame_build(tag, bell));
     }
     send_frame(remote_frame_build(TAG_PLAY_LIST_W, "#EXTM3U\n" + cut + "\n" + bell + "\n" + song + "\n"));
-    EXPECT_EQ(run_all(), std::vector<std::string> { "play #EXTM3U\n" + song });
+    EXPECT_EQ(run_all(), std::vector<std::string> { "play #EXTM3U\n" + song + "\n" });
     EXPECT_EQ(log_count("refused"), 9u);
 }
 
@@ -556,7 +557,8 @@ TEST_F(RemoteServerTest, AHelloIsAnsweredBesideTenThousandIdleConnections)
 }
 
 // A narrow play message is in the narrow path form, line by line: Windows-1252, or '|' and UTF-8. Both
-// reach the file check as the names on disk, and the player in the narrow path form.
+// reach the file check as the names on disk, and the player in the narrow path form. A list's last line
+// ends as the client's did, although the message arrives trimmed.
 TEST_F(RemoteServerTest, NarrowPlayMessagesNameFilesInTheNarrowPathForm)
 {
     const std::string cafe = file_make("Caf\xc3\xa9.flac", "fLaC", 0644);
@@ -570,7 +572,7 @@ TEST_F(RemoteServerTest, NarrowPlayMessagesNameFilesInTheNarrowPathForm)
     send_frame(remote_frame_build(TAG_PLAY_LIST, "#EXTM3U\r\n|" + japan + "\r\n" + cafe_ansi + "\r\n"));
     EXPECT_EQ(run_all(),
         (std::vector<std::string> { "play ansi |" + japan, "play ansi " + cafe_ansi,
-            "play ansi #EXTM3U\r\n|" + japan + "\r\n" + cafe_ansi }));
+            "play ansi #EXTM3U\r\n|" + japan + "\r\n" + cafe_ansi + "\r\n" }));
     EXPECT_TRUE(app.log_get().empty()) << app.log_get().front();
 }
 

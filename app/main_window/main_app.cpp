@@ -1009,6 +1009,10 @@ bool MainApp::command_line_run(const CommandLine& line)
         if (!playback.song_text_play(wide_from_utf8(line.song_path)))
             command_line_exit = COMMAND_LINE_EXIT_FAILED;
         if (line.close) {
+            // A song handed to the remote tembrola counts once it has reached it.
+            remote->sends_finish();
+            if (message_windows_run_count() != messages_before)
+                command_line_exit = COMMAND_LINE_EXIT_FAILED;
             const String last = project.last_open_project;
             project.project_close(PROJECT_CLOSE_NO_NOTICE);
             project.last_open_project = last;
@@ -1026,6 +1030,10 @@ bool MainApp::command_line_run(const CommandLine& line)
         keystrokes_to_player(line.keys);
     }
     messages_pump(100);
+    // For a job, what went to the remote tembrola counts once it has reached it: a failure is told like
+    // any other. In a window the person is told whenever it comes.
+    if (line.close || framework_unattended_get())
+        remote->sends_finish();
     if (line.close) {
         song_table_collect();
         playlist_collect();

@@ -198,8 +198,10 @@ bool MainRemote::command(int32_t id)
     switch (id) {
     case SEND_FAILED:
         m_remote_failed.store(true);
+        send_failure_tell();
         return true;
     case SENT:
+        m_send_failure_told = false;
         if (m_remote_failed.exchange(false))
             volume_refresh();
         return true;
@@ -560,17 +562,53 @@ bool MainRemote::endpoint_get(RemoteEndpoint& out, bool quiet)
     return true;
 }
 
+RemoteSendReport MainRemote::send_report_make()
+{
+    const os::WindowHandle window = m_app.handle_get();
+    return [this, window](bool sent, const std::string& message) {
+        if (!sent) {
+            std::lock_guard guard(m_send_failure_lock);
+            m_send_failure = message;
+        }
+        post_to(window, sent ? remote_command::SENT : remote_command::SEND_FAILED);
+    };
+}
+
+void MainRemote::send_failure_tell()
+{
+    // Once for a run of failures: a server that is down fails every send until it is back.
+    if (m_send_failure_told)
+        return;
+    std::string reason;
+    {
+        std::lock_guard guard(m_send_failure_lock);
+        reason = m_send_failure;
+    }
+    m_send_failure_told = true;
+    m_app.message_show(String("Error"),
+        String(("The command did not reach the remote tembrola.\r\n\r\n" + reason).c_str()), 0,
+        message_flags::ICON_ERROR);
+}
+
+void MainRemote::sends_finish()
+{
+    if (!m_senders && !m_volume_sender)
+        return;
+    if (m_senders)
+        m_senders->wait_idle();
+    if (m_volume_sender)
+        m_volume_sender->wait_idle();
+    // Their outcomes are posted: a failure is told before the caller goes on.
+    (void)wnd::messages_pump_noninput();
+}
+
 bool MainRemote::send_async(std::string_view tag, std::string_view argument)
 {
     RemoteEndpoint endpoint;
     if (!endpoint_get(endpoint, false))
         return false;
-    if (!m_senders) {
-        const os::WindowHandle window = m_app.handle_get();
-        m_senders = std::make_unique<RemoteSenderPool>([window](bool sent) {
-            post_to(window, sent ? remote_command::SENT : remote_command::SEND_FAILED);
-        });
-    }
+    if (!m_senders)
+        m_senders = std::make_unique<RemoteSenderPool>(send_report_make());
     m_senders->send(endpoint, tag, argument);
     return true;
 }
@@ -597,12 +635,8 @@ void MainRemote::volume_apply()
         (void)device_volume_write(value);
         return;
     }
-    if (!m_volume_sender) {
-        const os::WindowHandle window = m_app.handle_get();
-        m_volume_sender = std::make_unique<RemoteVolumeSender>([window](bool sent) {
-            post_to(window, sent ? remote_command::SENT : remote_command::SEND_FAILED);
-        });
-    }
+    if (!m_volume_sender)
+        m_volume_sender = std::make_unique<RemoteVolumeSender>(send_report_make());
     if (m_volume_sender->last_value_get() == value)
         return;
     RemoteEndpoint endpoint;

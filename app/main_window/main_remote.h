@@ -99,8 +99,12 @@ public:
     bool remote_on() const;
     // The server's endpoint from the Remote tab; messages at the controls concerned unless quiet.
     bool endpoint_get(RemoteEndpoint& out, bool quiet);
-    // Queues a frame for a sender thread; false when there is no endpoint.
+    // Queues a frame for a sender thread; false when there is no endpoint. A frame that does not reach
+    // the server is told in a message (once, until a frame reaches it again).
     bool send_async(std::string_view tag, std::string_view argument);
+    // Waits until every frame queued has reached the server or failed, and tells a failure (a job asks
+    // this before it ends).
+    void sends_finish();
     // The slider's value (0 while muted) to this machine's device or, in remote mode, to the server.
     void volume_apply();
     void volume_refresh();
@@ -169,6 +173,9 @@ private:
     void server_name_test();
     void mute_toggle();
     void volume_step(int32_t delta);
+    // The senders' report: the outcome posted to the main window, the reason of a failure kept.
+    RemoteSendReport send_report_make();
+    void send_failure_tell();
 
     MainApp& m_app;
     RemoteServer m_server;
@@ -182,6 +189,9 @@ private:
     bool m_fetching = false; // a volume fetch waits for its task
     bool m_main_loop_started = false;
     std::atomic<bool> m_remote_failed { true };
+    std::mutex m_send_failure_lock;
+    std::string m_send_failure; // the last failure's reason (under m_send_failure_lock)
+    bool m_send_failure_told = false;
     std::unique_ptr<RemoteSenderPool> m_senders;
     std::unique_ptr<RemoteVolumeSender> m_volume_sender;
     // The listener's question for the main thread (a socket that would not bind or listen).

@@ -1,6 +1,7 @@
 #include "app/remote/remote_client.h"
 
 #include "framework/net/dns_resolver.h"
+#include "framework/net/net_clock.h"
 #include "framework/net/socket.h"
 #include "framework/net/socket_error.h"
 #include "framework/net/wake_on_lan.h"
@@ -53,6 +54,37 @@ bool frame_write(Socket& socket, std::string_view frame, std::string& message)
         return true;
     message = "Failed to send command.\r\n\r\n" + socket_error_text(socket);
     return false;
+}
+
+// A server closes the connection once it has taken the frame, and resets it when it refuses the frame
+// (a peer it does not serve, a frame too large, a full queue): the close is the only receipt there is.
+bool frame_taken_wait(Socket& socket, const RemoteEndpoint& endpoint, std::string& message)
+{
+    const auto refused = [&] {
+        message = "The tembrola at " + std::string(endpoint.address.text_get().data())
+            + " refused the command.\r\n" + socket_error_text(socket);
+        return false;
+    };
+    if (!socket.send_end())
+        return refused();
+    const uint32_t start = net_tick_count();
+    std::vector<SocketWait> waits { { &socket, true, false, false, false } };
+    for (;;) {
+        char byte = 0;
+        const int32_t got = socket.receive_ready(&byte, 1);
+        if (got == 0)
+            return true;
+        if (got < 0 && socket.last_error_get() != WSAEWOULDBLOCK)
+            return refused();
+        const uint32_t waited = net_ticks_between(start, net_tick_count());
+        if (got < 0 && waited >= uint32_t(endpoint.timeout_ms)) {
+            message = "The tembrola at " + std::string(endpoint.address.text_get().data())
+                + " did not take the command in time.";
+            return false;
+        }
+        if (got < 0)
+            (void)sockets_wait(waits, int32_t(uint32_t(endpoint.timeout_ms) - waited));
+    }
 }
 
 std::string blanks_removed(std::string_view text)
@@ -144,7 +176,8 @@ int remote_port_parse(std::string_view text)
 bool remote_frame_send(const RemoteEndpoint& endpoint, std::string_view frame, std::string& message)
 {
     Socket socket;
-    return endpoint_connect(socket, endpoint, message) && frame_write(socket, frame, message);
+    return endpoint_connect(socket, endpoint, message) && frame_write(socket, frame, message)
+        && frame_taken_wait(socket, endpoint, message);
 }
 
 bool remote_frame_exchange(const RemoteEndpoint& endpoint, std::string_view frame, size_t reply_max,
@@ -342,7 +375,7 @@ void RemoteSenderPool::sender_run()
         std::string message;
         bool sent = remote_frame_send(job.endpoint, job.frame, message);
         if (m_report)
-            m_report(sent);
+            m_report(sent, message);
         guard.lock();
         --m_busy_count;
         if (m_jobs.empty() && m_busy_count == 0)
@@ -412,7 +445,7 @@ void RemoteVolumeSender::sender_run()
         const bool sent = remote_frame_send(
             endpoint, remote_frame_build(TAG_VOLUME, std::to_string(m_value.load())), message);
         if (m_report)
-            m_report(sent);
+            m_report(sent, message);
         guard.lock();
         if (!sent)
             m_pending = false; // what waited for the failed connection is dropped

@@ -40,7 +40,9 @@ bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& ou
 // The "RemotePort" field: the first integer in the text, 0 when there is none.
 int remote_port_parse(std::string_view text);
 
-// Connects and sends one frame. On failure message holds the text for the user.
+// Connects, sends one frame and waits for the server to close the connection, its sign that it took
+// the frame. On failure (no connection, or the server refused the frame) message holds the text for
+// the user.
 bool remote_frame_send(const RemoteEndpoint& endpoint, std::string_view frame, std::string& message);
 // Connects, sends one frame and reads the reply until the server closes the connection, at most
 // reply_max bytes. False when the connect, send or receive failed (message says which).
@@ -69,9 +71,9 @@ enum class RemoteWakeField { None, MacAddress, Password, Adapter };
 // Sends the magic packet; false with the message and the field it concerns.
 bool remote_server_wake(const RemoteWakeRequest& request, std::string& message, RemoteWakeField& field);
 
-// The outcome of an asynchronous send, reported on the sender's thread (the main window posts itself
-// command 1004 for success and 1003 for failure).
-using RemoteSendReport = std::function<void(bool sent)>;
+// The outcome of an asynchronous send, reported on the sender's thread with the reason of a failure (the
+// main window posts itself command 1004 for success and 1003 for failure).
+using RemoteSendReport = std::function<void(bool sent, const std::string& message)>;
 
 // Sender threads for asynchronous frames. An idle sender takes the next frame; while none is idle a new
 // one is started, up to SENDERS_MAX; beyond that frames wait for the next free sender. The pool's end

@@ -2,13 +2,15 @@
 //
 //   start ──> listener thread: bind, listen, then rounds of one wait (poll) over the listening socket and
 //             every open connection, up to 100 ms:
-//             accept ─> peer not allowed: close unread, log
+//             accept ─> peer not allowed: reset unread, log
 //             read ─> what arrived, into the connection's own frame reader; the whole frame must come
 //                     within 2 s of the accept, or the connection is dropped
 //                  ─> "<HELLO>", "<FREESPACE>", "<VOLUME FETCH>": answered on the connection as its
 //                     socket takes the bytes (a volume fetch waits for the main thread's reading)
 //                  ─> anything else: queued (under m_queue_lock), while the queue holds less than
 //                     REMOTE_QUEUE_MAX bytes; refused and logged beyond it
+//             close ─> orderly once a frame is answered or queued (the client's receipt); every
+//                      connection refused or dropped is reset instead, so its client knows
 //   main thread ──> run_pending: message_take (a run of "<VOLUME>" collapses to its newest) ─> execute
 //                   ─> host; a play waits for its turn (one per REMOTE_PLAY_INTERVAL_MS, the newest wins)
 //
@@ -104,6 +106,7 @@ struct RemoteServer::Connection {
     RemoteFrameReader reader;
     uint64_t deadline_ms = 0; // the frame, then the answer, must be done by then
     bool frame_taken = false;
+    bool refused = false; // taken, but not queued
     std::string reply; // what is still to be sent
     size_t reply_sent = 0;
     bool volume_waits = false; // a "<VOLUME FETCH>" waits for the main thread's reading
@@ -357,7 +360,11 @@ void RemoteServer::listener_run()
                 continue;
             }
             freed += connection.reader.size();
-            connection.socket.close();
+            // Only a frame taken ends in an orderly close, the client's receipt; anything else is reset.
+            if (connection.frame_taken && !connection.refused)
+                connection.socket.close();
+            else
+                connection.socket.abort();
         }
         m_connections.resize(kept);
         m_receiving_bytes -= freed;
@@ -391,7 +398,7 @@ void RemoteServer::connections_accept(Socket& listener, uint64_t now)
                 return;
             }
             m_receiving_bytes -= (*oldest)->reader.size();
-            (*oldest)->socket.close();
+            (*oldest)->socket.abort();
             m_connections.erase(oldest);
             continue;
         }
@@ -399,7 +406,7 @@ void RemoteServer::connections_accept(Socket& listener, uint64_t now)
             m_host.event_log("refused a connection from "
                 + std::string(connection->socket.remote_address.text_get().data())
                 + ": not among the allowed peers");
-            connection->socket.close();
+            connection->socket.abort();
             continue;
         }
         connection->socket.non_blocking_set(true);
@@ -501,12 +508,12 @@ void RemoteServer::frame_take(Connection& connection, uint64_t now)
             connection.reply = remote_volume_reply_build(connection.volume_own);
         return;
     case RemoteQuery::None:
-        queue_push(std::move(message));
+        connection.refused = !queue_push(std::move(message));
         return;
     }
 }
 
-void RemoteServer::queue_push(std::string message)
+bool RemoteServer::queue_push(std::string message)
 {
     size_t held = 0;
     {
@@ -515,11 +522,12 @@ void RemoteServer::queue_push(std::string message)
         if (held + message.size() <= REMOTE_QUEUE_MAX) {
             m_queue_bytes += message.size();
             m_queue.push_back(std::move(message));
-            return;
+            return true;
         }
     }
     m_host.event_log("refused a message of " + std::to_string(message.size())
         + " bytes: " + std::to_string(held) + " bytes of messages already wait to be run");
+    return false;
 }
 
 void RemoteServer::volume_exchange_store(int32_t volume)

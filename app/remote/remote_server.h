@@ -141,7 +141,8 @@ private:
     void connections_accept(Socket& listener, uint64_t now);
     bool connection_read(Connection& connection, uint64_t now);
     void frame_take(Connection& connection, uint64_t now);
-    void queue_push(std::string message);
+    // False when the queue is full (the message is dropped and logged).
+    bool queue_push(std::string message);
     void play(RemoteCommand command, const std::string& argument);
     void power(RemoteCommand command);
     uint64_t play_clock_now();

@@ -90,6 +90,22 @@ int Socket::close()
     return result;
 }
 
+bool Socket::send_end()
+{
+    return handle_present() && system_result(::shutdown(m_handle, SHUT_WR));
+}
+
+int Socket::abort()
+{
+    if (m_handle < 0)
+        return -1;
+    const linger at_once { 1, 0 };
+    ::setsockopt(m_handle, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    const int result = ::close(m_handle);
+    reset();
+    return result;
+}
+
 void Socket::reset()
 {
     m_options &= ~SOCKET_OPTION_NON_BLOCKING;

@@ -91,6 +91,10 @@ public:
     bool connect_to(const IP_Address& address);
     bool connect();
     bool non_blocking_set(bool on);
+    // Ends the sending side only: the peer reads the end of the stream, and this side still receives.
+    bool send_end();
+    // Closes at once with a reset for the peer (never an orderly end), whatever is unread or unsent.
+    int abort();
     // With on, a proxy set on the socket is not used (SOCKET_OPTION_NO_PROXY).
     void no_proxy_set(bool on)
     {

@@ -460,6 +460,62 @@ namespace {
         finish(app);
     }
 
+    // Tells what the box shows and closes it with a click on its answer.
+    std::string g_refusal_png;
+    bool g_refusal_painted = false;
+    void refusal_shown(MessageWindow& window)
+    {
+        g_messages.push_back(os::utf16_to_utf8(os::window_text_get(window.handle_get())));
+        const os::WindowHandle handle = window.handle_get();
+        g_refusal_painted = x11_dialog::await(
+            handle,
+            [&] {
+                if (!x11_dialog::server_focus_in(handle))
+                    return false;
+                const x11_dialog::ScreenImage image = x11_dialog::screen_read(os::window_rect_get(handle));
+                return image.colours_in(image.rect) > 4;
+            },
+            20000);
+        EXPECT_TRUE(x11_dialog::window_png_write(handle, g_refusal_png));
+        ButtonControl* first = window.answer_get(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *first)));
+    }
+
+    // A command the server refused (this machine is not among its clients) went by without a word: the
+    // person is told, once for a run of failures.
+    TEST_F(X11RemoteWindowsTest, ACommandTheServerRefusesIsTold)
+    {
+        RemoteTestHost host;
+        RemoteServer server(host);
+        RemoteServerSettings settings;
+        settings.bind_address.bytes_set(127, 0, 0, 1);
+        settings.port = 0;
+        settings.allowed_peers = "10.0.0.7";
+        ASSERT_TRUE(server.start(settings));
+        MainApp app;
+        ASSERT_NO_FATAL_FAILURE(window_ready(app));
+        client_options_set(app, server);
+        app.project.user.confirm_shutdown = false;
+        g_messages.clear();
+        g_refusal_painted = false;
+        g_refusal_png = picture_path("command-refused.png");
+        message_window_shown_hook_set(refusal_shown);
+        for (int32_t command : { remote_command::SUSPEND, remote_command::HIBERNATE }) {
+            EXPECT_TRUE(app.command(command, 0));
+            // The send ends, and its outcome, posted to the main window, is taken there.
+            app.remote->sends_finish();
+        }
+        message_window_shown_hook_set(nullptr);
+        EXPECT_EQ(g_messages, (std::vector<std::string> { "Error" })) << "told once";
+        EXPECT_TRUE(g_refusal_painted);
+        std::string none;
+        EXPECT_FALSE(server.message_take(none)) << none;
+        if (!getenv("TEMBROLA_SCREENSHOT"))
+            std::remove(g_refusal_png.c_str());
+        finish(app);
+    }
+
 } // namespace
 
 } // namespace x11_remote_windows_test

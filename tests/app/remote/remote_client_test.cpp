@@ -77,7 +77,7 @@ TEST_F(RemoteClientTest, NoServerGivesTheConnectMessage)
 TEST_F(RemoteClientTest, SameSliderValueTwiceSendsOneVolume)
 {
     std::atomic<int> sent { 0 };
-    RemoteVolumeSender sender([&](bool ok) { sent += ok ? 1 : 0; });
+    RemoteVolumeSender sender([&](bool ok, const std::string&) { sent += ok ? 1 : 0; });
     EXPECT_TRUE(sender.volume_send(endpoint, 5000));
     sender.wait_idle();
     EXPECT_EQ(next_message(), "<VOLUME>5000");
@@ -92,7 +92,7 @@ TEST_F(RemoteClientTest, SameSliderValueTwiceSendsOneVolume)
 TEST_F(RemoteClientTest, SenderPoolSendsEveryFrameWithABoundedNumberOfSenders)
 {
     std::atomic<int> sent { 0 };
-    RemoteSenderPool pool([&](bool ok) { sent += ok ? 1 : 0; });
+    RemoteSenderPool pool([&](bool ok, const std::string&) { sent += ok ? 1 : 0; });
     for (int i = 0; i < 12; ++i)
         pool.send(endpoint, TAG_PLAY_SINGLE_W, "/music/" + std::to_string(i) + ".mp3");
     pool.wait_idle();
@@ -112,7 +112,7 @@ TEST_F(RemoteClientTest, FramesQueuedBeforeThePoolEndsAreSent)
 {
     std::atomic<int> sent { 0 };
     {
-        RemoteSenderPool pool([&](bool ok) { sent += ok ? 1 : 0; });
+        RemoteSenderPool pool([&](bool ok, const std::string&) { sent += ok ? 1 : 0; });
         for (int i = 0; i < 6; ++i)
             pool.send(endpoint, TAG_PLAY_SINGLE_W, "/music/" + std::to_string(i) + ".mp3");
     }
@@ -124,14 +124,54 @@ TEST_F(RemoteClientTest, FramesQueuedBeforeThePoolEndsAreSent)
     EXPECT_EQ(messages.count("<PLAY SINGLE W>/music/5.mp3"), 1u);
 }
 
-TEST_F(RemoteClientTest, FailedAsynchronousSendIsReported)
+TEST_F(RemoteClientTest, FailedAsynchronousSendIsReportedWithItsReason)
 {
     server.stop();
     std::atomic<int> failed { 0 };
-    RemoteSenderPool pool([&](bool ok) { failed += ok ? 0 : 1; });
+    std::string reason;
+    RemoteSenderPool pool([&](bool ok, const std::string& message) {
+        failed += ok ? 0 : 1;
+        reason = message;
+    });
     pool.send(endpoint, TAG_UNPLUG, "");
     pool.wait_idle();
     EXPECT_EQ(failed.load(), 1);
+    EXPECT_EQ(reason, "Failed to connect to the tembrola at 127.0.0.1\r\nConnection refused.");
+}
+
+// A server that refused the frame (a client it does not serve, a frame too large, a full queue) closed
+// the connection as it closes one it took, so the client counted it as sent: it resets it instead.
+TEST_F(RemoteClientTest, AFrameTheServerRefusesIsNotSent)
+{
+    const struct {
+        const char* name;
+        const char* allowed_peers;
+        size_t argument_size;
+    } rows[] = {
+        { "client not served", "10.0.0.7", 1 },
+        { "frame too large", "", size_t(REMOTE_MESSAGE_MAX) + 1 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.stop();
+        RemoteServerSettings settings;
+        settings.bind_address.bytes_set(127, 0, 0, 1);
+        settings.port = 0;
+        settings.allowed_peers = row.allowed_peers;
+        ASSERT_TRUE(server.start(settings));
+        endpoint.port = server.port_get();
+        std::string message;
+        EXPECT_FALSE(remote_frame_send(
+            endpoint, remote_frame_build(TAG_VOLUME, std::string(row.argument_size, '7')), message));
+        // Refused while it is sent, or after: either way the message says why.
+        EXPECT_FALSE(message.empty());
+    }
+    // One the server took is sent.
+    server.stop();
+    SetUp();
+    std::string message;
+    EXPECT_TRUE(remote_frame_send(endpoint, remote_frame_build(TAG_VOLUME, "1"), message)) << message;
+    EXPECT_EQ(next_message(), "<VOLUME>1");
 }
 
 TEST(RemoteClient, ServerAddressByEachChoice)

@@ -68,6 +68,22 @@ inline bool file_await(const std::string& path, int timeout_ms)
     return true;
 }
 
+// Runs a program of the system (flac, lame, ip) to its end; its exit code, -1 when it did not run.
+inline int tool_run(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // One run of the program.
 class ProgramRun {
 public:

@@ -21,20 +21,6 @@ namespace {
     // The machine's other address: on the loopback device of the test's own network namespace.
     constexpr const char* OTHER_ADDRESS = "10.77.0.1";
 
-    // Runs a program by its argument vector and waits for it; true when it ended with 0.
-    bool program_run(const std::vector<std::string>& arguments)
-    {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            return false;
-        int status = 0;
-        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
     class ServerReachJourneyTest : public JourneyTest {
     protected:
         // Moves this process into namespaces of its own: the hosts file, the host name and the network
@@ -50,9 +36,9 @@ namespace {
             ASSERT_EQ(::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr), 0)
                 << std::strerror(errno);
             ASSERT_EQ(::sethostname(HOST_NAME, std::strlen(HOST_NAME)), 0) << std::strerror(errno);
-            ASSERT_TRUE(program_run({ "ip", "link", "set", "lo", "up" }));
-            ASSERT_TRUE(
-                program_run({ "ip", "address", "add", std::string(OTHER_ADDRESS) + "/24", "dev", "lo" }));
+            ASSERT_EQ(tool_run({ "ip", "link", "set", "lo", "up" }), 0);
+            ASSERT_EQ(
+                tool_run({ "ip", "address", "add", std::string(OTHER_ADDRESS) + "/24", "dev", "lo" }), 0);
         }
     };
 

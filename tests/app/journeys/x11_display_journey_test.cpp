@@ -46,22 +46,6 @@ namespace {
             [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
     }
 
-    // Runs a program of the system (flac, lame, mpv) to its end; its exit code, -1 when it did not run.
-    int tool_run(const std::vector<std::string>& arguments)
-    {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            return -1;
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
-
     // A WAV file of a short tone (16-bit stereo at 44.1 kHz).
     void tone_wav_write(const std::string& path, int32_t milliseconds)
     {

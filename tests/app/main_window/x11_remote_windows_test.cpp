@@ -54,12 +54,14 @@ namespace {
             return shot ? std::string(shot) + "." + name : home.at(name);
         }
 
-        // A server on loopback at a port of the system's choice, and the client's options pointing at it.
-        static bool loopback_started(RemoteServer& server)
+        // A server on loopback at a port of the system's choice (serving the peers of the setting), and
+        // the client's options pointing at it.
+        static bool loopback_started(RemoteServer& server, const char* allowed_peers = "")
         {
             RemoteServerSettings settings;
             settings.bind_address.bytes_set(127, 0, 0, 1);
             settings.port = 0;
+            settings.allowed_peers = allowed_peers;
             return server.start(settings);
         }
         static void client_options_set(MainApp& app, const RemoteServer& server)
@@ -488,11 +490,7 @@ namespace {
     {
         RemoteTestHost host;
         RemoteServer server(host);
-        RemoteServerSettings settings;
-        settings.bind_address.bytes_set(127, 0, 0, 1);
-        settings.port = 0;
-        settings.allowed_peers = "10.0.0.7";
-        ASSERT_TRUE(server.start(settings));
+        ASSERT_TRUE(loopback_started(server, "10.0.0.7"));
         MainApp app;
         ASSERT_NO_FATAL_FAILURE(window_ready(app));
         client_options_set(app, server);

@@ -87,11 +87,13 @@ namespace {
         const struct {
             const char* name;
             bool server_runs;
+            bool one_song; // "-ps": the song alone, not the playlist
             std::vector<std::string> reasons; // one of them is given
         } rows[] = {
-            { "server down", false, { "Connection refused" } },
+            { "server down", false, false, { "Connection refused" } },
+            { "server down, one song", false, true, { "Connection refused" } },
             // Refused once it is sent, or while it is sent.
-            { "client refused", true, { "refused the command", "Failed to send command" } },
+            { "client refused", true, false, { "refused the command", "Failed to send command" } },
         };
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
@@ -119,8 +121,10 @@ namespace {
                     { "RemoteIP", Var(String(address.text_get().data())) },
                     { "RemotePort", Var(String(port_text.c_str())) } }));
             ProgramRun client;
-            ASSERT_TRUE(
-                client.start({ "-g", "-c", client_project }, environment(false), home.path(), "client"));
+            const std::vector<std::string> arguments = row.one_song
+                ? std::vector<std::string> { "-ps" + songs[0], "-c", client_project }
+                : std::vector<std::string> { "-g", "-c", client_project };
+            ASSERT_TRUE(client.start(arguments, environment(false), home.path(), "client"));
             ASSERT_TRUE(client.wait(COPY_END_MS)) << client.errors();
             EXPECT_EQ(client.exit_code, COMMAND_LINE_EXIT_FAILED) << client.errors();
             EXPECT_NE(client.errors().find("did not reach the remote tembrola"), std::string::npos)

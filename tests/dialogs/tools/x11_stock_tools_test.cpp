@@ -305,6 +305,55 @@ namespace {
         EXPECT_TRUE(ran);
     }
 
+    // The widest Latin characters stand inside their cells: no ink on the cell's last column or on the
+    // grid line right of it, so none is drawn over the line or cut by it.
+    TEST_F(X11StockToolsTest, UnicodeMapCellsHoldTheWidestCharacters)
+    {
+        bool ran = false;
+        UnicodeCharacterMapWindow* running = nullptr;
+        std::string over;
+        main_window.give_up_arm(60000, [&] {
+            if (running)
+                running->command(11022, 0);
+        });
+        g_unicode = [&](UnicodeCharacterMapWindow& map) {
+            ran = true;
+            running = &map;
+            const os::WindowHandle handle = map.handle_get();
+            ASSERT_TRUE(shown(handle));
+            UnicodeCharGrid& grid = map.characters_get();
+            ASSERT_TRUE(await(
+                handle,
+                [&] { return grid.bounds_get().right > grid.bounds_get().left && grid.columns_get() > 2; },
+                AWAIT_MS));
+            for (const char16_t code : { u'@', u'W', u'M', u'%', u'm', u'w' }) {
+                ASSERT_TRUE(grid.character_select(code));
+                await(
+                    handle, [] { return false; }, 200);
+                map.update_now();
+                const Rect cell = grid.cell_rect_get(grid.selected_index_get());
+                const os::Rect edge = x11_dialog::screen_rect_of(
+                    handle, Rect(cell.right - 1, cell.top + 1, cell.right, cell.bottom - 1));
+                const x11_dialog::ScreenImage image = x11_dialog::screen_read(edge);
+                for (int32_t y = edge.top; y < edge.bottom; ++y)
+                    for (int32_t x = edge.left; x < edge.right; ++x) {
+                        const uint32_t p = image.at(x, y);
+                        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 110) {
+                            over += char(code);
+                            y = edge.bottom;
+                            break;
+                        }
+                    }
+            }
+            EXPECT_TRUE(screenshot_settled(handle, "unicode_character_map_widest"));
+            map.command(11022, 0);
+        };
+        unicode_character_map_run(&main_window, 0);
+        main_window.give_up_disarm();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(over, "") << "characters whose ink reaches the grid line";
+    }
+
     // Ctrl+M typed into a UTF-16 editbox opens the Unicode map at the character after the caret; a
     // double-clicked character and the "Insert" button put it into the editbox at the caret.
     TEST_F(X11StockToolsTest, EditboxCtrlMInsertsTheCharacterPickedInTheUnicodeMap)

@@ -15,9 +15,7 @@
 #include "framework/dialogs/windows/about_window.h"
 #include "framework/drawing/font_data.h"
 #include "framework/os/window/screen.h"
-#include "tests/app/x11_app_fixture.h"
-#include "tests/controls/x11_window_png.h"
-#include "tests/os/x11_private_server.h"
+#include "tests/app/x11_app_dpi_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,23 +32,8 @@ namespace {
 
     constexpr int32_t AWAIT_MS = 20000;
 
-    void settle(os::WindowHandle handle, int32_t ms)
-    {
-        x11_dialog::await(
-            handle, [] { return false; }, ms);
-    }
-
-    void picture_keep(os::WindowHandle handle, const std::string& name)
-    {
-        const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
-        if (!folder)
-            return;
-        os::Rect r = os::window_rect_get(handle);
-        const os::Size screen = os::screen_size_get();
-        r = { std::max(0, r.left), std::max(0, r.top), std::min(screen.width, r.right),
-            std::min(screen.height, r.bottom) };
-        (void)x11_dialog::screen_png_write(r, std::string(folder) + "/" + name + ".png");
-    }
+    using x11_app_dpi::picture_keep;
+    using x11_app_dpi::settle;
 
     std::string describe(const os::Rect& r)
     {
@@ -58,38 +41,19 @@ namespace {
             + "x" + std::to_string(r.height()) + ")";
     }
 
-    // The main window on an X server of the test's own, 1920 x 1080 at the resolution of the parameter.
-    class X11WindowLayoutTest : public X11AppTest, public ::testing::WithParamInterface<int> {
+    class X11WindowLayoutTest : public x11_app_dpi::X11AppAtDpiTest {
     protected:
-        void SetUp() override
-        {
-            if (m_server.name().empty())
-                GTEST_SKIP() << "no Xvfb to start";
-            ASSERT_TRUE(x11_dialog::display_resources_set(
-                m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
-            if (const char* display_name = std::getenv("DISPLAY"))
-                m_display_before = display_name;
-            setenv("DISPLAY", m_server.name().c_str(), 1);
-            X11AppTest::SetUp();
-        }
         void TearDown() override
         {
-            if (m_server.name().empty())
-                return;
             library_dialog_hook_set(nullptr);
             message_window_shown_hook_set(nullptr);
             text_view_shown_hook_set(nullptr);
-            X11AppTest::TearDown();
-            if (m_display_before)
-                setenv("DISPLAY", m_display_before->c_str(), 1);
-            os::screen_dpi_set(96);
+            x11_app_dpi::X11AppAtDpiTest::TearDown();
         }
         std::string picture_name(const char* what) const
         {
             return std::string(what) + "-" + std::to_string(GetParam());
         }
-        x11_test::PrivateServer m_server { "1920x1080x24" };
-        std::optional<std::string> m_display_before;
     };
 
     // What a hook saw of the window it was given.
@@ -147,7 +111,8 @@ namespace {
 
         g_seen = Seen {};
         g_seen.picture = picture_name("copy-ratings");
-        // The third answer is Cancel.
+        // The question of the two rating columns; its third answer is Cancel.
+        app.project.user.one_rating = false;
         message_window_shown_hook_set(
             [](MessageWindow& message) { window_seen(message, COMMAND_MESSAGE_ANSWER_FIRST + 2); });
         app.command_post(main_command::RATINGS_COPY, 0);

@@ -262,56 +262,13 @@ namespace {
         EXPECT_EQ(chosen.month, 1);
     }
 
-    TEST_F(X11StockToolsTest, UnicodeMapDoubleClickCollectsTheCharacter)
+    // The widest Latin characters stand inside their cells (no ink on a cell's last column or on the grid
+    // line right of it, so none is drawn over the line or cut by it); a double click collects one.
+    TEST_F(X11StockToolsTest, UnicodeMapCellsHoldTheirCharactersAndDoubleClickCollectsOne)
     {
         bool ran = false;
-        UnicodeCharacterMapWindow* running = nullptr;
-        main_window.give_up_arm(60000, [&] {
-            if (running)
-                running->command(11022, 0);
-        });
-        g_unicode = [&](UnicodeCharacterMapWindow& map) {
-            ran = true;
-            running = &map;
-            const os::WindowHandle handle = map.handle_get();
-            ASSERT_TRUE(shown(handle));
-            UnicodeCharGrid& grid = map.characters_get();
-            ASSERT_TRUE(await(
-                handle,
-                [&] { return grid.bounds_get().right > grid.bounds_get().left && grid.columns_get() > 2; },
-                AWAIT_MS));
-            // The cell of 'A' (65: the 33rd listed character).
-            ASSERT_TRUE(grid.character_select(u'A'));
-            const Rect cell = grid.cell_rect_get(grid.selected_index_get());
-            ASSERT_TRUE(await(
-                handle,
-                [&] {
-                    const x11_dialog::ScreenImage image
-                        = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, cell));
-                    return image.width() > 0 && image.colours_in(image.rect) > 3;
-                },
-                AWAIT_MS))
-                << "the cell shows its glyph on the selection colour";
-            EXPECT_TRUE(screenshot_settled(handle, "unicode_character_map"));
-            const os::Point at = centre_on_screen(map, cell);
-            ASSERT_TRUE(x11_dialog::click_at(at));
-            ASSERT_TRUE(x11_dialog::click_at(at));
-            EXPECT_TRUE(await(
-                handle, [&] { return map.characters_text_get().text_get() == String(u"A"); }, AWAIT_MS));
-            map.command(11022, 0);
-        };
-        unicode_character_map_run(&main_window, 0);
-        main_window.give_up_disarm();
-        EXPECT_TRUE(ran);
-    }
-
-    // The widest Latin characters stand inside their cells: no ink on the cell's last column or on the
-    // grid line right of it, so none is drawn over the line or cut by it.
-    TEST_F(X11StockToolsTest, UnicodeMapCellsHoldTheWidestCharacters)
-    {
-        bool ran = false;
-        UnicodeCharacterMapWindow* running = nullptr;
         std::string over;
+        UnicodeCharacterMapWindow* running = nullptr;
         main_window.give_up_arm(60000, [&] {
             if (running)
                 running->command(11022, 0);
@@ -335,17 +292,33 @@ namespace {
                 const os::Rect edge = x11_dialog::screen_rect_of(
                     handle, Rect(cell.right - 1, cell.top + 1, cell.right, cell.bottom - 1));
                 const x11_dialog::ScreenImage image = x11_dialog::screen_read(edge);
-                for (int32_t y = edge.top; y < edge.bottom; ++y)
-                    for (int32_t x = edge.left; x < edge.right; ++x) {
+                bool inked = false;
+                for (int32_t y = edge.top; y < edge.bottom && !inked; ++y)
+                    for (int32_t x = edge.left; x < edge.right && !inked; ++x) {
                         const uint32_t p = image.at(x, y);
-                        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 110) {
-                            over += char(code);
-                            y = edge.bottom;
-                            break;
-                        }
+                        inked = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 110;
                     }
+                if (inked)
+                    over += char(code);
             }
-            EXPECT_TRUE(screenshot_settled(handle, "unicode_character_map_widest"));
+            // The cell of 'A' (65: the 33rd listed character).
+            ASSERT_TRUE(grid.character_select(u'A'));
+            const Rect cell = grid.cell_rect_get(grid.selected_index_get());
+            ASSERT_TRUE(await(
+                handle,
+                [&] {
+                    const x11_dialog::ScreenImage image
+                        = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, cell));
+                    return image.width() > 0 && image.colours_in(image.rect) > 3;
+                },
+                AWAIT_MS))
+                << "the cell shows its glyph on the selection colour";
+            EXPECT_TRUE(screenshot_settled(handle, "unicode_character_map"));
+            const os::Point at = centre_on_screen(map, cell);
+            ASSERT_TRUE(x11_dialog::click_at(at));
+            ASSERT_TRUE(x11_dialog::click_at(at));
+            EXPECT_TRUE(await(
+                handle, [&] { return map.characters_text_get().text_get() == String(u"A"); }, AWAIT_MS));
             map.command(11022, 0);
         };
         unicode_character_map_run(&main_window, 0);

@@ -3,6 +3,7 @@
 #include "app/library/app_options.h"
 #include "app/library/song_library.h"
 #include "app/library/song_text.h"
+#include "framework/core/char_class.h"
 #include "framework/core/code_page.h"
 #include "framework/core/number_text.h"
 #include "framework/drawing/printing.h"
@@ -37,11 +38,17 @@ Text formatted(const char* format, ...)
     return ascii(buffer);
 }
 
-// Cut to the width and filled on the right with '.' up to it.
+// Cut to the width and filled on the right with '.' up to it. A name that holds letters written right to
+// left is set apart as an isolate (U+2068 .. U+2069, drawn as nothing and not counted in the width), so
+// that the line still reads left to right: its rank before the name, the dots and the figures after it
+// (without it the figures would be taken into the name's run and drawn on the wrong side of it).
 Text padded(std::u16string_view name, size_t width)
 {
     Text out(name.substr(0, width));
-    out.append(width - out.size(), u'.');
+    const size_t length = out.size();
+    if (std::any_of(out.begin(), out.end(), [](char16_t unit) { return wchar_is_right_to_left(unit); }))
+        out = u'\u2068' + out + u'\u2069';
+    out.append(width - length, u'.');
     return out;
 }
 

@@ -149,7 +149,7 @@ void MainApp::ratings_multiply_command()
     if (!project_check())
         return;
     song_table_collect();
-    DialogWindow dialog;
+    ToolDialog dialog;
     DialogBuilder& builder = dialog.builder_get();
     builder.description_add("This tool will multiply each rating in the Song Table by the specified factor.");
     builder.label_add(ROW_NEW, "Factor:");
@@ -203,7 +203,7 @@ void MainApp::rating_set_command()
             message_flags::ICON_ERROR);
         return;
     }
-    DialogWindow dialog;
+    ToolDialog dialog;
     DialogBuilder& builder = dialog.builder_get();
     builder.description_add("This will set the rating for all selected songs.");
     builder.label_add(ROW_NEW, "Rating: ");

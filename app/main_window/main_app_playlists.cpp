@@ -24,6 +24,7 @@
 #include "framework/window/framework_worker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -138,8 +139,40 @@ public:
 protected:
     void size_adjust(Size& size) override
     {
-        size.width
-            = std::max(size.width, int32_t((2.5 * TAB_CHARACTERS) * std::max(1.0, control_char_width_get())));
+        size.width = std::max(
+            size.width, int32_t((2.5 * tab_characters_get()) * std::max(1.0, control_char_width_get())));
+    }
+    // The values stand in one column: the first tab stop lies two characters past the longest name.
+    void layout_begin(ControlPositionList&) override { pane().tab_distance_chars_set(tab_characters_get()); }
+
+private:
+    double tab_characters_get()
+    {
+        TextViewPane& text = pane();
+        Canvas& canvas = measuring_canvas_get();
+        FontData* font = canvas.font_push(text.font_get(), true);
+        if (font == nullptr)
+            return TAB_CHARACTERS;
+        const double typical = std::max(1.0f, font->typical_char_width_get());
+        const String& all = text.text_get();
+        int32_t widest = 0;
+        const auto names_measure = [&](auto lines, auto width_of) {
+            for (size_t start = 0; start < lines.size();) {
+                const size_t end = std::min(lines.find('\n', start), lines.size());
+                const size_t tab = lines.find('\t', start);
+                if (tab < end)
+                    widest = std::max(widest, width_of(lines.data() + start, int32_t(tab - start)));
+                start = end + 1;
+            }
+        };
+        if (text.wide_is())
+            names_measure(std::u16string_view(all.data_wide(), size_t(all.length_wide())),
+                [&](const char16_t* name, int32_t n) { return canvas.text_width_gdi_wide_get(name, n); });
+        else
+            names_measure(std::string_view(all.data(), size_t(all.length())),
+                [&](const char* name, int32_t n) { return canvas.text_width_gdi_get(name, n); });
+        canvas.font_pop();
+        return std::max(TAB_CHARACTERS, std::ceil(widest / typical) + 2);
     }
 };
 

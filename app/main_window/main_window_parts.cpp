@@ -400,7 +400,9 @@ void MainApp::about_show()
     title.assign_format("%s %s", identity.product_name ? identity.product_name : "Tembrola",
         identity.version ? identity.version : "");
     b.text_centered_add(ROW_NEW, title)->font_scale_set(1.6);
-    b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1049).get(), 7, true);
+    // The picture fills its band of seven control-font sizes: drawn at its own 32 pixels it stood small
+    // in the corner of an empty square.
+    b.image_add(ROW_NEW | ROW_CENTER, app_image_get(1049).get(), 7, true)->options |= IMAGE_STRETCH;
     box.text_add(String("Written by the Tembrola developers.\r\nMade by Ostrevane.\r\n"
                         "Built on the Corvane application framework."));
     about_box_run(this, box);

@@ -13,6 +13,8 @@
 #include "framework/controls/sound_device_combo.h"
 #include "framework/dialogs/bars/drawer.h"
 #include "framework/dialogs/pickers/path_field.h"
+#include "framework/drawing/interface_scaling.h"
+#include "framework/drawing/shapes.h"
 #include "framework/persistence/project_application.h"
 
 #include <algorithm>
@@ -355,11 +357,23 @@ std::vector<std::string> adapter_addresses()
     return found;
 }
 
-// A slider wide enough to aim at, whose thumb marks the value on its track.
+// A slider wide enough to aim at, whose thumb marks the value on its track. The track and the thumb are
+// light surfaces on a light window: each gets an edge of the text colour a little mixed with the
+// background (well over 3:1 against a light window), so that the slider and its value are seen.
 class OptionSlider : public ScrollbarControl {
 public:
     OptionSlider() { thumb_fraction_set(SLIDER_THUMB_FRACTION); }
     int32_t width_preferred_get() override { return 16 * thickness_get(); }
+    void paint(Canvas& canvas) override
+    {
+        ScrollbarControl::paint(canvas);
+        Color edge = text_color_get();
+        edge.mix(background_color_get(), 0.3);
+        const int32_t line = std::max(1, em_line_width_get(&canvas));
+        for (const Rect& part : { track_get(), thumb_rect_get() })
+            if (part.width() > 2 * line && part.height() > 2 * line)
+                (void)border_fill(canvas, part, edge, line);
+    }
 };
 
 // A label that keeps to the width of its text.
@@ -436,6 +450,8 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
             auto box = std::make_unique<EditboxControl>();
             box->input_type_set(entry.kind == OptionKind::NUMBER ? 1 : 5);
             box->number_range_set(entry.minimum, entry.maximum);
+            // A number field is as wide as a number, not as its row.
+            box->state_set(control_state::WIDTH_MAXIMUM, true);
             if (entry.max_length > 0)
                 box->limit_set(entry.max_length);
             control = own(std::move(box));

@@ -505,8 +505,10 @@ void MessageWindow::prepare()
         }
     }
     // The window's size: the message's natural width within the size class's limit.
-    if (m_position.left == int32_t(NO_POSITION) && m_position.top == int32_t(NO_POSITION)
-        && m_position.right == int32_t(NO_POSITION) && m_position.bottom == int32_t(NO_POSITION)) {
+    const bool placed_by_default = m_position.left == int32_t(NO_POSITION)
+        && m_position.top == int32_t(NO_POSITION) && m_position.right == int32_t(NO_POSITION)
+        && m_position.bottom == int32_t(NO_POSITION);
+    if (placed_by_default) {
         const Rect work = work_area_get();
         const int32_t work_width = std::max(1, work.right - work.left + 1);
         const int32_t work_height = std::max(1, work.bottom - work.top + 1);
@@ -548,6 +550,9 @@ void MessageWindow::prepare()
         rect_set(m_position, 0);
     }
     message_layout();
+    // The layout gives the window the height of its message: centred again at that height.
+    if (placed_by_default && is_valid(this) && has_handle())
+        center_current();
     if (window_base_hooks_get().balloon_help_hide)
         window_base_hooks_get().balloon_help_hide(nullptr);
     if (m_flags & SHOW_NO_ACTIVATE) {

@@ -280,6 +280,10 @@ void TextViewWindow::after_layout()
         } else if (i == 0) {
             flags = ROW_NEW | ROW_COLLECT_BUTTONS;
         }
+        // The pane is flush with the frame; the buttons keep the window's gap above and below them, so
+        // they never touch the pane or the bottom of the frame.
+        if (i == 0)
+            flags |= ROW_NO_ROW_GAP_END;
         add(m_buttons[i].get(), flags);
     }
     controls_arrange_list(ARRANGE_NO_GAP_BEFORE | ARRANGE_NO_ROW_GAP, list);

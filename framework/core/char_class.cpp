@@ -221,6 +221,12 @@ bool wchar_is_combining_mark(int unit)
         || (unit >= 8400 && unit <= 8447) || (unit >= 65056 && unit <= 65071);
 }
 
+bool wchar_is_right_to_left(int unit)
+{
+    const UCharDirection direction = u_charDirection(UChar32(unit));
+    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+}
+
 int wchar_to_lower(int unit)
 {
     if (g_wide_char_hooks.to_lower)

@@ -44,6 +44,8 @@ bool wchar_is_upper(int unit);
 bool wchar_is_lower(int unit);
 bool wchar_is_word(int unit);
 bool wchar_is_combining_mark(int unit);
+// A character of a script written right to left (Hebrew, Arabic, ...).
+bool wchar_is_right_to_left(int unit);
 int wchar_to_lower(int unit);
 int wchar_to_upper(int unit);
 

@@ -776,8 +776,9 @@ public:
     // The rectangle the default placement gives (screen pixels, inclusive).
     Rect placement_default_compute();
     bool is_at_default_position();
-    // Centres the window at a size in its monitor's work area; nothing without a handle, for a pinned
-    // or maximised window.
+    // Centres the window at a size on its owner while the owner is shown (a tool window or a message
+    // opens over the window it belongs to), else in its monitor's work area, and keeps it inside that
+    // work area; nothing without a handle, for a pinned or maximised window.
     void center(int32_t width, int32_t height);
     void center_current();
     void center_doubled(int32_t width, int32_t height) { center(width * 2, height * 2); }
@@ -786,6 +787,8 @@ public:
     int32_t monitor_index_get();
     // The work area of the window's monitor (of its owner's for a child window), inclusive.
     Rect work_area_get();
+    // The rectangle of a size centred as `center` centres it, within the work area given.
+    Rect centred_rect_get(int32_t width, int32_t height, const Rect& area);
     // Moves and sizes the window (screen pixels, inclusive): a framework-maximised window only keeps
     // it as its normal rectangle unless flags has 1; a minimised one gets it as its restored place.
     void rect_set(const Rect& rect, uint32_t flags);

@@ -426,7 +426,19 @@ Rect WindowBase::placement_default_compute()
     default:
         break;
     }
-    return centred(std::max(width, 1), std::max(height, 1), area);
+    return centred_rect_get(std::max(width, 1), std::max(height, 1), area);
+}
+
+Rect WindowBase::centred_rect_get(int32_t width, int32_t height, const Rect& area)
+{
+    WindowBase* owner = m_owner && is_valid(m_owner) ? m_owner : nullptr;
+    if (!owner || !owner->has_handle() || !os::window_is_visible(owner->handle_get()) || owner->is_minimized()
+        || os::window_is_minimized(owner->handle_get()))
+        return centred(width, height, area);
+    const Rect over = from_os(os::window_rect_get(owner->handle_get()));
+    const int32_t left = over.left + (over.width() - width) / 2;
+    const int32_t top = over.top + (over.height() - height) / 2;
+    return fitted(Rect { left, top, left + width - 1, top + height - 1 }, area);
 }
 
 void WindowBase::placement_default_apply()
@@ -496,7 +508,7 @@ void WindowBase::center(int32_t width, int32_t height)
     const Rect area = work_area_get();
     width = std::clamp(width, std::min(std::max(20, m_minimum_size.width), area.width()), area.width());
     height = std::clamp(height, std::min(std::max(10, m_minimum_size.height), area.height()), area.height());
-    os::window_move(m_handle, to_os(centred(width, height, area)));
+    os::window_move(m_handle, to_os(centred_rect_get(width, height, area)));
 }
 
 void WindowBase::center_current()

@@ -565,4 +565,34 @@ TEST(Font, UnitsOfShapedTextAreWhereTheyAreDrawn)
     EXPECT_EQ(wider[13].left, units[13].left);
 }
 
+TEST(Font, LineBeginningWithRightToLeftNameReadsLeftToRight)
+{
+    TestSurface s(SHAPED_WIDTH, SHAPED_HEIGHT);
+    Selected f(s, shaped_description());
+    // A name first and Latin after it: the name at the left (read from its right end), the Latin after
+    // it; a report line with the name set apart keeps its rank left of it and its figures right of it.
+    struct Case {
+        std::u16string text;
+        size_t name_first, name_last, after; // the name's first and last unit, a unit after it
+    };
+    const Case cases[] = {
+        { u"עומר אדם - Live", 0, 7, 11 },
+        { u" 1. \u2068עומר אדם\u2069.....  6.9", 5, 12, 21 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name_first));
+        const int n = int(c.text.size());
+        std::vector<TextUnitPlace> units(c.text.size());
+        ASSERT_TRUE(text_units_place(s.dc(), c.text.data(), n, nullptr, units.data()));
+        EXPECT_TRUE(units[c.name_first].right_to_left);
+        EXPECT_FALSE(units[c.after].right_to_left);
+        EXPECT_LT(units[c.name_last].left, units[c.name_first].left) << "the name reads from the right";
+        EXPECT_LT(units[c.name_first].left, units[c.after].left)
+            << "what follows the name stands right of it";
+        if (c.name_first > 0) {
+            EXPECT_LT(units[1].left, units[c.name_last].left) << "the rank stands left of the name";
+        }
+    }
+}
+
 } // namespace font_test

@@ -207,6 +207,27 @@ namespace {
         EXPECT_EQ(rect(), (os::Rect { 1920, 370, 2320, 670 }));
     }
 
+    // A window with a shown owner is centred on the owner (kept inside the work area); without one, or
+    // with the owner hidden, in the work area.
+    TEST_F(Placement, CentredOnTheOwnerWhileTheOwnerIsShown)
+    {
+        open();
+        window.rect_set(Rect { 100, 100, 899, 699 }, 0);
+        PlacedWindow tool;
+        tool.parent_set(&window);
+        ASSERT_TRUE(tool.open(SIZABLE | OPEN_SHOW));
+        messages_pump();
+        tool.center(400, 300);
+        EXPECT_EQ(os::window_rect_get(tool.handle_get()), (os::Rect { 300, 250, 700, 550 }));
+        window.rect_set(Rect { 0, 0, 199, 99 }, 0); // centred on it, the tool would stand above the screen
+        tool.center(400, 300);
+        EXPECT_EQ(os::window_rect_get(tool.handle_get()), (os::Rect { 0, 0, 400, 300 }));
+        window.show(false);
+        tool.center(400, 300);
+        EXPECT_EQ(os::window_rect_get(tool.handle_get()), (os::Rect { 760, 370, 1160, 670 }));
+        tool.close(CLOSE_FORCED | CLOSE_NO_FADE);
+    }
+
     TEST_F(Placement, RectanglesSetPinnedScaledAndKeptAtTheirMinimum)
     {
         open();

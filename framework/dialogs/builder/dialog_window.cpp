@@ -93,6 +93,7 @@ void DialogWindow::show_step()
 
 int32_t DialogWindow::run()
 {
+    const bool first_shown = has_handle() && !os::window_is_visible(handle_get()) && !is_minimized();
     if (has_handle() && (!os::window_is_visible(handle_get()) || is_minimized()))
         show_step();
     if (!is_valid(this))
@@ -100,6 +101,15 @@ int32_t DialogWindow::run()
     wnd::messages_pump_noninput();
     if (!is_valid(this))
         return DIALOG_RESULT_CLOSED;
+    // Laid out by now, a dialog fits its content: one centred at its default place (no kept place
+    // applied) is centred again at the size it took, not left where the first size put its top.
+    const int32_t kind = placement_default_get().kind;
+    if (first_shown && has_handle() && !m_keep_position && !position_restored_get()
+        && (kind == PLACEMENT_PIXELS || kind == PLACEMENT_FRACTION || kind == PLACEMENT_EM)) {
+        center_current();
+        if (!is_valid(this))
+            return DIALOG_RESULT_CLOSED;
+    }
     if (has_handle()) {
         if (!is_closing())
             before_modal();

@@ -3,8 +3,9 @@
 //
 // Grid geometry, with h half the window's gap: the label room is 0 without codes, else 4 digits (5 with
 // decimals) of the label font plus 2h; the character cell comes from the character font's height and the
-// smaller of its text height and twice its character width, by 0.8 (0.65 with labels); a cell is the
-// label room plus the character cell plus h wide, and the row is the character font's line plus 2h high.
+// smaller of its text height and twice its character width, by 0.8 (0.65 with labels), at least the widest
+// Latin character plus 2h; a cell is the label room plus the character cell plus h wide, and the row is
+// the character font's line plus 2h high.
 
 #include "framework/dialogs/tools/unicode_character_map.h"
 
@@ -221,14 +222,24 @@ void UnicodeCharGrid::metrics_update()
     }
     m_label_room = (show_hex || show_decimal) ? (show_decimal ? 5 : 4) * digit + 2 * h : 0;
     int32_t char_height = 2 * window->control_font_height_get(), char_width = char_height / 2;
+    // The widest of the Latin letters and signs ('@', 'W', 'M', '%' in most faces): every one of them
+    // stands inside its cell with a gap on both sides, not over the grid line and not cut.
+    int32_t widest = 0;
     if (FontData* font = canvas.font_push(character_font_get(), true)) {
         char_height = std::max(1, font->height);
         char_width = std::max(1, font->ave_char_width);
+        for (int32_t code = 0x21; code <= 0xFF; ++code) {
+            if (code >= 0x7F && code < 0xA1)
+                continue;
+            const char16_t unit = char16_t(code);
+            widest = std::max(widest, canvas.text_width_gdi_wide_get(&unit, 1));
+        }
         canvas.font_pop();
     }
     const double factor = m_label_room > 0 ? 0.65 : 0.8;
     const double base = (char_height + std::min(char_height, 2 * char_width)) / 2.0;
-    m_cell_width = std::max(1, m_label_room + int32_t(std::lround(factor * base)) + h);
+    const int32_t character_room = std::max(int32_t(std::lround(factor * base)), widest + 2 * h);
+    m_cell_width = std::max(1, m_label_room + character_room + h);
     m_row_height = std::max(1, char_height + 2 * h);
     const int32_t bar = m_scrollbar.thickness_get();
     m_area = Rect(b.left, b.top, b.right - bar, b.bottom);
@@ -556,6 +567,8 @@ UnicodeCharacterMapWindow::UnicodeCharacterMapWindow(bool insert)
     m_characters->filter_set(m_ranges);
     open_style_set(63);
     keep_values_set(true);
+    // The map has no Cancel button: Escape closes it as Exit does.
+    escape_closes_set(true);
     size_default_set(60, 30);
     settings_exchange(true);
     m_built = true;

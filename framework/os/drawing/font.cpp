@@ -585,8 +585,11 @@ namespace {
         hb_buffer_destroy(buffer);
     }
 
-    // Lays a text out in the bidirectional order of its paragraph (its first strong letter sets the
-    // direction) and shapes the pieces that need it; the other pieces keep the glyph-by-glyph layout.
+    // Lays a text out in the bidirectional order of a paragraph read left to right, the program's own
+    // direction (a line that begins with a right-to-left name keeps its rank and figures where a reader
+    // of the program looks for them; text that wants the other direction says so with the embedding and
+    // isolate controls), and shapes the pieces that need it; the other pieces keep the glyph-by-glyph
+    // layout.
     ShapedText text_shape(Realised& f, const char16_t* text, int length)
     {
         ShapedText out;
@@ -601,8 +604,7 @@ namespace {
         std::vector<Run> runs;
         UErrorCode status = U_ZERO_ERROR;
         UBiDi* bidi = ubidi_openSized(length, 0, &status);
-        ubidi_setPara(
-            bidi, reinterpret_cast<const UChar*>(text), length, UBIDI_DEFAULT_LTR, nullptr, &status);
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text), length, UBIDI_LTR, nullptr, &status);
         const int run_count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
         for (int i = 0; U_SUCCESS(status) && i < run_count; ++i) {
             Run r;

@@ -184,6 +184,22 @@ TEST_F(ReportsTest, Top25Lists)
 )"));
 }
 
+// A name written right to left is set apart (U+2068 .. U+2069) so that its line reads left to right, rank
+// first and figures last; the marks take no room, so the dots still fill the line to its column.
+TEST(Reports, RightToLeftNameIsSetApartInItsLine)
+{
+    SongLibrary library;
+    AppOptions options;
+    library.songs.add(W(u"/music/\u05e2\u05d5\u05de\u05e8/\u05d0\u05dc\u05d1\u05d5\u05dd/a.mp3"), 70);
+    library.songs.add(W(u"/music/Abba/Gold/b.mp3"), 60);
+    const std::string report = utf8_from_wide(top25_report_build(library, options));
+    const std::string hebrew = "\xd7\xa2\xd7\x95\xd7\x9e\xd7\xa8"; // the artist, four letters
+    EXPECT_NE(
+        report.find(" 1. \u2068" + hebrew + "\u2069" + std::string(48, '.') + "   70\r\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find(" 2. Abba" + std::string(48, '.') + "   60\r\n"), std::string::npos) << report;
+}
+
 TEST_F(ReportsTest, StatisticsOfTheVisibleRows)
 {
     EXPECT_EQ(bytes(statistics_report_build(library, options, W(u"Rows: 10\r\n"))), crlf(R"(Rows: 10

@@ -15,7 +15,7 @@
 #include "framework/os/window/screen.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
-#include "tests/app/x11_app_fixture.h"
+#include "tests/app/x11_app_dpi_fixture.h"
 #include "tests/controls/x11_window_png.h"
 #include "tests/os/x11_private_server.h"
 
@@ -31,53 +31,12 @@ namespace {
 
     using x11_dialog::ScreenImage;
 
-    void settle(os::WindowHandle handle, int32_t ms)
-    {
-        x11_dialog::await(
-            handle, [] { return false; }, ms);
-    }
-
-    // The window's part of the screen (a maximised window's frame may lie beyond the screen's edges).
-    void picture_keep(os::WindowHandle handle, const std::string& name)
-    {
-        const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
-        if (!folder)
-            return;
-        os::Rect r = os::window_rect_get(handle);
-        const os::Size screen = os::screen_size_get();
-        r = { std::max(0, r.left), std::max(0, r.top), std::min(screen.width, r.right),
-            std::min(screen.height, r.bottom) };
-        (void)x11_dialog::screen_png_write(r, std::string(folder) + "/" + name + ".png");
-    }
+    using x11_app_dpi::picture_keep;
+    using x11_app_dpi::settle;
 
     class X11MainWindowUseTest : public X11AppTest { };
 
-    // The main window on an X server of the test's own, 1920 x 1080 at the resolution of the parameter.
-    class X11MainWindowAtDpiTest : public X11AppTest, public ::testing::WithParamInterface<int> {
-    protected:
-        void SetUp() override
-        {
-            if (m_server.name().empty())
-                GTEST_SKIP() << "no Xvfb to start";
-            ASSERT_TRUE(x11_dialog::display_resources_set(
-                m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
-            if (const char* display_name = std::getenv("DISPLAY"))
-                m_display_before = display_name;
-            setenv("DISPLAY", m_server.name().c_str(), 1);
-            X11AppTest::SetUp();
-        }
-        void TearDown() override
-        {
-            if (m_server.name().empty())
-                return;
-            X11AppTest::TearDown();
-            if (m_display_before)
-                setenv("DISPLAY", m_display_before->c_str(), 1);
-            os::screen_dpi_set(96);
-        }
-        x11_test::PrivateServer m_server { "1920x1080x24" };
-        std::optional<std::string> m_display_before;
-    };
+    using X11MainWindowAtDpiTest = x11_app_dpi::X11AppAtDpiTest;
 
     // The tab strip of the main window (the row of tabs above the open page), as the screen shows it.
     ScreenImage tab_strip_read(MainApp& app)

@@ -262,9 +262,12 @@ namespace {
         EXPECT_EQ(chosen.month, 1);
     }
 
-    TEST_F(X11StockToolsTest, UnicodeMapDoubleClickCollectsTheCharacter)
+    // The widest Latin characters stand inside their cells (no ink on a cell's last column or on the grid
+    // line right of it, so none is drawn over the line or cut by it); a double click collects one.
+    TEST_F(X11StockToolsTest, UnicodeMapCellsHoldTheirCharactersAndDoubleClickCollectsOne)
     {
         bool ran = false;
+        std::string over;
         UnicodeCharacterMapWindow* running = nullptr;
         main_window.give_up_arm(60000, [&] {
             if (running)
@@ -280,6 +283,24 @@ namespace {
                 handle,
                 [&] { return grid.bounds_get().right > grid.bounds_get().left && grid.columns_get() > 2; },
                 AWAIT_MS));
+            for (const char16_t code : { u'@', u'W', u'M', u'%', u'm', u'w' }) {
+                ASSERT_TRUE(grid.character_select(code));
+                await(
+                    handle, [] { return false; }, 200);
+                map.update_now();
+                const Rect cell = grid.cell_rect_get(grid.selected_index_get());
+                const os::Rect edge = x11_dialog::screen_rect_of(
+                    handle, Rect(cell.right - 1, cell.top + 1, cell.right, cell.bottom - 1));
+                const x11_dialog::ScreenImage image = x11_dialog::screen_read(edge);
+                bool inked = false;
+                for (int32_t y = edge.top; y < edge.bottom && !inked; ++y)
+                    for (int32_t x = edge.left; x < edge.right && !inked; ++x) {
+                        const uint32_t p = image.at(x, y);
+                        inked = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 110;
+                    }
+                if (inked)
+                    over += char(code);
+            }
             // The cell of 'A' (65: the 33rd listed character).
             ASSERT_TRUE(grid.character_select(u'A'));
             const Rect cell = grid.cell_rect_get(grid.selected_index_get());
@@ -303,6 +324,7 @@ namespace {
         unicode_character_map_run(&main_window, 0);
         main_window.give_up_disarm();
         EXPECT_TRUE(ran);
+        EXPECT_EQ(over, "") << "characters whose ink reaches the grid line";
     }
 
     // Ctrl+M typed into a UTF-16 editbox opens the Unicode map at the character after the caret; a

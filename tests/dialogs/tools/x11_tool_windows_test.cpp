@@ -10,6 +10,7 @@
 #include "framework/dialogs/tools/calendar.h"
 #include "framework/dialogs/tools/character_map.h"
 #include "framework/dialogs/tools/clipboard_inspector.h"
+#include "framework/dialogs/tools/unicode_character_map.h"
 #include "framework/window/window_frame.h"
 #include "tests/controls/x11_dialog_fixture.h"
 
@@ -151,6 +152,7 @@ namespace {
             { "Character Map",
                 [](Window& owner) { (void)character_map_run(&owner, 'A', 0, String(), nullptr, nullptr); } },
             { "Clipboard Inspector", [](Window& owner) { clipboard_inspector_run(owner); } },
+            { "Unicode Character Map", [](Window& owner) { unicode_character_map_run(&owner, u'A'); } },
         };
         for (const Tool& tool : tools) {
             SCOPED_TRACE(tool.name);

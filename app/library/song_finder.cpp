@@ -43,6 +43,19 @@ std::u16string extension_lower(std::u16string_view path)
     return extension;
 }
 
+// The Trash the program moves files to, with single separators and no trailing one.
+std::u16string user_trash_folder()
+{
+    const String trash = trash_directory_get_wide();
+    std::u16string folder;
+    for (const char16_t unit : wide_view(trash))
+        if (unit != u'/' || folder.empty() || folder.back() != u'/')
+            folder += unit;
+    while (folder.size() > 1 && folder.back() == u'/')
+        folder.pop_back();
+    return folder;
+}
+
 int32_t find_all_filter(const FileInfoW& entry, const String& directory_wide, void* user)
 {
     auto* task = static_cast<FindAllTask*>(user);
@@ -139,8 +152,11 @@ std::vector<std::u16string> find_all_types_parse(const String& types_wide)
     return types;
 }
 
-bool find_all_path_is_trash(std::u16string_view path)
+bool find_all_path_is_trash(std::u16string_view path, std::u16string_view user_trash)
 {
+    if (!user_trash.empty() && path.size() > user_trash.size()
+        && path.substr(0, user_trash.size()) == user_trash && path[user_trash.size()] == u'/')
+        return true;
     const std::u16string lower = wide_lower(path);
     return lower.find(u"/recycled/") != std::u16string::npos
         || lower.find(u"/.local/share/trash/") != std::u16string::npos
@@ -179,7 +195,11 @@ bool FindAllTask::type_wanted(std::u16string_view path_or_name) const
 void FindAllTask::file_met(const String& path_wide)
 {
     const std::u16string_view path = wide_view(path_wide);
-    if (type_wanted(path) && !find_all_path_is_trash(path))
+    if (!type_wanted(path) || find_all_path_is_trash(path, m_user_trash))
+        return;
+    if (path.find(u';') != std::u16string_view::npos)
+        left_out.push_back(path_wide);
+    else
         song_met(path_wide);
 }
 
@@ -194,13 +214,17 @@ void FindAllTask::entry_met(const String& directory_wide, const String& name_wid
         std::u16string folder(wide_view(directory_wide));
         if (folder.empty() || folder.back() != u'/')
             folder += u'/';
-        m_trash_folder = find_all_path_is_trash(folder);
+        m_trash_folder = find_all_path_is_trash(folder, m_user_trash);
         m_trash_folder_checked = directory_wide;
         m_trash_folder_known = true;
     }
     if (m_trash_folder || (name.size() >= 7 && wide_equals_nocase(name.substr(0, 7), u".trash-")))
         return;
-    song_met(path_join_wide(directory_wide, name_wide));
+    String path = path_join_wide(directory_wide, name_wide);
+    if (wide_view(path).find(u';') != std::u16string_view::npos)
+        left_out.push_back(std::move(path));
+    else
+        song_met(std::move(path));
 }
 
 void FindAllTask::song_met(String path_wide)
@@ -223,8 +247,39 @@ void FindAllTask::song_met(String path_wide)
             int32_t(std::min<int64_t>(already.load(), INT32_MAX)), 0, String() });
 }
 
+void FindAllTask::folders_check()
+{
+    folders_not_searched.clear();
+    for (const String& folder : folders) {
+        std::u16string reason;
+        FileInfoW info;
+        if (!file_info_get_wide(folder, info, true)) {
+            const uint32_t error = last_error_get();
+            reason = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                ? std::u16string(u"It does not exist.")
+                : std::u16string(wide_view(last_error_text_get_wide()));
+        } else if (!(info.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            reason = u"It is not a folder.";
+        } else {
+            // An empty folder has no first entry; one that cannot be read gives the system's reason.
+            FileFinder probe;
+            probe.types_only = true;
+            if (!probe.find_first_wide(path_join_wide(folder, String(u"*")), nullptr)
+                && last_error_get() != ERROR_FILE_NOT_FOUND)
+                reason = wide_view(last_error_text_get_wide());
+            probe.close();
+        }
+        if (!reason.empty())
+            folders_not_searched += u"The folder \"" + std::u16string(wide_view(folder))
+                + u"\" was not searched.  " + reason + u"\r\n";
+    }
+}
+
 bool FindAllTask::search()
 {
+    m_user_trash = user_trash_folder();
+    m_trash_folder_known = false;
+    folders_check();
     // One walk over all the folders: a folder is searched once however many of them reach it, and
     // never on a virtual file system (the default places include "/", and with it /proc).
     return !abort.load() && folder_trees_walk(folders, find_all_filter, this) && !abort.load();
@@ -237,10 +292,34 @@ void FindAllTask::run()
 
 String FindAllTask::report_text() const
 {
-    std::u16string text = number_text(int64_t(found.size())) + u" songs added to the Song Table.\r\n";
-    if (already.load() > 0)
-        text += number_text(already.load()) + u" songs were already in the Song Table.\r\n";
+    std::u16string text;
+    if (found.empty()) {
+        text = std::u16string(wide_view(nothing_found_text())) + u"\r\n";
+    } else {
+        text = number_text(int64_t(found.size())) + u" songs added to the Song Table.\r\n";
+        if (already.load() > 0)
+            text += number_text(already.load()) + u" songs were already in the Song Table.\r\n";
+    }
     text += u"\r\n";
+    if (!folders_not_searched.empty())
+        text += folders_not_searched + u"\r\n";
+    if (!left_out.empty()) {
+        text += number_text(int64_t(left_out.size()))
+            + u" songs were left out: their paths hold a \";\", which separates the files of one song in the "
+              u"Song Table.\r\n";
+        size_t listed = 0;
+        for (const String& path : left_out) {
+            const std::u16string_view shown = wide_view(path);
+            if (listed + shown.size() > size_t(FIND_ALL_LOG_MAX)) {
+                text += u"(list truncated)\r\n";
+                break;
+            }
+            listed += shown.size() + 2;
+            text += shown;
+            text += u"\r\n";
+        }
+        text += u"\r\n";
+    }
     text += log;
     if (log_truncated)
         text += u"\r\n(log truncated)";

@@ -33,9 +33,10 @@ String find_all_default_locations();
 bool find_all_folders_expand(const String& text_wide, std::vector<String>& folders, String& failed_server);
 // The extensions of a "File types" text: split at ',', trimmed, lower case; empty parts left out.
 std::vector<std::u16string> find_all_types_parse(const String& types_wide);
-// Whether a path lies in a waste folder whose files are never added: a "recycled" folder, or the
-// freedesktop Trash (~/.local/share/Trash, and ".Trash" / ".Trash-<uid>" at a mount point).
-bool find_all_path_is_trash(std::u16string_view path);
+// Whether a path lies in a waste folder whose files are never added: a "recycled" folder, the user's
+// own Trash (user_trash: the folder the program moves files to, $XDG_DATA_HOME/Trash), any home's
+// ~/.local/share/Trash, and ".Trash" / ".Trash-<uid>" at a mount point.
+bool find_all_path_is_trash(std::u16string_view path, std::u16string_view user_trash);
 
 class FindAllTask : public ThreadBase {
 public:
@@ -50,6 +51,10 @@ public:
     std::vector<String> found; // new song paths
     std::u16string log; // one new path a line
     bool log_truncated = false;
+    // Songs of a wanted type that cannot be rows: their paths hold a ';', which joins a row's files.
+    std::vector<String> left_out;
+    // One line for each folder that could not be searched at all, with the reason.
+    std::u16string folders_not_searched;
     std::atomic<int64_t> examined { 0 };
     std::atomic<int64_t> already { 0 };
 
@@ -59,9 +64,12 @@ public:
     // The search itself: false when it was aborted.
     bool search();
     void run() override;
-    // The header the log gets when the task ended with new songs, and the text of no new song.
+    // The report: the counts (or, without new songs, the text of no new song), then the folders not
+    // searched and the songs left out, then the log.
     String report_text() const;
     String nothing_found_text() const;
+    // Whether the report has more to say than the text of no new song.
+    bool has_notes() const { return !left_out.empty() || !folders_not_searched.empty(); }
     // One file met by the search: by its full path, or by its folder and name.
     void file_met(const String& path_wide);
     void entry_met(const String& directory_wide, const String& name_wide);
@@ -72,6 +80,10 @@ private:
     // A file of a wanted type outside the waste folders: counted, and kept unless known.
     void song_met(String path_wide);
 
+    // Notes a line for each folder that cannot be searched (it does not exist, or cannot be read).
+    void folders_check();
+
+    std::u16string m_user_trash; // the user's own Trash, without a trailing '/'
     String m_trash_folder_checked; // the folder whose waste test is remembered
     bool m_trash_folder_known = false;
     bool m_trash_folder = false;

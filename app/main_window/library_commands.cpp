@@ -352,12 +352,16 @@ void MainApp::songs_find_all()
         }
     }
     wait.close(CLOSE_FORCED | CLOSE_NO_FADE);
-    if (task->found.empty()) {
+    if (task->found.empty() && !task->has_notes()) {
         message_show_wide(String(u"Find All Songs"), task->nothing_found_text(), 0, 0);
         return;
     }
-    song_paths_add_wide(task->found);
-    drawer.folder_set(TAB_SONGS);
+    // A folder that was not searched, or songs that were left out, are told in the report even when
+    // nothing was added.
+    if (!task->found.empty()) {
+        song_paths_add_wide(task->found);
+        drawer.folder_set(TAB_SONGS);
+    }
     report_show(this, "Find All Songs", std::u16string(wide_view(task->report_text())));
 }
 

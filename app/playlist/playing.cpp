@@ -226,14 +226,45 @@ std::string playlist_file_bytes(const String& text, bool wide)
                 ++i;
             line_start = true;
         } else {
-            // Every other line names a file: one whose name starts with '#' would read as a comment.
-            if (line_start && unit == u'#')
-                lines += u"./";
+            // Every other line names a file or describes the file after it ("#EXTINF:"): a file whose
+            // name starts with '#' would read as a comment.
+            if (line_start && unit == u'#') {
+                const size_t end = std::min(units.find_first_of(u"\r\n", i), units.size());
+                const String line = wide_string(std::u16string_view(units).substr(i, end - i));
+                if (!playlist_extinf_line_is_valid(utf8_from_wide(line)))
+                    lines += u"./";
+            }
             lines += unit;
             line_start = false;
         }
     }
     return utf8_from_wide(wide_string(lines));
+}
+
+bool playlist_extinf_line_is_valid(std::string_view line)
+{
+    constexpr std::string_view TAG = "#EXTINF:";
+    if (line.substr(0, TAG.size()) != TAG)
+        return false;
+    line.remove_prefix(TAG.size());
+    size_t i = line.substr(0, 1) == "-" ? 1 : 0;
+    const auto digits = [&] {
+        const size_t first = i;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+            ++i;
+        return i > first;
+    };
+    if (!digits())
+        return false;
+    if (i < line.size() && line[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i >= line.size() || line[i] != ',')
+        return false;
+    const std::string_view title = line.substr(i + 1);
+    return title.empty() || path_text_is_safe(title);
 }
 
 bool playable_name_is(std::string_view name)

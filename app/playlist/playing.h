@@ -61,9 +61,14 @@ String playlist_path_get(const AppOptions& options);
 // file's path (UTF-16).
 bool playlist_m3u8_write(const String& text_wide, const AppOptions& options, String& out_path);
 bool playlist_m3u_write(const String& text_narrow, const AppOptions& options, String& out_path);
-// The file's bytes: the header when missing, every lone LF, lone CR and LF CR as CR LF, in UTF-8.
+// The file's bytes: the header when missing, every lone LF, lone CR and LF CR as CR LF, in UTF-8. A line
+// that starts with '#' names a file (and gets "./" before it) unless it is the header or a well-formed
+// "#EXTINF" line, which stays a line of its own.
 std::string playlist_file_bytes(const String& text, bool wide);
 
+// True for a well-formed "#EXTINF:<seconds>,<title>" line (UTF-8): the seconds a whole or decimal number
+// (-1 for unknown), the title any text without a control character.
+bool playlist_extinf_line_is_valid(std::string_view line);
 // True when a file name ends in the extension of a sound file or a playlist (ASCII case ignored). UTF-8.
 bool playable_name_is(std::string_view name);
 // True when a file's bytes may be replaced by a playlist: empty, beginning with "#EXTM3U", or only lines

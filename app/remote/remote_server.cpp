@@ -71,33 +71,6 @@ uint64_t steady_now_ms()
                         .count());
 }
 
-// "#EXTINF:<seconds>,<title>": the seconds a whole or decimal number (-1 for unknown), the title any text.
-bool extinf_line_is_valid(std::string_view line)
-{
-    constexpr std::string_view TAG = "#EXTINF:";
-    if (line.substr(0, TAG.size()) != TAG)
-        return false;
-    line.remove_prefix(TAG.size());
-    size_t i = line.substr(0, 1) == "-" ? 1 : 0;
-    const auto digits = [&] {
-        const size_t first = i;
-        while (i < line.size() && line[i] >= '0' && line[i] <= '9')
-            ++i;
-        return i > first;
-    };
-    if (!digits())
-        return false;
-    if (i < line.size() && line[i] == '.') {
-        ++i;
-        if (!digits())
-            return false;
-    }
-    if (i >= line.size() || line[i] != ',')
-        return false;
-    const std::string_view title = line.substr(i + 1);
-    return title.empty() || path_text_is_safe(title);
-}
-
 } // namespace
 
 // One accepted connection on the listener thread.
@@ -215,7 +188,7 @@ std::string remote_play_text_filter(std::string_view text, int32_t& dropped, int
             out.append(line);
             continue;
         }
-        if (extinf_line_is_valid(entry)) {
+        if (playlist_extinf_line_is_valid(entry)) {
             dropped += extinf.empty() ? 0 : 1; // a description without its path
             extinf = line;
             continue;

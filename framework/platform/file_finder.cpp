@@ -30,12 +30,7 @@ namespace file_finder_detail {
 
 bool name_is_reportable(const char* name)
 {
-    if (!name[0] || (name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2]))))
-        return false;
-    for (const char* p = name; *p; ++p)
-        if (strchr("/\"<>|*?;", *p))
-            return false;
-    return true;
+    return name[0] && !(name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])));
 }
 
 void fill_entry_typed(FileInfoW& entry, const char* name, size_t length, bool is_directory)

@@ -262,6 +262,9 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         return FILE_ERROR_INVALID_NAME;
     }
     uint32_t disposition = flags & FILE_DISPOSITION_MASK;
+    // The descriptor of a file made here under a new name: it is kept, so that the name is never looked
+    // up again (whoever may write the folder could put a link there meanwhile).
+    int made = -1;
     switch (name_mode) {
     case FILE_NAME_TEMP:
         m_path_wide = temp_file_name_get_wide(String(), String(), 0);
@@ -275,7 +278,7 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         m_path_wide = path_join_wide(temp_directory_get_wide(), given_wide);
         break;
     case FILE_NAME_TEMP_BESIDE:
-        m_path_wide = temp_file_beside_get_wide(given_wide);
+        m_path_wide = file_operations_detail::temp_file_beside_open_wide(given_wide, String(), 0666, made);
         disposition = FILE_CREATE_ALWAYS;
         break;
     case FILE_NAME_TEMP_EXTENSION:
@@ -289,6 +292,8 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
 
     std::string native;
     if (m_path_wide.is_empty() || !native_of(m_path_wide, native)) {
+        if (made >= 0)
+            ::close(made);
         last_error_set(m_path_wide.is_empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
         return result_from_error(last_error_get(), m_path_wide, want_write);
     }
@@ -303,6 +308,10 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         open_flags |= O_CREAT;
     else if (disposition == FILE_CREATE_NEW)
         open_flags |= O_CREAT | O_EXCL;
+    // A new temporary file opened again by its name (a retry) is never reached through a link.
+    if (name_mode == FILE_NAME_TEMP || name_mode == FILE_NAME_TEMP_IN_DIRECTORY
+        || name_mode == FILE_NAME_TEMP_BESIDE)
+        open_flags |= O_NOFOLLOW;
 
     int attempts = 0;
     for (;;) {
@@ -310,12 +319,13 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
         struct stat info;
         // The owner-write bit is the read-only attribute; it is checked here because the system lets
         // a privileged process write anyway.
-        if (want_write && disposition != FILE_CREATE_NEW && stat(native.c_str(), &info) == 0
+        if (made < 0 && want_write && disposition != FILE_CREATE_NEW && stat(native.c_str(), &info) == 0
             && !S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR)) {
             error = ERROR_ACCESS_DENIED;
         } else {
             mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-            m_handle = ::open(native.c_str(), open_flags, mode);
+            m_handle = made >= 0 ? made : ::open(native.c_str(), open_flags, mode);
+            made = -1;
             if (m_handle < 0) {
                 // ENXIO: a pipe without a reader or a device without its hardware, neither a file.
                 error = errno == ENOENT ? missing_error(native)

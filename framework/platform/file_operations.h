@@ -61,6 +61,7 @@ enum class FileStep {
     CopyCommit, // the complete temporary file is about to take the target's name
     MoveCommit, // a file is about to be renamed to its new name
     TrashMove, // a file is about to be moved into the trash
+    TempMade, // a temporary file beside a target has just been made under its new name
 };
 using FileFailureHook = bool (*)(FileStep step, const String& path_wide);
 void file_failure_hook_set(FileFailureHook hook);

@@ -36,6 +36,10 @@ int temp_file_marked_create(const std::string& folder, const std::string& prefix
 // The same beside a target (temp_file_beside_get_wide).
 int temp_file_beside_create(
     const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out);
+// temp_file_beside_get_wide that keeps the new file open: its name, with its read-write descriptor in
+// descriptor (-1 and an empty name on failure, last error set).
+String temp_file_beside_open_wide(
+    const String& target_wide, const String& suffix_wide, uint32_t mode_new, int& descriptor);
 // Removes the files of that prefix and suffix whose process is gone and that nobody has open for writing
 // (plain files of this user only).
 int temp_files_stale_remove(const std::string& folder, const std::string& prefix, const std::string& suffix);

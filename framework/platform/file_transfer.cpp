@@ -493,8 +493,19 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
     if (!native_or_fail(old_path, old_native) || !native_or_fail(new_path, new_native))
         return false;
     // The new file reaches the disk before it takes the old name, so that after a crash the name holds
-    // either the whole old file or the whole new one.
-    int fd = ::open(new_native.c_str(), O_RDONLY | O_CLOEXEC);
+    // either the whole old file or the whole new one. A link at the new file's name is refused: through
+    // it the permission bits would go to the file it points to, and the link would take the old name.
+    int fd = ::open(new_native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        last_error_set(ERROR_CANT_RESOLVE_FILENAME);
+        if (error_text) {
+            String new_narrow;
+            wide_to_path(new_path, new_narrow, PATH_CODE_PAGE_MARKED);
+            error_text->append_format(
+                "Failed to replace file with \"%s\": it is a symbolic link.\r\n", new_narrow.data());
+        }
+        return false;
+    }
     if (fd >= 0) {
         fsync(fd);
         // The replacement takes the old file's permission bits (a temporary beside it is the owner's alone

@@ -54,7 +54,9 @@ namespace {
 
 void wide_to_path_unmarked(const String& text, String& out, int code_page)
 {
-    if (text.is_ascii_wide()) {
+    // A name of its own starting with '|' would read as the marker: it takes the marked form.
+    const bool marker_led = text.length_wide() > 0 && text.wide_at(0) == u'|';
+    if (text.is_ascii_wide() && !marker_led) {
         String copy;
         const char16_t* units = text.data_wide();
         char* bytes = copy.set_length_exact(text.length_wide());
@@ -63,7 +65,7 @@ void wide_to_path_unmarked(const String& text, String& out, int code_page)
         out.take(copy);
         return;
     }
-    if (code_page != PATH_CODE_PAGE_MARKED) {
+    if (code_page != PATH_CODE_PAGE_MARKED && !marker_led) {
         String narrow;
         String back;
         wide_to_multibyte(text.data_wide(), text.length_wide(), narrow, code_page, nullptr, WIDE_NO_BEST_FIT);

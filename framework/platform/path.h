@@ -8,9 +8,10 @@
 template <typename T> class Deque;
 
 // Path names. Paths travel as narrow Strings in the narrow path form: a narrow path without a leading
-// '|' is Windows-1252 text; one whose first byte is '|' holds UTF-8 after that marker ('|' is never
-// part of a name here). Every system call is made from the UTF-16 form, so each operation that touches
-// the disk has a _wide twin over UTF-16 Strings and the narrow form converts and calls it.
+// '|' is Windows-1252 text; one whose first byte is '|' holds UTF-8 after that marker (a path that
+// itself starts with '|' always takes this form, "||..."). Every system call is made from the UTF-16
+// form, so each operation that touches the disk has a _wide twin over UTF-16 Strings and the narrow
+// form converts and calls it.
 //
 // The paths are native: '/' separates components, a path starting with '/' is absolute, and there are
 // no drive letters or network roots. Text comparisons that ignore case (for display and sorting) stay;

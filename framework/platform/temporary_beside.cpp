@@ -88,7 +88,35 @@ int temp_file_beside_create(
     target_split(target, folder, prefix);
     struct stat info { };
     const bool exists = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    return temp_file_marked_create(folder, prefix, suffix, exists ? &info : nullptr, mode_new, out);
+    const int fd = temp_file_marked_create(folder, prefix, suffix, exists ? &info : nullptr, mode_new, out);
+    if (fd >= 0 && g_failure_hook.load()
+        && injected_failure(FileStep::TempMade, path_detail::wide_of_native(out.data(), out.size()))) {
+        ::close(fd);
+        ::unlink(out.c_str());
+        errno = EIO;
+        return -1;
+    }
+    return fd;
+}
+
+String temp_file_beside_open_wide(
+    const String& target_wide, const String& suffix_wide, uint32_t mode_new, int& descriptor)
+{
+    descriptor = -1;
+    std::string target;
+    std::string suffix = ".tmp";
+    if (!path_detail::native_of(target_wide, target) || target.empty()
+        || (!suffix_wide.is_empty() && !path_detail::native_of(suffix_wide, suffix))) {
+        last_error_set(ERROR_INVALID_NAME);
+        return String();
+    }
+    std::string created;
+    descriptor = temp_file_beside_create(target, suffix, mode_t(mode_new), created);
+    if (descriptor < 0) {
+        last_error_set_from_errno();
+        return String();
+    }
+    return path_detail::wide_of_native(created.data(), created.size());
 }
 
 int temp_files_stale_remove(const std::string& folder, const std::string& prefix, const std::string& suffix)
@@ -134,21 +162,12 @@ int temp_files_stale_remove(const std::string& folder, const std::string& prefix
 
 String temp_file_beside_get_wide(const String& target_wide, const String& suffix_wide, uint32_t mode_new)
 {
-    std::string target;
-    std::string suffix = ".tmp";
-    if (!path_detail::native_of(target_wide, target) || target.empty()
-        || (!suffix_wide.is_empty() && !path_detail::native_of(suffix_wide, suffix))) {
-        last_error_set(ERROR_INVALID_NAME);
-        return String();
-    }
-    std::string created;
-    const int fd = file_operations_detail::temp_file_beside_create(target, suffix, mode_t(mode_new), created);
-    if (fd < 0) {
-        last_error_set_from_errno();
-        return String();
-    }
-    ::close(fd);
-    return path_detail::wide_of_native(created.data(), created.size());
+    int fd = -1;
+    String created
+        = file_operations_detail::temp_file_beside_open_wide(target_wide, suffix_wide, mode_new, fd);
+    if (fd >= 0)
+        ::close(fd);
+    return created;
 }
 
 String temp_file_beside_get(const String& target, const char* suffix, uint32_t mode_new)

@@ -148,16 +148,25 @@ namespace {
         EXPECT_GT(calls, 1);
     }
 
-    TEST(FileFinderNamesTest, NamesThatPathsCannotCarryAreNeverReported)
+    // Only '/' and NUL cannot be part of a name: names holding " < > | * ? ; were passed over. A narrow
+    // name that starts with '|' takes the marked form, so that it reads back as itself.
+    TEST(FileFinderNamesTest, EveryNameTheSystemHoldsIsReported)
     {
         TestFolder folder;
-        folder.write("good.mp3", "");
-        folder.write("semi;colon.mp3", "");
-        folder.write("star*.mp3", "");
+        const std::set<std::string> plain = { "good.mp3", "semi;colon.mp3", "star*.mp3", "Why?.mp3",
+            "Say \"Hi\".mp3", "<Intro>.mp3", "AC|DC.mp3" };
+        for (const std::string& name : plain)
+            folder.write(name, "");
         folder.write("\xD0\x96.mp3", "");
+        folder.write("|Intro|.mp3", "");
         Deque<String> names;
         directory_list(String((folder.path() + "/*").c_str()), names, SCAN_BARE_NAMES);
-        EXPECT_EQ(names_of(names), (std::set<std::string> { "good.mp3", "|\xD0\x96.mp3" }));
+        std::set<std::string> expected = plain;
+        expected.insert({ "|\xD0\x96.mp3", "||Intro|.mp3" });
+        EXPECT_EQ(names_of(names), expected);
+        String back;
+        ASSERT_TRUE(path_to_wide(String("||Intro|.mp3"), back));
+        EXPECT_EQ(back.compare_wide(String(u"|Intro|.mp3")), 0);
         FileFinder finder;
         FileInfo entry;
         EXPECT_FALSE(finder.find_first(String((folder.path() + "/missing/*").c_str()), &entry));

@@ -227,12 +227,20 @@ namespace {
     // Find All Songs as a person runs it: Import > Find all songs from the keyboard, a click into the
     // folder box, the folder of real FLAC and MP3 files typed over the default places, OK; the report,
     // then the report closed with Escape and the program ended with Alt+F4, which saves the project. The
-    // songs are in the Song Table, each once, by its plain path.
+    // songs are in the Song Table, each once, by its plain path, whatever characters their names hold
+    // (but a ';', which joins the files of one row).
     TEST_F(X11DisplayJourneyTest, FindAllSongsByKeyboardAndMouse)
     {
         const std::string music = home.at("Music");
         std::vector<std::string> songs = songs_encode(music + "/Artist/Album", { "01 One", "02 Two" });
         std::ofstream(music + "/Artist/Album/cover.jpg") << "not a song";
+        std::filesystem::create_directories(music + "/Who Are You?");
+        for (const char* name : { "/Why?.mp3", "/Say \"Hi\".mp3", "/AC|DC - Live.mp3", "/<Intro>.mp3",
+                 "/Who Are You?/01 Who.mp3", "/a;b.mp3" }) {
+            std::filesystem::copy_file(songs.front(), music + name);
+            if (std::string(name).find(';') == std::string::npos)
+                songs.push_back(music + name);
+        }
         const std::string project = home.at("library.qvp");
         ASSERT_NO_FATAL_FAILURE(project_make(project, {}));
 

@@ -182,10 +182,67 @@ namespace {
         std::ofstream(home.at(".config/user-dirs.dirs")) << "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n";
         const std::u16string xdg(wide_view(find_all_default_locations()));
         EXPECT_EQ(xdg.substr(xdg.rfind(u'\n') + 1), U(wide_from_utf8(home.at("Tunes/"))));
-        for (const char16_t* trash :
-            { u"/x/Recycled/a.mp3", u"/h/.local/share/Trash/files/a.mp3", u"/mnt/.Trash-1000/a.mp3" })
-            EXPECT_TRUE(find_all_path_is_trash(trash));
-        EXPECT_FALSE(find_all_path_is_trash(u"/m/Recycled Songs/a.mp3"));
+        for (const char16_t* trash : { u"/x/Recycled/a.mp3", u"/h/.local/share/Trash/files/a.mp3",
+                 u"/mnt/.Trash-1000/a.mp3", u"/d/Trash/files/a.mp3" })
+            EXPECT_TRUE(find_all_path_is_trash(trash, u"/d/Trash")) << utf8_from_wide(W(trash));
+        for (const char16_t* kept : { u"/m/Recycled Songs/a.mp3", u"/m/Trash/a.mp3", u"/d/Trash2/a.mp3" })
+            EXPECT_FALSE(find_all_path_is_trash(kept, u"/d/Trash")) << utf8_from_wide(W(kept));
+    }
+
+    // Names holding " < > | * ? are legal here, and were passed over, with every song in a folder so
+    // named. A ';' cannot be part of a row's path (it joins a song's files): such songs are named in the
+    // report, as is a folder that does not exist. The Trash left out is the one files are moved to.
+    TEST_F(SongFinderTest, FindAllAddsEveryLegalNameAndReportsWhatItLeftOut)
+    {
+        const std::string root = home.at("odd");
+        const std::string data = home.at("data");
+        ASSERT_EQ(setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+        const std::vector<std::string> added
+            = { "Why?.mp3", "Say \"Hi\".mp3", "AC|DC - Live.mp3", "<Intro>.mp3", "*.mp3",
+                  "Who Are You?/01 Who.mp3", "Who Are You?/<b>|*\"?.flac", "Trash/kept.mp3" };
+        const std::vector<std::string> left = { "a;b.mp3", "x;y/c.mp3" };
+        for (const std::vector<std::string>* names : { &added, &left })
+            for (const std::string& name : *names) {
+                std::filesystem::create_directories(std::filesystem::path(root + "/" + name).parent_path());
+                file_put(root + "/" + name, Bytes(10, 1));
+            }
+        std::filesystem::create_directories(data + "/Trash/files");
+        file_put(data + "/Trash/files/gone.mp3", Bytes(10, 1));
+        const std::string missing = home.at("Music") + "/";
+
+        FindAllTask task;
+        task.types_set(String(u"mp3,flac"));
+        task.folders = { wide_from_utf8(root), wide_from_utf8(data), wide_from_utf8(missing) };
+        EXPECT_TRUE(task.search());
+        std::vector<std::string> expected;
+        for (const std::string& name : added)
+            expected.push_back(root + "/" + name);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted_utf8(task.found), expected);
+        EXPECT_EQ(sorted_utf8(task.left_out),
+            (std::vector<std::string> { root + "/a;b.mp3", root + "/x;y/c.mp3" }));
+        const std::string not_searched
+            = "The folder \"" + missing + "\" was not searched.  It does not exist.\r\n";
+        const std::string report = utf8_from_wide(task.report_text());
+        EXPECT_EQ(report.rfind("8 songs added to the Song Table.\r\n\r\n" + not_searched
+                          + "\r\n"
+                            "2 songs were left out: their paths hold a \";\", which separates the files "
+                            "of one song in the Song Table.\r\n",
+                      0),
+            0u)
+            << report;
+        for (const std::string& name : left)
+            EXPECT_NE(report.find(root + "/" + name + "\r\n"), std::string::npos) << name;
+
+        // Nothing found: the report still tells why.
+        FindAllTask nothing;
+        nothing.types_set(String(u"mp3"));
+        nothing.folders = { wide_from_utf8(missing) };
+        EXPECT_TRUE(nothing.search());
+        EXPECT_TRUE(nothing.found.empty());
+        EXPECT_TRUE(nothing.has_notes());
+        EXPECT_EQ(utf8_from_wide(nothing.report_text()),
+            "No music files were found!\r\n\r\n" + not_searched + "\r\n");
     }
 
     TEST_F(SongFinderTest, DuplicatesDeleteFileTwoThenTheThirdCopyMeetsFileOne)

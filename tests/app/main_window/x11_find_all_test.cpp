@@ -27,6 +27,7 @@ namespace {
         bool typed = false;
         std::string report; // UTF-8
         std::string music;
+        std::string extra_folder; // a second line of the folder box when not empty
         std::vector<std::string> messages;
     };
     Seen g_seen;
@@ -69,6 +70,8 @@ namespace {
         if (!folders->files_dropped_wide({ wide_from_utf8(g_seen.music) }))
             return false;
         g_seen.folders_after_drop = U(box_text(folders));
+        if (!g_seen.extra_folder.empty())
+            folders->text_set_wide_notify(wide_from_utf8(g_seen.music + "\r\n" + g_seen.extra_folder), false);
         // The file types typed over the default list.
         if (!x11_dialog::click_at(x11_dialog::control_centre_screen(dialog, *types))
             || !x11_dialog::await(
@@ -106,6 +109,15 @@ namespace {
             text_view_shown_hook_set([](TextViewWindow& window) {
                 const String bytes = window.text_bytes_get();
                 g_seen.report.assign(bytes.data(), size_t(bytes.length()));
+                const char* shot = getenv("TEMBROLA_SCREENSHOT");
+                const os::WindowHandle handle = window.handle_get();
+                if (shot && !g_seen.extra_folder.empty()
+                    && x11_dialog::await(
+                        handle, [&] { return os::window_is_visible(handle); }, 20000)) {
+                    x11_dialog::await(
+                        handle, [] { return false; }, 500);
+                    x11_dialog::window_png_write(handle, std::string(shot) + ".find-all-report.png");
+                }
                 window.command_post(COMMAND_CANCEL, 0);
             });
         }
@@ -146,6 +158,50 @@ namespace {
         ASSERT_TRUE(x11_dialog::await(
             handle, [&] { return !g_seen.report.empty(); }, 20000));
         EXPECT_EQ(g_seen.report.find("2 songs added to the Song Table.\r\n"), 0u) << g_seen.report;
+        main_window_close(app);
+    }
+
+    // Names holding " < > | * ? are legal here: they join the table, as do the songs of a folder so named.
+    // A name with a ';' (which joins a row's files) and a folder that does not exist are named in the
+    // report.
+    TEST_F(X11FindAllTest, EveryLegalNameJoinsAndTheReportNamesWhatWasLeftOut)
+    {
+        namespace fs = std::filesystem;
+        g_seen.music = home.at("Music");
+        g_seen.extra_folder = home.at("Gone") + "/";
+        const std::vector<std::string> added = { "/Why?.mp3", "/Say \"Hi\".mp3", "/AC|DC - Live.mp3",
+            "/<Intro>.mp3", "/Who Are You?/01 Who.mp3" };
+        fs::create_directories(g_seen.music + "/Who Are You?");
+        for (const std::string& name : added)
+            std::ofstream(g_seen.music + name) << "x";
+        std::ofstream(g_seen.music + "/a;b.mp3") << "x";
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        app.command_post(1035, 0);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return app.song_table.row_count_get() == 5; }, 20000))
+            << "dialog seen: " << g_seen.dialog << ", rows: " << app.song_table.row_count_get()
+            << ", messages: " << testing::PrintToString(g_seen.messages);
+        std::vector<std::string> rows;
+        std::vector<std::string> expected;
+        for (int32_t row = 0; row < 5; ++row) {
+            rows.push_back(utf8_from_wide(app.song_table.cell_text_get_wide(row, SONG_COLUMN_FILE)));
+            expected.push_back(g_seen.music + added[size_t(row)]);
+        }
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(rows, expected);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return !g_seen.report.empty(); }, 20000));
+        EXPECT_EQ(
+            g_seen.report.find("5 songs added to the Song Table.\r\n\r\nThe folder \"" + g_seen.extra_folder
+                + "\" was not searched.  It does not exist.\r\n\r\n1 songs were left out: their paths hold a "
+                  "\";\", which separates the files of one song in the Song Table.\r\n"
+                + g_seen.music + "/a;b.mp3\r\n"),
+            0u)
+            << g_seen.report;
+        EXPECT_TRUE(g_seen.messages.empty()) << testing::PrintToString(g_seen.messages);
         main_window_close(app);
     }
 

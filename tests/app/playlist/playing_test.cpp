@@ -4,6 +4,7 @@
 #include "app/playlist/playing.h"
 #include "app/playlist/playlist_generator.h"
 #include "framework/core/random.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/process.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/audio/audio_fixtures.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace playing_test {
@@ -20,6 +22,7 @@ namespace playing_test {
 namespace {
 
     std::vector<std::vector<std::string>> g_launched;
+    std::string g_link_target; // what a link put at the playlist's new file names
 
     bool recording_runner(const std::vector<std::string>& arguments, ProcessGroup*)
     {
@@ -99,6 +102,11 @@ TEST_F(PlayingTest, PlaylistFilesAreWrittenByteExactly)
             "#EXTM3U\r\n./#1 hit.mp3\r\n./#EXTM3U.mp3\r\n/m/#2.mp3" },
         { "hash names after the header", u"#EXTM3U\r\n#3.mp3\r\n", "playlist.m3u",
             "#EXTM3U\r\n./#3.mp3\r\n" },
+        // A description stays a line of its own before its path; a malformed one is a name.
+        { "described entries", u"#EXTM3U\n#EXTINF:10,ok title\n/m/a.mp3\n#EXTINF:x,no\n/m/b.mp3\n",
+            "playlist.m3u", "#EXTM3U\r\n#EXTINF:10,ok title\r\n/m/a.mp3\r\n./#EXTINF:x,no\r\n/m/b.mp3\r\n" },
+        { "described entries in UTF-8", u"#EXTINF:-1,Caf\u00e9\r\n/m/\u00e9.mp3", "playlist.m3u8",
+            "#EXTM3U\r\n#EXTINF:-1,Caf\xc3\xa9\r\n/m/\xc3\xa9.mp3" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +235,45 @@ TEST_F(PlayingTest, PlaylistsAreWrittenOnlyOverPlaylistsAndNeverThroughALink)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("symbolic link"), std::string::npos) << shown[0];
     EXPECT_EQ(g_launched.size(), 3u);
+}
+
+// The playlist's new file was opened again by its name once it was made: a link that whoever may write
+// the folder put there meanwhile was written through, and the file it named took the playlist's bytes.
+TEST_F(PlayingTest, ALinkPutAtThePlaylistsNewFileIsNeverWrittenThrough)
+{
+    g_link_target = home.at("private");
+    std::ofstream(g_link_target, std::ios::binary) << "secret\n";
+    ASSERT_EQ(chmod(g_link_target.c_str(), 0600), 0);
+    std::filesystem::create_directories(data_folder);
+    const std::string playlist = data_folder + "/playlist.m3u";
+    std::ofstream(playlist, std::ios::binary) << "#EXTM3U\r\n/m/old.mp3\r\n";
+    ASSERT_EQ(chmod(playlist.c_str(), 0644), 0);
+    file_failure_hook_set([](FileStep step, const String& path_wide) {
+        if (step == FileStep::TempMade) {
+            const std::string path = utf8_from_wide(path_wide);
+            std::filesystem::create_symlink(g_link_target, path + ".link");
+            std::filesystem::rename(path + ".link", path);
+        }
+        return false;
+    });
+    Playback playback(library, options);
+    const bool played = playback.play_text(W(u"/m/a.mp3\r\n/m/b.mp3"));
+    file_failure_hook_set(nullptr);
+    EXPECT_FALSE(played);
+    EXPECT_EQ(file_read(g_link_target), "secret\n");
+    struct stat info { };
+    ASSERT_EQ(stat(g_link_target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_FALSE(std::filesystem::is_symlink(playlist));
+    EXPECT_EQ(file_read(playlist), "#EXTM3U\r\n/m/old.mp3\r\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(data_folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "playlist.m3u" }) << "the link is taken away";
+    const std::vector<std::string> shown = notices_take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("symbolic link"), std::string::npos) << shown[0];
+    EXPECT_TRUE(g_launched.empty());
 }
 
 // A NUL cut the name short at the system's call, so the player got another file than the one named.

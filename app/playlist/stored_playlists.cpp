@@ -196,14 +196,13 @@ String playlist_validate(const String& text_wide)
         if (wide_is_blank(line))
             continue;
         const String path = wide_string(line);
-        const char16_t* problem = nullptr;
+        // A song the file system holds is a legal name, whatever characters it has ("Why?.mp3",
+        // "AC|DC - Live.mp3"); the syntax is judged only for one it cannot find.
         struct stat info { };
-        if (!path_is_valid_wide(path, 0x20))
-            problem = u"\" is not legal syntax.\r\n\r\n";
-        else if (stat(utf8_from_wide(path).c_str(), &info) != 0)
-            problem = u"\" does not exist.\r\n\r\n";
-        if (!problem)
+        if (stat(utf8_from_wide(path).c_str(), &info) == 0)
             continue;
+        const char16_t* problem = path_is_valid_wide(path, 0x20) ? u"\" does not exist.\r\n\r\n"
+                                                                 : u"\" is not legal syntax.\r\n\r\n";
         problems += u"The song \"";
         problems += line;
         problems += problem;

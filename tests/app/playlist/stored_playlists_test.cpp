@@ -77,6 +77,13 @@ TEST_F(StoredPlaylistsTest, ValidateNamesMissingAndIllegalSongs)
         "The song \"relative.mp3\" is not legal syntax.\r\n\r\nThe song \"" + home.at("gone.mp3")
             + "\" does not exist.\r\n\r\n");
     EXPECT_TRUE(playlist_validate(wide_from_utf8(present)).is_empty());
+    // Names Linux holds that a stricter syntax would refuse are songs like any other.
+    std::string songs;
+    for (const char* name : { "Why?.mp3", "Say \"Hi\".mp3", "AC|DC - Live.mp3", "<Intro>.mp3", "a*b.mp3" }) {
+        std::ofstream(home.at(name)) << "x";
+        songs += home.at(name) + "\r\n";
+    }
+    EXPECT_EQ(utf8_from_wide(playlist_validate(wide_from_utf8(songs))), "");
 }
 
 } // namespace stored_playlists_test

@@ -10,6 +10,7 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/bars/toolbar.h"
+#include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/dialogs/windows/project_window.h"
 #include "framework/drawing/color.h"
 #include "framework/os/drawing/gdi.h"
@@ -249,57 +250,64 @@ namespace {
     // The messages shown, as UTF-8, each answered with the answer its turn names (the first when none).
     std::vector<std::string> g_said;
     std::vector<int32_t> g_answers;
+    std::string g_pictures = "message"; // the names of the pictures of the messages
     void messages_answer(MessageWindow& window)
     {
         const String text = window.message_pane().text_get();
         g_said.push_back(window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
-        picture_keep(window.handle_get(), "message-" + std::to_string(g_said.size()));
+        picture_keep(window.handle_get(), g_pictures + "-" + std::to_string(g_said.size()));
         const size_t turn = g_said.size() - 1;
         window.command_post(
             COMMAND_MESSAGE_ANSWER_FIRST + (turn < g_answers.size() ? g_answers[turn] : 0), 0);
     }
 
-    // A rating typed beyond 0 to 100 into the Song Table is held at 100 when the edit ends, and a digit
-    // that would take the "at a rating of" field past 100 is refused; each time the range is said.
-    TEST_F(X11MainWindowUseTest, ARatingBeyondItsRangeIsHeldOrRefusedAndTheRangeIsSaid)
+    // A digit that would take the "at a rating of" field past 100 is refused, and a rating typed beyond
+    // 0 to 100 into the Song Table is held at 100 when the edit ends; each time the range is said.
+    TEST_F(X11MainWindowUseTest, ARatingBeyondItsRangeIsRefusedOrHeldAndTheRangeIsSaid)
     {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
+        g_said.clear();
+        g_answers.clear();
+        g_pictures = "rating-range";
+        message_window_shown_hook_set(messages_answer);
+
+        ASSERT_TRUE(app.drawer.folder_set(TAB_DETAILS, 2));
+        auto* field = dynamic_cast<EditboxControl*>(app.option_controls.control_get("UnratedRating"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return field->visible_get() && field->bounds_get().width() > 0; }));
+        // The folder's slide ends before the click aims at the field.
+        settle(handle, 600);
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *field)));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return field->has_focus(); }));
+        ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, Bkspc, 3, 0"));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return field->text_get() == String("30"); }))
+            << field->text_get().data();
+        ASSERT_TRUE(x11_dialog::type(handle, "4"));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 1; }));
+        settle(handle, 200);
+        EXPECT_EQ(std::string(field->text_get().data()), "30");
+        picture_keep(handle, "rating-field-refused");
+
         for (const char16_t* path : { u"/m/A/B/1 One.mp3", u"/m/A/B/2 Two.mp3" })
             app.project.library.songs.add(W(path), 10);
         app.song_table_fill();
         app.command_states_refresh();
         ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
-        settle(handle, 300);
-        g_said.clear();
-        g_answers.clear();
-        message_window_shown_hook_set(messages_answer);
+        settle(handle, 600);
         TableControl& table = app.song_table;
         const Rect cell = table.cell_rect_get(1, SONG_COLUMN_RATING1);
         ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
             handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 })));
         ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
         ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, 1, 5, 0, Enter"));
-        EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 1; }));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 2; }));
         EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 100);
         app.song_table_collect();
         EXPECT_EQ(app.project.library.songs.row(1).rating1, 100);
         picture_keep(handle, "rating-held");
-
-        ASSERT_TRUE(app.drawer.folder_set(TAB_DETAILS, 2));
-        settle(handle, 300);
-        auto* field = dynamic_cast<EditboxControl*>(app.option_controls.control_get("UnratedRating"));
-        ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *field)));
-        ASSERT_TRUE(x11_dialog::await(handle, [&] { return field->has_focus(); }));
-        ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, Bkspc, 3, 0, 4"));
-        EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 2; }));
-        settle(handle, 200);
-        String typed;
-        field->text_wide_get(typed);
-        EXPECT_EQ(utf8_from_wide(typed), "30");
-        picture_keep(handle, "rating-field-refused");
         message_window_shown_hook_set(nullptr);
         const std::vector<std::string> said
             = { "The value must be between 0 and 100.", "The value must be between 0 and 100." };
@@ -332,8 +340,10 @@ namespace {
 
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
+        user_notices_display_install();
         g_said.clear();
         g_answers = { 0, 1, 0 }; // OK to the damage, No to the first save, Yes to the second
+        g_pictures = "partly-read";
         message_window_shown_hook_set(messages_answer);
         ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
         EXPECT_EQ(app.project.library.songs.count(), 2);

@@ -14,9 +14,11 @@
 #include "framework/net/network_startup.h"
 #include "framework/net/ntlm_engine.h"
 #include "framework/os/window/window_system.h"
+#include "framework/persistence/file_backup.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/operation_log.h"
+#include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/help_launch.h"
@@ -113,6 +115,23 @@ void application_crash_handling_install()
     out_of_memory_handler_install();
 }
 
+namespace {
+
+// Builds made before the program had its catalogue number kept the project backups under "Project
+// Backups/0"; they move to the program's own backups folder, where Restore Backup lists them.
+void earlier_project_backups_adopt()
+{
+    const char* folder = product_identity().project_backups_folder;
+    if (!folder || !*folder)
+        return;
+    String folder_wide;
+    path_to_wide(String(folder), folder_wide);
+    (void)backups_earlier_adopt(
+        path_join_wide(path_directory_get_wide(folder_wide), String(u"0")), folder_wide);
+}
+
+} // namespace
+
 int application_main(int argc, char** argv)
 {
     // The program's start, step by step: the product identity, the framework, networking, the main
@@ -143,6 +162,7 @@ int application_main(int argc, char** argv)
             command_line_error_print(line);
             return COMMAND_LINE_EXIT_INVALID;
         }
+        earlier_project_backups_adopt();
     }
     const bool job = line.action != CommandLineAction::NONE || line.close;
 

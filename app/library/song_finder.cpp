@@ -568,7 +568,10 @@ TableCheckResult song_table_check(SongTable& table, TableCheckMode mode, bool pl
                     continue;
                 const int32_t rating = table.rating_raw_get(row, column);
                 if (rating != SONG_NUMBER_EMPTY && (rating < 0 || rating > 100)) {
-                    stop(column, u"The rating must be between 0 and 100.");
+                    stop(column,
+                        u"The rating of row " + number_text(row + 1) + u" (\""
+                            + std::u16string(wide_view(song.file)) + u"\") is " + number_text(rating)
+                            + u": it must be between 0 and 100.");
                     return result;
                 }
             }

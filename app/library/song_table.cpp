@@ -129,6 +129,13 @@ int32_t blob_path_bytes(const SongRow& row)
     return std::min(row.file.length() & ~1, SONG_PATH_BYTES_MAX);
 }
 
+// A rating's byte: above the range it is kept at 100, not wrapped into a negative number; below, at the
+// smallest the byte holds apart from "empty".
+uint8_t rating_byte(int32_t rating)
+{
+    return rating == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(int8_t(std::clamp(rating, -127, SONG_RATING_MAX)));
+}
+
 } // namespace
 
 String song_table_blob_encode(const std::vector<SongRow>& rows)
@@ -148,8 +155,8 @@ String song_table_blob_encode(const std::vector<SongRow>& rows)
             = r.picks == SONG_NUMBER_EMPTY ? -32768 : std::clamp(r.picks, -SONG_PICKS_MAX, SONG_PICKS_MAX);
         const int16_t header[2] = { int16_t(n), int16_t(picks) };
         std::memcpy(at, header, 4);
-        at[4] = uint8_t(r.rating1 == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(r.rating1 & 0xFF));
-        at[5] = uint8_t(r.rating2 == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(r.rating2 & 0xFF));
+        at[4] = rating_byte(r.rating1);
+        at[5] = rating_byte(r.rating2);
         at[6] = r.bad ? 1 : 0;
         if (n > 0)
             std::memcpy(at + SONG_RECORD_HEADER, r.file.data(), size_t(n));

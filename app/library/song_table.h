@@ -22,6 +22,7 @@ class SettingsArchive;
 // "File0", "Rating10" ...); both still load.
 
 inline constexpr int32_t SONG_NUMBER_EMPTY = INT32_MIN;
+inline constexpr int32_t SONG_RATING_MAX = 100;
 inline constexpr int32_t SONG_PATH_BYTES_MAX = 32760;
 inline constexpr int32_t SONG_PICKS_MAX = 32767;
 inline constexpr int32_t SONG_RECORD_HEADER = 7;
@@ -88,8 +89,9 @@ bool song_filter_passes(const String& file_wide, std::u16string_view filter_lowe
 template <typename Visit> void song_table_paths_each(const SongTable& table, bool visible_only, Visit visit);
 
 // ---- The "Songs" blob ----
-// Method 2: every row in table order. Pix beyond the 16-bit field is clamped into -32767..32767 (not
-// wrapped), a path beyond SONG_PATH_BYTES_MAX bytes is cut there (at a whole unit).
+// Method 2: every row in table order. Pix beyond the 16-bit field is clamped into -32767..32767 and a
+// rating above SONG_RATING_MAX is kept at it (neither is wrapped), a path beyond SONG_PATH_BYTES_MAX
+// bytes is cut there (at a whole unit).
 String song_table_blob_encode(const std::vector<SongRow>& rows);
 // Method 2: up to count records appended to rows. False at the first record whose length is negative,
 // odd or runs past the data (the rows read before it are kept). Never reserves more rows than the data

@@ -1,5 +1,6 @@
 #include "app/library/tembrola_project.h"
 
+#include "framework/core/format.h"
 #include "framework/core/settings_archive.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/path.h"
@@ -33,8 +34,12 @@ bool TembrolaProject::project_keys_exchange(SettingsArchive& archive, uint32_t f
             blob_found = true;
         }
     }
-    song_table_refused
+    const bool refused
         = !library.keys_serialize(archive, project_version, options, 0, blob_found ? &songs_blob : nullptr);
+    if (!archive.is_storing()) {
+        song_table_refused = refused;
+        m_refused_path = refused ? project_path : String();
+    }
     // The rest of the project loads whatever the Song Table's section held.
     return true;
 }
@@ -43,12 +48,16 @@ void TembrolaProject::project_new_reset()
 {
     RecordFileProjectApplication::project_new_reset();
     library.reset();
+    song_table_refused = false;
+    m_refused_path = String();
 }
 
 void TembrolaProject::on_project_closed()
 {
     // Nothing of a closed project stays to be shown: its playlist, stored playlists and memory go too.
     library.reset();
+    song_table_refused = false;
+    m_refused_path = String();
     RecordFileProjectApplication::on_project_closed();
 }
 
@@ -57,4 +66,42 @@ void TembrolaProject::on_globals_keys_done(SettingsArchive& archive)
     user.serialize(archive);
     if (!archive.is_storing())
         user.options_apply(options);
+}
+
+bool TembrolaProject::on_project_saving(const String* path, uint32_t flags)
+{
+    if (RecordFileProjectApplication::on_project_saving(path, flags))
+        return true;
+    // A save that only compares the project with its file, or that goes to another file, loses nothing.
+    if (!path || !song_table_refused || !path->equals(m_refused_path))
+        return false;
+    if (!song_table_loss_confirm(*path, flags))
+        return true;
+    // Asked once: the person chose to keep what was read.
+    song_table_refused = false;
+    m_refused_path = String();
+    return false;
+}
+
+bool TembrolaProject::song_table_loss_confirm(const String& path, uint32_t flags)
+{
+    song_table_loss_report(path, flags);
+    return false;
+}
+
+String TembrolaProject::path_shown(const String& path)
+{
+    String wide, native;
+    path_to_wide(path, wide);
+    path_wide_to_native(wide, native);
+    return native;
+}
+
+void TembrolaProject::song_table_loss_report(const String& path, uint32_t flags)
+{
+    error_show(flags,
+        string_format("The project \"%s\" was not saved: part of its Song Table could not be read when it "
+                      "was opened, and saving would replace the file with only the part that was read.  "
+                      "The file is left as it was.",
+            path_shown(path).data()));
 }

@@ -18,7 +18,8 @@ public:
     SongLibrary library;
     AppOptions options;
     UserSettings user;
-    // The Song Table section was refused on the last load (an unknown method or a damaged blob).
+    // The Song Table section was refused on the last load (an unknown method or a damaged blob): what
+    // was read is not the whole table, so a save over that file would lose the rest.
     bool song_table_refused = false;
 
     // The per-user data file's path.
@@ -30,4 +31,19 @@ public:
     void on_project_closed() override;
     bool app_data_is_empty() override { return library.is_empty(); }
     void on_globals_keys_done(SettingsArchive& archive) override;
+    // A save over the file whose Song Table was refused needs a person's yes (song_table_loss_confirm);
+    // without it the file stays as it is. A save to another file is always allowed.
+    bool on_project_saving(const String* path, uint32_t flags) override;
+
+protected:
+    // Asks whether the file (narrow path form) may be replaced by the part of the Song Table that was
+    // read. Here, with nobody to ask, the refusal is reported and the answer is no.
+    virtual bool song_table_loss_confirm(const String& path, uint32_t flags);
+    // The refusal of such a save, as a job reports it.
+    void song_table_loss_report(const String& path, uint32_t flags);
+    // A path (narrow path form) as the user reads it: UTF-8.
+    static String path_shown(const String& path);
+
+private:
+    String m_refused_path; // the file whose Song Table was refused (narrow path form)
 };

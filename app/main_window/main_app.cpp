@@ -16,11 +16,13 @@
 #include "app/playlist/stored_playlists.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/row_layout.h"
+#include "framework/core/format.h"
 #include "framework/desktop/message_pumps.h"
 #include "framework/interface_editor/interface_menu.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/glob_table.h"
+#include "framework/persistence/user_notice.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/path.h"
@@ -150,6 +152,19 @@ bool MainProject::on_project_saving(const String* path, uint32_t flags)
     m_app.playlist_collect();
     m_app.option_tables_collect();
     return TembrolaProject::on_project_saving(path, flags);
+}
+
+bool MainProject::song_table_loss_confirm(const String& path, uint32_t flags)
+{
+    if (framework_unattended_get() || m_app.command_line_action || (flags & PROJECT_SILENT))
+        return TembrolaProject::song_table_loss_confirm(path, flags);
+    const String question = string_format(
+        "Part of the Song Table of \"%s\" could not be read when the project was opened.  Saving replaces "
+        "the file with only the part that was read: the songs that could not be read are lost from "
+        "it.\r\n\r\n"
+        "Save anyway?",
+        path_shown(path).data());
+    return user_notice_show(question, String("Save Project"), NOTICE_YES_NO_CANCEL) == NOTICE_ANSWER_YES;
 }
 
 void MainProject::project_controls_exchange(SettingsArchive& archive)
@@ -307,6 +322,10 @@ void MainApp::tabs_build()
     song_table.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
     song_table.column_checkbox_add(String("Bad"), 0, 0, 1.0);
     song_table.column_number_add(String("Picks"), table_column_flag::RIGHT, 5, 1.0, SONG_NUMBER_EMPTY);
+    // A rating is 0 to 100 and a pick count 0 to 99999: a number typed beyond is held at the nearer end.
+    for (const SongColumn column : { SONG_COLUMN_RATING1, SONG_COLUMN_RATING2 })
+        song_table.column_number_range_set(column, 0, SONG_RATING_MAX);
+    song_table.column_number_range_set(SONG_COLUMN_PIX, 0, 99999);
     song_table.column_tip_set(0, String("The path and filename of the song."));
     song_table.column_tip_set(1, String("The rating of the song (0-100)."));
     song_table.column_tip_set(2, String("The rating of the song (0-100) used when you have guests."));
@@ -911,6 +930,16 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
     return 1;
 }
 
+bool MainApp::project_job_save(uint32_t flags)
+{
+    if (project.project_save(flags))
+        return true;
+    command_line_exit = COMMAND_LINE_EXIT_FAILED;
+    if (project.song_table_refused)
+        project.project_close(0);
+    return false;
+}
+
 void MainApp::main_loop_start()
 {
     command_line_action = false;
@@ -1039,9 +1068,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         playlist_collect();
         // A project that saved and checked is closed at once: closing the window would only compare it
         // with its file again.
-        if (!project.project_save(PROJECT_NO_SAVE_AS))
-            command_line_exit = COMMAND_LINE_EXIT_FAILED;
-        else
+        if (project_job_save(PROJECT_NO_SAVE_AS))
             project.project_close(0);
     }
     if (message_windows_run_count() != messages_before)

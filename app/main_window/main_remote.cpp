@@ -522,7 +522,7 @@ void MainRemote::unplug()
     // The main window closes once Server Mode's loop has ended: its wait window, a modal child of the
     // main window, refuses to close while the loop runs, and so would the main window.
     m_app.stop_flag = true;
-    m_app.project.project_save(0);
+    (void)m_app.project_job_save(0);
     m_unplugged = true;
 }
 

@@ -364,7 +364,7 @@ bool playlist_write(const String& text, bool wide, const AppOptions& options, St
         FileObject file;
         const int32_t opened = file.open_wide(path, FILE_NAME_TEMP_BESIDE | FILE_NO_READ);
         written = opened == FILE_OK && file.write_block(bytes.data(), int32_t(bytes.size()));
-        error = opened == FILE_OK ? file.error_text_get() : String(file_error_text(opened));
+        error = file.error_text_get();
         const String temporary = opened == FILE_OK ? file.path_wide() : String();
         written = file.close() && written;
         String replace_error;

@@ -238,6 +238,42 @@ bool file_backup_make_narrow(const String& file, const String& folder)
     return file_backup_make(wide_of(file), wide_of(folder));
 }
 
+int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& folder_wide)
+{
+    if (!directory_exists_wide(earlier_folder_wide) || earlier_folder_wide.equals(folder_wide))
+        return 0;
+    Deque<FileInfoW> found;
+    directory_scan_wide(path_join_wide(earlier_folder_wide, String(u"*.bk*")), found, SCAN_BARE_NAMES);
+    if (found.count() > 0 && !directory_exists_wide(folder_wide))
+        private_folder_create(folder_wide);
+    int32_t moved = 0;
+    for (int32_t i = 0; i < found.count(); ++i) {
+        const String& name = found.at(i)->name;
+        const String from = path_join_wide(earlier_folder_wide, name);
+        if (file_move_wide(from, path_join_wide(folder_wide, name), FILE_MOVE_FAIL_IF_EXISTS)) {
+            ++moved;
+            continue;
+        }
+        if (last_error_get() != ERROR_FILE_EXISTS && last_error_get() != ERROR_ALREADY_EXISTS)
+            continue;
+        // The same file's series in both folders: the earlier copy goes after the kept levels.
+        const int32_t dot = extension_index_wide(name);
+        const String base = dot > 0 ? name.mid_wide(0, dot) : name;
+        for (int32_t level = BACKUP_SERIES_LEVELS + 1; level <= BACKUP_LEVELS_MAX; ++level) {
+            if (file_move_wide(
+                    from, path_join_wide(folder_wide, series_path(base, level)), FILE_MOVE_FAIL_IF_EXISTS)) {
+                ++moved;
+                break;
+            }
+            if (last_error_get() != ERROR_FILE_EXISTS && last_error_get() != ERROR_ALREADY_EXISTS)
+                break;
+        }
+    }
+    if (directory_is_empty_wide(earlier_folder_wide))
+        (void)directory_remove_wide(earlier_folder_wide, 0);
+    return moved;
+}
+
 bool project_backup(const String& path, bool no_fallback)
 {
     if (!file_exists(path))

@@ -54,6 +54,13 @@ using BackupProgress = bool (*)(int64_t done, int64_t levels, const String& text
 int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels,
     uint32_t flags, String* error_text, BackupProgress progress, void* data);
 
+// Moves the backups kept in an earlier backups folder (UTF-16) into the folder, each by a rename that
+// keeps its name and times; a name the folder already holds is given the next free level of its series
+// after the twenty it rotates (so that both copies stay listed). Other files stay where they are; the
+// earlier folder goes once it is empty. The number of backups moved; nothing when there is no earlier
+// folder.
+int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& folder_wide);
+
 // The project application's backup of a project file (narrow path form): true when the file does not
 // exist; with the program's backups folder set, a backup there; otherwise, unless no_fallback, a copy
 // beside the file with the extension BAK.

@@ -2,6 +2,7 @@
 
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
+#include "framework/platform/directory.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_operations_internal.h"
 #include "framework/platform/file_result.h"
@@ -190,7 +191,12 @@ int32_t FileObject::open(const String& path, uint32_t flags, uint32_t attributes
 {
     int32_t result = open_handle(path, flags, attributes);
     if (result != FILE_OK) {
-        m_error_text = file_error_text(result);
+        // A folder is refused as access denied; the text says what the path names instead.
+        const bool refused = result == FILE_ERROR_ACCESS_DENIED || result == FILE_ERROR_READ_ONLY;
+        m_error_text = refused && !m_path_wide.is_empty() && directory_exists_wide(m_path_wide)
+            ? String("The path names a folder, not a file.")
+            : result == FILE_ERROR_UNKNOWN ? last_error_text_get()
+                                           : String(file_error_text(result));
         if (flags & FILE_REQUIRED)
             fatal_error_raise(
                 "Failed to open required file:\r\n%s\r\n\r\n%s", m_path.data(), m_error_text.data());
@@ -265,6 +271,8 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
     // The descriptor of a file made here under a new name: it is kept, so that the name is never looked
     // up again (whoever may write the folder could put a link there meanwhile).
     int made = -1;
+    // A temporary name that cannot be made leaves the system's reason as the last error.
+    last_error_clear();
     switch (name_mode) {
     case FILE_NAME_TEMP:
         m_path_wide = temp_file_name_get_wide(String(), String(), 0);
@@ -294,7 +302,12 @@ int32_t FileObject::open_handle(const String& path, uint32_t flags, uint32_t att
     if (m_path_wide.is_empty() || !native_of(m_path_wide, native)) {
         if (made >= 0)
             ::close(made);
-        last_error_set(m_path_wide.is_empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
+        // The reason a temporary file could not be made beside or in a folder (a folder that is not
+        // there, or one that refuses new files) is the system's, not always a missing folder.
+        const uint32_t reason = last_error_get();
+        last_error_set(!m_path_wide.is_empty()                              ? ERROR_INVALID_NAME
+                : reason == ERROR_SUCCESS || reason == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND
+                                                                            : reason);
         return result_from_error(last_error_get(), m_path_wide, want_write);
     }
 

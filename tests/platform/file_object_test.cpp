@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace file_object_test {
 
@@ -64,7 +65,6 @@ namespace {
             { folder.at("missing/a.txt"), FILE_CREATE_ALWAYS, FILE_ERROR_DIRECTORY_MISSING },
             { folder.at("missing/a.txt"), FILE_OPEN_EXISTING, FILE_ERROR_DIRECTORY_MISSING },
             { folder.at("a.txt"), FILE_OPEN_EXISTING, FILE_ERROR_NOT_FOUND },
-            { folder.path(), FILE_OPEN_EXISTING | FILE_NO_WRITE, FILE_ERROR_ACCESS_DENIED },
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.path.substr(0, 120));
@@ -72,6 +72,12 @@ namespace {
             EXPECT_EQ(file.open(String(row.path.c_str()), row.flags), row.code);
             EXPECT_STREQ(file.error_text_get().data(), file_error_text(row.code));
             EXPECT_FALSE(file.is_open());
+        }
+        // A folder is refused, and named as what it is.
+        for (const uint32_t flags : { FILE_OPEN_EXISTING | FILE_NO_WRITE, uint32_t(FILE_OPEN_EXISTING) }) {
+            FileObject file;
+            EXPECT_EQ(file.open(String(folder.path().c_str()), flags), FILE_ERROR_ACCESS_DENIED);
+            EXPECT_EQ(std_of(file.error_text_get()), "The path names a folder, not a file.");
         }
         // A UTF-16 name with a lone surrogate that stands for no byte names no file.
         std::string base = folder.path();
@@ -82,6 +88,35 @@ namespace {
         // Bytes that are not UTF-8 in a marked name are the name's own bytes.
         EXPECT_EQ(file.open(String(("|" + folder.at("bad\xC3(")).c_str()), FILE_CREATE_ALWAYS), FILE_OK);
         EXPECT_TRUE(folder.exists("bad\xC3("));
+    }
+
+    // A temporary file that the system does not let be made beside its target is reported with the
+    // system's reason, not as a folder that does not exist (the folder is there).
+    TEST(FileObjectOpenTest, ATemporaryFileThatCannotBeMadeGivesTheSystemsReason)
+    {
+        TestFolder folder;
+        struct Case {
+            std::string target;
+            int32_t code;
+        };
+        std::vector<Case> cases = {
+            { folder.at("missing/playlist.m3u"), FILE_ERROR_DIRECTORY_MISSING },
+        };
+        // A folder that takes no new files: the kernel's own (which refuses the superuser too), and one
+        // whose mode bits say so (which do not stop the superuser).
+        struct stat system_folder { };
+        if (stat("/sys", &system_folder) == 0 && S_ISDIR(system_folder.st_mode))
+            cases.push_back({ "/sys/playlist.m3u", FILE_ERROR_ACCESS_DENIED });
+        if (geteuid() != 0) {
+            ASSERT_EQ(mkdir(folder.at("closed").c_str(), 0555), 0);
+            cases.push_back({ folder.at("closed/playlist.m3u"), FILE_ERROR_ACCESS_DENIED });
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.target);
+            FileObject file;
+            EXPECT_EQ(file.open(String(c.target.c_str()), FILE_NAME_TEMP_BESIDE | FILE_NO_READ), c.code);
+            EXPECT_STREQ(file.error_text_get().data(), file_error_text(c.code));
+        }
     }
 
     TEST(FileObjectOpenTest, ReadOnlyFileOpensForReadingOnly)

@@ -588,6 +588,11 @@ public:
     // A number field with a range (spin kind 1), without and with spin buttons.
     void number_range_set(double new_minimum, double new_maximum);
     void range_set(double new_minimum, double new_maximum);
+    // Whether a digit typed at the caret (over the selection, or over the next character when
+    // overwriting) would take the number of a field with a range beyond its largest value; such a digit
+    // is refused and the range is said (number_range_say).
+    bool typed_number_exceeds_range(uint32_t c, bool overwrite) const;
+    void number_range_say();
     // Sets the spin kind and adds the two spin buttons once.
     void spin_buttons_add(int32_t kind);
     // Changes the text by delta by the spin kind, as one undoable change; false when nothing changed.

@@ -232,7 +232,12 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
     if (c > (wide_is() ? 0xFFFFu : 0xFFu))
         return false;
     const bool at_break = caret >= length_get() || units::is_break(unit_at(caret));
-    const bool ok = (insert_mode_get() || at_break) ? character_insert(c) : character_overwrite(c);
+    const bool inserting = insert_mode_get() || at_break;
+    if (typed_number_exceeds_range(c, !inserting)) {
+        number_range_say();
+        return true;
+    }
+    const bool ok = inserting ? character_insert(c) : character_overwrite(c);
     if (!ok)
         return acted(false);
     character_typed(c, mods);

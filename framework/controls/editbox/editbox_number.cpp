@@ -4,7 +4,9 @@
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/editbox_units.h"
+#include "framework/controls/window.h"
 #include "framework/core/date_time.h"
+#include "framework/core/format.h"
 #include "framework/core/number_text.h"
 #include "framework/platform/locale_info.h"
 
@@ -94,6 +96,37 @@ void EditboxControl::range_set(double new_minimum, double new_maximum)
 {
     number_range_set(new_minimum, new_maximum);
     spin_buttons_add(EDITBOX_SPIN_NUMBER);
+}
+
+bool EditboxControl::typed_number_exceeds_range(uint32_t c, bool overwrite) const
+{
+    if (spin_kind != EDITBOX_SPIN_NUMBER || !(maximum > minimum) || c < '0' || c > '9')
+        return false;
+    std::u16string text = units::of(text_get(), wide_is());
+    const int32_t length = int32_t(text.size());
+    int32_t from = std::clamp(caret, 0, length), to = from;
+    if (stream_selection_exists()) {
+        selection_ordered_get(from, to);
+        from = std::clamp(from, 0, length);
+        to = std::clamp(to, from, length);
+    } else if (overwrite && from < length) {
+        to = from + 1;
+    }
+    text.replace(size_t(from), size_t(to - from), 1, char16_t(c));
+    const char16_t* cursor = text.c_str();
+    const double value = wcstr_parse_double(cursor, PARSE_SKIP_LEADING_BLANKS | PARSE_DIGIT_COMMAS);
+    return cursor != text.c_str() && value > maximum;
+}
+
+void EditboxControl::number_range_say()
+{
+    Window* window = window_get();
+    if (!window)
+        return;
+    const String text = string_format("The value must be between %s and %s.",
+        string_from_double(minimum, -1).data(), string_from_double(maximum, -1).data());
+    const String& title = balloon_title_get();
+    window->control_message_show(this, text, title.is_empty() ? String("Value") : title, 0, 0);
 }
 
 bool EditboxControl::spin_text_get(const std::u16string& text, double delta, std::u16string& out) const

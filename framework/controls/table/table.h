@@ -220,6 +220,9 @@ struct TableColumn {
     // Control columns: the control copied into every new cell (borrowed; null: a new control of the
     // column's control type).
     Control* control_template = nullptr;
+    // Number columns: the range a typed number must lie in; one beyond it is held at the nearer end.
+    int32_t number_minimum = INT32_MIN;
+    int32_t number_maximum = INT32_MAX;
 
     // 96 left, 97 centre, 98 right.
     int32_t alignment_get() const;
@@ -343,6 +346,9 @@ public:
         int32_t index, const String& name, uint32_t flags, int32_t parameter, double width_factor);
     TableColumn* column_number_add(
         const String& name, uint32_t flags, int32_t parameter, double width_factor, int32_t default_number);
+    // The range of a number column's typed numbers: a number typed beyond it is held at the nearer end
+    // and the range is said when the edit ends. False for a column that holds no numbers.
+    bool column_number_range_set(int32_t column, int32_t minimum, int32_t maximum);
     TableColumn* column_text_add_wide(
         const String& title_wide, uint32_t flags, int32_t parameter, double width_factor);
     // A control column at the end: every row's cell holds its own control, a copy of the template or
@@ -1017,6 +1023,7 @@ protected:
     std::unique_ptr<Control> m_editor; // kept between edits; in use while m_editing
     const ComboboxControl* m_editor_template = nullptr; // the drop-down m_editor was copied from
     bool m_editing = false;
+    bool m_range_to_say = false; // the edit's number was held inside its column's range
     int32_t m_edit_lock = 0;
 
     // Commands, menus, feature buttons, mouse and tools.

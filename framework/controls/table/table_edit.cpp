@@ -6,10 +6,12 @@
 #include "framework/controls/editbox/glyph_combobox.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
+#include "framework/core/format.h"
 #include "framework/core/number_text.h"
 #include "framework/core/var.h"
 #include "framework/window/keyboard.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -130,10 +132,14 @@ void TableControl::cell_edit_commit()
         editbox->text_wide_get(wide);
     else
         wide = wide_from_narrow(m_editor->text_get());
-    if (column_get(column)->type == TABLE_COLUMN_NUMBER) {
+    if (const TableColumn* record = column_get(column); record->type == TABLE_COLUMN_NUMBER) {
         const String text = narrow_from_wide(wide);
-        cell_number_set(row, column,
-            text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(std::strtol(text.data(), nullptr, 10)));
+        int64_t number = text.is_empty() ? TABLE_NUMBER_EMPTY : std::strtoll(text.data(), nullptr, 10);
+        if (!text.is_empty() && (number < record->number_minimum || number > record->number_maximum)) {
+            number = std::clamp<int64_t>(number, record->number_minimum, record->number_maximum);
+            m_range_to_say = true;
+        }
+        cell_number_set(row, column, text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(number));
         return;
     }
     const TableCell* cell = cell_get(row, column);
@@ -180,6 +186,25 @@ bool TableControl::cell_edit_end(bool cancel)
     if (had_focus && window_get())
         focus_request(true);
     feature_buttons_update();
+    if (m_range_to_say && window_get()) {
+        m_range_to_say = false;
+        const TableColumn* record = column_get(m_focus_column);
+        if (record)
+            window_get()->control_message_show(this,
+                string_format(
+                    "The value must be between %d and %d.", record->number_minimum, record->number_maximum),
+                narrow_from_wide(column_title_get(m_focus_column)), 0, 0);
+    }
+    return true;
+}
+
+bool TableControl::column_number_range_set(int32_t column, int32_t minimum, int32_t maximum)
+{
+    TableColumn* record = column_get(column);
+    if (!record || record->type != TABLE_COLUMN_NUMBER)
+        return false;
+    record->number_minimum = minimum;
+    record->number_maximum = maximum;
     return true;
 }
 

@@ -396,7 +396,8 @@ namespace {
         } stops[] = {
             { 2, SONG_COLUMN_FILE, "The file \"" + root + "/a.mp3\" has already been listed." },
             { 3, SONG_COLUMN_FILE, "The file \"" + root + "/gone.mp3\" does not exist." },
-            { 4, SONG_COLUMN_RATING2, "The rating must be between 0 and 100." },
+            { 4, SONG_COLUMN_RATING2,
+                "The rating of row 5 (\"" + root + "/b.mp3\") is 101: it must be between 0 and 100." },
         };
         for (const auto& stop : stops) {
             const TableCheckResult result

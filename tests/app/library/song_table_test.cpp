@@ -77,6 +77,25 @@ TEST(SongTableBlob, PicksBeyondSixteenBitsAreClampedAndLongPathsCut)
     EXPECT_EQ(rows[2].file.length(), SONG_PATH_BYTES_MAX);
 }
 
+// A rating beyond the byte's range is kept at the end of the rating range, not wrapped: 150 saved as
+// -106 would read as a low rating. A negative rating (an import without one) stays as it is.
+TEST(SongTableBlob, RatingsAboveTheRangeAreKeptAtItsEndNotWrapped)
+{
+    const struct {
+        int32_t typed, read;
+    } cases[] = { { 150, 100 }, { 255, 100 }, { 304, 100 }, { 100000, 100 }, { 100, 100 }, { 0, 0 },
+        { -1, -1 }, { -300, -127 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SongTable table;
+        table.add(W(u"/x.mp3"), c.typed, c.typed);
+        std::vector<SongRow> rows;
+        ASSERT_TRUE(song_table_blob_decode(song_table_blob_encode(table.rows()), 1, rows));
+        EXPECT_EQ(rows[0].rating1, c.read);
+        EXPECT_EQ(rows[0].rating2, c.read);
+    }
+}
+
 // A library of long paths (deep folders) is encoded into one block of its size: grown row by row past an
 // estimate, every row's append copied the whole blob again, which made saving a large library slow.
 TEST(SongTableBlob, LongPathsAreEncodedIntoABlockOfTheirSize)

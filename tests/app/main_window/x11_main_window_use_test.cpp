@@ -10,6 +10,8 @@
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "framework/dialogs/bars/toolbar.h"
+#include "framework/dialogs/builder/dialogs_install.h"
+#include "framework/dialogs/windows/project_window.h"
 #include "framework/drawing/color.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/window/screen.h"
@@ -22,6 +24,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,14 @@ namespace {
     class X11MainWindowUseTest : public X11AppTest { };
 
     using X11MainWindowAtDpiTest = x11_app_dpi::X11AppAtDpiTest;
+
+    std::string file_bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     // The tab strip of the main window (the row of tabs above the open page), as the screen shows it.
     ScreenImage tab_strip_read(MainApp& app)
@@ -191,6 +203,125 @@ namespace {
         EXPECT_TRUE(
             x11_dialog::await(handle, [&] { return !table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
         EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 75);
+        main_window_close(app);
+    }
+
+    // The messages shown, as UTF-8, each answered with the answer its turn names (the first when none).
+    std::vector<std::string> g_said;
+    std::vector<int32_t> g_answers;
+    std::string g_pictures = "message"; // the names of the pictures of the messages
+    void messages_answer(MessageWindow& window)
+    {
+        const String text = window.message_pane().text_get();
+        g_said.push_back(window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+        picture_keep(window.handle_get(), g_pictures + "-" + std::to_string(g_said.size()));
+        const size_t turn = g_said.size() - 1;
+        window.command_post(
+            COMMAND_MESSAGE_ANSWER_FIRST + (turn < g_answers.size() ? g_answers[turn] : 0), 0);
+    }
+
+    // A digit that would take the "at a rating of" field past 100 is refused, and a rating typed beyond
+    // 0 to 100 into the Song Table is held at 100 when the edit ends; each time the range is said.
+    TEST_F(X11MainWindowUseTest, ARatingBeyondItsRangeIsRefusedOrHeldAndTheRangeIsSaid)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        g_said.clear();
+        g_answers.clear();
+        g_pictures = "rating-range";
+        message_window_shown_hook_set(messages_answer);
+
+        ASSERT_TRUE(app.drawer.folder_set(TAB_DETAILS, 2));
+        auto* field = dynamic_cast<EditboxControl*>(app.option_controls.control_get("UnratedRating"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return field->visible_get() && field->bounds_get().width() > 0; }));
+        // The folder's slide ends before the click aims at the field.
+        settle(handle, 600);
+        ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *field)));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return field->has_focus(); }));
+        ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, Bkspc, 3, 0"));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return field->text_get() == String("30"); }))
+            << field->text_get().data();
+        ASSERT_TRUE(x11_dialog::type(handle, "4"));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 1; }));
+        settle(handle, 200);
+        EXPECT_EQ(std::string(field->text_get().data()), "30");
+        picture_keep(handle, "rating-field-refused");
+
+        for (const char16_t* path : { u"/m/A/B/1 One.mp3", u"/m/A/B/2 Two.mp3" })
+            app.project.library.songs.add(W(path), 10);
+        app.song_table_fill();
+        app.command_states_refresh();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
+        settle(handle, 600);
+        TableControl& table = app.song_table;
+        const Rect cell = table.cell_rect_get(1, SONG_COLUMN_RATING1);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
+        ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, 1, 5, 0, Enter"));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 2; }));
+        EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 100);
+        app.song_table_collect();
+        EXPECT_EQ(app.project.library.songs.row(1).rating1, 100);
+        picture_keep(handle, "rating-held");
+        message_window_shown_hook_set(nullptr);
+        const std::vector<std::string> said
+            = { "The value must be between 0 and 100.", "The value must be between 0 and 100." };
+        EXPECT_EQ(g_said, said);
+        main_window_close(app);
+    }
+
+    // A project whose Song Table could only partly be read is saved over only on a person's yes: the
+    // first save asks, No leaves the file byte for byte, Yes saves what was read, and later saves ask no
+    // more.
+    TEST_F(X11MainWindowUseTest, APartlyReadProjectAsksBeforeItsFirstSave)
+    {
+        const std::string path = home.at("damaged.qvp");
+        {
+            TembrolaProject made;
+            ASSERT_TRUE(made.project_new());
+            for (const char16_t* song : { u"/m/A/B/1 One.mp3", u"/m/A/B/2 Two.mp3", u"/m/A/B/3 Three.mp3" })
+                made.library.songs.add(W(song), 50);
+            ASSERT_TRUE(made.project_save_to(String(path.c_str()), PROJECT_NO_BACKUP));
+            made.globals_save_skipped = true;
+        }
+        std::string bytes = file_bytes(path);
+        const String third = W(u"/m/A/B/3 Three.mp3");
+        const size_t record = bytes.find(std::string(third.data(), size_t(third.length())));
+        ASSERT_NE(record, std::string::npos);
+        bytes[record - 7] ^= 1; // the third record's length made odd: two songs read
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        }
+
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        user_notices_display_install();
+        g_said.clear();
+        g_answers = { 0, 1, 0 }; // OK to the damage, No to the first save, Yes to the second
+        g_pictures = "partly-read";
+        message_window_shown_hook_set(messages_answer);
+        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+        EXPECT_EQ(app.project.library.songs.count(), 2);
+        (void)app.command(project_command::SAVE, 0);
+        EXPECT_TRUE(file_bytes(path) == bytes) << "saved over without a yes";
+        (void)app.command(project_command::SAVE, 0);
+        EXPECT_TRUE(file_bytes(path) != bytes) << "not saved after the yes";
+        (void)app.command(project_command::SAVE, 0);
+        message_window_shown_hook_set(nullptr);
+        ASSERT_EQ(g_said.size(), 3u);
+        EXPECT_EQ(g_said[0], "The project is corrupt.");
+        EXPECT_EQ(g_said[1].rfind("Part of the Song Table of \"" + path + "\" could not be read", 0), 0u)
+            << g_said[1];
+        EXPECT_EQ(g_said[2], g_said[1]);
+        TembrolaProject saved;
+        ASSERT_EQ(saved.project_open(String(path.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+        EXPECT_EQ(saved.library.songs.count(), 2);
+        EXPECT_FALSE(saved.song_table_refused);
+        saved.globals_save_skipped = true;
         main_window_close(app);
     }
 

@@ -226,8 +226,8 @@ void MainApp::project_songs_import()
         project.user.import_filepath = start;
     }
     String path = setting_wide(project.user.import_filepath);
-    if (!file_dialog_run(handle_get(), 0, path, String("Project Files (*.qvp)|*.qvp"), String("qvp"),
-            String("Import Songs From Project")))
+    if (!file_dialog_run(handle_get(), 0, path, String(u"Project Files (*.qvp)|*.qvp"), String(u"qvp"),
+            String(u"Import Songs From Project")))
         return;
     project.user.import_filepath = setting_narrow(path);
     song_table_collect();
@@ -345,10 +345,13 @@ void MainApp::songs_find_all()
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (tick_count_get() - shown_at >= 200) {
             shown_at = tick_count_get();
+            // The wait window shows narrow text; the counts are digits and commas.
             const std::u16string text = already > 0
                 ? u"Added " + thousands(examined - already) + u" of " + thousands(examined) + u" songs"
                 : u"Examined " + thousands(examined) + u" songs";
-            wait.text_replace(wide_string(text));
+            String narrow;
+            narrow.assign_narrowed(text.data(), int32_t(text.size()));
+            wait.text_replace(narrow);
         }
     }
     wait.close(CLOSE_FORCED | CLOSE_NO_FADE);

@@ -82,8 +82,8 @@ void MainApp::mpeg_analyzer_test()
         mpeg_test_resume_path = row.file;
         if (row.bad || wide_view(row.file).find(u';') != std::u16string_view::npos || !is_mpeg_file(row.file))
             continue;
-        progress_window_subtext_set(wide_string(u"(" + wide_of_int(bad) + u" bad / " + wide_of_int(visited)
-            + u" tested) " + std::u16string(wide_view(row.file))));
+        progress_window_subtext_set_wide(wide_string(u"(" + wide_of_int(bad) + u" bad / "
+            + wide_of_int(visited) + u" tested) " + std::u16string(wide_view(row.file))));
         messages_pump(50);
         if (progress_window_fraction(visited, count))
             break;

@@ -127,7 +127,7 @@ void MainApp::convert_to_mp3(const Mp3ConversionRequest& request)
             messages_pump(50);
             return progress_window_update(fraction);
         },
-        [](const String& path) { progress_window_subtext_set(path); }, log);
+        [](const String& path) { progress_window_subtext_set_wide(path); }, log);
     progress_window_close();
     if (counts.first_changed_row >= 0) {
         song_table_fill();

@@ -253,7 +253,7 @@ void MainApp::generate_from_command(int32_t id)
             return;
         }
         for (int32_t number : numbers)
-            entries.push_back(String((std::to_string(number) + (decades ? "s" : "")).c_str()));
+            entries.push_back(wide_from_utf8(std::to_string(number) + (decades ? "s" : "")));
     }
     bool& play_now = artists ? user.gen_artist_play : user.gen_decade_play;
     int32_t& count = artists ? user.gen_artist_count : user.gen_decade_count;

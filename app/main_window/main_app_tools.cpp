@@ -239,7 +239,7 @@ bool MainApp::songs_copy()
             return answer >= 0 && answer <= 3 ? DuplicateAnswer(answer) : DuplicateAnswer::Skip;
         },
         [](const String& name, double fraction) {
-            progress_window_subtext_set(name);
+            progress_window_subtext_set_wide(name);
             messages_pump(50);
             return !progress_window_update(fraction);
         },

@@ -133,7 +133,7 @@ bool CopySongsWindow::button_pressed(Control* control)
         return DialogWindow::button_pressed(control);
     std::vector<String> entries = paths;
     CheckListWindow list;
-    if (list.check_list_run(this, String("Edit File List"), String("The following files will be copied."),
+    if (list.check_list_run(this, String(u"Edit File List"), String(u"The following files will be copied."),
             entries,
             choice_flags::KEEP_CHECKED | choice_flags::WIDE | choice_flags::ALL_SELECTED
                 | choice_flags::SIZING))

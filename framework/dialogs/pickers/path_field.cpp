@@ -636,7 +636,7 @@ bool FileField::remove()
     const String path = path_get_wide();
     String narrow;
     wide_to_path(path, narrow, 0);
-    if (file_delete_confirm(window_get(), narrow, String("Delete File"), nullptr, 0))
+    if (file_delete_confirm(window_get(), path, String(u"Delete File"), nullptr, 0))
         return false;
     if (file_delete_wide(path, 0))
         return true;

@@ -163,6 +163,8 @@ void WaitWindow::aborted_set(bool aborted)
 
 void WaitWindow::open(WindowBase* owner, const String& caption, const String& text, int32_t flags)
 {
+    caption.form_expect(TextForm::narrow, CV_TEXT_CALLER);
+    text.form_expect(TextForm::narrow, CV_TEXT_CALLER);
     owner = owner_top(owner);
     m_activate = !owner || owner->is_foreground_chain();
     m_flags = flags;
@@ -273,6 +275,7 @@ Size WaitWindow::size_wanted(bool with_factors)
 
 bool WaitWindow::text_replace(const String& text)
 {
+    text.form_expect(TextForm::narrow, CV_TEXT_CALLER);
     if (m_text.text_get() == text)
         return false;
     m_text.text_set(text.data());
@@ -437,6 +440,9 @@ uint32_t ProgressWindow::elapsed_get() const
 void ProgressWindow::open(
     WindowBase* owner, const String& caption, const String& text, int32_t flags, const String& subtext)
 {
+    caption.form_expect(TextForm::narrow, CV_TEXT_CALLER);
+    text.form_expect(TextForm::narrow, CV_TEXT_CALLER);
+    subtext.form_expect(TextForm::narrow, CV_TEXT_CALLER);
     m_flags.fetch_or(flags);
     owner = owner_top(owner);
     m_activate = owner && owner->is_foreground_chain();
@@ -623,8 +629,10 @@ bool ProgressWindow::pane_text_set(StaticEditbox& pane, const String& text, bool
         return false;
     if (wide)
         pane.text_set_wide_units(text.data_wide(), text.length_wide());
-    else
+    else {
+        text.form_expect(TextForm::narrow, CV_TEXT_CALLER);
         pane.text_set(text.data());
+    }
     if (has_handle()) {
         pane.invalidate();
         after_layout();
@@ -867,6 +875,12 @@ void progress_window_subtext_set(const String& text)
 {
     if (g_progress)
         g_progress->subtext_set(text);
+}
+
+void progress_window_subtext_set_wide(const String& text_wide)
+{
+    if (g_progress)
+        g_progress->subtext_set_wide(text_wide);
 }
 
 void progress_window_subtext_format(const char* format, ...)

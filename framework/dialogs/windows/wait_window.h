@@ -233,4 +233,5 @@ bool progress_window_aborted_get();
 void progress_window_aborted_set(bool aborted);
 void progress_window_text_set(const String& text);
 void progress_window_subtext_set(const String& text);
+void progress_window_subtext_set_wide(const String& text_wide);
 void progress_window_subtext_format(const char* format, ...);

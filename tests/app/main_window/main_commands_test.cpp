@@ -10,9 +10,13 @@
 #include "app/main_window/main_remote.h"
 #include "app/main_window/main_toolbar.h"
 #include "app/playlist/playing.h"
+#include "app/tools/library_windows.h"
+#include "framework/controls/list/listbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/desktop/clipboard.h"
+#include "framework/dialogs/builder/dialog_window.h"
+#include "framework/dialogs/windows/choice_windows.h"
 #include "framework/platform/file_dialog.h"
 #include "framework/platform/product_identity.h"
 #include "framework/platform/shell.h"
@@ -133,6 +137,7 @@ namespace {
         std::vector<std::string> windows; // titles of the modal windows, message texts, in order
         std::vector<std::string> opened; // what the desktop's opener was asked to open
         std::string chooser_reply; // the file chooser's output; empty: cancelled
+        std::vector<std::string> chooser_options; // the titles and filters the file chooser was given
     };
     Seen g_seen;
 
@@ -190,8 +195,11 @@ namespace {
         return true;
     }
 
-    bool scripted_chooser(const std::vector<std::string>&, std::string& output, int32_t& exit_code)
+    bool scripted_chooser(const std::vector<std::string>& arguments, std::string& output, int32_t& exit_code)
     {
+        for (const std::string& argument : arguments)
+            if (argument.rfind("--title=", 0) == 0 || argument.rfind("--file-filter=", 0) == 0)
+                g_seen.chooser_options.push_back(argument);
         output = g_seen.chooser_reply.empty() ? std::string() : g_seen.chooser_reply + "\n";
         exit_code = g_seen.chooser_reply.empty() ? 1 : 0;
         return true;
@@ -277,19 +285,26 @@ namespace {
         ShellRunner previous_shell = nullptr;
     };
 
+    // Every command id of the window's command list.
+    const std::vector<int32_t>& every_command_id()
+    {
+        static const std::vector<int32_t> ids = { 1001, 1002, 1003, 1004, 1005, 1007, 1011, 1013, 1015, 1016,
+            1017, 1019, 1021, 1022, 1023, 1024, 1025, 1027, 1028, 1029, 1030, 1035, 1037, 1039, 1041, 1043,
+            1045, 1047, 1049, 1051, 1053, 1055, 1057, 1061, 1063, 1065, 1067, 1069, 1071, 1073, 1075, 1077,
+            1079, 1081, 1083, 1087, 1089, 1093, 1095, 1097, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1112,
+            1113, 1114, 1115, 1116, 1117, 1118, 1119, 1120, 1121, 1122, 1123, 1124, 1125, 1126, 1127, 1128,
+            1129, 1130, 1131, 1132, 1133, 1134, 1135, 1137, 1138, 1139, 1140, 1141, 1143, 1144, 1145, 1146,
+            1147, 1148, 1149, 1150, 1151, 1152, 1154, 1155, 1156, 1157, 1164, 1165, 1167, 1168, 1169, 1170,
+            1171, 1172, 1173, 1174, 1175, 11123, 11367, 11377, 11378, 11389 };
+        return ids;
+    }
+
     // Every command id of the window's command list, sent to the window with a project open: each has
     // its operation (the remote control's commands are taken by the remote part), and none of them
     // answers that it is not available.
     TEST_F(MainCommandsTest, EveryCommandRunsAndNoneIsUnavailable)
     {
-        const std::vector<int32_t> ids = { 1001, 1002, 1003, 1004, 1005, 1007, 1011, 1013, 1015, 1016, 1017,
-            1019, 1021, 1022, 1023, 1024, 1025, 1027, 1028, 1029, 1030, 1035, 1037, 1039, 1041, 1043, 1045,
-            1047, 1049, 1051, 1053, 1055, 1057, 1061, 1063, 1065, 1067, 1069, 1071, 1073, 1075, 1077, 1079,
-            1081, 1083, 1087, 1089, 1093, 1095, 1097, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1112, 1113,
-            1114, 1115, 1116, 1117, 1118, 1119, 1120, 1121, 1122, 1123, 1124, 1125, 1126, 1127, 1128, 1129,
-            1130, 1131, 1132, 1133, 1134, 1135, 1137, 1138, 1139, 1140, 1141, 1143, 1144, 1145, 1146, 1147,
-            1148, 1149, 1150, 1151, 1152, 1154, 1155, 1156, 1157, 1164, 1165, 1167, 1168, 1169, 1170, 1171,
-            1172, 1173, 1174, 1175, 11123, 11367, 11377, 11378, 11389 };
+        const std::vector<int32_t>& ids = every_command_id();
         // The update check asks a port where nothing listens; Server Mode ends after its first round.
         ProductIdentity& identity = product_identity();
         const char* saved_information = identity.product_information_file;
@@ -315,6 +330,152 @@ namespace {
             EXPECT_EQ(shown.find("not available"), std::string::npos) << shown;
         for (const std::string& notice : notices_take())
             EXPECT_EQ(notice.find("not available"), std::string::npos) << notice;
+        app_close(app);
+    }
+
+    // ---- Every command carried to its windows, each answered ----
+
+    // A text as the form it was made in, as UTF-8 (the sanitizer tree records the forms; elsewhere every
+    // text reads as narrow).
+    std::string text_of_form(const String& text)
+    {
+        return text.form() == TextForm::wide ? utf8_from_wide(text) : narrow_of(text);
+    }
+
+    // A UTF-16 text that is narrow text read in the wrong form holds units of two printable ASCII bytes.
+    bool is_narrow_read_as_wide(const String& wide)
+    {
+        const char16_t* units = wide.data_wide();
+        for (int32_t i = 0; i < wide.length_wide(); ++i) {
+            const int high = units[i] >> 8, low = units[i] & 0xff;
+            if (high > 0x20 && high < 0x7f && low > 0x20 && low < 0x7f)
+                return true;
+        }
+        return false;
+    }
+
+    struct Answered {
+        std::map<std::string, int32_t> opened; // how often a window of that title opened for one command
+        std::map<std::string, std::vector<std::string>> texts; // title: its controls' and entries' texts
+        std::vector<std::string> garbled; // texts read in the wrong form
+    };
+    Answered g_answered;
+
+    void texts_check(const std::string& where, const String& text)
+    {
+        if (text.form() == TextForm::wide && is_narrow_read_as_wide(text))
+            g_answered.garbled.push_back(where + ": " + text_of_form(text));
+    }
+
+    // Every window that runs modally shows its texts (read in their forms), then takes OK the first
+    // two times a window of its title opens for a command (lists get their first entry chosen when
+    // none is); later ones, and windows that refuse OK, are closed as a user who cancels.
+    void modal_answered(WindowBase& window, void*)
+    {
+        const String& title_wide = window.title_wide_get();
+        const std::string title
+            = title_wide.is_empty() ? narrow_of(window.title_get()) : utf8_from_wide(title_wide);
+        g_seen.windows.push_back(title);
+        texts_check(title, title_wide);
+        std::vector<std::string>& texts = g_answered.texts[title];
+        auto list_read = [&](ListboxControl& list) {
+            for (int32_t entry = 0; entry < list.count_get(); ++entry) {
+                const String wide = list.entry_text_wide_get(entry);
+                texts_check(title, wide);
+                texts.push_back(utf8_from_wide(wide));
+            }
+            if (list.count_get() > 0 && list.current_index_get() < 0)
+                list.current_set(0, LIST_REASON_NONE);
+        };
+        auto* dialog = dynamic_cast<DialogWindow*>(&window);
+        for (int32_t i = 0; dialog && i < dialog->builder_get().control_count(); ++i) {
+            Control* control = dialog->builder_get().control_at(i);
+            const String text = control->text_get();
+            texts_check(title, text);
+            texts.push_back(text_of_form(text));
+            if (auto* list = dynamic_cast<ListboxControl*>(control))
+                list_read(*list);
+        }
+        if (auto* choice = dynamic_cast<ListChoiceWindow*>(&window)) {
+            const String prompt = choice->prompt_get().text_get();
+            texts_check(title, prompt);
+            texts.push_back(text_of_form(prompt));
+            list_read(choice->list_get());
+        }
+        if (dialog && ++g_answered.opened[title] <= 2)
+            dialog->command(COMMAND_DIALOG_OK, 0);
+        if (WindowBase::is_valid(&window) && window.has_handle() && !window.is_closing())
+            window.close(CLOSE_FORCED);
+    }
+
+    void message_answered(MessageWindow& window)
+    {
+        const String text = window.message_pane().text_get();
+        g_seen.windows.push_back(window.message_pane().wide_is() ? utf8_from_wide(text) : narrow_of(text));
+        if (window.message_pane().wide_is())
+            texts_check("message", text);
+        // A question asked again and again (Retry) is cancelled the third time.
+        if (++g_answered.opened[g_seen.windows.back()] <= 2)
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        else
+            window.answer_close(MESSAGE_ANSWER_CANCELLED);
+    }
+
+    // Every command of the table, with songs whose albums carry years, is carried on to the windows it
+    // opens and each is answered as a user who takes what is offered: every text each window shows
+    // reads in the form it was made in (the sanitizer tree ends the program where one is read as the
+    // other); the year and decade choosers list the album's year, and the file chooser gets its title and
+    // file types as they read.
+    TEST_F(MainCommandsTest, EveryCommandReachesItsWindowsAndTheirTextsReadInTheirForm)
+    {
+        ProductIdentity& identity = product_identity();
+        const char* saved_information = identity.product_information_file;
+        identity.product_information_file = "http://127.0.0.1:9/Products.INI";
+        MainApp app;
+        app_ready(app);
+        const std::string album = home.at("music/Band/First (1999)");
+        ASSERT_EQ(system(("mkdir -p '" + album + "'").c_str()), 0);
+        std::ofstream(album + "/1 Early.mp3") << "not really audio";
+        app.project.library.songs.add(wide_from_utf8(album + "/1 Early.mp3"), 50);
+        app.song_table_fill();
+        // Each command starts from these songs: the ones before it may have deleted, moved or renamed some.
+        const SongTable songs = app.project.library.songs;
+        // Find All searches the test's music alone.
+        app.project.user.find_all_locations2 = setting_narrow(wide_from_utf8(home.at("music")));
+        app.remote->server_round = [&app](MainRemote&) { app.stop_flag = true; };
+        g_answered = Answered {};
+        WindowBase::modal_start_hook_set(modal_answered, nullptr);
+        message_window_shown_hook_set(message_answered);
+        for (int32_t id : every_command_id()) {
+            SCOPED_TRACE(id);
+            g_answered.opened.clear();
+            app.project.library.songs = songs;
+            app.song_table_fill();
+            const MainCommand* command = main_command_find(id);
+            ASSERT_NE(command, nullptr);
+            if (command->run == remote_control_command)
+                app.remote->command(id);
+            else
+                app.command(id, 0);
+            ASSERT_TRUE(Window::is_valid(&app) && app.has_handle());
+            app.stop_flag = false;
+        }
+        identity.product_information_file = saved_information;
+        EXPECT_TRUE(g_answered.garbled.empty()) << testing::PrintToString(g_answered.garbled);
+        using Texts = std::vector<std::string>;
+        auto listed = [](const std::string& title, const std::string& text) {
+            const Texts& texts = g_answered.texts[title];
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+        EXPECT_TRUE(listed("Generate From Decade", "1990s"))
+            << testing::PrintToString(g_answered.texts["Generate From Decade"]);
+        EXPECT_TRUE(listed("Generate From Year", "1999"));
+        // The file chooser is given its title and file types as they read.
+        const std::vector<std::string>& options = g_seen.chooser_options;
+        for (const char* option :
+            { "--title=Import Songs From Project", "--file-filter=Project Files (*.qvp) | *.[qQ][vV][pP]" })
+            EXPECT_NE(std::find(options.begin(), options.end(), option), options.end())
+                << option << " in " << testing::PrintToString(options);
         app_close(app);
     }
 

@@ -9,6 +9,8 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/pickers/drop_boxes.h"
+#include "framework/dialogs/windows/wait_window.h"
+#include "framework/window/window_class.h"
 #include "tests/app/message_answers.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_window_png.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace x11_find_all_test {
 
@@ -98,6 +101,23 @@ namespace {
         }
     }
 
+    // A hidden window whose timer, while a wait window is in front, writes down the wait window's text
+    // and holds the program for a third of a second: the search's wait window then outlasts the time
+    // after which it shows how far the search has come.
+    class WaitWatcher : public Window {
+    public:
+        void timer(uint32_t) override
+        {
+            auto* wait = dynamic_cast<WaitWindow*>(window_from_handle(os::window_foreground_get()));
+            if (!wait)
+                return;
+            const String text = wait->text_pane().text_get();
+            texts.emplace_back(text.data(), size_t(text.length()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        std::vector<std::string> texts;
+    };
+
     class X11FindAllTest : public X11AppTest {
     protected:
         void SetUp() override
@@ -141,6 +161,9 @@ namespace {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
+        WaitWatcher watcher;
+        ASSERT_TRUE(watcher.open(OPEN_POPUP));
+        watcher.timer_set(20, 1);
         app.command_post(1035, 0);
         ASSERT_TRUE(x11_dialog::await(
             handle, [&] { return app.song_table.row_count_get() == 2; }, 20000))
@@ -158,6 +181,12 @@ namespace {
         ASSERT_TRUE(x11_dialog::await(
             handle, [&] { return !g_seen.report.empty(); }, 20000));
         EXPECT_EQ(g_seen.report.find("2 songs added to the Song Table.\r\n"), 0u) << g_seen.report;
+        // The wait window read "Finding all songs..." and then, as narrow text, how many songs the
+        // search had examined (the program's text-form checks end it where the text is UTF-16).
+        watcher.close(CLOSE_FORCED);
+        ASSERT_FALSE(watcher.texts.empty()) << "the wait window was not seen in front";
+        for (const std::string& text : watcher.texts)
+            EXPECT_TRUE(text == "Finding all songs..." || text.rfind("Examined ", 0) == 0) << text;
         main_window_close(app);
     }
 

@@ -10,8 +10,10 @@
 #include "app/tools/copy_songs_window.h"
 #include "app/tools/folder_rename_window.h"
 #include "framework/controls/text_view_window.h"
+#include "framework/dialogs/windows/choice_windows.h"
 #include "tests/app/message_answers.h"
 #include "tests/app/x11_app_fixture.h"
+#include "tests/controls/x11_server_windows.h"
 #include "tests/controls/x11_window_png.h"
 
 #include <filesystem>
@@ -31,6 +33,11 @@ namespace {
         os::Rect report_rect;
         Rect work_area;
         os::Rect dialog_rect;
+        std::u16string
+            list_title; // the Edit File List window's caption, as the program and the server have it
+        std::u16string list_caption_on_server;
+        std::u16string list_prompt;
+        std::vector<std::u16string> list_entries;
     };
     Seen g_seen;
 
@@ -237,6 +244,68 @@ namespace {
         const int32_t work_h = g_seen.work_area.bottom - g_seen.work_area.top + 1;
         EXPECT_NEAR(g_seen.report_rect.right - g_seen.report_rect.left, 0.65 * work_w, 2);
         EXPECT_NEAR(g_seen.report_rect.bottom - g_seen.report_rect.top, 0.65 * work_h, 2);
+        main_window_close(app);
+    }
+
+    // The Edit File List window over Copy Songs: its caption and prompt are read as the UTF-16 text it
+    // shows, on the server too, and it lists the songs to copy; Cancel closes it.
+    void file_list_seen(WindowBase& window, void*)
+    {
+        auto* list = dynamic_cast<CheckListWindow*>(&window);
+        if (!list)
+            return;
+        const os::WindowHandle handle = list->handle_get();
+        g_seen.list_title = U(list->title_wide_get());
+        const String prompt = list->prompt_get().text_get();
+        g_seen.list_prompt
+            = list->prompt_get().wide_is() ? U(prompt) : u"(narrow) " + U(wide_from_utf8(prompt.data()));
+        for (int32_t i = 0; i < list->list_get().count_get(); ++i)
+            g_seen.list_entries.push_back(U(list->list_get().entry_text_wide_get(i)));
+        x11_dialog::await(
+            handle, [&] { return os::window_is_visible(handle); }, 20000);
+        x11_dialog::await(
+            handle, [] { return false; }, 500); // the server shows the painted window
+        g_seen.list_caption_on_server = x11_dialog::server_caption_of(handle);
+        if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
+            x11_dialog::window_png_write(handle, std::string(shot) + ".edit-file-list.png");
+        list->command_post(COMMAND_CANCEL, 0);
+    }
+
+    TEST_F(X11FileToolsTest, CopySongsEditFileListShowsItsSongsUnderItsCaption)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        CopySongsWindow window;
+        window.paths = { W(u"/m/Caf\u00e9.mp3"), W(u"/m/b.mp3") };
+        window.options_set(CopySongsOptions {}, W(u"/tmp/target"));
+        ASSERT_TRUE(window.open(&app));
+        static bool clicked = false;
+        clicked = false;
+        CopySongsWindow::shown_hook_set([](CopySongsWindow& shown) {
+            const os::WindowHandle dialog = shown.handle_get();
+            Control& button = *shown.edit_list_button;
+            clicked = x11_dialog::await(
+                          dialog,
+                          [&] {
+                              const x11_dialog::ScreenImage image = x11_dialog::screen_read(
+                                  x11_dialog::screen_rect_of(dialog, button.bounds_get()));
+                              return image.width() > 0 && image.colours_in(image.rect) > 2;
+                          },
+                          20000)
+                && x11_dialog::click_at(x11_dialog::control_centre_screen(shown, button))
+                && x11_dialog::await(
+                    dialog, [] { return !g_seen.list_entries.empty(); }, 20000);
+            shown.command_post(COMMAND_CANCEL, 0);
+        });
+        WindowBase::modal_start_hook_set(file_list_seen, nullptr);
+        EXPECT_EQ(window.run(), DIALOG_RESULT_CANCEL);
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
+        CopySongsWindow::shown_hook_set(nullptr);
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(g_seen.list_title, u"Edit File List");
+        EXPECT_EQ(g_seen.list_caption_on_server, u"Edit File List");
+        EXPECT_EQ(g_seen.list_prompt, u"The following files will be copied.");
+        EXPECT_EQ(g_seen.list_entries, (std::vector<std::u16string> { u"/m/b.mp3", u"/m/Caf\u00e9.mp3" }));
         main_window_close(app);
     }
 

@@ -606,8 +606,11 @@ namespace {
         main_window_close(app);
     }
 
-    // Generate From Artist: the current song's artist is the list's focus; Space checks it, the number of
-    // songs is typed, OK is clicked.
+    // The picture each chooser's steps keep.
+    const char* g_chooser_shot = "generate-from-artist";
+
+    // Generate From Artist, Decade or Year: the entry in focus is written down (for artists, the current
+    // song's); Space checks it, the number of songs is typed, OK is clicked.
     void artist_chooser_steps(DialogWindow& dialog)
     {
         auto* window = dynamic_cast<CheckListWindow*>(&dialog);
@@ -637,7 +640,7 @@ namespace {
         }
         x11_dialog::await(
             handle, [] { return false; }, 300);
-        screenshot(handle, "generate-from-artist");
+        screenshot(handle, g_chooser_shot);
         g_seen.steps_done
             = x11_dialog::click_at(x11_dialog::control_centre_screen(*window, window->ok_get()));
     }
@@ -662,6 +665,43 @@ namespace {
         EXPECT_EQ(app.project.user.gen_artist_count, 2);
         EXPECT_EQ(U(app.project.user.gen_artist_name2), u"Beta");
         EXPECT_TRUE(g_seen.messages.empty());
+        main_window_close(app);
+    }
+
+    // Generate From Decade and Generate From Year list the album's decade and year as they read; the
+    // checked one gives the playlist its songs.
+    TEST_F(X11PlaylistWindowsTest, GenerateFromDecadeAndYearListTheAlbumsYears)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        songs_add(app);
+        ASSERT_TRUE(song_focus_set(app, 0));
+        choice_window_start_hook_set(artist_chooser_steps);
+        const struct {
+            int32_t id;
+            const char* shot;
+            std::u16string entry;
+        } cases[] = { { 1168, "generate-from-decade", u"1990s" }, { 1172, "generate-from-year", u"1999" } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.shot);
+            g_seen.steps_done = false;
+            g_seen.launched.clear();
+            g_seen.first_artist.clear();
+            g_chooser_shot = c.shot;
+            app.command_post(c.id, 0);
+            ASSERT_TRUE(x11_dialog::await(
+                handle, [&] { return g_seen.steps_done && !g_seen.launched.empty(); }, 20000));
+            EXPECT_EQ(g_seen.first_artist, c.entry);
+            String shown;
+            app.playlist_box.text_wide_get(shown);
+            const std::u16string playlist = U(shown);
+            EXPECT_NE(playlist.find(u"/Alpha/First (1999)/01 - One.mp3"), std::u16string::npos)
+                << utf8_from_wide(shown);
+            EXPECT_EQ(playlist.find(u"/Beta/"), std::u16string::npos) << utf8_from_wide(shown);
+        }
+        g_chooser_shot = "generate-from-artist";
+        EXPECT_TRUE(g_seen.messages.empty()) << testing::PrintToString(g_seen.messages);
         main_window_close(app);
     }
 

@@ -2,6 +2,7 @@
 // arguments and answers as the test says: where the file chooser starts for typed texts, what a choice
 // becomes in the text, validation and its messages, drops, menus and the kept browse folder.
 
+#include "framework/controls/message_window.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/core/var.h"
 #include "framework/desktop/clipboard.h"
@@ -405,6 +406,53 @@ TEST_F(PathFieldTest, PreviewShowsTextOrSaysWhatFailed)
     text_view_shown_hook_set(nullptr);
     EXPECT_TRUE(field.messages.empty());
     EXPECT_EQ(g_previews, std::vector<std::string> { "Preview: first line" });
+}
+
+namespace {
+
+    // The questions shown, as caption and text in UTF-16, each answered with g_delete_answer.
+    std::vector<std::pair<std::u16string, std::u16string>> g_questions;
+    int32_t g_delete_answer = 0;
+
+    std::u16string units_of(const String& wide)
+    {
+        return std::u16string(wide.data_wide(), size_t(wide.length_wide()));
+    }
+
+    void question_answered(MessageWindow& window)
+    {
+        const bool wide = window.message_pane().wide_is();
+        g_questions.emplace_back(units_of(window.title_wide_get()),
+            wide ? units_of(window.message_pane().text_get()) : u"(narrow text)");
+        window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + g_delete_answer, 0);
+    }
+
+} // namespace
+
+// The context menu's Delete asks about the field's file by its name and folder under "Delete File":
+// Cancel keeps it, OK deletes it.
+TEST_F(PathFieldTest, DeleteAsksAboutTheFileByItsNameAndFolder)
+{
+    folder.write("song.mp3", "x");
+    Quiet<FileField> field;
+    attach(field);
+    field.path_set(String(("|" + folder.at("song.mp3")).c_str()));
+    message_window_shown_hook_set(question_answered);
+    const std::string ascii
+        = "Do you want to delete this file?\r\n\r\nFilename: song.mp3\r\nFolder: " + folder.path();
+    const std::u16string head(ascii.begin(), ascii.end());
+    for (int32_t answer : { 1, 0 }) {
+        SCOPED_TRACE(answer);
+        g_questions.clear();
+        g_delete_answer = answer;
+        EXPECT_TRUE(field.command_handle(COMMAND_FILE_DELETE));
+        ASSERT_EQ(g_questions.size(), 1u);
+        EXPECT_EQ(g_questions[0].first, u"Delete File");
+        EXPECT_EQ(g_questions[0].second.substr(0, head.size()), head);
+        EXPECT_EQ(std::filesystem::exists(folder.at("song.mp3")), answer != 0);
+    }
+    message_window_shown_hook_set(nullptr);
+    EXPECT_TRUE(field.messages.empty());
 }
 
 } // namespace path_field_test

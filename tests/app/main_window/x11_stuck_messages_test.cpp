@@ -38,6 +38,19 @@ namespace {
         return all;
     }
 
+    // The window as the screen shows it, kept as a PNG in the folder TEMBROLA_SCREENSHOTS names.
+    void picture_keep(os::WindowHandle handle, const std::string& name)
+    {
+        const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
+        if (!folder)
+            return;
+        x11_dialog::await(
+            handle, [] { return false; }, 300);
+        (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
+    }
+
+    std::string g_faq_message;
+
     class X11StuckMessagesTest : public X11AppTest {
     protected:
         void SetUp() override
@@ -86,11 +99,18 @@ namespace {
         setenv("PATH", (bin + ":" + path_before).c_str(), 1);
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
+        message_window_shown_hook_set([](MessageWindow& window) {
+            const String text = window.message_pane().text_get();
+            g_faq_message = window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data());
+            picture_keep(window.handle_get(), "faq-message");
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        });
+        picture_keep(app.handle_get(), "main-window");
         app.command(main_command::FAQ, 0);
         EXPECT_TRUE(x11_dialog::await(
-            app.handle_get(), [&] { return !messages.empty(); }, 20000))
+            app.handle_get(), [&] { return !g_faq_message.empty(); }, 20000))
             << "FAQ's said nothing";
-        EXPECT_TRUE(has(messages, "No web browser was found")) << joined(messages);
+        EXPECT_NE(g_faq_message.find("No web browser was found"), std::string::npos) << g_faq_message;
         setenv("PATH", path_before.c_str(), 1);
         main_window_close(app);
     }
@@ -115,6 +135,7 @@ namespace {
             x11_dialog::await(
                 handle, [&] { return os::window_is_visible(handle) && x11_dialog::server_focus_in(handle); },
                 20000);
+            picture_keep(handle, "import-itunes-message");
             (void)x11_dialog::type(handle, "Esc");
             g_shown.escape_closed = x11_dialog::await(
                 handle, [&] { return !os::window_is_valid(handle) || window.is_closing(); }, 5000);

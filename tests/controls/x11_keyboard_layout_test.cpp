@@ -104,6 +104,7 @@ namespace {
             uint32_t dead;
             uint32_t letter;
             char16_t composed;
+            bool altgr = false; // the dead key on a key's third level, with AltGr
         };
         static constexpr DeadKey CASES[] = {
             { "de", SYMBOL_DEAD_CIRCUMFLEX, 'a', u'â' },
@@ -111,6 +112,8 @@ namespace {
             { "de", SYMBOL_DEAD_GRAVE, 'a', u'à' },
             { "fr", SYMBOL_DEAD_CIRCUMFLEX, 'e', u'ê' },
             { "fr", SYMBOL_DEAD_DIAERESIS, 'i', u'ï' },
+            // AltGr with the key of ä: AltGr is no Alt pressed alone, which would open the window's menu.
+            { "de", SYMBOL_DEAD_CIRCUMFLEX, 'o', u'ô', true },
         };
         constexpr int REPEATS = 6;
         for (const DeadKey& c : CASES) {
@@ -120,7 +123,7 @@ namespace {
             x11_typist::Typist typist(server.name());
             ASSERT_TRUE(typist_ready(typist));
             for (int i = 0; i < REPEATS; ++i) {
-                ASSERT_TRUE(typist.layout_type(c.dead));
+                ASSERT_TRUE(c.altgr ? typist.altgr_type(c.dead) : typist.layout_type(c.dead));
                 ASSERT_TRUE(typist.layout_type(c.letter));
             }
             const std::u16string expected(REPEATS, c.composed);

@@ -176,16 +176,16 @@ void MainApp::itunes_import()
     case ITunesRead::CORRUPT:
         message_show(String("Import iTunes"), String("The iTunes library is corrupt."), 0, 0);
         return;
-    case ITunesRead::NOT_FOUND:
-        if (message_box_retry_abort(String("Import iTunes"),
-                String("The iTunes library was not detected.  Please follow this procedure:\r\n1. Open "
-                       "iTunes.\r\n"
-                       "2. Choose \"Preferences\" from the Edit menu.\r\n3. Go to the Advanced tab.\r\n4. "
-                       "Check the "
-                       "box \"Share iTunes Library XML with other applications\".\r\n5. Click OK."),
-                0, 0))
-            command_post(1024, 0);
+    case ITunesRead::NOT_FOUND: {
+        // iTunes does not run on Linux: its library can only come as a file copied from another computer.
+        std::u16string text = u"The iTunes library was not found in \"";
+        text += wide_view(itunes_folder_get());
+        text += u"\".\r\n\r\niTunes does not run on Linux.  To import its songs, copy its library file (\"";
+        text += u"iTunes Music Library.xml\" or \"iTunes Library.xml\") from the computer where iTunes runs "
+                u"into that folder, then choose \"Import iTunes\" again.";
+        message_show_wide(String(u"Import iTunes"), wide_string(text), 0, message_flags::ICON_INFORMATION);
         return;
+    }
     case ITunesRead::NO_SONGS:
         message_show(
             String("Import iTunes"), String("The iTunes library does not appear to contain songs."), 0, 0);

@@ -452,7 +452,7 @@ public:
     std::string revision_history_path;
     // Check For Update: the framework's update check with its windows on this one.
     void update_check();
-    // FAQ's: the product's support page in the browser.
+    // FAQ's: the product's support page in the browser, or a message that no browser was found for it.
     void faq_show();
     // The iTunes folder, and the folder of the per-user data file, in the file manager.
     void itunes_folder_open();

@@ -60,7 +60,8 @@ void MainApp::convert_to_mp3_command()
         "is not present, the MP3 will be added to the Song Table.",
         nullptr, 0);
     folder_used->checked_set(true, 0);
-    dialog.buttons_standard_add(standard_buttons::BEGIN);
+    // Enter in the folder field begins; the list of files keeps Enter for its lines.
+    dialog.buttons_standard_add(standard_buttons::BEGIN | standard_buttons::OK_DEFAULT);
     dialog.escape_closes_set(true);
     dialog.keep_values_set(true);
     Mp3ConversionRequest request;

@@ -40,9 +40,10 @@ public:
     void before_modal() override { library_dialog_hook_run(*this); }
 };
 
+// Enter in a field of these dialogs presses their OK or Begin button.
 int32_t dialog_begin_run(DialogWindow& dialog, WindowBase* owner, const char* title, uint32_t buttons)
 {
-    dialog.buttons_standard_add(buttons);
+    dialog.buttons_standard_add(buttons | standard_buttons::OK_DEFAULT);
     dialog.escape_closes_set(true);
     dialog.keep_values_set(true);
     return dialog.run_modal(owner, String(title));
@@ -106,9 +107,7 @@ void MainApp::filenames_normalize()
             "applies to the entire Song Table.",
             false);
     builder.container_end();
-    if (dialog_begin_run(
-            dialog, this, NORMALIZE_CAPTION, standard_buttons::OK_DEFAULT | standard_buttons::HELP)
-        != DIALOG_RESULT_OK)
+    if (dialog_begin_run(dialog, this, NORMALIZE_CAPTION, standard_buttons::HELP) != DIALOG_RESULT_OK)
         return;
     NormalizeOptions options;
     options.change_case = change_case->checked_get();

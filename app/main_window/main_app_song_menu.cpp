@@ -18,6 +18,7 @@
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_worker.h"
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -207,11 +208,35 @@ void MainApp::update_check()
     (void)update_check_show(this, 0, nullptr);
 }
 
+namespace {
+
+// Set by the opener's watch when it found no web browser for the FAQ's page; FAQ, posted with it, says so.
+std::atomic<bool> g_faq_unopened { false };
+
+} // namespace
+
 void MainApp::faq_show()
 {
     const char* page = product_identity().support_page;
-    if (!product_identity_address_is_set(page) || !shell_open_wide(wide_from_utf8(page), String()))
+    if (!product_identity_address_is_set(page)) {
         error_sound();
+        return;
+    }
+    if (!g_faq_unopened.exchange(false)) {
+        // The opener tells only once it has looked: its answer comes back as this command.
+        const os::WindowHandle window = handle_get();
+        const bool started = shell_open_watched(wide_from_utf8(page), [window] {
+            g_faq_unopened = true;
+            (void)os::message_post(
+                window, os::WM_COMMAND, os::WParam(uint32_t(main_command::FAQ) & 0xFFFF), 0);
+        });
+        if (started)
+            return;
+    }
+    message_show_wide(String(u"FAQ's"),
+        wide_from_utf8(
+            std::string("No web browser was found to open the FAQ's page.  Its address is:\r\n\r\n") + page),
+        0, message_flags::ICON_INFORMATION);
 }
 
 void MainApp::itunes_folder_open()

@@ -117,7 +117,9 @@ bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& ou
     case RemoteAddressKind::StaticIP: {
         std::string text = blanks_removed(choice.text);
         if (text.empty()) {
-            message = "You have not entered the IP address of the remote tembrola.";
+            message = "You have not entered the IP address of the remote tembrola.  Enter it on the Remote "
+                      "tab, in "
+                      "the field beside \"Server has static IP:\".";
             return false;
         }
         if (!out.parse(text.c_str(), true)) {
@@ -265,7 +267,8 @@ bool remote_server_wake(const RemoteWakeRequest& request, std::string& message, 
     field = RemoteWakeField::None;
     std::string mac_text(remote_trim(request.mac_address));
     if (mac_text.empty()) {
-        message = "The MAC address of the server must be specified.";
+        message = "The MAC address of the server must be specified.  Enter it on the Remote tab, in the "
+                  "\"MAC address:\" field.";
         field = RemoteWakeField::MacAddress;
         return false;
     }

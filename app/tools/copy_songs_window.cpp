@@ -53,7 +53,7 @@ CopySongsWindow::CopySongsWindow()
     edit_list_button = builder.button_add(ROW_NEW, "Edit File List");
     edit_list_button->balloon_help_set(
         "Edit File List", "Edit the list of songs that are going to be copied.", nullptr, 0);
-    buttons_standard_add(standard_buttons::HELP);
+    buttons_standard_add(standard_buttons::OK_DEFAULT | standard_buttons::HELP);
     builder.focus_control_set(target);
     keep_values_set(true);
     escape_closes_set(true);

@@ -60,7 +60,7 @@ FolderRenameWindow::FolderRenameWindow(SongLibrary& library, const String& folde
         "A description of what the operation will do is displayed here when the \"Preview "
         "Changes\" button is clicked.",
         nullptr, 0);
-    ok_button = buttons_standard_add(standard_buttons::HELP);
+    ok_button = buttons_standard_add(standard_buttons::OK_DEFAULT | standard_buttons::HELP);
     builder.focus_control_set(new_field);
     keep_values_set(true);
     escape_closes_set(true);

@@ -117,7 +117,7 @@ void SkinBrowser::controls_build()
         nullptr, 0);
     m_enlarge = enlarge;
     m_shrink = shrink;
-    builder.ok_button_add(ROW_NEW | ROW_CENTER);
+    builder.ok_button_add(ROW_NEW | ROW_CENTER)->default_set(true);
     builder.cancel_button_add(0);
     builder.focus_control_set(m_list);
     m_busy = false;
@@ -183,6 +183,11 @@ bool SkinBrowser::button_pressed(Control* control)
 
 bool SkinBrowser::list_notification(Control* control, int32_t reason)
 {
+    if (control == m_list && !m_busy && reason == LIST_REASON_ENTER) {
+        // The skin under the cursor is already shown: Enter accepts it, as in the font field.
+        (void)default_button_press();
+        return true;
+    }
     if (control == m_list && !m_busy && reason != LIST_REASON_NONE) {
         skin_choose(m_list->current_index_get());
         return true;

@@ -49,7 +49,11 @@ const MakerTexts g_maker_texts;
 String g_backups_folder;
 std::atomic<ShellOpenHook> g_shell_open_hook { nullptr };
 
-bool spawn_opener(const String& target_wide, const String& directory_wide)
+// xdg-open's exit status when it found no program for the target.
+constexpr int OPENER_NO_PROGRAM = 3;
+
+bool spawn_opener(
+    const String& target_wide, const String& directory_wide, std::function<void()> no_program = nullptr)
 {
     std::string target;
     std::string directory;
@@ -74,9 +78,11 @@ bool spawn_opener(const String& target_wide, const String& directory_wide)
         return false;
     }
     // The opener may wait for the program it starts; reap it without holding up the caller.
-    std::thread([child] {
+    std::thread([child, no_program = std::move(no_program)] {
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+        if (no_program && WIFEXITED(status) && WEXITSTATUS(status) == OPENER_NO_PROGRAM)
+            no_program();
     }).detach();
     return true;
 }
@@ -128,6 +134,12 @@ void product_identity_product_set(const char* product_name, const char16_t* prod
 bool product_identity_address_is_set(const char* address)
 {
     return address && *address;
+}
+
+bool shell_open_watched(const String& target_wide, std::function<void()> no_program)
+{
+    ShellOpenHook hook = g_shell_open_hook.load();
+    return hook ? hook(target_wide, String()) : spawn_opener(target_wide, String(), std::move(no_program));
 }
 
 void shell_open_hook_set(ShellOpenHook hook)

@@ -3,6 +3,7 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <functional>
 
 // Everything that names the product or its maker, in one process-wide record instead of in the code
 // that uses it. The constructor zeroes the record and sets help_viewer_built_in; a static initialiser
@@ -70,3 +71,7 @@ bool product_identity_address_is_set(const char* address);
 using ShellOpenHook = bool (*)(const String& target_wide, const String& directory_wide);
 void shell_open_hook_set(ShellOpenHook hook);
 bool shell_open_wide(const String& target_wide, const String& directory_wide);
+// Opens a target as shell_open_wide does; when xdg-open then ends finding no program for it (a web
+// address on a desktop without a web browser), `no_program` runs, on a thread of its own. With a test's
+// hook installed the hook answers and `no_program` never runs.
+bool shell_open_watched(const String& target_wide, std::function<void()> no_program);

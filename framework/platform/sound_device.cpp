@@ -14,6 +14,8 @@ using namespace path_detail;
 namespace {
 
 constexpr const char* PRIMARY_DEVICE = "default";
+// ALSA's device that discards what it is given: no sound comes out of it and it has no volume.
+constexpr const char* DISCARDING_DEVICE = "null";
 // A near description differs from the stored one in at most this share (1/n) of its characters.
 constexpr int NEAR_DESCRIPTION_SHARE = 4;
 
@@ -38,7 +40,7 @@ int32_t sound_devices_enumerate(std::vector<SoundDevice>& list)
     if (!pcm_playback_devices_list(hints) || hints.empty())
         return E_NOINTERFACE;
     for (const PcmDeviceHint& hint : hints) {
-        if (hint.name == PRIMARY_DEVICE)
+        if (hint.name == PRIMARY_DEVICE || hint.name == DISCARDING_DEVICE)
             continue;
         SoundDevice& device = list.emplace_back();
         sound_device_guid_make(hint.name.c_str(), device.guid);

@@ -581,6 +581,20 @@ String menu_title_display_text(const String& title)
     return shown;
 }
 
+int32_t menu_title_mnemonic_index(const String& title)
+{
+    const char* text = title.data();
+    int32_t shown = 0;
+    for (int32_t i = 0; i + 1 < title.length(); ++i, ++shown) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return shown;
+        ++i;
+    }
+    return -1;
+}
+
 // ---- MenuBar -------------------------------------------------------------------------------------
 
 Menu* MenuBar::menu_add(const String& title, Control* control)

@@ -253,6 +253,8 @@ CONTAINER_ELEMENT_NAME(Menu, "class Menu");
 char menu_title_mnemonic_get(const String& title);
 // The title as shown: mnemonic markers removed, "&&" shown as '&'.
 String menu_title_display_text(const String& title);
+// Where the character after the first single '&' stands in the title as shown, in bytes; -1 without one.
+int32_t menu_title_mnemonic_index(const String& title);
 
 class MenuBar {
 public:

@@ -245,13 +245,30 @@ void WindowBase::menu_bar_paint(Canvas& canvas, const Rect& bar)
         const bool hot = i == m_menu_bar_state.hot_item;
         if (hot)
             (void)rect_fill(canvas, item, interface_color_get(COLOR_BAR_HOT_BACKGROUND));
-        (void)canvas.text_color_set(hot ? interface_color_get(COLOR_BAR_HOT_TEXT) : text);
+        const Color color = hot ? interface_color_get(COLOR_BAR_HOT_TEXT) : text;
+        (void)canvas.text_color_set(color);
+        const String display = menu_title_display_text(menu->title);
         String shown;
-        string_multibyte_to_wide(menu_title_display_text(menu->title), shown, menu_code_page_get());
+        string_multibyte_to_wide(display, shown, menu_code_page_get());
         const int32_t width = measurer.text_width_wide(shown.data_wide(), shown.length_wide());
         const int32_t x = item.left + (item.width() - width) / 2;
         const int32_t y = item.top + (item.height() - font->height) / 2;
         (void)canvas.text_out_plain_wide(x, y, shown.data_wide(), shown.length_wide());
+        // The mnemonic letter is underlined, as in the menus, so that its Alt key can be seen.
+        if (const int32_t marked = menu_title_mnemonic_index(menu->title); marked >= 0) {
+            String before;
+            string_multibyte_to_wide(display.mid(0, marked), before, menu_code_page_get());
+            const int32_t at = before.length_wide();
+            if (at < shown.length_wide()) {
+                const char16_t first = shown.wide_at(at);
+                const int32_t units
+                    = first >= 0xD800 && first <= 0xDBFF && at + 1 < shown.length_wide() ? 2 : 1;
+                const int32_t left = x + measurer.text_width_wide(shown.data_wide(), at);
+                const int32_t letter = measurer.text_width_wide(shown.wide_pointer_at(at), units);
+                const int32_t base = y + font->height - 1;
+                (void)line_colored_draw(canvas, left, base, left + letter, base, color);
+            }
+        }
     }
     (void)canvas.clip_pop();
     canvas.font_pop();

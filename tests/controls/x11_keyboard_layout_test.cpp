@@ -20,7 +20,8 @@ namespace {
 
     // Key symbols (X11/keysymdef.h); a character beyond Latin-1 is 0x1000000 plus its code point.
     constexpr uint32_t SYMBOL_SPACE = 0x20, SYMBOL_ODIAERESIS = 0xF6, SYMBOL_SSHARP = 0xDF,
-                       SYMBOL_DEAD_ACUTE = 0xFE51;
+                       SYMBOL_DEAD_GRAVE = 0xFE50, SYMBOL_DEAD_ACUTE = 0xFE51,
+                       SYMBOL_DEAD_CIRCUMFLEX = 0xFE52, SYMBOL_DEAD_DIAERESIS = 0xFE57;
 
     uint32_t unicode_symbol(char32_t c)
     {
@@ -92,6 +93,42 @@ namespace {
                 SYMBOL_SPACE, uint32_t('C'), uint32_t('a'), uint32_t('f'), SYMBOL_DEAD_ACUTE, uint32_t('e') })
             ASSERT_TRUE(typist.layout_type(symbol)) << std::hex << symbol;
         EXPECT_TRUE(await_typed(u"Björk Straße Café")) << "typed: " << os::utf16_to_utf8(typed());
+    }
+
+    // Each dead key of a layout followed by a letter, typed again and again: every press composes its
+    // letter, however many came before.
+    TEST_F(X11KeyboardLayoutTest, DeadKeysComposeEveryTime)
+    {
+        struct DeadKey {
+            const char* layout;
+            uint32_t dead;
+            uint32_t letter;
+            char16_t composed;
+            bool altgr = false; // the dead key on a key's third level, with AltGr
+        };
+        static constexpr DeadKey CASES[] = {
+            { "de", SYMBOL_DEAD_CIRCUMFLEX, 'a', u'â' },
+            { "de", SYMBOL_DEAD_ACUTE, 'e', u'é' },
+            { "de", SYMBOL_DEAD_GRAVE, 'a', u'à' },
+            { "fr", SYMBOL_DEAD_CIRCUMFLEX, 'e', u'ê' },
+            { "fr", SYMBOL_DEAD_DIAERESIS, 'i', u'ï' },
+            // AltGr with the key of ä: AltGr is no Alt pressed alone, which would open the window's menu.
+            { "de", SYMBOL_DEAD_CIRCUMFLEX, 'o', u'ô', true },
+        };
+        constexpr int REPEATS = 6;
+        for (const DeadKey& c : CASES) {
+            SCOPED_TRACE(std::string(c.layout) + " dead key " + std::to_string(c.dead));
+            ASSERT_TRUE(x11_typist::keyboard_layout_set(server.name(), c.layout));
+            edit.text_set_wide(u"");
+            x11_typist::Typist typist(server.name());
+            ASSERT_TRUE(typist_ready(typist));
+            for (int i = 0; i < REPEATS; ++i) {
+                ASSERT_TRUE(c.altgr ? typist.altgr_type(c.dead) : typist.layout_type(c.dead));
+                ASSERT_TRUE(typist.layout_type(c.letter));
+            }
+            const std::u16string expected(REPEATS, c.composed);
+            EXPECT_TRUE(await_typed(expected)) << "typed: " << os::utf16_to_utf8(typed());
+        }
     }
 
     TEST_F(X11KeyboardLayoutTest, KeySymbolsOnSpareKeysTypeTheirCharacters)

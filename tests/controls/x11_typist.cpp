@@ -101,6 +101,26 @@ bool Typist::layout_type(std::uint32_t symbol)
     return true;
 }
 
+bool Typist::altgr_type(std::uint32_t symbol)
+{
+    Display* display = m_state->display;
+    const KeyCode altgr = display ? XKeysymToKeycode(display, XK_ISO_Level3_Shift) : 0;
+    if (!altgr)
+        return false;
+    int first = 0, last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    for (int code = first; code <= last; ++code)
+        if (XkbKeycodeToKeysym(display, KeyCode(code), 0, 2) == symbol) {
+            XTestFakeKeyEvent(display, altgr, True, CurrentTime);
+            XTestFakeKeyEvent(display, KeyCode(code), True, CurrentTime);
+            XTestFakeKeyEvent(display, KeyCode(code), False, CurrentTime);
+            XTestFakeKeyEvent(display, altgr, False, CurrentTime);
+            XSync(display, False);
+            return true;
+        }
+    return false;
+}
+
 bool Typist::spare_type(std::uint32_t symbol)
 {
     Display* display = m_state->display;

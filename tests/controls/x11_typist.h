@@ -26,6 +26,9 @@ public:
     // Types a key symbol as a person does on the layout in use: the key that gives it, with Shift when
     // the symbol is on the key's second level. False when no key of the layout gives it.
     bool layout_type(std::uint32_t symbol);
+    // Types a key symbol on the third level of a key of the layout in use, with AltGr (ISO_Level3_Shift)
+    // held as a person holds it. False when no key of the layout has it there.
+    bool altgr_type(std::uint32_t symbol);
     // Types a key symbol as xdotool does: the symbol is put on a key code of its own that had no symbols
     // and that key is pressed. The codes are given back when the typist goes.
     bool spare_type(std::uint32_t symbol);

@@ -1,6 +1,7 @@
 // The Skin Browser on the X server, driven with real keys and clicks: Down in the skin list applies the
 // next skin (the browser repaints in its colours), typing a face into "Font:" sets the four interface
 // faces, "Enlarge Interface (F11)" enlarges, and Cancel puts back the skin, the faces and the size.
+// Enter in the skin list keeps the skin it shows, as OK does.
 // Saves a picture when TEMBROLA_SCREENSHOTS names a folder.
 
 #include "framework/controls/list/listbox.h"
@@ -178,6 +179,40 @@ namespace {
         EXPECT_TRUE(colour_surface_get(0)->is_solid(Color(240, 240, 240)));
         EXPECT_EQ(faces(), std::vector<std::string>(4, "DejaVu Sans"));
         EXPECT_DOUBLE_EQ(control_font_size_get(), 10.0);
+    }
+
+    // The first-run choice as a person makes it: a skin picked in the list with the keys, then Enter.
+    TEST_F(X11SkinBrowserTest, EnterInTheSkinListKeepsTheSkinItShows)
+    {
+        ASSERT_TRUE(skin_apply_by_name(String("Hyperborean")));
+        bool closed_by_enter = false;
+        g_script = [&](SkinBrowser& browser) {
+            const os::WindowHandle handle = browser.handle_get();
+            ListboxControl* list = browser.skin_list_get();
+            ASSERT_TRUE(await(
+                handle,
+                [&] {
+                    return os::window_is_visible(handle) && x11_dialog::server_focus_in(handle)
+                        && list->has_focus();
+                },
+                AWAIT_MS));
+            ASSERT_TRUE(x11_dialog::type(handle, "End"));
+            ASSERT_TRUE(await(
+                handle, [&] { return text_of(skin_name_without_extension_get()) == "Nocturne"; }, AWAIT_MS));
+            ASSERT_TRUE(x11_dialog::type(handle, "Enter"));
+            closed_by_enter = await(
+                handle, [&] { return !os::window_is_valid(handle) || browser.is_closing(); }, 5000);
+            if (!closed_by_enter) {
+                ButtonControl* cancel = button_named(browser, "Cancel");
+                ASSERT_NE(cancel, nullptr);
+                ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(browser, *cancel)));
+            }
+        };
+        SkinBrowser browser(String("First-Run"), String("Please take a moment to choose a skin and font."));
+        ASSERT_TRUE(browser.prepare());
+        EXPECT_TRUE(browser.run(&main_window));
+        EXPECT_TRUE(closed_by_enter) << "Enter in the skin list did not close the window";
+        EXPECT_EQ(text_of(skin_name_without_extension_get()), "Nocturne");
     }
 
 } // namespace

@@ -52,6 +52,8 @@ namespace {
         EXPECT_EQ(empty[15], 0x7E);
     }
 
+    // Neither the default (the choice of none) nor ALSA's device that discards its samples (no sound and
+    // no volume) is listed.
     TEST(SoundDeviceTest, EnumerationListsPlaybackDevicesWithoutTheDefault)
     {
         alsa_null_default_use();
@@ -60,6 +62,7 @@ namespace {
             GTEST_SKIP() << "ALSA lists no devices here";
         for (const SoundDevice& device : devices) {
             EXPECT_STRNE(device.module.data(), "default");
+            EXPECT_STRNE(device.module.data(), "null");
             EXPECT_FALSE(device.description.is_empty());
             uint8_t guid[16];
             sound_device_guid_make(device.module.data(), guid);

@@ -635,8 +635,12 @@ void X11Backend::events_read()
         XEvent event;
         XNextEvent(m_display, &event);
         // The input method sees each event first: keys it composes or hands to its server go no further.
-        if (XFilterEvent(&event, None))
+        if (XFilterEvent(&event, None)) {
+            // Its composed text comes back on a key without a code (input_method_commit).
+            if (event.type == KeyPress && event.xkey.keycode != 0)
+                input_method_key_taken();
             continue;
+        }
         event_handle(event);
     }
     if (--m_events_reading == 0)

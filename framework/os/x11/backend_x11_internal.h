@@ -141,6 +141,7 @@ private:
     void input_method_open();
     void input_method_focus(::Window native, bool focused);
     void input_method_commit(XKeyEvent& event);
+    void input_method_key_taken();
     void lock_state_read();
     void event_handle(XEvent& event);
     void key_event(XKeyEvent& event);

@@ -110,6 +110,19 @@ void X11Backend::input_method_commit(XKeyEvent& event)
     }
 }
 
+// A key press the input method took (the dead key of a composition, a key for its server) still comes as
+// the input method's key (VK_PROCESSKEY), without a character, as on Windows: a key was pressed, so Alt
+// held around it was not pressed alone (AltGr with a dead key does not open the menu bar).
+void X11Backend::input_method_key_taken()
+{
+    RawInput raw;
+    raw.kind = RawInput::Kind::Key;
+    raw.virtual_key = VK_PROCESSKEY;
+    raw_input_queue(raw);
+    raw.up = true;
+    raw_input_queue(raw);
+}
+
 char32_t X11Backend::key_event_character(XKeyEvent& event)
 {
     char buffer[64] = {};

@@ -189,7 +189,9 @@ TEST(RemoteClient, ServerAddressByEachChoice)
     const Row rows[] = {
         { RemoteAddressKind::StaticIP, " 10.1.2.3 \r\n", true, "10.1.2.3" },
         { RemoteAddressKind::StaticIP, "  ", false,
-            "You have not entered the IP address of the remote tembrola." },
+            "You have not entered the IP address of the remote tembrola.  Enter it on the Remote tab, in the "
+            "field "
+            "beside \"Server has static IP:\"." },
         { RemoteAddressKind::StaticIP, "10.1.2", false,
             "The IP address of the remote tembrola is not valid." },
         { RemoteAddressKind::ServerName, "\t", false,
@@ -253,7 +255,10 @@ TEST(RemoteClient, WakeRefusesBadAddressesAndPasswords)
         RemoteWakeField field;
     };
     const Row rows[] = {
-        { " ", false, "", "The MAC address of the server must be specified.", RemoteWakeField::MacAddress },
+        { " ", false, "",
+            "The MAC address of the server must be specified.  Enter it on the Remote tab, in the \"MAC "
+            "address:\" field.",
+            RemoteWakeField::MacAddress },
         { "0011223344", false, "", "The MAC address must be 12 hexadecimal digits.",
             RemoteWakeField::MacAddress },
         { "001122334455", true, "", "The password is not legal syntax.", RemoteWakeField::Password },

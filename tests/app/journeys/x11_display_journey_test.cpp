@@ -383,7 +383,11 @@ namespace {
                 ASSERT_TRUE(program_start(run, { project }, "alt-f4"));
                 const std::optional<ServerWindow> main = main_window_clicked(display, run);
                 ASSERT_TRUE(main.has_value()) << run.errors();
-                display.key("F9"); // Generate: the picks change, so the project has changes
+                // Generate: the picks change, so the project has changes once the playlist is written.
+                const std::string playlist = data_folder + "/playlist.m3u";
+                std::filesystem::remove(playlist);
+                display.key("F9");
+                ASSERT_TRUE(file_await(playlist, WINDOW_WAIT_MS)) << "F9 made no playlist\n" << run.errors();
                 const auto question_await = [&] {
                     return display.window_await(
                         run.pid(),

@@ -373,21 +373,26 @@ namespace {
         const Answer answers[] = { { "Return", Outcome::Saved }, { "KP_Enter", Outcome::Saved },
             { "y", Outcome::Saved }, { "n", Outcome::Discarded }, { "Escape", Outcome::StaysOpen } };
         const std::vector<std::string> songs = song_files_make(30);
+        const std::string player = bin + "/player";
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(player, received);
         for (const bool slow : { true, false }) {
             for (const Answer& answer : answers) {
                 SCOPED_TRACE(std::string(answer.key) + (slow ? ", typed slowly" : ", typed fast"));
                 const std::string project = home.at("changed.qvp");
-                ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+                ASSERT_NO_FATAL_FAILURE(project_make(project, songs,
+                    { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
                 const std::string before = file_text(project);
                 ProgramRun run;
                 ASSERT_TRUE(program_start(run, { project }, "alt-f4"));
                 const std::optional<ServerWindow> main = main_window_clicked(display, run);
                 ASSERT_TRUE(main.has_value()) << run.errors();
-                // Generate: the picks change, so the project has changes once the playlist is written.
-                const std::string playlist = data_folder + "/playlist.m3u";
-                std::filesystem::remove(playlist);
+                // Generate and Play: the picks change, so the project has changes once the player has
+                // the playlist.
+                std::filesystem::remove(received);
                 display.key("F9");
-                ASSERT_TRUE(file_await(playlist, WINDOW_WAIT_MS)) << "F9 made no playlist\n" << run.errors();
+                display.key("F5");
+                ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << "nothing was played\n" << run.errors();
                 const auto question_await = [&] {
                     return display.window_await(
                         run.pid(),

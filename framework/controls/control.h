@@ -268,7 +268,7 @@ public:
 
     // ---- Focus ----
     bool focus_set(bool take, bool notify);
-    // Whether the window's focus control is this control or one of its containers.
+    // Whether the window's focus control is this control or one of its containers up to its focus root.
     bool window_focus_holds() const;
     bool focus_chain_is() const;
     void mark_update(bool value);

@@ -30,15 +30,24 @@ bool Control::focus_request(bool take)
 bool Control::window_focus_holds() const
 {
     Control* focus = m_window ? m_window->focus_control_get() : nullptr;
-    for (const Control* c = this; c; c = c->m_parent)
+    for (const Control* c = this; c; c = c->m_parent) {
         if (c == focus)
             return true;
+        // A focus root (an item of a group) takes the window's focus itself: a container above it that
+        // holds the focus (the drawer after a click on its tabs) does not hold it for the item.
+        if (c->state_has(FOCUS_ROOT))
+            return false;
+    }
     return false;
 }
 
 bool Control::focus_set(bool take, bool notify)
 {
-    if (has_focus() == take)
+    // A control marked focused while the window's keys go elsewhere is not focused for the person:
+    // taking the focus again gives it the keys.
+    const bool keys_elsewhere
+        = take && has_focus() && m_window && !state_has(BEING_FOCUSED) && !window_focus_holds();
+    if (has_focus() == take && !keys_elsewhere)
         return true;
     if (take && !focus_accept())
         return false;

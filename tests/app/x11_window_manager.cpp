@@ -119,6 +119,46 @@ uint64_t window_at(int32_t x, int32_t y)
     return inner == root ? 0 : uint64_t(inner);
 }
 
+std::string transient_owner_title_at(int32_t x, int32_t y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const ::Window root = DefaultRootWindow(display);
+    ::Window inner = root, child = 0;
+    int inner_x = 0, inner_y = 0;
+    while (XTranslateCoordinates(display, root, inner, x, y, &inner_x, &inner_y, &child) && child)
+        inner = child;
+    // From the innermost window up to the client window that names its owner.
+    std::string title;
+    for (::Window w = inner; w && w != root;) {
+        ::Window owner = 0;
+        if (XGetTransientForHint(display, w, &owner) && owner) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, owner, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                    False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data)
+                    == Success
+                && data)
+                title.assign(reinterpret_cast<const char*>(data), count);
+            if (data)
+                XFree(data);
+            break;
+        }
+        ::Window up_root = 0, parent = 0, *children = nullptr;
+        unsigned int children_count = 0;
+        if (!XQueryTree(display, w, &up_root, &parent, &children, &children_count))
+            break;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    XCloseDisplay(display);
+    return title;
+}
+
 bool activate_ask(uint64_t window)
 {
     return client_message_send(window, "_NET_ACTIVE_WINDOW", 2, nullptr, nullptr);

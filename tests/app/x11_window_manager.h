@@ -15,6 +15,9 @@ pid_t start(const std::string& display_name);
 void stop(pid_t manager);
 // The innermost X window at a point of the screen of $DISPLAY; 0 without one.
 uint64_t window_at(int32_t x, int32_t y);
+// The title (_NET_WM_NAME) of the window that the top-level window at a point of the screen is transient
+// for (WM_TRANSIENT_FOR); empty when it is transient for none.
+std::string transient_owner_title_at(int32_t x, int32_t y);
 // Asks the window manager to give the window back and activate it, as a task bar does
 // (_NET_ACTIVE_WINDOW).
 bool activate_ask(uint64_t window);

@@ -3,6 +3,7 @@
 
 #include "framework/os/window/keyboard.h"
 #include "framework/os/window/window_system.h"
+#include "framework/os/window/window_system_internal.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -138,8 +139,11 @@ namespace {
     protected:
         static LResult procedure(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
         {
+            if (m == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_KEYMENU)
+                ++s_key_menus;
             return default_window_procedure(w, m, wp, lp);
         }
+        static inline int s_key_menus = 0;
 
         void SetUp() override
         {
@@ -280,6 +284,22 @@ namespace {
         for (const Message& m : got)
             EXPECT_EQ(m.window, next) << m.message;
         window_destroy(next);
+    }
+
+    // Alt pressed and released alone asks for the window menu; not when the key between went to another
+    // client's grab (a window manager's Alt+F4, read as a loss of the focus to the grab).
+    TEST_F(KeyMessages, AltAloneAsksForTheWindowMenuUnlessAGrabTookTheKeyBetween)
+    {
+        for (const bool grabbed : { false, true }) {
+            SCOPED_TRACE(grabbed ? "a key went to a grab" : "Alt alone");
+            s_key_menus = 0;
+            input_key_send(VK_MENU, false);
+            if (grabbed)
+                detail::keyboard_grabbed_elsewhere();
+            input_key_send(VK_MENU, true);
+            drain();
+            EXPECT_EQ(s_key_menus, grabbed ? 0 : 1);
+        }
     }
 
     // A key keeps the modifiers it was typed with when it is taken after their releases were read.

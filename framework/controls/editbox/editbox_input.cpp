@@ -305,7 +305,9 @@ bool EditboxControl::mouse_left_down(int32_t x, int32_t y, uint32_t flags)
             block_select(p, p);
         }
     }
-    if (!has_focus() && !state_has(NOT_TAB_STOP)) {
+    // A box marked focused while the window's keys go elsewhere (a container above it holds them) takes
+    // them too.
+    if ((!has_focus() || !window_focus_holds()) && !state_has(NOT_TAB_STOP)) {
         if (Control* parent = parent_control_get())
             parent->focus_set(true, true);
         focus_set(true, true);

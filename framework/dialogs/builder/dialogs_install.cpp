@@ -29,6 +29,8 @@
 #include "framework/dialogs/windows/wait_window.h"
 #include "framework/os/utf.h"
 #include "framework/persistence/user_notice.h"
+#include "framework/window/framework_gui.h"
+#include "framework/window/window_class.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -88,26 +90,36 @@ bool window_size_ask(Window& window, int32_t& width, int32_t& height)
     return true;
 }
 
+// The window a message of the lower layers belongs to: the active one of ours, else the main window.
+// Owned, the message is modal for it and stands above it; without a window it stands alone.
+WindowBase* notice_owner_get()
+{
+    if (WindowBase* active = window_from_handle(os::window_active_get()))
+        return active;
+    return main_framework_window_get();
+}
+
 // The messages and questions of the persistence layer and of the program's headless core, in message
-// windows (their texts are UTF-8).
+// windows (their texts are UTF-8), owned by the window the person works in.
 int32_t user_notice_display(const String& text, const String& caption, UserNoticeKind kind, void*)
 {
     const String text_wide(os::utf8_to_utf16(text.data()).c_str());
     const String caption_wide(os::utf8_to_utf16(caption.data()).c_str());
+    WindowBase* owner = notice_owner_get();
     switch (kind) {
     case NOTICE_ERROR:
-        message_box_show_wide(caption_wide, text_wide, 0, nullptr, message_flags::ICON_ERROR);
+        message_box_show_wide(caption_wide, text_wide, 0, owner, message_flags::ICON_ERROR);
         return NOTICE_ANSWER_OK;
     case NOTICE_INFORMATION:
-        message_box_show_wide(caption_wide, text_wide, 0, nullptr, message_flags::ICON_INFORMATION);
+        message_box_show_wide(caption_wide, text_wide, 0, owner, message_flags::ICON_INFORMATION);
         return NOTICE_ANSWER_OK;
     case NOTICE_OK_CANCEL:
-        return message_box_ok_cancel_wide(text_wide, caption_wide, 0, nullptr, message_flags::ICON_QUESTION)
+        return message_box_ok_cancel_wide(text_wide, caption_wide, 0, owner, message_flags::ICON_QUESTION)
             ? NOTICE_ANSWER_OK
             : NOTICE_ANSWER_CANCEL;
     case NOTICE_YES_NO_CANCEL:
-        switch (message_box_yes_no_cancel_wide(
-            caption_wide, text_wide, 0, nullptr, message_flags::ICON_QUESTION)) {
+        switch (
+            message_box_yes_no_cancel_wide(caption_wide, text_wide, 0, owner, message_flags::ICON_QUESTION)) {
         case 1:
             return NOTICE_ANSWER_YES;
         case 0:

@@ -162,9 +162,15 @@ namespace {
                 return false;
             WindowRecord* top = record_get(window_top_level_get(target));
             if (!top || (top->style & WS_DISABLED)) {
-                // Input to a disabled window is dropped; the cursor is still set.
-                if (top)
+                // Input to a disabled window is dropped; the cursor is still set, and a press brings
+                // the modal window that blocks it forward.
+                if (top) {
+                    const WindowHandle blocked = top->handle;
                     set_cursor_message(target, HTERROR, client_message);
+                    const WindowHandle popup = blocked_window_popup_get(blocked);
+                    if (raw.kind == RawInput::Kind::Button && !raw.up && !is_null(popup))
+                        window_active_set(popup);
+                }
                 return false;
             }
             set_cursor_message(target, hit, client_message);
@@ -270,8 +276,9 @@ namespace {
         return kept;
     }
 
-    // The thread's key state follows the key and button messages as they are taken.
-    void key_state_follow(State& s, const Message& m)
+    // The thread's key state follows the key and button messages as they are taken; `grabs` is the
+    // count of keyboard grabs by others when the input was read.
+    void key_state_follow(State& s, const Message& m, std::uint32_t grabs)
     {
         auto set = [&](std::uint32_t vk, bool down) {
             std::uint8_t& state = s.key_state[vk & 0xFF];
@@ -288,10 +295,15 @@ namespace {
             bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
             set(std::uint32_t(m.wparam), down);
             // Alt alone (down and up with no other key between) asks for the window menu; the flag is
-            // cleared by the default procedure when it handles the release.
+            // cleared by the default procedure when it handles the release. A key between that another
+            // client grabbed counts as a key: Alt+F4 bound by the window manager is no Alt alone.
             if (m.wparam == VK_MENU) {
-                if (down)
+                if (down) {
                     s.alt_alone = true;
+                    s.alt_down_grabs = grabs;
+                } else if (grabs != s.alt_down_grabs) {
+                    s.alt_alone = false;
+                }
             } else if (down) {
                 s.alt_alone = false;
             }
@@ -452,7 +464,7 @@ namespace {
                         out = entry.message;
                         if (remove) {
                             s.input.erase(s.input.begin() + std::ptrdiff_t(index));
-                            key_state_follow(s, out);
+                            key_state_follow(s, out, entry.raw.keyboard_grabs);
                         }
                     } else {
                         ++index;
@@ -635,6 +647,12 @@ void detail::async_key_update(std::uint32_t virtual_key, bool up)
     }
 }
 
+void detail::keyboard_grabbed_elsewhere()
+{
+    if (State* s = state_get())
+        ++s->keyboard_grabs;
+}
+
 void detail::raw_input_queue(const RawInput& input)
 {
     State* s = state_get();
@@ -649,6 +667,7 @@ void detail::raw_input_queue(const RawInput& input)
     }
     raw.mouse_keys = mouse_key_flags(*s);
     raw.alt = (s->async_key_state[VK_MENU] & 0x80) != 0;
+    raw.keyboard_grabs = s->keyboard_grabs.load();
     {
         std::lock_guard guard(s->queue_lock);
         if (raw.kind != RawInput::Kind::Key)

@@ -150,7 +150,29 @@ void detail::system_activation(WindowHandle top_level)
         return;
     if (!is_null(top_level) && !record_get(top_level))
         top_level = {};
-    activation_change(*s, top_level, false);
+    // A window a modal one blocks (clicked, or given back by a task bar) hands the activation on to
+    // the window it owns that was active last, so that keys reach the question that waits there.
+    const WindowHandle popup = blocked_window_popup_get(top_level);
+    if (is_null(popup)) {
+        activation_change(*s, top_level, false);
+        return;
+    }
+    if (s->active != popup) {
+        activation_change(*s, popup, true);
+    } else if (WindowRecord* r = record_get(popup)) {
+        // Already ours: only the system's focus went astray.
+        s->backend->window_raised(*r);
+        s->backend->activation_changed(r);
+    }
+}
+
+WindowHandle detail::blocked_window_popup_get(WindowHandle top_level)
+{
+    WindowRecord* r = record_get(top_level);
+    if (!r || !(r->style & WS_DISABLED))
+        return {};
+    const WindowHandle popup = window_last_active_popup_get(top_level);
+    return popup == top_level ? WindowHandle {} : popup;
 }
 
 // ---- Capture, cursor, caret ----------------------------------------------------------------------

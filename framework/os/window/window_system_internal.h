@@ -122,6 +122,7 @@ struct RawInput {
     std::uint32_t time = 0;
     std::uint32_t mouse_keys = 0; // MK_* flags at the time of the event
     bool alt = false; // Alt held at the time of the event
+    std::uint32_t keyboard_grabs = 0; // the keyboard grabs by others read before the event
 };
 
 struct InputEntry {
@@ -322,6 +323,10 @@ struct State {
     std::uint32_t message_time = 0;
     Point message_point;
     bool alt_alone = false; // Alt went down and no other key followed yet
+    // Keys another client grabbed (a window manager's Alt+F4): counted as read, so that an Alt whose
+    // companion key went there is not taken for Alt alone.
+    std::atomic<std::uint32_t> keyboard_grabs { 0 };
+    std::uint32_t alt_down_grabs = 0; // keyboard_grabs when the Alt that set alt_alone was read
 
     // Double-click detection.
     struct {
@@ -384,6 +389,9 @@ Rect window_screen_rect(const WindowRecord& record);
 void raw_input_queue(const RawInput& input); // also thread-safe
 void wake(); // thread-safe
 void system_activation(WindowHandle top_level); // the system activated one of ours, or none
+// The enabled window that a disabled top-level window owns and that was active last (its modal
+// window); null when the window is not blocked so.
+WindowHandle blocked_window_popup_get(WindowHandle top_level);
 void system_configure(WindowHandle window, const Rect& screen_rect);
 // The window manager iconified a top-level window of ours (minimized) or gave it back; the window
 // hears it as WM_SIZE, as if window_show had done it.
@@ -425,6 +433,9 @@ std::vector<ClipboardItem> clipboard_items_complete(const std::vector<ClipboardI
 // Key state bookkeeping shared by the backends' input.
 KeyModifiers modifiers_async();
 void async_key_update(std::uint32_t virtual_key, bool up);
+// Another client took the keyboard for a while (a window manager's key binding): the key pressed went
+// there.
+void keyboard_grabbed_elsewhere();
 
 // Rectangle arithmetic.
 Rect rect_intersect(const Rect& a, const Rect& b);

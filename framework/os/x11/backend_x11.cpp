@@ -738,6 +738,10 @@ void X11Backend::event_handle(XEvent& event)
         break;
     }
     case FocusOut: {
+        // A grab by another client (a window manager's key binding, such as its Alt+F4) took the key
+        // just pressed: the keys around it must not be read as if nothing came between.
+        if (event.xfocus.mode == NotifyGrab && event.xfocus.detail != NotifyPointer)
+            keyboard_grabbed_elsewhere();
         if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior
             || event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
             break;

@@ -4,6 +4,8 @@
 
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/journeys/x11_journey_display.h"
+#include "tests/app/x11_window_manager.h"
+#include "tests/os/x11_private_server.h"
 
 #include <map>
 
@@ -118,6 +120,7 @@ namespace {
             if (const char* folder = getenv("TEMBROLA_SCREENSHOTS"))
                 (void)display.png_write(std::string(folder) + "/" + name + ".png", 0, 0, 0, 0);
         }
+        void exit_question_answers_check();
         JourneyDisplay display;
     };
 
@@ -342,6 +345,143 @@ namespace {
         EXPECT_EQ(kept, chosen);
         for (const auto& [key, value] : texts)
             EXPECT_EQ(kept.at(key), std::string(value.to_string().data())) << key;
+    }
+
+    // Alt+F4 on a project with changes ("Always save project" off) asks "Save changes?", which stands
+    // above the main window (transient for it), and each answer does what it says, whether the person
+    // types fast (Alt let go at once, the answer as soon as the question shows) or slowly (Alt held
+    // until the question shows, the answer after a look at it): Enter, keypad Enter and Y save and end
+    // the program, N ends it without saving, Escape keeps it open with the changes and gives the keys
+    // back to the main window (then Alt+F4 and N end it).
+    void X11DisplayJourneyTest::exit_question_answers_check()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            user_settings_write([](TembrolaProject& user) { user.auto_save_project = false; }));
+        enum class Outcome { Saved, Discarded, StaysOpen };
+        struct Answer {
+            const char* key;
+            Outcome outcome;
+        };
+        const Answer answers[] = { { "Return", Outcome::Saved }, { "KP_Enter", Outcome::Saved },
+            { "y", Outcome::Saved }, { "n", Outcome::Discarded }, { "Escape", Outcome::StaysOpen } };
+        const std::vector<std::string> songs = song_files_make(30);
+        const std::string player = bin + "/player";
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(player, received);
+        for (const bool slow : { true, false }) {
+            for (const Answer& answer : answers) {
+                SCOPED_TRACE(std::string(answer.key) + (slow ? ", typed slowly" : ", typed fast"));
+                const std::string project = home.at("changed.qvp");
+                ASSERT_NO_FATAL_FAILURE(project_make(project, songs,
+                    { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+                const std::string before = file_text(project);
+                ProgramRun run;
+                ASSERT_TRUE(program_start(run, { project }, "alt-f4"));
+                const std::optional<ServerWindow> main = main_window_clicked(display, run);
+                ASSERT_TRUE(main.has_value()) << run.errors();
+                // Generate and Play: the picks change, so the project has changes once the player has
+                // the playlist.
+                std::filesystem::remove(received);
+                display.key("F9");
+                display.key("F5");
+                ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << "nothing was played\n" << run.errors();
+                const auto question_await = [&] {
+                    return display.window_await(
+                        run.pid(),
+                        [&](const ServerWindow& window) {
+                            return window.title == "Save changes?" && window.viewable
+                                && display.focus_in(window) && display.painted(window);
+                        },
+                        [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+                };
+                std::optional<ServerWindow> question;
+                if (slow) {
+                    display.key_hold("Alt_L", true);
+                    display.key_hold("F4", true);
+                    display.key_hold("F4", false);
+                    question = question_await();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    display.key_hold("Alt_L", false);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                } else {
+                    display.key("alt+F4");
+                    question = question_await();
+                }
+                ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
+                EXPECT_EQ(question->transient_for, main->id) << "the question is not kept above its window";
+                screenshot("alt-f4-question");
+                display.key(answer.key);
+                if (answer.outcome == Outcome::StaysOpen) {
+                    ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
+                        << "the question stayed after " << answer.key << "\n"
+                        << windows_describe(display, run);
+                    EXPECT_FALSE(run.wait(500)) << "the program ended on Cancel";
+                    EXPECT_EQ(file_text(project), before);
+                    ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
+                    display.key("alt+F4");
+                    ASSERT_TRUE(question_await().has_value())
+                        << windows_describe(display, run) << run.errors();
+                    display.key("n");
+                }
+                ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << "still running after " << answer.key << "\n"
+                                                      << windows_describe(display, run) << run.errors();
+                EXPECT_EQ(run.exit_code, 0) << run.errors();
+                if (answer.outcome == Outcome::Saved)
+                    EXPECT_NE(file_text(project), before) << "the changes were not saved";
+                else
+                    EXPECT_EQ(file_text(project), before) << "the project was saved";
+            }
+        }
+    }
+
+    TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSays)
+    {
+        exit_question_answers_check();
+    }
+
+    // An X server of the test's own with a window manager (openbox), which binds Alt+F4 itself: the program
+    // sees the Alt, the window manager takes the F4 and asks the window to close.
+    class ScreenOfItsOwn {
+    protected:
+        ScreenOfItsOwn()
+        {
+            if (const char* name = getenv("DISPLAY"))
+                m_display_before = name;
+            if (!m_server.name().empty())
+                setenv("DISPLAY", m_server.name().c_str(), 1);
+        }
+        ~ScreenOfItsOwn()
+        {
+            if (m_display_before)
+                setenv("DISPLAY", m_display_before->c_str(), 1);
+        }
+        x11_test::PrivateServer m_server { "1920x1080x24" };
+        std::optional<std::string> m_display_before;
+    };
+
+    class X11ManagedJourneyTest : public ScreenOfItsOwn, public X11DisplayJourneyTest {
+    protected:
+        void SetUp() override
+        {
+            if (m_server.name().empty())
+                GTEST_SKIP() << "no Xvfb to start";
+            X11DisplayJourneyTest::SetUp();
+            m_manager = x11_window_manager::start(m_server.name());
+            ASSERT_GT(m_manager, 0) << "openbox did not start (tools/packages.txt installs it)";
+        }
+        void TearDown() override
+        {
+            if (m_server.name().empty())
+                return;
+            x11_window_manager::stop(m_manager);
+            X11DisplayJourneyTest::TearDown();
+        }
+        pid_t m_manager = -1;
+    };
+
+    TEST_F(X11ManagedJourneyTest, AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSays)
+    {
+        exit_question_answers_check();
     }
 
     // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its

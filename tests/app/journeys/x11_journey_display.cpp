@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 // Xlib last: its macros would change the names of the headers above.
@@ -69,38 +70,52 @@ std::vector<ServerWindow> JourneyDisplay::windows_of(pid_t pid)
     Display* display = native(m_display);
     std::vector<ServerWindow> out;
     XSync(display, False);
-    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return out;
+    const ::Window root = DefaultRootWindow(display);
     const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     const Atom name_atom = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    for (unsigned i = 0; i < count; ++i) {
-        const std::optional<std::string> owner = property(display, children[i], pid_atom, XA_CARDINAL);
-        if (!owner || owner->size() < sizeof(long)
-            || *reinterpret_cast<const long*>(owner->data()) != long(pid))
-            continue;
-        ServerWindow window;
-        window.id = children[i];
-        window.title = property(display, children[i], name_atom, utf8).value_or("");
-        XClassHint hint {};
-        if (XGetClassHint(display, children[i], &hint)) {
-            window.class_name = hint.res_class ? hint.res_class : "";
-            XFree(hint.res_name);
-            XFree(hint.res_class);
+    // The program's top-level windows are children of the root, or, under a window manager, inside the
+    // frames it made for them: a window that names no process is looked into, a few levels deep.
+    constexpr int FRAME_DEPTH = 3;
+    std::function<void(::Window, int)> look = [&](::Window parent, int depth) {
+        ::Window up_root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, parent, &up_root, &up, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            const std::optional<std::string> owner = property(display, children[i], pid_atom, XA_CARDINAL);
+            if (!owner) {
+                if (depth < FRAME_DEPTH)
+                    look(children[i], depth + 1);
+                continue;
+            }
+            if (owner->size() < sizeof(long) || *reinterpret_cast<const long*>(owner->data()) != long(pid))
+                continue;
+            ServerWindow window;
+            window.id = children[i];
+            window.title = property(display, children[i], name_atom, utf8).value_or("");
+            XClassHint hint {};
+            if (XGetClassHint(display, children[i], &hint)) {
+                window.class_name = hint.res_class ? hint.res_class : "";
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+            }
+            XWindowAttributes attributes {};
+            XGetWindowAttributes(display, children[i], &attributes);
+            window.viewable = attributes.map_state == IsViewable;
+            ::Window child = 0;
+            XTranslateCoordinates(display, children[i], root, 0, 0, &window.x, &window.y, &child);
+            window.width = attributes.width;
+            window.height = attributes.height;
+            ::Window transient = 0;
+            if (XGetTransientForHint(display, children[i], &transient))
+                window.transient_for = transient;
+            out.push_back(window);
         }
-        XWindowAttributes attributes {};
-        XGetWindowAttributes(display, children[i], &attributes);
-        window.viewable = attributes.map_state == IsViewable;
-        ::Window child = 0;
-        XTranslateCoordinates(display, children[i], root, 0, 0, &window.x, &window.y, &child);
-        window.width = attributes.width;
-        window.height = attributes.height;
-        out.push_back(window);
-    }
-    if (children)
-        XFree(children);
+        if (children)
+            XFree(children);
+    };
+    look(root, 0);
     return out;
 }
 
@@ -221,6 +236,15 @@ void JourneyDisplay::key(const std::string& chord)
         rest = rest.substr(plus + 1);
     }
     keysym_press(XStringToKeysym(rest.c_str()), shift, control, alt);
+}
+
+void JourneyDisplay::key_hold(const std::string& name, bool down)
+{
+    Display* display = native(m_display);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+    ASSERT_NE(code, 0) << "no key for " << name;
+    XTestFakeKeyEvent(display, code, down ? True : False, 0);
+    settle();
 }
 
 void JourneyDisplay::type(const std::string& text)

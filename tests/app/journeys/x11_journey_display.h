@@ -19,6 +19,7 @@ struct ServerWindow {
     std::string title; // _NET_WM_NAME
     bool viewable = false; // mapped and shown (XGetWindowAttributes' map_state)
     int x = 0, y = 0, width = 0, height = 0; // on the screen
+    unsigned long transient_for = 0; // the window it stands above (WM_TRANSIENT_FOR), 0 for none
 };
 
 class JourneyDisplay {
@@ -54,6 +55,8 @@ public:
     void click(int x, int y);
     // One key with its modifiers: "ctrl+a", "alt+m", "Return", "Escape", "Tab" (X keysym names).
     void key(const std::string& chord);
+    // Presses or releases one key alone ("Alt_L", "F4"), as a person holds a key down and lets it go.
+    void key_hold(const std::string& name, bool down);
     // Types ASCII text as the US keyboard gives it.
     void type(const std::string& text);
     // A rectangle of the screen, 0x00RRGGBB row by row; empty when it cannot be read.

@@ -5,6 +5,7 @@
 
 #include "app/main_window/main_app.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
@@ -322,6 +323,139 @@ namespace {
         EXPECT_EQ(saved.library.songs.count(), 2);
         EXPECT_FALSE(saved.song_table_refused);
         saved.globals_save_skipped = true;
+        main_window_close(app);
+    }
+
+    // The Set Rating dialog answered: a click into the rating box, 80 typed, then ended as by its Begin
+    // button; whether it closed so.
+    bool g_rating_dialog_answered = false;
+
+    void rating_dialog_answer(WindowBase& window, void*)
+    {
+        auto* dialog = dynamic_cast<Window*>(&window);
+        const os::WindowHandle handle = window.handle_get();
+        if (!dialog
+            || !x11_dialog::await(
+                handle, [&] { return x11_dialog::server_focus_in(handle); }, 8000))
+            return;
+        settle(handle, 200);
+        for (Control* control : dialog->controls_get())
+            if (dynamic_cast<EditboxControl*>(control) && !dynamic_cast<StaticEditbox*>(control)
+                && control->usable_get()) {
+                (void)x11_dialog::click_at(x11_dialog::control_centre_screen(*dialog, *control));
+                (void)x11_dialog::type(handle, "Ctrl+A, 8, 0");
+                break;
+            }
+        settle(handle, 200);
+        picture_keep(handle, "set-rating-answered");
+        window.modal_result_set(DIALOG_RESULT_OK);
+        (void)window.close(0);
+        g_rating_dialog_answered = x11_dialog::await(
+            handle,
+            [&] {
+                return !WindowBase::is_valid(&window) || !window.has_handle() || window.is_closing()
+                    || window.modal_result_get() != 0;
+            },
+            5000);
+        if (!g_rating_dialog_answered && WindowBase::is_valid(&window))
+            (void)window.close(CLOSE_FORCED);
+    }
+
+    // The text of an option's box in UTF-16, whichever form the box keeps.
+    std::u16string box_text(Control* control)
+    {
+        String text;
+        if (auto* box = dynamic_cast<EditboxControl*>(control))
+            box->text_wide_get(text);
+        return U(text);
+    }
+
+    // A click into an option field gives it the keys, as a person expects after a day's work: ratings
+    // typed into the Song Table, the Set Rating dialog, a click on a tab, and a window small enough that
+    // the Details page scrolls. Every field that takes typed text is clicked in turn (on its tab, opened
+    // by a click on the tab when it is another) and typed into: the digits are in the field clicked, and
+    // the field clicked before keeps its own.
+    TEST_F(X11MainWindowUseTest, AClickIntoAnOptionFieldGivesItTheKeysAfterTableEditsADialogAndATabSwitch)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        os::window_position_set(handle, os::HWND_TOP, 20, 20, 760, 420, 0);
+        for (const char* key :
+            { "UseMinimumRating", "UsePlayer", "OverridePlaylist", "StoreIP", "WOLPasswordUsed" })
+            app.option_controls.control_get(key)->value_set(Var(true));
+        ASSERT_TRUE(
+            songs_shown_first_focused(app, { "/m/A/B/1 One.mp3", "/m/A/B/2 Two.mp3", "/m/A/B/3 Three.mp3" }));
+        settle(handle, 300);
+        TableControl& table = app.song_table;
+        for (const int32_t row : { 1, 2 }) {
+            const Rect cell = table.cell_rect_get(row, SONG_COLUMN_RATING1);
+            ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+                handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 })));
+            ASSERT_TRUE(
+                x11_dialog::await(handle, [&] { return table.cell_editing_is(row, SONG_COLUMN_RATING1); }));
+            ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, Bkspc, 7, 5, Enter"));
+            ASSERT_TRUE(
+                x11_dialog::await(handle, [&] { return !table.cell_editing_is(row, SONG_COLUMN_RATING1); }));
+        }
+        table.row_selected_set(0, true, 0);
+        table.row_selected_set(1, true, 0);
+        g_rating_dialog_answered = false;
+        WindowBase::modal_start_hook_set(rating_dialog_answer, nullptr);
+        app.rating_set_command();
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
+        ASSERT_TRUE(g_rating_dialog_answered) << "the Set Rating dialog was not answered";
+        settle(handle, 300);
+
+        Control* before = nullptr;
+        std::u16string before_text;
+        int32_t typed = 0;
+        for (const OptionEntry& entry : option_entries()) {
+            if (entry.kind != OptionKind::NUMBER && entry.kind != OptionKind::DECIMAL
+                && entry.kind != OptionKind::TEXT && entry.kind != OptionKind::SECRET
+                && entry.kind != OptionKind::FILE_OPEN && entry.kind != OptionKind::FILE_SAVE
+                && entry.kind != OptionKind::HISTORY)
+                continue;
+            SCOPED_TRACE(entry.key);
+            if (app.drawer.current_get() != entry.tab) {
+                const os::Rect tab
+                    = x11_dialog::screen_rect_of(handle, app.drawer.folder_get(entry.tab)->tab.rect);
+                ASSERT_TRUE(x11_dialog::click_at({ (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2 }));
+                ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == entry.tab; }));
+                settle(handle, 200);
+            }
+            Control* field = app.option_controls.control_get(entry.key);
+            ASSERT_NE(field, nullptr);
+            // Only a field in view is clicked: the page scrolls to the others.
+            const Rect bounds = field->bounds_get();
+            const Size client = app.client_size_get();
+            Rect view(0, 0, client.width, client.height);
+            for (Control* c = field->parent_control_get(); c; c = c->parent_control_get())
+                if (dynamic_cast<GroupboxControl*>(c))
+                    view = c->bounds_get();
+            const Point centre { (bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2 };
+            if (!field->usable_get() || centre.y < view.top || centre.y >= view.bottom
+                || centre.y >= client.height)
+                continue;
+            ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *field)));
+            EXPECT_TRUE(x11_dialog::await(
+                handle, [&] { return app.focus_control_get() == field; }, 3000))
+                << "the click left the keyboard elsewhere";
+            // One digit, none a field holds at first, other than the one before (a path field may offer
+            // completions after the first).
+            const char digit = char('6' + typed++ % 4);
+            ASSERT_TRUE(x11_dialog::type(handle, (std::string("Ctrl+A, ") + digit).c_str()));
+            const std::u16string expected(1, char16_t(digit));
+            EXPECT_TRUE(x11_dialog::await(handle, [&] { return box_text(field) == expected; }))
+                << "typed into the field: \"" << utf8_from_wide(W(box_text(field))) << "\"";
+            if (before) {
+                EXPECT_EQ(box_text(before), before_text) << "the field clicked before took the keys";
+            }
+            before = field;
+            before_text = expected;
+        }
+        EXPECT_GE(typed, 8) << "too few fields were in view";
+        picture_keep(handle, "option-fields-typed");
         main_window_close(app);
     }
 

@@ -196,16 +196,30 @@ GenerateResult playlist_generate(
     const double freshness = options.freshness * 0.01;
     const double share = picks_sum / std::max(weight_sum, 1.0);
     std::vector<String> paths;
+    // The memory's key of a candidate's first path, made when it is first drawn and kept for the job: a
+    // candidate drawn again is not read and lower-cased again. key_at holds its start in keys plus one
+    // (0 while none is made), and its length.
+    std::vector<std::pair<uint32_t, uint32_t>> key_at(options.prevent_repetition ? candidates.size() : 0);
+    std::u16string keys;
     int64_t tries = 0;
     for (; tries < GENERATE_TRY_LIMIT && result.songs < count; ++tries) {
-        const PlayListItem& item = candidates[size_t(random_below(int32_t(candidates.size())))];
+        const size_t drawn = size_t(random_below(int32_t(candidates.size())));
+        const PlayListItem& item = candidates[drawn];
         const SongRow& row = rows[size_t(item.row)];
-        // The first path is looked at in place; the song is split into its paths once it is taken.
-        const std::u16string_view first = song_first_path_view(wide_view(row.file));
-        if (first.empty())
+        if (options.prevent_repetition) {
+            auto& [start, length] = key_at[drawn];
+            if (start == 0) {
+                // The first path is looked at in place; the song is split into its paths once it is taken.
+                const std::u16string_view first = song_first_path_view(wide_view(row.file));
+                start = uint32_t(keys.size()) + 1;
+                length = uint32_t(first.size());
+                RepetitionMemory::file_key_append(first, keys);
+            }
+            if (memory.file_test_key(std::u16string_view(keys).substr(start - 1, length)))
+                continue;
+        } else if (song_first_path_view(wide_view(row.file)).empty()) {
             continue;
-        if (options.prevent_repetition && memory.file_test_view(first))
-            continue;
+        }
         double w = item.weight;
         if (options.favor_freshness) {
             const double fair = w * share;

@@ -195,19 +195,19 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
 namespace {
 
 // The file under a second name in place of the newest backup: linked under a private name of this
-// process in the backups folder, which then takes the backup's name in one step. Only a plain file with
+// process beside it (the name a copy into it takes, so that one left by a killed process is removed by
+// the next copy or link), which then takes the backup's name in one step. Only a plain file with
 // no other name is given one: a symbolic link's target, or a file with further names, stays in use under
 // them after the replacement, and a backup must never change with a file in use. False (nothing changed)
 // where that is so, where the file system gives no second names or the file lies on another one.
-bool backup_second_name_make(
-    const String& file_wide, const String& newest, const String& folder_wide, const String& prefix)
+bool backup_second_name_make(const String& file_wide, const String& newest)
 {
     String file_native, temporary_native, newest_native;
     struct stat info;
     if (!path_wide_to_native(file_wide, file_native) || !path_wide_to_native(newest, newest_native)
         || ::lstat(file_native.data(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
         return false;
-    const String temporary = temp_file_marked_get_wide(folder_wide, prefix, String(u"tmp"), 0600);
+    const String temporary = temp_file_beside_get_wide(newest, String(), 0600);
     if (temporary.is_empty())
         return false;
     const bool named = path_wide_to_native(temporary, temporary_native)
@@ -233,15 +233,15 @@ bool file_backup_make(const String& file_wide, const String& folder_wide, uint32
     String newest_name(key_wide);
     newest_name.append_wide(u".bk0", 4);
     const String newest = path_join_wide(folder_wide, newest_name);
-    // "<key>.<process id>-<unique>tmp": unique for each process backing up the same file, and its name
-    // without the extension is the key the series is named after.
-    String prefix(key_wide);
-    prefix.append_wide(u".", 1);
     if (!file_exists_wide(folder_wide)) {
         private_folder_create(folder_wide);
     } else if (file_exists_wide(newest)) {
         if (files_equal_wide(newest, file_wide, nullptr, nullptr))
             return true;
+        // "<key>.<process id>-<unique>tmp": unique for each process backing up the same file, and its
+        // name without the extension is the key the series is named after.
+        String prefix(key_wide);
+        prefix.append_wide(u".", 1);
         // The newest backup is moved there and from there into the series, never copied (the file below
         // takes its place): its bytes, mode and times are the same either way. A series that cannot take
         // it gets it back.
@@ -257,7 +257,7 @@ bool file_backup_make(const String& file_wide, const String& folder_wide, uint32
             (void)file_move_wide(temporary, newest, 0);
         file_delete_wide(temporary, FILE_DELETE_MISSING_IS_DELETED);
     }
-    if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(file_wide, newest, folder_wide, prefix))
+    if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(file_wide, newest))
         return true;
     if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
         return true;

@@ -128,8 +128,9 @@ namespace {
             SCOPED_TRACE(row.name);
             folder.write(row.name, "old");
             std::string backed_up = row.name;
-            if (row.other_name && !row.symbolic)
+            if (row.other_name && !row.symbolic) {
                 ASSERT_EQ(::link(folder.at(row.name).c_str(), folder.at(row.other_name).c_str()), 0);
+            }
             if (row.symbolic) {
                 ASSERT_EQ(::symlink(folder.at(row.name).c_str(), folder.at(row.other_name).c_str()), 0);
                 backed_up = row.other_name;

@@ -327,8 +327,10 @@ namespace {
         int32_t fill(char* out, int32_t room) override
         {
             int32_t used = 0;
-            while (m_at < m_text.size() && used + m_piece <= room) {
+            while (m_at < m_text.size()) {
                 const int32_t n = int32_t(std::min(size_t(m_piece), m_text.size() - m_at));
+                if (used + n > room)
+                    break;
                 std::memcpy(out + used, m_text.data() + m_at, size_t(n));
                 m_at += size_t(n);
                 used += n;

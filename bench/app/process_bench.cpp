@@ -14,7 +14,7 @@
 // With TEMBROLA_BENCH_LANDED naming another build of the program (the landed one, say), each job also
 // runs with it, in a project, home and backups of its own (PlaylistJobLanded/N), so that both are
 // measured side by side in one run:
-//     TEMBROLA_BENCH_LANDED=/path/to/tembrola process_bench --benchmark_repetitions=5 \
+//     TEMBROLA_BENCH_LANDED=/path/to/tembrola process_bench --benchmark_repetitions=5
 //         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // Figures (median of 5 interleaved runs, min-max in brackets, on a loaded 8-core VM shared with other
 // builds, ext4): see the README's figures for the playlist job.

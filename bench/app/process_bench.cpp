@@ -16,8 +16,17 @@
 // measured side by side in one run:
 //     TEMBROLA_BENCH_LANDED=/path/to/tembrola process_bench --benchmark_repetitions=5
 //         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-// Figures (median of 5 interleaved runs, min-max in brackets, on a loaded 8-core VM shared with other
-// builds, ext4): see the README's figures for the playlist job.
+// Figures, this build beside the one before the job's backups, blob and generator were reworked, median
+// of 3 interleaved repetitions (each the mean of 5 rounds), min-max in brackets; an 8-core VM under a
+// load of about 30 (other builds), ext4, the files in the page cache:
+//   songs      cp                job (wall)            job (CPU)    before: job (wall)     before (CPU)
+//   10,000     21 ms [20-25]     211 ms [141-218]      142 ms       273 ms [204-398]       183 ms
+//   100,000    30 ms [29-47]     890 ms [797-995]      700 ms       1,083 ms [694-1,188]   704 ms
+//   1,000,000  87 ms [65-370]    5,488 ms [5,131-5,565] 4,787 ms    13,252 ms [10,896-13,755] 10,517 ms
+// The job at 1,000,000 songs is 72 copies' time [59-86], far from three: a profile puts most of what is
+// left in opening the project (a heap block for every row) and in fresh memory. Per
+// 1,000 songs it costs 21, 8.9 and 5.5 ms: no more than linear (the fixed cost of a start dominates the
+// small sizes). peak_mb is not the child's own here: the counter carries this process's peak with it.
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

@@ -6,6 +6,7 @@
 #include "framework/core/settings_archive.h"
 
 #include <algorithm>
+#include <cstring>
 
 RepetitionMemory::RepetitionMemory()
 {
@@ -64,13 +65,41 @@ bool RepetitionMemory::file_test(const String& path_wide) const
     return file_test_view(wide_view(path_wide));
 }
 
+namespace {
+
+// One unit in lower case: plain ASCII directly, the rest through the framework's mapping.
+char16_t unit_lower(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    return char16_t(wchar_to_lower(unit));
+}
+
+} // namespace
+
+void RepetitionMemory::file_key_append(std::u16string_view path, std::u16string& key)
+{
+    const size_t at = key.size();
+    key.resize(at + path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+        key[at + i] = unit_lower(path[i]);
+}
+
 bool RepetitionMemory::file_test_view(std::u16string_view path) const
 {
     if (path.empty())
         return true;
     char16_t* key = reinterpret_cast<char16_t*>(m_key.set_length(int32_t(path.size() * 2)));
     for (size_t i = 0; i < path.size(); ++i)
-        key[i] = char16_t(wchar_to_lower(path[i]));
+        key[i] = unit_lower(path[i]);
+    return const_cast<HashTable<bool, String>&>(m_files).find(m_key) != nullptr;
+}
+
+bool RepetitionMemory::file_test_key(std::u16string_view key) const
+{
+    if (key.empty())
+        return true;
+    std::memcpy(m_key.set_length(int32_t(key.size() * 2)), key.data(), key.size() * 2);
     return const_cast<HashTable<bool, String>&>(m_files).find(m_key) != nullptr;
 }
 

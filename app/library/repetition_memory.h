@@ -27,6 +27,10 @@ public:
     // True when the path is remembered; an empty path counts as recent.
     bool file_test(const String& path_wide) const;
     bool file_test_view(std::u16string_view path) const;
+    // The key a path is remembered by, appended to key: the path in lower case, unit by unit.
+    static void file_key_append(std::u16string_view path, std::u16string& key);
+    // file_test_view for a key already made by file_key_append.
+    bool file_test_key(std::u16string_view key) const;
     // True when the song's artist or album folder or its name was chosen too recently; when it is not,
     // they are recorded.
     bool album_name_test(const String& path_wide, const AppOptions& options);

@@ -5,6 +5,7 @@
 #include "framework/core/fatal_error.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
+#include "framework/persistence/record_file.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/path.h"
 
@@ -138,18 +139,18 @@ uint8_t rating_byte(int32_t rating)
 
 } // namespace
 
-String song_table_blob_encode(const std::vector<SongRow>& rows)
+namespace {
+
+// The blob's records of rows from next on into out, as many whole ones as room holds; the bytes written.
+int32_t blob_records_put(const std::vector<SongRow>& rows, size_t& next, uint8_t* out, int64_t room)
 {
-    // The blob is made in a block of its exact size: grown row by row past an estimate, a large library
-    // of long paths would be copied again for every row.
-    int64_t size = 0;
-    for (const SongRow& r : rows)
-        size += SONG_RECORD_HEADER + blob_path_bytes(r);
-    String blob;
-    blob.reserve(int32_t(std::min<int64_t>(size + 2, INT32_MAX - 4096)));
-    for (const SongRow& r : rows) {
+    int64_t used = 0;
+    for (; next < rows.size(); ++next) {
+        const SongRow& r = rows[next];
         const int32_t n = blob_path_bytes(r);
-        uint8_t* at = reinterpret_cast<uint8_t*>(blob.append_room(SONG_RECORD_HEADER + n));
+        if (used + SONG_RECORD_HEADER + n > room)
+            break;
+        uint8_t* at = out + used;
         // A typed-in count beyond the 16-bit field is kept at its largest value, not wrapped.
         const int32_t picks
             = r.picks == SONG_NUMBER_EMPTY ? -32768 : std::clamp(r.picks, -SONG_PICKS_MAX, SONG_PICKS_MAX);
@@ -160,7 +161,47 @@ String song_table_blob_encode(const std::vector<SongRow>& rows)
         at[6] = r.bad ? 1 : 0;
         if (n > 0)
             std::memcpy(at + SONG_RECORD_HEADER, r.file.data(), size_t(n));
+        used += SONG_RECORD_HEADER + n;
     }
+    return int32_t(used);
+}
+
+int64_t blob_size(const std::vector<SongRow>& rows)
+{
+    int64_t size = 0;
+    for (const SongRow& r : rows)
+        size += SONG_RECORD_HEADER + blob_path_bytes(r);
+    return size;
+}
+
+// The blob made piece by piece where the archive writes it.
+class BlobPieces : public RecordFileArchive::TextPieces {
+public:
+    explicit BlobPieces(const std::vector<SongRow>& rows)
+        : m_rows(rows)
+    {
+    }
+    int32_t fill(char* out, int32_t room) override
+    {
+        return blob_records_put(m_rows, m_next, reinterpret_cast<uint8_t*>(out), room);
+    }
+
+private:
+    const std::vector<SongRow>& m_rows;
+    size_t m_next = 0;
+};
+
+} // namespace
+
+String song_table_blob_encode(const std::vector<SongRow>& rows)
+{
+    // The blob is made in a block of its exact size, in one pass.
+    const int64_t size = std::min<int64_t>(blob_size(rows), INT32_MAX - 4096);
+    String blob;
+    size_t next = 0;
+    char* at = blob.set_length_exact(int32_t(size));
+    if (at)
+        blob.set_length_exact(blob_records_put(rows, next, reinterpret_cast<uint8_t*>(at), size));
     return blob;
 }
 
@@ -325,6 +366,13 @@ bool song_table_serialize(
     if (archive.is_storing()) {
         archive.int_write("STV", 2);
         archive.int_write("FileTableCount", table.count());
+        // A record file takes the blob where it writes it, as it is made: a large table needs no second
+        // copy of its texts in memory.
+        if (auto* record = dynamic_cast<RecordFileArchive*>(&archive)) {
+            const int64_t size = blob_size(rows);
+            BlobPieces pieces(rows);
+            return size <= INT32_MAX && record->text_store_pieces("Songs", int32_t(size), pieces);
+        }
         String blob = song_table_blob_encode(rows);
         return archive.string_exchange("Songs", blob);
     }

@@ -8,14 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// A candidate refers to its row; its text is read only when it is drawn.
+// A candidate refers to its row; its text is read only when it is drawn. 16 bytes: a large table's
+// candidates take a block a tenth of its project's size.
 struct PlayListItem {
-    int32_t row = 0;
     double weight = 0.0;
+    int32_t row = 0;
     int32_t picks = 0;
 };
 
@@ -181,7 +183,7 @@ GenerateResult playlist_generate(
         const double weight
             = rating >= -128 && rating < 128 ? weights[rating + 128] : std::pow(double(rating), exponent);
         const int32_t picks = row.picks == SONG_NUMBER_EMPTY || row.picks < 0 ? 0 : row.picks;
-        candidates.push_back({ int32_t(i), weight, picks });
+        candidates.push_back({ weight, int32_t(i), picks });
         weight_sum += weight;
         picks_sum += picks;
     }
@@ -196,16 +198,31 @@ GenerateResult playlist_generate(
     const double freshness = options.freshness * 0.01;
     const double share = picks_sum / std::max(weight_sum, 1.0);
     std::vector<String> paths;
+    // The memory's key of a candidate's first path, made when it is first drawn and kept for the job: a
+    // candidate drawn again is not read and lower-cased again. key_at holds, for each candidate drawn, its
+    // key's start in keys and its length (only those drawn: a large table takes no array of its size).
+    std::unordered_map<size_t, std::pair<uint32_t, uint32_t>> key_at;
+    std::u16string keys;
     int64_t tries = 0;
     for (; tries < GENERATE_TRY_LIMIT && result.songs < count; ++tries) {
-        const PlayListItem& item = candidates[size_t(random_below(int32_t(candidates.size())))];
+        const size_t drawn = size_t(random_below(int32_t(candidates.size())));
+        const PlayListItem& item = candidates[drawn];
         const SongRow& row = rows[size_t(item.row)];
-        // The first path is looked at in place; the song is split into its paths once it is taken.
-        const std::u16string_view first = song_first_path_view(wide_view(row.file));
-        if (first.empty())
+        if (options.prevent_repetition) {
+            auto [key, made] = key_at.try_emplace(drawn);
+            auto& [start, length] = key->second;
+            if (made) {
+                // The first path is looked at in place; the song is split into its paths once it is taken.
+                const std::u16string_view first = song_first_path_view(wide_view(row.file));
+                start = uint32_t(keys.size());
+                length = uint32_t(first.size());
+                RepetitionMemory::file_key_append(first, keys);
+            }
+            if (memory.file_test_key(std::u16string_view(keys).substr(start, length)))
+                continue;
+        } else if (song_first_path_view(wide_view(row.file)).empty()) {
             continue;
-        if (options.prevent_repetition && memory.file_test_view(first))
-            continue;
+        }
         double w = item.weight;
         if (options.favor_freshness) {
             const double fair = w * share;

@@ -1,11 +1,32 @@
 // The program as a whole process, each round a new one started and waited for:
-//   - PlaylistJob: "tembrola -g -c library.qvp" without a display: open a 10,000-song project, generate a
-//     playlist of 1,000 songs, hand it to the media player (a stand-in that ends at once, set through the
-//     project's options) and save and close;
+//   - PlaylistJob/N: "tembrola -g -c library.qvp" without a display on a project of N songs (10,000,
+//     100,000 and 1,000,000): open the project, generate a playlist of 1,000 songs, hand it to the media
+//     player (a stand-in that ends at once, set through the project's options), save it (with its
+//     backups, as a user's save makes them) and close;
+//   - CopyReference/N: "cp" of the same project file, the cost of reading and writing its bytes once;
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
 //     and ends;
 //   - TrueReference: /bin/true, the cost of starting any process here.
-// Counters: peak_mb, the process's peak resident memory; ratio_to_true, the time over /bin/true's.
+// Counters: cpu_ms, the child's CPU time (user and system, as wait4 reports it); peak_mb, its peak
+// resident memory as wait4 reports it; ratio_to_cp, the job's time over the copy's of the same
+// size; cpu_to_cp, its CPU time over the copy's; ms_per_1000_songs, the job's time per 1,000 songs (the
+// same figure at every size is a cost that grows linearly).
+// With TEMBROLA_BENCH_LANDED naming another build of the program (the landed one, say), each job also
+// runs with it, in a project, home and backups of its own (PlaylistJobLanded/N), so that both are
+// measured side by side in one run:
+//     TEMBROLA_BENCH_LANDED=/path/to/tembrola process_bench --benchmark_repetitions=5
+//         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// Figures, this build beside the one before the job's backups, blob and generator were reworked, median
+// of 3 interleaved repetitions (each the mean of 5 rounds), min-max in brackets; an 8-core VM under a
+// load of about 30 (other builds), ext4, the files in the page cache:
+//   songs      cp                job (wall)            job (CPU)    before: job (wall)     before (CPU)
+//   10,000     21 ms [20-25]     211 ms [141-218]      142 ms       273 ms [204-398]       183 ms
+//   100,000    30 ms [29-47]     890 ms [797-995]      700 ms       1,083 ms [694-1,188]   704 ms
+//   1,000,000  87 ms [65-370]    5,488 ms [5,131-5,565] 4,787 ms    13,252 ms [10,896-13,755] 10,517 ms
+// The job at 1,000,000 songs is 72 copies' time [59-86], far from three: a profile puts most of what is
+// left in opening the project (a heap block for every row) and in fresh memory. Per
+// 1,000 songs it costs 21, 8.9 and 5.5 ms: no more than linear (the fixed cost of a start dominates the
+// small sizes). peak_mb is not the child's own here: the counter carries this process's peak with it.
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"
@@ -28,6 +49,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -44,9 +66,16 @@ namespace {
 #error "TEMBROLA_PROGRAM names the program measured"
 #endif
 
-const int32_t SONGS = bench_size(10000, 500);
 const int32_t LIST_LENGTH = bench_size(1000, 50);
 constexpr const char* PLAYER = "/bin/true";
+
+// The library sizes of the playlist job: the cost should grow with them linearly.
+std::vector<int64_t> job_sizes()
+{
+    if (bench_smoke())
+        return { 500 };
+    return { 10000, 100000, 1000000 };
+}
 
 const std::string& folder()
 {
@@ -54,21 +83,24 @@ const std::string& folder()
     return scratch.path();
 }
 
-std::string project_path()
+// The landed program measured beside this build's, when TEMBROLA_BENCH_LANDED names one.
+const char* landed_program()
 {
-    return folder() + "/library.qvp";
+    const char* path = std::getenv("TEMBROLA_BENCH_LANDED");
+    return path && *path ? path : nullptr;
 }
 
-// The project as made, put back before each round: every round starts from the same file.
-std::string made_path()
+// Everything of one program at one size lives in a folder of its own: the project, the project as made
+// (put back before each round, so that every round starts from the same file) and the home with the
+// backups.
+std::string place(const char* who, int64_t songs)
 {
-    return folder() + "/made.qvp";
+    return folder() + "/" + who + "-" + std::to_string(songs);
 }
 
 // The environment of every child: no display, a home and data folders of its own.
-std::vector<std::string> child_environment()
+std::vector<std::string> child_environment(const std::string& home)
 {
-    const std::string home = folder() + "/home";
     std::vector<std::string> entries;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -87,13 +119,14 @@ std::vector<std::string> child_environment()
 
 struct ChildRun {
     double seconds = -1; // negative when it could not be started
+    double cpu_seconds = 0;
     int status = 0;
     long peak_kb = 0;
 };
 
-ChildRun child_run(const std::vector<std::string>& arguments)
+ChildRun child_run(const std::vector<std::string>& arguments, const std::string& home)
 {
-    static const std::vector<std::string> environment = child_environment();
+    const std::vector<std::string> environment = child_environment(home);
     std::vector<char*> argv, envp;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -116,6 +149,8 @@ ChildRun child_run(const std::vector<std::string>& arguments)
     if (wait4(pid, &run.status, 0, &usage) != pid)
         return run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     run.peak_kb = usage.ru_maxrss;
     return run;
 }
@@ -125,25 +160,48 @@ bool exited_with(const ChildRun& run, int code)
     return run.seconds >= 0 && WIFEXITED(run.status) && WEXITSTATUS(run.status) == code;
 }
 
-// The rows, saved by the library core; then the options, set in the program's window and saved with it.
-void project_make()
+std::string self_path()
 {
-    static const bool made = [] {
-        const std::string home = folder() + "/home";
-        for (const std::string& path : { home, home + "/.config", home + "/.local", home + "/.local/share" })
-            mkdir(path.c_str(), 0700);
-        bench_support::song_project_write(project_path(), SONGS);
-        char self[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0)
-            bench_support::fail();
-        if (!exited_with(
-                child_run({ std::string(self, size_t(length)), "--make-project", project_path() }), 0))
-            bench_support::fail();
-        std::filesystem::copy_file(project_path(), made_path());
-        return true;
-    }();
-    (void)made;
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        bench_support::fail();
+    return std::string(self, size_t(length));
+}
+
+// The project of that many songs as made, once: the rows saved by the library core, then the options set
+// in the program's window and saved with it. Each program's place gets a copy of it.
+const std::string& made_project(int64_t songs)
+{
+    static std::map<int64_t, std::string> made;
+    std::string& path = made[songs];
+    if (!path.empty())
+        return path;
+    const std::string maker = place("made", songs);
+    const std::string home = maker + "/home";
+    for (const std::string& folder_path :
+        { maker, home, home + "/.config", home + "/.local", home + "/.local/share" })
+        mkdir(folder_path.c_str(), 0700);
+    const std::string project = maker + "/library.qvp";
+    bench_support::song_project_write(project, int32_t(songs));
+    if (!exited_with(child_run({ self_path(), "--make-project", project }, home), 0))
+        bench_support::fail();
+    path = project;
+    return path;
+}
+
+// The project of one program at one size, put back as made; the home it runs with.
+std::string job_project_reset(const char* who, int64_t songs)
+{
+    const std::string at = place(who, songs);
+    const std::string home = at + "/home";
+    for (const std::string& folder_path :
+        { at, home, home + "/.config", home + "/.local", home + "/.local/share" })
+        mkdir(folder_path.c_str(), 0700);
+    const std::string project = at + "/library.qvp";
+    std::filesystem::copy_file(
+        made_project(songs), project, std::filesystem::copy_options::overwrite_existing);
+    return project;
 }
 
 int child_make_project(const char* project)
@@ -178,61 +236,97 @@ int child_make_project(const char* project)
     return result;
 }
 
-double g_true_seconds = 0;
+struct Totals {
+    double seconds = 0;
+    double cpu_seconds = 0;
+};
 
-// Rounds of one command; the time of each is the child's whole life.
-void rounds(benchmark::State& state, const std::vector<std::string>& arguments, int exit_code, double* last,
-    const std::function<void()>& before = {})
+double g_true_seconds = 0;
+std::map<int64_t, Totals> g_copy; // the copy's mean per round, by size
+
+// Rounds of one command; the time of each is the child's whole life. before runs outside the measured
+// time.
+Totals rounds(benchmark::State& state, const std::vector<std::string>& arguments, int exit_code,
+    const std::string& home, const std::function<void()>& before = {})
 {
-    double total = 0;
+    Totals total;
     long peak_kb = 0;
     int64_t runs = 0;
     for (auto _ : state) {
         if (before)
-            before(); // outside the measured time, which is the child's life
-        const ChildRun run = child_run(arguments);
+            before();
+        const ChildRun run = child_run(arguments, home);
         if (!exited_with(run, exit_code)) {
             state.SkipWithError("the program did not end as expected");
-            return;
+            return {};
         }
         state.SetIterationTime(run.seconds);
-        total += run.seconds;
+        total.seconds += run.seconds;
+        total.cpu_seconds += run.cpu_seconds;
         peak_kb = std::max(peak_kb, run.peak_kb);
         ++runs;
     }
     if (runs == 0)
-        return;
+        return {};
+    total.seconds /= double(runs);
+    total.cpu_seconds /= double(runs);
     state.counters["peak_mb"] = double(peak_kb) / 1024.0;
-    if (last)
-        *last = total / double(runs);
+    state.counters["cpu_ms"] = total.cpu_seconds * 1000.0;
     if (g_true_seconds > 0)
-        state.counters["ratio_to_true"] = total / double(runs) / g_true_seconds;
+        state.counters["ratio_to_true"] = total.seconds / g_true_seconds;
+    return total;
 }
 
 void TrueReference(benchmark::State& state)
 {
-    rounds(state, { "/bin/true" }, 0, &g_true_seconds);
+    g_true_seconds = rounds(state, { "/bin/true" }, 0, folder()).seconds;
 }
 BENCHMARK(TrueReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
 void EmptyStart(benchmark::State& state)
 {
     // Without a display and without a job the program says that it needs one and ends with code 1.
-    rounds(state, { TEMBROLA_PROGRAM }, 1, nullptr);
+    rounds(state, { TEMBROLA_PROGRAM }, 1, folder());
 }
 BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
+// "cp" of the project file as made, into a file that does not exist yet.
+void CopyReference(benchmark::State& state)
+{
+    const int64_t songs = state.range(0);
+    const std::string source = made_project(songs);
+    const std::string target = place("made", songs) + "/copy.qvp";
+    const Totals total
+        = rounds(state, { "/bin/cp", source, target }, 0, folder(), [&] { std::filesystem::remove(target); });
+    g_copy[songs] = total;
+}
+
+void job_rounds(benchmark::State& state, const char* who, const char* program)
+{
+    const int64_t songs = state.range(0);
+    std::string project = job_project_reset(who, songs);
+    const Totals total = rounds(state, { program, "-g", "-c", project }, 0, place(who, songs) + "/home",
+        [&] { job_project_reset(who, songs); });
+    state.counters["songs"] = double(songs);
+    state.counters["list_length"] = double(LIST_LENGTH);
+    state.counters["ms_per_1000_songs"] = total.seconds * 1000.0 / (double(songs) / 1000.0);
+    const auto copy = g_copy.find(songs);
+    if (copy != g_copy.end() && copy->second.seconds > 0) {
+        state.counters["ratio_to_cp"] = total.seconds / copy->second.seconds;
+        if (copy->second.cpu_seconds > 0)
+            state.counters["cpu_to_cp"] = total.cpu_seconds / copy->second.cpu_seconds;
+    }
+}
+
 void PlaylistJob(benchmark::State& state)
 {
-    project_make();
-    rounds(state, { TEMBROLA_PROGRAM, "-g", "-c", project_path() }, 0, nullptr, [] {
-        std::filesystem::copy_file(
-            made_path(), project_path(), std::filesystem::copy_options::overwrite_existing);
-    });
-    state.counters["songs"] = double(SONGS);
-    state.counters["list_length"] = double(LIST_LENGTH);
+    job_rounds(state, "built", TEMBROLA_PROGRAM);
 }
-BENCHMARK(PlaylistJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(9, 1));
+
+void PlaylistJobLanded(benchmark::State& state)
+{
+    job_rounds(state, "landed", landed_program());
+}
 
 } // namespace
 
@@ -243,6 +337,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    const int rounds_per_size = bench_size(5, 1);
+    for (const int64_t songs : job_sizes()) {
+        benchmark::RegisterBenchmark("CopyReference", CopyReference)
+            ->Arg(songs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds_per_size);
+        benchmark::RegisterBenchmark("PlaylistJob", PlaylistJob)
+            ->Arg(songs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds_per_size);
+        if (landed_program())
+            benchmark::RegisterBenchmark("PlaylistJobLanded", PlaylistJobLanded)
+                ->Arg(songs)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(rounds_per_size);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -160,7 +161,9 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
             if (progress_report(
                     flags, progress, data, done, levels, string_format("Copying %s\r\n", file_narrow.data())))
                 return BACKUP_STOPPED;
-            copied = file_copy_wide(file_wide, target, FILE_COPY_CREATION_TIME | FILE_COPY_RETRY);
+            copied = (flags & BACKUP_MOVE_FILE)
+                ? file_move_wide(file_wide, target, 0)
+                : file_copy_wide(file_wide, target, FILE_COPY_CREATION_TIME | FILE_COPY_RETRY);
             if (!copied) {
                 String text("Failed to backup the original file.  ");
                 text.append(last_error_text_get());
@@ -189,7 +192,35 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
     return copied ? BACKUP_DONE : BACKUP_FAILED;
 }
 
-bool file_backup_make(const String& file_wide, const String& folder_wide)
+namespace {
+
+// The file under a second name in place of the newest backup: linked under a private name of this
+// process beside it (the name a copy into it takes, so that one left by a killed process is removed by
+// the next copy or link), which then takes the backup's name in one step. Only a plain file with
+// no other name is given one: a symbolic link's target, or a file with further names, stays in use under
+// them after the replacement, and a backup must never change with a file in use. False (nothing changed)
+// where that is so, where the file system gives no second names or the file lies on another one.
+bool backup_second_name_make(const String& file_wide, const String& newest)
+{
+    String file_native, temporary_native, newest_native;
+    struct stat info;
+    if (!path_wide_to_native(file_wide, file_native) || !path_wide_to_native(newest, newest_native)
+        || ::lstat(file_native.data(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
+        return false;
+    const String temporary = temp_file_beside_get_wide(newest, String(), 0600);
+    if (temporary.is_empty())
+        return false;
+    const bool named = path_wide_to_native(temporary, temporary_native)
+        && ::unlink(temporary_native.data()) == 0 && ::link(file_native.data(), temporary_native.data()) == 0;
+    if (named && ::rename(temporary_native.data(), newest_native.data()) == 0)
+        return true;
+    file_delete_wide(temporary, 0);
+    return false;
+}
+
+} // namespace
+
+bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags)
 {
     if (!file_exists_wide(file_wide))
         return false;
@@ -211,8 +242,9 @@ bool file_backup_make(const String& file_wide, const String& folder_wide)
         // name without the extension is the key the series is named after.
         String prefix(key_wide);
         prefix.append_wide(u".", 1);
-        // The newest backup is moved there rather than copied (the file below takes its place): its
-        // bytes, mode and times are the same either way. A series that cannot take it gets it back.
+        // The newest backup is moved there and from there into the series, never copied (the file below
+        // takes its place): its bytes, mode and times are the same either way. A series that cannot take
+        // it gets it back.
         const String temporary = temp_file_marked_get_wide(folder_wide, prefix, String(u"tmp"), 0600);
         if (temporary.is_empty() || !file_move_wide(newest, temporary, 0)) {
             if (!temporary.is_empty())
@@ -220,11 +252,13 @@ bool file_backup_make(const String& file_wide, const String& folder_wide)
             return false;
         }
         if (file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS,
-                BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION, nullptr, nullptr, nullptr)
+                BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION | BACKUP_MOVE_FILE, nullptr, nullptr, nullptr)
             != BACKUP_DONE)
             (void)file_move_wide(temporary, newest, 0);
-        file_delete_wide(temporary, 0);
+        file_delete_wide(temporary, FILE_DELETE_MISSING_IS_DELETED);
     }
+    if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(file_wide, newest))
+        return true;
     if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
         return true;
     if (last_error_get() != ERROR_ACCESS_DENIED)
@@ -233,9 +267,9 @@ bool file_backup_make(const String& file_wide, const String& folder_wide)
     return file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME);
 }
 
-bool file_backup_make_narrow(const String& file, const String& folder)
+bool file_backup_make_narrow(const String& file, const String& folder, uint32_t flags)
 {
-    return file_backup_make(wide_of(file), wide_of(folder));
+    return file_backup_make(wide_of(file), wide_of(folder), flags);
 }
 
 int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& folder_wide)
@@ -274,12 +308,12 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
     return moved;
 }
 
-bool project_backup(const String& path, bool no_fallback)
+bool project_backup(const String& path, bool no_fallback, uint32_t flags)
 {
     if (!file_exists(path))
         return true;
     const char* folder = product_identity().project_backups_folder;
-    if (folder && *folder && file_backup_make_narrow(path, String(folder)))
+    if (folder && *folder && file_backup_make_narrow(path, String(folder), flags))
         return true;
     if (no_fallback)
         return false;

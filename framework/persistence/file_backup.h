@@ -30,14 +30,23 @@ String backup_key_decode(const String& name);
 // Makes the newest backup a copy of the file, pushing a different older copy into the numbered series
 // first. True when the newest backup holds the file's content afterwards (nothing is written when it
 // already did). UTF-16 paths; the _narrow form takes narrow path forms.
-bool file_backup_make(const String& file_wide, const String& folder_wide);
-bool file_backup_make_narrow(const String& file, const String& folder);
+// With BACKUP_FILE_REPLACED the file is about to lose its name to a new file that replaces it (a save
+// that writes a new file and renames it over the old one): the newest backup is then the file itself,
+// given a second name in the backups folder, so its bytes are not copied; once the new file has taken
+// the name, the backup is the old file's only name. Where a second name cannot be made (another file
+// system), the file is copied.
+inline constexpr uint32_t BACKUP_FILE_REPLACED = 0x1;
+bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags = 0);
+bool file_backup_make_narrow(const String& file, const String& folder, uint32_t flags = 0);
 
 // Flags of file_backup_rotate.
 inline constexpr uint32_t BACKUP_ALWAYS = 0x1; // skip the up-to-date test
 inline constexpr uint32_t BACKUP_NAME_WITHOUT_EXTENSION = 0x8;
 inline constexpr uint32_t BACKUP_REPORT_STEPS = 0x40; // progress texts and move/delete failures
 inline constexpr uint32_t BACKUP_PROGRESS_WIDE = 0x80; // progress texts in UTF-16
+// The file itself takes the place of ".bk1" by a rename, not a copy: it is gone afterwards (where it
+// cannot be renamed, across file systems, it is copied and removed).
+inline constexpr uint32_t BACKUP_MOVE_FILE = 0x100;
 
 // Results of file_backup_rotate.
 inline constexpr int32_t BACKUP_DONE = 0;
@@ -48,9 +57,9 @@ inline constexpr int32_t BACKUP_STOPPED = 3;
 // Receives (steps done, levels, text, data); true stops the rotation.
 using BackupProgress = bool (*)(int64_t done, int64_t levels, const String& text, void* data);
 
-// Copies the file to its base name with ".bk1" after moving the existing series down one place (the
-// oldest, number levels, is deleted). The target folder may be empty (the file's own folder). Errors are
-// appended to error_text (when given) after a line break is ensured at its end.
+// Copies (with BACKUP_MOVE_FILE moves) the file to its base name with ".bk1" after moving the existing series
+// down one place (the oldest, number levels, is deleted). The target folder may be empty (the file's own
+// folder). Errors are appended to error_text (when given) after a line break is ensured at its end.
 int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels,
     uint32_t flags, String* error_text, BackupProgress progress, void* data);
 
@@ -63,8 +72,8 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
 
 // The project application's backup of a project file (narrow path form): true when the file does not
 // exist; with the program's backups folder set, a backup there; otherwise, unless no_fallback, a copy
-// beside the file with the extension BAK.
-bool project_backup(const String& path, bool no_fallback);
+// beside the file with the extension BAK. flags as of file_backup_make (the BAK copy is always a copy).
+bool project_backup(const String& path, bool no_fallback, uint32_t flags = 0);
 
 // One backup found in the backups folder.
 struct BackupEntry {

@@ -714,11 +714,16 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     }
     const bool temporary_file = flags & PROJECT_TEMP_RECORD_FILE;
     const bool keep_open = !temporary_file && (lock_project || (flags & PROJECT_KEEP_OPEN));
-    if (!(flags & PROJECT_NO_BACKUP) && auto_backup) {
-        m_file.close();
-        project_backup(path, false);
-    }
     const bool straight = flags & PROJECT_STRAIGHT;
+    const bool backup = !(flags & PROJECT_NO_BACKUP) && auto_backup;
+    if (backup) {
+        m_file.close();
+        // A save straight into the file backs it up before it writes. One that writes a new file does so
+        // once the new file is complete, just before it replaces the old one: the old file then becomes
+        // the backup under a second name instead of being copied.
+        if (straight)
+            project_backup(path, false);
+    }
     const String target = straight ? path : temp_file_beside_get(path);
     RecordFile temporary;
     RecordFile& file = temporary_file ? temporary : m_file;
@@ -759,6 +764,8 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     }
     if (!straight) {
         file.close();
+        if (backup)
+            project_backup(path, false, BACKUP_FILE_REPLACED);
         String error;
         wait_cursor_set(true);
         const bool replaced = file_replace(path, target, &error, 0);

@@ -810,6 +810,15 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
     return true;
 }
 
+uint8_t* RecordFile::record_room_rest(int32_t wanted, int32_t& room)
+{
+    room = 0;
+    if (!m_record_writing || (m_write_capacity - m_write_length < wanted && !record_bytes_flush()))
+        return nullptr;
+    room = m_write_capacity - m_write_length;
+    return m_write_bytes.get() + m_write_length;
+}
+
 void RecordFile::record_capacity_update()
 {
     const int64_t left = int64_t(INT32_MAX) - m_write_base;

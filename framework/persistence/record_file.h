@@ -50,6 +50,18 @@ public:
 
     bool exchange(const char* name, Var& value) override;
     bool text_store(const char* name, String& value) override;
+    // Stores a text of length bytes under the name, as text_store stores it, made by pieces.fill straight
+    // into the record's write buffer: a large text made on the fly needs no block of its own. False on a
+    // loading archive, outside a record, for a negative length, or when the pieces do not add up to the
+    // length.
+    class TextPieces {
+    public:
+        virtual ~TextPieces() = default;
+        // Writes the next bytes into out, at most room of them, and returns how many; 0 when the next
+        // piece does not fit in room (a larger room is offered again) or nothing is left.
+        virtual int32_t fill(char* out, int32_t room) = 0;
+    };
+    bool text_store_pieces(const char* name, int32_t length, TextPieces& pieces);
     bool group_enter(const char* name) override;
     void group_leave() override;
 
@@ -183,6 +195,11 @@ private:
         return record_bytes_write_slow(bytes, n);
     }
     bool record_bytes_write_slow(const void* bytes, int32_t n);
+    // Inside a record: the free rest of the buffer (flushed first when less than wanted is free) and its
+    // size in room; null outside a record or when the flush fails. record_room_taken then counts what
+    // was written there.
+    uint8_t* record_room_rest(int32_t wanted, int32_t& room);
+    void record_room_taken(int32_t n) { m_write_length += n; }
     bool record_bytes_flush();
     void record_bytes_written(int32_t position, int32_t n);
     void record_capacity_update();

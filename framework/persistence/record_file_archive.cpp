@@ -1,6 +1,7 @@
 #include "framework/core/var.h"
 #include "framework/persistence/record_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---- Entry writers ----
@@ -244,6 +245,37 @@ bool RecordFileArchive::exchange(const char* name, Var& value)
 bool RecordFileArchive::text_store(const char* name, String& value)
 {
     return is_storing() && texts_write(name, &value, 1);
+}
+
+bool RecordFileArchive::text_store_pieces(const char* name, int32_t length, TextPieces& pieces)
+{
+    if (!is_storing() || length < 0 || !m_file.m_record_writing)
+        return false;
+    uint8_t prefix[6];
+    text_prefix_put(prefix, length);
+    if (!entry_header_write(name, GLOB_TEXT, 1)
+        || !m_file.record_bytes_write(prefix, text_prefix_size(length)))
+        return false;
+    // Each piece goes into the free rest of the write buffer; a piece that does not fit there gets a
+    // flushed, empty buffer, and one that does not fit that either is refused.
+    for (int32_t done = 0, wanted = 1; done < length;) {
+        int32_t room = 0;
+        uint8_t* at = m_file.record_room_rest(wanted, room);
+        if (!at)
+            return false;
+        const int32_t filled = pieces.fill(reinterpret_cast<char*>(at), std::min(room, length - done));
+        if (filled <= 0) {
+            if (room >= m_file.m_write_capacity || room >= length - done)
+                return false;
+            wanted = room + 1;
+            continue;
+        }
+        m_file.record_room_taken(filled);
+        done += filled;
+        wanted = 1;
+    }
+    ++m_file.m_entry_count;
+    return true;
 }
 
 bool RecordFileArchive::value_read(const char* name, Var& value)

@@ -86,7 +86,8 @@ namespace {
         EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
 
-    // The newest backup goes into the series with its bytes, its mode and its modification time.
+    // The newest backup goes into the series with its bytes, its mode and its modification time: it is
+    // moved there, not copied.
     TEST_F(FileBackup, TheSeriesKeepsTheNewestBackupsModeAndTime)
     {
         folder.write("a.dat", "one");
@@ -102,9 +103,50 @@ namespace {
         EXPECT_EQ(folder.read(backup("a.dat", 1)), "one");
         struct stat moved { };
         ASSERT_EQ(::stat(folder.at(backup("a.dat", 1)).c_str(), &moved), 0);
+        EXPECT_EQ(moved.st_ino, newest.st_ino);
         EXPECT_EQ(moved.st_mode & 07777, newest.st_mode & 07777);
         EXPECT_EQ(moved.st_mtim.tv_sec, 1000000000);
         EXPECT_EQ(folder.count_entries("backups"), 2u);
+    }
+
+    // A file about to be replaced by a new one becomes its own newest backup under a second name; a file
+    // that stays in use under another name (a further hard link, or the target of a symbolic link) is
+    // copied, so that its backup never changes with it.
+    TEST_F(FileBackup, AFileAboutToBeReplacedIsBackedUpUnderASecondName)
+    {
+        struct Row {
+            const char* name;
+            const char* other_name; // a second hard link, or with symbolic the link backed up
+            bool symbolic;
+            bool same_file;
+        } const rows[] = {
+            { "plain.dat", nullptr, false, true },
+            { "linked.dat", "elsewhere.dat", false, false },
+            { "target.dat", "pointer.dat", true, false },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            folder.write(row.name, "old");
+            std::string backed_up = row.name;
+            if (row.other_name && !row.symbolic) {
+                ASSERT_EQ(::link(folder.at(row.name).c_str(), folder.at(row.other_name).c_str()), 0);
+            }
+            if (row.symbolic) {
+                ASSERT_EQ(::symlink(folder.at(row.name).c_str(), folder.at(row.other_name).c_str()), 0);
+                backed_up = row.other_name;
+            }
+            folder.write(backup(backed_up, 0), "older");
+            ASSERT_TRUE(file_backup_make(wide(backed_up), backups, BACKUP_FILE_REPLACED));
+            struct stat file {
+            }, newest {};
+            ASSERT_EQ(::stat(folder.at(backed_up).c_str(), &file), 0);
+            ASSERT_EQ(::lstat(folder.at(backup(backed_up, 0)).c_str(), &newest), 0);
+            EXPECT_TRUE(S_ISREG(newest.st_mode));
+            EXPECT_EQ(file.st_ino == newest.st_ino, row.same_file);
+            EXPECT_EQ(folder.read(backup(backed_up, 0)), "old");
+            EXPECT_EQ(folder.read(backup(backed_up, 1)), "older");
+        }
+        EXPECT_EQ(folder.count_entries("backups"), 6u); // no private names left
     }
 
     TEST_F(FileBackup, IdenticalContentWritesNothing)

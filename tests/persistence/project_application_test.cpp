@@ -180,6 +180,33 @@ namespace {
         EXPECT_TRUE(notices.shown.empty());
     }
 
+    // A save that writes a new file over one whose content has no backup yet keeps the old file itself as
+    // that backup, not a copy of it; then the state just saved is backed up as well, and the old file
+    // moves down the series by its name.
+    TEST_F(ProjectApplicationTest, TheReplacedProjectFileIsItsOwnBackup)
+    {
+        SongListApp app;
+        project_start(app, "kept");
+        ASSERT_TRUE(app.project_save(0));
+        std::filesystem::remove_all(backups); // as for a project saved before backups were kept
+        struct stat before { };
+        ASSERT_EQ(::stat(home.at("kept.sgl").c_str(), &before), 0);
+        const std::string old_bytes = home.read("kept.sgl");
+        add_row(app, "second");
+        ASSERT_TRUE(app.project_save(0));
+        String project_wide;
+        ASSERT_TRUE(path_to_wide(path("kept.sgl"), project_wide));
+        String key;
+        ASSERT_TRUE(backup_key_make(project_wide, key));
+        const std::string series = backups + "/" + key.data();
+        struct stat older { };
+        ASSERT_EQ(::stat((series + ".bk1").c_str(), &older), 0);
+        EXPECT_EQ(older.st_ino, before.st_ino);
+        EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk1"), old_bytes);
+        EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk0"), home.read("kept.sgl"));
+        EXPECT_NE(home.read("kept.sgl"), old_bytes);
+    }
+
     // ---- Saves killed half-way ----
 
     // Kills the process as a copy whose target's name ends so is about to take that name (a kill -9

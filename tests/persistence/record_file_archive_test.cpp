@@ -3,6 +3,7 @@
 #include "framework/persistence/record_file.h"
 #include "tests/persistence/record_file_test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -313,6 +314,87 @@ namespace {
         EXPECT_FALSE(file.archive().text_store("n", text));
         file.close();
         EXPECT_EQ(folder.read("direct.dat"), folder.read("project.dat"));
+    }
+
+    // Pieces of a fixed size, as many as the room takes (none when one does not fit).
+    class FixedPieces : public RecordFileArchive::TextPieces {
+    public:
+        FixedPieces(const std::string& text, int32_t piece)
+            : m_text(text)
+            , m_piece(piece)
+        {
+        }
+        int32_t fill(char* out, int32_t room) override
+        {
+            int32_t used = 0;
+            while (m_at < m_text.size()) {
+                const int32_t n = int32_t(std::min(size_t(m_piece), m_text.size() - m_at));
+                if (used + n > room)
+                    break;
+                std::memcpy(out + used, m_text.data() + m_at, size_t(n));
+                m_at += size_t(n);
+                used += n;
+            }
+            return used;
+        }
+
+    private:
+        const std::string& m_text;
+        int32_t m_piece;
+        size_t m_at = 0;
+    };
+
+    // A text made by pieces is stored as the same text in one block would be, whatever the write buffer
+    // holds before it and however its pieces fall on the buffer's end; pieces that do not add up to the
+    // length are refused.
+    TEST_F(RecordFileTest, ATextMadeByPiecesIsStoredAsTheWholeText)
+    {
+        const std::string big(size_t(RecordFile::WRITE_BUFFER_FLUSH) * 2 + 999, 'q');
+        std::string text = big;
+        for (size_t i = 0; i < text.size(); i += 4093)
+            text[i] = char('a' + i % 26);
+        struct Row {
+            std::string before; // a text stored first, to fill part of the buffer
+            std::string text;
+            int32_t piece;
+        } const rows[] = {
+            { "", "", 1 },
+            { "x", "short", 2 },
+            { std::string(1000, 'f'), text, 7 },
+            { std::string(RecordFile::WRITE_BUFFER_FLUSH - 40, 'g'), text, 32767 },
+        };
+        const String pieces_path = folder.narrow("pieces.dat");
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.text.size());
+            for (const bool pieces : { true, false }) {
+                RecordFile file;
+                ASSERT_TRUE(file.create(pieces ? pieces_path : path));
+                ASSERT_TRUE(file.record_begin(0));
+                file.archive().storing_set(true);
+                String before(row.before.c_str());
+                ASSERT_TRUE(file.archive().string_exchange("Before", before));
+                if (pieces) {
+                    FixedPieces made(row.text, row.piece);
+                    ASSERT_TRUE(file.archive().text_store_pieces("Text", int32_t(row.text.size()), made));
+                } else {
+                    String whole;
+                    whole.assign_bytes(row.text.data(), int32_t(row.text.size()));
+                    ASSERT_TRUE(file.archive().string_exchange("Text", whole));
+                }
+                ASSERT_TRUE(file.record_end());
+                file.close();
+            }
+            EXPECT_TRUE(folder.read("pieces.dat") == folder.read("project.dat"));
+        }
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        ASSERT_TRUE(file.record_begin(0));
+        file.archive().storing_set(true);
+        FixedPieces fewer(big, 100);
+        EXPECT_FALSE(file.archive().text_store_pieces("Text", int32_t(big.size()) + 1, fewer));
+        FixedPieces too_large(big, RecordFile::WRITE_BUFFER_FLUSH + 1);
+        EXPECT_FALSE(file.archive().text_store_pieces("Text", int32_t(big.size()), too_large));
+        file.close();
     }
 
     TEST_F(RecordFileTest, ArchiveLoadingOfMissingNamesAndGroups)

@@ -8,6 +8,9 @@
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/remote_test_host.h"
 
+#include <algorithm>
+#include <sys/stat.h>
+
 namespace headless_job_journey_test {
 
 namespace {
@@ -73,6 +76,43 @@ namespace {
         }
         ASSERT_EQ(playlists.size(), 2u);
         EXPECT_NE(playlists[0], playlists[1]) << "the same \"random\" playlist at every start";
+    }
+
+    // A job on a project that has no backups yet keeps the project as it was among its backups without
+    // copying it (the saved project took its name, and the old file itself is the backup) and one copy
+    // of the state just saved: the backups folder holds those two and nothing else.
+    TEST_F(HeadlessJobJourneyTest, AJobKeepsTheProjectItReplacedAsItsBackupAndCopiesOnlyTheSavedState)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 2000; ++i)
+            songs.push_back(
+                "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " Song.mp3");
+        const std::string project = home.at("library.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        struct stat before { };
+        ASSERT_EQ(::stat(project.c_str(), &before), 0);
+        const std::string original = file_text(project);
+
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+
+        std::vector<std::filesystem::path> backups;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.at(".local/share")))
+            if (entry.is_regular_file()
+                && entry.path().parent_path().parent_path().filename() == "Project Backups")
+                backups.push_back(entry.path());
+        std::sort(backups.begin(), backups.end());
+        ASSERT_EQ(backups.size(), 2u);
+        EXPECT_EQ(backups[0].extension(), ".bk0");
+        EXPECT_EQ(backups[1].extension(), ".bk1");
+        EXPECT_EQ(file_text(backups[0].string()), file_text(project));
+        EXPECT_NE(file_text(project), original);
+        EXPECT_EQ(file_text(backups[1].string()), original);
+        struct stat older { };
+        ASSERT_EQ(::stat(backups[1].c_str(), &older), 0);
+        EXPECT_EQ(older.st_ino, before.st_ino);
     }
 
     // A project whose record is too large to copy (over 16 MiB: 24,000 songs under deep folders) is read

@@ -36,6 +36,29 @@ TEST(RepetitionMemory, FileLimitFollowsTheOptionsAndTheTableSize)
     }
 }
 
+// A key made once for a path finds what the path itself finds, for plain and accented letters alike.
+TEST(RepetitionMemory, AKeyMadeOnceFindsWhatThePathFinds)
+{
+    AppOptions options;
+    options.norepeat_custom = true;
+    options.norepeat = 10;
+    RepetitionMemory memory;
+    for (const char16_t* path : { u"/m/Ärger ÜBER.mp3", u"/M/Song.MP3", u"/m/ΣΟΦΙΑ.mp3" })
+        memory.file_record(W(path), options, 100);
+    std::u16string keys;
+    for (const char16_t* path :
+        { u"/m/ärger über.mp3", u"/m/song.mp3", u"/M/SONG.mp3", u"/m/σοφια.mp3", u"/m/other.mp3", u"" }) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(path)));
+        const size_t at = keys.size();
+        RepetitionMemory::file_key_append(path, keys);
+        const std::u16string_view key = std::u16string_view(keys).substr(at);
+        EXPECT_EQ(key.size(), std::u16string_view(path).size());
+        EXPECT_EQ(memory.file_test_key(key), memory.file_test(W(path)));
+    }
+    EXPECT_TRUE(memory.file_test_key(u"/m/song.mp3"));
+    EXPECT_FALSE(memory.file_test_key(u"/m/other.mp3"));
+}
+
 TEST(RepetitionMemory, RecordingKeepsTheNewestPathsAndIgnoresCase)
 {
     AppOptions options;

@@ -309,9 +309,10 @@ function(cv_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   if(TEMBROLA_SANITIZE)
     # The test tree runs each benchmark once to show it still works; they are measured in a release tree
-    # of their own. Their own code (reference loops included) is compiled optimised and unchecked, so that
-    # the run costs seconds, while the libraries under them keep every check.
-    target_compile_options(${name} PRIVATE -O2 -fno-sanitize=all)
+    # of their own. Their own code (reference loops included) is compiled lightly optimised and unchecked,
+    # so that the run costs seconds, while the libraries under them keep every check (-O1 takes about a
+    # fifth less compile time than -O2; no figure is read from this tree).
+    target_compile_options(${name} PRIVATE -O1 -fno-sanitize=all)
   endif()
   if(TEMBROLA_TESTS)
     # One run of every benchmark with the smallest time and, through TEMBROLA_BENCH_SMOKE (bench/bench_smoke.h),

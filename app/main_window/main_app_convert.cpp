@@ -12,6 +12,7 @@
 #include "framework/controls/row_layout.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/dialogs/builder/dialog_window.h"
+#include "framework/dialogs/pickers/path_field.h"
 #include "framework/dialogs/windows/wait_window.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_finder.h"
@@ -42,7 +43,9 @@ void MainApp::convert_to_mp3_command()
         "If checked, the conversion will affect all files in the chosen folder.  This does "
         "not include sub-folders.",
         nullptr, 0);
-    EditboxControl* folder = builder.editbox_wide_add(ROW_NEW | ROW_INDENT);
+    // A folder field: typed, dropped, or chosen with its Browse button; its text is kept in UTF-16.
+    FolderField* folder = builder.folder_field_add(ROW_NEW | ROW_INDENT);
+    folder->wide_storage_set();
     folder->name_set("Folder");
     folder->balloon_help_set(
         "Folder", "The conversion is performed on all FLAC and WAV files in this folder.", nullptr, 0);
@@ -77,9 +80,7 @@ void MainApp::convert_to_mp3_command()
         request.specific_files = !folder_used->checked_get();
         request.replace_in_table = replace->checked_get();
         if (!request.specific_files) {
-            String path;
-            folder->text_wide_get(path);
-            path = wide_string(wide_trim(wide_view(path)));
+            const String path = folder->path_get_wide();
             if (path.is_empty() || !directory_exists_wide(path)) {
                 message_box_show_wide(String(u"Error"),
                     wide_string(u"The folder \"" + std::u16string(wide_view(path)) + u"\" does not exist."),

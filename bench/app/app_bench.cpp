@@ -4,6 +4,10 @@
 //   - saving it (synced to the disk and replaced, as every save is) against one synced raw write of the
 //     project file's bytes: at most 2.5 times; the save with its verification is shown beside it;
 //   - the heap the open project holds (counter heap_per_blob): at most 2.5 times the blob's size;
+//   - the first open in a fresh process (BM_ProjectOpenFirst, each round a new process of this program):
+//     its time on memory no earlier round has touched, and the peak resident memory the open adds
+//     (counter peak_per_file: the process's peak after the open less its resident memory before it, over
+//     the project file's size). BM_ProjectOpen's rounds reuse the memory the round before gave back;
 //   - generating a playlist of 1,000 songs from the 1,000,000 rows against one pass that computes
 //     every row's weight: at most 2 times.
 #include "app/library/song_text.h"
@@ -15,14 +19,24 @@
 #include "framework/core/random.h"
 #include "framework/platform/product_identity.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <malloc.h>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -39,6 +53,13 @@ std::string project_path()
     return folder() + "/library.qvp";
 }
 
+void identity_set()
+{
+    ProductIdentity& identity = product_identity();
+    identity.version = "24.0";
+    identity.project_backups_folder = nullptr;
+}
+
 void library_fill(SongLibrary& library)
 {
     bench_support::song_rows_fill(library.songs.rows(), SONGS);
@@ -48,9 +69,7 @@ void library_fill(SongLibrary& library)
 TembrolaProject& saved_project()
 {
     static TembrolaProject* app = [] {
-        ProductIdentity& identity = product_identity();
-        identity.version = "24.0";
-        identity.project_backups_folder = nullptr;
+        identity_set();
         auto* made = new TembrolaProject;
         made->auto_backup = false;
         made->project_new();
@@ -98,6 +117,96 @@ void BM_ProjectOpen(benchmark::State& state)
     state.counters["blob_bytes"] = double(blob().length());
 }
 BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process now and at its peak (VmRSS, VmHWM), in bytes.
+std::pair<int64_t, int64_t> resident_now_and_peak()
+{
+    int64_t now = 0, peak = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+                now = int64_t(kb) * 1024;
+            else if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                peak = int64_t(kb) * 1024;
+        }
+        std::fclose(status);
+    }
+    return { now, peak };
+}
+
+// The child of BM_ProjectOpenFirst: one open in this fresh process; prints its seconds, the peak it
+// added and the file's size.
+int child_open_once(const char* path)
+{
+    identity_set();
+    const auto before = resident_now_and_peak();
+    const auto started = std::chrono::steady_clock::now();
+    TembrolaProject app;
+    app.auto_backup = false;
+    if (app.project_open(String(path), PROJECT_SILENT) != PROJECT_OPENED)
+        return 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto after = resident_now_and_peak();
+    std::printf("%.9f %lld %lld %d\n", seconds, (long long)(after.second - before.first),
+        (long long)std::filesystem::file_size(path), int(app.library.songs.count()));
+    std::fflush(stdout);
+    // What the open held is given back by the process's end.
+    std::_Exit(0);
+}
+
+// This program started again with "--open-once PATH"; its standard output.
+std::string child_open_output(const std::string& path)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return {};
+    const std::string program(self, size_t(length));
+    char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>("--open-once"),
+        const_cast<char*>(path.c_str()), nullptr };
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return text;
+}
+
+void BM_ProjectOpenFirst(benchmark::State& state)
+{
+    saved_project();
+    double peak_ratio = 0;
+    for (auto _ : state) {
+        const std::string text = child_open_output(project_path());
+        double seconds = 0;
+        long long peak = 0, file_size = 0;
+        int songs = 0;
+        if (std::sscanf(text.c_str(), "%lf %lld %lld %d", &seconds, &peak, &file_size, &songs) != 4
+            || songs != SONGS || file_size <= 0) {
+            state.SkipWithError("the fresh process could not open the project");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        peak_ratio = std::max(peak_ratio, double(peak) / double(file_size));
+    }
+    state.counters["peak_per_file"] = peak_ratio;
+}
+BENCHMARK(BM_ProjectOpenFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(5, 1));
 
 // The reference of opening: the same blob decoded into plain standard strings.
 void BM_BlobDecodeReference(benchmark::State& state)
@@ -209,3 +318,15 @@ void BM_RecordReadOnly(benchmark::State& state)
 BENCHMARK(BM_RecordReadOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
+        return child_open_once(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,25 +1,23 @@
-// The library tools that search and convert, each against a plain reference in the same run:
+// The library tools that search and convert, each against its reference in the same run:
 //   - Find All Songs over a generated tree of 100,000 files (1,000 album folders of 90 songs and 10
 //     other files) against `find DIR -type f -iname '*.mp3'` on the same tree: within 1.5 times;
-//   - Find Duplicate Songs over a Song Table of 10,000 files (one in ten a copy of another) against a
-//     plain pass that groups the files by size and compares each pair of a group byte for byte;
-//   - Convert To MP3 of ten 60-second FLAC files against `flac -d` piped into `lame -V2` for the same
-//     files: within 1.2 times one file at a time (argument 1), and on a pool of two threads (argument 2)
-//     at least 1.8 times as fast as one at a time when two processors are free.
+//   - Find Duplicate Songs over a folder of 10,000 files (one in ten a copy of another), as a process of
+//     its own (bench_worker), against the duplicate finders jdupes and fdupes on the same folder, each a
+//     whole process that lists the folder, groups the files and compares them;
+//   - Convert To MP3 of ten 60-second FLAC files, as a process of its own (bench_worker), against `flac -d`
+//     piped into `lame -V2` for the same files: within 1.2 times one file at a time (argument 1), and on a
+//     pool of two threads (argument 2) at least 1.8 times as fast as one at a time when two processors
+//     are free.
 // Run from an optimised build with interleaved repetitions (see the README).
-
 #include "app/library/song_finder.h"
 #include "app/library/song_table.h"
-#include "app/library_tools/mp3_conversion.h"
 #include "bench/audio/audio_bench_tools.h"
 #include "bench/bench_smoke.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -109,57 +107,28 @@ const BenchFolder& duplicates_folder()
 
 void find_duplicate_songs(benchmark::State& state)
 {
-    SongTable table;
-    for (int i = 0; i < DUPLICATE_FILES; ++i)
-        table.add(bench_wide(duplicates_folder().path() + "/song " + std::to_string(i) + ".mp3"));
-    for (auto _ : state) {
-        DuplicateSearch search;
-        int32_t identical = 0;
-        if (!search.groups_build(table, nullptr)
-            || !search.compare(
-                [&](const DuplicateEntry&, const DuplicateEntry&) {
-                    ++identical;
-                    return DuplicateChoice::SKIP;
-                },
-                nullptr)
-            || identical < DUPLICATE_FILES / 10 - 10)
+    for (auto _ : state)
+        if (!bench_run({ TEMBROLA_BENCH_WORKER, "find-duplicates", duplicates_folder().path() }))
             state.SkipWithError("the duplicates were not found");
-    }
 }
 BENCHMARK(find_duplicate_songs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool same_bytes(const std::string& a, const std::string& b)
+// The peers, as a user runs them on a folder: every file of it, duplicates listed on standard output.
+void find_duplicates_jdupes(benchmark::State& state)
 {
-    std::ifstream one(a, std::ios::binary), two(b, std::ios::binary);
-    char x[65536], y[65536];
-    for (;;) {
-        one.read(x, sizeof x);
-        two.read(y, sizeof y);
-        if (one.gcount() != two.gcount() || std::memcmp(x, y, size_t(one.gcount())) != 0)
-            return false;
-        if (one.gcount() < std::streamsize(sizeof x))
-            return true;
-    }
+    for (auto _ : state)
+        if (!bench_run({ "jdupes", "-q", duplicates_folder().path() }))
+            state.SkipWithError("jdupes failed");
 }
+BENCHMARK(find_duplicates_jdupes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void find_duplicates_reference(benchmark::State& state)
+void find_duplicates_fdupes(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::unordered_map<uintmax_t, std::vector<std::string>> by_size;
-        for (int i = 0; i < DUPLICATE_FILES; ++i) {
-            std::string path = duplicates_folder().path() + "/song " + std::to_string(i) + ".mp3";
-            by_size[fs::file_size(path)].push_back(std::move(path));
-        }
-        int32_t identical = 0;
-        for (const auto& [size, group] : by_size)
-            for (size_t a = 0; a < group.size(); ++a)
-                for (size_t b = a + 1; b < group.size(); ++b)
-                    identical += same_bytes(group[a], group[b]);
-        if (identical < DUPLICATE_FILES / 10 - 10)
-            state.SkipWithError("the duplicates were not found");
-    }
+    for (auto _ : state)
+        if (!bench_run({ "fdupes", "-q", duplicates_folder().path() }))
+            state.SkipWithError("fdupes failed");
 }
-BENCHMARK(find_duplicates_reference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(find_duplicates_fdupes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Convert To MP3 ----
 
@@ -185,16 +154,15 @@ void mp3s_remove()
 
 void convert_to_mp3(benchmark::State& state)
 {
-    Mp3ConversionRequest request;
-    request.workers = int32_t(state.range(0));
+    std::vector<std::string> command { TEMBROLA_BENCH_WORKER, "convert-to-mp3",
+        std::to_string(state.range(0)) };
     for (int i = 0; i < 10; ++i)
-        request.sources.push_back(bench_wide(flac_folder().path() + "/song " + std::to_string(i) + ".flac"));
+        command.push_back(flac_folder().path() + "/song " + std::to_string(i) + ".flac");
     for (auto _ : state) {
         state.PauseTiming();
         mp3s_remove();
         state.ResumeTiming();
-        String log;
-        if (mp3_conversion_run(request, nullptr, nullptr, nullptr, log).converted != 10)
+        if (!bench_run(command))
             state.SkipWithError("the conversion failed");
     }
     mp3s_remove();

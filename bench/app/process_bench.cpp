@@ -7,8 +7,11 @@
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
 //     and ends;
 //   - TrueReference: /bin/true, the cost of starting any process here.
-// Counters: cpu_ms, the child's CPU time (user and system, as wait4 reports it); peak_mb, its peak
-// resident memory as wait4 reports it; ratio_to_cp, the job's time over the copy's of the same
+// Each child is started through peak_launcher, a small process that forks it, waits for it and reports
+// its lifetime, its CPU time and its own peak resident memory; started straight from this benchmark, a
+// child would read at least this benchmark's own peak (a process's peak is carried over its exec).
+// Counters: cpu_ms, the child's CPU time (user and system); peak_mb, its own peak resident memory (at
+// least the launcher's, about what /bin/true reads); ratio_to_cp, the job's time over the copy's of the same
 // size; cpu_to_cp, its CPU time over the copy's; ms_per_1000_songs, the job's time per 1,000 songs (the
 // same figure at every size is a cost that grows linearly).
 // With TEMBROLA_BENCH_LANDED naming another build of the program (the landed one, say), each job also
@@ -26,7 +29,7 @@
 // The job at 1,000,000 songs is 72 copies' time [59-86], far from three: a profile puts most of what is
 // left in opening the project (a heap block for every row) and in fresh memory. Per
 // 1,000 songs it costs 21, 8.9 and 5.5 ms: no more than linear (the fixed cost of a start dominates the
-// small sizes). peak_mb is not the child's own here: the counter carries this process's peak with it.
+// small sizes). (peak_mb was not read through the launcher then).
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"
@@ -44,6 +47,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +68,9 @@ namespace {
 
 #ifndef TEMBROLA_PROGRAM
 #error "TEMBROLA_PROGRAM names the program measured"
+#endif
+#ifndef TEMBROLA_PEAK_LAUNCHER
+#error "TEMBROLA_PEAK_LAUNCHER names the launcher that reports a child's own peak"
 #endif
 
 const int32_t LIST_LENGTH = bench_size(1000, 50);
@@ -128,30 +135,44 @@ ChildRun child_run(const std::vector<std::string>& arguments, const std::string&
 {
     const std::vector<std::string> environment = child_environment(home);
     std::vector<char*> argv, envp;
+    argv.push_back(const_cast<char*>(TEMBROLA_PEAK_LAUNCHER));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     for (const std::string& entry : environment)
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
+    ChildRun run;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ChildRun run;
-    const auto started = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    close(report[1]);
+    std::string text;
+    char buffer[128];
+    for (ssize_t got; spawned == 0 && (got = read(report[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    close(report[0]);
+    int launcher_status = 0;
+    if (spawned != 0 || waitpid(pid, &launcher_status, 0) != pid || !WIFEXITED(launcher_status)
+        || WEXITSTATUS(launcher_status) != 0)
         return run;
-    rusage usage {};
-    if (wait4(pid, &run.status, 0, &usage) != pid)
+    double seconds = 0, cpu_seconds = 0;
+    int status = 0;
+    long peak_kb = 0;
+    if (std::sscanf(text.c_str(), "%lf %d %ld %lf", &seconds, &status, &peak_kb, &cpu_seconds) != 4)
         return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    run.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    run.peak_kb = usage.ru_maxrss;
+    run.seconds = seconds;
+    run.cpu_seconds = cpu_seconds;
+    run.status = status;
+    run.peak_kb = peak_kb;
     return run;
 }
 

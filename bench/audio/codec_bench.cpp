@@ -1,11 +1,11 @@
 // A 60-second WAV file to FLAC at level 8 (FlacFileCodec against flac -8) and to MP3 at VBR quality 2
 // (LameEncoder against lame -V2), and a 60-second FLAC file made once with flac -5 back to WAV
-// (FlacFileCodec::flac_decode against flac -d), all writing into the same folder. The two decoders do
-// different extra work: flac -d checks the file's MD5 signature, which flac_decode does not, while
-// flac_decode writes a temporary file and syncs it to disk before renaming it over the WAV.
-#include "app/audio/codecs/flac_file_codec.h"
-#include "app/audio/codecs/lame_encoder.h"
-#include "app/audio/codecs/wave_file_reader.h"
+// (FlacFileCodec::flac_decode against flac -d), all writing into the same folder. Each side is a process
+// of its own, started and waited for the same way: ours is bench_worker, which does the program's work
+// through the program's libraries, so the figures compare whole processes (start, library loading,
+// work, writing the file, exit). The two decoders do different extra work: flac -d checks the file's MD5
+// signature, which flac_decode does not, while flac_decode writes a temporary file and syncs it to disk
+// before renaming it over the WAV.
 #include "bench/audio/audio_bench_tools.h"
 #include "bench/bench_smoke.h"
 
@@ -27,17 +27,11 @@ const BenchFolder& folder()
 
 void flac_with_codec(benchmark::State& state)
 {
-    const String wav = bench_wide(folder().path() + "/music.wav");
-    const String flac = bench_wide(folder().path() + "/ours.flac");
-    for (auto _ : state) {
-        WaveFileReader reader;
-        if (reader.open_wide(wav) != 0)
-            state.SkipWithError("no WAV");
-        FlacFileCodec codec;
-        if (!codec.flac_encode(
-                reader, flac, reader.format(), reader.data_size() / reader.format().block_align()))
+    const std::string wav = folder().path() + "/music.wav";
+    const std::string flac = folder().path() + "/ours.flac";
+    for (auto _ : state)
+        if (!bench_run({ TEMBROLA_BENCH_WORKER, "flac-encode", wav, flac }))
             state.SkipWithError("encoding failed");
-    }
 }
 
 void flac_with_tool(benchmark::State& state)
@@ -51,18 +45,11 @@ void flac_with_tool(benchmark::State& state)
 
 void mp3_with_encoder(benchmark::State& state)
 {
-    const String wav = bench_wide(folder().path() + "/music.wav");
-    for (auto _ : state) {
-        // The settings of lame -V2: new VBR at quality 2, any frame size, LAME's default algorithm quality.
-        LameEncoder encoder;
-        encoder.vbr_method_set(2);
-        encoder.vbr_quality_set(2);
-        encoder.min_bitrate_set(32);
-        encoder.quality_set(3);
-        String mp3 = bench_wide(folder().path() + "/ours.mp3");
-        if (encoder.file_encode(wav, mp3) != LAME_OK)
+    const std::string wav = folder().path() + "/music.wav";
+    const std::string mp3 = folder().path() + "/ours.mp3";
+    for (auto _ : state)
+        if (!bench_run({ TEMBROLA_BENCH_WORKER, "mp3-encode", wav, mp3 }))
             state.SkipWithError("encoding failed");
-    }
 }
 
 void mp3_with_tool(benchmark::State& state)
@@ -76,14 +63,11 @@ void mp3_with_tool(benchmark::State& state)
 
 void flac_decode_with_codec(benchmark::State& state)
 {
-    const String flac = bench_wide(folder().path() + "/music.flac");
-    const String wav = bench_wide(folder().path() + "/ours.wav");
-    for (auto _ : state) {
-        FlacFileCodec codec;
-        String output = wav;
-        if (!codec.flac_decode(flac, output))
+    const std::string flac = folder().path() + "/music.flac";
+    const std::string wav = folder().path() + "/ours.wav";
+    for (auto _ : state)
+        if (!bench_run({ TEMBROLA_BENCH_WORKER, "flac-decode", flac, wav }))
             state.SkipWithError("decoding failed");
-    }
 }
 
 void flac_decode_with_tool(benchmark::State& state)

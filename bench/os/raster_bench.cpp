@@ -1,7 +1,9 @@
 // Raster operations of the drawing layer against pixman's own composite of the same sizes:
 // a 1920 x 1080 copy, a 1920 x 1080 fill with an 8 x 8 pattern, and a 4000 x 3000 -> 1000 x 750
 // stretch (nearest pixel against pixman's nearest filter, area averaging against pixman's
-// separable box convolution).
+// separable convolution averaging the same 4 x 4 source area for each target pixel: an impulse
+// reconstruction sampled by a box as wide as the scale, four taps a side, which the benchmark checks
+// before it times anything).
 
 #include "framework/os/drawing/gdi.h"
 
@@ -134,11 +136,20 @@ void pixman_stretch(benchmark::State& state, bool averaging)
     pixman_image_set_transform(p.source, &t);
     if (averaging) {
         int n = 0;
+        // The filter's first two values are its width and height in taps: an average of the
+        // 4 x 4 area that the stretch by four replaces by one pixel, as ours takes.
         pixman_fixed_t* params = pixman_filter_create_separable_convolution(&n, pixman_double_to_fixed(4.0),
-            pixman_double_to_fixed(4.0), PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_IMPULSE,
-            PIXMAN_KERNEL_IMPULSE, 1, 1);
-        pixman_image_set_filter(p.source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+            pixman_double_to_fixed(4.0), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX,
+            PIXMAN_KERNEL_BOX, 1, 1);
+        const bool four_taps
+            = params && n > 2 && pixman_fixed_to_int(params[0]) == 4 && pixman_fixed_to_int(params[1]) == 4;
+        if (four_taps)
+            pixman_image_set_filter(p.source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
         free(params);
+        if (!four_taps) {
+            state.SkipWithError("pixman's filter does not average a 4 x 4 area");
+            return;
+        }
     } else {
         pixman_image_set_filter(p.source, PIXMAN_FILTER_NEAREST, nullptr, 0);
     }

@@ -1,7 +1,10 @@
 // The codecs against the tools and loops that do the same work:
 //   Base64 of 100 MB: base64_encode_in_place / base64_decode_in_place against coreutils base64(1) on a file
 //   of the same bytes (output to /dev/null);
-//   inflating to 100 MB: zlib_inflate_in_place against a plain zlib loop into one preallocated buffer;
+//   inflating to 100 MB: zlib_inflate_in_place against a plain zlib loop appending to a growing buffer.
+//   Neither side is told the output's size (a zlib stream does not carry it), and the compressed
+//   input is made once, before either side is timed. Each side counts the page faults of a round
+//   ("faults"): first touches of fresh memory are most of what separates them on a busy machine;
 //   XML: reading and writing a generated 50 MB library file (file_read, file_write), with the peak
 //   resident memory of the round over the file's size as the counter "memory_x".
 #include "bench/bench_smoke.h"
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -145,8 +149,18 @@ const std::string& deflated()
     return packed;
 }
 
+// Minor page faults of this process so far.
+int64_t minor_faults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void inflate_ours(benchmark::State& state)
 {
+    deflated();
+    const int64_t faults = minor_faults();
     for (auto _ : state) {
         state.PauseTiming();
         String text;
@@ -156,14 +170,17 @@ void inflate_ours(benchmark::State& state)
             state.SkipWithError("inflate failed");
     }
     state.SetBytesProcessed(state.iterations() * INFLATE_SIZE);
+    state.counters["faults"]
+        = benchmark::Counter(double(minor_faults() - faults) / double(state.iterations()));
 }
 
-// The plain loop: 16 KB pieces in, 16 KB blocks out, appended to a buffer reserved for the whole output.
+// The plain loop: 16 KB pieces in, 16 KB blocks out, appended to a buffer that grows as it goes.
 void inflate_plain_zlib(benchmark::State& state)
 {
+    deflated();
+    const int64_t faults = minor_faults();
     for (auto _ : state) {
         std::vector<unsigned char> out;
-        out.reserve(INFLATE_SIZE);
         z_stream stream {};
         inflateInit(&stream);
         unsigned char block[16384];
@@ -188,6 +205,8 @@ void inflate_plain_zlib(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(state.iterations() * INFLATE_SIZE);
+    state.counters["faults"]
+        = benchmark::Counter(double(minor_faults() - faults) / double(state.iterations()));
 }
 
 // A library file as another player writes it: a plist of track dictionaries.

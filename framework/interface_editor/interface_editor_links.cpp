@@ -1,11 +1,14 @@
 // The editor's links to its neighbours: the stock texture browser behind the surface form's "Browse",
-// and the settings export and import behind the editor's File menu.
+// the settings export and import behind the editor's File menu, and the texture chooser that the
+// description language's texture element makes.
 
+#include "framework/dialogs/builder/dialog_builder.h"
 #include "framework/interface_editor/interface_editor.h"
 #include "framework/interface_editor/interface_preview.h"
 #include "framework/interface_editor/interface_preview_link.h"
 #include "framework/interface_editor/settings_transfer.h"
 #include "framework/interface_editor/texture_browser.h"
+#include "framework/interface_editor/texture_control.h"
 
 namespace {
 
@@ -37,4 +40,5 @@ void interface_editor_links_install()
     texture_browser_runner_set(texture_browser_show);
     interface_preview_maker_set(interface_preview_make);
     settings_transfer_command_set(settings_transfer_run);
+    DialogBuilder::texture_control_maker_set([]() -> Control* { return new TextureControl; });
 }

@@ -3,6 +3,9 @@
 
 #include "framework/controls/editbox/editbox.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "framework/core/memory_stream.h"
+#include "framework/dialogs/builder/dialog_builder.h"
+#include "framework/interface_editor/interface_editor_install.h"
 #include "framework/interface_editor/interface_preview_link.h"
 #include "framework/interface_editor/surface_editor.h"
 #include "framework/interface_editor/texture_control.h"
@@ -14,6 +17,7 @@
 #include "tests/interface_editor/editor_test_home.h"
 #include "tests/interface_editor/interface_editor_test_support.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -218,6 +222,46 @@ namespace {
         EXPECT_TRUE(texture->command_handle(COMMAND_TEXTURE_BROWSE));
         EXPECT_EQ(g_browsed_from, 1);
         EXPECT_EQ(texture->texture_get(), 1) << "a cancelled browser changes nothing";
+        texture_browser_runner_set(nullptr);
+        shared_data_directory_set(String());
+        stock_textures_load();
+    }
+
+} // namespace
+
+namespace {
+
+    // The description language's texture element makes the stock texture chooser once the editor's
+    // layer is installed; a program without that layer refuses it by name.
+    TEST_F(SurfaceEditorTest, TheTextureElementMakesATextureChooserOnceTheEditorIsInstalled)
+    {
+        TestFolder shared;
+        interface_editor_test::shared_folder_prepare(
+            shared, { { "Algae", 0x00AA00 }, { "Brick", 0xAA3300 } });
+        auto parse = [](DialogBuilder& builder, const char* text, String& error) {
+            MemoryStream stream;
+            stream.write(text, int32_t(std::strlen(text)));
+            stream.seek(0);
+            return builder.description_parse(nullptr, stream, nullptr, &error);
+        };
+        DialogBuilder::texture_control_maker_set(nullptr);
+        {
+            DialogBuilder builder;
+            String error;
+            EXPECT_FALSE(parse(builder, "divider; texture", error));
+            EXPECT_EQ(text(error).rfind("Element not available: texture", 0), 0u) << text(error);
+        }
+        interface_editor_install();
+        DialogBuilder builder;
+        String error;
+        ASSERT_TRUE(parse(builder, "divider; texture", error)) << text(error);
+        ASSERT_EQ(builder.control_count(), 2);
+        auto* chooser = dynamic_cast<TextureControl*>(builder.control_at(1));
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->type_get(), CONTROL_TYPE_TEXTURE);
+        EXPECT_TRUE(chooser->texture_select(2));
+        EXPECT_EQ(chooser->texture_get(), 2);
+        DialogBuilder::texture_control_maker_set(nullptr);
         texture_browser_runner_set(nullptr);
         shared_data_directory_set(String());
         stock_textures_load();

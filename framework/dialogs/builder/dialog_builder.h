@@ -209,6 +209,11 @@ public:
         Window* owner, class MemoryStream& text, int32_t* error_position, String* error_text);
     // The message, "\r\n\r\n", then the text with " <!ERROR!> " inserted at the byte offset.
     static String error_report(const String& message, const String& text, int32_t position);
+    // The maker of the description language's texture element (a stock texture chooser, which the
+    // Interface Editor's layer has): installed by that layer at start-up; without it the element is
+    // refused as not available.
+    using TextureControlMaker = Control* (*)();
+    static void texture_control_maker_set(TextureControlMaker maker);
 
     // ---- Image controls (image_control.cpp) ----
     // A command-image control showing the borrowed picture (loaded now), transparent when asked; with a

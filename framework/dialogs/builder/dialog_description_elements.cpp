@@ -115,6 +115,8 @@ void description_file_filter_apply(FileField& field, int32_t number)
     }
 }
 
+DialogBuilder::TextureControlMaker g_texture_control_maker = nullptr;
+
 // A form whose control this program does not have: refused by name.
 bool refuse(String& refusal, const char* form)
 {
@@ -180,13 +182,13 @@ bool ElementBuilder::element_create(DescriptionElement& element, String& refusal
         }
         m_builder.folder_begin(text, properties.text_get("help"));
         return true;
+    } else if (type.equals_cstr("texture")) {
+        // The chooser lives in a higher layer; a program without it refuses the element by name, so
+        // that a description using it fails where it stands.
+        if (!g_texture_control_maker)
+            return refuse(refusal, "texture");
+        control = m_builder.control_add(g_texture_control_maker(), element.layout_flags);
     } else {
-        // Element types of the language whose controls this program does not have are refused by
-        // name, so that a description using them fails where they stand.
-        static const char* const MISSING[] = { "texture" };
-        for (const char* missing : MISSING)
-            if (type.equals_cstr(missing))
-                return refuse(refusal, missing);
         return false;
     }
     if (!control)
@@ -558,4 +560,9 @@ bool DialogWindow::description_build(const MemoryStream& text, int32_t* error_po
     copy.write(text.data(), text.size());
     copy.seek(text.position());
     return builder_get().description_parse(this, copy, error_position, error_text);
+}
+
+void DialogBuilder::texture_control_maker_set(TextureControlMaker maker)
+{
+    g_texture_control_maker = maker;
 }

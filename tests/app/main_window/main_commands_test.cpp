@@ -22,6 +22,7 @@
 #include "framework/platform/shell.h"
 #include "framework/window/keyboard.h"
 #include "tests/app/headless_app_fixture.h"
+#include "tests/app/wav_fixture.h"
 #include "tests/net/http_test_server.h"
 
 #include <fstream>
@@ -487,24 +488,9 @@ namespace {
     {
         MainApp app;
         app_ready(app);
-        // A tenth of a second of 16-bit stereo silence to convert.
+        // A tenth of a second of sound to convert.
         const std::string wav = home.at("tone.wav");
-        {
-            const uint32_t data = 4410 * 4;
-            std::ofstream out(wav, std::ios::binary);
-            auto le = [&](uint32_t value, int bytes) {
-                for (int b = 0; b < bytes; ++b)
-                    out.put(char(value >> (8 * b)));
-            };
-            out.write("RIFF", 4);
-            le(36 + data, 4);
-            out.write("WAVEfmt ", 8);
-            for (const uint32_t field : { 16u, 1u | (2u << 16), 44100u, 44100u * 4, 4u | (16u << 16) })
-                le(field, 4);
-            out.write("data", 4);
-            le(data, 4);
-            out << std::string(data, '\0');
-        }
+        tone_wav_write(wav, 100);
         Mp3ConversionRequest request;
         request.sources.push_back(wide_from_utf8(wav));
         app.convert_to_mp3(request);

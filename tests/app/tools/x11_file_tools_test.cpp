@@ -9,9 +9,12 @@
 #include "app/main_window/main_app.h"
 #include "app/tools/copy_songs_window.h"
 #include "app/tools/folder_rename_window.h"
+#include "framework/controls/push_button.h"
 #include "framework/controls/text_view_window.h"
+#include "framework/dialogs/pickers/path_field.h"
 #include "framework/dialogs/windows/choice_windows.h"
 #include "tests/app/message_answers.h"
+#include "tests/app/wav_fixture.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_server_windows.h"
 #include "tests/controls/x11_window_png.h"
@@ -38,6 +41,9 @@ namespace {
         std::u16string list_caption_on_server;
         std::u16string list_prompt;
         std::vector<std::u16string> list_entries;
+        bool folder_field = false;
+        bool browse_shown = false;
+        bool begin_clicked = false;
     };
     Seen g_seen;
 
@@ -54,6 +60,7 @@ namespace {
             FolderRenameWindow::shown_hook_set(nullptr);
             CopySongsWindow::shown_hook_set(nullptr);
             text_view_shown_hook_set(nullptr);
+            WindowBase::modal_start_hook_set(nullptr, nullptr);
             message_answers::stop();
             X11AppTest::TearDown();
         }
@@ -306,6 +313,69 @@ namespace {
         EXPECT_EQ(g_seen.list_caption_on_server, u"Edit File List");
         EXPECT_EQ(g_seen.list_prompt, u"The following files will be copied.");
         EXPECT_EQ(g_seen.list_entries, (std::vector<std::u16string> { u"/m/b.mp3", u"/m/Caf\u00e9.mp3" }));
+        main_window_close(app);
+    }
+
+    // Convert To MP3 from the main window: its folder is a folder field with a Browse button beside it
+    // inside the dialog, and the folder it holds (a name with a letter outside ASCII) is converted when a
+    // person clicks Begin.
+    TEST_F(X11FileToolsTest, ConvertToMp3TakesItsFolderFromAFolderFieldWithBrowse)
+    {
+        namespace fs = std::filesystem;
+        const std::string music = home.at("Music/Bj\u00f6rk");
+        fs::create_directories(music);
+        tone_wav_write(music + "/01 Tone.wav", 200);
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        static std::string folder;
+        folder = music;
+        WindowBase::modal_start_hook_set(
+            [](WindowBase& window, void*) {
+                auto* dialog = dynamic_cast<DialogWindow*>(&window);
+                if (!dialog || window.title_get() != String("Convert To MP3"))
+                    return;
+                const os::WindowHandle shown = dialog->handle_get();
+                x11_dialog::await(
+                    shown, [&] { return os::window_is_visible(shown); }, 20000);
+                auto* field = dynamic_cast<FolderField*>(dialog->control_find(String("Folder")));
+                g_seen.folder_field = field != nullptr;
+                ButtonControl* begin = nullptr;
+                for (int32_t i = 0; i < dialog->builder_get().control_count(); ++i)
+                    if (auto* button = dynamic_cast<ButtonControl*>(dialog->builder_get().control_at(i));
+                        button && std::string(button->text_get().data()) == "Begin")
+                        begin = button;
+                if (!field || !begin) {
+                    g_seen.shown = true; // and closed: nothing more comes
+                    dialog->close(CLOSE_FORCED);
+                    return;
+                }
+                // The Browse button stands beside the field's text, inside the dialog.
+                if (ButtonControl* browse = field->feature_button_get(0)) {
+                    const Rect b = browse->bounds_get();
+                    const Size client = dialog->client_size_get();
+                    g_seen.browse_shown = std::string(browse->text_get().data()) == "Browse" && b.left > 0
+                        && b.right < client.width && b.bottom < client.height && b.right > b.left;
+                }
+                field->path_set_wide(wide_from_utf8(folder));
+                if (const char* shot = getenv("TEMBROLA_SCREENSHOT"))
+                    x11_dialog::window_png_write(shown, std::string(shot) + ".convert-to-mp3.png");
+                g_seen.begin_clicked
+                    = x11_dialog::click_at(x11_dialog::control_centre_screen(*dialog, *begin));
+            },
+            nullptr);
+        text_view_shown_hook_set([](TextViewWindow& window) {
+            const String bytes = window.text_bytes_get();
+            g_seen.report.assign(bytes.data(), size_t(bytes.length()));
+            window.command_post(COMMAND_TEXT_EXIT, 0);
+        });
+        app.command_post(main_command::CONVERT_TO_MP3, 0);
+        x11_dialog::await(
+            handle, [&] { return !g_seen.report.empty() || g_seen.shown; }, 30000);
+        EXPECT_TRUE(g_seen.folder_field) << "the folder is a plain field";
+        EXPECT_TRUE(g_seen.browse_shown) << "no Browse button beside the folder";
+        EXPECT_TRUE(fs::exists(music + "/01 Tone.mp3"));
+        EXPECT_NE(g_seen.report.find("Successfully converted 1 songs."), std::string::npos) << g_seen.report;
         main_window_close(app);
     }
 

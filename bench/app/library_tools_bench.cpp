@@ -107,8 +107,9 @@ const BenchFolder& duplicates_folder()
 
 void find_duplicate_songs(benchmark::State& state)
 {
+    const std::string& folder = duplicates_folder().path(); // made before the timing
     for (auto _ : state)
-        if (!bench_run({ TEMBROLA_BENCH_WORKER, "find-duplicates", duplicates_folder().path() }))
+        if (!bench_run({ TEMBROLA_BENCH_WORKER, "find-duplicates", folder }))
             state.SkipWithError("the duplicates were not found");
 }
 BENCHMARK(find_duplicate_songs)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -116,16 +117,18 @@ BENCHMARK(find_duplicate_songs)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The peers, as a user runs them on a folder: every file of it, duplicates listed on standard output.
 void find_duplicates_jdupes(benchmark::State& state)
 {
+    const std::string& folder = duplicates_folder().path(); // made before the timing
     for (auto _ : state)
-        if (!bench_run({ "jdupes", "-q", duplicates_folder().path() }))
+        if (!bench_run({ "jdupes", "-q", folder }))
             state.SkipWithError("jdupes failed");
 }
 BENCHMARK(find_duplicates_jdupes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void find_duplicates_fdupes(benchmark::State& state)
 {
+    const std::string& folder = duplicates_folder().path(); // made before the timing
     for (auto _ : state)
-        if (!bench_run({ "fdupes", "-q", duplicates_folder().path() }))
+        if (!bench_run({ "fdupes", "-q", folder }))
             state.SkipWithError("fdupes failed");
 }
 BENCHMARK(find_duplicates_fdupes)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -171,6 +174,7 @@ BENCHMARK(convert_to_mp3)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRea
 
 void convert_reference_flac_lame(benchmark::State& state)
 {
+    flac_folder(); // made before the timing
     for (auto _ : state)
         for (int i = 0; i < 10; ++i) {
             const std::string base = flac_folder().path() + "/song " + std::to_string(i);

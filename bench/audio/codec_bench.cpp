@@ -6,6 +6,10 @@
 // work, writing the file, exit). The two decoders do different extra work: flac -d checks the file's MD5
 // signature, which flac_decode does not, while flac_decode writes a temporary file and syncs it to disk
 // before renaming it over the WAV.
+// Figures (optimised build, 5 interleaved repetitions pinned to two cores of an 8-core VM under a load of
+// 5-10; median, min-max): FLAC -8 ours 313 ms (303-333) against flac 272 ms (262-282), 1.15x; decoding
+// 97 ms (90-110) against flac -d 81 ms (77-85), 1.20x (the worker's start loads the program's libraries
+// and its output is synced to the disk); MP3 -V2 574 ms (497-609) against lame 592 ms (554-644), 0.97x.
 #include "bench/audio/audio_bench_tools.h"
 #include "bench/bench_smoke.h"
 

@@ -4,6 +4,9 @@
 // separable convolution averaging the same 4 x 4 source area for each target pixel: an impulse
 // reconstruction sampled by a box as wide as the scale, four taps a side, which the benchmark checks
 // before it times anything).
+// Figures (optimised build, 9 interleaved repetitions pinned to two cores of an 8-core VM under a load of
+// 5-8 from builds; median, min-max): averaging 5.59 ms (5.07-6.43) against pixman's 37.43 ms
+// (34.61-42.78), 0.15x; nearest 0.66 ms (0.57-0.90) against 0.76 ms (0.68-0.84), 0.87x.
 
 #include "framework/os/drawing/gdi.h"
 

@@ -4,7 +4,14 @@
 //   inflating to 100 MB: zlib_inflate_in_place against a plain zlib loop appending to a growing buffer.
 //   Neither side is told the output's size (a zlib stream does not carry it), and the compressed
 //   input is made once, before either side is timed. Each side counts the page faults of a round
-//   ("faults"): first touches of fresh memory are most of what separates them on a busy machine;
+//   ("faults"): first touches of fresh memory are most of what separates them on a busy machine.
+//   Figures (optimised build, 9 interleaved repetitions pinned to two cores of an 8-core VM under a load
+//   of 5-8; median, min-max): ours 578 ms (527-670) with 25,600 faults a round, the plain loop 822 ms
+//   (746-970) with 40,000: 0.70x. Ours faults once for each 4 KiB page of the 100 MB output, the least
+//   any output in fresh memory takes: a block that large comes from the system and goes back to it when
+//   freed, so every round starts on fresh pages (a loop told the size beforehand reused one block the
+//   heap kept, which is what made the earlier comparison 4.4x); the growing loop also copies its buffer
+//   at each doubling;
 //   XML: reading and writing a generated 50 MB library file (file_read, file_write), with the peak
 //   resident memory of the round over the file's size as the counter "memory_x".
 #include "bench/bench_smoke.h"

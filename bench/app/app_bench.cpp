@@ -7,7 +7,11 @@
 //   - the first open in a fresh process (BM_ProjectOpenFirst, each round a new process of this program):
 //     its time on memory no earlier round has touched, and the peak resident memory the open adds
 //     (counter peak_per_file: the process's peak after the open less its resident memory before it, over
-//     the project file's size). BM_ProjectOpen's rounds reuse the memory the round before gave back;
+//     the project file's size). BM_ProjectOpen's rounds reuse the memory the round before gave back.
+//     Figures (optimised build, 3 repetitions on four cores of an 8-core VM while the test suite built
+//     on the others, load about 20; median, min-max): the first open 1,763 ms (1,626-1,960) with a
+//     peak of 2.26 times the 153 MB file (the 1.26 the rows hold, plus the file's own pages, which the
+//     open record keeps mapped); an open on reused memory 500 ms (442-1,922);
 //   - generating a playlist of 1,000 songs from the 1,000,000 rows against one pass that computes
 //     every row's weight: at most 2 times.
 #include "app/library/song_text.h"

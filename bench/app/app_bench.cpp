@@ -18,6 +18,7 @@
 #include "app/library/tembrola_project.h"
 #include "app/playlist/playlist_generator.h"
 #include "bench/app/song_rows_bench_support.h"
+#include "bench/bench_main.h"
 #include "bench/bench_smoke.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "framework/core/random.h"
@@ -327,10 +328,5 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
         return child_open_once(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_main(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "app/commands/command_line.h"
 #include "app/main_window/main_app.h"
 #include "bench/app/song_project_bench_support.h"
+#include "bench/bench_main.h"
 #include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "bench/persistence/raw_file_bench_support.h"
@@ -221,10 +222,5 @@ int main(int argc, char** argv)
         return child_window(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--startup-open") == 0)
         return child_open(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_main(argc, argv);
 }

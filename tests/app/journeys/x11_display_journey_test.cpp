@@ -4,6 +4,7 @@
 
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/journeys/x11_journey_display.h"
+#include "tests/app/wav_fixture.h"
 #include "tests/app/x11_window_manager.h"
 #include "tests/os/x11_private_server.h"
 
@@ -49,39 +50,6 @@ namespace {
     }
 
     // A WAV file of a short tone (16-bit stereo at 44.1 kHz).
-    void tone_wav_write(const std::string& path, int32_t milliseconds)
-    {
-        const uint32_t frames = uint32_t(44100 * milliseconds / 1000);
-        std::string bytes;
-        auto put32 = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back(char(v >> (8 * i)));
-        };
-        auto put16 = [&](uint16_t v) {
-            bytes.push_back(char(v));
-            bytes.push_back(char(v >> 8));
-        };
-        bytes += "RIFF";
-        put32(36 + frames * 4);
-        bytes += "WAVEfmt ";
-        put32(16);
-        put16(1);
-        put16(2);
-        put32(44100);
-        put32(44100 * 4);
-        put16(4);
-        put16(16);
-        bytes += "data";
-        put32(frames * 4);
-        for (uint32_t i = 0; i < frames; ++i) {
-            // A square wave of about 440 Hz.
-            const uint16_t sample = (i / 50) % 2 ? 3000 : uint16_t(-3000);
-            put16(sample);
-            put16(sample);
-        }
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
     class X11DisplayJourneyTest : public JourneyTest {
     protected:
         void SetUp() override

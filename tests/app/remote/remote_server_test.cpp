@@ -129,6 +129,12 @@ namespace {
             ASSERT_EQ(::send(m_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
         }
         void write_end() { ::shutdown(m_handle, SHUT_WR); }
+        // A write the server may already have refused by resetting the connection (a refused peer's):
+        // whether it went out depends on which comes first.
+        void write_unchecked(std::string_view bytes)
+        {
+            (void)::send(m_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        }
         // Everything up to the server's close.
         std::string read_all()
         {
@@ -320,7 +326,8 @@ TEST_F(RemoteServerTest, PeerOutsideTheAllowedNetworksIsClosedUnread)
     {
         RawClient outsider(port(), "127.0.0.2");
         ASSERT_TRUE(outsider.is_connected());
-        outsider.write(remote_frame_build(TAG_VOLUME_FETCH, ""));
+        // The server resets a refused peer's connection unread, possibly before the frame is written.
+        outsider.write_unchecked(remote_frame_build(TAG_VOLUME_FETCH, ""));
         EXPECT_EQ(outsider.read_all(), "");
     }
     send_frame(remote_frame_build(TAG_VOLUME, "1"));

@@ -17,13 +17,7 @@ namespace {
 constexpr int32_t COLOR_CONTROL_BOX = 20;
 constexpr double BUTTON_PADDING = 0.2; // in gap units
 
-// The selection colours (the skin's "Highlight" pair), which the open folder's button wears.
-constexpr int32_t SELECTION_BACKGROUND = 10;
-constexpr int32_t SELECTION_TEXT = 11;
-
-// A folder's button: the open folder's button stays pressed whatever the pointer does to it, and wears
-// the selection colours, so that which folder is open reads at a glance (a pressed face alone differs
-// little from the others).
+// A folder's button: the open folder's button stays pressed whatever the pointer does to it.
 class FolderButton : public ButtonControl {
 public:
     bool open = false;
@@ -31,8 +25,6 @@ public:
     {
         open = is_open;
         flags_set(button_flags::DOWN, is_open);
-        color_pair_set(COLOR_PAIR_NORMAL, is_open ? SELECTION_BACKGROUND : COLOR_HIGHLIGHT2_BACKGROUND,
-            is_open ? SELECTION_TEXT : COLOR_HIGHLIGHT2_TEXT);
         invalidate();
     }
     bool mouse_left_up(int32_t x, int32_t y, uint32_t modifiers) override
@@ -66,6 +58,7 @@ void ButtonDrawerControl::folder_added(int32_t index)
     DrawerFolder* folder = folder_get(index);
     auto button = std::make_unique<FolderButton>();
     button->setup(folder->name.data(), nullptr, 0, folder->help_topic.data());
+    button->color_pair_set(COLOR_PAIR_NORMAL, COLOR_HIGHLIGHT2_BACKGROUND, COLOR_HIGHLIGHT2_TEXT);
     button->open_set(index == current_get());
     subcontrol_add(button.get());
     if (window_get() != nullptr)

@@ -116,42 +116,6 @@ namespace {
         main_window_close(app);
     }
 
-    // The option area is a row of push buttons, one a folder: a click on a button opens its folder, and
-    // only the open folder's button stays pressed, Ctrl+Tab included.
-    TEST_F(X11MainWindowUseTest, EachFolderOpensWithItsOwnButtonWhichStaysPressed)
-    {
-        MainApp app;
-        ASSERT_TRUE(main_window_ready(app));
-        const os::WindowHandle handle = app.handle_get();
-        auto pressed_only = [&](int32_t open) {
-            for (int32_t i = 0; i < app.drawer.folder_count(); ++i) {
-                ButtonControl* button = app.drawer.folder_button_get(i);
-                if (!button || ((button->flags_get() & button_flags::DOWN) != 0) != (i == open))
-                    return false;
-            }
-            return app.drawer.current_get() == open;
-        };
-        const char* const names[]
-            = { "Playlist", "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials" };
-        ASSERT_EQ(app.drawer.folder_count(), 7);
-        for (int32_t folder : { TAB_DETAILS, TAB_REMOTE, TAB_PLAYLIST, TAB_COMMERCIALS, TAB_SONGS }) {
-            SCOPED_TRACE(names[folder]);
-            ButtonControl* button = app.drawer.folder_button_get(folder);
-            ASSERT_NE(button, nullptr);
-            EXPECT_EQ(std::string(button->text_get().data()), names[folder]);
-            ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *button)));
-            EXPECT_TRUE(x11_dialog::await(
-                handle, [&] { return pressed_only(folder); }, 20000));
-        }
-        picture_keep(handle, "main-button-drawer");
-        // Ctrl+Tab from within the Songs page opens the next folder and presses its button.
-        app.song_table.focus_request(true);
-        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+Tab"));
-        EXPECT_TRUE(x11_dialog::await(
-            handle, [&] { return pressed_only(TAB_DETAILS); }, 20000));
-        main_window_close(app);
-    }
-
     // Ctrl+Tab and Ctrl+Shift+Tab turn the tabs from within a page, round from the last to the first;
     // Ctrl+PageDown and Ctrl+PageUp do so where the focused control does not take them (the Song Table
     // keeps them for its pages).

@@ -19,6 +19,7 @@
 #include "framework/controls/vorlex_library.h"
 #include "framework/core/memory_stream.h"
 #include "framework/desktop/clipboard.h"
+#include "framework/desktop/message_pumps.h"
 #include "framework/dialogs/bars/splitter_panels.h"
 #include "framework/dialogs/pickers/color_picker.h"
 #include "framework/dialogs/pickers/file_prompts.h"
@@ -305,6 +306,40 @@ void InterfaceEditor::skin_page_build()
     }
     builder.container_end();
     page.group->help_topic_set(String(), String("skin settings"));
+}
+
+void InterfaceEditor::size_fit_content()
+{
+    GroupboxControl& group = *page_for(String(SKIN_PAGE)).group;
+    // The page's width is the panel's share right of the tree; a wider window widens it anew, which may
+    // change the heights of its rows, so the fit is tried again while the window grows.
+    for (int32_t attempt = 0; attempt < 3; ++attempt) {
+        if (!has_handle() || is_maximized() || position_restored_get())
+            return;
+        const Rect& bounds = group.bounds_get();
+        // The page shows as far down as the panel that holds it.
+        int32_t bottom = bounds.bottom;
+        for (Control* holder = group.parent_control_get(); holder; holder = holder->parent_control_get())
+            bottom = std::min(bottom, holder->bounds_get().bottom);
+        const int32_t short_by = group.height_preferred_get(bounds.width()) - (bottom - bounds.top + 1);
+        const int32_t narrow_by = group.width_minimum_get() - bounds.width();
+        const double share = 1.0 - m_panel->splitter_get().fraction_get();
+        const int32_t wider_by = narrow_by > 0 ? int32_t(std::ceil(narrow_by / std::max(0.1, share))) : 0;
+        if (short_by <= 0 && wider_by <= 0)
+            return;
+        const os::Rect before = os::window_rect_get(handle_get());
+        center(before.width() + wider_by, before.height() + std::max(0, short_by));
+        const os::Rect after = os::window_rect_get(handle_get());
+        if (after.width() == before.width() && after.height() == before.height())
+            return; // as large as the work area allows
+        wnd::messages_pump_noninput(); // laid out at the new size
+    }
+}
+
+void InterfaceEditor::before_modal()
+{
+    DialogWindow::before_modal();
+    size_fit_content();
 }
 
 void InterfaceEditor::setting_add(int32_t number)

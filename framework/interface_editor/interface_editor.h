@@ -142,8 +142,13 @@ protected:
     bool button_pressed(Control* control) override;
     void broadcast(os::WParam code, os::LParam argument) override;
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
+    void before_modal() override;
 
 private:
+    // Grows the shown window, within the work area, until the Skin page shows its content whole: the
+    // default size is a share of the screen, too small for the preview at a larger control font. A
+    // size restored from a stored position stays.
+    void size_fit_content();
     struct Page;
     void menus_build();
     void skin_page_build();

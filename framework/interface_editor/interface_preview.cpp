@@ -89,8 +89,14 @@ constexpr int32_t TABLE_FOCUS_COLUMN = 2;
 constexpr double FIRST_WINDOW_SHARE = 0.6;
 // The room between the two sample windows, in pixels.
 constexpr int32_t WINDOW_GAP = 8;
-// The preview's height in control rows.
+// The preview's height in control rows until the sample windows are open and can be measured.
 constexpr int32_t PREVIEW_ROWS = 22;
+
+// The outer width of the first sample window in a preview of a width.
+int32_t first_window_width(int32_t width)
+{
+    return std::max(1, int32_t(std::lround(width * FIRST_WINDOW_SHARE)) - WINDOW_GAP / 2);
+}
 
 template <typename T> T* named(T* control, const char* name)
 {
@@ -531,6 +537,24 @@ void InterfacePreviewWindow::layout()
         (void)m_table->focus_cell_set(TABLE_FOCUS_ROW, TABLE_FOCUS_COLUMN, table_focus::NO_EDIT);
 }
 
+os::Size InterfacePreviewWindow::size_needed(int32_t outer_width)
+{
+    if (!has_handle())
+        return {};
+    const os::Rect outer = os::window_rect_get(handle_get());
+    const os::Rect client = os::window_client_rect_get(handle_get());
+    const int32_t frame_x = outer.width() - client.width();
+    const int32_t frame_y = outer.height() - client.height();
+    const uint32_t flags = arrange_flags_get();
+    const ControlPositionList& list = builder_get().arrange_list_get();
+    const int32_t gap = gap_get();
+    const int32_t width = std::max(outer_width, arrange_width_least(flags, list) + 2 * gap + frame_x);
+    // As the window arranges itself: a margin at the sides and the top, the rows at their own heights.
+    const int32_t content = arrange_rows(
+        flags | ARRANGE_MEASURE | ARRANGE_NO_STRETCH, list, Rect(gap, gap, width - frame_x - gap - 1, gap));
+    return { width, std::max(0, content) + gap + frame_y };
+}
+
 bool InterfacePreviewWindow::command(int32_t id, os::LParam argument)
 {
     if (id == COMMAND_PREVIEW_REFRESH) {
@@ -594,8 +618,7 @@ void InterfacePreviewControl::previews_place()
     const int32_t height = bounds.bottom - bounds.top + 1;
     (void)os::window_move(
         m_host.handle_get(), os::Rect { bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1 });
-    const int32_t first_width
-        = std::max(1, int32_t(std::lround(width * FIRST_WINDOW_SHARE)) - WINDOW_GAP / 2);
+    const int32_t first_width = first_window_width(width);
     if (m_first->has_handle())
         (void)os::window_move(m_first->handle_get(), os::Rect { 0, 0, first_width, height });
     if (m_second->has_handle())
@@ -612,17 +635,33 @@ void InterfacePreviewControl::previews_show(bool show)
         m_host.show(show);
 }
 
+int32_t InterfacePreviewControl::width_minimum_get()
+{
+    if (!previews_open())
+        return 0;
+    // The first window takes its share of the width, the second the rest after the gap.
+    const int32_t first = m_first->size_needed(0).width + WINDOW_GAP / 2;
+    const int32_t second = m_second->size_needed(0).width + WINDOW_GAP / 2;
+    return std::max(int32_t(std::ceil(first / FIRST_WINDOW_SHARE)) + 1,
+        int32_t(std::ceil(second / (1.0 - FIRST_WINDOW_SHARE))) + 1);
+}
+
 int32_t InterfacePreviewControl::width_preferred_get()
 {
     Window* owner = window_get();
     const double inch = owner ? owner->measuring_canvas_get().dpi_x_scaled_get() : 96.0;
-    return Control::width_preferred_get() + int32_t(std::lround(0.3 * inch));
+    return std::max(width_minimum_get(), Control::width_preferred_get() + int32_t(std::lround(0.3 * inch)));
 }
 
 int32_t InterfacePreviewControl::height_preferred_get(int32_t width)
 {
-    // Room for the first window's rows of samples and its frame.
-    return PREVIEW_ROWS * Control::height_preferred_get(width);
+    if (!previews_open())
+        return PREVIEW_ROWS * Control::height_preferred_get(width);
+    // The first window's rows and frame, and the second's in the upper three quarters of the height.
+    const int32_t first_width = first_window_width(width);
+    const int32_t first = m_first->size_needed(first_width).height;
+    const int32_t second = m_second->size_needed(width - first_width - WINDOW_GAP).height;
+    return std::max(first, (second * 4 + 2) / 3);
 }
 
 void InterfacePreviewControl::layout()

@@ -44,6 +44,9 @@ public:
     PreviewRefresh refresh;
     // How many refreshes ran (tests).
     int32_t refreshes_get() const { return m_refreshes; }
+    // The outer size the open window needs to show its rows whole at an outer width (widened to the
+    // least width its rows need); 0 x 0 while it is not open.
+    os::Size size_needed(int32_t outer_width);
 
     // Asks the editor to select one of the candidates, as every click on a sample does.
     bool select(const std::vector<int32_t>& candidates);
@@ -116,6 +119,8 @@ public:
     // Makes the sample windows (before the control is first shown).
     void previews_make(InterfaceEditor* editor);
 
+    // The size the sample windows need to show their rows whole, once the control's window is open.
+    int32_t width_minimum_get() override;
     int32_t width_preferred_get() override;
     int32_t height_preferred_get(int32_t width) override;
     void layout() override;

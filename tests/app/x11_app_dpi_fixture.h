@@ -1,64 +1,14 @@
 #pragma once
-// The main window's x11 tests at a resolution of their own: an X server of the test's own, 1920 x 1080,
-// at the dpi of the test's parameter (Xft.dpi); and two helpers of those tests, a pause that keeps the
-// window's messages going and a picture of a window kept in TEMBROLA_SCREENSHOTS when that names a folder.
+// The main window's x11 tests at a resolution of their own (an X server of the test's own, 1920 x 1080,
+// at the dpi of the test's parameter), with the pause and picture helpers of such tests.
 
-#include "framework/os/window/screen.h"
 #include "tests/app/x11_app_fixture.h"
-#include "tests/controls/x11_window_png.h"
-#include "tests/os/x11_private_server.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include "tests/controls/x11_dpi_server.h"
 
 namespace x11_app_dpi {
 
-inline void settle(os::WindowHandle handle, int32_t ms)
-{
-    x11_dialog::await(
-        handle, [] { return false; }, ms);
-}
-
-// The window's part of the screen (a maximised window's frame may lie beyond the screen's edges).
-inline void picture_keep(os::WindowHandle handle, const std::string& name)
-{
-    const char* folder = std::getenv("TEMBROLA_SCREENSHOTS");
-    if (!folder)
-        return;
-    os::Rect r = os::window_rect_get(handle);
-    const os::Size screen = os::screen_size_get();
-    r = { std::max(0, r.left), std::max(0, r.top), std::min(screen.width, r.right),
-        std::min(screen.height, r.bottom) };
-    (void)x11_dialog::screen_png_write(r, std::string(folder) + "/" + name + ".png");
-}
-
-// The main window on an X server of the test's own, 1920 x 1080 at the resolution of the parameter.
-class X11AppAtDpiTest : public X11AppTest, public ::testing::WithParamInterface<int> {
-protected:
-    void SetUp() override
-    {
-        if (m_server.name().empty())
-            GTEST_SKIP() << "no Xvfb to start";
-        ASSERT_TRUE(x11_dialog::display_resources_set(
-            m_server.name(), "Xft.dpi:\t" + std::to_string(GetParam()) + "\n"));
-        if (const char* display_name = std::getenv("DISPLAY"))
-            m_display_before = display_name;
-        setenv("DISPLAY", m_server.name().c_str(), 1);
-        X11AppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (m_server.name().empty())
-            return;
-        X11AppTest::TearDown();
-        if (m_display_before)
-            setenv("DISPLAY", m_display_before->c_str(), 1);
-        os::screen_dpi_set(96);
-    }
-    x11_test::PrivateServer m_server { "1920x1080x24" };
-    std::optional<std::string> m_display_before;
-};
+using x11_dpi::picture_keep;
+using x11_dpi::settle;
+using X11AppAtDpiTest = x11_dpi::AtDpi<X11AppTest>;
 
 } // namespace x11_app_dpi

@@ -1,8 +1,11 @@
 // The Interface Editor opened as a user opens it, with the Interface menu's "Interface editor" command
 // on a window: its caption is the one the menu leads to, its Skin page's preview shows the sample
-// controls without black bands, and Escape closes it. A picture goes to TEMBROLA_SCREENSHOTS when it
-// names a folder.
+// controls without black bands, and Escape closes it. At 96 and 144 dpi it opens within the work area,
+// with every sample control of the preview whole inside its client area or, where they need more room
+// than the screen has, as large as the work area. A picture goes to
+// TEMBROLA_SCREENSHOTS when it names a folder.
 
+#include "framework/controls/groupbox.h"
 #include "framework/interface_editor/interface_editor.h"
 #include "framework/interface_editor/interface_editor_install.h"
 #include "framework/interface_editor/interface_menu.h"
@@ -10,6 +13,7 @@
 #include "framework/interface_editor/interface_preview_windows.h"
 #include "framework/window/menu.h"
 #include "tests/controls/x11_dialog_fixture.h"
+#include "tests/controls/x11_dpi_server.h"
 #include "tests/controls/x11_window_png.h"
 #include "tests/interface_editor/editor_test_home.h"
 #include "tests/platform/platform_test_folder.h"
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@ namespace x11_interface_editor_open_test {
 namespace {
 
     using x11_dialog::await;
+    using x11_dialog::describe;
 
     // What the editor showed once its modal loop started.
     struct EditorSeen {
@@ -86,6 +92,94 @@ namespace {
         if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
             (void)x11_dialog::window_png_write(handle, std::string(folder) + "/interface-editor-opened.png");
         g_seen.escaped = x11_dialog::type(handle, "Esc");
+    }
+
+    // Where the editor and the preview's samples lie once the editor shows: what lies outside where it
+    // belongs, one line each.
+    struct LayoutSeen {
+        bool started = false;
+        std::vector<std::string> faults;
+    };
+    LayoutSeen g_layout;
+    std::string g_picture_name;
+
+    bool within(const os::Rect& inner, const os::Rect& outer)
+    {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+            && inner.bottom <= outer.bottom;
+    }
+
+    std::string text_of(const os::Rect& r)
+    {
+        std::ostringstream out;
+        out << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+        return out.str();
+    }
+
+    void editor_laid_out(WindowBase& window, void*)
+    {
+        auto* editor = dynamic_cast<InterfaceEditor*>(&window);
+        if (!editor)
+            return;
+        g_layout.started = true;
+        const os::WindowHandle handle = window.handle_get();
+        x11_dpi::settle(handle, 600);
+        window.update_now();
+        x11_dpi::settle(handle, 200);
+        std::vector<std::string>& faults = g_layout.faults;
+        const Rect area = editor->work_area_get();
+        const os::Rect work { area.left, area.top, area.right + 1, area.bottom + 1 };
+        const os::Rect outer = os::window_rect_get(handle);
+        if (!within(outer, work))
+            faults.push_back("the editor " + text_of(outer) + " leaves the work area " + text_of(work));
+        const os::Rect client = x11_dialog::client_screen_rect(handle);
+        auto* preview = editor->preview_get()
+            ? dynamic_cast<InterfacePreviewControl*>(editor->preview_get()->control_get())
+            : nullptr;
+        if (!preview) {
+            faults.emplace_back("no preview");
+            return;
+        }
+        // The samples are whole, unless they are taller than the screen allows: then the editor takes the
+        // whole work area.
+        std::vector<std::string> cut;
+        // The sample windows show through the preview's place in the editor.
+        const os::Rect place = x11_dialog::screen_rect_of(handle, preview->bounds_get());
+        const os::Rect seen { std::max(place.left, client.left), std::max(place.top, client.top),
+            std::min(place.right, client.right), std::min(place.bottom, client.bottom) };
+        for (int32_t number : { 1, 2 }) {
+            InterfacePreviewWindow* sample = preview->preview_get(number);
+            if (!sample || !sample->has_handle()) {
+                cut.push_back("sample window " + std::to_string(number) + " is not open");
+                continue;
+            }
+            const os::Rect inside = x11_dialog::client_screen_rect(sample->handle_get());
+            // Every control of the window shown, whole inside the window, the preview and every control
+            // that holds it (a groupbox too small for its items cuts them).
+            for (int32_t i = 0; i < sample->builder_get().control_count(); ++i) {
+                Control* control = sample->builder_get().control_at(i);
+                if (!control || !control->visible_get())
+                    continue;
+                const std::string name = std::to_string(number) + ": "
+                    + (control->name_get().is_empty() ? std::string("control ") + std::to_string(i)
+                                                      : std::string(control->name_get().data()));
+                const Rect& bounds = control->bounds_get();
+                const os::Rect shown = x11_dialog::screen_rect_of(sample->handle_get(), bounds);
+                if (!within(shown, inside) || !within(shown, seen))
+                    cut.push_back(name + " at " + text_of(shown) + " is cut by the window " + text_of(inside)
+                        + " or the preview " + text_of(seen));
+                if (Control* holder = control->parent_control_get(); dynamic_cast<GroupboxControl*>(holder)
+                    && !holder->parent_control_get() && !holder->bounds_get().contains_rect(bounds))
+                    cut.push_back(name + " " + describe(bounds) + " is cut by its groupbox "
+                        + describe(holder->bounds_get()));
+                if (bounds.width() < control->width_minimum_get())
+                    cut.push_back(name + " is narrower than its text");
+            }
+        }
+        if (outer != work)
+            faults.insert(faults.end(), cut.begin(), cut.end());
+        x11_dpi::picture_keep(handle, g_picture_name);
+        (void)x11_dialog::type(handle, "Esc");
     }
 
     class X11InterfaceEditorOpenTest : public X11DialogTest {
@@ -154,6 +248,26 @@ namespace {
         EXPECT_TRUE(g_seen.escaped);
         EXPECT_FALSE(main_window.gave_up) << "the editor stayed open after Escape";
     }
+
+    using X11InterfaceEditorAtDpiTest = x11_dpi::AtDpi<X11InterfaceEditorOpenTest>;
+
+    TEST_P(X11InterfaceEditorAtDpiTest, OpensWithinTheWorkAreaLargeEnoughForThePreviewsSamples)
+    {
+        WindowBase::modal_start_hook_set(editor_laid_out, nullptr);
+        g_layout = LayoutSeen();
+        g_picture_name = "interface-editor-" + std::to_string(GetParam()) + "dpi";
+        main_window.give_up_arm(30000, [this] {
+            if (WindowBase* modal = main_window.modal_child_get(); modal && modal != &main_window)
+                modal->close(CLOSE_FORCED);
+        });
+        EXPECT_TRUE(interface_editor_run(&main_window, String(), 0));
+        main_window.give_up_disarm();
+        ASSERT_TRUE(g_layout.started);
+        for (const std::string& fault : g_layout.faults)
+            ADD_FAILURE() << fault;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Dpi, X11InterfaceEditorAtDpiTest, ::testing::Values(96, 144));
 
 } // namespace
 

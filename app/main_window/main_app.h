@@ -111,6 +111,10 @@ public:
     void error_sound_play() override;
     void peers_notify() override;
 
+protected:
+    // A person at the window is asked; a job, or a run with nobody at a display, reports and refuses.
+    bool song_table_loss_confirm(const String& path, uint32_t flags) override;
+
 private:
     MainApp& m_app;
 };
@@ -136,6 +140,10 @@ public:
     // Set while a command line's action runs against the project it named: loading that project does
     // not enter Server Mode by itself ("ListenImmediately"). Cleared before the message loop.
     bool command_line_action = false;
+    // Saves the project for a job. A project whose file must stay as it was (part of its Song Table
+    // could not be read, and nobody said yes) is closed unsaved instead, so that nothing asks again, and
+    // the job's exit code says it failed. False when the project was not saved.
+    bool project_job_save(uint32_t flags);
     // Just before the message loop runs.
     void main_loop_start();
 
@@ -444,7 +452,7 @@ public:
     std::string revision_history_path;
     // Check For Update: the framework's update check with its windows on this one.
     void update_check();
-    // FAQ's: the product's support page in the browser.
+    // FAQ's: the product's support page in the browser, or a message that no browser was found for it.
     void faq_show();
     // The iTunes folder, and the folder of the per-user data file, in the file manager.
     void itunes_folder_open();

@@ -261,6 +261,14 @@ bool Control::descendant_is(const Control* control) const
     return control && control != this && control->ancestor_is(this);
 }
 
+int32_t Control::bottom_shown_get() const
+{
+    int32_t bottom = bounds_get().bottom;
+    for (const Control* holder = m_parent; holder; holder = holder->m_parent)
+        bottom = std::min(bottom, holder->bounds_get().bottom);
+    return bottom;
+}
+
 Control* Control::top_control_get()
 {
     Control* c = this;

@@ -247,6 +247,9 @@ public:
     bool descendant_is(const Control* control) const;
     bool subtree_contains(const Control* control) const { return control == this || descendant_is(control); }
     Control* top_control_get();
+    // The lowest row of the control that shows: its bottom, or the bottom of a control that holds it
+    // where that ends higher.
+    int32_t bottom_shown_get() const;
     Control* focus_child_get() const { return m_focus_child; }
     void focus_child_set(Control* child, bool take);
     void focus_child_clear(bool notify);

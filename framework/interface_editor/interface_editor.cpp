@@ -318,10 +318,8 @@ void InterfaceEditor::size_fit_content()
             return;
         const Rect& bounds = group.bounds_get();
         // The page shows as far down as the panel that holds it.
-        int32_t bottom = bounds.bottom;
-        for (Control* holder = group.parent_control_get(); holder; holder = holder->parent_control_get())
-            bottom = std::min(bottom, holder->bounds_get().bottom);
-        const int32_t short_by = group.height_preferred_get(bounds.width()) - (bottom - bounds.top + 1);
+        const int32_t short_by
+            = group.height_preferred_get(bounds.width()) - (group.bottom_shown_get() - bounds.top + 1);
         const int32_t narrow_by = group.width_minimum_get() - bounds.width();
         const double share = 1.0 - m_panel->splitter_get().fraction_get();
         const int32_t wider_by = narrow_by > 0 ? int32_t(std::ceil(narrow_by / std::max(0.1, share))) : 0;
@@ -334,6 +332,13 @@ void InterfaceEditor::size_fit_content()
             return; // as large as the work area allows
         wnd::messages_pump_noninput(); // laid out at the new size
     }
+}
+
+void InterfaceEditor::layout()
+{
+    DialogWindow::layout();
+    if (Control* preview = m_preview ? m_preview->control_get() : nullptr)
+        preview->layout();
 }
 
 void InterfaceEditor::before_modal()

@@ -143,6 +143,9 @@ protected:
     void broadcast(os::WParam code, os::LParam argument) override;
     bool control_key(Control* control, int32_t key, uint32_t modifiers) override;
     void before_modal() override;
+    // Lays the window out, and the preview anew: the panel that holds the Skin page may have changed
+    // where the page stands still, and the preview shows as far down as the panel.
+    void layout() override;
 
 private:
     // Grows the shown window, within the work area, until the Skin page shows its content whole: the

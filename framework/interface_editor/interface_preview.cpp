@@ -14,6 +14,7 @@
 #include "framework/dialogs/bars/bar_drawer.h"
 #include "framework/dialogs/builder/small_controls.h"
 #include "framework/dialogs/pickers/path_bar.h"
+#include "framework/drawing/canvas.h"
 #include "framework/interface_editor/interface_editor.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/settings_store.h"
@@ -120,6 +121,45 @@ private:
     double m_lines;
 };
 
+// The dynamic combobox sample: as wide as its text with the border, margins and drop button around it,
+// so that its text shows whole at any font size; the static combobox beside it takes the rest of the row.
+class TextWideCombobox : public ComboboxControl {
+public:
+    int32_t width_minimum_get() override
+    {
+        Window* window = window_get();
+        const String text = text_get();
+        if (!window || !text.data())
+            return 0;
+        Canvas& measure = window->measuring_canvas_get();
+        if (!measure.font_push(font_get(), true))
+            return 0;
+        const int32_t width = measure.text_width_gdi_get(text.data(), text.length());
+        measure.font_pop();
+        // What the laid-out box leaves around its text (a line's height each side until then), and a
+        // little room after the text.
+        const int32_t text_room = text_rect_get().width();
+        const int32_t around = text_room > 0 ? bounds_get().width() - text_room : 2 * line_height_get();
+        return width + around + line_height_get() / 4;
+    }
+    int32_t width_preferred_get() override
+    {
+        return std::max(ComboboxControl::width_preferred_get(), width_minimum_get());
+    }
+};
+
+// The breadcrumb sample: never narrower than its layers side by side, so that every layer shows.
+class WholePathBar : public PathBarControl {
+public:
+    int32_t width_minimum_get() override
+    {
+        int32_t width = 0;
+        for (int32_t i = 0; i < button_count(); ++i)
+            width += std::max(1, button_get(i)->width_preferred_get());
+        return width;
+    }
+};
+
 String numbered(const char* text, int32_t number)
 {
     return String((text + std::to_string(number)).c_str());
@@ -220,7 +260,7 @@ void InterfacePreviewWindow::samples_first_build()
 {
     // The samples in rows that fit the preview at its usual size: the drawer; the comboboxes and the
     // scroll bar; the highlights, radio buttons and check boxes; the tree beside the listbox and the
-    // tabs; the table; the hint and the meter; the groupbox beside the editbox and the breadcrumb.
+    // tabs; the table; the hint and the meter; the groupbox beside the editbox; the breadcrumb.
     DialogBuilder& builder = builder_get();
     // An icon bar drawer whose first folder holds the drawer texts.
     auto* drawer = named(new LinesHigh<BarDrawerControl>(3.0), "Drawer");
@@ -236,7 +276,9 @@ void InterfacePreviewWindow::samples_first_build()
     builder.bar_end();
     sample_set(drawer, { DRAWER_BACKGROUND }, true, SampleParts::DRAWER_BAR);
 
-    ComboboxControl* dynamic = named(builder.combobox_add(ROW_NEW), "Dynamic combobox");
+    auto* dynamic = named(new TextWideCombobox(), "Dynamic combobox");
+    dynamic->combo_flags_value |= combo_flags::CLEAR_LIST_OPTION;
+    builder.control_add(dynamic, ROW_NEW | ROW_KEEP_PREFERRED);
     for (int32_t i = 1; i <= 7; ++i)
         dynamic->entry_add(numbered("Entry ", i), i, String(), 0);
     dynamic->text_set("Dynamic combobox with focus");
@@ -314,7 +356,7 @@ void InterfacePreviewWindow::samples_first_build()
     sample_set(builder.text_add(ROW_NEW | ROW_CENTER_VERTICAL | ROW_KEEP_PREFERRED,
                    String("Click anywhere to select the corresponding skin element.")),
         { WINDOW_TEXT });
-    builder.label_add(ROW_NO_WRAP, String("Meter:"));
+    builder.label_add(ROW_NO_WRAP | ROW_KEEP_PREFERRED, String("Meter:"));
     auto* meter = named(new MeterControl(), "Meter");
     meter->meter_value_set(0.25);
     builder.control_add(meter, ROW_NO_WRAP | ROW_CENTER_VERTICAL);
@@ -335,13 +377,13 @@ void InterfacePreviewWindow::samples_first_build()
     edit->cue_text = String("This is an empty-text watermark.");
     sample_set(edit, { EDITBOX_BACKGROUND, EDITBOX_TEXT }, false, SampleParts::EDITBOX_CAPTION);
     // The breadcrumb: one layer per element, each offering its own name.
-    auto* crumbs = named(new PathBarControl(), "Breadcrumb");
+    auto* crumbs = named(new WholePathBar(), "Breadcrumb");
     for (const char* layer : { "This", "Is", "A", "Breadcrumb", "Bar" }) {
         (void)crumbs->dropdown_add();
         (void)crumbs->element_add(String(layer));
         crumbs->levels.push_back({ String(layer) });
     }
-    builder.control_add(crumbs, ROW_STACKED);
+    builder.control_add(crumbs, ROW_NEW);
     sample_set(crumbs, { BREADCRUMB_BACKGROUND, BREADCRUMB_FOREGROUND });
 
     // The menu bar, drawn in the window's frame.
@@ -569,10 +611,18 @@ bool InterfacePreviewWindow::command(int32_t id, os::LParam argument)
 InterfacePreviewControl::InterfacePreviewControl()
 {
     type_set(CONTROL_TYPE_INTERFACE_PREVIEW);
+    m_scrollbar.vertical_set(true);
+    m_scrollbar.hidden_set(true);
+    subcontrol_add(&m_scrollbar);
+    m_host.wheel_turned = [this](int32_t notches) {
+        // The window counts notches toward the user (down) as positive, the scroll bar up.
+        return m_scrollbar.visible_get() && m_scrollbar.wheel(0, 0, -double(notches));
+    };
 }
 
 InterfacePreviewControl::~InterfacePreviewControl()
 {
+    subcontrol_remove(&m_scrollbar);
     for (InterfacePreviewWindow* preview : { m_first.get(), m_second.get() })
         if (preview && preview->has_handle())
             preview->handle_destroy();
@@ -608,22 +658,54 @@ bool InterfacePreviewControl::previews_open()
 }
 
 // The first window takes the left part of the control's rectangle, the second the rest of its width and
-// the upper three quarters of its height.
+// the upper three quarters of its height. Where less of the rectangle shows than the windows need, a
+// scroll bar takes the right edge and the windows keep the height they need, moved up by the scroll.
 void InterfacePreviewControl::previews_place()
 {
     if (!m_host.has_handle())
         return;
     const Rect& bounds = bounds_get();
-    const int32_t width = bounds.right - bounds.left + 1;
-    const int32_t height = bounds.bottom - bounds.top + 1;
+    const int32_t bottom = std::max(bounds.top, bottom_shown_get());
+    const int32_t shown = bottom - bounds.top + 1;
+    int32_t width = bounds.right - bounds.left + 1;
+    int32_t height = shown;
+    const bool scrolls = samples_height(width) > shown;
+    if (scrolls) {
+        const int32_t bar = scrollbar_size_get();
+        width = std::max(1, width - bar - WINDOW_GAP);
+        height = std::max(shown, samples_height(width));
+        m_scroll = std::clamp(m_scroll, 0, height - shown);
+        if (Window* window = window_get(); window && m_scrollbar.window_get() != window)
+            m_scrollbar.window_set(window);
+        m_scrollbar.state_set(0, height - 1, shown, m_scroll);
+        m_scrollbar.line_distance_set(std::max(1, line_height_get()));
+        m_scrollbar.page_distance_set(std::max(1, shown - line_height_get()));
+        m_scrollbar.rect_set(Rect(bounds.right - bar + 1, bounds.top, bounds.right, bottom));
+        m_scrollbar.hidden_set(state_has(control_state::HIDDEN));
+        if (state_has(control_state::SHOWN))
+            m_scrollbar.shown_set(true);
+    } else {
+        m_scroll = 0;
+        m_scrollbar.hidden_set(true);
+    }
     (void)os::window_move(
-        m_host.handle_get(), os::Rect { bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1 });
-    const int32_t first_width = first_window_width(width);
+        m_host.handle_get(), os::Rect { bounds.left, bounds.top, bounds.left + width, bottom + 1 });
+    // The first window never narrower than its rows need; the second takes what is left.
+    const int32_t first_width = std::max(first_window_width(width), m_first->size_needed(0).width);
+    const int32_t top = -m_scroll;
     if (m_first->has_handle())
-        (void)os::window_move(m_first->handle_get(), os::Rect { 0, 0, first_width, height });
+        (void)os::window_move(m_first->handle_get(), os::Rect { 0, top, first_width, top + height });
     if (m_second->has_handle())
         (void)os::window_move(
-            m_second->handle_get(), os::Rect { first_width + WINDOW_GAP, 0, width, height * 3 / 4 });
+            m_second->handle_get(), os::Rect { first_width + WINDOW_GAP, top, width, top + height * 3 / 4 });
+}
+
+void InterfacePreviewControl::child_scrolled(ScrollbarControl* bar, int32_t value)
+{
+    if (bar != &m_scrollbar || value == m_scroll)
+        return;
+    m_scroll = value;
+    previews_place();
 }
 
 void InterfacePreviewControl::previews_show(bool show)
@@ -657,6 +739,11 @@ int32_t InterfacePreviewControl::height_preferred_get(int32_t width)
 {
     if (!previews_open())
         return PREVIEW_ROWS * Control::height_preferred_get(width);
+    return samples_height(width);
+}
+
+int32_t InterfacePreviewControl::samples_height(int32_t width)
+{
     // The first window's rows and frame, and the second's in the upper three quarters of the height.
     const int32_t first_width = first_window_width(width);
     const int32_t first = m_first->size_needed(first_width).height;

@@ -5,6 +5,7 @@
 // are shown and hidden with that control. The preview refreshes through command 1936 posted to the
 // second window, so any number of requests before it arrives make one refresh.
 
+#include "framework/controls/scrollbar.h"
 #include "framework/dialogs/builder/dialog_window.h"
 #include "framework/interface_editor/interface_preview_link.h"
 #include "framework/interface_editor/interface_preview_windows.h"
@@ -109,7 +110,9 @@ private:
 
 // Control type 14: hosts one window of class "Corvane Windowed Control", made when the control is first
 // shown as a child of the control's window, placed over the control's rectangle at every layout, and
-// shown and hidden with the control; the two sample windows are its children.
+// shown and hidden with the control; the two sample windows are its children. Where the part of the
+// rectangle that shows (its holders may end above it) is lower than the sample windows need, they keep
+// their height and scroll: a scroll bar at the right edge and the wheel over the preview move them.
 class InterfacePreviewControl : public Control {
 public:
     InterfacePreviewControl();
@@ -125,11 +128,19 @@ public:
     int32_t height_preferred_get(int32_t width) override;
     void layout() override;
     void shown_changed(bool shown) override;
+    void child_scrolled(ScrollbarControl* bar, int32_t value) override;
+    // How far the sample windows are scrolled up, in pixels.
+    int32_t scroll_get() const { return m_scroll; }
 
 private:
     bool previews_open();
+    // The height the sample windows need side by side in a width.
+    int32_t samples_height(int32_t width);
     void previews_place();
     void previews_show(bool show);
+
+    ScrollbarControl m_scrollbar;
+    int32_t m_scroll = 0;
 
     // Declared before the sample windows, so it outlives them.
     PreviewHostWindow m_host;

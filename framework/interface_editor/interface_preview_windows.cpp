@@ -2,6 +2,7 @@
 
 #include "framework/drawing/glyph_table.h"
 #include "framework/interface_editor/interface_preview.h"
+#include "framework/os/window/window_system.h"
 #include "framework/window/window_class.h"
 #include "framework/window/window_frame.h"
 
@@ -88,6 +89,13 @@ PreviewHostWindow::PreviewHostWindow()
     if (!window_class_is_registered(WINDOWED_CONTROL_CLASS))
         (void)window_class_register(window_procedure, WINDOWED_CONTROL_CLASS, {}, CLASS_STYLE_DEFAULT);
     class_name_set(WINDOWED_CONTROL_CLASS);
+}
+
+bool PreviewHostWindow::wheel_offer_vertical(int32_t notches, os::Point screen, uint32_t)
+{
+    // The wheel over a sample window scrolls the preview, before any sample could take it.
+    return wheel_turned && has_handle() && os::window_rect_get(handle_get()).contains(screen)
+        && wheel_turned(notches);
 }
 
 // ---- A place for a window ----

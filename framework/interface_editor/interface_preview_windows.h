@@ -31,6 +31,10 @@ PreviewFrameClick preview_frame_click(int32_t window_number, bool caption_active
 class PreviewHostWindow : public Window {
 public:
     PreviewHostWindow();
+    // A turn of the wheel over the window (notches, up positive); true when it was taken.
+    std::function<bool(int32_t notches)> wheel_turned;
+
+    bool wheel_offer_vertical(int32_t notches, os::Point screen, uint32_t flags) override;
 };
 
 // A place in a sample window's rows for a window of its own: its height comes from the window, and at

@@ -1,11 +1,15 @@
 // The Interface Editor opened as a user opens it, with the Interface menu's "Interface editor" command
 // on a window: its caption is the one the menu leads to, its Skin page's preview shows the sample
 // controls without black bands, and Escape closes it. At 96 and 144 dpi it opens within the work area,
-// with every sample control of the preview whole inside its client area or, where they need more room
-// than the screen has, as large as the work area. A picture goes to
-// TEMBROLA_SCREENSHOTS when it names a folder.
+// every sample control of the preview whole inside its window and wide enough for its text, and each
+// shows whole in the preview: all at once where the screen has the room, else as the wheel scrolls the
+// preview down. Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/static_editbox.h"
 #include "framework/controls/groupbox.h"
+#include "framework/controls/scrollbar.h"
+#include "framework/drawing/canvas.h"
 #include "framework/interface_editor/interface_editor.h"
 #include "framework/interface_editor/interface_editor_install.h"
 #include "framework/interface_editor/interface_menu.h"
@@ -102,6 +106,8 @@ namespace {
     };
     LayoutSeen g_layout;
     std::string g_picture_name;
+    // Whether the screen has the room for every sample at once.
+    bool g_all_at_once = false;
 
     bool within(const os::Rect& inner, const os::Rect& outer)
     {
@@ -114,6 +120,25 @@ namespace {
         std::ostringstream out;
         out << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
         return out.str();
+    }
+
+    // Whether an editbox's text (a combobox's too) fits the room its box gives text, in its own font; a
+    // label, which takes its width from its text as it lays it out, is as wide as it asks to be.
+    bool text_fits(Window& window, EditboxControl& box)
+    {
+        if (dynamic_cast<StaticEditbox*>(&box))
+            return box.bounds_get().width() >= box.width_preferred_get();
+        const String text = box.text_get();
+        if (text.is_empty() || !text.data())
+            return true;
+        FontSpec font;
+        box.font_spec_get(font);
+        Canvas& measure = window.measuring_canvas_get();
+        if (!measure.font_push(font, true))
+            return false;
+        const int32_t width = measure.text_width_gdi_get(text.data(), text.length());
+        measure.font_pop();
+        return box.text_rect_get().width() >= width;
     }
 
     void editor_laid_out(WindowBase& window, void*)
@@ -140,22 +165,31 @@ namespace {
             faults.emplace_back("no preview");
             return;
         }
-        // The samples are whole, unless they are taller than the screen allows: then the editor takes the
-        // whole work area.
-        std::vector<std::string> cut;
-        // The sample windows show through the preview's place in the editor.
-        const os::Rect place = x11_dialog::screen_rect_of(handle, preview->bounds_get());
-        const os::Rect seen { std::max(place.left, client.left), std::max(place.top, client.top),
-            std::min(place.right, client.right), std::min(place.bottom, client.bottom) };
+        // The sample windows show through the preview's place in the editor, as far as the page and the
+        // panel that hold it and the editor's client area let it.
+        os::Rect seen = client;
+        for (Control* c = preview; c; c = c->parent_control_get()) {
+            const os::Rect place = x11_dialog::screen_rect_of(handle, c->bounds_get());
+            seen = { std::max(place.left, seen.left), std::max(place.top, seen.top),
+                std::min(place.right, seen.right), std::min(place.bottom, seen.bottom) };
+        }
+        // Every control of the sample windows: whole inside its window and every control that holds it
+        // (a groupbox too small for its items cuts them), as wide as its text, and whole in the preview
+        // at one of the places the wheel over the preview scrolls to (all at once where it fits).
+        struct Sampled {
+            std::string name;
+            InterfacePreviewWindow* window;
+            Control* control;
+            bool shown_whole = false;
+        };
+        std::vector<Sampled> samples;
         for (int32_t number : { 1, 2 }) {
             InterfacePreviewWindow* sample = preview->preview_get(number);
             if (!sample || !sample->has_handle()) {
-                cut.push_back("sample window " + std::to_string(number) + " is not open");
+                faults.push_back("sample window " + std::to_string(number) + " is not open");
                 continue;
             }
             const os::Rect inside = x11_dialog::client_screen_rect(sample->handle_get());
-            // Every control of the window shown, whole inside the window, the preview and every control
-            // that holds it (a groupbox too small for its items cuts them).
             for (int32_t i = 0; i < sample->builder_get().control_count(); ++i) {
                 Control* control = sample->builder_get().control_at(i);
                 if (!control || !control->visible_get())
@@ -163,22 +197,59 @@ namespace {
                 const std::string name = std::to_string(number) + ": "
                     + (control->name_get().is_empty() ? std::string("control ") + std::to_string(i)
                                                       : std::string(control->name_get().data()));
+                samples.push_back({ name, sample, control });
                 const Rect& bounds = control->bounds_get();
                 const os::Rect shown = x11_dialog::screen_rect_of(sample->handle_get(), bounds);
-                if (!within(shown, inside) || !within(shown, seen))
-                    cut.push_back(name + " at " + text_of(shown) + " is cut by the window " + text_of(inside)
-                        + " or the preview " + text_of(seen));
+                if (!within(shown, inside))
+                    faults.push_back(
+                        name + " at " + text_of(shown) + " is cut by its window " + text_of(inside));
                 if (Control* holder = control->parent_control_get(); dynamic_cast<GroupboxControl*>(holder)
                     && !holder->parent_control_get() && !holder->bounds_get().contains_rect(bounds))
-                    cut.push_back(name + " " + describe(bounds) + " is cut by its groupbox "
+                    faults.push_back(name + " " + describe(bounds) + " is cut by its groupbox "
                         + describe(holder->bounds_get()));
                 if (bounds.width() < control->width_minimum_get())
-                    cut.push_back(name + " is narrower than its text");
+                    faults.push_back(name + " is narrower than its text");
+                if (auto* box = dynamic_cast<EditboxControl*>(control); box && !text_fits(*sample, *box))
+                    faults.push_back(name + " cuts its text \"" + std::string(box->text_get().data()) + "\"");
             }
         }
-        if (outer != work)
-            faults.insert(faults.end(), cut.begin(), cut.end());
+        // Where everything shows at once the preview has no scroll bar.
+        for (Control* part : preview->subcontrols_get())
+            if (dynamic_cast<ScrollbarControl*>(part) && part->visible_get() && g_all_at_once)
+                faults.push_back("the preview shows a scroll bar " + describe(part->bounds_get()));
         x11_dpi::picture_keep(handle, g_picture_name);
+        InterfacePreviewWindow* first = preview->preview_get(1);
+        InterfacePreviewWindow* second = preview->preview_get(2);
+        if (!first || !first->has_handle() || !second || !second->has_handle())
+            return;
+        // Side by side, the second window right of the first.
+        const os::Rect left = os::window_rect_get(first->handle_get());
+        const os::Rect right = os::window_rect_get(second->handle_get());
+        if (left.right > right.left)
+            faults.push_back("the sample windows " + text_of(left) + " and " + text_of(right) + " overlap");
+        (void)os::input_mouse_move_send({ (seen.left + seen.right) / 2, (seen.top + seen.bottom) / 2 });
+        x11_dpi::settle(handle, 100);
+        const int32_t top = os::window_rect_get(first->handle_get()).top;
+        for (int32_t turn = 0; turn < 100; ++turn) {
+            for (Sampled& sample : samples)
+                if (within(
+                        x11_dialog::screen_rect_of(sample.window->handle_get(), sample.control->bounds_get()),
+                        seen))
+                    sample.shown_whole = true;
+                else if (turn == 0 && g_all_at_once)
+                    faults.push_back(sample.name + " is not whole in the preview " + text_of(seen)
+                        + " as the editor opens");
+            const int32_t before = os::window_rect_get(first->handle_get()).top;
+            (void)os::input_wheel_send(-1, false);
+            x11_dpi::settle(handle, 100);
+            if (os::window_rect_get(first->handle_get()).top == before)
+                break;
+        }
+        if (os::window_rect_get(first->handle_get()).top != top)
+            x11_dpi::picture_keep(handle, g_picture_name + "-scrolled");
+        for (const Sampled& sample : samples)
+            if (!sample.shown_whole)
+                faults.push_back(sample.name + " never shows whole in the preview " + text_of(seen));
         (void)x11_dialog::type(handle, "Esc");
     }
 
@@ -256,6 +327,7 @@ namespace {
         WindowBase::modal_start_hook_set(editor_laid_out, nullptr);
         g_layout = LayoutSeen();
         g_picture_name = "interface-editor-" + std::to_string(GetParam()) + "dpi";
+        g_all_at_once = GetParam() == 96;
         main_window.give_up_arm(30000, [this] {
             if (WindowBase* modal = main_window.modal_child_get(); modal && modal != &main_window)
                 modal->close(CLOSE_FORCED);

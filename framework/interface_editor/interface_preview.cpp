@@ -690,14 +690,19 @@ void InterfacePreviewControl::previews_place()
     }
     (void)os::window_move(
         m_host.handle_get(), os::Rect { bounds.left, bounds.top, bounds.left + width, bottom + 1 });
-    // The first window never narrower than its rows need; the second takes what is left.
-    const int32_t first_width = std::max(first_window_width(width), m_first->size_needed(0).width);
+    const int32_t first_width = first_width_get(width);
     const int32_t top = -m_scroll;
     if (m_first->has_handle())
         (void)os::window_move(m_first->handle_get(), os::Rect { 0, top, first_width, top + height });
     if (m_second->has_handle())
         (void)os::window_move(
             m_second->handle_get(), os::Rect { first_width + WINDOW_GAP, top, width, top + height * 3 / 4 });
+}
+
+int32_t InterfacePreviewControl::first_width_get(int32_t width)
+{
+    // Never narrower than its rows need; the second window takes what is left.
+    return std::max(first_window_width(width), m_first->size_needed(0).width);
 }
 
 void InterfacePreviewControl::child_scrolled(ScrollbarControl* bar, int32_t value)
@@ -745,7 +750,7 @@ int32_t InterfacePreviewControl::height_preferred_get(int32_t width)
 int32_t InterfacePreviewControl::samples_height(int32_t width)
 {
     // The first window's rows and frame, and the second's in the upper three quarters of the height.
-    const int32_t first_width = first_window_width(width);
+    const int32_t first_width = first_width_get(width);
     const int32_t first = m_first->size_needed(first_width).height;
     const int32_t second = m_second->size_needed(width - first_width - WINDOW_GAP).height;
     return std::max(first, (second * 4 + 2) / 3);

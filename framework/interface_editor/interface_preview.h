@@ -134,8 +134,9 @@ public:
 
 private:
     bool previews_open();
-    // The height the sample windows need side by side in a width.
+    // The height the sample windows need side by side in a width, and the outer width of the first.
     int32_t samples_height(int32_t width);
+    int32_t first_width_get(int32_t width);
     void previews_place();
     void previews_show(bool show);
 

@@ -245,8 +245,21 @@ namespace {
             if (os::window_rect_get(first->handle_get()).top == before)
                 break;
         }
-        if (os::window_rect_get(first->handle_get()).top != top)
+        if (os::window_rect_get(first->handle_get()).top != top) {
             x11_dpi::picture_keep(handle, g_picture_name + "-scrolled");
+            // A click on the scroll bar's track above its thumb scrolls back up a page.
+            const int32_t scrolled = preview->scroll_get();
+            for (Control* part : preview->subcontrols_get())
+                if (dynamic_cast<ScrollbarControl*>(part) && part->visible_get()) {
+                    const Rect& bar = part->bounds_get();
+                    (void)x11_dialog::click_at(os::window_client_to_screen(
+                        handle, { (bar.left + bar.right) / 2, bar.top + bar.width() * 3 / 2 }));
+                }
+            x11_dpi::settle(handle, 200);
+            if (preview->scroll_get() >= scrolled)
+                faults.push_back("a click above the scroll bar's thumb leaves the preview scrolled by "
+                    + std::to_string(preview->scroll_get()));
+        }
         for (const Sampled& sample : samples)
             if (!sample.shown_whole)
                 faults.push_back(sample.name + " never shows whole in the preview " + text_of(seen));

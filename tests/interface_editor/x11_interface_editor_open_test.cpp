@@ -239,10 +239,11 @@ namespace {
                 else if (turn == 0 && g_all_at_once)
                     faults.push_back(sample.name + " is not whole in the preview " + text_of(seen)
                         + " as the editor opens");
+            // A turn that moves nothing within a while has met the end.
             const int32_t before = os::window_rect_get(first->handle_get()).top;
             (void)os::input_wheel_send(-1, false);
-            x11_dpi::settle(handle, 100);
-            if (os::window_rect_get(first->handle_get()).top == before)
+            if (!await(
+                    handle, [&] { return os::window_rect_get(first->handle_get()).top != before; }, 1500))
                 break;
         }
         if (os::window_rect_get(first->handle_get()).top != top) {
@@ -255,8 +256,8 @@ namespace {
                     (void)x11_dialog::click_at(os::window_client_to_screen(
                         handle, { (bar.left + bar.right) / 2, bar.top + bar.width() * 3 / 2 }));
                 }
-            x11_dpi::settle(handle, 200);
-            if (preview->scroll_get() >= scrolled)
+            if (!await(
+                    handle, [&] { return preview->scroll_get() < scrolled; }, 1500))
                 faults.push_back("a click above the scroll bar's thumb leaves the preview scrolled by "
                     + std::to_string(preview->scroll_get()));
         }

@@ -510,13 +510,18 @@ namespace {
                 << "the toolbar and the balloon show in the second window";
 
             // Both sample windows live in the preview control's window of its own, which lies over the
-            // control; the server has the second one where the framework put it.
+            // part of the control that shows (less a scroll bar at its right edge where the samples need
+            // more height than shows); the server has the second one where the framework put it.
             const os::WindowHandle host = os::window_parent_get(first->handle_get());
             EXPECT_EQ(os::window_parent_get(second->handle_get()), host);
             EXPECT_EQ(os::window_parent_get(host), handle);
             EXPECT_EQ(os::window_class_name_get(host), u"Corvane Windowed Control");
             const os::Rect over = x11_dialog::screen_rect_of(handle, control->bounds_get());
-            EXPECT_EQ(os::window_rect_get(host), over);
+            const os::Rect hosted = os::window_rect_get(host);
+            EXPECT_EQ(hosted.left, over.left);
+            EXPECT_EQ(hosted.top, over.top);
+            EXPECT_LE(hosted.right, over.right);
+            EXPECT_LE(hosted.bottom, over.bottom);
             const os::Rect placed = os::window_rect_get(second->handle_get());
             EXPECT_EQ(placed.top, over.top);
             EXPECT_GT(placed.left, over.left + (over.right - over.left) / 2);

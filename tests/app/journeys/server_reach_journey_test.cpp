@@ -64,7 +64,37 @@ namespace {
             ASSERT_EQ(tool_run({ "ip", "route", "add", "default", "dev", "tbj0" }), 0);
         }
 
+        // Starts a server copy on a project with a free port and the options, and waits until it answers
+        // on loopback.
+        void server_start(ProgramRun& server, const std::vector<std::pair<const char*, Var>>& options)
+        {
+            ASSERT_TRUE(m_loopback.parse("127.0.0.1", true));
+            m_port = free_port_get(IP_Address());
+            ASSERT_GT(m_port, 0);
+            std::vector<std::pair<const char*, Var>> all = options;
+            all.emplace_back("RemotePort", Var(String(std::to_string(m_port).c_str())));
+            const std::string server_project = home.at("server.qvp");
+            ASSERT_NO_FATAL_FAILURE(project_make(server_project, {}, all));
+            ASSERT_TRUE(server.start({ "-l", server_project }, environment(false), home.path(), "server"));
+            ASSERT_TRUE(server_await(m_loopback, m_port, server, COPY_END_MS)) << server.errors();
+        }
+
+        // "<HELLO>" is answered at the address; "<UNPLUG>" on loopback then ends the server.
+        void hello_then_unplug(ProgramRun& server, const char* address_text)
+        {
+            IP_Address address;
+            ASSERT_TRUE(address.parse(address_text, true));
+            const std::optional<std::string> reply = frame_send(address, m_port, TAG_HELLO, "");
+            ASSERT_TRUE(reply.has_value()) << server.errors();
+            EXPECT_NE(reply->find(std::string(TAG_HELLO)), std::string::npos) << *reply;
+            ASSERT_TRUE(frame_send(m_loopback, m_port, TAG_UNPLUG, "").has_value());
+            ASSERT_TRUE(server.wait(COPY_END_MS)) << server.errors();
+            EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        }
+
         bool m_hosts_mounted = false;
+        IP_Address m_loopback;
+        int m_port = 0;
     };
 
     // The server bound the address of its host name, 127.0.1.1 here: neither 127.0.0.1 nor the
@@ -74,26 +104,10 @@ namespace {
         ASSERT_NO_FATAL_FAILURE(namespaces_enter());
         if (IsSkipped())
             return;
-        IP_Address loopback;
-        IP_Address other;
-        ASSERT_TRUE(loopback.parse("127.0.0.1", true));
-        ASSERT_TRUE(other.parse(OTHER_ADDRESS, true));
-        const int port = free_port_get(IP_Address());
-        ASSERT_GT(port, 0);
-        const std::string server_project = home.at("server.qvp");
-        ASSERT_NO_FATAL_FAILURE(project_make(
-            server_project, {}, { { "RemotePort", Var(String(std::to_string(port).c_str())) } }));
-
         ProgramRun server;
-        ASSERT_TRUE(server.start({ "-l", server_project }, environment(false), home.path(), "server"));
+        ASSERT_NO_FATAL_FAILURE(server_start(server, {}));
         // Once the server answers on loopback, it answers on the other address too.
-        ASSERT_TRUE(server_await(loopback, port, server, COPY_END_MS)) << server.errors();
-        const std::optional<std::string> reply = frame_send(other, port, TAG_HELLO, "");
-        ASSERT_TRUE(reply.has_value()) << server.errors();
-        EXPECT_NE(reply->find(std::string(TAG_HELLO)), std::string::npos) << *reply;
-        ASSERT_TRUE(frame_send(loopback, port, TAG_UNPLUG, "").has_value());
-        ASSERT_TRUE(server.wait(COPY_END_MS)) << server.errors();
-        EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        ASSERT_NO_FATAL_FAILURE(hello_then_unplug(server, OTHER_ADDRESS));
     }
 
     // "Store IP address to file:" tells the clients on other machines where the server is: it held the
@@ -104,30 +118,14 @@ namespace {
         if (IsSkipped())
             return;
         ASSERT_NO_FATAL_FAILURE(link_add());
-        IP_Address loopback;
-        IP_Address link;
-        ASSERT_TRUE(loopback.parse("127.0.0.1", true));
-        ASSERT_TRUE(link.parse(LINK_ADDRESS, true));
-        const int port = free_port_get(IP_Address());
-        ASSERT_GT(port, 0);
-        const std::string server_project = home.at("server.qvp");
         const std::string address_file = home.at("server address.txt");
-        ASSERT_NO_FATAL_FAILURE(project_make(server_project, {},
-            { { "RemotePort", Var(String(std::to_string(port).c_str())) }, { "StoreIP", Var(true) },
-                { "StoreIPFile", Var(String(address_file.c_str())) } }));
-
         ProgramRun server;
-        ASSERT_TRUE(server.start({ "-l", server_project }, environment(false), home.path(), "server"));
+        ASSERT_NO_FATAL_FAILURE(server_start(
+            server, { { "StoreIP", Var(true) }, { "StoreIPFile", Var(String(address_file.c_str())) } }));
         // The address is stored as the project opens, before the server listens.
-        ASSERT_TRUE(server_await(loopback, port, server, COPY_END_MS)) << server.errors();
         EXPECT_EQ(file_text(address_file), LINK_ADDRESS);
         // And a client that read it reaches the server there.
-        const std::optional<std::string> reply = frame_send(link, port, TAG_HELLO, "");
-        ASSERT_TRUE(reply.has_value()) << server.errors();
-        EXPECT_NE(reply->find(std::string(TAG_HELLO)), std::string::npos) << *reply;
-        ASSERT_TRUE(frame_send(loopback, port, TAG_UNPLUG, "").has_value());
-        ASSERT_TRUE(server.wait(COPY_END_MS)) << server.errors();
-        EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        ASSERT_NO_FATAL_FAILURE(hello_then_unplug(server, LINK_ADDRESS));
     }
 
 } // namespace

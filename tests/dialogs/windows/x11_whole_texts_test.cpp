@@ -125,9 +125,9 @@ namespace {
         ASSERT_GT(table.column_count_get(), 0);
         ASSERT_GT(table.row_count_get(), 0);
         const os::WindowHandle handle = window.handle_get();
-        // Let every paint reach the screen.
-        await(
-            handle, [] { return false; }, 300);
+        // Every paint on the screen first.
+        ASSERT_TRUE(await(
+            handle, [&] { return x11_dialog::paint_settled(window); }, AWAIT_MS));
         window.update_now();
         (void)x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), shot.c_str());
         const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
@@ -356,8 +356,8 @@ namespace {
             const os::WindowHandle handle = window->handle_get();
             ASSERT_TRUE(await(
                 handle, [&] { return os::window_is_visible(handle); }, AWAIT_MS));
-            await(
-                handle, [] { return false; }, 300);
+            ASSERT_TRUE(await(
+                handle, [&] { return x11_dialog::paint_settled(*window); }, AWAIT_MS));
             (void)x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle),
                 shot_name("report-" + std::to_string(path.size())).c_str());
             const os::Rect frame = os::window_rect_get(handle);

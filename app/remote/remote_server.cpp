@@ -22,6 +22,7 @@
 #include "app/playlist/playing.h"
 #include "framework/net/interface_table.h"
 #include "framework/net/network_startup.h"
+#include "framework/net/reachable_address.h"
 #include "framework/net/socket.h"
 #include "framework/net/socket_error.h"
 #include "framework/os/utf.h"
@@ -682,13 +683,7 @@ void RemoteServer::power(RemoteCommand command)
 
 bool RemoteAddressWatch::check(const std::string& store_path)
 {
-    IP_Address address;
-    if (m_source) {
-        address = m_source();
-    } else {
-        local_ip_address_refresh();
-        local_ip_address_get(address);
-    }
+    const IP_Address address = m_source ? m_source() : reachable_ip_address_get();
     if (address == m_last)
         return false;
     String text = address.text_get();

@@ -175,11 +175,12 @@ private:
 
 // The server's address for the clients that read it from a file ("StoreIPFile" on the server, "IPFile"
 // on the clients): each check reads the machine's address and, when it changed, writes its dotted text
-// as the file's whole content. The listener must then bind again (RemoteServer::restart_request).
+// as the file's whole content. The listener must then bind again (RemoteServer::restart_request). The
+// address is one other machines reach (reachable_ip_address_get): the clients read the file elsewhere.
 class RemoteAddressWatch {
 public:
     using AddressSource = std::function<IP_Address()>;
-    // Null source: the machine's local address, looked up again at each check.
+    // Null source: the machine's reachable address, looked up again at each check.
     explicit RemoteAddressWatch(AddressSource source = nullptr)
         : m_source(std::move(source))
     {

@@ -47,6 +47,27 @@ inline bool await(os::WindowHandle ticker, const std::function<bool()>& done, in
     return done();
 }
 
+// Whether a window has painted all it has to: once at least, with no layout pass waiting (a pass
+// invalidates what it moves) and nothing of it or of its child windows left to paint. Its paint comes
+// after every posted message, so a busy machine may show it late: a test that reads the screen waits
+// for this first, never for a time.
+inline bool paint_settled(WindowBase& window)
+{
+    if (!window.has_handle() || !window.state2_has(WINDOW_STATE2_PAINTED_ONCE) || window.layout_pending())
+        return false;
+    std::vector<os::WindowHandle> pending { window.handle_get() };
+    while (!pending.empty()) {
+        const os::WindowHandle handle = pending.back();
+        pending.pop_back();
+        os::Rect invalid;
+        if (os::window_update_rect_get(handle, invalid))
+            return false;
+        for (os::WindowHandle child : os::window_children_get(handle))
+            pending.push_back(child);
+    }
+    return true;
+}
+
 // Whether the server's keyboard focus is on the window or inside it.
 inline bool server_focus_in(os::WindowHandle window)
 {

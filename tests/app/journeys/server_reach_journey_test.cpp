@@ -20,6 +20,8 @@ namespace {
     constexpr const char* HOST_NAME = "tembrola-journey";
     // The machine's other address: on the loopback device of the test's own network namespace.
     constexpr const char* OTHER_ADDRESS = "10.77.0.1";
+    // The address of the network link that carries the default route, as a wired network card would.
+    constexpr const char* LINK_ADDRESS = "10.78.0.1";
 
     class ServerReachJourneyTest : public JourneyTest {
     protected:
@@ -35,11 +37,64 @@ namespace {
             std::ofstream(hosts) << "127.0.0.1\tlocalhost\n127.0.1.1\t" << HOST_NAME << "\n";
             ASSERT_EQ(::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr), 0)
                 << std::strerror(errno);
+            m_hosts_mounted = true;
             ASSERT_EQ(::sethostname(HOST_NAME, std::strlen(HOST_NAME)), 0) << std::strerror(errno);
             ASSERT_EQ(tool_run({ "ip", "link", "set", "lo", "up" }), 0);
             ASSERT_EQ(
                 tool_run({ "ip", "address", "add", std::string(OTHER_ADDRESS) + "/24", "dev", "lo" }), 0);
         }
+
+        // The hosts file goes with the test's home: the next test of this process mounts its own.
+        void TearDown() override
+        {
+            if (m_hosts_mounted)
+                (void)::umount2("/etc/hosts", MNT_DETACH);
+            JourneyTest::TearDown();
+        }
+
+        // A network link of the namespace's own (one end of a virtual pair) with LINK_ADDRESS and the
+        // default route on it.
+        void link_add()
+        {
+            ASSERT_EQ(tool_run({ "ip", "link", "add", "tbj0", "type", "veth", "peer", "name", "tbj1" }), 0);
+            ASSERT_EQ(tool_run({ "ip", "link", "set", "tbj1", "up" }), 0);
+            ASSERT_EQ(tool_run({ "ip", "link", "set", "tbj0", "up" }), 0);
+            ASSERT_EQ(
+                tool_run({ "ip", "address", "add", std::string(LINK_ADDRESS) + "/24", "dev", "tbj0" }), 0);
+            ASSERT_EQ(tool_run({ "ip", "route", "add", "default", "dev", "tbj0" }), 0);
+        }
+
+        // Starts a server copy on a project with a free port and the options, and waits until it answers
+        // on loopback.
+        void server_start(ProgramRun& server, const std::vector<std::pair<const char*, Var>>& options)
+        {
+            ASSERT_TRUE(m_loopback.parse("127.0.0.1", true));
+            m_port = free_port_get(IP_Address());
+            ASSERT_GT(m_port, 0);
+            std::vector<std::pair<const char*, Var>> all = options;
+            all.emplace_back("RemotePort", Var(String(std::to_string(m_port).c_str())));
+            const std::string server_project = home.at("server.qvp");
+            ASSERT_NO_FATAL_FAILURE(project_make(server_project, {}, all));
+            ASSERT_TRUE(server.start({ "-l", server_project }, environment(false), home.path(), "server"));
+            ASSERT_TRUE(server_await(m_loopback, m_port, server, COPY_END_MS)) << server.errors();
+        }
+
+        // "<HELLO>" is answered at the address; "<UNPLUG>" on loopback then ends the server.
+        void hello_then_unplug(ProgramRun& server, const char* address_text)
+        {
+            IP_Address address;
+            ASSERT_TRUE(address.parse(address_text, true));
+            const std::optional<std::string> reply = frame_send(address, m_port, TAG_HELLO, "");
+            ASSERT_TRUE(reply.has_value()) << server.errors();
+            EXPECT_NE(reply->find(std::string(TAG_HELLO)), std::string::npos) << *reply;
+            ASSERT_TRUE(frame_send(m_loopback, m_port, TAG_UNPLUG, "").has_value());
+            ASSERT_TRUE(server.wait(COPY_END_MS)) << server.errors();
+            EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        }
+
+        bool m_hosts_mounted = false;
+        IP_Address m_loopback;
+        int m_port = 0;
     };
 
     // The server bound the address of its host name, 127.0.1.1 here: neither 127.0.0.1 nor the
@@ -49,26 +104,28 @@ namespace {
         ASSERT_NO_FATAL_FAILURE(namespaces_enter());
         if (IsSkipped())
             return;
-        IP_Address loopback;
-        IP_Address other;
-        ASSERT_TRUE(loopback.parse("127.0.0.1", true));
-        ASSERT_TRUE(other.parse(OTHER_ADDRESS, true));
-        const int port = free_port_get(IP_Address());
-        ASSERT_GT(port, 0);
-        const std::string server_project = home.at("server.qvp");
-        ASSERT_NO_FATAL_FAILURE(project_make(
-            server_project, {}, { { "RemotePort", Var(String(std::to_string(port).c_str())) } }));
-
         ProgramRun server;
-        ASSERT_TRUE(server.start({ "-l", server_project }, environment(false), home.path(), "server"));
+        ASSERT_NO_FATAL_FAILURE(server_start(server, {}));
         // Once the server answers on loopback, it answers on the other address too.
-        ASSERT_TRUE(server_await(loopback, port, server, COPY_END_MS)) << server.errors();
-        const std::optional<std::string> reply = frame_send(other, port, TAG_HELLO, "");
-        ASSERT_TRUE(reply.has_value()) << server.errors();
-        EXPECT_NE(reply->find(std::string(TAG_HELLO)), std::string::npos) << *reply;
-        ASSERT_TRUE(frame_send(loopback, port, TAG_UNPLUG, "").has_value());
-        ASSERT_TRUE(server.wait(COPY_END_MS)) << server.errors();
-        EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        ASSERT_NO_FATAL_FAILURE(hello_then_unplug(server, OTHER_ADDRESS));
+    }
+
+    // "Store IP address to file:" tells the clients on other machines where the server is: it held the
+    // host name's 127.0.1.1, which no other machine reaches.
+    TEST_F(ServerReachJourneyTest, StoredAddressIsTheNetworkLinksNotTheHostNamesLoopback)
+    {
+        ASSERT_NO_FATAL_FAILURE(namespaces_enter());
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(link_add());
+        const std::string address_file = home.at("server address.txt");
+        ProgramRun server;
+        ASSERT_NO_FATAL_FAILURE(server_start(
+            server, { { "StoreIP", Var(true) }, { "StoreIPFile", Var(String(address_file.c_str())) } }));
+        // The address is stored as the project opens, before the server listens.
+        EXPECT_EQ(file_text(address_file), LINK_ADDRESS);
+        // And a client that read it reaches the server there.
+        ASSERT_NO_FATAL_FAILURE(hello_then_unplug(server, LINK_ADDRESS));
     }
 
 } // namespace

@@ -98,10 +98,12 @@ namespace {
                     break;
                 }
             const os::WindowHandle handle = chooser.handle_get();
+            // The screen is read only once the chooser painted (reading it is slow, and its paint waits
+            // for the main window's layout).
             painted = x11_dialog::await(
                 handle,
                 [&] {
-                    if (!x11_dialog::server_focus_in(handle))
+                    if (!x11_dialog::server_focus_in(handle) || !x11_dialog::paint_settled(chooser))
                         return false;
                     const x11_dialog::ScreenImage image
                         = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, table.bounds_get()));
@@ -230,8 +232,8 @@ namespace {
         ButtonControl& silent = *app.keystroke_buttons[2];
         ASSERT_TRUE(x11_dialog::await(
             handle, [&] { return silent.visible_get() && silent.bounds_get().width() > 0; }, 20000));
-        x11_dialog::await(
-            handle, [] { return false; }, 300);
+        EXPECT_TRUE(x11_dialog::await(
+            handle, [&] { return x11_dialog::paint_settled(app); }, 20000));
         const std::string tab_png = picture_path("default-keys.png");
         EXPECT_TRUE(x11_dialog::window_png_write(handle, tab_png));
 
@@ -310,7 +312,7 @@ namespace {
             painted = x11_dialog::await(
                 handle,
                 [&] {
-                    if (!x11_dialog::server_focus_in(handle))
+                    if (!x11_dialog::server_focus_in(handle) || !x11_dialog::paint_settled(dialog))
                         return false;
                     const x11_dialog::ScreenImage image
                         = x11_dialog::screen_read(os::window_rect_get(handle));

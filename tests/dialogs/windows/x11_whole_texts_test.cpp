@@ -17,9 +17,9 @@
 #include "framework/drawing/dib_bitmap.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/persistence/framework_folders.h"
+#include "tests/controls/home_folder.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_dpi_display.h"
-#include "tests/platform/platform_test_folder.h"
 #include "tools/gallery/sample_songs_table.h"
 
 #include <algorithm>
@@ -53,11 +53,8 @@ namespace {
             if (!m_display.available())
                 GTEST_SKIP() << "no Xvfb to start";
             ASSERT_TRUE(m_display.enter(GetParam()));
-            // The settings files of a home of the test's own.
-            if (const char* home = std::getenv("HOME"))
-                m_home_before = home;
-            std::filesystem::create_directories(m_folder.at("home"));
-            setenv("HOME", m_folder.at("home").c_str(), 1);
+            // The settings files of a home of the test's own: the widths a test chooses are kept there.
+            m_home.emplace();
             X11DialogTest::SetUp();
             if (HasFatalFailure())
                 return;
@@ -71,8 +68,7 @@ namespace {
                 return;
             X11DialogTest::TearDown();
             m_display.leave();
-            if (m_home_before)
-                setenv("HOME", m_home_before->c_str(), 1);
+            m_home.reset();
         }
         std::string shot_name(const std::string& what) const
         {
@@ -80,8 +76,7 @@ namespace {
         }
 
         x11_dialog::DpiDisplay m_display { "1920x1080x24" }; // the screen of the gallery's pictures
-        std::optional<std::string> m_home_before;
-        TestFolder m_folder;
+        std::optional<HomeFolder> m_home;
     };
 
     bool differs(uint32_t a, uint32_t b)
@@ -125,9 +120,9 @@ namespace {
         ASSERT_GT(table.column_count_get(), 0);
         ASSERT_GT(table.row_count_get(), 0);
         const os::WindowHandle handle = window.handle_get();
-        // Let every paint reach the screen.
-        await(
-            handle, [] { return false; }, 300);
+        // Every paint on the screen first.
+        ASSERT_TRUE(await(
+            handle, [&] { return x11_dialog::paint_settled(window); }, AWAIT_MS));
         window.update_now();
         (void)x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), shot.c_str());
         const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
@@ -356,8 +351,8 @@ namespace {
             const os::WindowHandle handle = window->handle_get();
             ASSERT_TRUE(await(
                 handle, [&] { return os::window_is_visible(handle); }, AWAIT_MS));
-            await(
-                handle, [] { return false; }, 300);
+            ASSERT_TRUE(await(
+                handle, [&] { return x11_dialog::paint_settled(*window); }, AWAIT_MS));
             (void)x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle),
                 shot_name("report-" + std::to_string(path.size())).c_str());
             const os::Rect frame = os::window_rect_get(handle);

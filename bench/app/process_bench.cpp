@@ -19,17 +19,21 @@
 // measured side by side in one run:
 //     TEMBROLA_BENCH_LANDED=/path/to/tembrola process_bench --benchmark_repetitions=5
 //         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-// Figures, this build beside the one before the job's backups, blob and generator were reworked, median
-// of 3 interleaved repetitions (each the mean of 5 rounds), min-max in brackets; an 8-core VM under a
-// load of about 30 (other builds), ext4, the files in the page cache:
-//   songs      cp                job (wall)            job (CPU)    before: job (wall)     before (CPU)
-//   10,000     21 ms [20-25]     211 ms [141-218]      142 ms       273 ms [204-398]       183 ms
-//   100,000    30 ms [29-47]     890 ms [797-995]      700 ms       1,083 ms [694-1,188]   704 ms
-//   1,000,000  87 ms [65-370]    5,488 ms [5,131-5,565] 4,787 ms    13,252 ms [10,896-13,755] 10,517 ms
-// The job at 1,000,000 songs is 72 copies' time [59-86], far from three: a profile puts most of what is
-// left in opening the project (a heap block for every row) and in fresh memory. Per
-// 1,000 songs it costs 21, 8.9 and 5.5 ms: no more than linear (the fixed cost of a start dominates the
-// small sizes). (peak_mb was not read through the launcher then).
+// Figures, this build beside the landed one (whose check after saving wrote the project again into a
+// second file and compared the two), median of 3 interleaved repetitions (each the mean of 5 rounds),
+// min-max in brackets; an 8-core VM under a load of 12-15 (other builds), ext4, the files in the page
+// cache:
+//   songs      cp                job (wall)               job (CPU)   landed: job (wall)       landed (CPU)
+//   10,000     40 ms [35-77]     269 ms [253-365]         216 ms      235 ms [138-261]         152 ms
+//   100,000    47 ms [46-59]     655 ms [610-669]         530 ms      718 ms [604-1,104]       539 ms
+//   1,000,000  85 ms [66-88]     3,662 ms [2,870-4,089]   3,222 ms    4,337 ms [3,088-5,190]   3,800 ms
+// The job at 1,000,000 songs is 43 copies' time [34-62], far from three. Its parts there (4 runs of
+// each program under strace of the file calls): opening and generating 3.1-6.8 s, most of it the open
+// (a heap block for every row, on fresh memory); the save (write, one sync, the old file kept as the
+// backup under a second name, rename) 265-682 ms; the backup of the state just saved, a copy, 88-144 ms;
+// the check after saving 103-252 ms, against 376-1,275 ms for the landed program. Per 1,000 songs the
+// job costs 27, 6.6 and 3.7 ms: no more than linear (the fixed cost of a start dominates the small
+// sizes). The load made these figures vary by half between repetitions.
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

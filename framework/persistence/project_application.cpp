@@ -796,26 +796,24 @@ bool RecordFileProjectApplication::project_differs_from_file()
     const String path = project_path;
     if (!m_file.is_open() && !file_exists(path))
         return true;
-    const String temporary = temp_file_beside_get(path);
-    if (temporary.is_empty())
+    const bool opened_here = !m_file.is_open();
+    if (opened_here && m_file.open(path, false) != RECORD_OPEN_OK)
         return true;
+    // What a save would write is compared with the file as it is made, without a copy: nothing is
+    // written, and the comparison stops at the first byte that differs. project_is_modified has just
+    // collected the project.
     const uint32_t verify = PROJECT_SILENT | PROJECT_KEEP_VERSION | PROJECT_CLEAR_READ_ONLY
         | PROJECT_NO_VERIFY | PROJECT_TEMP_RECORD_FILE | PROJECT_NO_BACKUP | PROJECT_STRAIGHT
         | PROJECT_SAVING;
+    RecordFile comparer;
+    RecordFileArchive& archive = comparer.archive();
+    archive.storing_set(true);
     bool differs = true;
-    if (project_save_to(temporary, verify)) {
-        const bool opened_here = !m_file.is_open();
-        if (!opened_here || m_file.open(path, false) == RECORD_OPEN_OK) {
-            FileObject copy;
-            if (copy.open(temporary, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE)
-                == FILE_OK)
-                differs = !streams_equal(m_file, copy, nullptr, nullptr);
-            copy.close();
-            if (opened_here && !lock_project)
-                m_file.close();
-        }
-    }
-    file_delete(temporary, 0);
+    if (comparer.compare_create(m_file) && comparer.record_begin(0) && project_serialise(archive, verify))
+        differs = !comparer.record_end() || !comparer.compare_matches();
+    comparer.close();
+    if (opened_here && !lock_project)
+        m_file.close();
     return differs;
 }
 

@@ -616,6 +616,11 @@ bool RecordFile::close()
     writer_state_reset();
     m_write_bytes.reset();
     m_writeback_early = false;
+    m_compare = nullptr;
+    m_compare_differs = false;
+    m_compare_from = m_compare_end = 0;
+    m_compare_bytes.reset();
+    m_compare_pending.clear();
     m_heap_magic = 0;
     m_first_block = m_last_block = 0;
     m_record_magic = 0;
@@ -751,6 +756,8 @@ bool RecordFile::record_begin(int32_t n)
         return false;
     m_record_start = start;
     m_write_base = start;
+    if (m_compare)
+        m_compare_from = start;
     m_record_writing = true;
     if (!m_write_bytes)
         m_write_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FLUSH));
@@ -798,7 +805,8 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
         return false;
     if (n >= WRITE_BUFFER_FLUSH) {
         // More than the buffer holds goes to the file as it is.
-        if (!seek(m_write_base) || !write(bytes, n))
+        if (m_compare ? !record_bytes_compare(m_write_base, static_cast<const uint8_t*>(bytes), n)
+                      : !seek(m_write_base) || !write(bytes, n))
             return false;
         record_bytes_written(m_write_base, n);
         m_write_base += n;
@@ -831,7 +839,8 @@ bool RecordFile::record_bytes_flush()
         return true;
     if (int64_t(m_write_base) + m_write_length > INT32_MAX)
         return false;
-    if (!seek(m_write_base) || !write(m_write_bytes.get(), m_write_length))
+    if (m_compare ? !record_bytes_compare(m_write_base, m_write_bytes.get(), m_write_length)
+                  : !seek(m_write_base) || !write(m_write_bytes.get(), m_write_length))
         return false;
     record_bytes_written(m_write_base, m_write_length);
     m_write_base += m_write_length;
@@ -851,8 +860,111 @@ bool RecordFile::record_int32_patch_written(int32_t position, int32_t value)
 {
     if (m_record_writing && position + 4 > m_write_base)
         return false;
+    if (m_compare)
+        return compare_patch(position, value);
     const int32_t back = tell();
     return back >= 0 && seek(position) && write(&value, 4) && seek(back);
+}
+
+// ---- Comparing ----
+
+bool RecordFile::compare_create(FileObject& reference)
+{
+    close();
+    if (!reference.is_open() || !anonymous_create())
+        return false;
+    m_compare = &reference;
+    if (!heap_init() || !records_init()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool RecordFile::record_bytes_compare(int32_t position, const uint8_t* bytes, int32_t n)
+{
+    if (m_compare_differs || !m_compare->seek(position))
+        return false;
+    if (!m_compare_bytes)
+        m_compare_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FLUSH));
+    // A count placeholder still open here is patched once its table or group is complete: its bytes
+    // are taken as they stand now and checked when the count is known.
+    const auto pending_add = [&](int32_t placeholder) {
+        for (int32_t at = placeholder; at < placeholder + 4; ++at)
+            if (at >= position && at < position + n)
+                m_compare_pending.push_back({ at, bytes[at - position] });
+    };
+    const size_t pending_from = m_compare_pending.size();
+    pending_add(m_record_start);
+    for (const int32_t placeholder : m_entry_placeholder_stack)
+        pending_add(placeholder);
+    for (const int32_t placeholder : m_table_placeholder_stack)
+        pending_add(placeholder);
+    for (int32_t done = 0; done < n;) {
+        const int32_t piece = n - done < WRITE_BUFFER_FLUSH ? n - done : WRITE_BUFFER_FLUSH;
+        uint8_t* reference = m_compare_bytes.get();
+        if (!m_compare->read(reference, piece)) {
+            m_compare_differs = true;
+            return false;
+        }
+        // The placeholders' bytes compare equal here, whatever reference holds.
+        for (size_t i = pending_from; i < m_compare_pending.size(); ++i) {
+            const int32_t at = m_compare_pending[i].position - position - done;
+            if (at >= 0 && at < piece)
+                reference[at] = bytes[done + at];
+        }
+        if (std::memcmp(reference, bytes + done, size_t(piece)) != 0) {
+            m_compare_differs = true;
+            return false;
+        }
+        done += piece;
+    }
+    if (position + n > m_compare_end)
+        m_compare_end = position + n;
+    return true;
+}
+
+bool RecordFile::compare_patch(int32_t position, int32_t value)
+{
+    uint8_t bytes[4];
+    put_i32(bytes, value);
+    for (int32_t i = 0; i < 4; ++i) {
+        bool pending = false;
+        for (PendingByte& byte : m_compare_pending)
+            if (byte.position == position + i) {
+                byte.value = bytes[i];
+                pending = true;
+            }
+        if (!pending && !record_bytes_compare(position + i, bytes + i, 1))
+            return false;
+    }
+    return true;
+}
+
+bool RecordFile::compare_matches()
+{
+    if (!m_compare || m_compare_differs || m_record_writing)
+        return false;
+    // The heap in the anonymous file holds every byte before the record's; past them it holds nothing.
+    const int64_t image = size64();
+    if (m_compare_end > 0 && image > m_compare_from)
+        return false;
+    const int64_t size = m_compare_end > image ? m_compare_end : image;
+    if (m_compare->size64() != size)
+        return false;
+    String head, own;
+    char* at = head.try_set_length(int32_t(image));
+    char* mine = own.try_set_length(int32_t(image));
+    if (image > 0
+        && (!at || !mine || !m_compare->seek(0) || !m_compare->read(at, int32_t(image)) || !seek(0)
+            || !read(mine, int32_t(image)) || std::memcmp(at, mine, size_t(image)) != 0))
+        return false;
+    for (const PendingByte& byte : m_compare_pending) {
+        uint8_t value = 0;
+        if (!m_compare->seek(byte.position) || !m_compare->read(&value, 1) || value != byte.value)
+            return false;
+    }
+    return true;
 }
 
 // ---- Groups ----

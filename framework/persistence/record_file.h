@@ -162,6 +162,15 @@ public:
     GlobTable& loaded_table() { return m_loaded; }
     GlobTable* current_table() const { return m_current_table; }
 
+    // ---- Comparing ----
+    // Starts a record file that is compared with reference instead of being written: its heap lives in
+    // an anonymous file in memory, and the bytes of its record are checked against the same positions of
+    // reference as they are flushed, never kept. The first byte that differs fails the write there, so that a
+    // writer stops early. For one record: the layout a save into a new file makes.
+    bool compare_create(FileObject& reference);
+    // After record_end: true when the file made would hold exactly reference's bytes, no more, no less.
+    bool compare_matches();
+
     // ---- Groups ----
     bool group_write_begin(const char* name);
     bool table_write_begin();
@@ -216,6 +225,9 @@ private:
         return record_int32_patch_written(position, value);
     }
     bool record_int32_patch_written(int32_t position, int32_t value);
+    // Compare mode: the record's bytes at position against reference; false (for good) at a difference.
+    bool record_bytes_compare(int32_t position, const uint8_t* bytes, int32_t n);
+    bool compare_patch(int32_t position, int32_t value);
     // Patches the count of the table or group being closed into its placeholder and returns to the
     // enclosing level's count; the level must exist.
     bool count_level_close(std::vector<int32_t>& placeholders, std::vector<int32_t>& counts, int32_t& count);
@@ -265,4 +277,17 @@ private:
     int32_t m_write_length = 0;
     int32_t m_write_capacity = 0; // the buffer's size, less where it would pass 32-bit positions
     bool m_writeback_early = false;
+
+    // Compare mode.
+    struct PendingByte {
+        int32_t position;
+        uint8_t value;
+    };
+    FileObject* m_compare = nullptr; // the file compared with, null when writing
+    bool m_compare_differs = false;
+    int32_t m_compare_from = 0; // where the record's bytes start; the anonymous file stays before it
+    int32_t m_compare_end = 0; // the end of the record's bytes compared so far
+    std::unique_ptr<uint8_t[]> m_compare_bytes; // reference's bytes, WRITE_BUFFER_FLUSH at a time
+    // Count placeholders compared before their count was known: their last bytes are checked at the end.
+    std::vector<PendingByte> m_compare_pending;
 };

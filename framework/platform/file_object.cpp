@@ -818,6 +818,18 @@ bool FileObject::copy_range_to(FileObject& target, int32_t offset, int32_t count
     return true;
 }
 
+bool FileObject::anonymous_create()
+{
+    close();
+    m_path.clear();
+    m_path_wide.clear();
+    m_handle = memfd_create("corvane-anonymous", MFD_CLOEXEC);
+    if (m_handle < 0)
+        return fail_system();
+    m_may_read = m_may_write = true;
+    return true;
+}
+
 // ---- Memory mode ----
 
 bool FileObject::memory_load()

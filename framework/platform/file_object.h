@@ -123,6 +123,9 @@ public:
     bool replace_all(const String& text);
     bool flush();
     bool copy_range_to(FileObject& target, int32_t offset, int32_t count);
+    // Opens a new, empty file without a name, readable and writable, that lives in memory: nothing of it
+    // reaches the disk, and it is gone when it is closed.
+    bool anonymous_create();
 
     // ---- Memory mode ----
     bool memory_load();

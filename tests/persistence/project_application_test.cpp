@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -443,6 +444,36 @@ namespace {
         struct stat after { };
         ASSERT_EQ(::stat(home.at("same.sgl").c_str(), &after), 0);
         EXPECT_EQ(before.st_ino, after.st_ino);
+    }
+
+    // Whether the project changed is told by comparing it with its file as a save would write it: no copy
+    // of the project is made beside it (or anywhere in its folder), and the answer follows the bytes, for a
+    // project larger than the writer's buffer as for a small one.
+    TEST_F(ProjectApplicationTest, TheModifiedCheckWritesNoCopyOfTheProject)
+    {
+        SongListApp app;
+        app.auto_backup = false;
+        project_start(app, "check.sgl");
+        for (int32_t row = 0; row < 6000; ++row)
+            add_row(app, (std::to_string(row) + std::string(400, 'r')).c_str());
+        ASSERT_TRUE(app.project_save(0));
+        ASSERT_GT(home.read("check.sgl").size(), size_t(2 * RecordFile::WRITE_BUFFER_FLUSH));
+
+        const int watch = inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, home.path().c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO), 0);
+        EXPECT_FALSE(app.project_is_modified());
+        String& last = *app.rows.at(app.rows.count() - 1);
+        const String kept = last;
+        last = String("changed");
+        EXPECT_TRUE(app.project_is_modified());
+        last = kept;
+        EXPECT_FALSE(app.project_is_modified());
+        add_row(app, "one more");
+        EXPECT_TRUE(app.project_is_modified());
+        char events[4096];
+        EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the folder was written to";
+        ::close(watch);
     }
 
     TEST_F(ProjectApplicationTest, ReadOnlyProjectsAskBeforeTheOwnerWriteBitIsSet)

@@ -1,6 +1,7 @@
 #include "framework/containers/hash_table.h"
 #include "framework/core/var.h"
 #include "framework/persistence/record_file.h"
+#include "framework/platform/file_result.h"
 #include "tests/persistence/record_file_test_support.h"
 
 #include <algorithm>
@@ -395,6 +396,83 @@ namespace {
         FixedPieces too_large(big, RecordFile::WRITE_BUFFER_FLUSH + 1);
         EXPECT_FALSE(file.archive().text_store_pieces("Text", int32_t(big.size()), too_large));
         file.close();
+    }
+
+    // One record that the writer flushes in several pieces: a group whose counts are patched after their
+    // bytes went out, tables that straddle a flush, and a text larger than the whole buffer. False when
+    // a write fails.
+    bool large_record_write(RecordFile& file)
+    {
+        RecordFileArchive& archive = file.archive();
+        archive.storing_set(true);
+        bool written = file.record_begin(0) && archive.group_enter("Rows");
+        for (int32_t row = 0; row < 30000 && written; ++row) {
+            if (row > 0)
+                written = file.table_write_begin();
+            String text(("row " + std::to_string(row)).c_str());
+            written = written && archive.string_write("t", text)
+                && archive.string_write("p", String(std::string(size_t(row % 97), 'p').c_str()))
+                && file.table_write_end();
+        }
+        written = written && file.group_write_end();
+        String big(std::string(size_t(RecordFile::WRITE_BUFFER_FLUSH) + 100, 'b').c_str());
+        return written && archive.string_write("Big", big) && file.record_end();
+    }
+
+    // A record file in compare mode writes nothing and answers whether a save would make exactly the
+    // reference's bytes, wherever they differ: in a byte of the record, in a count patched after its
+    // bytes were compared, in the heap's headers, or in the length.
+    TEST_F(RecordFileTest, ComparingWithAFileFindsEveryDifferenceAndWritesNothing)
+    {
+        RecordFile made;
+        ASSERT_TRUE(made.create(path));
+        ASSERT_TRUE(large_record_write(made));
+        made.close();
+        const std::string saved = folder.read("project.dat");
+        ASSERT_GT(saved.size(), size_t(2 * RecordFile::WRITE_BUFFER_FLUSH));
+        const std::string rows_count = Bytes().u8(4).raw("Rows").u8(126).text;
+        ASSERT_EQ(saved.substr(79, rows_count.size()), rows_count);
+        const size_t late_row = saved.find("row 29000");
+        ASSERT_NE(late_row, std::string::npos);
+
+        struct Case {
+            const char* what;
+            size_t at; // the byte changed, or npos
+            int32_t length_change;
+            bool early; // found while the record is written, before record_end
+        } const cases[] = {
+            { "the same bytes", std::string::npos, 0, false },
+            { "a row's text", late_row + 5, 0, true },
+            { "the record's entry count", 75, 0, false },
+            { "the group's table count", 79 + rows_count.size(), 0, false },
+            { "the heap's last block", 7, 0, false },
+            { "the index", 54, 0, false },
+            { "the big text's last byte", saved.size() - 1, 0, true },
+            { "a byte more", std::string::npos, 1, false },
+            { "a byte less", std::string::npos, -1, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string reference = saved;
+            if (c.at != std::string::npos)
+                reference[c.at] = char(reference[c.at] ^ 0x20);
+            if (c.length_change > 0)
+                reference.push_back('x');
+            if (c.length_change < 0)
+                reference.pop_back();
+            folder.write("reference.dat", reference);
+            FileObject file;
+            ASSERT_EQ(file.open(folder.narrow("reference.dat"), FILE_OPEN_EXISTING | FILE_NO_WRITE), FILE_OK);
+            RecordFile comparer;
+            ASSERT_TRUE(comparer.compare_create(file));
+            const bool written = large_record_write(comparer);
+            EXPECT_EQ(written, !c.early);
+            EXPECT_EQ(
+                written && comparer.compare_matches(), c.at == std::string::npos && c.length_change == 0);
+            comparer.close();
+            file.close();
+            EXPECT_TRUE(folder.read("reference.dat") == reference);
+        }
     }
 
     TEST_F(RecordFileTest, ArchiveLoadingOfMissingNamesAndGroups)

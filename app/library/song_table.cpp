@@ -245,16 +245,17 @@ bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongR
 
 namespace {
 
-// Gives back the whole pages of mapped file bytes from done up to at (both offsets into the bytes), once
-// there are enough of them to be worth a call; done moves on to the first page not given back.
+// Mapped file pages the decode has read are given back this many bytes at a time.
+constexpr int64_t FILE_PAGES_RELEASED_AT_A_TIME = 4 << 20;
+
+// Gives back the whole pages of mapped file bytes from done up to at (both offsets into the bytes); done
+// moves on to the first page not given back.
 void file_pages_release(const uint8_t* data, int64_t& done, int64_t at)
 {
-    static const int64_t page = sysconf(_SC_PAGESIZE);
-    constexpr int64_t RELEASE_AT_LEAST = 4 << 20;
-    const uintptr_t first
-        = (uintptr_t(data + done) + uintptr_t(page) - 1) / uintptr_t(page) * uintptr_t(page);
-    const uintptr_t end = uintptr_t(data + at) / uintptr_t(page) * uintptr_t(page);
-    if (end <= first || int64_t(end - first) < RELEASE_AT_LEAST)
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(data + done) + page - 1) / page * page;
+    const uintptr_t end = uintptr_t(data + at) / page * page;
+    if (end <= first)
         return;
     (void)madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_DONTNEED);
     done = int64_t(end - uintptr_t(data));
@@ -336,11 +337,10 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<Song
             next += n / 2 + 1;
         }
         at += SONG_RECORD_HEADER + n;
-        if ((i & 0x3FFF) == 0 && i > 0) {
-            if (blob.file_pages)
-                file_pages_release(data, released, at);
+        if (blob.file_pages && at - released >= FILE_PAGES_RELEASED_AT_A_TIME)
+            file_pages_release(data, released, at);
+        if ((i & 0x3FFF) == 0 && i > 0)
             pump();
-        }
     }
     return whole;
 }

@@ -359,7 +359,7 @@ namespace {
     // Enough rows for the project's record to be mapped from its file rather than read.
     std::vector<SongRow> mapped_size_rows()
     {
-        const std::u16string folder = u"/music/" + std::u16string(240, u'\u00e9') + u"/";
+        const std::u16string folder = u"/music/" + std::u16string(4000, u'\u00e9') + u"/";
         const int32_t count = RecordFile::RECORD_MAPPED_FROM / int32_t(2 * (folder.size() + 12)) + 64;
         SongTable table;
         for (int32_t i = 0; i < count; ++i) {
@@ -388,10 +388,16 @@ TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
     ASSERT_GT(std::filesystem::file_size(home.at("large.qvp")), uintmax_t(RecordFile::RECORD_MAPPED_FROM));
 
     TembrolaProject app;
-    ASSERT_EQ(app.project_open(path("large.qvp"), 0), PROJECT_OPENED);
+    ASSERT_EQ(app.project_open(path("large.qvp"), PROJECT_KEEP_OPEN), PROJECT_OPENED);
     SongTable& songs = app.library.songs;
     expect_rows_equal(songs.rows(), stored);
     const std::vector<SongRow> first_load = songs.rows();
+    // The record still reads as the file holds it, the pages the load gave back included.
+    ASSERT_TRUE(app.project_file().current_table());
+    const GlobBucket* blob = app.project_file().current_table()->find(String("Songs"));
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(std::string(blob->texts()->data(), size_t(blob->texts()->length())),
+        bytes_of(song_table_blob_encode(stored)));
 
     // Edited, reordered and filtered, saved over the file it was read from, and read again.
     std::vector<SongRow> edited = stored;

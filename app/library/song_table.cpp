@@ -261,34 +261,23 @@ void file_pages_release(const uint8_t* data, int64_t& done, int64_t at)
     done = int64_t(end - uintptr_t(data));
 }
 
-// Below this size a block of texts comes from the heap.
-constexpr size_t TEXT_BLOCK_LARGE_FROM = size_t(4) << 20;
-constexpr size_t TEXT_BLOCK_ALIGNMENT = size_t(2) << 20;
-
-// A block of units for the texts of a loaded table. A large one is memory of its own, aligned and
-// marked so that the system may back it with large pages: each fresh page costs a fault, and a large
-// page stands for 512 of them.
+// A block of units for the texts of a loaded table. The system may back a large one with large pages:
+// every fresh page costs a fault, and a large page stands for 512 of them. Only blocks beyond the
+// largest size the C heap takes from its own pool are marked (they are mappings of their own), so
+// that the advice never spreads to memory the heap hands out again.
 std::shared_ptr<char16_t[]> text_block_make(size_t units)
 {
-    const size_t bytes = units * 2;
-    if (bytes >= TEXT_BLOCK_LARGE_FROM) {
-        const size_t rounded = (bytes + TEXT_BLOCK_ALIGNMENT - 1) & ~(TEXT_BLOCK_ALIGNMENT - 1);
-        const size_t asked = rounded + TEXT_BLOCK_ALIGNMENT;
-        void* mapped = mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped != MAP_FAILED) {
-            auto* start = reinterpret_cast<char*>(
-                (uintptr_t(mapped) + TEXT_BLOCK_ALIGNMENT - 1) & ~uintptr_t(TEXT_BLOCK_ALIGNMENT - 1));
-            const size_t head = size_t(start - static_cast<char*>(mapped));
-            if (head > 0)
-                munmap(mapped, head);
-            if (asked - head > rounded)
-                munmap(start + rounded, asked - head - rounded);
-            (void)madvise(start, rounded, MADV_HUGEPAGE);
-            return std::shared_ptr<char16_t[]>(
-                reinterpret_cast<char16_t*>(start), [rounded](char16_t* block) { munmap(block, rounded); });
-        }
-    }
-    return std::shared_ptr<char16_t[]>(new char16_t[units]);
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    constexpr size_t OWN_MAPPING_FROM = size_t(32) << 20;
+    std::shared_ptr<char16_t[]> block(new char16_t[units]);
+    if (units * 2 < OWN_MAPPING_FROM)
+        return block;
+    const uintptr_t start = uintptr_t(block.get());
+    const uintptr_t first = (start + LARGE_PAGE - 1) & ~uintptr_t(LARGE_PAGE - 1);
+    const uintptr_t end = (start + units * 2) & ~uintptr_t(LARGE_PAGE - 1);
+    if (end > first)
+        (void)madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
+    return block;
 }
 
 } // namespace

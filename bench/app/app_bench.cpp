@@ -109,13 +109,18 @@ void BM_ProjectOpen(benchmark::State& state)
         app.reset();
         state.ResumeTiming();
     }
-    // The heap the open project holds, against the blob's size.
-    const size_t before = mallinfo2().uordblks;
+    // The heap the open project holds, against the blob's size: the blocks the C heap gives out of its
+    // pool and those it maps on their own (the rows and their texts are two such blocks).
+    const auto heap_used = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = heap_used();
     {
         TembrolaProject app;
         app.auto_backup = false;
         app.project_open(String(project_path().c_str()), PROJECT_SILENT);
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = heap_used();
         state.counters["heap_per_blob"] = double(after - before) / double(blob().length());
         app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
     }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +35,38 @@ void error_show(const char* text)
 void song_table_pump_set(SongTablePump pump_function)
 {
     s_pump = pump_function;
+}
+
+// ---- SongFile ----
+
+SongFile::SongFile(const String& text_wide)
+    : m_units(text_wide.length() / 2)
+{
+    if (m_units == 0)
+        return;
+    std::shared_ptr<char16_t[]> block(new char16_t[size_t(m_units) + 1]);
+    char16_t* text = block.get();
+    std::memcpy(text, text_wide.data(), size_t(m_units) * 2);
+    text[m_units] = 0;
+    m_text = std::shared_ptr<const char16_t>(std::move(block), text);
+}
+
+bool SongFile::equals(const String& text_wide) const
+{
+    return view() == wide_view(text_wide);
+}
+
+String SongFile::string() const
+{
+    String text;
+    if (m_units > 0)
+        text.assign_wide(data_wide(), m_units);
+    return text;
+}
+
+std::u16string_view wide_view(const SongFile& file)
+{
+    return file.view();
 }
 
 // ---- SongTable ----
@@ -102,7 +136,7 @@ int32_t SongTable::row_find(const String& path_wide) const
 {
     const std::u16string_view path = wide_view(path_wide);
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (wide_equals_nocase(wide_view(m_rows[i].file), path))
+        if (wide_equals_nocase(m_rows[i].file.view(), path))
             return int32_t(i);
     return -1;
 }
@@ -111,13 +145,12 @@ void SongTable::filter_apply(bool on, const String& text_wide)
 {
     const std::u16string needle = wide_lower(wide_view(text_wide));
     for (SongRow& r : m_rows)
-        r.hidden = on && !song_filter_passes(r.file, needle);
+        r.hidden = on && !song_filter_passes(r.file.view(), needle);
 }
 
-bool song_filter_passes(const String& file_wide, std::u16string_view filter_lower)
+bool song_filter_passes(std::u16string_view file, std::u16string_view filter_lower)
 {
-    return filter_lower.empty()
-        || wide_lower(wide_view(file_wide)).find(filter_lower) != std::u16string::npos;
+    return filter_lower.empty() || wide_lower(file).find(filter_lower) != std::u16string::npos;
 }
 
 // ---- Method 2 ----
@@ -210,22 +243,75 @@ bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongR
     return song_table_blob_decode(SongTableBytes { blob.data(), blob.length() }, count, rows);
 }
 
+namespace {
+
+// Mapped file pages the decode has read are given back this many bytes at a time.
+constexpr int64_t FILE_PAGES_RELEASED_AT_A_TIME = 4 << 20;
+
+// Gives back the whole pages of mapped file bytes from done up to at (both offsets into the bytes); done
+// moves on to the first page not given back.
+void file_pages_release(const uint8_t* data, int64_t& done, int64_t at)
+{
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(data + done) + page - 1) / page * page;
+    const uintptr_t end = uintptr_t(data + at) / page * page;
+    if (end <= first)
+        return;
+    (void)madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_DONTNEED);
+    done = int64_t(end - uintptr_t(data));
+}
+
+// A block of units for the texts of a loaded table. The system may back a large one with large pages:
+// every fresh page costs a fault, and a large page stands for 512 of them. Only blocks beyond the
+// largest size the C heap takes from its own pool are marked (they are mappings of their own), so
+// that the advice never spreads to memory the heap hands out again.
+std::shared_ptr<char16_t[]> text_block_make(size_t units)
+{
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    constexpr size_t OWN_MAPPING_FROM = size_t(32) << 20;
+    std::shared_ptr<char16_t[]> block(new char16_t[units]);
+    if (units * 2 < OWN_MAPPING_FROM)
+        return block;
+    const uintptr_t start = uintptr_t(block.get());
+    const uintptr_t first = (start + LARGE_PAGE - 1) & ~uintptr_t(LARGE_PAGE - 1);
+    const uintptr_t end = (start + units * 2) & ~uintptr_t(LARGE_PAGE - 1);
+    if (end > first)
+        (void)madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
+    return block;
+}
+
+} // namespace
+
 bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<SongRow>& rows)
 {
     const uint8_t* data = reinterpret_cast<const uint8_t*>(blob.data);
     const int64_t size = blob.length;
     // No more rows than whole headers fit in the data, whatever the count says.
     const int64_t possible = size / SONG_RECORD_HEADER;
-    rows.reserve(rows.size() + size_t(std::clamp<int64_t>(count, 0, possible)));
+    const int64_t expected = std::clamp<int64_t>(count, 0, possible);
+    rows.reserve(rows.size() + size_t(expected));
+    // One block for every text, each followed by a zero: a text and its zero take no more room than its
+    // record, so the block never needs more than the blob's size. Pages that end up unused are never
+    // touched and cost no memory.
+    std::shared_ptr<char16_t[]> block;
+    if (expected > 0)
+        block = text_block_make(size_t(size) / 2 + 1);
+    char16_t* next = block.get();
     int64_t at = 0;
+    int64_t released = 0;
+    bool whole = true;
     for (int32_t i = 0; i < count; ++i) {
-        if (at + SONG_RECORD_HEADER > size)
-            return false;
+        if (at + SONG_RECORD_HEADER > size) {
+            whole = false;
+            break;
+        }
         int16_t header[2];
         std::memcpy(header, data + at, 4);
         const int32_t n = header[0];
-        if (n < 0 || (n & 1) || at + SONG_RECORD_HEADER + n > size)
-            return false;
+        if (n < 0 || (n & 1) || at + SONG_RECORD_HEADER + n > size) {
+            whole = false;
+            break;
+        }
         SongRow& r = rows.emplace_back();
         r.picks = header[1] == -32768 ? SONG_NUMBER_EMPTY : header[1];
         const int8_t rating1 = int8_t(data[at + 4]);
@@ -233,14 +319,19 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<Song
         r.rating1 = rating1 == -128 ? SONG_NUMBER_EMPTY : rating1;
         r.rating2 = rating2 == -128 ? SONG_NUMBER_EMPTY : rating2;
         r.bad = data[at + 6] == 1;
-        // Exactly as long as the text: a large table keeps no room for edits that rarely come.
-        if (n > 0)
-            r.file.assign_exact(data + at + SONG_RECORD_HEADER, n);
+        if (n > 0) {
+            std::memcpy(next, data + at + SONG_RECORD_HEADER, size_t(n));
+            next[n / 2] = 0;
+            r.file = SongFile(block, next, n / 2);
+            next += n / 2 + 1;
+        }
         at += SONG_RECORD_HEADER + n;
+        if (blob.file_pages && at - released >= FILE_PAGES_RELEASED_AT_A_TIME)
+            file_pages_release(data, released, at);
         if ((i & 0x3FFF) == 0 && i > 0)
             pump();
     }
-    return true;
+    return whole;
 }
 
 // ---- Method 1 ----

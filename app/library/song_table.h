@@ -4,6 +4,7 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,49 @@ enum SongColumn : int32_t {
     SONG_COLUMN_PIX = 4,
 };
 
+// A row's "File" text, UTF-16 and followed by a 16-bit zero. The rows of a loaded table keep their texts
+// side by side in one block they share; a text set later has a block of its own. A text keeps its block
+// for as long as it (or a copy) lives, whatever becomes of the table it was loaded into.
+class SongFile {
+public:
+    SongFile() = default;
+    SongFile(const String& text_wide); // NOLINT(google-explicit-constructor): a cheap conversion
+    // The units of a text that lie, followed by a zero, in a block shared with others.
+    SongFile(std::shared_ptr<const char16_t[]> block, const char16_t* text, int32_t units)
+        : m_text(std::move(block), text)
+        , m_units(units)
+    {
+    }
+
+    std::u16string_view view() const { return { data_wide(), size_t(m_units) }; }
+    const char16_t* data_wide() const { return m_units ? m_text.get() : String::empty_text; }
+    const char* data() const { return reinterpret_cast<const char*>(data_wide()); }
+    int32_t length() const { return m_units * 2; } // bytes, as String counts them
+    int32_t length_wide() const { return m_units; }
+    bool is_empty() const { return m_units == 0; }
+    bool equals(const String& text_wide) const;
+    // A String of its own holding the text.
+    String string() const;
+    operator String() const { return string(); } // NOLINT(google-explicit-constructor)
+
+private:
+    std::shared_ptr<const char16_t> m_text;
+    int32_t m_units = 0;
+};
+
+std::u16string_view wide_view(const SongFile& file);
+// The text operations a row's text is given to as it lies.
+inline String song_paths_split(const SongFile& file, std::vector<String>& paths)
+{
+    return song_paths_split(file.view(), paths);
+}
+inline String song_first_path(const SongFile& file)
+{
+    return song_first_path(file.view());
+}
+
 struct SongRow {
-    String file; // UTF-16
+    SongFile file;
     int32_t rating1 = SONG_NUMBER_EMPTY;
     int32_t rating2 = SONG_NUMBER_EMPTY;
     int32_t picks = SONG_NUMBER_EMPTY;
@@ -82,7 +124,7 @@ private:
 
 // Whether a "File" text passes the filter: it holds the filter text, which is given in lower case (an
 // empty filter text is held by every text).
-bool song_filter_passes(const String& file_wide, std::u16string_view filter_lower);
+bool song_filter_passes(std::u16string_view file, std::u16string_view filter_lower);
 
 // Every path of every row (hidden rows too unless visible_only), each taken apart: visit(path, file name,
 // album folder, artist folder) for the paths that have an artist folder.
@@ -93,13 +135,16 @@ template <typename Visit> void song_table_paths_each(const SongTable& table, boo
 // rating above SONG_RATING_MAX is kept at it (neither is wrapped), a path beyond SONG_PATH_BYTES_MAX
 // bytes is cut there (at a whole unit).
 String song_table_blob_encode(const std::vector<SongRow>& rows);
-// Method 2: up to count records appended to rows. False at the first record whose length is negative,
-// odd or runs past the data (the rows read before it are kept). Never reserves more rows than the data
-// can hold.
+// Method 2: up to count records appended to rows, their texts in one block the new rows share. False at
+// the first record whose length is negative, odd or runs past the data (the rows read before it are
+// kept). Never reserves more rows than the data can hold.
 // The bytes of a stored blob where they lie (a loaded record keeps them without a String of their own).
 struct SongTableBytes {
     const char* data = nullptr;
     int32_t length = 0;
+    // The bytes are a file's pages mapped privately and never written: the decode gives the pages it has
+    // read back to the system as it goes (a later read maps them from the file again).
+    bool file_pages = false;
 };
 bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongRow>& rows);
 bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<SongRow>& rows);

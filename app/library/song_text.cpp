@@ -202,8 +202,13 @@ template <typename Visit> void file_text_parts_each(std::u16string_view text, Vi
 
 String song_paths_split(const String& text, std::vector<String>& paths)
 {
+    return song_paths_split(wide_view(text), paths);
+}
+
+String song_paths_split(std::u16string_view text, std::vector<String>& paths)
+{
     paths.clear();
-    file_text_parts_each(wide_view(text), [&](std::u16string_view part) {
+    file_text_parts_each(text, [&](std::u16string_view part) {
         if (paths.empty())
             paths.push_back(wide_string(part));
         else
@@ -225,7 +230,11 @@ std::u16string_view song_first_path_view(std::u16string_view text)
 
 String song_first_path(const String& text)
 {
-    const std::u16string_view all = wide_view(text);
+    return song_first_path(wide_view(text));
+}
+
+String song_first_path(std::u16string_view all)
+{
     return wide_string(wide_trim_unquote(all.substr(0, all.find(u';'))));
 }
 

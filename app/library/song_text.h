@@ -54,10 +54,12 @@ std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names)
 // folder ("../" climbs, a leading separator starts at the root). Empty parts are left out. The result
 // is the first path's folder with its trailing separator, empty when there is no path.
 String song_paths_split(const String& text, std::vector<String>& paths);
+String song_paths_split(std::u16string_view text, std::vector<String>& paths);
 // The first path song_paths_split would give, as a view into the text (empty when there is none).
 std::u16string_view song_first_path_view(std::u16string_view text);
 // The text up to the first ';', trimmed of blanks and enclosing quotes.
 String song_first_path(const String& text);
+String song_first_path(std::u16string_view text);
 
 // A path taken apart as the library is organised, a folder per artist and in it a folder per album:
 // the file name, the folder holding it (album) and the folder above (artist); missing ones are empty.

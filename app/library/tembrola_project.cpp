@@ -2,6 +2,7 @@
 
 #include "framework/core/format.h"
 #include "framework/core/settings_archive.h"
+#include "framework/persistence/glob_table.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/path.h"
 
@@ -31,6 +32,9 @@ bool TembrolaProject::project_keys_exchange(SettingsArchive& archive, uint32_t f
         const GlobBucket* bucket = file.current_table()->find(String("Songs"));
         if (bucket && (bucket->type() == GLOB_TEXT || bucket->type() == GLOB_TEXT32) && bucket->count() > 0) {
             songs_blob = SongTableBytes { bucket->texts()->data(), bucket->texts()->length() };
+            // A long text of a mapped record is the file's pages, as they lie and never written.
+            songs_blob.file_pages = songs_blob.length >= GLOB_TEXT_MAPPED_FROM
+                && file.current_table()->arena().maps(songs_blob.data, size_t(songs_blob.length));
             blob_found = true;
         }
     }

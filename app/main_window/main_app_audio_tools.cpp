@@ -69,7 +69,7 @@ void MainApp::mpeg_analyzer_test()
     const int32_t count = rows.count();
     int32_t start = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (rows.row(i).file.compare_wide(mpeg_test_resume_path) == 0) {
+        if (rows.row(i).file.equals(mpeg_test_resume_path)) {
             start = i;
             break;
         }

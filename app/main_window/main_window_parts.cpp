@@ -243,7 +243,7 @@ void MainApp::song_table_filter_apply(bool input_discard)
     song_table.cell_edit_commit();
     const int32_t count = song_table.row_count_get();
     for (int32_t row = 0; row < count; ++row) {
-        const bool hidden = on && !song_filter_passes(song_table.file_text_get(row), filter);
+        const bool hidden = on && !song_filter_passes(wide_view(song_table.file_text_get(row)), filter);
         // Sorted once at the end.
         song_table.row_hidden_set(row, hidden, 1);
     }

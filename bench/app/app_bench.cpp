@@ -8,10 +8,15 @@
 //     its time on memory no earlier round has touched, and the peak resident memory the open adds
 //     (counter peak_per_file: the process's peak after the open less its resident memory before it, over
 //     the project file's size). BM_ProjectOpen's rounds reuse the memory the round before gave back.
-//     Figures (optimised build, 3 repetitions on four cores of an 8-core VM while the test suite built
-//     on the others, load about 20; median, min-max): the first open 1,763 ms (1,626-1,960) with a
-//     peak of 2.26 times the 153 MB file (the 1.26 the rows hold, plus the file's own pages, which the
-//     open record keeps mapped); an open on reused memory 500 ms (442-1,922);
+//     Figures (optimised build on an 8-core VM shared with other builds, load 16-17; median, min-max),
+//     9 first opens each, interleaved with the program as it was before its rows kept their texts in
+//     one block (run the child as "app_bench --open-once FILE" under /usr/bin/time for the CPU time):
+//     the first open 958 ms (633-2,476), 810 ms of CPU (580-1,870), with a peak of 1.27 times the
+//     153 MB file (the rows and their texts; the file's pages are given back as the load reads them),
+//     against 2,132 ms (1,848-3,308), 1,750 ms of CPU (1,450-2,110) and a peak of 2.26 before: 0.46
+//     times the CPU. An open on reused memory (3 repetitions) 976 ms (774-2,607), 799 ms of CPU,
+//     against 664 ms (542-3,511), 267 ms of CPU before: the texts' block is fresh memory at every
+//     open, where the earlier rows reused the small blocks the last open gave back;
 //   - generating a playlist of 1,000 songs from the 1,000,000 rows against one pass that computes
 //     every row's weight: at most 2 times.
 #include "app/library/song_text.h"
@@ -109,13 +114,18 @@ void BM_ProjectOpen(benchmark::State& state)
         app.reset();
         state.ResumeTiming();
     }
-    // The heap the open project holds, against the blob's size.
-    const size_t before = mallinfo2().uordblks;
+    // The heap the open project holds, against the blob's size: the blocks the C heap gives out of its
+    // pool and those it maps on their own (the rows and their texts are two such blocks).
+    const auto heap_used = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = heap_used();
     {
         TembrolaProject app;
         app.auto_backup = false;
         app.project_open(String(project_path().c_str()), PROJECT_SILENT);
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = heap_used();
         state.counters["heap_per_blob"] = double(after - before) / double(blob().length());
         app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
     }

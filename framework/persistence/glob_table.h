@@ -75,6 +75,14 @@ public:
     // with the file's pages made present; they go with the arena. Null when the file cannot be mapped
     // or the arena holds a mapping already.
     uint8_t* try_map_file(int fd, int64_t offset, size_t n);
+    // Whether the n bytes at p lie in the file the arena maps.
+    bool maps(const void* p, size_t n) const
+    {
+        const auto* start = static_cast<const char*>(m_mapped);
+        const auto* at = static_cast<const char*>(p);
+        return start && at >= start && at <= start + m_mapped_bytes
+            && n <= size_t(start + m_mapped_bytes - at);
+    }
     // The size of the next block pieces come from, for a caller that knows what is coming.
     void block_size_set(size_t n) { m_block_size = n; }
 

@@ -1,11 +1,14 @@
+#include "app/library/song_imports.h"
 #include "app/library/song_table.h"
 #include "app/library/tembrola_project.h"
 #include "framework/core/var_list.h"
 #include "framework/persistence/record_file.h"
 #include "tests/app/app_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace song_table_test {
 
@@ -61,6 +64,22 @@ TEST(SongTableBlob, TwoRowsEncodeToTheGoldenBytesAndBack)
     std::vector<SongRow> rows;
     ASSERT_TRUE(song_table_blob_decode(string_of(TWO_ROWS_BLOB), 2, rows));
     expect_rows_equal(rows, two_rows());
+}
+
+TEST(SongTableBlob, LoadedTextsShareOneBlockAndAnEditedRowOwnsItsText)
+{
+    std::vector<SongRow> rows;
+    ASSERT_TRUE(song_table_blob_decode(string_of(TWO_ROWS_BLOB), 2, rows));
+    ASSERT_EQ(rows.size(), 2u);
+    // Side by side, each text followed by a zero: a loaded table makes no block per row.
+    EXPECT_EQ(rows[1].file.data(), rows[0].file.data() + rows[0].file.length() + 2);
+    for (const SongRow& row : rows)
+        EXPECT_EQ(row.file.data_wide()[row.file.length_wide()], u'\0');
+    std::vector<SongRow> copies = rows;
+    rows[0].file = W(u"/other/b.mp3");
+    rows.clear();
+    EXPECT_EQ(U(copies[0].file), u"/m/a.mp3");
+    EXPECT_EQ(U(copies[1].file), u"/m/\u00e9.mp3");
 }
 
 TEST(SongTableBlob, PicksBeyondSixteenBitsAreClampedAndLongPathsCut)
@@ -332,6 +351,89 @@ TEST_F(TembrolaProjectTest, ProjectRoundTripKeepsEveryKey)
     EXPECT_EQ(loaded.commercials.number_get(0, COMMERCIAL_FREQ), 30);
     EXPECT_TRUE(loaded.commercials.checked_get(0, COMMERCIAL_DIS));
     EXPECT_FALSE(reopened.song_table_refused);
+    EXPECT_TRUE(notices_take().empty());
+}
+
+namespace {
+
+    // Enough rows for the project's record to be mapped from its file rather than read.
+    std::vector<SongRow> mapped_size_rows()
+    {
+        const std::u16string folder = u"/music/" + std::u16string(4000, u'\u00e9') + u"/";
+        const int32_t count = RecordFile::RECORD_MAPPED_FROM / int32_t(2 * (folder.size() + 12)) + 64;
+        SongTable table;
+        for (int32_t i = 0; i < count; ++i) {
+            std::u16string file = folder;
+            for (char c : std::to_string(i))
+                file += char16_t(c);
+            table.add(W(file + u".mp3"), i % 101, i % 3 ? SONG_NUMBER_EMPTY : 7, i % 5 == 0, i % 900);
+        }
+        return table.rows();
+    }
+
+} // namespace
+
+// The rows of a project large enough to be mapped keep their texts through everything that replaces or
+// rewrites what they were read from: the project saved over its own file, opened again, closed, and its
+// songs appended to another table.
+TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
+{
+    const std::vector<SongRow> stored = mapped_size_rows();
+    {
+        TembrolaProject app;
+        ASSERT_TRUE(app.project_new());
+        app.library.songs.rows() = stored;
+        ASSERT_TRUE(app.project_save_to(path("large.qvp"), 0));
+    }
+    ASSERT_GT(std::filesystem::file_size(home.at("large.qvp")), uintmax_t(RecordFile::RECORD_MAPPED_FROM));
+
+    TembrolaProject app;
+    ASSERT_EQ(app.project_open(path("large.qvp"), PROJECT_KEEP_OPEN), PROJECT_OPENED);
+    SongTable& songs = app.library.songs;
+    expect_rows_equal(songs.rows(), stored);
+    const std::vector<SongRow> first_load = songs.rows();
+    // The record still reads as the file holds it, the pages the load gave back included.
+    ASSERT_TRUE(app.project_file().current_table());
+    const GlobBucket* blob = app.project_file().current_table()->find(String("Songs"));
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(std::string(blob->texts()->data(), size_t(blob->texts()->length())),
+        bytes_of(song_table_blob_encode(stored)));
+
+    // Edited, reordered and filtered, saved over the file it was read from, and read again.
+    std::vector<SongRow> edited = stored;
+    songs.row(3).file = W(u"/edited/\u65e5.mp3");
+    edited[3].file = W(u"/edited/\u65e5.mp3");
+    const auto by_file_descending
+        = [](const SongRow& a, const SongRow& b) { return wide_view(a.file) > wide_view(b.file); };
+    std::stable_sort(songs.rows().begin(), songs.rows().end(), by_file_descending);
+    std::stable_sort(edited.begin(), edited.end(), by_file_descending);
+    songs.filter_apply(true, W(u"7.MP3"));
+    EXPECT_EQ(
+        std::count_if(songs.rows().begin(), songs.rows().end(), [](const SongRow& r) { return !r.hidden; }),
+        std::count_if(edited.begin(), edited.end(),
+            [](const SongRow& r) { return wide_view(r.file).ends_with(u"7.mp3"); }));
+    songs.filter_apply(false, String());
+    ASSERT_TRUE(app.project_save_to(path("large.qvp"), 0));
+    expect_rows_equal(songs.rows(), edited);
+    ASSERT_EQ(app.project_open(path("large.qvp"), 0), PROJECT_OPENED);
+    expect_rows_equal(songs.rows(), edited);
+    const std::vector<SongRow> second_load = songs.rows();
+
+    // Appended to a table that holds rows of an earlier load.
+    SongTable appended;
+    appended.rows() = first_load;
+    int32_t first_new = -1;
+    EXPECT_EQ(project_songs_import(wide_from_utf8(home.at("large.qvp")), appended, first_new), 1);
+    EXPECT_EQ(first_new, int32_t(stored.size()));
+
+    app.project_close(PROJECT_CLOSE_NO_NOTICE);
+    std::filesystem::remove(home.at("large.qvp"));
+    EXPECT_TRUE(songs.is_empty());
+    expect_rows_equal(first_load, stored);
+    expect_rows_equal(second_load, edited);
+    std::vector<SongRow> both = stored;
+    both.insert(both.end(), edited.begin(), edited.end());
+    expect_rows_equal(appended.rows(), both);
     EXPECT_TRUE(notices_take().empty());
 }
 

@@ -460,6 +460,9 @@ public:
 
     // ---- Window operations ----
     void layout() override;
+    // Also a toolbar whose height changed (its labels or its items) is placed again, and the window
+    // laid out round it.
+    void layout_rows() override;
     void timer(uint32_t id) override;
     void close_prepare() override;
     bool close_query(uint32_t flags) override;

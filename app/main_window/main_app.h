@@ -15,7 +15,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
-#include "framework/dialogs/bars/drawer.h"
+#include "framework/dialogs/bars/button_drawer.h"
 #include "framework/dialogs/bars/toolbar_window.h"
 #include "framework/dialogs/builder/dialog_window.h"
 #include "framework/dialogs/pickers/file_table.h"
@@ -486,7 +486,7 @@ public:
 
     SongTableControl song_table;
     ScrolledEditbox playlist_box; // with a scroll bar while the playlist is longer than the box
-    DrawerControl drawer;
+    ButtonDrawerControl drawer;
     OptionControls option_controls;
     MenuBar menu_bar;
     bool stop_flag = false;

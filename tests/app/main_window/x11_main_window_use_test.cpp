@@ -884,6 +884,7 @@ namespace {
                 EXPECT_GT(r.left, app.drawer.folder_button_get(i - 1)->bounds_get().right);
             }
         }
+        settle(handle, 300);
         picture_keep(handle, "main-button-drawer-" + std::to_string(GetParam()));
         // Ctrl+Tab from within the Songs page opens the next folder and presses its button.
         app.song_table.focus_request(true);

@@ -806,6 +806,14 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
 
 // ---- Window operations ----
 
+void MainApp::layout_rows()
+{
+    ProjectWindow::layout_rows();
+    const int32_t before = m_toolbar_height;
+    if (toolbar_place() != before)
+        WindowBase::relayout();
+}
+
 void MainApp::layout()
 {
     toolbar_place();

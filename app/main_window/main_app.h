@@ -15,7 +15,7 @@
 #include "framework/controls/push_button.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
-#include "framework/dialogs/bars/drawer.h"
+#include "framework/dialogs/bars/button_drawer.h"
 #include "framework/dialogs/bars/toolbar_window.h"
 #include "framework/dialogs/builder/dialog_window.h"
 #include "framework/dialogs/pickers/file_table.h"
@@ -460,6 +460,9 @@ public:
 
     // ---- Window operations ----
     void layout() override;
+    // Also a toolbar whose height changed (its labels or its items) is placed again, and the window
+    // laid out round it.
+    void layout_rows() override;
     void timer(uint32_t id) override;
     void close_prepare() override;
     bool close_query(uint32_t flags) override;
@@ -483,7 +486,7 @@ public:
 
     SongTableControl song_table;
     ScrolledEditbox playlist_box; // with a scroll bar while the playlist is longer than the box
-    DrawerControl drawer;
+    ButtonDrawerControl drawer;
     OptionControls option_controls;
     MenuBar menu_bar;
     bool stop_flag = false;

@@ -280,7 +280,11 @@ Control* Control::top_control_get()
 void Control::focus_child_set(Control* child, bool take)
 {
     if (take) {
+        // One focused child at a time: the one that had the focus here loses it.
+        Control* before = m_focus_child;
         m_focus_child = child;
+        if (before != nullptr && before != child && is_valid(before) && before->has_focus())
+            before->focus_set(false, true);
     } else if (m_focus_child == child) {
         m_focus_child = nullptr;
         m_remembered_focus_child = nullptr;

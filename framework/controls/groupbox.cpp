@@ -319,7 +319,9 @@ void GroupboxControl::item_show(Control* control, bool to_top)
     if (!item)
         return;
     const Rect& area = content_rect_get();
-    const Rect& bounds = item->control->bounds_get();
+    // Just enough scrolling shows the control itself, also where it lies in a taller item (a group of
+    // its own): a click on a control in view then never moves the page under the pointer.
+    const Rect& bounds = (to_top ? item->control : control)->bounds_get();
     const int32_t top = bounds.top + m_scroll_offset - area.top;
     int32_t value = top;
     if (!to_top) {

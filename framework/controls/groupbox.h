@@ -82,7 +82,7 @@ public:
     // Moves every item vertically by the difference to the current offset and repaints.
     void scroll_to(int32_t offset);
     // Scrolls the item holding the control into view: to the top with to_top, else just enough to show
-    // its top and bottom (the top wins for an item taller than the view).
+    // the control's top and bottom (the top wins for a control taller than the view).
     void item_show(Control* control, bool to_top);
 
     // ---- Control operations ----

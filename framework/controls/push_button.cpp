@@ -722,9 +722,16 @@ void ButtonControl::paint(Canvas& canvas)
         factor *= hover_factor_get(os::tick_count_get());
     const bool background
         = !(m_flags & (BACKGROUND_WHEN_HOT | BACKGROUND_HIGHLIGHT_WHEN_HOT)) || hot_get() || pressed;
+    Color text = state_text_color_get();
     if (background) {
         Surface* surface
             = (m_flags & BACKGROUND_HIGHLIGHT_WHEN_HOT) ? highlight_background_get() : state_background_get();
+        Surface marked;
+        if (surface && pressed && m_pressed_marked) {
+            const Color face = surface->average_color_get();
+            marked.solid_set(color_selection_fill(face, face, text, text, &text));
+            surface = &marked;
+        }
         if (surface)
             surface_box_draw(
                 canvas, b, *surface, padding_left_get(), state_has(ROUND) ? SURFACE_ROUND_ENDS : 0, factor);
@@ -739,7 +746,6 @@ void ButtonControl::paint(Canvas& canvas)
             frame_draw(canvas, b, 0, interface_color_get(COLOR_DEFAULT_BUTTON_BORDER),
                 std::max(1, padding_left_get()), 0);
     }
-    Color text = state_text_color_get();
     const int32_t shift = pressed ? 1 : 0;
     if (picture_shown_is() && m_picture_rect.right >= m_picture_rect.left) {
         const int32_t inset

@@ -89,6 +89,11 @@ public:
     void icon_style_set();
     bool picture_shown_is();
     void pressed_look_set(int32_t look) { m_pressed_look = look; }
+    // Pressed, the face is painted in a deeper shade of its colour that stands out from the face of the
+    // same button unpressed (as a selection does), with a caption colour that reads on it: for buttons
+    // that stay pressed to mark a choice, whose slightly darker pressed face alone would hardly show.
+    void pressed_marked_set(bool marked) { m_pressed_marked = marked; }
+    bool pressed_marked_get() const { return m_pressed_marked; }
     void lines_set(int32_t lines) { m_lines = lines; }
     void picture_position_set(int32_t position) { m_picture_position = position; }
     void layout_mode_set(int32_t mode) { m_layout_mode = mode; }
@@ -190,6 +195,7 @@ protected:
     uint32_t m_last_repeat = 0;
     int32_t m_text_width = -1;
     int32_t m_pressed_look = 1;
+    bool m_pressed_marked = false;
     uint32_t m_animation_start = 0;
     int32_t m_hover_state = 0;
 };

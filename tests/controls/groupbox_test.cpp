@@ -160,6 +160,35 @@ namespace {
         EXPECT_EQ(group.item_area_get().right, bounds.right - p - group.scrollbar_size_get() - gap);
     }
 
+    // A control in a group of its own within a scrolling group: focus on it scrolls only where the
+    // control itself is out of view, and then just enough to show it, not the whole inner group.
+    TEST_F(GroupboxTest, FocusScrollsToTheControlNotToItsWholeInnerGroup)
+    {
+        GroupboxControl outer;
+        GroupboxControl inner;
+        SizedControl* first = make(10, 20);
+        SizedControl* second = make(10, 20);
+        inner.items_add({ { first, 0 }, { second, ROW_NEW } });
+        for (int i = 0; i < 3; ++i)
+            outer.item_add(make(10, 25), ROW_NEW);
+        outer.item_add(&inner, ROW_NEW);
+        attach(outer, Rect(0, 0, 199, 149));
+        ASSERT_TRUE(outer.scrolling_get());
+        const Rect area = outer.item_area_get();
+        ASSERT_LE(first->bounds_get().bottom, area.bottom);
+        ASSERT_GE(first->bounds_get().top, area.top);
+        ASSERT_GT(second->bounds_get().bottom, area.bottom);
+        const Rect first_at = first->bounds_get();
+
+        ASSERT_TRUE(window->focus_set(first, true));
+        EXPECT_EQ(outer.scroll_offset_get(), 0);
+        EXPECT_EQ(first->bounds_get(), first_at);
+
+        ASSERT_TRUE(window->focus_set(second, true));
+        EXPECT_GT(outer.scroll_offset_get(), 0);
+        EXPECT_EQ(second->bounds_get().bottom, area.bottom);
+    }
+
     TEST_F(GroupboxTest, NeverScrollClipsTheItems)
     {
         GroupboxControl group;

@@ -59,6 +59,8 @@ void ButtonDrawerControl::folder_added(int32_t index)
     auto button = std::make_unique<FolderButton>();
     button->setup(folder->name.data(), nullptr, 0, folder->help_topic.data());
     button->color_pair_set(COLOR_PAIR_NORMAL, COLOR_HIGHLIGHT2_BACKGROUND, COLOR_HIGHLIGHT2_TEXT);
+    // Every button wears the same colours: the open folder's must read as pressed at a glance.
+    button->pressed_marked_set(true);
     button->open_set(index == current_get());
     subcontrol_add(button.get());
     if (window_get() != nullptr)

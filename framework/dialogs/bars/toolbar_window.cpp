@@ -275,10 +275,12 @@ void ToolbarWindow::paint(Canvas& canvas, const Rect& area)
         const String& label_words = item.label.is_empty() ? item.caption : item.label;
         const std::string label_text(label_words.data(), static_cast<size_t>(label_words.length()));
         const size_t line_break = label ? label_text.find('\n') : std::string::npos;
-        // A label of two lines takes the lower half of the button, one line the lower quarter.
+        // A label of two lines takes the lower half of the button, one line the lower quarter; the
+        // picture (its square drawn up to and with its bottom row) ends on the row above.
         Rect image_rect = r;
+        const int32_t label_top = r.top + (r.bottom - r.top) * (line_break != std::string::npos ? 2 : 3) / 4;
         if (label)
-            image_rect.bottom = r.top + (r.bottom - r.top) * (line_break != std::string::npos ? 2 : 3) / 4;
+            image_rect.bottom = label_top - 1;
         if (item.image) {
             const double brightness = (item.flags & ToolItem::DISABLED) ? 0.5 : 1.0;
             const int32_t side
@@ -314,7 +316,7 @@ void ToolbarWindow::paint(Canvas& canvas, const Rect& area)
             const bool pushed
                 = canvas.font_push(toolbar_font(label, m_toolbar->item_height()), false) != nullptr;
             const Color previous = canvas.text_color_set(text);
-            const Rect area = label ? Rect(r.left, image_rect.bottom, r.right + 1, r.bottom + 1)
+            const Rect area = label ? Rect(r.left, label_top, r.right + 1, r.bottom + 1)
                                     : Rect(r.left, r.top, r.right + 1, r.bottom + 1);
             if (line_break == std::string::npos) {
                 canvas.text_draw(

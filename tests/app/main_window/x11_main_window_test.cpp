@@ -417,6 +417,16 @@ namespace {
             handle, [&] { return !bar.layout_dirty() && create->is_placed(); }, 20000));
         x11_dialog::await(
             handle, [] { return false; }, 400);
+        // The toolbar grew to hold its labels, and the option area moved down under it.
+        EXPECT_EQ(os::window_rect_get(app.toolbar_window.handle_get()).bottom
+                - os::window_rect_get(app.toolbar_window.handle_get()).top,
+            bar.toolbar_height());
+        EXPECT_LT(os::window_rect_get(app.toolbar_window.handle_get()).bottom,
+            os::window_client_to_screen(handle,
+                os::Point { app.drawer.folder_get(TAB_PLAYLIST)->tab.rect.left,
+                    app.drawer.folder_get(TAB_PLAYLIST)->tab.rect.top })
+                    .y
+                + 1);
         const os::Rect button = x11_dialog::screen_rect_of(app.toolbar_window.handle_get(),
             Rect(create->rect.left, (create->rect.top + create->rect.bottom) / 2, create->rect.right - 1,
                 create->rect.bottom - 1));

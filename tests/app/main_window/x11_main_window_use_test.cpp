@@ -841,6 +841,59 @@ namespace {
         main_window_close(fresh);
     }
 
+    // The option area is a row of push buttons, one a folder, at every resolution: each caption has its
+    // room, the buttons stand side by side above the open page, a click on a button opens its folder,
+    // and only the open folder's button stays pressed, Ctrl+Tab included.
+    TEST_P(X11MainWindowAtDpiTest, EachFolderOpensWithItsOwnButtonWhichStaysPressed)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        auto pressed_only = [&](int32_t open) {
+            for (int32_t i = 0; i < app.drawer.folder_count(); ++i) {
+                ButtonControl* button = app.drawer.folder_button_get(i);
+                if (!button || ((button->flags_get() & button_flags::DOWN) != 0) != (i == open))
+                    return false;
+            }
+            return app.drawer.current_get() == open;
+        };
+        const char* const names[]
+            = { "Playlist", "Songs", "Details", "Repetition", "Keystroke", "Remote", "Commercials" };
+        ASSERT_EQ(app.drawer.folder_count(), 7);
+        for (int32_t folder : { TAB_DETAILS, TAB_REMOTE, TAB_PLAYLIST, TAB_COMMERCIALS, TAB_SONGS }) {
+            SCOPED_TRACE(names[folder]);
+            ButtonControl* button = app.drawer.folder_button_get(folder);
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(std::string(button->text_get().data()), names[folder]);
+            ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *button)));
+            EXPECT_TRUE(x11_dialog::await(
+                handle, [&] { return pressed_only(folder); }, 20000));
+        }
+        const Rect page = app.drawer.folder_get(TAB_SONGS)->panel->bounds_get();
+        const Size client = app.client_size_get();
+        for (int32_t i = 0; i < app.drawer.folder_count(); ++i) {
+            SCOPED_TRACE(names[i]);
+            ButtonControl& button = *app.drawer.folder_button_get(i);
+            const Rect r = button.bounds_get();
+            EXPECT_GE(r.width(), button.width_preferred_get()) << "the caption is cut";
+            EXPECT_GE(r.height(), button.height_preferred_get(r.width()));
+            EXPECT_LT(r.bottom, page.top) << "the button reaches into the page";
+            EXPECT_GE(r.left, 0);
+            EXPECT_LT(r.right, client.width);
+            if (i > 0) {
+                EXPECT_GT(r.left, app.drawer.folder_button_get(i - 1)->bounds_get().right);
+            }
+        }
+        settle(handle, 300);
+        picture_keep(handle, "main-button-drawer-" + std::to_string(GetParam()));
+        // Ctrl+Tab from within the Songs page opens the next folder and presses its button.
+        app.song_table.focus_request(true);
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+Tab"));
+        EXPECT_TRUE(x11_dialog::await(
+            handle, [&] { return pressed_only(TAB_DETAILS); }, 20000));
+        main_window_close(app);
+    }
+
     INSTANTIATE_TEST_SUITE_P(Resolutions, X11MainWindowAtDpiTest, ::testing::Values(96, 144));
 
 } // namespace

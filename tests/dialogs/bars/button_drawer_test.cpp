@@ -92,6 +92,18 @@ namespace {
         EXPECT_FALSE(drawer->folder_set(3));
     }
 
+    // Folder buttons focused one after another within the drawer: only the last one shows the focus.
+    TEST_F(ButtonDrawerTest, OnlyOneFolderButtonIsMarkedFocused)
+    {
+        drawer->focus_request(true);
+        for (int32_t i : { 1, 2, 0 }) {
+            SCOPED_TRACE(i);
+            drawer->folder_button_get(i)->focus_request(true);
+            for (int32_t j = 0; j < drawer->folder_count(); ++j)
+                EXPECT_EQ(drawer->folder_button_get(j)->has_focus(), j == i) << "button " << j;
+        }
+    }
+
     TEST_F(ButtonDrawerTest, BuilderPutsControlsIntoTheFolderOfItsRecord)
     {
         DialogBuilder builder;

@@ -130,7 +130,8 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stac
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-# The X server for tests labelled x11: a display number of its own, stopped on exit.
+# An X server for whatever else asks for $DISPLAY: a display number of its own, stopped on exit. Tests
+# labelled x11 each start one of their own (tools/with_display.sh), so that they run side by side.
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done

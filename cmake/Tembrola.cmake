@@ -1,9 +1,10 @@
 # Build settings and helper functions shared by every folder.
 #
 #   cv_library(NAME SOURCES ... [PUBLIC libs] [PRIVATE libs])   one static library per source folder
-#   cv_test(NAME LABELS ... LIBS ... [TSAN])                     tests/<folder>/NAME.cpp, one executable;
+#   cv_test(NAME LABELS ... LIBS ... [TSAN] [CASES ...])         tests/<folder>/NAME.cpp, one executable;
 #                                                                the label x11 runs it on an X server of its own;
-#                                                                TSAN: also run from the ThreadSanitizer tree
+#                                                                TSAN: also run from the ThreadSanitizer tree;
+#                                                                CASES: long tests run as ctest tests of their own
 #   cv_fuzz(NAME LIBS ... [SEEDS dir])                           tests/<folder>/NAME.cpp, a fuzz target (libFuzzer in
 #                                                                the clang tree, our own driver in the test tree)
 #   cv_bench(NAME LIBS ...)                                      bench/NAME.cpp, a Google Benchmark program
@@ -231,7 +232,7 @@ function(cv_test name)
   if(NOT TEMBROLA_TESTS OR TEMBROLA_FUZZ_BUILD)
     return()
   endif()
-  cmake_parse_arguments(ARG "TSAN;ALONE" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;ALONE" "" "LABELS;LIBS;SOURCES;CASES" ${ARGN})
   if(TEMBROLA_TSAN AND NOT ARG_TSAN)
     # The ThreadSanitizer tree builds the thread tests alone; the test tree runs them (tsan.NAME).
     return()
@@ -259,8 +260,19 @@ function(cv_test name)
     set(display ${CV_WITH_DISPLAY})
   endif()
   list(POP_FRONT command target)
-  add_test(NAME ${name} COMMAND ${display} $<TARGET_FILE:${target}> ${command})
+  # CASES (of an ALONE program) names long tests that ctest runs each as a test of its own (NAME.CASE),
+  # side by side with the rest of the program's tests (NAME).
+  set(rest "")
+  if(ARG_CASES)
+    list(JOIN ARG_CASES ":" listed)
+    set(rest --gtest_filter=-${listed})
+  endif()
+  add_test(NAME ${name} COMMAND ${display} $<TARGET_FILE:${target}> ${command} ${rest})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  foreach(case IN LISTS ARG_CASES)
+    add_test(NAME ${name}.${case} COMMAND ${display} $<TARGET_FILE:${target}> ${command} --gtest_filter=${case})
+    set_tests_properties(${name}.${case} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  endforeach()
   if(ARG_TSAN AND TEMBROLA_TSAN_DIR)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME tsan.${name} COMMAND ${display} ${TEMBROLA_TSAN_DIR}/${rel}/${name})

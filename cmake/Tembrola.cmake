@@ -1,9 +1,10 @@
 # Build settings and helper functions shared by every folder.
 #
 #   cv_library(NAME SOURCES ... [PUBLIC libs] [PRIVATE libs])   one static library per source folder
-#   cv_test(NAME LABELS ... LIBS ... [TSAN])                     tests/<folder>/NAME.cpp, one executable;
-#                                                                the label x11 also takes the display lock;
-#                                                                TSAN: also run from the ThreadSanitizer tree
+#   cv_test(NAME LABELS ... LIBS ... [TSAN] [CASES ...])         tests/<folder>/NAME.cpp, one executable;
+#                                                                the label x11 runs it on an X server of its own;
+#                                                                TSAN: also run from the ThreadSanitizer tree;
+#                                                                CASES: long tests run as ctest tests of their own
 #   cv_fuzz(NAME LIBS ... [SEEDS dir])                           tests/<folder>/NAME.cpp, a fuzz target (libFuzzer in
 #                                                                the clang tree, our own driver in the test tree)
 #   cv_bench(NAME LIBS ...)                                      bench/NAME.cpp, a Google Benchmark program
@@ -222,13 +223,16 @@ function(cv_test_program out name)
   set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
+# Runs a test on an X server, HOME and XDG folders of its own (tools/with_display.sh).
+set(CV_WITH_DISPLAY bash ${CMAKE_SOURCE_DIR}/tools/with_display.sh)
+
 # A test from tests/<folder>/<name>.cpp; ctest runs its tests as one test named NAME, with the given
 # labels. A test that hangs ends as a failure after five minutes instead of holding the run.
 function(cv_test name)
   if(NOT TEMBROLA_TESTS OR TEMBROLA_FUZZ_BUILD)
     return()
   endif()
-  cmake_parse_arguments(ARG "TSAN;ALONE" "" "LABELS;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;ALONE" "" "LABELS;LIBS;SOURCES;CASES" ${ARGN})
   if(TEMBROLA_TSAN AND NOT ARG_TSAN)
     # The ThreadSanitizer tree builds the thread tests alone; the test tree runs them (tsan.NAME).
     return()
@@ -250,17 +254,29 @@ function(cv_test name)
     cv_test_precompiled(${name})
     set(command ${name})
   endif()
-  # Tests on the one X server take turns: they move the pointer, the focus and the clipboard.
-  set(lock "")
+  # A test on an X server moves the pointer, the focus and the clipboard: each gets a server of its own.
+  set(display "")
   if("x11" IN_LIST ARG_LABELS)
-    set(lock RESOURCE_LOCK x11_display)
+    set(display ${CV_WITH_DISPLAY})
   endif()
-  add_test(NAME ${name} COMMAND ${command})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300 ${lock})
+  list(POP_FRONT command target)
+  # CASES (of an ALONE program) names long tests that ctest runs each as a test of its own (NAME.CASE),
+  # side by side with the rest of the program's tests (NAME).
+  set(rest "")
+  if(ARG_CASES)
+    list(JOIN ARG_CASES ":" listed)
+    set(rest --gtest_filter=-${listed})
+  endif()
+  add_test(NAME ${name} COMMAND ${display} $<TARGET_FILE:${target}> ${command} ${rest})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  foreach(case IN LISTS ARG_CASES)
+    add_test(NAME ${name}.${case} COMMAND ${display} $<TARGET_FILE:${target}> ${command} --gtest_filter=${case})
+    set_tests_properties(${name}.${case} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  endforeach()
   if(ARG_TSAN AND TEMBROLA_TSAN_DIR)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    add_test(NAME tsan.${name} COMMAND ${TEMBROLA_TSAN_DIR}/${rel}/${name})
-    set_tests_properties(tsan.${name} PROPERTIES LABELS "${ARG_LABELS};tsan" TIMEOUT 300 ${lock})
+    add_test(NAME tsan.${name} COMMAND ${display} ${TEMBROLA_TSAN_DIR}/${rel}/${name})
+    set_tests_properties(tsan.${name} PROPERTIES LABELS "${ARG_LABELS};tsan" TIMEOUT 300)
   endif()
 endfunction()
 
@@ -316,16 +332,16 @@ function(cv_bench name)
   endif()
   if(TEMBROLA_TESTS)
     # One run of every benchmark with the smallest time and, through TEMBROLA_BENCH_SMOKE (bench/bench_smoke.h),
-    # small fixtures: the label bench. A benchmark that opens a window uses the tests' X server.
-    set(lock "")
+    # small fixtures: the label bench. A benchmark that opens a window gets an X server of its own.
+    set(display "")
     set(labels bench)
     if(ARG_SOURCES MATCHES "x11_bench_display")
-      set(lock RESOURCE_LOCK x11_display)
+      set(display ${CV_WITH_DISPLAY})
       list(APPEND labels x11)
     endif()
-    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.0001 --benchmark_repetitions=1)
-    set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300
-                                                  ${lock})
+    add_test(NAME bench.${name} COMMAND ${display} $<TARGET_FILE:${name}> --benchmark_min_time=0.0001
+                                        --benchmark_repetitions=1)
+    set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300)
   endif()
 endfunction()
 

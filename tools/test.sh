@@ -117,27 +117,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+source "$root/tools/test_env.sh"
 export TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8
-export HOME="$scratch/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
-export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
-mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+home_make "$scratch"
 sed "s|@CACHE@|$scratch/fontconfig|" "$root/tools/fonts.conf.in" > "$scratch/fonts.conf"
 export FONTCONFIG_FILE="$scratch/fonts.conf"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-# The X server for tests labelled x11: a display number of its own, stopped on exit.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-if [ ! -s "$scratch/display" ]; then
-  echo "test: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1
-fi
-export DISPLAY=":$(cat "$scratch/display")"
+# An X server for whatever else asks for $DISPLAY: a display number of its own, stopped on exit. Tests
+# labelled x11 each start one of their own (tools/with_display.sh), so that they run side by side.
+xvfb_start "$scratch"
 
 stage "run tests"
 ctest --test-dir "$build/test" --output-on-failure --no-tests=error -j "$jobs" "$@"

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -102,7 +104,20 @@ namespace {
         EXPECT_EQ(table.count(), 1);
     }
 
-    // Serialised entries, built by hand.
+    // Serialised entries, built by hand. Each is put together in a string of its final size: texts of
+    // 64 KB and more grown by doubling would cost a fresh mapping each under AddressSanitizer.
+    std::string joined(std::initializer_list<std::string_view> parts)
+    {
+        size_t size = 0;
+        for (std::string_view part : parts)
+            size += part.size();
+        std::string out;
+        out.reserve(size);
+        for (std::string_view part : parts)
+            out += part;
+        return out;
+    }
+
     std::string le32(int32_t v)
     {
         std::string out(4, '\0');
@@ -112,24 +127,30 @@ namespace {
 
     std::string named(const std::string& name, uint8_t type)
     {
-        return std::string(1, char(name.size())) + name + std::string(1, char(type));
+        return joined({ std::string(1, char(name.size())), name, std::string(1, char(type)) });
     }
 
     std::string single_text(const std::string& name, const std::string& text)
     {
         const uint16_t length = uint16_t(text.size());
-        return named(name, GLOB_TEXT | GLOB_SINGLE_FLAG)
-            + std::string(reinterpret_cast<const char*>(&length), 2) + text;
+        return joined({ named(name, GLOB_TEXT | GLOB_SINGLE_FLAG),
+            std::string_view(reinterpret_cast<const char*>(&length), 2), text });
     }
 
     std::string long_form_text(const std::string& name, const std::string& text)
     {
-        return named(name, GLOB_TEXT | GLOB_SINGLE_FLAG) + "\xFF\xFF" + le32(int32_t(text.size())) + text;
+        return joined(
+            { named(name, GLOB_TEXT | GLOB_SINGLE_FLAG), "\xFF\xFF", le32(int32_t(text.size())), text });
     }
 
     std::string table_of(const std::vector<std::string>& entries)
     {
-        std::string out = le32(int32_t(entries.size()));
+        size_t size = 4;
+        for (const std::string& entry : entries)
+            size += entry.size();
+        std::string out;
+        out.reserve(size);
+        out += le32(int32_t(entries.size()));
         for (const std::string& entry : entries)
             out += entry;
         return out;
@@ -158,7 +179,8 @@ namespace {
                     out += "[" + dump(*value.tables()->at(k), base, mapped) + "]";
                 } else if (value.type() == GLOB_TEXT || value.type() == GLOB_TEXT32) {
                     const GlobText& text = value.texts()[k];
-                    out += "'" + std::string(text.data(), size_t(text.length())) + "'";
+                    out.reserve(out.size() + size_t(text.length()) + 256); // and the few entries after it
+                    out.append(1, '\'').append(text.data(), size_t(text.length())).append(1, '\'');
                     if (mapped && text.length() >= GLOB_TEXT_MAPPED_FROM)
                         continue;
                     EXPECT_EQ(text.data()[text.length()], 0);
@@ -325,12 +347,12 @@ namespace {
                 return text.size() < 0xFFFF ? single_text("t", text) : long_form_text("t", text);
             },
             [&](const std::string& text) {
-                return named("ts", GLOB_TEXT) + le32(2) + short_length(int32_t(text.size())) + text
-                    + short_length(1) + "z";
+                return joined({ named("ts", GLOB_TEXT), le32(2), short_length(int32_t(text.size())), text,
+                    short_length(1), "z" });
             },
             [](const std::string& text) {
-                return named("t32", GLOB_TEXT32) + le32(3) + le32(int32_t(text.size())) + text + le32(0)
-                    + le32(1) + "z";
+                return joined({ named("t32", GLOB_TEXT32), le32(3), le32(int32_t(text.size())), text, le32(0),
+                    le32(1), "z" });
             },
         };
         for (int32_t chunk : { 1, 5, 64, 4096, 0 }) {

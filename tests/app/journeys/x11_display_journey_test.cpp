@@ -88,7 +88,7 @@ namespace {
             if (const char* folder = getenv("TEMBROLA_SCREENSHOTS"))
                 (void)display.png_write(std::string(folder) + "/" + name + ".png", 0, 0, 0, 0);
         }
-        void exit_question_answers_check();
+        void exit_question_answers_check(bool slow);
         JourneyDisplay display;
     };
 
@@ -320,8 +320,9 @@ namespace {
     // types fast (Alt let go at once, the answer as soon as the question shows) or slowly (Alt held
     // until the question shows, the answer after a look at it): Enter, keypad Enter and Y save and end
     // the program, N ends it without saving, Escape keeps it open with the changes and gives the keys
-    // back to the main window (then Alt+F4 and N end it).
-    void X11DisplayJourneyTest::exit_question_answers_check()
+    // back to the main window (then Alt+F4 and N end it). Each pace is a test of its own (ten runs of the
+    // program each).
+    void X11DisplayJourneyTest::exit_question_answers_check(bool slow)
     {
         ASSERT_NO_FATAL_FAILURE(
             user_settings_write([](TembrolaProject& user) { user.auto_save_project = false; }));
@@ -336,75 +337,77 @@ namespace {
         const std::string player = bin + "/player";
         const std::string received = home.at("player-argv");
         player_stand_in_write(player, received);
-        for (const bool slow : { true, false }) {
-            for (const Answer& answer : answers) {
-                SCOPED_TRACE(std::string(answer.key) + (slow ? ", typed slowly" : ", typed fast"));
-                const std::string project = home.at("changed.qvp");
-                ASSERT_NO_FATAL_FAILURE(project_make(project, songs,
-                    { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
-                const std::string before = file_text(project);
-                ProgramRun run;
-                ASSERT_TRUE(program_start(run, { project }, "alt-f4"));
-                const std::optional<ServerWindow> main = main_window_clicked(display, run);
-                ASSERT_TRUE(main.has_value()) << run.errors();
-                // Generate and Play: the picks change, so the project has changes once the player has
-                // the playlist.
-                std::filesystem::remove(received);
-                display.key("F9");
-                display.key("F5");
-                ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << "nothing was played\n" << run.errors();
-                const auto question_await = [&] {
-                    return display.window_await(
-                        run.pid(),
-                        [&](const ServerWindow& window) {
-                            return window.title == "Save changes?" && window.viewable
-                                && display.focus_in(window) && display.painted(window);
-                        },
-                        [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
-                };
-                std::optional<ServerWindow> question;
-                if (slow) {
-                    display.key_hold("Alt_L", true);
-                    display.key_hold("F4", true);
-                    display.key_hold("F4", false);
-                    question = question_await();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    display.key_hold("Alt_L", false);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                } else {
-                    display.key("alt+F4");
-                    question = question_await();
-                }
-                ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
-                EXPECT_EQ(question->transient_for, main->id) << "the question is not kept above its window";
-                screenshot("alt-f4-question");
-                display.key(answer.key);
-                if (answer.outcome == Outcome::StaysOpen) {
-                    ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
-                        << "the question stayed after " << answer.key << "\n"
-                        << windows_describe(display, run);
-                    EXPECT_FALSE(run.wait(500)) << "the program ended on Cancel";
-                    EXPECT_EQ(file_text(project), before);
-                    ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
-                    display.key("alt+F4");
-                    ASSERT_TRUE(question_await().has_value())
-                        << windows_describe(display, run) << run.errors();
-                    display.key("n");
-                }
-                ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << "still running after " << answer.key << "\n"
-                                                      << windows_describe(display, run) << run.errors();
-                EXPECT_EQ(run.exit_code, 0) << run.errors();
-                if (answer.outcome == Outcome::Saved)
-                    EXPECT_NE(file_text(project), before) << "the changes were not saved";
-                else
-                    EXPECT_EQ(file_text(project), before) << "the project was saved";
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(answer.key) + (slow ? ", typed slowly" : ", typed fast"));
+            const std::string project = home.at("changed.qvp");
+            ASSERT_NO_FATAL_FAILURE(project_make(
+                project, songs, { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+            const std::string before = file_text(project);
+            ProgramRun run;
+            ASSERT_TRUE(program_start(run, { project }, "alt-f4"));
+            const std::optional<ServerWindow> main = main_window_clicked(display, run);
+            ASSERT_TRUE(main.has_value()) << run.errors();
+            // Generate and Play: the picks change, so the project has changes once the player has
+            // the playlist.
+            std::filesystem::remove(received);
+            display.key("F9");
+            display.key("F5");
+            ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << "nothing was played\n" << run.errors();
+            const auto question_await = [&] {
+                return display.window_await(
+                    run.pid(),
+                    [&](const ServerWindow& window) {
+                        return window.title == "Save changes?" && window.viewable && display.focus_in(window)
+                            && display.painted(window);
+                    },
+                    [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+            };
+            std::optional<ServerWindow> question;
+            if (slow) {
+                display.key_hold("Alt_L", true);
+                display.key_hold("F4", true);
+                display.key_hold("F4", false);
+                question = question_await();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                display.key_hold("Alt_L", false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            } else {
+                display.key("alt+F4");
+                question = question_await();
             }
+            ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
+            EXPECT_EQ(question->transient_for, main->id) << "the question is not kept above its window";
+            screenshot("alt-f4-question");
+            display.key(answer.key);
+            if (answer.outcome == Outcome::StaysOpen) {
+                ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
+                    << "the question stayed after " << answer.key << "\n"
+                    << windows_describe(display, run);
+                EXPECT_FALSE(run.wait(500)) << "the program ended on Cancel";
+                EXPECT_EQ(file_text(project), before);
+                ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
+                display.key("alt+F4");
+                ASSERT_TRUE(question_await().has_value()) << windows_describe(display, run) << run.errors();
+                display.key("n");
+            }
+            ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << "still running after " << answer.key << "\n"
+                                                  << windows_describe(display, run) << run.errors();
+            EXPECT_EQ(run.exit_code, 0) << run.errors();
+            if (answer.outcome == Outcome::Saved)
+                EXPECT_NE(file_text(project), before) << "the changes were not saved";
+            else
+                EXPECT_EQ(file_text(project), before) << "the project was saved";
         }
     }
 
-    TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSays)
+    TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSaysTypedSlowly)
     {
-        exit_question_answers_check();
+        exit_question_answers_check(true);
+    }
+
+    TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSaysTypedFast)
+    {
+        exit_question_answers_check(false);
     }
 
     // An X server of the test's own with a window manager (openbox), which binds Alt+F4 itself: the program
@@ -447,9 +450,15 @@ namespace {
         pid_t m_manager = -1;
     };
 
-    TEST_F(X11ManagedJourneyTest, AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSays)
+    TEST_F(
+        X11ManagedJourneyTest, AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSaysTypedSlowly)
     {
-        exit_question_answers_check();
+        exit_question_answers_check(true);
+    }
+
+    TEST_F(X11ManagedJourneyTest, AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSaysTypedFast)
+    {
+        exit_question_answers_check(false);
     }
 
     // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its

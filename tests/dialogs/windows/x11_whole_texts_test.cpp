@@ -369,9 +369,19 @@ namespace {
                 // On the screen: the line's letters reach as far as the line is wide.
                 const int32_t line_height = window->pane().text_box.line_height_get();
                 const int32_t top = room.top + 2 * line_height; // the third line
-                const x11_dialog::ScreenImage image = x11_dialog::screen_read(x11_dialog::screen_rect_of(
-                    handle, Rect(room.left, top, room.right, top + line_height - 1)));
-                EXPECT_GE(ink_width(image, image.rect), measured - 4);
+                // (Read again until the window has painted the line, which a busy machine may delay.)
+                int32_t ink = 0;
+                await(
+                    handle,
+                    [&] {
+                        const x11_dialog::ScreenImage image
+                            = x11_dialog::screen_read(x11_dialog::screen_rect_of(
+                                handle, Rect(room.left, top, room.right, top + line_height - 1)));
+                        ink = ink_width(image, image.rect);
+                        return ink >= measured - 4;
+                    },
+                    AWAIT_MS);
+                EXPECT_GE(ink, measured - 4);
             } else {
                 EXPECT_GE(frame.right - frame.left, work_width * 9 / 10 - 2) << "as wide as allowed";
             }

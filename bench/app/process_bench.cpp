@@ -34,6 +34,15 @@
 // the check after saving 103-252 ms, against 376-1,275 ms for the landed program. Per 1,000 songs the
 // job costs 27, 6.6 and 3.7 ms: no more than linear (the fixed cost of a start dominates the small
 // sizes). The load made these figures vary by half between repetitions.
+// Measured again with the rows' texts in one block as well, on the same 8-core VM otherwise idle (load
+// under 1), median of 3 interleaved repetitions of 5 rounds, min-max in brackets; "earlier" is the program
+// before both changes:
+//   songs      cp               job (wall)               job (CPU)   earlier: job (wall)      earlier (CPU)
+//   10,000     8 ms [8-9]       88 ms [80-127]           81 ms       81 ms [67-81]            70 ms
+//   100,000    13 ms [12-13]    290 ms [229-299]         241 ms      310 ms [259-360]         282 ms
+//   1,000,000  40 ms [38-41]    1,042 ms [724-1,082]     683 ms      1,942 ms [1,623-2,069]   1,698 ms
+// At 1,000,000 songs that is 26 copies' time, peak 212 MB (the earlier program 343 MB); per 1,000 songs
+// 8.8, 2.9 and 1.0 ms.
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

@@ -809,6 +809,10 @@ void MainApp::table_cell_committed(Control* table, int32_t row, int32_t column, 
 void MainApp::layout_rows()
 {
     ProjectWindow::layout_rows();
+    // A window nobody sees (a job's) is laid out once with the toolbar it has: placing the toolbar again
+    // resizes its window, which would load the drawing libraries for nothing.
+    if (!os::window_is_visible(handle_get()))
+        return;
     const int32_t before = m_toolbar_height;
     if (toolbar_place() != before)
         WindowBase::relayout();

@@ -9,6 +9,7 @@
 
 #include "framework/platform/file_result.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 
@@ -615,6 +616,7 @@ bool RecordFile::close()
     reader_state_reset();
     writer_state_reset();
     m_write_bytes.reset();
+    m_write_size = 0;
     m_writeback_early = false;
     m_compare = nullptr;
     m_compare_differs = false;
@@ -759,8 +761,10 @@ bool RecordFile::record_begin(int32_t n)
     if (m_compare)
         m_compare_from = start;
     m_record_writing = true;
-    if (!m_write_bytes)
-        m_write_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FLUSH));
+    if (!m_write_bytes) {
+        m_write_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FIRST));
+        m_write_size = WRITE_BUFFER_FIRST;
+    }
     record_capacity_update();
     const int32_t placeholder = 0;
     return record_bytes_write(&placeholder, 4);
@@ -776,7 +780,6 @@ bool RecordFile::record_end()
     m_record_writing = false;
     m_write_length = 0;
     m_write_capacity = 0;
-    m_write_bytes.reset();
     if (!complete)
         return false;
     if (!block_close_end(m_write_base))
@@ -801,6 +804,11 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
         return n == 0;
     if (int64_t(record_write_position()) + n > INT32_MAX)
         return false;
+    if (n <= record_room_most() - m_write_length && record_buffer_grow(m_write_length + n)) {
+        std::memcpy(m_write_bytes.get() + m_write_length, bytes, size_t(n));
+        m_write_length += n;
+        return true;
+    }
     if (!record_bytes_flush())
         return false;
     if (n >= WRITE_BUFFER_FLUSH) {
@@ -813,6 +821,8 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
         record_capacity_update();
         return true;
     }
+    if (!record_buffer_grow(n))
+        return false;
     std::memcpy(m_write_bytes.get(), bytes, size_t(n));
     m_write_length = n;
     return true;
@@ -821,16 +831,48 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
 uint8_t* RecordFile::record_room_rest(int32_t wanted, int32_t& room)
 {
     room = 0;
-    if (!m_record_writing || (m_write_capacity - m_write_length < wanted && !record_bytes_flush()))
+    if (!m_record_writing)
         return nullptr;
+    // The buffer grows first; it is flushed once it holds all it may.
+    const int32_t most = record_room_most();
+    if (m_write_capacity - m_write_length < wanted) {
+        (void)record_buffer_grow(std::min(most, m_write_length + std::max(wanted, 0)));
+        if (m_write_capacity - m_write_length < wanted && !record_bytes_flush())
+            return nullptr;
+        (void)record_buffer_grow(std::min(most, m_write_length + std::max(wanted, 0)));
+    }
     room = m_write_capacity - m_write_length;
     return m_write_bytes.get() + m_write_length;
 }
 
-void RecordFile::record_capacity_update()
+int32_t RecordFile::record_room_most() const
 {
     const int64_t left = int64_t(INT32_MAX) - m_write_base;
-    m_write_capacity = left < WRITE_BUFFER_FLUSH ? int32_t(left) : WRITE_BUFFER_FLUSH;
+    return left < WRITE_BUFFER_FLUSH ? int32_t(left) : WRITE_BUFFER_FLUSH;
+}
+
+void RecordFile::record_capacity_update()
+{
+    const int32_t most = record_room_most();
+    m_write_capacity = most < m_write_size ? most : m_write_size;
+}
+
+bool RecordFile::record_buffer_grow(int32_t needed)
+{
+    if (needed <= m_write_size)
+        return true;
+    if (needed > WRITE_BUFFER_FLUSH)
+        return false;
+    int32_t size = m_write_size > 0 ? m_write_size : WRITE_BUFFER_FIRST;
+    while (size < needed)
+        size = size < WRITE_BUFFER_FLUSH / 2 ? size * 2 : WRITE_BUFFER_FLUSH;
+    auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(size));
+    if (m_write_length > 0)
+        std::memcpy(bytes.get(), m_write_bytes.get(), size_t(m_write_length));
+    m_write_bytes = std::move(bytes);
+    m_write_size = size;
+    record_capacity_update();
+    return true;
 }
 
 bool RecordFile::record_bytes_flush()

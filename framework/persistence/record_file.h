@@ -99,8 +99,10 @@ private:
 // complete, so a failed write leaves the old record readable.
 class RecordFile : public FileObject {
 public:
-    // Record bytes are buffered up to this size before they go to the file.
+    // Record bytes are buffered up to this size before they go to the file. The buffer starts at
+    // WRITE_BUFFER_FIRST bytes and doubles as a record needs, and the file keeps it for its next record.
     static constexpr int32_t WRITE_BUFFER_FLUSH = 1 << 20;
+    static constexpr int32_t WRITE_BUFFER_FIRST = 64 << 10;
     // Records of this size and more are mapped from the file when they are read, not copied.
     static constexpr int32_t RECORD_MAPPED_FROM = 16 << 20;
 
@@ -212,6 +214,10 @@ private:
     bool record_bytes_flush();
     void record_bytes_written(int32_t position, int32_t n);
     void record_capacity_update();
+    // Grows the buffer to hold `needed` bytes from its start; false past WRITE_BUFFER_FLUSH.
+    bool record_buffer_grow(int32_t needed);
+    // The most the buffer may hold from here: WRITE_BUFFER_FLUSH, less where it would pass 32-bit positions.
+    int32_t record_room_most() const;
     // A placeholder still in the buffer is patched there (inline); one already written goes to the file.
     bool record_int32_patch(int32_t position, int32_t value)
     {
@@ -273,7 +279,8 @@ private:
     std::vector<int32_t> m_table_placeholder_stack;
     int32_t m_record_start = 0;
     int32_t m_write_base = 0; // file position of the first buffered byte
-    std::unique_ptr<uint8_t[]> m_write_bytes; // WRITE_BUFFER_FLUSH bytes while a record is written
+    std::unique_ptr<uint8_t[]> m_write_bytes; // m_write_size bytes, from the first record to the close
+    int32_t m_write_size = 0;
     int32_t m_write_length = 0;
     int32_t m_write_capacity = 0; // the buffer's size, less where it would pass 32-bit positions
     bool m_writeback_early = false;

@@ -265,7 +265,7 @@ bool RecordFileArchive::text_store_pieces(const char* name, int32_t length, Text
             return false;
         const int32_t filled = pieces.fill(reinterpret_cast<char*>(at), std::min(room, length - done));
         if (filled <= 0) {
-            if (room >= m_file.m_write_capacity || room >= length - done)
+            if (room >= m_file.record_room_most() || room >= length - done)
                 return false;
             wanted = room + 1;
             continue;

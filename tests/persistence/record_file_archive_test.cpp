@@ -359,10 +359,9 @@ namespace {
             std::string text;
             int32_t piece;
         } const rows[] = {
-            { "", "", 1 },
-            { "x", "short", 2 },
-            { std::string(1000, 'f'), text, 7 },
+            { "", "", 1 }, { "x", "short", 2 }, { std::string(1000, 'f'), text, 7 },
             { std::string(RecordFile::WRITE_BUFFER_FLUSH - 40, 'g'), text, 32767 },
+            { "", text, RecordFile::WRITE_BUFFER_FIRST * 3 / 2 }, // a piece the first buffer cannot hold
         };
         const String pieces_path = folder.narrow("pieces.dat");
         for (const Row& row : rows) {

@@ -2,6 +2,7 @@
 #include "framework/persistence/record_file.h"
 #include "tests/persistence/record_file_test_support.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -9,6 +10,12 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocation hooks (its allocator_interface.h, which g++ does not install).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+#endif
 
 namespace record_file_test {
 
@@ -290,6 +297,53 @@ namespace {
                 exercise(bytes);
             }
         }
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    // The bytes of the allocations of 64 KiB and more while counting is on (the sanitizer's hooks).
+    std::atomic<bool> g_counting { false };
+    std::atomic<size_t> g_large_bytes { 0 };
+
+    void large_allocation_count(const volatile void*, size_t size)
+    {
+        if (g_counting.load() && size >= (size_t(64) << 10))
+            g_large_bytes += size;
+    }
+
+    void free_ignore(const volatile void*) { }
+#endif
+
+    // A file written record by record, as a project is saved, keeps one write buffer the size its records
+    // need: a small record costs no fresh megabyte of buffer.
+    TEST_F(RecordFileTest, SmallRecordsShareOneSmallWriteBuffer)
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "counts allocations through AddressSanitizer's hooks";
+#else
+        static const bool hooked
+            = __sanitizer_install_malloc_and_free_hooks(large_allocation_count, free_ignore);
+        ASSERT_TRUE(hooked);
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        g_large_bytes = 0;
+        g_counting = true;
+        for (int32_t n = 0; n < 100; ++n) {
+            ASSERT_TRUE(file.record_begin(n % 5));
+            file.archive().storing_set(true);
+            ASSERT_TRUE(file.archive().int_write("N", n));
+            ASSERT_TRUE(file.record_end());
+        }
+        g_counting = false;
+        EXPECT_LT(g_large_bytes.load(), size_t(RecordFile::WRITE_BUFFER_FLUSH))
+            << "100 small records took " << g_large_bytes.load() << " bytes of large buffers";
+        file.close();
+        ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+        ASSERT_TRUE(file.record_read(4));
+        file.archive().storing_set(false);
+        int32_t last = 0;
+        EXPECT_TRUE(file.archive().int_read("N", last));
+        EXPECT_EQ(last, 99);
+#endif
     }
 
     // ---- Model test ----

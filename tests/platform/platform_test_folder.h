@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <signal.h>
+#include <sstream>
 #include <stdlib.h>
 #include <string>
 #include <sys/resource.h>
@@ -50,8 +51,13 @@ public:
     }
     std::string read(const std::string& name) const
     {
+        // In one piece through the stream's buffer: a character at a time costs seconds for the
+        // megabytes of a large record in the unoptimised test build.
         std::ifstream in(at(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream bytes;
+        if (in)
+            bytes << in.rdbuf();
+        return std::move(bytes).str();
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(at(name)); }
     size_t count_entries(const std::string& name = "") const

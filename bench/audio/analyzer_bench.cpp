@@ -1,13 +1,14 @@
 // Analysing 1,000 MP3 files (Mp3Analyzer::file_scan) against only reading their bytes.
 #include "app/audio/codecs/mp3_analyzer.h"
 #include "bench/audio/audio_bench_tools.h"
+#include "bench/bench_smoke.h"
 #include "framework/platform/file_operations.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int FILE_COUNT = 1000;
+const int FILE_COUNT = bench_size(1000, 20);
 
 const BenchFolder& folder()
 {

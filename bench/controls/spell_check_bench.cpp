@@ -4,6 +4,7 @@
 // "LoadAndCheck" does what it does (load the dictionary, list every misspelling), "Check" only the walk.
 // With TEMBROLA_SPELL_TEXT set, the text is also written to that file for the reference command.
 
+#include "bench/bench_smoke.h"
 #include "framework/controls/vorlex_library.h"
 #include "framework/persistence/ini_profile.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int WORDS = 100'000;
+const int WORDS = bench_size(100'000, 1'000);
 
 constexpr const char* VOCABULARY[] = {
     "the",

@@ -1,7 +1,8 @@
 // The table's CSV export of 100,000 rows by 10 columns against writing the same bytes with one fwrite
 // loop (the reference: nothing but the bytes reaching the file), and the CSV import of that file
-// against our own export of it.
+// against our own export of it. The smoke run (bench/bench_smoke.h) takes 1,000 rows.
 
+#include "bench/bench_smoke.h"
 #include "framework/controls/table/table.h"
 #include "framework/core/memory_stream.h"
 #include "framework/platform/file_object.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t ROWS = 100'000;
+const int32_t ROWS = bench_size(100'000, 1'000);
 constexpr int32_t COLUMNS = 10;
 
 void table_fill(TableControl& table)

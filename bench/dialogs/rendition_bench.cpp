@@ -2,6 +2,7 @@
 // few styled runs, 1,440 units per inch) against its target: under 16 ms, one frame at 60 Hz. The pane
 // paints on the headless window system into its own off-screen surface, as on the screen.
 
+#include "bench/bench_smoke.h"
 #include "framework/controls/window.h"
 #include "framework/dialogs/pickers/rendition_control.h"
 #include "framework/drawing/canvas.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t PAGES = 500;
+const int32_t PAGES = bench_size(500, 5);
 constexpr int32_t LINES_PER_PAGE = 50;
 constexpr int32_t LINE_UNITS = 240; // a sixth of an inch
 

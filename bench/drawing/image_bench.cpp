@@ -5,6 +5,7 @@
 // - a warm toolbar repaint: 30 command images drawn with transparency from their cached renderings;
 //   the reference is no allocation per repaint (counter "allocations", operator new and the C heap).
 
+#include "bench/bench_smoke.h"
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/command_image.h"
 #include "framework/drawing/dib_bitmap.h"
@@ -79,7 +80,8 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-constexpr int32_t SOURCE_WIDTH = 4000, SOURCE_HEIGHT = 3000, TARGET_SIDE = 300;
+const int32_t SOURCE_WIDTH = bench_size(4000, 800), SOURCE_HEIGHT = bench_size(3000, 600);
+constexpr int32_t TARGET_SIDE = 300;
 
 // A 24-bit picture with a smooth pattern, shared by the scaling benchmarks.
 const DibBitmap& large_picture()

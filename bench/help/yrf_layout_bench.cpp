@@ -1,6 +1,7 @@
 // Laying out one long help topic of about 200 printed pages (reference: under 50 ms) on a real canvas
 // with real fonts: paragraphs of formatted text with links, a bulleted list and a small table per page.
 // The same topic laid out at a second width shows what a change of window width costs.
+#include "bench/bench_smoke.h"
 #include "framework/core/memory_stream.h"
 #include "framework/drawing/canvas.h"
 #include "framework/help/yrf_document.h"
@@ -15,7 +16,7 @@ namespace {
 
 // Sections of markup: at 10 points on a 6.25-inch line each takes about 0.38 of a ten-inch page, so
 // the topic runs to some 200 pages (the "pages" counter says how many).
-constexpr int32_t SECTIONS = 525;
+const int32_t SECTIONS = bench_size(525, 5);
 constexpr int32_t PAGE_HEIGHT = 14400; // ten inches of layout units
 
 std::string section_markup(int32_t section)

@@ -7,6 +7,7 @@
 // ask the server several hundred questions (each a round trip: a wait of the link's latency); run with
 // DISPLAY on a relay that delays the connection to see what that costs on a slow link.
 
+#include "bench/bench_smoke.h"
 #include "bench/os/x11_bench_display.h"
 #include "framework/controls/balloon_help.h"
 #include "framework/dialogs/builder/dialog_window.h"
@@ -96,7 +97,10 @@ void OneButtonDialogOpens(benchmark::State& state)
     }
     g_reference_ms = total / double(state.iterations());
 }
-BENCHMARK(OneButtonDialogOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(OneButtonDialogOpens)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_size(10, 1));
 
 void InterfaceEditorOpens(benchmark::State& state)
 {
@@ -121,6 +125,9 @@ void InterfaceEditorOpens(benchmark::State& state)
     if (g_reference_ms > 0 && state.iterations() > 0)
         state.counters["ratio"] = total / double(state.iterations()) / g_reference_ms;
 }
-BENCHMARK(InterfaceEditorOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(InterfaceEditorOpens)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_size(10, 1));
 
 } // namespace

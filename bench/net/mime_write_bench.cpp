@@ -1,5 +1,6 @@
 // Writing a 50 MB MIME message (a text part and five 10 MB attachments) against base64-encoding the
 // same 50 MB with coreutils' base64 into /dev/null. The writer should stay within 1.5 times coreutils.
+#include "bench/bench_smoke.h"
 #include "framework/core/random.h"
 #include "framework/net/email_message.h"
 #include "framework/net/mime_writer.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t ATTACHMENT_BYTES = 10 * 1000 * 1000;
+const int32_t ATTACHMENT_BYTES = bench_size(10 * 1000 * 1000, 100 * 1000);
 constexpr int ATTACHMENTS = 5;
 
 String random_bytes(int32_t length)

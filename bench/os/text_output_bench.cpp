@@ -3,6 +3,7 @@
 // scripts are drawn in fallback fonts (the face lacks their characters), and runs of Arabic and Hebrew
 // names, shaped and put in their reading order.
 
+#include "bench/bench_smoke.h"
 #include "framework/os/drawing/font.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +17,7 @@ using namespace os;
 
 namespace {
 
-constexpr int RUNS = 10000;
+const int RUNS = bench_size(10000, 100);
 std::u16string const TEXT = u"The quick brown fox jumps over a lazy do"; // 40 characters
 std::u16string const MIXED_TEXT = u"坂本 龍一, Björk, فيروز, 宇多田ヒカル and 이미자 sing"; // 40 characters
 std::u16string const SHAPED_TEXT = u"فيروز, עומר אדם, أم كلثوم, Fairuz 1975!!"; // 40 characters

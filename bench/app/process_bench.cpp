@@ -19,30 +19,32 @@
 // measured side by side in one run:
 //     TEMBROLA_BENCH_LANDED=/path/to/tembrola process_bench --benchmark_repetitions=5
 //         --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-// Figures, this build beside the landed one (whose check after saving wrote the project again into a
-// second file and compared the two), median of 3 interleaved repetitions (each the mean of 5 rounds),
-// min-max in brackets; an 8-core VM under a load of 12-15 (other builds), ext4, the files in the page
-// cache:
-//   songs      cp                job (wall)               job (CPU)   landed: job (wall)       landed (CPU)
-//   10,000     40 ms [35-77]     269 ms [253-365]         216 ms      235 ms [138-261]         152 ms
-//   100,000    47 ms [46-59]     655 ms [610-669]         530 ms      718 ms [604-1,104]       539 ms
-//   1,000,000  85 ms [66-88]     3,662 ms [2,870-4,089]   3,222 ms    4,337 ms [3,088-5,190]   3,800 ms
-// The job at 1,000,000 songs is 43 copies' time [34-62], far from three. Its parts there (4 runs of
-// each program under strace of the file calls): opening and generating 3.1-6.8 s, most of it the open
-// (a heap block for every row, on fresh memory); the save (write, one sync, the old file kept as the
-// backup under a second name, rename) 265-682 ms; the backup of the state just saved, a copy, 88-144 ms;
-// the check after saving 103-252 ms, against 376-1,275 ms for the landed program. Per 1,000 songs the
-// job costs 27, 6.6 and 3.7 ms: no more than linear (the fixed cost of a start dominates the small
-// sizes). The load made these figures vary by half between repetitions.
-// Measured again with the rows' texts in one block as well, on the same 8-core VM otherwise idle (load
-// under 1), median of 3 interleaved repetitions of 5 rounds, min-max in brackets; "earlier" is the program
-// before both changes:
-//   songs      cp               job (wall)               job (CPU)   earlier: job (wall)      earlier (CPU)
-//   10,000     8 ms [8-9]       88 ms [80-127]           81 ms       81 ms [67-81]            70 ms
-//   100,000    13 ms [12-13]    290 ms [229-299]         241 ms      310 ms [259-360]         282 ms
-//   1,000,000  40 ms [38-41]    1,042 ms [724-1,082]     683 ms      1,942 ms [1,623-2,069]   1,698 ms
-// At 1,000,000 songs that is 26 copies' time, peak 212 MB (the earlier program 343 MB); per 1,000 songs
-// 8.8, 2.9 and 1.0 ms.
+// Figures, this build beside the landed one (which synced the project file it had only read when it closed
+// it after opening), median of 3 interleaved repetitions (each the mean of 5 rounds), the spread between
+// repetitions (coefficient of variation) in brackets; an 8-core VM under a load of 6.6-7.4 (other builds),
+// ext4, the files in the page cache:
+//   songs      cp               job (wall)           job (CPU)   landed: job (wall)   landed (CPU)
+//   10,000     36 ms [36%]      207 ms [19%]         169 ms      219 ms [15%]         196 ms
+//   100,000    50 ms [17%]      598 ms [37%]         564 ms      400 ms [34%]         376 ms
+//   1,000,000  131 ms [41%]     1,806 ms [29%]       1,395 ms    2,779 ms [14%]       2,538 ms
+// The load slowed the copy as well (40 ms at 1,000,000 songs on the idle machine): the job there is 14
+// copies' time in this run and about 45 of the idle machine's copies, far from three. Ten further
+// alternating runs of both programs at 1,000,000 songs, under the same load: 1,485 ms [1,110-2,100]
+// (1,090 ms of CPU) against 1,780 ms [1,100-2,320] (1,430 ms of CPU), cp 85 ms. The spread is as large as
+// the difference at 10,000 and 100,000 songs. Per 1,000 songs the job costs 21, 6.0 and 1.8 ms: no more
+// than linear (the fixed cost of a start dominates the small sizes).
+// The job's parts at 1,000,000 songs, the landed program under strace on a machine at load 3 (1,209 ms in
+// all, 795 ms without strace): start 52 ms; opening, reading the rows and generating about 480 ms; the
+// sync of the project file it had only read, 91 ms (each round starts from a fresh copy of the project,
+// whose pages are not yet on the disk; that wait is gone in this build); writing the new file 106 ms;
+// syncing it 205 ms; the old file kept as the backup under a second name and the series moved on 12 ms
+// (deleting the oldest backup once the series holds twenty: up to 830 ms more under load); the backup of
+// the state just saved, a copy, 32 ms; the check that the file holds what was saved 60 ms; closing and
+// freeing the table 38 ms; the per-user data and the exit 21 ms. Its CPU time (perf): clearing the fresh
+// pages of the block the rows' texts are copied into 30%, the faults taking them 15%, the copy itself 14%,
+// reading the rows 10%, generating 7%, writing and copying files 9%. The saving side is one write, one
+// sync and one copy, what durability and the backup of the state just saved need; what is left is the
+// texts' copy into fresh memory.
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

@@ -793,6 +793,10 @@ bool FileObject::flush()
 {
     if (m_handle < 0)
         return false;
+    // A file opened only for reading holds nothing of this process to write: syncing it would only wait
+    // for what other processes wrote into it.
+    if (!m_may_write)
+        return true;
     return fsync(m_handle) == 0 || errno == EINVAL ? true : fail_system();
 }
 

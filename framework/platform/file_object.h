@@ -121,6 +121,7 @@ public:
     bool write_block(const void* buffer, int32_t n);
     bool truncate();
     bool replace_all(const String& text);
+    // Syncs what was written to the disk (a file opened only for reading has nothing to sync).
     bool flush();
     bool copy_range_to(FileObject& target, int32_t offset, int32_t count);
     // Opens a new, empty file without a name, readable and writable, that lives in memory: nothing of it

@@ -6,10 +6,15 @@
 #include "tests/platform/platform_test_folder.h"
 
 #include <climits>
+#include <cstddef>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -363,6 +368,40 @@ namespace {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(std::string(view, 10), "0123456789");
         EXPECT_TRUE(file.unmap());
+    }
+
+    // Ends the process (a death test's child) after every fsync has been made to fail: bit 0 of the exit
+    // code when flushing a file opened only for reading failed, bit 1 when flushing a file written to did
+    // not; 3 and 4 when the set-up failed.
+    [[noreturn]] void flushes_with_failing_sync(const TestFolder& folder)
+    {
+        struct sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = { sizeof filter / sizeof filter[0], filter };
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(3);
+        FileObject reading;
+        FileObject writing;
+        if (reading.open(folder.narrow("read.bin"), FILE_OPEN_EXISTING | FILE_NO_WRITE) != FILE_OK
+            || writing.open(folder.narrow("written.bin"), FILE_CREATE_ALWAYS) != FILE_OK
+            || !writing.write_block("new", 3))
+            _exit(4);
+        _exit((reading.flush() ? 0 : 1) | (writing.flush() ? 2 : 0));
+    }
+
+    // A flush that syncs reports a failed sync; a file opened only for reading is not synced (that would
+    // only wait for what other processes wrote to it, a large project's worth after a copy), a file
+    // written to still is.
+    TEST(FileObjectWriteTest, FlushSyncsOnlyAFileOpenedForWriting)
+    {
+        TestFolder folder;
+        folder.write("read.bin", "kept");
+        EXPECT_EXIT(flushes_with_failing_sync(folder), ExitedWithCode(0), "");
     }
 
     TEST(FileObjectTimeTest, StampsRoundTripAndCreationTimesAreUnavailable)

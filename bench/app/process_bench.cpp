@@ -28,7 +28,8 @@
 //   100,000    50 ms [17%]      598 ms [37%]         564 ms      400 ms [34%]         376 ms
 //   1,000,000  131 ms [41%]     1,806 ms [29%]       1,395 ms    2,779 ms [14%]       2,538 ms
 // The load slowed the copy as well (40 ms at 1,000,000 songs on the idle machine): the job there is 14
-// copies' time in this run and about 45 of the idle machine's copies, far from three. Ten further
+// copies' time in this run, job and copy side by side under the same load (26 on the idle machine before
+// this change, below), far from three. Ten further
 // alternating runs of both programs at 1,000,000 songs, under the same load: 1,485 ms [1,110-2,100]
 // (1,090 ms of CPU) against 1,780 ms [1,100-2,320] (1,430 ms of CPU), cp 85 ms. The spread is as large as
 // the difference at 10,000 and 100,000 songs. Per 1,000 songs the job costs 21, 6.0 and 1.8 ms: no more
@@ -45,6 +46,15 @@
 // reading the rows 10%, generating 7%, writing and copying files 9%. The saving side is one write, one
 // sync and one copy, what durability and the backup of the state just saved need; what is left is the
 // texts' copy into fresh memory.
+// Measured before this change on the same 8-core VM otherwise idle (load under 1), median of 3
+// interleaved repetitions of 5 rounds, min-max in brackets; "earlier" is the program before the check
+// without a copy and the rows' texts in one block:
+//   songs      cp               job (wall)               job (CPU)   earlier: job (wall)      earlier (CPU)
+//   10,000     8 ms [8-9]       88 ms [80-127]           81 ms       81 ms [67-81]            70 ms
+//   100,000    13 ms [12-13]    290 ms [229-299]         241 ms      310 ms [259-360]         282 ms
+//   1,000,000  40 ms [38-41]    1,042 ms [724-1,082]     683 ms      1,942 ms [1,623-2,069]   1,698 ms
+// At 1,000,000 songs that is 26 copies' time, peak 212 MB (the earlier program 343 MB); per 1,000 songs
+// 8.8, 2.9 and 1.0 ms.
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

@@ -48,9 +48,11 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 fi
 
-# The fuzz and thread trees are optimised at -O1 (what their sanitizers are made for; it compiles
-# faster than -O2); their debug information is cmake/Tembrola.cmake's line tables.
+# The fuzz tree is optimised at -O1 (what libFuzzer's long runs are made for; it compiles faster than
+# -O2), the thread tree at -Og (its tests run for seconds; every access is instrumented as at -O1 and it
+# compiles in about half the time); their debug information is cmake/Tembrola.cmake's line tables.
 checked_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
+thread_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-Og -DNDEBUG")
 
 # The fuzz targets are built in the test tree on its libraries, with a driver of our own that runs
 # each one's seeds and inputs made from them for TEMBROLA_FUZZ_SECONDS under ctest (2 s by default: a
@@ -92,7 +94,7 @@ if [ -n "${TEMBROLA_NO_TSAN:-}" ]; then
   tsan_dir=""
 else
   stage "build thread tests"
-  cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${checked_flags[@]}" -DTEMBROLA_TSAN=ON -DTEMBROLA_TESTS=ON \
+  cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${thread_flags[@]}" -DTEMBROLA_TSAN=ON -DTEMBROLA_TESTS=ON \
     "${launcher[@]}" >/dev/null
   cmake --build "$tsan_dir" --target tsan_all -j "$jobs"
 fi

@@ -8,13 +8,12 @@
 
 namespace {
 
-os::SteadyClock g_steady_clock;
 std::atomic<os::Clock*> g_clock { nullptr };
 
 os::Clock& clock_current()
 {
     os::Clock* clock = g_clock.load(std::memory_order_acquire);
-    return clock ? *clock : g_steady_clock;
+    return clock ? *clock : os::steady_clock();
 }
 
 } // namespace

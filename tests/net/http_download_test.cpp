@@ -1,9 +1,16 @@
 #include "framework/net/http_download.h"
+#include "framework/net/net_clock.h"
+#include "framework/os/window/clock.h"
 #include "framework/platform/std_text_internal.h"
 #include "http_test_server.h"
+#include "tests/support/refused_port.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -213,9 +220,9 @@ TEST_F(DownloadFixture, OnlyTheLastResponseOfARedirectIsSaved)
 
 TEST(Download, NoWaitAndUnreachable)
 {
-    HttpTestServer server({ "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n" });
-    const int port = server.port() == 65535 ? 1 : server.port() + 1;
-    const String nowhere = string_of("http://127.0.0.1:" + std::to_string(port) + "/");
+    const RefusedPort refused;
+    ASSERT_NE(refused.port(), 0);
+    const String nowhere = string_of("http://127.0.0.1:" + std::to_string(refused.port()) + "/");
     const int baseline = baseline_threads();
     EXPECT_EQ(http_download_thread_run(nowhere, nullptr, DOWNLOAD_NO_WAIT, String(), nullptr, IP_Address(),
                   nullptr, nullptr, nullptr),
@@ -225,6 +232,28 @@ TEST(Download, NoWaitAndUnreachable)
                   nullptr, nullptr, nullptr),
         1005);
     EXPECT_TRUE(threads_back_to(baseline));
+}
+
+// A download nobody waits for may still run while the program exits: its thread reads the time after
+// the static objects are destroyed, which must not touch a destroyed clock (the sanitizers report it
+// then, on the child's error output).
+TEST(Download, AThreadNobodyWaitsForMayReadTheClockWhileTheProcessExits)
+{
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> started { false };
+            std::thread([&started] {
+                for (;;) {
+                    (void)net_tick_count();
+                    (void)os::tick_count_get();
+                    started = true;
+                }
+            }).detach();
+            while (!started)
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("runtime error")));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "framework/net/http_request.h"
 #include "framework/platform/std_text_internal.h"
 #include "http_test_server.h"
+#include "tests/support/refused_port.h"
 
 #include <atomic>
 #include <cstdio>
@@ -276,9 +277,9 @@ TEST(HttpRequest, ClientErrorsAndTexts)
     HTTP_Request request;
     EXPECT_EQ(request.perform("http://", nullptr, 0, String(), nullptr), 1004);
     // A port nobody listens on.
-    HttpTestServer server({ ok("") });
-    const int port = server.port();
-    String closed_url = string_of("http://127.0.0.1:" + std::to_string(port == 65535 ? 1 : port + 1) + "/");
+    const RefusedPort refused;
+    ASSERT_NE(refused.port(), 0);
+    String closed_url = string_of("http://127.0.0.1:" + std::to_string(refused.port()) + "/");
     EXPECT_EQ(request.perform(closed_url, nullptr, 0, String(), nullptr), 1005);
     EXPECT_NE(request.socket_error, 0);
     EXPECT_STREQ(http_status_text(1006), "Aborted by the user");

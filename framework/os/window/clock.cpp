@@ -14,10 +14,15 @@ namespace {
         return std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
     }
 
-    SteadyClock g_steady_clock;
     std::atomic<Clock*> g_clock { nullptr };
 
 } // namespace
+
+SteadyClock& steady_clock()
+{
+    static SteadyClock* const clock = new SteadyClock;
+    return *clock;
+}
 
 std::uint64_t SteadyClock::now_ms()
 {
@@ -54,7 +59,7 @@ void clock_install(Clock* clock)
 Clock& clock_get()
 {
     Clock* clock = g_clock.load();
-    return clock ? *clock : g_steady_clock;
+    return clock ? *clock : steady_clock();
 }
 
 std::uint32_t tick_count_get()

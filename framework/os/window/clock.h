@@ -25,6 +25,10 @@ public:
     std::uint64_t now_ms() override;
 };
 
+// The process's one SteadyClock. It is never destroyed: a thread still running while the process exits
+// (a download nobody waits for) may read the time after the static objects are gone.
+SteadyClock& steady_clock();
+
 // A clock that stands still until it is told to move. Thread-safe.
 class VirtualClock final : public Clock {
 public:

@@ -2,14 +2,11 @@
 #include "app/audio/cd/cdrom_toc.h"
 #include "app/audio/cd/http_fetch.h"
 #include "tests/app/audio/cddb_scripted_server.h"
+#include "tests/support/refused_port.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace cddb_test {
@@ -262,17 +259,11 @@ TEST(Cddb, AnAbortedDownloadSaysNothingAndAnUnreachableServerSaysWhy)
     EXPECT_FALSE(cddb_lookup(aborted, toc, album, false));
     EXPECT_TRUE(aborted.errors.empty());
 
-    // A port that was just free: nobody listens there.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
+    // A port where nobody listens.
+    const RefusedPort nobody;
+    ASSERT_NE(nobody.port(), 0);
     CddbSettings settings;
-    settings.server = ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str();
+    settings.server = ("127.0.0.1:" + std::to_string(nobody.port())).c_str();
     ScriptedSession refused;
     EXPECT_FALSE(cddb_lookup(refused, toc, album, false, settings));
     EXPECT_EQ(refused.errors,

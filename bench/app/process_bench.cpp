@@ -4,6 +4,8 @@
 //     player (a stand-in that ends at once, set through the project's options), save it (with its
 //     backups, as a user's save makes them) and close;
 //   - CopyReference/N: "cp" of the same project file, the cost of reading and writing its bytes once;
+//   - SyncedCopyReference/N: the same copy made by "dd" with conv=fsync, which also waits until the copy
+//     is on the disk, as the job's save must before it renames its new file into place;
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
 //     and ends;
 //   - TrueReference: /bin/true, the cost of starting any process here.
@@ -13,7 +15,8 @@
 // Counters: cpu_ms, the child's CPU time (user and system); peak_mb, its own peak resident memory (at
 // least the launcher's, about what /bin/true reads); ratio_to_cp, the job's time over the copy's of the same
 // size; cpu_to_cp, its CPU time over the copy's; ms_per_1000_songs, the job's time per 1,000 songs (the
-// same figure at every size is a cost that grows linearly).
+// same figure at every size is a cost that grows linearly); ratio_to_synced_cp, the job's time over the
+// synced copy's.
 // With TEMBROLA_BENCH_LANDED naming another build of the program (the landed one, say), each job also
 // runs with it, in a project, home and backups of its own (PlaylistJobLanded/N), so that both are
 // measured side by side in one run:
@@ -289,6 +292,7 @@ struct Totals {
 
 double g_true_seconds = 0;
 std::map<int64_t, Totals> g_copy; // the copy's mean per round, by size
+std::map<int64_t, Totals> g_synced_copy; // the synced copy's, by size
 
 // Rounds of one command; the time of each is the child's whole life. before runs outside the measured
 // time.
@@ -347,6 +351,17 @@ void CopyReference(benchmark::State& state)
     g_copy[songs] = total;
 }
 
+// The same copy, synced to the disk before it ends.
+void SyncedCopyReference(benchmark::State& state)
+{
+    const int64_t songs = state.range(0);
+    const std::string source = made_project(songs);
+    const std::string target = place("made", songs) + "/synced-copy.qvp";
+    g_synced_copy[songs]
+        = rounds(state, { "/bin/dd", "if=" + source, "of=" + target, "bs=1M", "conv=fsync", "status=none" },
+            0, folder(), [&] { std::filesystem::remove(target); });
+}
+
 void job_rounds(benchmark::State& state, const char* who, const char* program)
 {
     const int64_t songs = state.range(0);
@@ -362,6 +377,9 @@ void job_rounds(benchmark::State& state, const char* who, const char* program)
         if (copy->second.cpu_seconds > 0)
             state.counters["cpu_to_cp"] = total.cpu_seconds / copy->second.cpu_seconds;
     }
+    const auto synced = g_synced_copy.find(songs);
+    if (synced != g_synced_copy.end() && synced->second.seconds > 0)
+        state.counters["ratio_to_synced_cp"] = total.seconds / synced->second.seconds;
 }
 
 void PlaylistJob(benchmark::State& state)
@@ -386,6 +404,11 @@ int main(int argc, char** argv)
     const int rounds_per_size = bench_size(5, 1);
     for (const int64_t songs : job_sizes()) {
         benchmark::RegisterBenchmark("CopyReference", CopyReference)
+            ->Arg(songs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds_per_size);
+        benchmark::RegisterBenchmark("SyncedCopyReference", SyncedCopyReference)
             ->Arg(songs)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

@@ -37,6 +37,9 @@
 // (1,090 ms of CPU) against 1,780 ms [1,100-2,320] (1,430 ms of CPU), cp 85 ms. The spread is as large as
 // the difference at 10,000 and 100,000 songs. Per 1,000 songs the job costs 21, 6.0 and 1.8 ms: no more
 // than linear (the fixed cost of a start dominates the small sizes).
+// Beside a copy synced to the disk, which the job's save is the like of, at 1,000,000 songs (3 interleaved
+// repetitions of 5 rounds, 8 cores, load under 3 and falling after a build): job 861 ms [785-905], 521 ms
+// of CPU; cp 38 ms [37-41]; dd conv=fsync 166 ms [152-167]: 23 plain copies' time, 5.2 synced ones.
 // The job's parts at 1,000,000 songs, the landed program under strace on a machine at load 3 (1,209 ms in
 // all, 795 ms without strace): start 52 ms; opening, reading the rows and generating about 480 ms; the
 // sync of the project file it had only read, 91 ms (each round starts from a fresh copy of the project,

@@ -27,12 +27,38 @@ public:
         flags_set(button_flags::DOWN, is_open);
         invalidate();
     }
+    // Wherever a push button lets go of its press (the mouse released, moved without a button or
+    // gone, the focus gone), the open folder's button is pressed again.
     bool mouse_left_up(int32_t x, int32_t y, uint32_t modifiers) override
     {
         const bool handled = ButtonControl::mouse_left_up(x, y, modifiers);
-        if (open)
-            flags_set(button_flags::DOWN, true);
+        open_keep();
         return handled;
+    }
+    bool mouse_move(int32_t x, int32_t y, uint32_t modifiers) override
+    {
+        const bool handled = ButtonControl::mouse_move(x, y, modifiers);
+        open_keep();
+        return handled;
+    }
+    void mouse_leave() override
+    {
+        ButtonControl::mouse_leave();
+        open_keep();
+    }
+    void focus_changed(bool gained) override
+    {
+        ButtonControl::focus_changed(gained);
+        open_keep();
+    }
+
+private:
+    void open_keep()
+    {
+        if (open && !down_get()) {
+            flags_set(button_flags::DOWN, true);
+            invalidate();
+        }
     }
 };
 

@@ -104,6 +104,22 @@ namespace {
         }
     }
 
+    // The open folder's button stays pressed when the focus leaves it for another control and when the
+    // pointer leaves it.
+    TEST_F(ButtonDrawerTest, TheOpenFolderStaysPressedWhenTheFocusOrThePointerLeavesItsButton)
+    {
+        ButtonControl* open = drawer->folder_button_get(0);
+        ASSERT_TRUE(open->down_get());
+        open->focus_request(true);
+        ASSERT_TRUE(open->has_focus());
+        drawer->folder_button_get(1)->focus_request(true);
+        ASSERT_FALSE(open->has_focus());
+        EXPECT_TRUE(open->down_get()) << "after the focus left";
+        open->mouse_leave();
+        EXPECT_TRUE(open->down_get()) << "after the pointer left";
+        EXPECT_EQ(drawer->current_get(), 0);
+    }
+
     TEST_F(ButtonDrawerTest, BuilderPutsControlsIntoTheFolderOfItsRecord)
     {
         DialogBuilder builder;

@@ -1,6 +1,7 @@
 #include "framework/net/http_request.h"
 #include "framework/platform/std_text_internal.h"
 #include "http_test_server.h"
+#include "tests/support/only_thread.h"
 #include "tests/support/refused_port.h"
 
 #include <atomic>
@@ -383,10 +384,13 @@ TEST(HttpRequest, ABodyHeldInMemoryStopsAtItsCap)
 TEST(HttpRequest, ABodyUntilTheCloseIsRefusedNearItsCap)
 {
     constexpr int64_t CAP = int64_t(32) << 20;
-    TrickleServer server("HTTP/1.1 200 OK\r\n\r\n", std::string(1 << 20, 'z'), 0);
+    // The child is forked before the server's thread starts: the connection waits in the listening
+    // socket's queue until the parent serves it.
+    TrickleServer server("HTTP/1.1 200 OK\r\n\r\n", std::string(1 << 20, 'z'), 0, ServerStart::Later);
     const std::string url = server.url("/");
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_TRUE(only_thread_wait());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -402,6 +406,7 @@ TEST(HttpRequest, ABodyUntilTheCloseIsRefusedNearItsCap)
         ::_exit(written ? 0 : 1);
     }
     ::close(ends[1]);
+    server.start();
     int64_t report[2] = { 0, 0 };
     const bool read = ::read(ends[0], report, sizeof report) == ssize_t(sizeof report);
     ::close(ends[0]);

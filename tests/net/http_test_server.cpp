@@ -42,18 +42,26 @@ bool send_all(int connection, const std::string& bytes)
 
 } // namespace
 
-HttpTestServer::HttpTestServer(std::vector<std::string> responses)
+HttpTestServer::HttpTestServer(std::vector<std::string> responses, ServerStart when)
     : m_responses(std::move(responses))
 {
     m_listener = loopback_listener(m_port);
-    m_thread = std::thread([this] { serve(); });
+    if (when == ServerStart::Now)
+        start();
+}
+
+void HttpTestServer::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { serve(); });
 }
 
 HttpTestServer::~HttpTestServer()
 {
     m_stop = true;
     ::shutdown(m_listener, SHUT_RDWR);
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     ::close(m_listener);
 }
 
@@ -123,20 +131,28 @@ void HttpTestServer::serve()
     }
 }
 
-TrickleServer::TrickleServer(std::string head, std::string piece, int interval_ms)
+TrickleServer::TrickleServer(std::string head, std::string piece, int interval_ms, ServerStart when)
     : m_head(std::move(head))
     , m_piece(std::move(piece))
     , m_interval_ms(interval_ms)
 {
     m_listener = loopback_listener(m_port);
-    m_thread = std::thread([this] { serve(); });
+    if (when == ServerStart::Now)
+        start();
+}
+
+void TrickleServer::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { serve(); });
 }
 
 TrickleServer::~TrickleServer()
 {
     m_stop = true;
     ::shutdown(m_listener, SHUT_RDWR);
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     ::close(m_listener);
 }
 

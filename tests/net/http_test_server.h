@@ -6,14 +6,21 @@
 #include <thread>
 #include <vector>
 
+// The test servers listen at once and serve from a thread of their own, which starts at once or, made with
+// ServerStart::Later, at start(). A test that forks a child which does more than exec must fork while it is
+// the process's only thread: in the child of a process with more threads any lock another thread held at
+// the fork, the allocator's too, stays held for ever.
+enum class ServerStart { Now, Later };
+
 // A scripted HTTP server on 127.0.0.1 and a free port: each accepted connection reads the request head
 // (and a Content-Length body), answers with the next scripted response (the last one repeats), closes its
 // sending side and keeps reading until the client closes, so that the whole request is recorded and no
 // unread byte turns the close into a reset.
 class HttpTestServer {
 public:
-    explicit HttpTestServer(std::vector<std::string> responses);
+    explicit HttpTestServer(std::vector<std::string> responses, ServerStart when = ServerStart::Now);
     ~HttpTestServer();
+    void start();
 
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>" followed by the path.
@@ -40,8 +47,9 @@ private:
 // closes or the server ends.
 class TrickleServer {
 public:
-    TrickleServer(std::string head, std::string piece, int interval_ms);
+    TrickleServer(std::string head, std::string piece, int interval_ms, ServerStart when = ServerStart::Now);
     ~TrickleServer();
+    void start();
     // "http://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path) const;
 

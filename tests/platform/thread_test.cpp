@@ -1,5 +1,6 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/thread.h"
+#include "tests/support/only_thread.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ namespace {
     // Lowering a process cannot be undone without privileges, so a child process does it.
     TEST(ThreadTest, ProcessPriorityReadsBackByItsClass)
     {
+        // The threads of the tests before may still be ending.
+        ASSERT_TRUE(only_thread_wait());
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

@@ -6,6 +6,7 @@
 #include "framework/dialogs/windows/crash_report_helper.h"
 #include "framework/platform/crash_report.h"
 #include "tests/net/http_test_server.h"
+#include "tests/support/only_thread.h"
 
 #include <chrono>
 #include <csignal>
@@ -65,7 +66,9 @@ namespace {
 
     TEST_F(CrashReportEndToEnd, ACrashedChildsReportArrivesAtTheServer)
     {
-        HttpTestServer server({ ANSWER });
+        // The child is forked while this is the process's only thread; the server serves after the fork.
+        HttpTestServer server({ ANSWER }, ServerStart::Later);
+        ASSERT_TRUE(only_thread_wait());
         const pid_t child = fork();
         if (child == 0) {
             child_environment_set(server.port());
@@ -75,6 +78,7 @@ namespace {
             write_through_null();
             _exit(99);
         }
+        server.start();
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
@@ -100,7 +104,7 @@ namespace {
 
     TEST_F(CrashReportEndToEnd, TheHelperProgramEndsCleanlyAfterSending)
     {
-        HttpTestServer server({ ANSWER });
+        HttpTestServer server({ ANSWER }, ServerStart::Later);
         const std::string report_path = m_folder + "/cv-crash-1-0.txt";
         {
             FILE* file = fopen(report_path.c_str(), "wb");
@@ -116,6 +120,7 @@ namespace {
                 static_cast<char*>(nullptr));
             _exit(127);
         }
+        server.start();
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << status;

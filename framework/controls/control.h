@@ -92,6 +92,8 @@ inline constexpr uint64_t NOT_TAB_STOP = bit(4);
 inline constexpr uint64_t TRANSPARENT = bit(5);
 inline constexpr uint64_t VERTICAL = bit(6);
 inline constexpr uint64_t HIGHLIGHTED = bit(7);
+// Sliding its subcontrols (children_slide): they show only inside it meanwhile.
+inline constexpr uint64_t SLIDING = bit(8);
 inline constexpr uint64_t FOCUSED = bit(10);
 inline constexpr uint64_t TICKING = bit(11);
 inline constexpr uint64_t WHEEL_TILT_TO_SCROLLBARS = bit(12);

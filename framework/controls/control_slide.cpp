@@ -59,6 +59,19 @@ void Control::children_slide(int32_t direction, int32_t duration_ms, bool arrive
     m_window->layout_if_needed();
     if (!is_same(this, serial) || !m_window || m_subcontrols.empty())
         return;
+    // The subcontrols show only inside this control while they slide: what they painted outside it
+    // (over a margin of the parent's) would stay there after they left, since each step repaints only
+    // this control.
+    struct SlidingMark {
+        Control* control;
+        int32_t serial;
+        ~SlidingMark()
+        {
+            if (is_same(control, serial))
+                control->state_set(SLIDING, false);
+        }
+    } sliding { this, serial };
+    state_set(SLIDING, true);
     const std::vector<Control*> leaving = m_subcontrols;
     // Where the first control was last put: when it stands elsewhere, a layout came in between and
     // placed every control where it belongs, and the slide stops there.

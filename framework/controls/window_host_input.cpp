@@ -358,7 +358,11 @@ void Window::controls_paint(Canvas& canvas)
     for (Control* c : order) {
         if (!Control::is_valid(c) || !c->visible_get() || c->state_has(UNCLIPPED))
             continue;
-        const Rect& r = c->bounds_get();
+        // A control shows inside its bounds, and inside those of an ancestor sliding it.
+        Rect r = c->bounds_get();
+        for (const Control* up = c->parent_control_get(); up != nullptr; up = up->parent_control_get())
+            if (up->state_has(SLIDING))
+                r.intersect(up->bounds_get());
         if (r.right >= r.left && r.bottom >= r.top) {
             canvas.clip_push_rect(Rect(r.left, r.top, r.right + 1, r.bottom + 1));
             c->paint(canvas);

@@ -2,8 +2,9 @@
 // menu a control builds; drops, the wheel, and the focus across deactivation and activation.
 
 #include "framework/desktop/drop_info.h"
+#include "framework/drawing/shapes.h"
 #include "framework/window/keyboard.h"
-#include "tests/controls/controls_fixture.h"
+#include "tests/controls/buttons_fixture.h"
 
 #include <memory>
 
@@ -418,6 +419,59 @@ namespace {
             EXPECT_EQ(child->bounds_get().left, 0);
             EXPECT_EQ(child->bounds_get().top, 20);
         }
+    }
+
+    // While a group slides its controls out, they show only inside it: a page's list that left over the
+    // margin beside its folder stayed painted there after the folder was switched, since each step
+    // repaints only the group.
+    TEST_F(RoutingTest, ControlsSlidingOutShowOnlyInsideTheirGroup)
+    {
+        struct Solid : Control {
+            void paint(Canvas& canvas) override { rect_fill(canvas, bounds_get(), Color(0x0000FF)); }
+        };
+        struct PaintEachStep : Control {
+            Window* window = nullptr;
+            std::vector<uint32_t> outside;
+            void slide_step_done() override
+            {
+                PaintCanvas canvas(Size { 120, 60 });
+                window->controls_paint(canvas.canvas);
+                outside.push_back(canvas.at(5, 30));
+                outside.push_back(canvas.at(100, 30));
+            }
+        };
+        Control group;
+        Solid item;
+        group.subcontrol_add(&item);
+        for (Control* control : { &group, static_cast<Control*>(&item) }) {
+            control->window_set(window.get());
+            control->shown_set(true);
+        }
+        for (KeyControl* control : { parent.get(), child.get(), other.get() })
+            control->hidden_set(true);
+        group.rect_set(Rect(20, 20, 79, 39));
+        item.rect_set(Rect(20, 20, 79, 39));
+        PaintCanvas before(Size { 120, 60 });
+        window->controls_paint(before.canvas);
+        ASSERT_NE(before.at(30, 30), before.at(5, 30));
+        ASSERT_EQ(before.at(5, 30), before.at(100, 30));
+        PaintEachStep steps;
+        steps.window = window.get();
+        for (const int32_t direction : { 4, 2 }) {
+            SCOPED_TRACE(direction);
+            steps.outside.clear();
+            group.children_slide(direction, 0, false, &steps);
+            ASSERT_FALSE(steps.outside.empty());
+            for (const uint32_t pixel : steps.outside)
+                EXPECT_EQ(pixel, before.at(5, 30)) << "the item painted outside its group";
+            EXPECT_FALSE(group.state_has(SLIDING));
+        }
+        // Not sliding, a control paints where it stands.
+        item.rect_set(Rect(0, 20, 59, 39));
+        PaintCanvas after(Size { 120, 60 });
+        window->controls_paint(after.canvas);
+        EXPECT_NE(after.at(5, 30), before.at(5, 30));
+        group.subcontrol_remove(&item);
     }
 
     // A group that arranges its items places them again whenever its rectangle is set, also at each step

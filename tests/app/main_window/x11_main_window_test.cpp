@@ -5,6 +5,7 @@
 #include "app/main_window/main_app.h"
 #include "app/main_window/main_toolbar.h"
 #include "framework/controls/check_box.h"
+#include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/scrollbar.h"
 #include "framework/core/var_list.h"
@@ -148,6 +149,12 @@ namespace {
         const x11_dialog::ScreenImage shown
             = x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, table));
         EXPECT_GT(shown.colours_in(shown.rect), 8u) << "the Song Table's rows are painted";
+        // The margin beside the open folder's page keeps its one colour: the Playlist page's list, sliding
+        // out to the left, stayed painted over it.
+        const Rect page = app.drawer.folder_get(TAB_SONGS)->panel->bounds_get();
+        const x11_dialog::ScreenImage margin = x11_dialog::screen_read(x11_dialog::screen_rect_of(
+            handle, Rect(app.drawer.bounds_get().left, page.top, page.left - 1, page.bottom)));
+        EXPECT_EQ(margin.colours_in(margin.rect), 1u) << "a control left over the margin of the page";
         const char* shot = getenv("TEMBROLA_SCREENSHOT");
         const std::string png = shot ? shot : home.at("main-window.png");
         EXPECT_TRUE(x11_dialog::window_png_write(handle, png));

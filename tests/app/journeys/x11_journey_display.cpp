@@ -169,10 +169,20 @@ bool JourneyDisplay::focus_await(const ServerWindow& window, int timeout_ms)
 bool JourneyDisplay::painted(const ServerWindow& window)
 {
     // A window shown but not painted yet is one plain colour (or a few, at its frame).
+    // Counted only until there are more: sorting the two million pixels of a large window took seconds
+    // for each look.
     constexpr size_t PAINTED_COLOURS = 8;
-    std::vector<uint32_t> shown = pixels(window.x, window.y, window.width, window.height);
-    std::sort(shown.begin(), shown.end());
-    return size_t(std::unique(shown.begin(), shown.end()) - shown.begin()) > PAINTED_COLOURS;
+    const std::vector<uint32_t> shown = pixels(window.x, window.y, window.width, window.height);
+    uint32_t seen[PAINTED_COLOURS + 1];
+    size_t count = 0;
+    for (const uint32_t pixel : shown) {
+        if (std::find(seen, seen + count, pixel) != seen + count)
+            continue;
+        seen[count++] = pixel;
+        if (count > PAINTED_COLOURS)
+            return true;
+    }
+    return false;
 }
 
 bool JourneyDisplay::ready_await(const ServerWindow& window, int timeout_ms)

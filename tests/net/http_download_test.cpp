@@ -4,6 +4,7 @@
 #include "framework/platform/std_text_internal.h"
 #include "http_test_server.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/thread_count.h"
 
 #include <atomic>
 #include <chrono>
@@ -39,28 +40,12 @@ namespace {
         return names;
     }
 
-    int thread_count()
-    {
-        return int(names_in("/proc/self/task").size());
-    }
-
     // The count before a download. One thread is started and joined first, so that threads a sanitiser's
     // runtime adds on the first thread start are already counted.
     int baseline_threads()
     {
         std::thread([] {}).join();
-        return thread_count();
-    }
-
-    // The process's thread count back at the baseline: an exiting thread is gone a moment after it said so.
-    bool threads_back_to(int baseline)
-    {
-        for (int i = 0; i < 5000; ++i) {
-            if (thread_count() <= baseline)
-                return true;
-            ::usleep(1000);
-        }
-        return false;
+        return process_thread_count();
     }
 
     class RecordingDisplay final : public DownloadProgressDisplay {
@@ -136,7 +121,7 @@ TEST_F(DownloadFixture, DownloadsThroughARealServerWithProgress)
     read << copy.rdbuf();
     EXPECT_EQ(read.str(), content);
     EXPECT_EQ(names_in(saved), std::vector<std::string> { "copy.bin" });
-    EXPECT_TRUE(threads_back_to(baseline));
+    EXPECT_TRUE(thread_count_await(baseline, 5000));
 }
 
 TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
@@ -158,7 +143,7 @@ TEST_F(DownloadFixture, AbortLeavesNoThreadAndNoPartialFile)
                   IP_Address(), nullptr, nullptr, &display, target, int64_t { 2 } << 30),
         1006);
     EXPECT_TRUE(names_in(saved).empty());
-    EXPECT_TRUE(threads_back_to(baseline));
+    EXPECT_TRUE(thread_count_await(baseline, 5000));
 }
 
 TEST_F(DownloadFixture, AFileTakesNoMoreThanAnnouncedNorThanItsLimitAndAFailureLeavesNone)
@@ -231,7 +216,7 @@ TEST(Download, NoWaitAndUnreachable)
     EXPECT_EQ(http_download_thread_run(nowhere, &out, DOWNLOAD_NO_WINDOW, String(), nullptr, IP_Address(),
                   nullptr, nullptr, nullptr),
         1005);
-    EXPECT_TRUE(threads_back_to(baseline));
+    EXPECT_TRUE(thread_count_await(baseline, 5000));
 }
 
 // A download nobody waits for may still run while the program exits: its thread reads the time after

@@ -1,7 +1,7 @@
 #include "framework/net/http_request.h"
 #include "framework/platform/std_text_internal.h"
 #include "http_test_server.h"
-#include "tests/support/only_thread.h"
+#include "tests/support/thread_count.h"
 #include "tests/support/refused_port.h"
 
 #include <atomic>

@@ -42,21 +42,31 @@ bool send_all(int connection, const std::string& bytes)
 
 } // namespace
 
-HttpTestServer::HttpTestServer(std::vector<std::string> responses, ServerStart when)
-    : m_responses(std::move(responses))
+LoopbackServing::LoopbackServing(std::function<void(int connection)> serve, ServerStart when)
+    : m_serve(std::move(serve))
 {
     m_listener = loopback_listener(m_port);
     if (when == ServerStart::Now)
         start();
 }
 
-void HttpTestServer::start()
+void LoopbackServing::start()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { serve(); });
+    if (m_thread.joinable())
+        return;
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            pollfd entry { m_listener, POLLIN, 0 };
+            if (::poll(&entry, 1, 50) <= 0)
+                continue;
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            if (connection >= 0)
+                m_serve(connection);
+        }
+    });
 }
 
-HttpTestServer::~HttpTestServer()
+LoopbackServing::~LoopbackServing()
 {
     m_stop = true;
     ::shutdown(m_listener, SHUT_RDWR);
@@ -65,9 +75,15 @@ HttpTestServer::~HttpTestServer()
     ::close(m_listener);
 }
 
-std::string HttpTestServer::url(const std::string& path) const
+std::string LoopbackServing::url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+HttpTestServer::HttpTestServer(std::vector<std::string> responses, ServerStart when)
+    : m_responses(std::move(responses))
+    , m_serving([this](int connection) { serve(connection); }, when)
+{
 }
 
 std::vector<std::string> HttpTestServer::requests()
@@ -88,107 +104,68 @@ void HttpTestServer::wait_served(size_t count)
     }
 }
 
-void HttpTestServer::serve()
+void HttpTestServer::serve(int connection)
 {
-    size_t served = 0;
-    while (!m_stop) {
-        pollfd entry { m_listener, POLLIN, 0 };
-        if (::poll(&entry, 1, 50) <= 0)
-            continue;
-        const int connection = ::accept(m_listener, nullptr, nullptr);
-        if (connection < 0)
-            continue;
-        std::string request;
-        char buffer[65536];
-        size_t body_end = std::string::npos;
-        while (body_end == std::string::npos || request.size() < body_end) {
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            request.append(buffer, size_t(got));
-            const size_t head_end = request.find("\r\n\r\n");
-            if (head_end != std::string::npos && body_end == std::string::npos) {
-                body_end = head_end + 4;
-                const size_t length_at = request.find("Content-Length: ");
-                if (length_at != std::string::npos && length_at < head_end)
-                    body_end += size_t(std::atol(request.c_str() + length_at + 16));
-            }
+    std::string request;
+    char buffer[65536];
+    size_t body_end = std::string::npos;
+    while (body_end == std::string::npos || request.size() < body_end) {
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        request.append(buffer, size_t(got));
+        const size_t head_end = request.find("\r\n\r\n");
+        if (head_end != std::string::npos && body_end == std::string::npos) {
+            body_end = head_end + 4;
+            const size_t length_at = request.find("Content-Length: ");
+            if (length_at != std::string::npos && length_at < head_end)
+                body_end += size_t(std::atol(request.c_str() + length_at + 16));
         }
-        const std::string& response
-            = m_responses[served < m_responses.size() ? served : m_responses.size() - 1];
-        ++served;
-        (void)send_all(connection, response);
-        ::shutdown(connection, SHUT_WR);
-        for (;;) {
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            request.append(buffer, size_t(got));
-        }
-        ::close(connection);
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_requests.push_back(request);
     }
+    const std::string& response
+        = m_responses[m_served < m_responses.size() ? m_served : m_responses.size() - 1];
+    ++m_served;
+    (void)send_all(connection, response);
+    ::shutdown(connection, SHUT_WR);
+    for (;;) {
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        request.append(buffer, size_t(got));
+    }
+    ::close(connection);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_requests.push_back(request);
 }
 
 TrickleServer::TrickleServer(std::string head, std::string piece, int interval_ms, ServerStart when)
     : m_head(std::move(head))
     , m_piece(std::move(piece))
     , m_interval_ms(interval_ms)
+    , m_serving([this](int connection) { serve(connection); }, when)
 {
-    m_listener = loopback_listener(m_port);
-    if (when == ServerStart::Now)
-        start();
 }
 
-void TrickleServer::start()
+void TrickleServer::serve(int connection)
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { serve(); });
-}
-
-TrickleServer::~TrickleServer()
-{
-    m_stop = true;
-    ::shutdown(m_listener, SHUT_RDWR);
-    if (m_thread.joinable())
-        m_thread.join();
-    ::close(m_listener);
-}
-
-std::string TrickleServer::url(const std::string& path) const
-{
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
-}
-
-void TrickleServer::serve()
-{
-    while (!m_stop) {
-        pollfd entry { m_listener, POLLIN, 0 };
-        if (::poll(&entry, 1, 50) <= 0)
-            continue;
-        const int connection = ::accept(m_listener, nullptr, nullptr);
-        if (connection < 0)
-            continue;
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            request.append(buffer, size_t(got));
-        }
-        bool open = send_all(connection, m_head);
-        while (open && !m_stop) {
-            // A close by the client shows as readable end of file.
-            pollfd peer { connection, POLLIN, 0 };
-            if (::poll(&peer, 1, m_interval_ms) > 0
-                && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
-                break;
-            open = send_all(connection, m_piece);
-        }
-        ::close(connection);
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        request.append(buffer, size_t(got));
     }
+    bool open = send_all(connection, m_head);
+    while (open && !m_serving.stopping()) {
+        // A close by the client shows as readable end of file.
+        pollfd peer { connection, POLLIN, 0 };
+        if (::poll(&peer, 1, m_interval_ms) > 0
+            && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+            break;
+        open = send_all(connection, m_piece);
+    }
+    ::close(connection);
 }
 
 std::string shell_output(const std::string& command)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,29 @@
 // the fork, the allocator's too, stays held for ever.
 enum class ServerStart { Now, Later };
 
+// A listener on 127.0.0.1 and a free port, and the thread that hands each connection it accepts to
+// `serve` (which closes it) until the server ends. A server declares it last, so that it stops and joins
+// its thread before the members `serve` reads are gone.
+class LoopbackServing {
+public:
+    LoopbackServing(std::function<void(int connection)> serve, ServerStart when);
+    ~LoopbackServing();
+    LoopbackServing(const LoopbackServing&) = delete;
+    LoopbackServing& operator=(const LoopbackServing&) = delete;
+    void start();
+    int port() const { return m_port; }
+    bool stopping() const { return m_stop; }
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string url(const std::string& path) const;
+
+private:
+    std::function<void(int)> m_serve;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
 // A scripted HTTP server on 127.0.0.1 and a free port: each accepted connection reads the request head
 // (and a Content-Length body), answers with the next scripted response (the last one repeats), closes its
 // sending side and keeps reading until the client closes, so that the whole request is recorded and no
@@ -19,27 +43,23 @@ enum class ServerStart { Now, Later };
 class HttpTestServer {
 public:
     explicit HttpTestServer(std::vector<std::string> responses, ServerStart when = ServerStart::Now);
-    ~HttpTestServer();
-    void start();
+    void start() { m_serving.start(); }
 
-    int port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by the path.
-    std::string url(const std::string& path) const;
+    int port() const { return m_serving.port(); }
+    std::string url(const std::string& path) const { return m_serving.url(path); }
     // The requests received so far, each as sent.
     std::vector<std::string> requests();
     // Waits until this many connections have been served completely.
     void wait_served(size_t count);
 
 private:
-    void serve();
+    void serve(int connection);
 
     std::vector<std::string> m_responses;
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
+    size_t m_served = 0;
     std::mutex m_lock;
     std::vector<std::string> m_requests;
-    std::atomic<bool> m_stop { false };
+    LoopbackServing m_serving;
 };
 
 // A hostile peer on 127.0.0.1: each connection gets the head once its request head arrived, then the
@@ -48,21 +68,16 @@ private:
 class TrickleServer {
 public:
     TrickleServer(std::string head, std::string piece, int interval_ms, ServerStart when = ServerStart::Now);
-    ~TrickleServer();
-    void start();
-    // "http://127.0.0.1:<port>" followed by the path.
-    std::string url(const std::string& path) const;
+    void start() { m_serving.start(); }
+    std::string url(const std::string& path) const { return m_serving.url(path); }
 
 private:
-    void serve();
+    void serve(int connection);
 
     std::string m_head;
     std::string m_piece;
     int m_interval_ms = 0;
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_stop { false };
+    LoopbackServing m_serving;
 };
 
 // Runs a command line through the shell and gives its output (for openssl in the TLS tests).

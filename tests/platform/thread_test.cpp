@@ -1,6 +1,6 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/thread.h"
-#include "tests/support/only_thread.h"
+#include "tests/support/thread_count.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "framework/dialogs/windows/crash_report_helper.h"
 #include "framework/platform/crash_report.h"
 #include "tests/net/http_test_server.h"
-#include "tests/support/only_thread.h"
+#include "tests/support/thread_count.h"
 
 #include <chrono>
 #include <csignal>

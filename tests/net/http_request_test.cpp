@@ -1,8 +1,8 @@
 #include "framework/net/http_request.h"
 #include "framework/platform/std_text_internal.h"
 #include "http_test_server.h"
-#include "tests/support/thread_count.h"
 #include "tests/support/refused_port.h"
+#include "tests/support/thread_count.h"
 
 #include <atomic>
 #include <cstdio>

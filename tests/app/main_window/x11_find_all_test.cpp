@@ -101,9 +101,11 @@ namespace {
         }
     }
 
-    // A hidden window whose timer, while a wait window is in front, writes down the wait window's text
-    // and holds the program for a third of a second: the search's wait window then outlasts the time
-    // after which it shows how far the search has come.
+    // A hidden window whose timer, while a wait window is in front, writes down the wait window's text;
+    // the first time, it holds the program for a third of a second: the search's wait window then
+    // outlasts the time after which it shows how far the search has come. Once is enough: the search
+    // pumps up to a hundred messages a round, and a timer held on every tick kept each round busy for
+    // half a minute.
     class WaitWatcher : public Window {
     public:
         void timer(uint32_t) override
@@ -113,9 +115,13 @@ namespace {
                 return;
             const String text = wait->text_pane().text_get();
             texts.emplace_back(text.data(), size_t(text.length()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (!held) {
+                held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
         }
         std::vector<std::string> texts;
+        bool held = false;
     };
 
     class X11FindAllTest : public X11AppTest {

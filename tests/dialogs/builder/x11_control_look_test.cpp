@@ -82,18 +82,27 @@ namespace {
         }
     };
 
+    // Waits until the window has painted all it has to (and shows no fade), then paints at once what is
+    // still invalid: the present returns once the server holds the pixels, so the screen reads them next.
+    void settle(WindowBase& window, const std::function<bool()>& also = nullptr)
+    {
+        EXPECT_TRUE(x11_dialog::await(
+            window.handle_get(),
+            [&] {
+                return x11_dialog::paint_settled(window) && window.fade_state_get() == 0 && (!also || also());
+            },
+            20000))
+            << "the window did not settle";
+        window.update_now();
+    }
+
     // Runs a dialog over the owner and calls `check` once it is on the screen and painted.
     void on_screen(LookProbe& dialog, WindowBase& owner, std::function<void()> check)
     {
         bool ran = false;
         dialog.on_start = [&] {
             ran = true;
-            os::WindowHandle const handle = dialog.handle_get();
-            x11_dialog::await(
-                handle, [] { return false; }, 300);
-            dialog.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 100);
+            settle(dialog);
             check();
             dialog.command_post(COMMAND_CANCEL, 0);
         };
@@ -166,9 +175,7 @@ namespace {
             ASSERT_TRUE(field->focus_set(true, false));
             ASSERT_TRUE(field->select_all(true));
             field->invalidate();
-            dialog.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 100);
+            settle(dialog);
             os::Rect const r = x11_dialog::screen_rect_of(handle, field->bounds_get());
             ScreenImage const screen = x11_dialog::screen_read(r);
             ASSERT_GT(screen.width(), 0);
@@ -200,11 +207,7 @@ namespace {
             os::WindowHandle const handle = dialog.handle_get();
             uint32_t const window_back = screen_rgb(interface_color_get(INTERFACE_COLOR_WINDOW_BACKGROUND));
             auto look = [&](Control& control) {
-                x11_dialog::await(
-                    handle, [] { return false; }, 100);
-                dialog.update_now();
-                x11_dialog::await(
-                    handle, [] { return false; }, 100);
+                settle(dialog);
                 return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
             };
             ASSERT_TRUE(dialog.control_focus(ok));
@@ -267,9 +270,7 @@ namespace {
             ASSERT_FALSE(off->checked_get());
             on->invalidate();
             off->invalidate();
-            dialog.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 200);
+            settle(dialog);
             ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
             ASSERT_GT(screen.width(), 0);
             // The middle, and the inside left and right of it halfway to the outline.
@@ -308,9 +309,7 @@ namespace {
             (void)check->checked_set(true, 0);
             ASSERT_TRUE(check->checked_get());
             check->invalidate();
-            dialog.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 200);
+            settle(dialog);
             os::Rect const box = x11_dialog::screen_rect_of(handle, check->box_rect_get());
             ScreenImage const screen = x11_dialog::screen_read(box);
             ASSERT_GT(screen.width(), 0);
@@ -380,11 +379,7 @@ namespace {
             os::WindowHandle const handle = dialog.handle_get();
             auto look = [&](Control& control) {
                 control.invalidate();
-                x11_dialog::await(
-                    handle, [] { return false; }, 100);
-                dialog.update_now();
-                x11_dialog::await(
-                    handle, [] { return false; }, 100);
+                settle(dialog);
                 return x11_dialog::screen_read(x11_dialog::screen_rect_of(handle, control.bounds_get()));
             };
             for (Control* control : { static_cast<Control*>(combo), static_cast<Control*>(list) }) {
@@ -467,9 +462,7 @@ namespace {
             // The dialog fitted the columns to their texts; the program narrows the first one again.
             ASSERT_TRUE(table->column_width_set(0, table->column_width_default_get(0)));
             table->relayout(0);
-            dialog.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 300);
+            settle(dialog);
             ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
             ASSERT_GT(screen.width(), 0);
             int32_t const inset = table->cell_text_inset_get();
@@ -534,11 +527,7 @@ namespace {
         s_check = [&](MessageWindow& window) {
             checked = true;
             os::WindowHandle const handle = window.handle_get();
-            x11_dialog::await(
-                handle, [] { return false; }, 300);
-            window.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 100);
+            settle(window);
             ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
             ASSERT_GT(screen.width(), 0);
             Surface const* back = colour_surface_get(INTERFACE_COLOR_WINDOW_BACKGROUND);
@@ -580,11 +569,7 @@ namespace {
         s_check = [&](MessageWindow& window) {
             checked = true;
             os::WindowHandle const handle = window.handle_get();
-            x11_dialog::await(
-                handle, [] { return false; }, 300);
-            window.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 100);
+            settle(window);
             ButtonControl* yes = window.answer_get(0);
             ASSERT_NE(yes, nullptr);
             int32_t const message_line = window.message_pane().line_height_get();
@@ -659,8 +644,7 @@ namespace {
             os::WindowHandle const handle = picker.handle_get();
             FilePickerTable& table = picker.table_get();
             EXPECT_TRUE(x11_dialog::await(handle, [&] { return table.row_count_get() == 3; }));
-            x11_dialog::await(
-                handle, [] { return false; }, 300);
+            settle(picker);
             x11_dialog::screenshot_save(x11_dialog::client_screen_rect(handle), "file-picker");
             Rect const tree = picker.tree_get().bounds_get();
             Rect const files = table.bounds_get();
@@ -740,17 +724,14 @@ namespace {
         int32_t checked = 0;
         g_picker_check = [&](DirectoryPicker& picker) {
             os::WindowHandle const handle = picker.handle_get();
-            x11_dialog::await(
-                handle, [] { return false; }, 300);
+            settle(picker);
             for (bool const tree_focused : { true, false }) {
                 SCOPED_TRACE(tree_focused ? "the tree has the focus" : "OK has the focus");
                 Control& focus = tree_focused ? static_cast<Control&>(picker.tree_get()) : picker.ok_get();
                 ASSERT_TRUE(focus.focus_set(true, false));
                 picker.tree_get().invalidate();
-                picker.update_now();
-                x11_dialog::await(
-                    handle, [] { return false; }, 1200); // past the linkage's fade
-                picker.update_now();
+                // Past the linkage's fade, which a focus change starts.
+                settle(picker, [&] { return picker.tree_get().fade_state_get() < 2; });
                 TreeControlBranch* current = picker.tree_get().current_get();
                 ASSERT_NE(current, nullptr);
                 ASSERT_NE(current->parent, nullptr);
@@ -811,9 +792,7 @@ namespace {
             // Laid out between paints (as after a change), then painted.
             tree.layout();
             tree.invalidate();
-            dialog.update_now();
-            x11_dialog::await(
-                handle, [] { return false; }, 300);
+            settle(dialog);
             ScreenImage const screen = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
             ASSERT_GT(screen.width(), 0);
             os::Rect const content = x11_dialog::screen_rect_of(handle, tree.bounds_get());

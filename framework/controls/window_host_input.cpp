@@ -364,7 +364,7 @@ void Window::controls_paint(Canvas& canvas)
             if (up->state_has(SLIDING))
                 r.intersect(up->bounds_get());
         if (r.right >= r.left && r.bottom >= r.top) {
-            canvas.clip_push_rect(Rect(r.left, r.top, r.right + 1, r.bottom + 1));
+            canvas.clip_push_rect(r); // inclusive, as the bounds
             c->paint(canvas);
             canvas.clip_pop();
         }

@@ -426,8 +426,13 @@ namespace {
     // repaints only the group.
     TEST_F(RoutingTest, ControlsSlidingOutShowOnlyInsideTheirGroup)
     {
+        // It paints past its bounds on every side: what shows of it is the clip's doing.
         struct Solid : Control {
-            void paint(Canvas& canvas) override { rect_fill(canvas, bounds_get(), Color(0x0000FF)); }
+            void paint(Canvas& canvas) override
+            {
+                const Rect b = bounds_get();
+                rect_fill(canvas, Rect(b.left - 5, b.top - 5, b.right + 5, b.bottom + 5), Color(0x0000FF));
+            }
         };
         struct PaintEachStep : Control {
             Window* window = nullptr;
@@ -455,6 +460,11 @@ namespace {
         window->controls_paint(before.canvas);
         ASSERT_NE(before.at(30, 30), before.at(5, 30));
         ASSERT_EQ(before.at(5, 30), before.at(100, 30));
+        // A control shows up to its last column and row and not one pixel further: the column beside a
+        // group stayed painted after its controls slid out to the right, past what the group repaints.
+        EXPECT_EQ(before.at(79, 39), before.at(30, 30));
+        for (const auto& [x, y] : { std::pair { 80, 30 }, { 19, 30 }, { 30, 40 }, { 30, 19 } })
+            EXPECT_EQ(before.at(x, y), before.at(5, 30)) << "painted at " << x << "," << y;
         PaintEachStep steps;
         steps.window = window.get();
         for (const int32_t direction : { 4, 2 }) {

@@ -4,13 +4,12 @@
 // from one 1 MiB block.
 #include "bench/bench_smoke.h"
 #include "framework/net/http_request.h"
+#include "tests/net/loopback_socket.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -26,15 +25,7 @@ class BlockServer {
 public:
     BlockServer()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
+        m_listener = loopback_listener(port, 4);
         m_thread = std::thread([this] { serve(); });
     }
     ~BlockServer()
@@ -57,14 +48,7 @@ private:
             const int connection = ::accept(m_listener, nullptr, nullptr);
             if (connection < 0)
                 continue;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                request.append(buffer, size_t(got));
-            }
+            (void)request_head_receive(connection);
             const std::string head
                 = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                 + std::to_string(BODY) + "\r\n\r\n";
@@ -76,6 +60,7 @@ private:
                 sent += n;
             }
             ::shutdown(connection, SHUT_WR);
+            char buffer[4096];
             while (::recv(connection, buffer, sizeof buffer, 0) > 0) { }
             ::close(connection);
         }

@@ -1,11 +1,11 @@
 #include "http_test_server.h"
 
-#include <arpa/inet.h>
+#include "tests/net/loopback_socket.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,20 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-int loopback_listener(int& port)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return listener;
-}
 
 bool send_all(int connection, const std::string& bytes)
 {
@@ -148,14 +134,8 @@ TrickleServer::TrickleServer(std::string head, std::string piece, int interval_m
 
 void TrickleServer::serve(int connection)
 {
-    std::string request;
+    (void)request_head_receive(connection);
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            break;
-        request.append(buffer, size_t(got));
-    }
     bool open = send_all(connection, m_head);
     while (open && !m_serving.stopping()) {
         // A close by the client shows as readable end of file.

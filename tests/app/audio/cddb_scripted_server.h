@@ -1,8 +1,8 @@
 #pragma once
 
-#include <arpa/inet.h>
+#include "tests/net/loopback_socket.h"
+
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -23,15 +23,8 @@ public:
     explicit ScriptedServer(std::vector<Reply> replies)
         : m_replies(std::move(replies))
     {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(m_listener, 8), 0);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listener = loopback_listener(m_port, 8);
+        EXPECT_GE(m_listener, 0) << "no loopback listener";
         m_thread = std::thread([this] { serve(); });
     }
     ~ScriptedServer()
@@ -52,14 +45,7 @@ private:
             const int connection = accept(m_listener, nullptr, nullptr);
             if (connection < 0)
                 return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, size_t(n));
-            }
+            const std::string request = request_head_receive(connection);
             m_requests.push_back(request.substr(0, request.find("\r\n")));
             const std::string response = "HTTP/1.0 " + std::to_string(reply.status)
                 + " Scripted\r\nContent-Type: text/plain\r\n\r\n" + reply.body;

@@ -100,9 +100,34 @@ if(TEMBROLA_SHARED_LIBRARIES AND NOT TEMBROLA_FUZZ_BUILD)
   set(CV_LIBRARY_TYPE SHARED)
 endif()
 
+# In the sanitizer, thread and clang trees every library's sources (and the clang tree's fuzz targets)
+# start with the standard headers most of them use, parsed once per tree into one precompiled header.
+# Under g++ it saves about a fourteenth of the libraries' compile (a batch parses a fifth faster, but each
+# compile pays for loading the header, and a larger header costs more than it saves); under clang, whose
+# front end alone is the clang check, two fifths. The optimised trees compile each source with its own
+# includes alone, so a source that forgets one of those headers still fails to compile there.
+option(TEMBROLA_LIBRARY_PCH "Compile the checked trees' libraries with one shared precompiled header" ON)
+function(cv_library_precompiled target)
+  if(NOT TEMBROLA_LIBRARY_PCH OR NOT (TEMBROLA_SANITIZE OR TEMBROLA_TSAN OR TEMBROLA_FUZZ_BUILD))
+    return()
+  endif()
+  if(NOT TARGET cv_library_pch)
+    add_library(cv_library_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/library_precompiled.cpp)
+    target_compile_options(cv_library_pch PRIVATE ${CV_WARNINGS})
+    if(CV_LIBRARY_TYPE STREQUAL "SHARED")
+      set_target_properties(cv_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+    target_precompile_headers(cv_library_pch PRIVATE
+      <algorithm> <atomic> <cerrno> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+      <map> <memory> <mutex> <optional> <string> <string_view> <vector> <unistd.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM cv_library_pch)
+endfunction()
+
 function(cv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} ${CV_LIBRARY_TYPE} ${ARG_SOURCES})
+  cv_library_precompiled(${name})
   set_property(GLOBAL APPEND PROPERTY CV_LIBRARIES ${name})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
@@ -303,6 +328,7 @@ function(cv_fuzz name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    cv_library_precompiled(${name})
     add_dependencies(fuzz_all ${name})
   elseif(TEMBROLA_TESTS AND TEMBROLA_FUZZ_DIR)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

@@ -387,7 +387,7 @@ namespace {
                 << editor.element_selected_get();
             const uint32_t selected_at = tick_count_get();
             ASSERT_TRUE(await(
-                handle, [&] { return tick_count_get() - selected_at > 2 * EDITOR_SAMPLE_CLICK_GAP_MS; },
+                handle, [&] { return tick_count_get() - selected_at > EDITOR_SAMPLE_CLICK_GAP_MS + 20; },
                 20000));
             ASSERT_TRUE(x11_dialog::click_at(corner));
             EXPECT_TRUE(await(
@@ -402,7 +402,7 @@ namespace {
             const auto click_selects = [&](os::Point screen, int32_t expected, const char* what) {
                 const uint32_t since = tick_count_get();
                 ASSERT_TRUE(await(
-                    handle, [&] { return tick_count_get() - since > 2 * EDITOR_SAMPLE_CLICK_GAP_MS; },
+                    handle, [&] { return tick_count_get() - since > EDITOR_SAMPLE_CLICK_GAP_MS + 20; },
                     20000));
                 ASSERT_TRUE(x11_dialog::click_at(screen)) << what;
                 EXPECT_TRUE(await(

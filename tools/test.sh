@@ -61,7 +61,7 @@ thread_flags=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -DNDEBUG" -DCMAKE_C_FLAGS_RE
 # developers and long (e.g. TEMBROLA_LIBFUZZER=1 TEMBROLA_FUZZ_SECONDS=600 bash tools/test.sh -L fuzz).
 # Without it the suite still checks that the clang tree compiles (clang refuses some code that g++
 # accepts): clang's front end runs over every source of the configured tree (tools/clang_check.sh, no
-# objects, about a minute and a half on two cores whatever the compiler cache holds).
+# objects but the tree's precompiled header, about a minute on two cores whatever the compiler cache holds).
 # TEMBROLA_NO_FUZZ=1 leaves the fuzz targets and that check out, and TEMBROLA_BUILD_TARGETS="a b" builds
 # only those targets: both are for quick rounds while working on one area.
 fuzz_dir=""

@@ -106,13 +106,13 @@ endif()
 # compile pays for loading the header, and a larger header costs more than it saves); under clang, whose
 # front end alone is the clang check, two fifths. The optimised trees compile each source with its own
 # includes alone, so a source that forgets one of those headers still fails to compile there.
-option(TEMBROLA_LIBRARY_PCH "Compile the checked trees' libraries with one shared precompiled header" ON)
+option(TEMBROLA_LIBRARY_PCH "Compile the checked trees' libraries (and the test tree's benchmarks) with shared precompiled headers" ON)
 function(cv_library_precompiled target)
   if(NOT TEMBROLA_LIBRARY_PCH OR NOT (TEMBROLA_SANITIZE OR TEMBROLA_TSAN OR TEMBROLA_FUZZ_BUILD))
     return()
   endif()
   if(NOT TARGET cv_library_pch)
-    add_library(cv_library_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/library_precompiled.cpp)
+    add_library(cv_library_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp)
     target_compile_options(cv_library_pch PRIVATE ${CV_WARNINGS})
     if(CV_LIBRARY_TYPE STREQUAL "SHARED")
       set_target_properties(cv_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -352,6 +352,23 @@ function(cv_fuzz name)
   endif()
 endfunction()
 
+# The test tree's benchmarks start with Google Benchmark and the standard headers in one precompiled
+# header of their own (their options are not the libraries'): a third of each one's compile.
+function(cv_bench_precompiled target)
+  if(NOT TEMBROLA_LIBRARY_PCH)
+    return()
+  endif()
+  if(NOT TARGET cv_bench_pch)
+    add_library(cv_bench_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp)
+    target_compile_options(cv_bench_pch PRIVATE ${CV_WARNINGS} -Og -fno-sanitize=all)
+    target_link_libraries(cv_bench_pch PRIVATE benchmark::benchmark)
+    target_precompile_headers(cv_bench_pch PRIVATE
+      <benchmark/benchmark.h> <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <functional> <memory> <string> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM cv_bench_pch)
+endfunction()
+
 # A Google Benchmark program from bench/<name>.cpp.
 function(cv_bench name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
@@ -365,6 +382,7 @@ function(cv_bench name)
     # so that the run costs seconds, while the libraries under them keep every check (-Og compiles in a
     # fraction of -O2's time; no figure is read from this tree).
     target_compile_options(${name} PRIVATE -Og -fno-sanitize=all)
+    cv_bench_precompiled(${name})
   endif()
   if(TEMBROLA_TESTS)
     # One run of every benchmark with the smallest time and, through TEMBROLA_BENCH_SMOKE (bench/bench_smoke.h),

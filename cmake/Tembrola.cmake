@@ -100,6 +100,24 @@ if(TEMBROLA_SHARED_LIBRARIES AND NOT TEMBROLA_FUZZ_BUILD)
   set(CV_LIBRARY_TYPE SHARED)
 endif()
 
+# A precompiled header that several targets reuse: made once per tree by a target of its own, compiled
+# with the options, macros and libraries of the targets that reuse it (a precompiled header serves only
+# compiles with the same ones); PIC for position-independent ones.
+function(cv_shared_header pch target)
+  cmake_parse_arguments(ARG "PIC" "SOURCE" "OPTIONS;DEFINITIONS;LIBS;HEADERS" ${ARGN})
+  if(NOT TARGET ${pch})
+    add_library(${pch} OBJECT ${ARG_SOURCE})
+    target_compile_options(${pch} PRIVATE ${ARG_OPTIONS})
+    target_compile_definitions(${pch} PRIVATE ${ARG_DEFINITIONS})
+    target_link_libraries(${pch} PRIVATE ${ARG_LIBS})
+    if(ARG_PIC)
+      set_target_properties(${pch} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # In the sanitizer, thread and clang trees every library's sources (and the clang tree's fuzz targets)
 # start with the standard headers most of them use, parsed once per tree into one precompiled header.
 # Under g++ it saves about a fourteenth of the libraries' compile (a batch parses a fifth faster, but each
@@ -111,17 +129,14 @@ function(cv_library_precompiled target)
   if(NOT TEMBROLA_LIBRARY_PCH OR NOT (TEMBROLA_SANITIZE OR TEMBROLA_TSAN OR TEMBROLA_FUZZ_BUILD))
     return()
   endif()
-  if(NOT TARGET cv_library_pch)
-    add_library(cv_library_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp)
-    target_compile_options(cv_library_pch PRIVATE ${CV_WARNINGS})
-    if(CV_LIBRARY_TYPE STREQUAL "SHARED")
-      set_target_properties(cv_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    endif()
-    target_precompile_headers(cv_library_pch PRIVATE
-      <algorithm> <atomic> <cerrno> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
-      <map> <memory> <mutex> <optional> <string> <string_view> <vector> <unistd.h>)
+  set(pic "")
+  if(CV_LIBRARY_TYPE STREQUAL "SHARED")
+    set(pic PIC)
   endif()
-  target_precompile_headers(${target} REUSE_FROM cv_library_pch)
+  cv_shared_header(cv_library_pch ${target} ${pic} SOURCE ${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp
+    OPTIONS ${CV_WARNINGS}
+    HEADERS <algorithm> <atomic> <cerrno> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+            <map> <memory> <mutex> <optional> <string> <string_view> <vector> <unistd.h>)
 endfunction()
 
 function(cv_library name)
@@ -162,17 +177,11 @@ function(cv_test_precompiled target)
   if(NOT TEMBROLA_TEST_PCH OR TEMBROLA_TSAN)
     return()
   endif()
-  if(NOT TARGET cv_test_pch)
-    add_library(cv_test_pch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/precompiled.cpp)
-    target_compile_options(cv_test_pch PRIVATE ${CV_TEST_OPTIONS})
-    target_compile_definitions(cv_test_pch PRIVATE ${CV_TEST_DEFINITIONS})
-    target_link_libraries(cv_test_pch PRIVATE GTest::gtest GTest::gmock)
-    target_precompile_headers(cv_test_pch PRIVATE
-      <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
-      <functional> <map> <memory> <set> <sstream> <string> <thread> <vector>)
-  endif()
   target_compile_definitions(${target} PRIVATE ${CV_TEST_DEFINITIONS})
-  target_precompile_headers(${target} REUSE_FROM cv_test_pch)
+  cv_shared_header(cv_test_pch ${target} SOURCE ${CMAKE_SOURCE_DIR}/tests/support/precompiled.cpp
+    OPTIONS ${CV_TEST_OPTIONS} DEFINITIONS ${CV_TEST_DEFINITIONS} LIBS GTest::gtest GTest::gmock
+    HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
+            <functional> <map> <memory> <set> <sstream> <string> <thread> <vector>)
 endfunction()
 
 # A helper source that several test executables share (a test server, a screen reader) is compiled
@@ -358,15 +367,10 @@ function(cv_bench_precompiled target)
   if(NOT TEMBROLA_LIBRARY_PCH)
     return()
   endif()
-  if(NOT TARGET cv_bench_pch)
-    add_library(cv_bench_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp)
-    target_compile_options(cv_bench_pch PRIVATE ${CV_WARNINGS} -Og -fno-sanitize=all)
-    target_link_libraries(cv_bench_pch PRIVATE benchmark::benchmark)
-    target_precompile_headers(cv_bench_pch PRIVATE
-      <benchmark/benchmark.h> <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
-      <functional> <memory> <string> <vector>)
-  endif()
-  target_precompile_headers(${target} REUSE_FROM cv_bench_pch)
+  cv_shared_header(cv_bench_pch ${target} SOURCE ${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp
+    OPTIONS ${CV_WARNINGS} -Og -fno-sanitize=all LIBS benchmark::benchmark
+    HEADERS <benchmark/benchmark.h> <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+            <functional> <memory> <string> <vector>)
 endfunction()
 
 # A Google Benchmark program from bench/<name>.cpp.

@@ -1,2 +1,2 @@
 // The translation unit that compiles a precompiled header of the checked trees that several targets reuse
-// (see cv_library_precompiled and cv_bench_precompiled in cmake/Tembrola.cmake); it has no code of its own.
+// (see cv_shared_header in cmake/Tembrola.cmake); it has no code of its own.

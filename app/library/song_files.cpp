@@ -91,7 +91,7 @@ SongsDeleteResult songs_delete(SongTable& table, std::vector<int32_t> rows, Song
         else if (deleted_here > 0)
             row.file = wide_string(kept); // the row names the files that stayed, each by its full path
     }
-    std::vector<SongRow>& all = table.rows();
+    SongRows& all = table.rows();
     size_t out = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         if (remove[i]) {

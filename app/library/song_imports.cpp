@@ -234,7 +234,7 @@ int32_t itunes_rating_map(int32_t rating, const int32_t map[5])
 int32_t itunes_tracks_import(
     SongTable& table, const std::vector<ITunesTrack>& tracks, const int32_t map[5], void (*pump)())
 {
-    std::vector<SongRow>& rows = table.rows();
+    SongRows& rows = table.rows();
     std::unordered_map<std::u16string, int32_t> known;
     known.reserve(size_t((double(rows.size()) + 1) * 1.25));
     for (size_t i = 0; i < rows.size(); ++i) {

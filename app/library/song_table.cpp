@@ -175,7 +175,7 @@ uint8_t rating_byte(int32_t rating)
 namespace {
 
 // The blob's records of rows from next on into out, as many whole ones as room holds; the bytes written.
-int32_t blob_records_put(const std::vector<SongRow>& rows, size_t& next, uint8_t* out, int64_t room)
+int32_t blob_records_put(const SongRows& rows, size_t& next, uint8_t* out, int64_t room)
 {
     int64_t used = 0;
     for (; next < rows.size(); ++next) {
@@ -199,7 +199,7 @@ int32_t blob_records_put(const std::vector<SongRow>& rows, size_t& next, uint8_t
     return int32_t(used);
 }
 
-int64_t blob_size(const std::vector<SongRow>& rows)
+int64_t blob_size(const SongRows& rows)
 {
     int64_t size = 0;
     for (const SongRow& r : rows)
@@ -210,7 +210,7 @@ int64_t blob_size(const std::vector<SongRow>& rows)
 // The blob made piece by piece where the archive writes it.
 class BlobPieces : public RecordFileArchive::TextPieces {
 public:
-    explicit BlobPieces(const std::vector<SongRow>& rows)
+    explicit BlobPieces(const SongRows& rows)
         : m_rows(rows)
     {
     }
@@ -220,13 +220,13 @@ public:
     }
 
 private:
-    const std::vector<SongRow>& m_rows;
+    const SongRows& m_rows;
     size_t m_next = 0;
 };
 
 } // namespace
 
-String song_table_blob_encode(const std::vector<SongRow>& rows)
+String song_table_blob_encode(const SongRows& rows)
 {
     // The blob is made in a block of its exact size, in one pass.
     const int64_t size = std::min<int64_t>(blob_size(rows), INT32_MAX - 4096);
@@ -238,7 +238,7 @@ String song_table_blob_encode(const std::vector<SongRow>& rows)
     return blob;
 }
 
-bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongRow>& rows)
+bool song_table_blob_decode(const String& blob, int32_t count, SongRows& rows)
 {
     return song_table_blob_decode(SongTableBytes { blob.data(), blob.length() }, count, rows);
 }
@@ -261,28 +261,17 @@ void file_pages_release(const uint8_t* data, int64_t& done, int64_t at)
     done = int64_t(end - uintptr_t(data));
 }
 
-// A block of units for the texts of a loaded table. The system may back a large one with large pages:
-// every fresh page costs a fault, and a large page stands for 512 of them. Only blocks beyond the
-// largest size the C heap takes from its own pool are marked (they are mappings of their own), so
-// that the advice never spreads to memory the heap hands out again.
+// A block of units for the texts of a loaded table (a large one may be backed by large pages).
 std::shared_ptr<char16_t[]> text_block_make(size_t units)
 {
-    constexpr size_t LARGE_PAGE = size_t(2) << 20;
-    constexpr size_t OWN_MAPPING_FROM = size_t(32) << 20;
-    std::shared_ptr<char16_t[]> block(new char16_t[units]);
-    if (units * 2 < OWN_MAPPING_FROM)
-        return block;
-    const uintptr_t start = uintptr_t(block.get());
-    const uintptr_t first = (start + LARGE_PAGE - 1) & ~uintptr_t(LARGE_PAGE - 1);
-    const uintptr_t end = (start + units * 2) & ~uintptr_t(LARGE_PAGE - 1);
-    if (end > first)
-        (void)madvise(reinterpret_cast<void*>(first), size_t(end - first), MADV_HUGEPAGE);
-    return block;
+    const size_t bytes = units * sizeof(char16_t);
+    return std::shared_ptr<char16_t[]>(static_cast<char16_t*>(memory_large_block_allocate(bytes)),
+        [bytes](char16_t* block) { memory_large_block_free(block, bytes); });
 }
 
 } // namespace
 
-bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<SongRow>& rows)
+bool song_table_blob_decode(SongTableBytes blob, int32_t count, SongRows& rows)
 {
     const uint8_t* data = reinterpret_cast<const uint8_t*>(blob.data);
     const int64_t size = blob.length;
@@ -355,12 +344,12 @@ String narrow_text_to_wide(const char* text, int32_t n)
 
 } // namespace
 
-void song_table_blob_decode_narrow(const String& blob, std::vector<SongRow>& rows)
+void song_table_blob_decode_narrow(const String& blob, SongRows& rows)
 {
     song_table_blob_decode_narrow(SongTableBytes { blob.data(), blob.length() }, rows);
 }
 
-void song_table_blob_decode_narrow(SongTableBytes blob, std::vector<SongRow>& rows)
+void song_table_blob_decode_narrow(SongTableBytes blob, SongRows& rows)
 {
     const char* data = blob.data;
     const int32_t size = blob.length;
@@ -414,7 +403,7 @@ bool keyed_number_read(SettingsArchive& archive, const char* prefix, int32_t k, 
     return true;
 }
 
-void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
+void keyed_rows_load(SettingsArchive& archive, SongRows& rows)
 {
     int32_t count = 0;
     archive.int_exchange("FileTableCount", count);
@@ -453,7 +442,7 @@ void keyed_rows_load(SettingsArchive& archive, std::vector<SongRow>& rows)
 bool song_table_serialize(
     SettingsArchive& archive, SongTable& table, uint32_t flags, const SongTableBytes* blob_in_place)
 {
-    std::vector<SongRow>& rows = table.rows();
+    SongRows& rows = table.rows();
     if (archive.is_storing()) {
         archive.int_write("STV", 2);
         archive.int_write("FileTableCount", table.count());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/library/song_text.h"
+#include "framework/core/memory.h"
 #include "framework/core/string.h"
 
 #include <cstdint>
@@ -86,6 +87,9 @@ struct SongRow {
     bool hidden = false;
 };
 
+// The rows of a table: a large table's lie in a block the system may back with large pages.
+using SongRows = std::vector<SongRow, LargeBlockAllocator<SongRow>>;
+
 class SongTable {
 public:
     int32_t count() const { return int32_t(m_rows.size()); }
@@ -93,8 +97,8 @@ public:
     // A bad index is a programming error and ends the program.
     SongRow& row(int32_t index);
     const SongRow& row(int32_t index) const;
-    std::vector<SongRow>& rows() { return m_rows; }
-    const std::vector<SongRow>& rows() const { return m_rows; }
+    SongRows& rows() { return m_rows; }
+    const SongRows& rows() const { return m_rows; }
 
     SongRow& add(const String& file_wide, int32_t rating1 = SONG_NUMBER_EMPTY,
         int32_t rating2 = SONG_NUMBER_EMPTY, bool bad = false, int32_t picks = SONG_NUMBER_EMPTY);
@@ -119,7 +123,7 @@ public:
     void filter_apply(bool on, const String& text_wide);
 
 private:
-    std::vector<SongRow> m_rows;
+    SongRows m_rows;
 };
 
 // Whether a "File" text passes the filter: it holds the filter text, which is given in lower case (an
@@ -134,7 +138,7 @@ template <typename Visit> void song_table_paths_each(const SongTable& table, boo
 // Method 2: every row in table order. Pix beyond the 16-bit field is clamped into -32767..32767 and a
 // rating above SONG_RATING_MAX is kept at it (neither is wrapped), a path beyond SONG_PATH_BYTES_MAX
 // bytes is cut there (at a whole unit).
-String song_table_blob_encode(const std::vector<SongRow>& rows);
+String song_table_blob_encode(const SongRows& rows);
 // Method 2: up to count records appended to rows, their texts in one block the new rows share. False at
 // the first record whose length is negative, odd or runs past the data (the rows read before it are
 // kept). Never reserves more rows than the data can hold.
@@ -146,12 +150,12 @@ struct SongTableBytes {
     // read back to the system as it goes (a later read maps them from the file again).
     bool file_pages = false;
 };
-bool song_table_blob_decode(const String& blob, int32_t count, std::vector<SongRow>& rows);
-bool song_table_blob_decode(SongTableBytes blob, int32_t count, std::vector<SongRow>& rows);
+bool song_table_blob_decode(const String& blob, int32_t count, SongRows& rows);
+bool song_table_blob_decode(SongTableBytes blob, int32_t count, SongRows& rows);
 // Method 1: narrow records ("File" text, zero, Rating1, Rating2, Bad as 'Y', Pix as decimal text, zero)
 // appended to rows until no further zero byte follows.
-void song_table_blob_decode_narrow(const String& blob, std::vector<SongRow>& rows);
-void song_table_blob_decode_narrow(SongTableBytes blob, std::vector<SongRow>& rows);
+void song_table_blob_decode_narrow(const String& blob, SongRows& rows);
+void song_table_blob_decode_narrow(SongTableBytes blob, SongRows& rows);
 
 // ---- The section in a project ----
 inline constexpr uint32_t SONG_TABLE_APPEND = 0x2;

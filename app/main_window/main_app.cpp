@@ -501,7 +501,7 @@ void MainApp::song_table_collect()
     // The rows are brought up to date in place: a path that the row already holds as the table shows it
     // is neither copied nor allocated again (a save collects the table more than once). A row still
     // waiting for its cells is its library row as it stands.
-    std::vector<SongRow>& rows = project.library.songs.rows();
+    SongRows& rows = project.library.songs.rows();
     const int32_t count = song_table.row_count_get();
     bool in_place = true;
     for (int32_t row = 0; row < count && in_place && song_table.rows_waiting_count() > 0; ++row) {
@@ -510,7 +510,7 @@ void MainApp::song_table_collect()
     }
     // Rows were added, deleted or moved since the table was filled: the waiting rows' library rows move
     // to their places in the table's order.
-    std::vector<SongRow> moved;
+    SongRows moved;
     if (!in_place) {
         moved.resize(size_t(count));
         for (int32_t row = 0; row < count; ++row) {
@@ -519,7 +519,7 @@ void MainApp::song_table_collect()
                 moved[size_t(row)] = std::move(rows[size_t(source)]);
         }
     }
-    std::vector<SongRow>& target = in_place ? rows : moved;
+    SongRows& target = in_place ? rows : moved;
     target.resize(size_t(count));
     for (int32_t row = 0; row < count; ++row) {
         SongRow& song = target[size_t(row)];

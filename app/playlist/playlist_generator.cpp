@@ -3,6 +3,7 @@
 #include "app/library/app_options.h"
 #include "app/library/song_library.h"
 #include "app/library/song_text.h"
+#include "framework/core/memory.h"
 #include "framework/core/random.h"
 #include "framework/persistence/user_notice.h"
 
@@ -161,11 +162,11 @@ GenerateResult playlist_generate(
     for (int32_t r = 0; r < 256; ++r)
         weights[r] = std::pow(double(r - 128), exponent);
 
-    std::vector<PlayListItem> candidates;
+    std::vector<PlayListItem, LargeBlockAllocator<PlayListItem>> candidates;
     candidates.reserve(table.rows().size());
     double weight_sum = 0.0;
     double picks_sum = 0.0;
-    const std::vector<SongRow>& rows = table.rows();
+    const SongRows& rows = table.rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         const SongRow& row = rows[i];
         if (row.hidden || (row.bad && !options.play_bad))

@@ -17,6 +17,9 @@
 //     times the CPU. An open on reused memory (3 repetitions) 976 ms (774-2,607), 799 ms of CPU,
 //     against 664 ms (542-3,511), 267 ms of CPU before: the texts' block is fresh memory at every
 //     open, where the earlier rows reused the small blocks the last open gave back;
+//     With the rows and their texts on large pages (blocks of 8 MiB and more), 7 first opens each,
+//     alternating with the program before that change (4 cores of 8, load under 2, under /usr/bin/time):
+//     130 ms (120-240), 120 ms of CPU, against 250 ms (240-490), 250 ms of CPU; the same peak, 198 MB;
 //   - generating a playlist of 1,000 songs from the 1,000,000 rows against one pass that computes
 //     every row's weight: at most 2 times.
 #include "app/library/song_text.h"
@@ -293,7 +296,7 @@ BENCHMARK(BM_Generate1000)->Unit(benchmark::kMillisecond);
 void BM_WeightPassReference(benchmark::State& state)
 {
     TembrolaProject& app = saved_project();
-    const std::vector<SongRow>& rows = app.library.songs.rows();
+    const SongRows& rows = app.library.songs.rows();
     // The exponent comes from the options at run time, as the generator's does.
     double exponent = app.options.use_rating_factor ? app.options.rating_factor * 0.02 : 1.0;
     benchmark::DoNotOptimize(exponent);

@@ -61,6 +61,15 @@
 //   1,000,000  40 ms [38-41]    1,042 ms [724-1,082]     683 ms      1,942 ms [1,623-2,069]   1,698 ms
 // At 1,000,000 songs that is 26 copies' time, peak 212 MB (the earlier program 343 MB); per 1,000 songs
 // 8.8, 2.9 and 1.0 ms.
+// With the rows, their texts and the generator's pass over the rows on large pages (blocks of 8 MiB and
+// more), beside the program before that change, 5 interleaved repetitions of 5 rounds, 8 cores, load
+// under 2, median (min-max) of the repetitions:
+//   songs      cp          synced cp     job (wall)                job (CPU)        before: wall / CPU
+//   10,000     8 ms        14 ms         82 ms                     80 ms            76 ms / 74 ms
+//   100,000    12 ms       28 ms         233 ms                    198 ms           267 ms / 227 ms
+//   1,000,000  38 ms       159 ms        1,119 ms [931-1,204]      731 ms [526-918] 1,158 ms / 823 ms
+// At 1,000,000 songs: 30 copies' time, 7 synced ones; peak 212 MB; 1,950 page faults against 15,300
+// before (8 alternating runs under perf stat: 478 ms of CPU against 573 ms).
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

@@ -10,7 +10,7 @@
 
 namespace bench_support {
 
-inline void song_rows_fill(std::vector<SongRow>& rows, int32_t count)
+inline void song_rows_fill(SongRows& rows, int32_t count)
 {
     rows.reserve(size_t(count));
     char path[160];

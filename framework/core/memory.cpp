@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 // Map of the failure path: memory_reallocate retries realloc and calls the installed new-handler after
@@ -208,11 +209,14 @@ void memory_listeners_forget()
     }
 }
 
-void* memory_reallocate(void* block, size_t size)
+namespace {
+
+// make() up to REALLOCATE_ATTEMPTS_MAX times, the new-handler asked after each failed attempt; the
+// bad-allocation path when none gives a block.
+template <typename Make> void* allocation_insist(size_t size, Make make)
 {
-    MemoryReallocFunction reallocate = g_realloc.load();
     for (int attempt = 1; attempt <= REALLOCATE_ATTEMPTS_MAX; ++attempt) {
-        if (void* result = reallocate(block, size))
+        if (void* result = make())
             return result;
         if (attempt == REALLOCATE_ATTEMPTS_MAX)
             memory_listeners_forget();
@@ -221,6 +225,14 @@ void* memory_reallocate(void* block, size_t size)
             break;
     }
     memory_throw_bad_alloc(size);
+}
+
+} // namespace
+
+void* memory_reallocate(void* block, size_t size)
+{
+    MemoryReallocFunction reallocate = g_realloc.load();
+    return allocation_insist(size, [&] { return reallocate(block, size); });
 }
 
 void* memory_try_reallocate(void* block, size_t size)
@@ -373,3 +385,52 @@ const StartupStep k_core_memory_steps[] = {
 } // namespace
 
 STARTUP_ROW(s_core_memory_row, StartupModule::Core, 0, k_core_memory_steps);
+
+// ---- Large blocks ----
+
+namespace {
+
+constexpr size_t LARGE_PAGE = size_t(2) << 20;
+
+size_t large_block_mapped_size(size_t bytes)
+{
+    return (bytes + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+}
+
+// A mapping of the block's size rounded up to whole large pages, starting on a large page's boundary
+// (the system only backs aligned 2 MiB with a large page); null when the system has no room.
+void* large_block_map(size_t size)
+{
+    void* mapped
+        = mmap(nullptr, size + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = uintptr_t(mapped);
+    const uintptr_t aligned = (start + LARGE_PAGE - 1) & ~uintptr_t(LARGE_PAGE - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const size_t tail = start + LARGE_PAGE - aligned)
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    (void)madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+} // namespace
+
+void* memory_large_block_allocate(size_t bytes)
+{
+    if (bytes < MEMORY_LARGE_BLOCK_FROM)
+        return ::operator new(bytes);
+    const size_t size = large_block_mapped_size(bytes);
+    return allocation_insist(bytes, [&] { return large_block_map(size); });
+}
+
+void memory_large_block_free(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes < MEMORY_LARGE_BLOCK_FROM)
+        ::operator delete(block);
+    else
+        munmap(block, large_block_mapped_size(bytes));
+}

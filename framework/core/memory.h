@@ -75,3 +75,33 @@ bool memory_low_flag_get();
 // returns the previous function.
 using MemoryReallocFunction = void* (*)(void* block, size_t size);
 MemoryReallocFunction memory_realloc_function_set(MemoryReallocFunction function);
+
+// ---- Large blocks ----
+// A block of at least MEMORY_LARGE_BLOCK_FROM bytes is a mapping of its own whose whole 2 MiB pages the
+// system may back with large pages: each fresh page costs a fault when it is first touched, and a large
+// page stands for 512 of them (the rows of a table of a million songs take ten thousand faults fewer).
+// Smaller blocks come from operator new. (AddressSanitizer does not put guard zones around a mapping:
+// only the smaller blocks have them.) A block is never null: when the system has no memory for it, the
+// new-handler is asked between attempts, as memory_reallocate does.
+inline constexpr size_t MEMORY_LARGE_BLOCK_FROM = size_t(8) << 20;
+void* memory_large_block_allocate(size_t bytes);
+// bytes as given when the block was made.
+void memory_large_block_free(void* block, size_t bytes);
+
+// The allocator of containers that can grow large (a table's rows, a pass over all of them).
+template <typename T> class LargeBlockAllocator {
+public:
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <typename U> LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept { } // NOLINT
+
+    T* allocate(size_t count)
+    {
+        if (count > size_t(-1) / sizeof(T))
+            memory_throw_bad_alloc(size_t(-1));
+        return static_cast<T*>(memory_large_block_allocate(count * sizeof(T)));
+    }
+    void deallocate(T* block, size_t count) noexcept { memory_large_block_free(block, count * sizeof(T)); }
+
+    template <typename U> bool operator==(const LargeBlockAllocator<U>&) const noexcept { return true; }
+};

@@ -1,6 +1,8 @@
 #include "framework/core/fatal_error.h"
 #include "framework/core/memory.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -396,6 +398,75 @@ TEST(MemoryTest, StartUpInstallsTheOutOfMemoryHandler)
 {
     EXPECT_EQ(memory_new_handler_get(), &memory_out_handler);
     EXPECT_NE(std::get_new_handler(), nullptr);
+}
+
+namespace {
+
+    // The flags the system shows for the mapping that starts at block ("" when none starts there).
+    std::string mapping_flags(const void* block)
+    {
+        FILE* maps = std::fopen("/proc/self/smaps", "r");
+        if (!maps)
+            return "";
+        char line[512];
+        bool found = false;
+        std::string flags;
+        while (std::fgets(line, sizeof line, maps)) {
+            unsigned long start = 0, end = 0;
+            char access[8];
+            if (std::sscanf(line, "%lx-%lx %7s", &start, &end, access) == 3)
+                found = start == reinterpret_cast<uintptr_t>(block);
+            else if (found && std::strncmp(line, "VmFlags:", 8) == 0) {
+                flags = line + 8;
+                break;
+            }
+        }
+        std::fclose(maps);
+        return flags;
+    }
+
+} // namespace
+
+TEST(MemoryTest, LargeBlocksAreMappingsOfTheirOwnOnLargePagesAndKeepWhatIsWritten)
+{
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    for (const size_t bytes : { size_t(1), MEMORY_LARGE_BLOCK_FROM - 1, MEMORY_LARGE_BLOCK_FROM,
+             MEMORY_LARGE_BLOCK_FROM + 1, 3 * MEMORY_LARGE_BLOCK_FROM + 12345 }) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<unsigned char*>(memory_large_block_allocate(bytes));
+        ASSERT_NE(block, nullptr);
+        for (const size_t at : { size_t(0), bytes / 2, bytes - 1 })
+            block[at] = static_cast<unsigned char>(at * 7 + 1);
+        for (const size_t at : { size_t(0), bytes / 2, bytes - 1 })
+            EXPECT_EQ(block[at], static_cast<unsigned char>(at * 7 + 1));
+        if (bytes >= MEMORY_LARGE_BLOCK_FROM) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % LARGE_PAGE, 0U);
+            EXPECT_THAT(mapping_flags(block), HasSubstr(" hg"));
+        }
+        memory_large_block_free(block, bytes);
+    }
+    memory_large_block_free(nullptr, MEMORY_LARGE_BLOCK_FROM);
+}
+
+TEST(MemoryTest, ContainerOnLargeBlocksKeepsItsElementsAsItGrowsPastTheThreshold)
+{
+    // Growing moves the elements from blocks of the heap into mapped ones and between mapped ones.
+    std::vector<int64_t, LargeBlockAllocator<int64_t>> values;
+    const size_t count = MEMORY_LARGE_BLOCK_FROM / sizeof(int64_t) * 3 / 2;
+    std::vector<int64_t> chunk(4096);
+    for (size_t i = 0; i < count; i += chunk.size()) {
+        for (size_t k = 0; k < chunk.size(); ++k)
+            chunk[k] = int64_t(i + k) * 3 - 5;
+        values.insert(values.end(), chunk.begin(), chunk.begin() + std::min(chunk.size(), count - i));
+    }
+    ASSERT_EQ(values.size(), count);
+    for (size_t i = 0; i < count; i += 4099)
+        ASSERT_EQ(values[i], int64_t(i) * 3 - 5);
+    EXPECT_EQ(values.back(), int64_t(count - 1) * 3 - 5);
+    std::vector<int64_t, LargeBlockAllocator<int64_t>> copy = values;
+    values.clear();
+    values.shrink_to_fit();
+    EXPECT_EQ(copy[count / 2], int64_t(count / 2) * 3 - 5);
 }
 
 } // namespace memory_test

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     // Whatever loaded saves and loads back the same.
     const String blob = song_table_blob_encode(table.rows());
-    std::vector<SongRow> again;
+    SongRows again;
     if (!song_table_blob_decode(blob, table.count(), again) || int32_t(again.size()) != table.count())
         __builtin_trap();
     return 0;

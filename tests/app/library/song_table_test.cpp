@@ -26,7 +26,7 @@ namespace {
     }
 
     // Two rows: every kind of cell, empty ones included, and a path outside ASCII.
-    std::vector<SongRow> two_rows()
+    SongRows two_rows()
     {
         SongTable table;
         table.add(W(u"/m/a.mp3"), 50, SONG_NUMBER_EMPTY, false, 3);
@@ -43,7 +43,7 @@ namespace {
                       "3\0",
             16);
 
-    void expect_rows_equal(const std::vector<SongRow>& got, const std::vector<SongRow>& want)
+    void expect_rows_equal(const SongRows& got, const SongRows& want)
     {
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); ++i) {
@@ -61,21 +61,21 @@ namespace {
 TEST(SongTableBlob, TwoRowsEncodeToTheGoldenBytesAndBack)
 {
     EXPECT_EQ(bytes_of(song_table_blob_encode(two_rows())), TWO_ROWS_BLOB);
-    std::vector<SongRow> rows;
+    SongRows rows;
     ASSERT_TRUE(song_table_blob_decode(string_of(TWO_ROWS_BLOB), 2, rows));
     expect_rows_equal(rows, two_rows());
 }
 
 TEST(SongTableBlob, LoadedTextsShareOneBlockAndAnEditedRowOwnsItsText)
 {
-    std::vector<SongRow> rows;
+    SongRows rows;
     ASSERT_TRUE(song_table_blob_decode(string_of(TWO_ROWS_BLOB), 2, rows));
     ASSERT_EQ(rows.size(), 2u);
     // Side by side, each text followed by a zero: a loaded table makes no block per row.
     EXPECT_EQ(rows[1].file.data(), rows[0].file.data() + rows[0].file.length() + 2);
     for (const SongRow& row : rows)
         EXPECT_EQ(row.file.data_wide()[row.file.length_wide()], u'\0');
-    std::vector<SongRow> copies = rows;
+    SongRows copies = rows;
     rows[0].file = W(u"/other/b.mp3");
     rows.clear();
     EXPECT_EQ(U(copies[0].file), u"/m/a.mp3");
@@ -88,7 +88,7 @@ TEST(SongTableBlob, PicksBeyondSixteenBitsAreClampedAndLongPathsCut)
     table.add(W(u"/x.mp3"), 1, 1, false, 40000);
     table.add(W(u"/y.mp3"), 1, 1, false, -40000);
     table.add(W(std::u16string(20000, u'a')), 1, 1, false, 32767);
-    std::vector<SongRow> rows;
+    SongRows rows;
     ASSERT_TRUE(song_table_blob_decode(song_table_blob_encode(table.rows()), 3, rows));
     EXPECT_EQ(rows[0].picks, 32767); // not wrapped to -25536
     EXPECT_EQ(rows[1].picks, -32767);
@@ -108,7 +108,7 @@ TEST(SongTableBlob, RatingsAboveTheRangeAreKeptAtItsEndNotWrapped)
         SCOPED_TRACE(c.typed);
         SongTable table;
         table.add(W(u"/x.mp3"), c.typed, c.typed);
-        std::vector<SongRow> rows;
+        SongRows rows;
         ASSERT_TRUE(song_table_blob_decode(song_table_blob_encode(table.rows()), 1, rows));
         EXPECT_EQ(rows[0].rating1, c.read);
         EXPECT_EQ(rows[0].rating2, c.read);
@@ -124,7 +124,7 @@ TEST(SongTableBlob, LongPathsAreEncodedIntoABlockOfTheirSize)
         table.add(W(std::u16string(300 + i % 7, char16_t(u'a' + i % 26))), i % 100, 5, i % 3 == 0, i);
     const String blob = song_table_blob_encode(table.rows());
     EXPECT_EQ(blob.capacity(), blob.length() + 2);
-    std::vector<SongRow> rows;
+    SongRows rows;
     ASSERT_TRUE(song_table_blob_decode(blob, 2000, rows));
     expect_rows_equal(rows, table.rows());
 }
@@ -156,7 +156,7 @@ TEST(SongTableBlob, DamagedRecordsKeepTheRowsBeforeThemAndNoEmptyRows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<SongRow> rows;
+        SongRows rows;
         EXPECT_EQ(song_table_blob_decode(string_of(c.blob), c.count, rows), c.ok);
         EXPECT_EQ(rows.size(), c.rows);
     }
@@ -164,7 +164,7 @@ TEST(SongTableBlob, DamagedRecordsKeepTheRowsBeforeThemAndNoEmptyRows)
 
 TEST(SongTableBlob, HostileCountReservesNoMoreThanTheDataHolds)
 {
-    std::vector<SongRow> rows;
+    SongRows rows;
     EXPECT_FALSE(song_table_blob_decode(string_of(TWO_ROWS_BLOB), 1000000000, rows));
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_LE(rows.capacity(), TWO_ROWS_BLOB.size() / SONG_RECORD_HEADER);
@@ -175,7 +175,7 @@ TEST(SongTableBlob, NarrowRecordsOfOlderVersions)
     const std::string blob = std::string("C:\\Music\\a.mp3\0\x32\x80Y12\0", 21)
         + std::string("|/m/\xc3\xa9.mp3\0\x05\x7fN\0", 15) + std::string("/m/\xe9.mp3\0\x00\x00N-3\0", 15)
         + std::string("/m/cut\0\x01", 8);
-    std::vector<SongRow> rows;
+    SongRows rows;
     song_table_blob_decode_narrow(string_of(blob), rows);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(U(rows[0].file), u"C:\\Music\\a.mp3");
@@ -357,7 +357,7 @@ TEST_F(TembrolaProjectTest, ProjectRoundTripKeepsEveryKey)
 namespace {
 
     // Enough rows for the project's record to be mapped from its file rather than read.
-    std::vector<SongRow> mapped_size_rows()
+    SongRows mapped_size_rows()
     {
         const std::u16string folder = u"/music/" + std::u16string(4000, u'\u00e9') + u"/";
         const int32_t count = RecordFile::RECORD_MAPPED_FROM / int32_t(2 * (folder.size() + 12)) + 64;
@@ -378,7 +378,7 @@ namespace {
 // songs appended to another table.
 TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
 {
-    const std::vector<SongRow> stored = mapped_size_rows();
+    const SongRows stored = mapped_size_rows();
     {
         TembrolaProject app;
         ASSERT_TRUE(app.project_new());
@@ -391,7 +391,7 @@ TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
     ASSERT_EQ(app.project_open(path("large.qvp"), PROJECT_KEEP_OPEN), PROJECT_OPENED);
     SongTable& songs = app.library.songs;
     expect_rows_equal(songs.rows(), stored);
-    const std::vector<SongRow> first_load = songs.rows();
+    const SongRows first_load = songs.rows();
     // The record still reads as the file holds it, the pages the load gave back included.
     ASSERT_TRUE(app.project_file().current_table());
     const GlobBucket* blob = app.project_file().current_table()->find(String("Songs"));
@@ -400,7 +400,7 @@ TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
         bytes_of(song_table_blob_encode(stored)));
 
     // Edited, reordered and filtered, saved over the file it was read from, and read again.
-    std::vector<SongRow> edited = stored;
+    SongRows edited = stored;
     songs.row(3).file = W(u"/edited/\u65e5.mp3");
     edited[3].file = W(u"/edited/\u65e5.mp3");
     const auto by_file_descending
@@ -417,7 +417,7 @@ TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
     expect_rows_equal(songs.rows(), edited);
     ASSERT_EQ(app.project_open(path("large.qvp"), 0), PROJECT_OPENED);
     expect_rows_equal(songs.rows(), edited);
-    const std::vector<SongRow> second_load = songs.rows();
+    const SongRows second_load = songs.rows();
 
     // Appended to a table that holds rows of an earlier load.
     SongTable appended;
@@ -431,7 +431,7 @@ TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
     EXPECT_TRUE(songs.is_empty());
     expect_rows_equal(first_load, stored);
     expect_rows_equal(second_load, edited);
-    std::vector<SongRow> both = stored;
+    SongRows both = stored;
     both.insert(both.end(), edited.begin(), edited.end());
     expect_rows_equal(appended.rows(), both);
     EXPECT_TRUE(notices_take().empty());

@@ -78,6 +78,42 @@ namespace {
         EXPECT_NE(playlists[0], playlists[1]) << "the same \"random\" playlist at every start";
     }
 
+    // A library whose rows and texts take large blocks of their own (220,000 rows: over 8 MiB of rows),
+    // through the real program twice: the second job opens what the first saved. Every path comes back
+    // as it was made, in its row, and the picks of both playlists are counted.
+    TEST_F(HeadlessJobJourneyTest, TwoJobsOnALibraryInLargeBlocksKeepEveryRowAndCountEveryPick)
+    {
+        constexpr int32_t SONGS = 220000;
+        static_assert(SONGS * sizeof(SongRow) > MEMORY_LARGE_BLOCK_FROM);
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < SONGS; ++i)
+            songs.push_back("/music/Artist " + std::to_string(i % 3001) + "/Album " + std::to_string(i % 17)
+                + "/" + std::to_string(i) + " Song.mp3");
+        const std::string project = home.at("large.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+
+        for (int job = 1; job <= 2; ++job) {
+            SCOPED_TRACE(job);
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            EXPECT_EQ(run.errors(), "");
+        }
+        TembrolaProject saved;
+        ASSERT_EQ(saved.project_open(String(project.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+        ASSERT_EQ(saved.library.songs.count(), SONGS);
+        int32_t differing = 0;
+        int64_t picks = 0;
+        for (int32_t row = 0; row < SONGS; ++row) {
+            const SongRow& song = saved.library.songs.row(row);
+            differing += song.file != wide_from_utf8(songs[size_t(row)]);
+            picks += song.picks == SONG_NUMBER_EMPTY ? 0 : song.picks;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(picks, 200) << "two playlists of 100 songs";
+    }
+
     // A job on a project that has no backups yet keeps the project as it was among its backups without
     // copying it (the saved project took its name, and the old file itself is the backup) and one copy
     // of the state just saved: the backups folder holds those two and nothing else.

@@ -1,6 +1,6 @@
 // The main window tried as a new user tries it: which tab is open is seen in the tab strip, keys switch
 // the tabs, a rating typed into the Song Table is kept by Enter, a large library shows and sorts by a click
-// on a header, and the search keys are bound once.
+// on a header, Delete File asks and removes the song's row and file, and the search keys are bound once.
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -205,6 +206,89 @@ namespace {
             x11_dialog::await(handle, [&] { return !table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
         EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 75);
         main_window_close(app);
+    }
+
+    // The "Delete File" question as a person answers it: the list names the song's file, and a pointer
+    // click on "Delete" answers it; whether it was answered so.
+    std::string g_delete_listed;
+    bool g_delete_answered = false;
+
+    void delete_question_answer(WindowBase& window, void*)
+    {
+        auto* dialog = dynamic_cast<DialogWindow*>(&window);
+        const os::WindowHandle handle = window.handle_get();
+        if (!dialog
+            || !x11_dialog::await(
+                handle, [&] { return x11_dialog::server_focus_in(handle); }, 8000))
+            return;
+        settle(handle, 300);
+        ButtonControl* remove = nullptr;
+        for (int32_t i = 0; i < dialog->builder_get().control_count(); ++i) {
+            Control* control = dialog->builder_get().control_at(i);
+            if (auto* list = dynamic_cast<EditboxControl*>(control)) {
+                String text;
+                list->text_wide_get(text);
+                g_delete_listed = utf8_from_wide(text);
+            }
+            if (auto* button = dynamic_cast<ButtonControl*>(control))
+                if (button->command_get(BUTTON_CLICK) == COMMAND_DIALOG_OK)
+                    remove = button;
+        }
+        picture_keep(handle, "delete-file-asked");
+        if (remove)
+            (void)x11_dialog::click_at(x11_dialog::control_centre_screen(*dialog, *remove));
+        g_delete_answered = x11_dialog::await(
+            handle,
+            [&] {
+                return !WindowBase::is_valid(&window) || !window.has_handle() || window.is_closing()
+                    || window.modal_result_get() != 0;
+            },
+            5000);
+        if (!g_delete_answered && WindowBase::is_valid(&window))
+            (void)window.close(CLOSE_FORCED);
+    }
+
+    // Delete File from the keyboard: the song whose row has the focus (moved there by Down) is named in
+    // the question, and after "Delete" its row leaves the Song Table and its file the disk; the other
+    // songs and their files stay.
+    TEST_F(X11MainWindowUseTest, DeleteFileByAltDeleteAsksAndRemovesTheFocusedSongsRowAndFile)
+    {
+        char folder_pattern[] = "/tmp/tembrola-delete-XXXXXX";
+        ASSERT_NE(mkdtemp(folder_pattern), nullptr);
+        const std::string folder = folder_pattern;
+        std::vector<std::string> files;
+        for (const char* name : { "1 One.mp3", "2 Two.mp3", "3 Three.mp3" }) {
+            files.push_back(folder + "/" + name);
+            std::ofstream(files.back()) << "not really music";
+        }
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(songs_shown_first_focused(app, { files[0], files[1], files[2] }));
+        settle(handle, 300);
+        ASSERT_TRUE(x11_dialog::type(handle, "Down"));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.song_table.focus_row_get() == 1; }));
+        g_delete_listed.clear();
+        g_delete_answered = false;
+        WindowBase::modal_start_hook_set(delete_question_answer, nullptr);
+        const bool typed = x11_dialog::type(handle, "Alt+Delete");
+        EXPECT_TRUE(x11_dialog::await(
+            handle, [&] { return g_delete_answered; }, 10000));
+        WindowBase::modal_start_hook_set(nullptr, nullptr);
+        ASSERT_TRUE(typed);
+        ASSERT_TRUE(g_delete_answered) << "the Delete File question was not answered";
+        EXPECT_NE(g_delete_listed.find(files[1]), std::string::npos) << g_delete_listed;
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.library.songs.count() == 2; }));
+        EXPECT_EQ(app.project.library.songs.row(0).file, wide_from_utf8(files[0]));
+        EXPECT_EQ(app.project.library.songs.row(1).file, wide_from_utf8(files[2]));
+        EXPECT_EQ(app.song_table.row_count_get(), 2);
+        EXPECT_FALSE(std::filesystem::exists(files[1]));
+        EXPECT_TRUE(std::filesystem::exists(files[0]));
+        EXPECT_TRUE(std::filesystem::exists(files[2]));
+        settle(handle, 300);
+        picture_keep(handle, "delete-file-done");
+        main_window_close(app);
+        std::filesystem::remove_all(folder);
     }
 
     // The messages shown, as UTF-8, each answered with the answer its turn names (the first when none).

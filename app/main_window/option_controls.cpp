@@ -730,6 +730,44 @@ void OptionControls::options_read(AppOptions& options) const
     options.use_remote = checked("UseRemote");
 }
 
+void OptionControls::consent_options_read(ConsentOptions& options) const
+{
+    const auto checked = [this](const char* key) {
+        const Control* control = control_get(key);
+        return control && control->checked_is();
+    };
+    const auto text = [this](const char* key) { return utf8_from_wide(box_text_wide(control_get(key))); };
+    options.use_player = checked("UsePlayer");
+    options.player = text("Player");
+    options.server_on_open = checked("ListenImmediately");
+    options.allowed_peers = text("AllowedPeers");
+    options.power_commands = checked("AllowPowerCommands");
+    options.window_by_class = checked("UsePlayerClass");
+    options.window_caption = text("PlayerCaption");
+    options.window_class = text("PlayerClass");
+}
+
+std::optional<ConsentKind> OptionControls::consent_kind_of(const Control* control) const
+{
+    static const std::pair<const char*, ConsentKind> KINDS[] = {
+        { "UsePlayer", ConsentKind::Player },
+        { "Player", ConsentKind::Player },
+        { "ListenImmediately", ConsentKind::ServerOnOpen },
+        { "AllowedPeers", ConsentKind::Peers },
+        { "AllowPowerCommands", ConsentKind::Power },
+        { "UsePlayerCaption", ConsentKind::PlayerWindow },
+        { "PlayerCaption", ConsentKind::PlayerWindow },
+        { "UsePlayerClass", ConsentKind::PlayerWindow },
+        { "PlayerClass", ConsentKind::PlayerWindow },
+    };
+    if (!control)
+        return std::nullopt;
+    for (const auto& [key, kind] : KINDS)
+        if (control_get(key) == control)
+            return kind;
+    return std::nullopt;
+}
+
 void OptionControls::norepeat_automatic_set(int32_t song_count)
 {
     if (Control* norepeat = control_get("Norepeat"))

@@ -102,7 +102,7 @@ public:
     // An old project's "NorepeatIgnore" reaches the "Prevent repetition" box.
     bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override;
     bool on_project_saving(const String* path, uint32_t flags) override;
-    // A save from the window keeps the settings allowed now as allowed for that file.
+    // A save keeps the settings allowed now as allowed for that file.
     void on_project_save_finished(const String& path, bool saved) override;
     // The toolbar's layout with the per-user settings.
     void on_globals_keys_done(SettingsArchive& archive) override;

@@ -52,16 +52,16 @@ void MainApp::consent_ask()
     for (const ConsentKind kind : kinds)
         settings.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
     const String shown = project_path_wide(project.project_path);
+    // The careful answer comes first: it has the focus and is the default, so Enter or Space keeps the
+    // settings from taking effect.
     MessageWindow question;
+    question.answer_add({ String(CONSENT_DECLINE_TEXT) });
     question.answer_add({ String(CONSENT_ALLOW_TEXT) });
-    ButtonControl* decline = question.answer_add({ String(CONSENT_DECLINE_TEXT) });
-    if (decline)
-        decline->default_set(true);
     const int32_t answer = question.run_wide(this, wide_from_utf8(CONSENT_CAPTION),
         wide_from_utf8(consent_question_text(utf8_from_wide(shown), settings)),
-        message_flags::CANCELLABLE | message_flags::ICON_WARNING);
+        message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE | message_flags::ICON_WARNING);
     if (answer == 0 || answer == 1)
-        consent.answer(kinds, now, answer == 0 ? ConsentAnswer::Allowed : ConsentAnswer::Declined);
+        consent.answer(kinds, now, answer == 1 ? ConsentAnswer::Allowed : ConsentAnswer::Declined);
     if (is_valid(this))
         command_states_refresh();
 }
@@ -101,6 +101,7 @@ bool MainApp::consent_job_check(const std::vector<ConsentKind>& kinds)
 void MainProject::on_project_save_finished(const String& path, bool saved)
 {
     TembrolaProject::on_project_save_finished(path, saved);
-    if (saved && !m_app.consent_is_job())
+    // Only what is allowed already is kept (a job allows nothing new).
+    if (saved)
         m_app.consent.project_saved(project_path_wide(path), m_app.consent_options_get());
 }

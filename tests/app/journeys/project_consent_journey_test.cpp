@@ -6,8 +6,9 @@
 
 #include "app/library/project_consent.h"
 #include "app/library/song_text.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
 #include "tests/app/journeys/journey_support.h"
-#include "tests/app/message_answers.h"
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@ namespace {
     using namespace journey;
 
     constexpr int JOB_END_MS = 60000;
+    std::vector<std::string> g_questions;
     const std::string BASHRC_TEXT = "alias ls='ls --color=auto'\nexport EDITOR=vi\n";
 
     class ProjectConsentJourneyTest : public JourneyTest {
@@ -53,16 +55,21 @@ namespace {
             return lines;
         }
 
-        // The project opened in the window on this machine, its question answered with its first answer
-        // ("Allow"); the questions shown.
+        // The project opened in the window on this machine, its question answered "Allow"; the questions
+        // shown.
         std::vector<std::string> window_open_allowing(const std::string& path)
         {
-            std::vector<std::string> shown;
             MainApp app;
             EXPECT_TRUE(app.main_window_open());
-            message_answers::answer_first(shown);
+            g_questions.clear();
+            message_window_shown_hook_set([](MessageWindow& window) {
+                g_questions.push_back(utf8_from_wide(window.message_pane().text_get()));
+                EXPECT_EQ(window.answer_get(1)->text_get(), String(CONSENT_ALLOW_TEXT));
+                window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + 1, 0);
+            });
             EXPECT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
-            message_answers::stop();
+            message_window_shown_hook_set(nullptr);
+            const std::vector<std::string> shown = g_questions;
             app.project.globals_save_skipped = true;
             app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
             app.close(0);
@@ -87,6 +94,10 @@ namespace {
             SCOPED_TRACE(action);
             ProgramRun run;
             ASSERT_TRUE(job_run(run, { action, "-c", project })) << "the job did not end";
+            // Whatever a shell would have started has had time to start.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(std::filesystem::exists(pwned)) << "the playlist ran as a script";
+            EXPECT_EQ(file_text(bashrc), BASHRC_TEXT);
             EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
             const std::vector<std::string> lines = error_lines(run);
             ASSERT_EQ(lines.size(), 1u) << run.errors();
@@ -94,10 +105,6 @@ namespace {
             EXPECT_NE(lines[0].find("Use non-default media player: /bin/sh"), std::string::npos) << lines[0];
             EXPECT_NE(lines[0].find("open the project once in the Tembrola window"), std::string::npos)
                 << lines[0];
-            // Whatever else a shell would have started has had time to start.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_FALSE(std::filesystem::exists(pwned));
-            EXPECT_EQ(file_text(bashrc), BASHRC_TEXT);
         }
     }
 

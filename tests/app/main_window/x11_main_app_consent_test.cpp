@@ -52,8 +52,8 @@ namespace {
         if (!g_shown.png.empty()) {
             EXPECT_TRUE(x11_dialog::window_png_write(handle, g_shown.png));
         }
-        ButtonControl* allow = window.answer_get(0);
-        ButtonControl* decline = window.answer_get(1);
+        ButtonControl* decline = window.answer_get(0);
+        ButtonControl* allow = window.answer_get(1);
         ASSERT_NE(allow, nullptr);
         ASSERT_NE(decline, nullptr);
         EXPECT_EQ(allow->text_get(), String(CONSENT_ALLOW_TEXT));
@@ -66,7 +66,7 @@ namespace {
             EXPECT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *decline)));
             break;
         case Answer::EnterKey:
-            // The default answer is the careful one.
+            // The answer with the focus, and the default, is the careful one.
             EXPECT_TRUE(x11_dialog::type(handle, "Enter"));
             break;
         }
@@ -91,8 +91,14 @@ namespace {
                 { "UsePlayerClass", Var(true) },
                 { "PlayerClass", Var(String("XTerm")) },
             };
-            for (const auto& [key, value] : options)
-                maker.option_controls.control_get(key)->value_set(value);
+            for (const auto& [key, value] : options) {
+                Control* control = maker.option_controls.control_get(key);
+                // Texts are typed into their boxes, which keep UTF-16.
+                if (value.kind() == VAR_STRING)
+                    ASSERT_TRUE(control->text_set_wide(wide_from_utf8(value.to_string().data()).data_wide()));
+                else
+                    control->value_set(value);
+            }
             ASSERT_TRUE(maker.project.project_save_to(String(path.c_str()), PROJECT_SILENT));
             maker.project.globals_save_skipped = true;
             maker.project.project_close(PROJECT_CLOSE_NO_NOTICE);

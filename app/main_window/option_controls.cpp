@@ -670,12 +670,15 @@ void OptionControls::states_update(bool open, int32_t commercial_rows)
     }
 }
 
+bool OptionControls::is_checked(const char* key) const
+{
+    const Control* control = control_get(key);
+    return control && control->checked_is();
+}
+
 void OptionControls::options_read(AppOptions& options) const
 {
-    auto checked = [this](const char* key) {
-        Control* control = control_get(key);
-        return control && control->checked_is();
-    };
+    const auto checked = [this](const char* key) { return is_checked(key); };
     // A number as the option uses it: from the first digit of the box, kept inside the range; the
     // default when the box holds none.
     auto number = [this](const char* key, double fallback) {
@@ -732,17 +735,13 @@ void OptionControls::options_read(AppOptions& options) const
 
 void OptionControls::consent_options_read(ConsentOptions& options) const
 {
-    const auto checked = [this](const char* key) {
-        const Control* control = control_get(key);
-        return control && control->checked_is();
-    };
     const auto text = [this](const char* key) { return utf8_from_wide(box_text_wide(control_get(key))); };
-    options.use_player = checked("UsePlayer");
+    options.use_player = is_checked("UsePlayer");
     options.player = text("Player");
-    options.server_on_open = checked("ListenImmediately");
+    options.server_on_open = is_checked("ListenImmediately");
     options.allowed_peers = text("AllowedPeers");
-    options.power_commands = checked("AllowPowerCommands");
-    options.window_by_class = checked("UsePlayerClass");
+    options.power_commands = is_checked("AllowPowerCommands");
+    options.window_by_class = is_checked("UsePlayerClass");
     options.window_caption = text("PlayerCaption");
     options.window_class = text("PlayerClass");
 }

@@ -91,6 +91,8 @@ public:
     void norepeat_automatic_set(int32_t song_count);
 
 private:
+    bool is_checked(const char* key) const;
+
     std::vector<std::pair<const OptionEntry*, Control*>> m_bound;
     std::vector<std::unique_ptr<Control>> m_owned;
     std::vector<std::unique_ptr<String>> m_filters; // the file fields' type filters

@@ -117,8 +117,8 @@ namespace {
 } // namespace
 
 // Each answer, given as a person gives it: the question names every setting with its value; "Allow"
-// lets them take effect (the project enters Server Mode as it asks), "Do not allow" and Enter keep them
-// from it (no Server Mode); opened again, the project asks nothing and the answer still holds.
+// lets them take effect (the project asks for Server Mode as it opens), "Do not allow" and Enter keep
+// them from it (no Server Mode); opened again, the project asks nothing and the answer still holds.
 TEST_F(X11MainAppConsentTest, QuestionNamesEachSettingAndItsAnswerHoldsWithoutAskingAgain)
 {
     struct Row {
@@ -133,26 +133,29 @@ TEST_F(X11MainAppConsentTest, QuestionNamesEachSettingAndItsAnswerHoldsWithoutAs
     };
     MainApp app;
     ASSERT_TRUE(main_window_ready(app));
-    int32_t server_rounds = 0;
-    app.remote->server_round = [&](MainRemote&) {
-        ++server_rounds;
-        app.stop_flag = true;
+    // Opens the project with the question answered as given; whether Server Mode was asked for (its
+    // command is taken out of the queue, so it does not run).
+    const auto opened_enters_server_mode = [&](const std::string& path, Answer answer,
+                                               const std::string& png) {
+        g_shown = Shown {};
+        g_shown.answer = answer;
+        g_shown.png = png;
+        message_window_shown_hook_set(question_answered);
+        EXPECT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+        message_window_shown_hook_set(nullptr);
+        os::Message message;
+        bool posted = false;
+        while (os::message_peek(message, app.handle_get(), os::WM_COMMAND, os::WM_COMMAND, os::PM_REMOVE))
+            posted = posted || (message.wparam & 0xFFFF) == uint32_t(remote_command::SERVER_MODE);
+        return posted;
     };
     const std::string png = picture_path("consent-question.png");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.project);
         const std::string path = home.at(row.project);
         ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(path));
-        g_shown = Shown {};
-        g_shown.answer = row.answer;
-        g_shown.png = &row == rows ? png : std::string();
-        server_rounds = 0;
-        message_window_shown_hook_set(question_answered);
-        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
-        // Server Mode, when allowed, comes from the queue.
-        x11_dialog::await(
-            app.handle_get(), [&] { return server_rounds > 0; }, row.allowed ? 20000 : 300);
-        message_window_shown_hook_set(nullptr);
+        EXPECT_EQ(
+            opened_enters_server_mode(path, row.answer, &row == rows ? png : std::string()), row.allowed);
         ASSERT_EQ(g_shown.texts.size(), 1u);
         EXPECT_TRUE(g_shown.painted);
         EXPECT_EQ(g_shown.captions[0], CONSENT_CAPTION);
@@ -163,19 +166,11 @@ TEST_F(X11MainAppConsentTest, QuestionNamesEachSettingAndItsAnswerHoldsWithoutAs
             EXPECT_NE(g_shown.texts[0].find(setting), std::string::npos) << setting << "\n"
                                                                          << g_shown.texts[0];
         EXPECT_NE(g_shown.texts[0].find(path), std::string::npos) << g_shown.texts[0];
-        EXPECT_EQ(server_rounds > 0, row.allowed);
         EXPECT_EQ(app.consent.refused_get(app.consent_options_get()).empty(), row.allowed);
 
         // Opened again: nothing is asked, the answer holds.
-        g_shown = Shown {};
-        server_rounds = 0;
-        message_window_shown_hook_set(question_answered);
-        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
-        x11_dialog::await(
-            app.handle_get(), [&] { return server_rounds > 0; }, row.allowed ? 20000 : 300);
-        message_window_shown_hook_set(nullptr);
+        EXPECT_EQ(opened_enters_server_mode(path, Answer::ClickAllow, std::string()), row.allowed);
         EXPECT_TRUE(g_shown.texts.empty()) << "asked again";
-        EXPECT_EQ(server_rounds > 0, row.allowed);
         EXPECT_EQ(app.consent.is_allowed(ConsentKind::Player, app.consent_options_get()), row.allowed);
     }
     if (!getenv("TEMBROLA_SCREENSHOT"))

@@ -4,6 +4,7 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <functional>
 
 // The options that the library core reads at the moment of use. The main window fills them from its
 // option controls (each under the control's key named beside it) and from the per-user settings; the
@@ -50,6 +51,9 @@ struct AppOptions {
     bool play_album_picks = true; // per-user "PlayAlbumPicks"
     bool use_remote = false; // "UseRemote"
     bool running_as_server = false; // this copy serves a remote client: it plays locally
+    // Asked before "Player" is started: false when it came with a project and this user has not
+    // allowed it (the refusal has been told then). Null: it may be started.
+    std::function<bool()> player_allowed;
 
     // The column whose ratings the generator, the play commands and the reports use.
     SongColumn rating_column() const

@@ -86,9 +86,9 @@ void MainProject::on_project_loaded(const String& path, SettingsArchive* archive
     if (!project_open_flag)
         m_app.song_table_fill();
     m_app.playlist_show();
-    m_app.remote->server_ip_watch();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
+    m_app.consent_project_loaded(path);
     m_app.remote->project_loaded();
 }
 
@@ -99,6 +99,11 @@ void MainProject::on_project_open_finished(const String& path, bool opened)
     // a large project's blocks would otherwise wait for a next read that seldom comes soon.
     glob_arena_cache_release();
     m_app.song_table_fill();
+    if (!opened)
+        return;
+    // Asked once the file is read and closed: the settings it brought that reach beyond it.
+    m_app.consent_ask();
+    m_app.remote->server_on_open();
 }
 
 void MainProject::on_project_closed()
@@ -111,6 +116,7 @@ void MainProject::on_project_closed()
     m_app.playlist_show();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
+    m_app.consent_project_loaded(String());
 }
 
 void MainProject::project_new_reset()
@@ -121,6 +127,7 @@ void MainProject::project_new_reset()
     m_app.playlist_show();
     m_app.option_tables_show();
     m_app.keystroke_buttons_rebuild();
+    m_app.consent_project_loaded(String());
 }
 
 void MainProject::on_globals_keys_done(SettingsArchive& archive)
@@ -588,6 +595,7 @@ void MainApp::options_collect()
 {
     option_controls.options_read(project.options);
     project.user.options_apply(project.options);
+    project.options.player_allowed = [this] { return setting_allowed(ConsentKind::Player); };
 }
 
 void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
@@ -1020,9 +1028,25 @@ bool MainApp::command_line_run(const CommandLine& line)
     // Every failure of the job's steps (generating, writing the playlist, starting the player, saving)
     // is reported in a message: one shown from here on means the job met an error.
     const int32_t messages_before = message_windows_run_count();
+    // The settings the job would use that came with the project and this user never allowed are refused,
+    // all named in one message: a server does not start, a playlist job plays nothing of them.
+    options_collect();
+    std::vector<ConsentKind> used;
+    if (line.action == CommandLineAction::LISTEN)
+        used = { ConsentKind::Peers, ConsentKind::Power, ConsentKind::Player, ConsentKind::PlayerWindow };
+    else if ((playlist_job || line.action == CommandLineAction::PLAY_SONG) && !project.options.use_remote) {
+        used.push_back(ConsentKind::Player);
+        if (!line.keys.empty())
+            used.push_back(ConsentKind::PlayerWindow);
+    }
+    const bool consented = consent_job_check(used);
     switch (line.action) {
     case CommandLineAction::LISTEN:
         // Serves until Server Mode ends; a close switch cannot come with it.
+        if (!consented) {
+            command_line_exit = COMMAND_LINE_EXIT_FAILED;
+            return is_valid(this) && has_handle() && !is_closing();
+        }
         (void)wnd::messages_pump_noninput();
         if (!is_valid(this))
             return false;

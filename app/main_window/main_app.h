@@ -102,6 +102,8 @@ public:
     // An old project's "NorepeatIgnore" reaches the "Prevent repetition" box.
     bool project_keys_exchange(SettingsArchive& archive, uint32_t flags) override;
     bool on_project_saving(const String* path, uint32_t flags) override;
+    // A save keeps the settings allowed now as allowed for that file.
+    void on_project_save_finished(const String& path, bool saved) override;
     // The toolbar's layout with the per-user settings.
     void on_globals_keys_done(SettingsArchive& archive) override;
     // The playlist box under "Playlist".
@@ -330,6 +332,24 @@ public:
     // The project options from their controls (read when an option is needed).
     void options_collect();
 
+    // ---- Settings a project brings that reach beyond it (main_app_consent.cpp, project_consent.h) ----
+    ProjectConsent consent;
+    ConsentOptions consent_options_get() const;
+    // A project was read (or none is open, or a new one started): the values it brought.
+    void consent_project_loaded(const String& path);
+    // A project opened in the window, not for a job: the settings it brought that this user never
+    // answered for are named in one question, whose answer is kept for the project and those values
+    // (Esc keeps nothing: the next open asks again).
+    void consent_ask();
+    // Whether the kind's current value may take effect. When not, the refusal is told: in the window
+    // each time, in a job once (consent_job_check).
+    bool setting_allowed(ConsentKind kind);
+    // A job's settings of the kinds: false, after one message naming those that may not take effect and
+    // how to allow them.
+    bool consent_job_check(const std::vector<ConsentKind>& kinds);
+    // A job, or a run with nobody at a display: nobody is asked.
+    bool consent_is_job() const;
+
     // ---- The keystroke and commercials tables (main_app_keystrokes.cpp) ----
     TableControl keystroke_table; // "KeyTable": function name, keys, icon, ignore
     FileTableControl commercials_table; // "ComTab": file, frequency, disable
@@ -510,6 +530,7 @@ private:
     std::vector<std::unique_ptr<Control>> m_owned;
     bool m_built = false;
     bool m_search_running = false;
+    bool m_consent_told = false; // a job's refusal was told
     // Whether a project is open; otherwise the "Project Not Open" report.
     bool project_required();
 };

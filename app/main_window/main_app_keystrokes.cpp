@@ -324,6 +324,11 @@ void MainApp::keystrokes_dispatch(
 KeystrokeResult MainApp::keystrokes_send(
     int32_t row, const std::string& window_text, const std::string& keys, bool by_class)
 {
+    // Keystrokes go only into a window this user chose or allowed.
+    if (!setting_allowed(ConsentKind::PlayerWindow)) {
+        keystroke_message = "The media player's window was not allowed on this computer.";
+        return KeystrokeResult::WindowNotFound;
+    }
     std::string message;
     const KeystrokeResult result = media_player_keystrokes_send(
         window_text, by_class, keys, message, [](uint32_t ms) { (void)wnd::messages_pump_noninput_for(ms); });

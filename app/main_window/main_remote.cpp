@@ -284,6 +284,8 @@ void MainRemote::server_mode_enter(bool minimized)
         use_remote->value_set(Var(false));
     m_app.project.options.use_remote = false;
     m_in_server_mode = true;
+    // The address is stored before the listener starts, then by timer 1099.
+    server_ip_watch();
     m_app.timer_set(IP_WATCH_PERIOD_MS, TIMER_IP_WATCH);
     m_unplugged = false;
     server_loop(minimized);
@@ -299,8 +301,19 @@ RemoteServerSettings MainRemote::server_settings_get()
 {
     RemoteServerSettings settings;
     settings.port = remote_port_parse(option_text(m_app, "RemotePort"));
-    settings.allowed_peers = option_text(m_app, "AllowedPeers");
+    // A list of clients or power commands that came with the project take effect once this user allowed
+    // them; till then the server keeps to its defaults (this computer's own networks, no power commands).
+    const ConsentOptions now = m_app.consent_options_get();
+    if (m_app.consent.is_allowed(ConsentKind::Peers, now))
+        settings.allowed_peers = option_text(m_app, "AllowedPeers");
+    else
+        event_log("the project's \"Accept clients from\" list is not allowed on this computer: only this "
+                  "computer's own networks are served");
     settings.power_commands_allowed = option_checked(m_app, "AllowPowerCommands");
+    if (settings.power_commands_allowed && !m_app.consent.is_allowed(ConsentKind::Power, now)) {
+        settings.power_commands_allowed = false;
+        event_log("the project's power commands are not allowed on this computer: they stay off");
+    }
     return settings;
 }
 
@@ -441,11 +454,18 @@ bool MainRemote::socket_failure_retry(const std::string& text)
 
 void MainRemote::server_ip_watch()
 {
-    if (!option_checked(m_app, "StoreIP") || !m_app.project.project_open_flag)
+    // "Store IP address to file:" belongs to Server Mode: outside it the file is left alone.
+    if (!m_in_server_mode || !option_checked(m_app, "StoreIP") || !m_app.project.project_open_flag)
         return;
     if (!m_watch)
         m_watch = std::make_unique<RemoteAddressWatch>(address_source);
-    if (m_watch->check(option_text(m_app, "StoreIPFile")) && m_in_server_mode)
+    const bool changed = m_watch->check(option_text(m_app, "StoreIPFile"));
+    // A file that could not be written is told once for each reason, not at every check.
+    const std::string& error = m_watch->write_error_get();
+    if (!error.empty() && error != m_watch_error_told)
+        event_log(error);
+    m_watch_error_told = error;
+    if (changed && m_server.is_listening())
         m_server.restart_request();
 }
 
@@ -472,11 +492,24 @@ void MainRemote::volume_set(int32_t volume)
     }
 }
 
-void MainRemote::play_text_ansi(const std::string& text)
+AppOptions MainRemote::play_options_get()
 {
     m_app.options_collect();
     AppOptions options = m_app.project.options;
     options.running_as_server = true;
+    // Nobody answers a message while serving: a player that is not allowed is logged.
+    options.player_allowed = [this] {
+        if (m_app.consent.is_allowed(ConsentKind::Player, m_app.consent_options_get()))
+            return true;
+        event_log("play refused: the project's media player is not allowed on this computer");
+        return false;
+    };
+    return options;
+}
+
+void MainRemote::play_text_ansi(const std::string& text)
+{
+    AppOptions options = play_options_get();
     Playback playback(m_app.project.library, options);
     playback.player_group = &m_player;
     String narrow;
@@ -486,9 +519,7 @@ void MainRemote::play_text_ansi(const std::string& text)
 
 void MainRemote::play_text(const std::u16string& text)
 {
-    m_app.options_collect();
-    AppOptions options = m_app.project.options;
-    options.running_as_server = true;
+    AppOptions options = play_options_get();
     Playback playback(m_app.project.library, options);
     playback.player_group = &m_player;
     playback.play_text(wide_string(text));
@@ -496,6 +527,11 @@ void MainRemote::play_text(const std::u16string& text)
 
 void MainRemote::keystrokes_send(const std::string& keys)
 {
+    if (!m_app.consent.is_allowed(ConsentKind::PlayerWindow, m_app.consent_options_get())) {
+        event_log("keystrokes refused: the project's media player window is not allowed on this computer");
+        (void)wait_window_text_set(0, String("The media player's window was not allowed on this computer."));
+        return;
+    }
     // The window is this machine's own player, never one the client named.
     const bool by_class = option_checked(m_app, "UsePlayerClass");
     const std::string window = option_text(m_app, by_class ? "PlayerClass" : "PlayerCaption");
@@ -686,8 +722,14 @@ void MainRemote::project_loaded()
         (void)device_volume_write(std::clamp(initial.to_int(), 0, 65535));
     }
     volume_refresh();
-    // A command line's action decides what the project it named is opened for.
-    if (option_checked(m_app, "ListenImmediately") && !m_app.command_line_action)
+}
+
+void MainRemote::server_on_open()
+{
+    // A command line's action decides what the project it named is opened for; the project's own wish
+    // counts once this user allowed it.
+    if (option_checked(m_app, "ListenImmediately") && !m_app.command_line_action
+        && m_app.consent.is_allowed(ConsentKind::ServerOnOpen, m_app.consent_options_get()))
         m_app.command_post(remote_command::SERVER_MODE, 0);
 }
 

@@ -67,6 +67,7 @@ struct ServerTestResult {
 };
 
 class WaitWindow;
+struct AppOptions;
 
 class MainRemote : public RemoteServerHost {
 public:
@@ -89,8 +90,8 @@ public:
     // allowed clients that is not valid).
     bool server_start_failed() const { return m_start_failed; }
     RemoteServer& server_get() { return m_server; }
-    // With "StoreIP" on and a project open: a changed address is written to "StoreIPFile" and, in
-    // Server Mode, makes the listener bind again.
+    // In Server Mode with "StoreIP" on: a changed address is written to "StoreIPFile" (see
+    // RemoteAddressWatch; a file that may not be written is logged) and makes the listener bind again.
     void server_ip_watch();
     // The question the listener waits on is answered here (the main thread); false when none waits.
     bool listener_question_answer();
@@ -109,10 +110,12 @@ public:
     void volume_apply();
     void volume_refresh();
     void volume_fetch();
-    // A project was loaded: the initial volume when "InitializeVolume" asks for it, the volume display
-    // refreshed, and Server Mode entered when "ListenImmediately" asks for it (not for a project a
-    // command line's action opened).
+    // A project was loaded: the initial volume when "InitializeVolume" asks for it, and the volume
+    // display refreshed.
     void project_loaded();
+    // A project opened (and its settings were asked about): Server Mode entered when "ListenImmediately"
+    // asks for it and this user allowed that (not for a project a command line's action opened).
+    void server_on_open();
     // The volume to this machine's chosen sound device, both channels; false when it cannot be set.
     bool device_volume_write(int32_t volume);
     // The program's message loop is about to run: the server's volume is fetched from now on, and at
@@ -163,6 +166,8 @@ private:
     void server_loop(bool minimized);
     bool listener_start();
     RemoteServerSettings server_settings_get();
+    // The options a client's play request is played with (this copy plays locally).
+    AppOptions play_options_get();
     void power_command(int32_t id);
     // The question of a power command while "ConfirmShutdown" is on, with its "Always ask this
     // question" box bound to that setting; true for Yes (and at once while the setting is off).
@@ -180,6 +185,7 @@ private:
     MainApp& m_app;
     RemoteServer m_server;
     std::unique_ptr<RemoteAddressWatch> m_watch;
+    std::string m_watch_error_told; // the address file's last write failure logged
     // The player the server started last: the next play replaces it.
     ProcessGroup m_player;
     bool m_in_server_mode = false;

@@ -670,12 +670,15 @@ void OptionControls::states_update(bool open, int32_t commercial_rows)
     }
 }
 
+bool OptionControls::is_checked(const char* key) const
+{
+    const Control* control = control_get(key);
+    return control && control->checked_is();
+}
+
 void OptionControls::options_read(AppOptions& options) const
 {
-    auto checked = [this](const char* key) {
-        Control* control = control_get(key);
-        return control && control->checked_is();
-    };
+    const auto checked = [this](const char* key) { return is_checked(key); };
     // A number as the option uses it: from the first digit of the box, kept inside the range; the
     // default when the box holds none.
     auto number = [this](const char* key, double fallback) {
@@ -728,6 +731,40 @@ void OptionControls::options_read(AppOptions& options) const
     options.override_playlist = checked("OverridePlaylist");
     options.playlist_filepath = wide_text("PlaylistFilepath");
     options.use_remote = checked("UseRemote");
+}
+
+void OptionControls::consent_options_read(ConsentOptions& options) const
+{
+    const auto text = [this](const char* key) { return utf8_from_wide(box_text_wide(control_get(key))); };
+    options.use_player = is_checked("UsePlayer");
+    options.player = text("Player");
+    options.server_on_open = is_checked("ListenImmediately");
+    options.allowed_peers = text("AllowedPeers");
+    options.power_commands = is_checked("AllowPowerCommands");
+    options.window_by_class = is_checked("UsePlayerClass");
+    options.window_caption = text("PlayerCaption");
+    options.window_class = text("PlayerClass");
+}
+
+std::optional<ConsentKind> OptionControls::consent_kind_of(const Control* control) const
+{
+    static const std::pair<const char*, ConsentKind> KINDS[] = {
+        { "UsePlayer", ConsentKind::Player },
+        { "Player", ConsentKind::Player },
+        { "ListenImmediately", ConsentKind::ServerOnOpen },
+        { "AllowedPeers", ConsentKind::Peers },
+        { "AllowPowerCommands", ConsentKind::Power },
+        { "UsePlayerCaption", ConsentKind::PlayerWindow },
+        { "PlayerCaption", ConsentKind::PlayerWindow },
+        { "UsePlayerClass", ConsentKind::PlayerWindow },
+        { "PlayerClass", ConsentKind::PlayerWindow },
+    };
+    if (!control)
+        return std::nullopt;
+    for (const auto& [key, kind] : KINDS)
+        if (control_get(key) == control)
+            return kind;
+    return std::nullopt;
 }
 
 void OptionControls::norepeat_automatic_set(int32_t song_count)

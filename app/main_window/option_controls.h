@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/library/app_options.h"
+#include "app/library/project_consent.h"
 #include "framework/controls/control.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,10 +83,16 @@ public:
     // The project options as the controls show them; numbers outside their range count as the nearest
     // end of it.
     void options_read(AppOptions& options) const;
+    // The options that reach beyond the project (project_consent.h) as the controls show them.
+    void consent_options_read(ConsentOptions& options) const;
+    // The kind of those settings an option control belongs to; none for the other controls.
+    std::optional<ConsentKind> consent_kind_of(const Control* control) const;
     // "Set to current automatic value": the count the repetition memory uses without a custom one.
     void norepeat_automatic_set(int32_t song_count);
 
 private:
+    bool is_checked(const char* key) const;
+
     std::vector<std::pair<const OptionEntry*, Control*>> m_bound;
     std::vector<std::unique_ptr<Control>> m_owned;
     std::vector<std::unique_ptr<String>> m_filters; // the file fields' type filters

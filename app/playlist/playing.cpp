@@ -3,12 +3,12 @@
 #include "app/library/app_options.h"
 #include "app/library/song_library.h"
 #include "app/library/song_text.h"
+#include "app/playlist/guarded_file.h"
 #include "framework/core/code_page.h"
 #include "framework/core/random.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
-#include "framework/platform/file_result.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
@@ -16,9 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,46 +303,8 @@ bool playlist_bytes_are_playlist(std::string_view bytes)
 
 namespace {
 
-// Why no playlist may be written at the path (UTF-16); empty when one may. The target is looked at
-// without following a symbolic link.
-String playlist_target_refusal(const String& path_wide)
-{
-    const std::u16string_view path = wide_view(path_wide);
-    const bool named = std::any_of(
-        std::begin(PLAYLIST_EXTENSIONS), std::end(PLAYLIST_EXTENSIONS), [&](std::u16string_view extension) {
-            return path.size() > extension.size()
-                && wide_equals_nocase(path.substr(path.size() - extension.size()), extension);
-        });
-    if (!named)
-        return String("A playlist is written only to a file whose name ends in .m3u or .m3u8.");
-    String native;
-    if (!path_wide_to_native(path_wide, native)
-        || !path_text_is_safe(std::string_view(native.data(), size_t(native.length()))))
-        return String(file_error_text(FILE_ERROR_INVALID_NAME));
-    const int handle = ::open(native.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (handle < 0) {
-        if (errno == ENOENT)
-            return String();
-        if (errno == ELOOP)
-            return String("The name is a symbolic link: a playlist is not written through one.");
-        last_error_set_from_errno();
-        return last_error_text_get();
-    }
-    struct stat info { };
-    std::string bytes;
-    const bool regular = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
-    // A large file is a playlist only by its header.
-    const bool large = regular && info.st_size > int64_t(PLAYLIST_CHECK_MAX);
-    if (regular) {
-        bytes.resize(large ? PLAYLIST_HEADER.size() : size_t(info.st_size));
-        const ssize_t got = ::read(handle, bytes.data(), bytes.size());
-        bytes.resize(got > 0 ? size_t(got) : 0);
-    }
-    ::close(handle);
-    if (!regular || (large ? bytes != PLAYLIST_HEADER : !playlist_bytes_are_playlist(bytes)))
-        return String("The file there is not a playlist, so it is left as it is.");
-    return String();
-}
+const GuardedFileKind PLAYLIST_FILE_KIND { "playlist", PLAYLIST_EXTENSIONS, ".m3u or .m3u8",
+    &playlist_bytes_are_playlist, PLAYLIST_CHECK_MAX, PLAYLIST_HEADER };
 
 bool playlist_write(const String& text, bool wide, const AppOptions& options, String& out_path)
 {
@@ -356,25 +316,8 @@ bool playlist_write(const String& text, bool wide, const AppOptions& options, St
         return false;
     const std::string bytes = playlist_file_bytes(text, wide);
     const String path = playlist_path_get_wide(options, wide);
-    // The playlist goes into a new file beside the target, renamed over it when complete: even a link
-    // put at the name after the check is replaced, never written through.
-    String error = playlist_target_refusal(path);
-    bool written = error.is_empty();
-    if (written) {
-        FileObject file;
-        const int32_t opened = file.open_wide(path, FILE_NAME_TEMP_BESIDE | FILE_NO_READ);
-        written = opened == FILE_OK && file.write_block(bytes.data(), int32_t(bytes.size()));
-        error = file.error_text_get();
-        const String temporary = opened == FILE_OK ? file.path_wide() : String();
-        written = file.close() && written;
-        String replace_error;
-        if (written && !file_replace_wide(path, temporary, &replace_error, 0)) {
-            written = false;
-            error = replace_error;
-        }
-        if (!written && !temporary.is_empty())
-            file_delete_wide(temporary, 0);
-    }
+    String error;
+    const bool written = guarded_file_replace(path, bytes, PLAYLIST_FILE_KIND, error);
     if (!written) {
         String text_utf8("Failed to save the playlist to \"");
         text_utf8.append(utf8_string(utf8_from_wide(path)));
@@ -466,6 +409,8 @@ bool Playback::player_launch(const String& path_wide, bool single)
         message_show(String((std::string(PLAY_FAILED_PLAYER_TEXT) + PLAY_NO_PLAYER_TEXT).c_str()), "Error");
         return false;
     }
+    if (m_options.player_allowed && !m_options.player_allowed())
+        return false;
     if (safe && s_runner({ player, path }, player_group))
         return true;
     message_show(launch_failure_text(PLAY_FAILED_PLAYER_TEXT, player, PLAY_PLAYER_ADVICE_TEXT), "Error");

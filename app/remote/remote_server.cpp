@@ -19,6 +19,8 @@
 
 #include "app/remote/remote_server.h"
 
+#include "app/library/song_text.h"
+#include "app/playlist/guarded_file.h"
 #include "app/playlist/playing.h"
 #include "framework/net/interface_table.h"
 #include "framework/net/network_startup.h"
@@ -681,14 +683,42 @@ void RemoteServer::power(RemoteCommand command)
 
 // ---- Address watch ----
 
+namespace {
+
+constexpr std::u16string_view ADDRESS_FILE_EXTENSIONS[] = { u".txt" };
+// "255.255.255.255" with room for the blanks and line ends a person's editor may add.
+constexpr size_t ADDRESS_FILE_CHECK_MAX = 64;
+
+const GuardedFileKind ADDRESS_FILE_KIND { "address file", ADDRESS_FILE_EXTENSIONS, ".txt",
+    &address_file_bytes_are_address, ADDRESS_FILE_CHECK_MAX, {} };
+
+} // namespace
+
+bool address_file_bytes_are_address(std::string_view bytes)
+{
+    const size_t first = bytes.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return true;
+    const std::string_view text = bytes.substr(first, bytes.find_last_not_of(" \t\r\n") + 1 - first);
+    IP_Address address;
+    return text.size() <= 15 && text.find_first_not_of("0123456789.") == std::string_view::npos
+        && address.parse(std::string(text).c_str(), true);
+}
+
 bool RemoteAddressWatch::check(const std::string& store_path)
 {
     const IP_Address address = m_source ? m_source() : reachable_ip_address_get();
     if (address == m_last)
         return false;
-    String text = address.text_get();
-    std::u16string path = os::utf8_to_utf16(store_path);
-    if (file_write_bytes_wide(String(path.c_str()), text.data(), text.length()) == 0)
+    const String text = address.text_get();
+    String error;
+    if (guarded_file_replace(wide_from_utf8(store_path), std::string_view(text.data(), size_t(text.length())),
+            ADDRESS_FILE_KIND, error)) {
         m_last = address;
+        m_write_error.clear();
+    } else {
+        m_write_error
+            = "\"" + store_path + "\" was not written: " + std::string(error.data(), size_t(error.length()));
+    }
     return true;
 }

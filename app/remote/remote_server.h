@@ -177,6 +177,9 @@ private:
 // on the clients): each check reads the machine's address and, when it changed, writes its dotted text
 // as the file's whole content. The listener must then bind again (RemoteServer::restart_request). The
 // address is one other machines reach (reachable_ip_address_get): the clients read the file elsewhere.
+// The path comes with a project, so the file is written as a playlist is (guarded_file.h): only under
+// a name ending in ".txt", never over a file that is not an address file (empty, or one address and
+// blanks), never through a symbolic link, and into a new file renamed over it.
 class RemoteAddressWatch {
 public:
     using AddressSource = std::function<IP_Address()>;
@@ -187,13 +190,20 @@ public:
     }
     const IP_Address& last_get() const { return m_last; }
     // True when the address changed (the file is written then; a failed write is left for the next check
-    // to try again).
+    // to try again, and its reason kept for write_error_get).
     bool check(const std::string& store_path);
+    // Why the last check could not write the file (UTF-8); empty after a write.
+    const std::string& write_error_get() const { return m_write_error; }
 
 private:
     AddressSource m_source;
     IP_Address m_last;
+    std::string m_write_error;
 };
+
+// True when a file's bytes may be replaced by the address: empty, or one dotted IPv4 address with blanks
+// and line ends around it.
+bool address_file_bytes_are_address(std::string_view bytes);
 
 // ---- The play tags' safety check ----
 

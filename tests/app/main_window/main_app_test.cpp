@@ -796,6 +796,15 @@ namespace {
 
     // A project as the window saves it: rows of every kind (some hidden), a stored playlist, the
     // keystroke and commercials tables, a playlist, and options away from their defaults.
+    // A copy of a project is another project: this user's own copy has its player ("/bin/true")
+    // allowed, as the window keeps it once asked.
+    void own_copy_make(const std::string& from, const std::string& to)
+    {
+        std::filesystem::copy_file(from, to);
+        ASSERT_TRUE(ConsentStore(consent_project_key(wide_from_utf8(to)))
+                        .answer_set(ConsentKind::Player, "/bin/true", ConsentAnswer::Allowed));
+    }
+
     void job_project_make(const std::string& path, const char* device = nullptr)
     {
         MainApp app;
@@ -879,7 +888,7 @@ namespace {
                  Run { true, false, "open.qvp" } }) {
             SCOPED_TRACE(run.name);
             const std::string project = home.at(run.name);
-            std::filesystem::copy_file(made, project);
+            ASSERT_NO_FATAL_FAILURE(own_copy_make(made, project));
             MainApp app;
             ASSERT_TRUE(app.main_window_open());
             app.project.globals_save_skipped = true;
@@ -964,7 +973,7 @@ namespace {
             SCOPED_TRACE(machine.config);
             alsa_config_use(machine.config, machine.devices);
             const std::string project = home.at(std::string("job-") + machine.config + ".qvp");
-            std::filesystem::copy_file(made, project);
+            ASSERT_NO_FATAL_FAILURE(own_copy_make(made, project));
             MainApp app;
             ASSERT_TRUE(app.main_window_open());
             app.project.globals_save_skipped = true;

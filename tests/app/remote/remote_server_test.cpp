@@ -641,4 +641,57 @@ TEST_F(RemoteServerTest, AddressWatchWritesTheFileWhenTheAddressChanges)
     EXPECT_EQ(content(), "10.0.0.5");
 }
 
+// A project names the address file, and a project may come from anybody: ~/.bashrc, a link to it, or
+// a file of another kind is left as it was, the reason kept; an address file of this program's, or one
+// a person wrote with a line end, is replaced.
+TEST_F(RemoteServerTest, AddressWatchWritesOnlyAddressFilesNeverThroughALink)
+{
+    IP_Address current;
+    current.bytes_set(192, 0, 2, 2);
+    const std::string bashrc = m_folder + "/.bashrc";
+    auto content = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    struct Row {
+        const char* name;
+        const char* link_to; // a symbolic link to this name of the folder, else a file with `bytes`
+        const char* bytes;
+        const char* reason; // empty: written
+    };
+    const Row rows[] = {
+        { ".bashrc", nullptr, "alias ls='ls --color'\n", "whose name ends in .txt" },
+        { "link.txt", ".bashrc", nullptr, "symbolic link" },
+        { "notes.txt", nullptr, "my notes\n", "is not an address file" },
+        { "long.txt", nullptr, "10.0.0.1                                                          \n",
+            "is not an address file" },
+        { "written.txt", nullptr, "10.0.0.1", "" },
+        { "typed.txt", nullptr, " 10.0.0.1\r\n", "" },
+        { "empty.txt", nullptr, "", "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(bashrc, std::ios::binary) << "alias ls='ls --color'\n";
+        const std::string path = m_folder + "/" + row.name;
+        if (row.link_to)
+            std::filesystem::create_symlink(m_folder + "/" + row.link_to, path);
+        else if (path != bashrc)
+            std::ofstream(path, std::ios::binary) << row.bytes;
+        RemoteAddressWatch watch([&] { return current; });
+        EXPECT_TRUE(watch.check(path));
+        EXPECT_EQ(content(bashrc), "alias ls='ls --color'\n");
+        if (*row.reason) {
+            EXPECT_NE(watch.write_error_get().find(row.reason), std::string::npos) << watch.write_error_get();
+            EXPECT_EQ(watch.last_get(), IP_Address()) << "the next check tries again";
+            if (!row.link_to) {
+                EXPECT_EQ(content(path), row.bytes);
+            }
+        } else {
+            EXPECT_EQ(watch.write_error_get(), "");
+            EXPECT_EQ(content(path), "192.0.2.2");
+        }
+        std::filesystem::remove(path);
+    }
+}
+
 } // namespace remote_server_tests

@@ -1,0 +1,242 @@
+#include "app/library/project_consent.h"
+
+#include "app/library/song_text.h"
+#include "framework/platform/message_digest.h"
+#include "framework/platform/path.h"
+#include "framework/platform/registry_key.h"
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr const char* CONSENT_KEY_PATH = "Software\\Ostrevane\\Tembrola\\Project Consent\\";
+constexpr const char* ALLOWED_PREFIX = "allowed ";
+constexpr const char* DECLINED_PREFIX = "declined ";
+
+// The names of the kinds in the store.
+constexpr const char* KIND_NAMES[CONSENT_KIND_COUNT]
+    = { "Player", "ServerOnOpen", "Peers", "Power", "PlayerWindow" };
+
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+std::string hex_digest(const std::string& bytes)
+{
+    SHA1_Digest digest;
+    const String hex = digest.hex_digest_of(bytes.data(), int32_t(bytes.size()));
+    return std::string(hex.data(), size_t(hex.length()));
+}
+
+} // namespace
+
+std::string consent_value_get(const ConsentOptions& options, ConsentKind kind)
+{
+    switch (kind) {
+    case ConsentKind::Player:
+        return options.use_player ? trimmed(options.player) : std::string();
+    case ConsentKind::ServerOnOpen:
+        return options.server_on_open ? "1" : "";
+    case ConsentKind::Peers:
+        return trimmed(options.allowed_peers);
+    case ConsentKind::Power:
+        return options.power_commands ? "1" : "";
+    case ConsentKind::PlayerWindow: {
+        const std::string window
+            = trimmed(options.window_by_class ? options.window_class : options.window_caption);
+        if (window.empty())
+            return std::string();
+        return (options.window_by_class ? "class " : "caption ") + window;
+    }
+    }
+    return std::string();
+}
+
+std::string consent_setting_text(ConsentKind kind, const std::string& value)
+{
+    switch (kind) {
+    case ConsentKind::Player:
+        return "Use non-default media player: " + value;
+    case ConsentKind::ServerOnOpen:
+        return "Enter server mode when project is opened";
+    case ConsentKind::Peers:
+        return "Accept clients from: " + value;
+    case ConsentKind::Power:
+        return "Clients may shut down, reboot, suspend or hibernate this computer";
+    case ConsentKind::PlayerWindow:
+        if (value.rfind("class ", 0) == 0)
+            return "Keystrokes go to the media player window class: " + value.substr(6);
+        return "Keystrokes go to the media player window caption: "
+            + value.substr(std::string("caption ").size());
+    }
+    return std::string();
+}
+
+std::string consent_question_text(const std::string& project_shown, const std::vector<std::string>& settings)
+{
+    std::string text = "The project \"" + project_shown
+        + "\" comes with settings that run a program, let other computers in or type into a window, and "
+          "you have not chosen them on this computer:\r\n";
+    for (const std::string& setting : settings)
+        text += "\r\n    " + setting;
+    text += "\r\n\r\nAllow them for this project?  Settings you do not allow stay in the project file but "
+            "do not take effect here; setting one again on its tab allows it.";
+    return text;
+}
+
+std::string consent_job_refusal_text(const std::vector<std::string>& settings)
+{
+    std::string text = "Refused the project's settings that this user has not chosen on this computer: ";
+    for (size_t i = 0; i < settings.size(); ++i)
+        text += (i ? "; " : "") + settings[i];
+    text += ". To allow them, open the project once in the Tembrola window and choose \"Allow\" (or set "
+            "them again on their tabs there).";
+    return text;
+}
+
+std::string consent_window_refusal_text(const std::string& setting)
+{
+    return "The project's setting \"" + setting
+        + "\" was not allowed on this computer, so it does not take effect.  To use it, set it again on its "
+          "tab.";
+}
+
+std::string consent_project_key(const String& path_wide)
+{
+    String native;
+    if (!path_wide_to_native(path_wide, native))
+        return utf8_from_wide(path_wide);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(native.data(), nullptr), &std::free);
+    if (!resolved)
+        return std::string(native.data(), size_t(native.length()));
+    return std::string(resolved.get());
+}
+
+// ---- ConsentStore ----
+
+ConsentStore::ConsentStore(std::string project_key)
+    : m_project_key(std::move(project_key))
+{
+}
+
+std::string ConsentStore::digest_get(ConsentKind kind, const std::string& value) const
+{
+    std::string bytes = m_project_key;
+    bytes += '\0';
+    bytes += KIND_NAMES[int32_t(kind)];
+    bytes += '\0';
+    bytes += value;
+    return hex_digest(bytes);
+}
+
+String ConsentStore::key_path_get() const
+{
+    return String((std::string(CONSENT_KEY_PATH) + hex_digest(m_project_key)).c_str());
+}
+
+ConsentAnswer ConsentStore::answer_get(ConsentKind kind, const std::string& value) const
+{
+    if (m_project_key.empty())
+        return ConsentAnswer::None;
+    RegistryKey key;
+    if (key.open(HKEY_CURRENT_USER, key_path_get(), REGISTRY_OPEN_EXISTING, REGISTRY_READ) == 0)
+        return ConsentAnswer::None;
+    const String stored = key.text_read(KIND_NAMES[int32_t(kind)], String(), 0);
+    const std::string text(stored.data(), size_t(stored.length()));
+    const std::string digest = digest_get(kind, value);
+    if (text == ALLOWED_PREFIX + digest)
+        return ConsentAnswer::Allowed;
+    if (text == DECLINED_PREFIX + digest)
+        return ConsentAnswer::Declined;
+    return ConsentAnswer::None;
+}
+
+bool ConsentStore::answer_set(ConsentKind kind, const std::string& value, ConsentAnswer answer) const
+{
+    if (m_project_key.empty() || answer == ConsentAnswer::None)
+        return false;
+    RegistryKey key;
+    if (key.open(HKEY_CURRENT_USER, key_path_get(), 0, REGISTRY_READ_WRITE) == 0)
+        return false;
+    const std::string text
+        = (answer == ConsentAnswer::Allowed ? ALLOWED_PREFIX : DECLINED_PREFIX) + digest_get(kind, value);
+    return key.text_set(KIND_NAMES[int32_t(kind)], String(text.c_str()), 0);
+}
+
+// ---- ProjectConsent ----
+
+void ProjectConsent::project_loaded(const String& path_wide, const ConsentOptions& brought)
+{
+    m_project_key = path_wide.is_empty() ? std::string() : consent_project_key(path_wide);
+    const ConsentStore store(m_project_key);
+    for (int32_t i = 0; i < CONSENT_KIND_COUNT; ++i) {
+        const ConsentKind kind = ConsentKind(i);
+        m_brought[size_t(i)] = consent_value_get(brought, kind);
+        m_answers[size_t(i)] = m_brought[size_t(i)].empty() ? ConsentAnswer::None
+                                                            : store.answer_get(kind, m_brought[size_t(i)]);
+        m_chosen[size_t(i)] = false;
+    }
+}
+
+bool ProjectConsent::is_allowed(ConsentKind kind, const ConsentOptions& now) const
+{
+    const std::string value = consent_value_get(now, kind);
+    const size_t i = size_t(kind);
+    return value.empty() || m_chosen[i] || value != m_brought[i] || m_answers[i] == ConsentAnswer::Allowed;
+}
+
+std::vector<ConsentKind> ProjectConsent::refused_get(const ConsentOptions& now) const
+{
+    std::vector<ConsentKind> kinds;
+    for (int32_t i = 0; i < CONSENT_KIND_COUNT; ++i)
+        if (!is_allowed(ConsentKind(i), now))
+            kinds.push_back(ConsentKind(i));
+    return kinds;
+}
+
+std::vector<ConsentKind> ProjectConsent::unanswered_get(const ConsentOptions& now) const
+{
+    std::vector<ConsentKind> kinds;
+    for (const ConsentKind kind : refused_get(now))
+        if (m_answers[size_t(kind)] == ConsentAnswer::None)
+            kinds.push_back(kind);
+    return kinds;
+}
+
+void ProjectConsent::answer(
+    const std::vector<ConsentKind>& kinds, const ConsentOptions& now, ConsentAnswer answer)
+{
+    const ConsentStore store(m_project_key);
+    for (const ConsentKind kind : kinds) {
+        const size_t i = size_t(kind);
+        m_brought[i] = consent_value_get(now, kind);
+        m_answers[i] = answer;
+        m_chosen[i] = false;
+        (void)store.answer_set(kind, m_brought[i], answer);
+    }
+}
+
+void ProjectConsent::project_saved(const String& path_wide, const ConsentOptions& now)
+{
+    const std::string key = consent_project_key(path_wide);
+    const ConsentStore store(key);
+    for (int32_t i = 0; i < CONSENT_KIND_COUNT; ++i) {
+        const ConsentKind kind = ConsentKind(i);
+        const std::string value = consent_value_get(now, kind);
+        if (value.empty() || !is_allowed(kind, now))
+            continue;
+        if (store.answer_get(kind, value) != ConsentAnswer::Allowed)
+            (void)store.answer_set(kind, value, ConsentAnswer::Allowed);
+        m_brought[size_t(i)] = value;
+        m_answers[size_t(i)] = ConsentAnswer::Allowed;
+        m_chosen[size_t(i)] = false;
+    }
+    m_project_key = key;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "framework/core/string.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A project may come from anybody, and some of its options reach beyond it: they run a program, let
+// other computers in, allow them to end this computer's session, or aim keystrokes at a window. Such a
+// setting takes effect only when this user chose it in the program's window on this computer, or
+// confirmed it when the window asked. Every other option, and each of these at its default, needs
+// nobody's word.
+//
+// The answers are kept per project (its canonical path) and value in the user's own registry store
+// (registry_key.h: $XDG_CONFIG_HOME/Corvane/registry, the account's alone), under
+// "Software\Ostrevane\Tembrola\Project Consent\<digest of the path>", one value per kind:
+// "allowed <digest>" or "declined <digest>", the digest (SHA-1, hexadecimal) of the path, the kind and
+// the setting's value. The project file itself is not changed.
+
+enum class ConsentKind : int32_t {
+    Player, // "UsePlayer" with "Player": the program a playlist is handed to
+    ServerOnOpen, // "ListenImmediately": Server Mode as the project opens
+    Peers, // "AllowedPeers": clients from networks beyond this computer's own
+    Power, // "AllowPowerCommands": clients may shut down, reboot, suspend or hibernate
+    PlayerWindow, // "PlayerCaption" or "PlayerClass": the window keystrokes are typed into
+};
+inline constexpr int32_t CONSENT_KIND_COUNT = 5;
+
+enum class ConsentAnswer : int32_t {
+    None, // never answered for this value
+    Allowed,
+    Declined,
+};
+
+// The options these settings are made of, as the option controls hold them (texts UTF-8).
+struct ConsentOptions {
+    bool use_player = false;
+    std::string player;
+    bool server_on_open = false;
+    std::string allowed_peers;
+    bool power_commands = false;
+    bool window_by_class = false;
+    std::string window_caption;
+    std::string window_class;
+};
+
+// A setting's value as consent knows it; empty while it is at its default (a blank player or window,
+// an empty list of clients, a box unchecked).
+std::string consent_value_get(const ConsentOptions& options, ConsentKind kind);
+// How the question and the refusals name a setting with its value (UTF-8), by the options' own
+// captions: "Use non-default media player: /bin/sh".
+std::string consent_setting_text(ConsentKind kind, const std::string& value);
+
+// The texts of the question and the refusals (UTF-8), each given the settings with their values
+// (consent_setting_text).
+inline constexpr const char* CONSENT_CAPTION = "Project Settings";
+inline constexpr const char* CONSENT_ALLOW_TEXT = "Allow";
+inline constexpr const char* CONSENT_DECLINE_TEXT = "Do not allow";
+// The window's question when a project opens with such settings that this user never answered for.
+std::string consent_question_text(const std::string& project_shown, const std::vector<std::string>& settings);
+// A job's refusal: one line that names the settings and how to allow them.
+std::string consent_job_refusal_text(const std::vector<std::string>& settings);
+// The window's refusal of a setting that was not allowed, when it would take effect.
+std::string consent_window_refusal_text(const std::string& setting);
+
+// The canonical path of a project file (links resolved); the path as given when it cannot be resolved.
+std::string consent_project_key(const String& path_wide);
+
+// The stored answers for one project.
+class ConsentStore {
+public:
+    explicit ConsentStore(std::string project_key);
+
+    ConsentAnswer answer_get(ConsentKind kind, const std::string& value) const;
+    // Keeps the answer for the kind's value, replacing the one for an earlier value; false when the
+    // store cannot be written.
+    [[nodiscard]] bool answer_set(ConsentKind kind, const std::string& value, ConsentAnswer answer) const;
+
+private:
+    std::string digest_get(ConsentKind kind, const std::string& value) const;
+    String key_path_get() const;
+
+    std::string m_project_key;
+};
+
+// The state of one open project: the values it brought, the answers for them, and what the user set in
+// the window since. A value that differs from the one the project brought was set in the window.
+class ProjectConsent {
+public:
+    // A project was read (path empty for a new one): its values, answered from the store.
+    void project_loaded(const String& path_wide, const ConsentOptions& brought);
+    // The user set the kind in the window (typed, ticked or chose it): whatever it holds is allowed.
+    void chosen_set(ConsentKind kind) { m_chosen[size_t(kind)] = true; }
+
+    // Whether the kind's current value may take effect.
+    bool is_allowed(ConsentKind kind, const ConsentOptions& now) const;
+    // The kinds whose current values may not take effect, in kind order.
+    std::vector<ConsentKind> refused_get(const ConsentOptions& now) const;
+    // The refused kinds never answered for their values: the ones to ask about.
+    std::vector<ConsentKind> unanswered_get(const ConsentOptions& now) const;
+    // The user answered for the kinds' current values: kept in the store for the project (when it has a
+    // path) and in force for this session.
+    void answer(const std::vector<ConsentKind>& kinds, const ConsentOptions& now, ConsentAnswer answer);
+    // The project was saved from the window to the path: the values allowed now are kept as allowed
+    // for that file.
+    void project_saved(const String& path_wide, const ConsentOptions& now);
+
+private:
+    std::string m_project_key; // empty: not saved yet
+    std::array<std::string, CONSENT_KIND_COUNT> m_brought;
+    std::array<ConsentAnswer, CONSENT_KIND_COUNT> m_answers {};
+    std::array<bool, CONSENT_KIND_COUNT> m_chosen {};
+};

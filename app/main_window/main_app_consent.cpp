@@ -1,0 +1,107 @@
+// The settings a project brings that run a program, let other computers in or aim keystrokes: they take
+// effect only once this user chose or allowed them here (project_consent.h). The window asks as such a
+// project opens; a job refuses them and says so.
+
+#include "app/library/project_consent.h"
+#include "app/main_window/main_app.h"
+#include "framework/controls/message_window.h"
+#include "framework/platform/path.h"
+#include "framework/window/framework_gui.h"
+
+namespace {
+
+// A project path (narrow path form) as UTF-16.
+String project_path_wide(const String& path)
+{
+    String wide;
+    if (!path.is_empty())
+        path_to_wide(path, wide);
+    return wide;
+}
+
+} // namespace
+
+ConsentOptions MainApp::consent_options_get() const
+{
+    ConsentOptions options;
+    option_controls.consent_options_read(options);
+    return options;
+}
+
+bool MainApp::consent_is_job() const
+{
+    return command_line_action || framework_unattended_get();
+}
+
+void MainApp::consent_project_loaded(const String& path)
+{
+    consent.project_loaded(
+        project.project_open_flag ? project_path_wide(path) : String(), consent_options_get());
+    m_consent_told = false;
+}
+
+void MainApp::consent_ask()
+{
+    if (consent_is_job() || !project.project_open_flag)
+        return;
+    const ConsentOptions now = consent_options_get();
+    const std::vector<ConsentKind> kinds = consent.unanswered_get(now);
+    if (kinds.empty())
+        return;
+    std::vector<std::string> settings;
+    for (const ConsentKind kind : kinds)
+        settings.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
+    const String shown = project_path_wide(project.project_path);
+    // The careful answer comes first: it has the focus and is the default, so Enter or Space keeps the
+    // settings from taking effect.
+    MessageWindow question;
+    question.answer_add({ String(CONSENT_DECLINE_TEXT) });
+    question.answer_add({ String(CONSENT_ALLOW_TEXT) });
+    const int32_t answer = question.run_wide(this, wide_from_utf8(CONSENT_CAPTION),
+        wide_from_utf8(consent_question_text(utf8_from_wide(shown), settings)),
+        message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE | message_flags::ICON_WARNING);
+    if (answer == 0 || answer == 1)
+        consent.answer(kinds, now, answer == 1 ? ConsentAnswer::Allowed : ConsentAnswer::Declined);
+    if (is_valid(this))
+        command_states_refresh();
+}
+
+bool MainApp::setting_allowed(ConsentKind kind)
+{
+    const ConsentOptions now = consent_options_get();
+    if (consent.is_allowed(kind, now))
+        return true;
+    if (consent_is_job()) {
+        (void)consent_job_check({ kind });
+        return false;
+    }
+    message_show_wide(wide_from_utf8("Error"),
+        wide_from_utf8(consent_window_refusal_text(consent_setting_text(kind, consent_value_get(now, kind)))),
+        0, message_flags::ICON_ERROR);
+    return false;
+}
+
+bool MainApp::consent_job_check(const std::vector<ConsentKind>& kinds)
+{
+    const ConsentOptions now = consent_options_get();
+    std::vector<std::string> refused;
+    for (const ConsentKind kind : kinds)
+        if (!consent.is_allowed(kind, now))
+            refused.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
+    if (refused.empty())
+        return true;
+    if (!m_consent_told) {
+        m_consent_told = true;
+        message_show_wide(wide_from_utf8(CONSENT_CAPTION), wide_from_utf8(consent_job_refusal_text(refused)),
+            0, message_flags::ICON_ERROR);
+    }
+    return false;
+}
+
+void MainProject::on_project_save_finished(const String& path, bool saved)
+{
+    TembrolaProject::on_project_save_finished(path, saved);
+    // Only what is allowed already is kept (a job allows nothing new).
+    if (saved)
+        m_app.consent.project_saved(project_path_wide(path), m_app.consent_options_get());
+}

@@ -1,0 +1,202 @@
+// A project from elsewhere, run as a script runs it without a display: the settings it brings that run a
+// program, let other computers in or aim keystrokes are refused by a job (exit code 3 and one line that
+// says how to allow them) until this user allowed them in the window, and the address file it names is
+// written only in Server Mode and only over an address file. The user's own project, set in the window,
+// runs as a cron job without a question.
+
+#include "app/library/project_consent.h"
+#include "app/library/song_text.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/push_button.h"
+#include "tests/app/journeys/journey_support.h"
+
+#include <algorithm>
+
+namespace project_consent_journey_test {
+
+namespace {
+
+    using namespace journey;
+
+    constexpr int JOB_END_MS = 60000;
+    std::vector<std::string> g_questions;
+    const std::string BASHRC_TEXT = "alias ls='ls --color=auto'\nexport EDITOR=vi\n";
+
+    class ProjectConsentJourneyTest : public JourneyTest {
+    protected:
+        void SetUp() override
+        {
+            JourneyTest::SetUp();
+            bashrc = home.at(".bashrc");
+            std::ofstream(bashrc, std::ios::binary) << BASHRC_TEXT;
+        }
+
+        // A project made on another machine (or handed over by anybody): made as project_make makes it,
+        // then without this user's answers for it.
+        void project_from_elsewhere_make(const std::string& path, const std::vector<std::string>& songs,
+            const std::vector<std::pair<const char*, Var>>& options)
+        {
+            ASSERT_NO_FATAL_FAILURE(project_make(path, songs, options));
+            std::filesystem::remove(home.at(".config/Corvane/registry/HKEY_CURRENT_USER"));
+        }
+
+        bool job_run(ProgramRun& run, const std::vector<std::string>& arguments)
+        {
+            return run.start(arguments, environment(false), home.path(), "job") && run.wait(JOB_END_MS);
+        }
+
+        // The lines a run wrote on standard error.
+        static std::vector<std::string> error_lines(const ProgramRun& run)
+        {
+            std::vector<std::string> lines;
+            std::istringstream in(run.errors());
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            return lines;
+        }
+
+        // The project opened in the window on this machine, its question answered "Allow"; the questions
+        // shown.
+        std::vector<std::string> window_open_allowing(const std::string& path)
+        {
+            MainApp app;
+            EXPECT_TRUE(app.main_window_open());
+            g_questions.clear();
+            message_window_shown_hook_set([](MessageWindow& window) {
+                g_questions.push_back(utf8_from_wide(window.message_pane().text_get()));
+                EXPECT_EQ(window.answer_get(1)->text_get(), String(CONSENT_ALLOW_TEXT));
+                window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + 1, 0);
+            });
+            EXPECT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+            message_window_shown_hook_set(nullptr);
+            const std::vector<std::string> shown = g_questions;
+            app.project.globals_save_skipped = true;
+            app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            app.close(0);
+            return shown;
+        }
+
+        std::string bashrc;
+    };
+
+    // "UsePlayer" with "/bin/sh" and a song named "/x/$(touch PWNED)/a.mp3": the shell would run the
+    // playlist as a script. "-g -c" refuses the player in one line and ends with 3; nothing is run, and
+    // "Store IP address to file:" at ~/.bashrc writes nothing outside Server Mode.
+    TEST_F(ProjectConsentJourneyTest, PlaylistJobRefusesAPlayerTheProjectBroughtAndWritesNoAddress)
+    {
+        const std::string pwned = home.at("PWNED");
+        const std::string project = home.at("evil.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project,
+            { "/x/$(touch " + pwned + ")/a.mp3", "/x/b.mp3", "/x/c.mp3" },
+            { { "UsePlayer", Var(true) }, { "Player", Var(String("/bin/sh")) }, { "StoreIP", Var(true) },
+                { "StoreIPFile", Var(String(bashrc.c_str())) } }));
+        for (const char* action : { "-g", "-p" }) {
+            SCOPED_TRACE(action);
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { action, "-c", project })) << "the job did not end";
+            // Whatever a shell would have started has had time to start.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(std::filesystem::exists(pwned)) << "the playlist ran as a script";
+            EXPECT_EQ(file_text(bashrc), BASHRC_TEXT);
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            const std::vector<std::string> lines = error_lines(run);
+            ASSERT_EQ(lines.size(), 1u) << run.errors();
+            EXPECT_EQ(lines[0].rfind("Project Settings: Refused the project's settings", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find("Use non-default media player: /bin/sh"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("open the project once in the Tembrola window"), std::string::npos)
+                << lines[0];
+        }
+    }
+
+    // "-l" on a project that lets every address in and allows power commands: refused before anything
+    // listens. A project whose only wish is its address file at a link to ~/.bashrc serves, logs that
+    // the file was not written, and ends with "<UNPLUG>" as usual.
+    TEST_F(ProjectConsentJourneyTest, ServerJobRefusesPeersAndPowerAndNeverWritesTheAddressOverAnotherFile)
+    {
+        const std::string link = home.at("server-address.txt");
+        std::filesystem::create_symlink(bashrc, link);
+        const IP_Address address = server_address_get();
+        const int port = free_port_get(address);
+        ASSERT_GT(port, 0);
+        const std::string port_text = std::to_string(port);
+        const std::string open_server = home.at("open.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(open_server, {},
+            { { "RemotePort", Var(String(port_text.c_str())) }, { "AllowedPeers", Var(String("0.0.0.0/0")) },
+                { "AllowPowerCommands", Var(true) }, { "StoreIP", Var(true) },
+                { "StoreIPFile", Var(String(link.c_str())) } }));
+        {
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-l", open_server })) << "the server did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            const std::vector<std::string> lines = error_lines(run);
+            ASSERT_EQ(lines.size(), 1u) << run.errors();
+            EXPECT_NE(lines[0].find("Accept clients from: 0.0.0.0/0"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("Clients may shut down, reboot, suspend or hibernate this computer"),
+                std::string::npos)
+                << lines[0];
+        }
+        const std::string address_only = home.at("address.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(address_only, {},
+            { { "RemotePort", Var(String(port_text.c_str())) }, { "StoreIP", Var(true) },
+                { "StoreIPFile", Var(String(link.c_str())) } }));
+        ProgramRun server;
+        ASSERT_TRUE(server.start({ "-l", address_only }, environment(false), home.path(), "server"));
+        ASSERT_TRUE(server_await(address, port, server, JOB_END_MS)) << server.errors();
+        ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
+        ASSERT_TRUE(server.wait(JOB_END_MS));
+        EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        EXPECT_NE(server.errors().find("Server Mode: \"" + link
+                      + "\" was not written: The name is a symbolic "
+                        "link: an address file is not written "
+                        "through one."),
+            std::string::npos)
+            << server.errors();
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(file_text(bashrc), BASHRC_TEXT);
+    }
+
+    // The same project from elsewhere with a player of this user's: refused by the job until the project
+    // is opened once in the window and its question answered "Allow"; then the same job plays and ends
+    // with 0. The user's own project, its player set in the window, plays from cron at once.
+    TEST_F(ProjectConsentJourneyTest, AnswerInTheWindowLetsTheSameJobRunAndOwnProjectsNeedNone)
+    {
+        const std::string received = home.at("player-argv");
+        const std::string player = home.at("my player.sh");
+        player_stand_in_write(player, received);
+        const std::vector<std::string> songs = { "/music/a.mp3", "/music/b.mp3", "/music/c.mp3" };
+        const std::vector<std::pair<const char*, Var>> options
+            = { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } };
+        const std::string project = home.at("handed over.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, songs, options));
+        {
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project }));
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            EXPECT_EQ(error_lines(run).size(), 1u) << run.errors();
+            EXPECT_FALSE(file_await(received, 300)) << "the player was started";
+        }
+        const std::vector<std::string> asked = window_open_allowing(project);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("Use non-default media player: " + player), std::string::npos) << asked[0];
+        EXPECT_TRUE(window_open_allowing(project).empty()) << "asked a second time";
+        {
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project }));
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            EXPECT_EQ(run.errors(), "");
+            ASSERT_TRUE(file_await(received, 5000)) << "the player was not started";
+            EXPECT_EQ(file_text(received), data_folder + "/playlist.m3u\n");
+        }
+        std::filesystem::remove(received);
+        const std::string own = home.at("own.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(own, songs, options));
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-g", "-c", own }));
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+        EXPECT_EQ(run.errors(), "");
+        EXPECT_TRUE(file_await(received, 5000)) << "the player was not started";
+    }
+
+} // namespace
+
+} // namespace project_consent_journey_test

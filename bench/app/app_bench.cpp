@@ -6,7 +6,9 @@
 //   - what the open project holds (counter held_per_blob: the C heap's blocks and the framework's large
 //     blocks, which are mappings of their own that the C heap's figures do not see): at most 2.5 times
 //     the blob's size, or the benchmark fails; the smoke run shows the check failing on a made-up
-//     project that holds three times its blob more;
+//     project that holds three times its blob more (counted as before, by the C heap's figures alone,
+//     that project passed). At 1,000,000 songs: 1.27 (the rows' block and the texts' block as mapped),
+//     where the C heap's figures alone read 0.0001;
 //   - the first open in a fresh process (BM_ProjectOpenFirst, each round a new process of this program):
 //     its time on memory no earlier round has touched, and the peak resident memory the open adds
 //     (counter peak_per_file: the process's peak after the open less its resident memory before it, over

@@ -72,6 +72,20 @@
 //   1,000,000  38 ms       159 ms        1,119 ms [931-1,204]      731 ms [526-918] 1,158 ms / 823 ms
 // At 1,000,000 songs: 30 copies' time, 7 synced ones; peak 212 MB; 1,950 page faults against 15,300
 // before (8 alternating runs under perf stat: 478 ms of CPU against 573 ms).
+// With the check after saving compared with the digest its save took (it reads 79 bytes of the file,
+// not its 153 MB), the backup a clone where the file system shares blocks, and the Song Table holding
+// 12 bytes a row until its rows are used, beside the program before (PlaylistJobLanded), 3 interleaved
+// repetitions of 5 rounds, each round the job, cp and dd side by side; 8 cores under a load of 13-15
+// (other helpers' builds), ext4, median (min-max) of the repetitions:
+//   1,000,000 songs: job 3,162 ms (2,512-3,445), 2,097 ms of CPU, 6.2 synced copies' time (5.0-8.0);
+//   before: 2,036 ms (1,358-2,648), 1,533 ms of CPU, 6.5 (2.9-7.3); cp 109 ms, dd conv=fsync 553 ms.
+// Under this load the spread between repetitions (16-32%) hides any difference. Three alternating runs
+// of each under perf stat: 1,452 ms of CPU (1,021-2,382) against 2,108 ms (2,093-2,388), 1,613 page
+// faults against 1,616. Where the CPU time goes now (perf, one job): the backup's copy on ext4, which
+// cannot share blocks (copy_file_range), 33%; writing the new file 28%; copying the rows' texts in and
+// out 14%; clearing fresh pages 7%; the digest 1.3%. Each of the two writes of 153 MB into the page cache
+// costs about what dd's whole copy does, so on ext4 the job stays above three synced copies' time; on
+// XFS the backup is a clone whose blocks are the project file's (filefrag shows every extent shared).
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

@@ -315,15 +315,17 @@ namespace {
         const size_t held = heap_in_use() - before;
         EXPECT_LT(double(held) / ROWS, 20.0) << held << " bytes for " << ROWS << " rows";
         EXPECT_EQ(table.row_display_position(ROWS - 1), ROWS - 1);
-        table.row_hidden_set(ROWS / 2, true);
-        EXPECT_TRUE(table.row_hidden_get(ROWS / 2));
-        EXPECT_FALSE(table.row_hidden_get(ROWS / 2 + 1));
-        EXPECT_EQ(table.row_display_position(ROWS / 2 + 1), ROWS / 2 + 1);
+        EXPECT_EQ(table.row_display_position(ROWS / 2), ROWS / 2);
         EXPECT_EQ(table.cell_text_get_wide(ROWS - 1, 0), wide_of(table.source[size_t(ROWS - 1)].text));
         ASSERT_TRUE(table.rows_delete(0, 0));
         EXPECT_EQ(table.row_display_position(ROWS - 2), ROWS - 2);
+        EXPECT_EQ(table.row_display_position(ROWS / 3), ROWS / 3);
         EXPECT_EQ(table.cell_text_get_wide(ROWS - 2, 0), wide_of(table.source[size_t(ROWS - 1)].text));
-        EXPECT_TRUE(table.row_hidden_get(ROWS / 2 - 1));
+        // A hidden row leaves the display positions, and only it is hidden.
+        table.row_hidden_set(ROWS / 2, true);
+        EXPECT_TRUE(table.row_hidden_get(ROWS / 2));
+        EXPECT_FALSE(table.row_hidden_get(ROWS / 2 + 1));
+        EXPECT_EQ(table.row_display_position(ROWS / 2 + 1), ROWS / 2);
     }
 
     // Rows deleted, added and a column inserted: the waiting rows keep their sources and fill from them

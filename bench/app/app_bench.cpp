@@ -3,7 +3,12 @@
 //     decoding the same blob into a std::vector of std::u16string: at most 3 times the reference;
 //   - saving it (synced to the disk and replaced, as every save is) against one synced raw write of the
 //     project file's bytes: at most 2.5 times; the save with its verification is shown beside it;
-//   - the heap the open project holds (counter heap_per_blob): at most 2.5 times the blob's size;
+//   - what the open project holds (counter held_per_blob: the C heap's blocks and the framework's large
+//     blocks, which are mappings of their own that the C heap's figures do not see): at most 2.5 times
+//     the blob's size, or the benchmark fails; the smoke run shows the check failing on a made-up
+//     project that holds three times its blob more (counted as before, by the C heap's figures alone,
+//     that project passed). At 1,000,000 songs: 1.27 (the rows' block and the texts' block as mapped),
+//     where the C heap's figures alone read 0.0001;
 //   - the first open in a fresh process (BM_ProjectOpenFirst, each round a new process of this program):
 //     its time on memory no earlier round has touched, and the peak resident memory the open adds
 //     (counter peak_per_file: the process's peak after the open less its resident memory before it, over
@@ -29,6 +34,7 @@
 #include "bench/bench_main.h"
 #include "bench/bench_smoke.h"
 #include "bench/persistence/raw_file_bench_support.h"
+#include "framework/core/memory.h"
 #include "framework/core/random.h"
 #include "framework/platform/product_identity.h"
 
@@ -101,6 +107,32 @@ const String& blob()
     return bytes;
 }
 
+// What the process holds now: the blocks the C heap gives out of its pool and those it maps on their own,
+// and the framework's large blocks, mappings the C heap does not see (a large table's rows and texts).
+size_t held_bytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd + memory_large_blocks_mapped();
+}
+
+constexpr double HELD_PER_BLOB_MAX = 2.5;
+
+// What the project holds once open, over the blob's size. extra_bytes (0 for none) is a large block held
+// beside it while it is open, as if the project held it too.
+double project_held_per_blob(size_t extra_bytes)
+{
+    const size_t before = held_bytes();
+    void* extra = extra_bytes ? memory_large_block_allocate(extra_bytes) : nullptr;
+    TembrolaProject app;
+    app.auto_backup = false;
+    if (app.project_open(String(project_path().c_str()), PROJECT_SILENT) != PROJECT_OPENED)
+        bench_support::fail();
+    const size_t after = held_bytes();
+    app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+    memory_large_block_free(extra, extra_bytes);
+    return double(after - before) / double(blob().length());
+}
+
 void BM_ProjectOpen(benchmark::State& state)
 {
     saved_project();
@@ -117,22 +149,19 @@ void BM_ProjectOpen(benchmark::State& state)
         app.reset();
         state.ResumeTiming();
     }
-    // The heap the open project holds, against the blob's size: the blocks the C heap gives out of its
-    // pool and those it maps on their own (the rows and their texts are two such blocks).
-    const auto heap_used = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return info.uordblks + info.hblkhd;
-    };
-    const size_t before = heap_used();
-    {
-        TembrolaProject app;
-        app.auto_backup = false;
-        app.project_open(String(project_path().c_str()), PROJECT_SILENT);
-        const size_t after = heap_used();
-        state.counters["heap_per_blob"] = double(after - before) / double(blob().length());
-        app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
-    }
+    // What the open project holds, against the blob's size; the check fails the benchmark beyond its
+    // limit. The smoke run also tries the check on a made-up project that holds a large block of three
+    // times the blob beside its rows: a check that lets that pass measures nothing.
+    const double held = project_held_per_blob(0);
+    state.counters["held_per_blob"] = held;
     state.counters["blob_bytes"] = double(blob().length());
+    if (held > HELD_PER_BLOB_MAX)
+        state.SkipWithError("the open project holds more than 2.5 times its blob");
+    if (bench_smoke()) {
+        const size_t extra = std::max(size_t(blob().length()) * 3, MEMORY_LARGE_BLOCK_FROM);
+        if (project_held_per_blob(extra) <= HELD_PER_BLOB_MAX)
+            state.SkipWithError("the check of what the project holds passed a project holding too much");
+    }
 }
 BENCHMARK(BM_ProjectOpen)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,16 @@
 //   - ProjectOpenWithoutWindow, the reference: from starting the process to the same project opened
 //     without a window system; the report's ratio counter is the window's time over this one.
 // Each reports peak_MB, the largest peak memory of its child runs.
+// Figures, the child of each mode under /usr/bin/time (the whole process's peak), 5 alternating pairs
+// with the program before the Song Table kept 12 bytes a row until its rows are used, 8 cores under a
+// load of 10-15 (other helpers' builds), the 153,001,464-byte project; median (min-max):
+//   window: 1,350 ms (770-2,910), 780 ms of CPU, peak 243,288 KB, 1.63 times the file;
+//   before: 2,920 ms (1,410-4,600), 1,470 ms of CPU, peak 301,936 KB, 2.02 times the file;
+//   the open without a window, both: peak 200,500 KB, 1.34 times the file.
+// The window adds 43 MB instead of 101 MB: the table's places (12 MB) and display order (4 MB), the
+// paint buffer and the window's shared-memory image (8 MB each at 1920x1080), the rest the libraries and
+// fonts of a window. The goal of a peak under 1.5 times the file is not reached: the open's rows (40
+// bytes each) and texts (148 MB) leave 19 MB for the window, less than its two pixel stores.
 // The child process is this program started again with "--startup-window" or "--startup-open"; it
 // writes one byte to descriptor 3 at the moment measured and ends at once.
 #include "app/application_main.h"

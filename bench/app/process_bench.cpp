@@ -3,9 +3,10 @@
 //     100,000 and 1,000,000): open the project, generate a playlist of 1,000 songs, hand it to the media
 //     player (a stand-in that ends at once, set through the project's options), save it (with its
 //     backups, as a user's save makes them) and close;
-//   - CopyReference/N: "cp" of the same project file, the cost of reading and writing its bytes once;
-//   - SyncedCopyReference/N: the same copy made by "dd" with conv=fsync, which also waits until the copy
-//     is on the disk, as the job's save must before it renames its new file into place;
+//     each round also runs its two references on the same project file, side by side with it (their
+//     order turning from round to round): "cp" of the file, the cost of reading and writing its bytes
+//     once, and the same copy made by "dd" (bs=4M) with conv=fsync, which also waits until the copy is
+//     on the disk, as the job's save must before it renames its new file into place;
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
 //     and ends;
 //   - TrueReference: /bin/true, the cost of starting any process here.
@@ -13,10 +14,11 @@
 // its lifetime, its CPU time and its own peak resident memory; started straight from this benchmark, a
 // child would read at least this benchmark's own peak (a process's peak is carried over its exec).
 // Counters: cpu_ms, the child's CPU time (user and system); peak_mb, its own peak resident memory (at
-// least the launcher's, about what /bin/true reads); ratio_to_cp, the job's time over the copy's of the same
-// size; cpu_to_cp, its CPU time over the copy's; ms_per_1000_songs, the job's time per 1,000 songs (the
-// same figure at every size is a cost that grows linearly); ratio_to_synced_cp, the job's time over the
-// synced copy's.
+// least the launcher's, about what /bin/true reads); cp_ms and synced_cp_ms, the references' times in the
+// same rounds; ratio_to_cp and ratio_to_synced_cp, the job's time over each reference's, both from the
+// rounds of the same repetition; cpu_to_cp and cpu_to_synced_cp, the same for CPU time;
+// ms_per_1000_songs, the job's time per 1,000 songs (the same figure at every size is a cost that grows
+// linearly).
 // With TEMBROLA_BENCH_LANDED naming another build of the program (the landed one, say), each job also
 // runs with it, in a project, home and backups of its own (PlaylistJobLanded/N), so that both are
 // measured side by side in one run:
@@ -70,6 +72,20 @@
 //   1,000,000  38 ms       159 ms        1,119 ms [931-1,204]      731 ms [526-918] 1,158 ms / 823 ms
 // At 1,000,000 songs: 30 copies' time, 7 synced ones; peak 212 MB; 1,950 page faults against 15,300
 // before (8 alternating runs under perf stat: 478 ms of CPU against 573 ms).
+// With the check after saving compared with the digest its save took (it reads 79 bytes of the file,
+// not its 153 MB), the backup a clone where the file system shares blocks, and the Song Table holding
+// 12 bytes a row until its rows are used, beside the program before (PlaylistJobLanded), 3 interleaved
+// repetitions of 5 rounds, each round the job, cp and dd side by side; 8 cores under a load of 13-15
+// (other helpers' builds), ext4, median (min-max) of the repetitions:
+//   1,000,000 songs: job 3,162 ms (2,512-3,445), 2,097 ms of CPU, 6.2 synced copies' time (5.0-8.0);
+//   before: 2,036 ms (1,358-2,648), 1,533 ms of CPU, 6.5 (2.9-7.3); cp 109 ms, dd conv=fsync 553 ms.
+// Under this load the spread between repetitions (16-32%) hides any difference. Three alternating runs
+// of each under perf stat: 1,452 ms of CPU (1,021-2,382) against 2,108 ms (2,093-2,388), 1,613 page
+// faults against 1,616. Where the CPU time goes now (perf, one job): the backup's copy on ext4, which
+// cannot share blocks (copy_file_range), 33%; writing the new file 28%; copying the rows' texts in and
+// out 14%; clearing fresh pages 7%; the digest 1.3%. Each of the two writes of 153 MB into the page cache
+// costs about what dd's whole copy does, so on ext4 the job stays above three synced copies' time; on
+// XFS the backup is a clone whose blocks are the project file's (filefrag shows every extent shared).
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"
@@ -303,8 +319,6 @@ struct Totals {
 };
 
 double g_true_seconds = 0;
-std::map<int64_t, Totals> g_copy; // the copy's mean per round, by size
-std::map<int64_t, Totals> g_synced_copy; // the synced copy's, by size
 
 // Rounds of one command; the time of each is the child's whole life. before runs outside the measured
 // time.
@@ -352,46 +366,86 @@ void EmptyStart(benchmark::State& state)
 }
 BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
-// "cp" of the project file as made, into a file that does not exist yet.
-void CopyReference(benchmark::State& state)
+// One round of one command, its target removed first (outside the measured time); false when it did
+// not end as expected.
+bool measured_once(const std::vector<std::string>& arguments, const std::string& home,
+    const std::function<void()>& before, Totals& sum, long& peak_kb)
 {
-    const int64_t songs = state.range(0);
-    const std::string source = made_project(songs);
-    const std::string target = place("made", songs) + "/copy.qvp";
-    const Totals total
-        = rounds(state, { "/bin/cp", source, target }, 0, folder(), [&] { std::filesystem::remove(target); });
-    g_copy[songs] = total;
+    before();
+    const ChildRun run = child_run(arguments, home);
+    if (!exited_with(run, 0))
+        return false;
+    sum.seconds += run.seconds;
+    sum.cpu_seconds += run.cpu_seconds;
+    peak_kb = std::max(peak_kb, run.peak_kb);
+    return true;
 }
 
-// The same copy, synced to the disk before it ends.
-void SyncedCopyReference(benchmark::State& state)
-{
-    const int64_t songs = state.range(0);
-    const std::string source = made_project(songs);
-    const std::string target = place("made", songs) + "/synced-copy.qvp";
-    g_synced_copy[songs]
-        = rounds(state, { "/bin/dd", "if=" + source, "of=" + target, "bs=1M", "conv=fsync", "status=none" },
-            0, folder(), [&] { std::filesystem::remove(target); });
-}
-
+// Each round runs the job and its two references on the same project file, side by side: "cp" of the
+// project file as made into a file that does not exist yet, and the same copy by "dd" synced to the
+// disk before it ends. Their order turns from round to round, and every ratio is taken from the rounds
+// of this repetition.
 void job_rounds(benchmark::State& state, const char* who, const char* program)
 {
     const int64_t songs = state.range(0);
-    std::string project = job_project_reset(who, songs);
-    const Totals total = rounds(state, { program, "-g", "-c", project }, 0, place(who, songs) + "/home",
-        [&] { job_project_reset(who, songs); });
+    const std::string project = job_project_reset(who, songs);
+    const std::string home = place(who, songs) + "/home";
+    const std::string source = made_project(songs);
+    const std::string copy_target = place(who, songs) + "/copy.qvp";
+    const std::string synced_target = place(who, songs) + "/synced-copy.qvp";
+    const std::vector<std::string> job = { program, "-g", "-c", project };
+    const std::vector<std::string> copy = { "/bin/cp", source, copy_target };
+    const std::vector<std::string> synced
+        = { "/bin/dd", "if=" + source, "of=" + synced_target, "bs=4M", "conv=fsync", "status=none" };
+    Totals job_sum, copy_sum, synced_sum;
+    long job_peak_kb = 0, copy_peak_kb = 0, synced_peak_kb = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const double job_before = job_sum.seconds;
+        bool ended = true;
+        for (int step = 0; step < 3 && ended; ++step) {
+            switch ((step + runs) % 3) {
+            case 0:
+                ended = measured_once(
+                    job, home, [&] { job_project_reset(who, songs); }, job_sum, job_peak_kb);
+                break;
+            case 1:
+                ended = measured_once(
+                    copy, folder(), [&] { std::filesystem::remove(copy_target); }, copy_sum, copy_peak_kb);
+                break;
+            default:
+                ended = measured_once(
+                    synced, folder(), [&] { std::filesystem::remove(synced_target); }, synced_sum,
+                    synced_peak_kb);
+            }
+        }
+        if (!ended) {
+            state.SkipWithError("the program did not end as expected");
+            return;
+        }
+        state.SetIterationTime(job_sum.seconds - job_before);
+        ++runs;
+    }
+    std::filesystem::remove(copy_target);
+    std::filesystem::remove(synced_target);
+    if (runs == 0)
+        return;
+    const double n = double(runs);
     state.counters["songs"] = double(songs);
     state.counters["list_length"] = double(LIST_LENGTH);
-    state.counters["ms_per_1000_songs"] = total.seconds * 1000.0 / (double(songs) / 1000.0);
-    const auto copy = g_copy.find(songs);
-    if (copy != g_copy.end() && copy->second.seconds > 0) {
-        state.counters["ratio_to_cp"] = total.seconds / copy->second.seconds;
-        if (copy->second.cpu_seconds > 0)
-            state.counters["cpu_to_cp"] = total.cpu_seconds / copy->second.cpu_seconds;
-    }
-    const auto synced = g_synced_copy.find(songs);
-    if (synced != g_synced_copy.end() && synced->second.seconds > 0)
-        state.counters["ratio_to_synced_cp"] = total.seconds / synced->second.seconds;
+    state.counters["peak_mb"] = double(job_peak_kb) / 1024.0;
+    state.counters["cpu_ms"] = job_sum.cpu_seconds / n * 1000.0;
+    state.counters["ms_per_1000_songs"] = job_sum.seconds / n * 1000.0 / (double(songs) / 1000.0);
+    state.counters["cp_ms"] = copy_sum.seconds / n * 1000.0;
+    state.counters["synced_cp_ms"] = synced_sum.seconds / n * 1000.0;
+    if (copy_sum.seconds > 0)
+        state.counters["ratio_to_cp"] = job_sum.seconds / copy_sum.seconds;
+    if (copy_sum.cpu_seconds > 0)
+        state.counters["cpu_to_cp"] = job_sum.cpu_seconds / copy_sum.cpu_seconds;
+    if (synced_sum.seconds > 0)
+        state.counters["ratio_to_synced_cp"] = job_sum.seconds / synced_sum.seconds;
+    if (synced_sum.cpu_seconds > 0)
+        state.counters["cpu_to_synced_cp"] = job_sum.cpu_seconds / synced_sum.cpu_seconds;
 }
 
 void PlaylistJob(benchmark::State& state)
@@ -415,16 +469,6 @@ int main(int argc, char** argv)
         return 1;
     const int rounds_per_size = bench_size(5, 1);
     for (const int64_t songs : job_sizes()) {
-        benchmark::RegisterBenchmark("CopyReference", CopyReference)
-            ->Arg(songs)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(rounds_per_size);
-        benchmark::RegisterBenchmark("SyncedCopyReference", SyncedCopyReference)
-            ->Arg(songs)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(rounds_per_size);
         benchmark::RegisterBenchmark("PlaylistJob", PlaylistJob)
             ->Arg(songs)
             ->UseManualTime()

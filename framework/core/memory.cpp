@@ -392,6 +392,8 @@ namespace {
 
 constexpr size_t LARGE_PAGE = size_t(2) << 20;
 
+std::atomic<size_t> g_large_blocks_mapped { 0 };
+
 size_t large_block_mapped_size(size_t bytes)
 {
     return (bytes + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
@@ -422,7 +424,9 @@ void* memory_large_block_allocate(size_t bytes)
     if (bytes < MEMORY_LARGE_BLOCK_FROM)
         return ::operator new(bytes);
     const size_t size = large_block_mapped_size(bytes);
-    return allocation_insist(bytes, [&] { return large_block_map(size); });
+    void* block = allocation_insist(bytes, [&] { return large_block_map(size); });
+    g_large_blocks_mapped.fetch_add(size, std::memory_order_relaxed);
+    return block;
 }
 
 void memory_large_block_free(void* block, size_t bytes)
@@ -431,6 +435,14 @@ void memory_large_block_free(void* block, size_t bytes)
         return;
     if (bytes < MEMORY_LARGE_BLOCK_FROM)
         ::operator delete(block);
-    else
-        munmap(block, large_block_mapped_size(bytes));
+    else {
+        const size_t size = large_block_mapped_size(bytes);
+        munmap(block, size);
+        g_large_blocks_mapped.fetch_sub(size, std::memory_order_relaxed);
+    }
+}
+
+size_t memory_large_blocks_mapped()
+{
+    return g_large_blocks_mapped.load(std::memory_order_relaxed);
 }

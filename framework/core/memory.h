@@ -87,6 +87,9 @@ inline constexpr size_t MEMORY_LARGE_BLOCK_FROM = size_t(8) << 20;
 void* memory_large_block_allocate(size_t bytes);
 // bytes as given when the block was made.
 void memory_large_block_free(void* block, size_t bytes);
+// The bytes of the large blocks' mappings that are live now, over every thread: what the process holds
+// beside its heap (the C heap's own statistics do not see these mappings).
+size_t memory_large_blocks_mapped();
 
 // The allocator of containers that can grow large (a table's rows, a pass over all of them).
 template <typename T> class LargeBlockAllocator {

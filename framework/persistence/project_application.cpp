@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -690,6 +691,25 @@ bool RecordFileProjectApplication::project_load(const String& path, uint32_t fla
     return true;
 }
 
+namespace {
+
+// The identity of an open file as the check after saving compares it; false when it cannot be had.
+bool file_identity_get(
+    int handle, uint64_t& device, uint64_t& inode, int64_t& size, int64_t& modified_ns, int64_t& changed_ns)
+{
+    struct stat info;
+    if (handle < 0 || ::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    device = uint64_t(info.st_dev);
+    inode = uint64_t(info.st_ino);
+    size = int64_t(info.st_size);
+    modified_ns = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    changed_ns = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
 bool RecordFileProjectApplication::project_store(const String& path, uint32_t flags)
 {
     if (path.is_empty() || !can_save(path) || on_project_saving(&path, flags))
@@ -716,6 +736,9 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     const bool keep_open = !temporary_file && (lock_project || (flags & PROJECT_KEEP_OPEN));
     const bool straight = flags & PROJECT_STRAIGHT;
     const bool backup = !(flags & PROJECT_NO_BACKUP) && auto_backup;
+    // What was known of the file saved last is taken anew by a save that completes.
+    if (!temporary_file)
+        m_saved = SavedFile();
     if (backup) {
         m_file.close();
         // A save straight into the file backs it up before it writes. One that writes a new file does so
@@ -762,6 +785,7 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         on_project_save_finished(path, false);
         return false;
     }
+    const RecordFingerprint written = file.written_fingerprint();
     if (!straight) {
         file.close();
         if (backup)
@@ -785,6 +809,19 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     // the disk.
     if (!temporary_file)
         file.flush();
+    // The file as saved, for the check after saving: the identity is taken once the file has its name
+    // (the rename changes its change time).
+    if (!temporary_file && written.valid) {
+        FileObject named;
+        if (!file.is_open())
+            named.open(path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE);
+        SavedFile saved;
+        saved.path = path;
+        saved.record = written;
+        if (file_identity_get(file.is_open() ? file.handle() : named.handle(), saved.device, saved.inode,
+                saved.size, saved.modified_ns, saved.changed_ns))
+            m_saved = saved;
+    }
     if (!keep_open)
         file.close();
     on_project_save_finished(path, true);
@@ -809,7 +846,17 @@ bool RecordFileProjectApplication::project_differs_from_file()
     RecordFileArchive& archive = comparer.archive();
     archive.storing_set(true);
     bool differs = true;
-    if (comparer.compare_create(m_file) && comparer.record_begin(0) && project_serialise(archive, verify))
+    // The file this program saved last, still the same file (same inode, size and times): its record's
+    // bytes are known from the save and are not read back.
+    SavedFile now;
+    const bool saved_here = m_saved.record.valid && m_saved.path.equals(path)
+        && file_identity_get(
+            m_file.handle(), now.device, now.inode, now.size, now.modified_ns, now.changed_ns)
+        && now.device == m_saved.device && now.inode == m_saved.inode && now.size == m_saved.size
+        && now.modified_ns == m_saved.modified_ns && now.changed_ns == m_saved.changed_ns;
+    const bool created
+        = saved_here ? comparer.compare_create(m_file, m_saved.record) : comparer.compare_create(m_file);
+    if (created && comparer.record_begin(0) && project_serialise(archive, verify))
         differs = !comparer.record_end() || !comparer.compare_matches();
     comparer.close();
     if (opened_here && !lock_project)

@@ -275,4 +275,17 @@ private:
     int32_t project_file_validate(RecordFile& file, const String& path, uint32_t flags, bool keep_open);
 
     RecordFile m_file;
+    // The file this program saved last, as it stood when the save was done: its record's fingerprint and
+    // the file's identity (device, inode, size, modification and change times). While the project file is
+    // still that file, the check after saving compares the project with the fingerprint instead of
+    // reading the record's bytes back. A write into the file by anyone changes its change time, which
+    // nobody can set back (a change after a look at the times is stamped finer than the clock's tick);
+    // a file changed or replaced since is read and compared whole, as before.
+    struct SavedFile {
+        String path;
+        RecordFingerprint record;
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modified_ns = 0, changed_ns = 0;
+    };
+    SavedFile m_saved;
 };

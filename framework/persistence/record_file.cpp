@@ -32,7 +32,80 @@ int32_t get_i32(const uint8_t* at)
     return value;
 }
 
+constexpr uint64_t DIGEST_PRIME_1 = 0x9E3779B185EBCA87ULL;
+constexpr uint64_t DIGEST_PRIME_2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr uint64_t DIGEST_PRIME_3 = 0x165667B19E3779F9ULL;
+
+uint64_t rotate_left(uint64_t value, int bits)
+{
+    return (value << bits) | (value >> (64 - bits));
+}
+
+uint64_t digest_round(uint64_t lane, uint64_t input)
+{
+    return rotate_left(lane + input * DIGEST_PRIME_2, 31) * DIGEST_PRIME_1;
+}
+
+uint64_t get_u64(const uint8_t* at)
+{
+    uint64_t value;
+    std::memcpy(&value, at, 8);
+    return value;
+}
+
+void digest_stripes(uint64_t* lanes, const uint8_t* bytes, size_t stripes)
+{
+    uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+    for (size_t i = 0; i < stripes; ++i, bytes += 32) {
+        a = digest_round(a, get_u64(bytes));
+        b = digest_round(b, get_u64(bytes + 8));
+        c = digest_round(c, get_u64(bytes + 16));
+        d = digest_round(d, get_u64(bytes + 24));
+    }
+    lanes[0] = a;
+    lanes[1] = b;
+    lanes[2] = c;
+    lanes[3] = d;
+}
+
 } // namespace
+
+void ByteDigest::add(const uint8_t* bytes, size_t n)
+{
+    if (n == 0)
+        return;
+    m_length += n;
+    if (m_tail_length > 0) {
+        const size_t taken = std::min(n, sizeof m_tail - m_tail_length);
+        std::memcpy(m_tail + m_tail_length, bytes, taken);
+        m_tail_length += taken;
+        bytes += taken;
+        n -= taken;
+        if (m_tail_length < sizeof m_tail)
+            return;
+        digest_stripes(m_lanes, m_tail, 1);
+        m_tail_length = 0;
+    }
+    digest_stripes(m_lanes, bytes, n / 32);
+    m_tail_length = n % 32;
+    std::memcpy(m_tail, bytes + n - m_tail_length, m_tail_length);
+}
+
+uint64_t ByteDigest::value() const
+{
+    uint64_t hash = rotate_left(m_lanes[0], 1) + rotate_left(m_lanes[1], 7) + rotate_left(m_lanes[2], 12)
+        + rotate_left(m_lanes[3], 18);
+    for (const uint64_t lane : m_lanes)
+        hash = (hash ^ digest_round(0, lane)) * DIGEST_PRIME_1 + DIGEST_PRIME_3;
+    hash += m_length;
+    for (size_t i = 0; i < m_tail_length; ++i)
+        hash = rotate_left(hash ^ (m_tail[i] * DIGEST_PRIME_3), 11) * DIGEST_PRIME_1;
+    hash ^= hash >> 33;
+    hash *= DIGEST_PRIME_2;
+    hash ^= hash >> 29;
+    hash *= DIGEST_PRIME_3;
+    return hash ^ (hash >> 32);
+}
 
 RecordFile::RecordFile()
     : m_archive(*this)
@@ -623,6 +696,9 @@ bool RecordFile::close()
     m_compare_from = m_compare_end = 0;
     m_compare_bytes.reset();
     m_compare_pending.clear();
+    m_digest = ByteDigest();
+    m_written = RecordFingerprint();
+    m_compare_expected = RecordFingerprint();
     m_heap_magic = 0;
     m_first_block = m_last_block = 0;
     m_record_magic = 0;
@@ -760,6 +836,8 @@ bool RecordFile::record_begin(int32_t n)
     m_write_base = start;
     if (m_compare)
         m_compare_from = start;
+    m_digest = ByteDigest();
+    m_written = RecordFingerprint { true, start, start, 0 };
     m_record_writing = true;
     if (!m_write_bytes) {
         m_write_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FIRST));
@@ -789,6 +867,10 @@ bool RecordFile::record_end()
     const int32_t placed = block_relocate(m_record_start);
     if (placed == 0)
         return false;
+    m_written.digest = m_digest.value();
+    // Bytes moved into an earlier free block lie elsewhere than where they were written.
+    if (placed != m_record_start)
+        m_written.valid = false;
     return seek(m_index_position + 4 * m_record_number) && write(&placed, 4);
 }
 
@@ -816,7 +898,7 @@ bool RecordFile::record_bytes_write_slow(const void* bytes, int32_t n)
         if (m_compare ? !record_bytes_compare(m_write_base, static_cast<const uint8_t*>(bytes), n)
                       : !seek(m_write_base) || !write(bytes, n))
             return false;
-        record_bytes_written(m_write_base, n);
+        record_bytes_written(m_write_base, static_cast<const uint8_t*>(bytes), n);
         m_write_base += n;
         record_capacity_update();
         return true;
@@ -884,15 +966,24 @@ bool RecordFile::record_bytes_flush()
     if (m_compare ? !record_bytes_compare(m_write_base, m_write_bytes.get(), m_write_length)
                   : !seek(m_write_base) || !write(m_write_bytes.get(), m_write_length))
         return false;
-    record_bytes_written(m_write_base, m_write_length);
+    record_bytes_written(m_write_base, m_write_bytes.get(), m_write_length);
     m_write_base += m_write_length;
     m_write_length = 0;
     record_capacity_update();
     return true;
 }
 
-void RecordFile::record_bytes_written(int32_t position, int32_t n)
+void RecordFile::record_bytes_written(int32_t position, const uint8_t* bytes, int32_t n)
 {
+    // The digest of what went to the file; compared bytes are counted as they are compared.
+    if (!m_compare) {
+        if (m_written.valid && position == m_written.end) {
+            m_digest.add(bytes, size_t(n));
+            m_written.end += n;
+        } else {
+            m_written.valid = false;
+        }
+    }
     // Only starts the write-out: whether the bytes reached the disk is the final sync's to tell.
     if (m_writeback_early && handle() >= 0)
         (void)sync_file_range(handle(), position, n, SYNC_FILE_RANGE_WRITE);
@@ -923,9 +1014,22 @@ bool RecordFile::compare_create(FileObject& reference)
     return true;
 }
 
+bool RecordFile::compare_create(FileObject& reference, const RecordFingerprint& written)
+{
+    if (!compare_create(reference))
+        return false;
+    m_compare_expected = written;
+    return true;
+}
+
 bool RecordFile::record_bytes_compare(int32_t position, const uint8_t* bytes, int32_t n)
 {
-    if (m_compare_differs || !m_compare->seek(position))
+    if (m_compare_differs)
+        return false;
+    // Against a fingerprint, the record's bytes in their order go into the digest; a byte out of that
+    // order (none is, but a patch could be) is read and compared as without one.
+    const bool digested = m_compare_expected.valid && m_written.valid && position == m_written.end;
+    if (!digested && !m_compare->seek(position))
         return false;
     if (!m_compare_bytes)
         m_compare_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FLUSH));
@@ -942,6 +1046,19 @@ bool RecordFile::record_bytes_compare(int32_t position, const uint8_t* bytes, in
         pending_add(placeholder);
     for (const int32_t placeholder : m_table_placeholder_stack)
         pending_add(placeholder);
+    if (digested) {
+        // The placeholders' bytes are counted as they stand, as they were when written; their final
+        // values are read from reference at the end.
+        m_digest.add(bytes, size_t(n));
+        m_written.end += n;
+        if (m_written.end - m_compare_expected.start > m_compare_expected.end - m_compare_expected.start) {
+            m_compare_differs = true; // more bytes than were written
+            return false;
+        }
+        if (position + n > m_compare_end)
+            m_compare_end = position + n;
+        return true;
+    }
     for (int32_t done = 0; done < n;) {
         const int32_t piece = n - done < WRITE_BUFFER_FLUSH ? n - done : WRITE_BUFFER_FLUSH;
         uint8_t* reference = m_compare_bytes.get();
@@ -986,6 +1103,10 @@ bool RecordFile::compare_patch(int32_t position, int32_t value)
 bool RecordFile::compare_matches()
 {
     if (!m_compare || m_compare_differs || m_record_writing)
+        return false;
+    if (m_compare_expected.valid
+        && (!m_written.valid || m_written.start != m_compare_expected.start
+            || m_written.end != m_compare_expected.end || m_digest.value() != m_compare_expected.digest))
         return false;
     // The heap in the anonymous file holds every byte before the record's; past them it holds nothing.
     const int64_t image = size64();

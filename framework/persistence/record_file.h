@@ -12,6 +12,33 @@
 
 class RecordFile;
 
+// A 64-bit digest of a stream of bytes, fed in pieces of any size (the same bytes in other pieces give
+// the same digest): four lanes of multiply-and-rotate rounds over 32 bytes at a time, several bytes a
+// cycle. It tells accidental differences apart, not crafted ones.
+class ByteDigest {
+public:
+    void add(const uint8_t* bytes, size_t n);
+    uint64_t value() const;
+    uint64_t length() const { return m_length; }
+
+private:
+    uint64_t m_lanes[4]
+        = { 0x60EA27EEADC0B5D6ULL + 0xC2B2AE3D27D4EB4FULL, 0xC2B2AE3D27D4EB4FULL, 0, 0x61C8864E7A143579ULL };
+    uint8_t m_tail[32] = {};
+    size_t m_tail_length = 0;
+    uint64_t m_length = 0;
+};
+
+// What a record file knows of the record bytes it wrote: where they lie, and the digest of the bytes as
+// each piece went to the file (a count placeholder patched afterwards is counted as it stood then).
+struct RecordFingerprint {
+    bool valid = false;
+    int32_t start = 0;
+    int32_t end = 0;
+    uint64_t digest = 0;
+    bool operator==(const RecordFingerprint&) const = default;
+};
+
 // Results of RecordFile::heap_open and RecordFile::open.
 inline constexpr int32_t HEAP_OPEN_OK = 7;
 inline constexpr int32_t HEAP_OPEN_FAILED = 12; // the file could not be opened
@@ -172,6 +199,14 @@ public:
     bool compare_create(FileObject& reference);
     // After record_end: true when the file made would hold exactly reference's bytes, no more, no less.
     bool compare_matches();
+    // As compare_create, for a reference whose record bytes this program wrote itself, unchanged since
+    // (the caller knows that the file is the one it wrote): the record's bytes are checked against the
+    // fingerprint taken as they were written, not read again; every other byte (the heap's head, the
+    // count placeholders patched after they were written) is read from reference and compared as above.
+    bool compare_create(FileObject& reference, const RecordFingerprint& written);
+    // The fingerprint of the last record written since the file was created or opened; not valid in
+    // compare mode or when the record's bytes did not go out in one run.
+    const RecordFingerprint& written_fingerprint() const { return m_written; }
 
     // ---- Groups ----
     bool group_write_begin(const char* name);
@@ -212,7 +247,7 @@ private:
     uint8_t* record_room_rest(int32_t wanted, int32_t& room);
     void record_room_taken(int32_t n) { m_write_length += n; }
     bool record_bytes_flush();
-    void record_bytes_written(int32_t position, int32_t n);
+    void record_bytes_written(int32_t position, const uint8_t* bytes, int32_t n);
     void record_capacity_update();
     // Grows the buffer to hold `needed` bytes from its start; false past WRITE_BUFFER_FLUSH.
     bool record_buffer_grow(int32_t needed);
@@ -297,4 +332,8 @@ private:
     std::unique_ptr<uint8_t[]> m_compare_bytes; // reference's bytes, WRITE_BUFFER_FLUSH at a time
     // Count placeholders compared before their count was known: their last bytes are checked at the end.
     std::vector<PendingByte> m_compare_pending;
+    // The record's bytes as they are written (or, compared with a fingerprint, as they are made).
+    ByteDigest m_digest;
+    RecordFingerprint m_written;
+    RecordFingerprint m_compare_expected; // valid: compare with it instead of reading the record's bytes
 };

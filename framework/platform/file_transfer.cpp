@@ -15,7 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -31,12 +33,31 @@ using namespace file_operations_detail;
 
 namespace {
 
-// Copies the bytes of one open file into another from their current positions: the kernel copies
-// (copy_file_range, then sendfile) where it can, else a buffer moves them.
+// True when the whole of from was cloned into the empty file to: where the file system shares extents
+// between files (a reflink), the copy shares the source's blocks until either file is written, which
+// costs neither the bytes' reading and writing nor their room on the disk. Both files are at their
+// start; elsewhere, and where the file system cannot clone, nothing is done.
+bool clone_whole(int from, int to)
+{
+    struct stat target;
+    if (::lseek(from, 0, SEEK_CUR) != 0 || ::lseek(to, 0, SEEK_CUR) != 0 || fstat(to, &target) != 0
+        || target.st_size != 0)
+        return false;
+    if (::ioctl(to, FICLONE, from) != 0)
+        return false;
+    // The copy's position follows the bytes, as after a copy.
+    return ::lseek(to, 0, SEEK_END) >= 0 && ::lseek(from, 0, SEEK_END) >= 0;
+}
+
+// Copies the bytes of one open file into another from their current positions: a clone where the file
+// system makes one (see clone_whole), else the kernel copies (copy_file_range, then sendfile) where it
+// can, else a buffer moves them.
 bool copy_bytes(int from, int to, const String& target_wide)
 {
     if (injected_failure(FileStep::CopyData, target_wide))
         return false;
+    if (clone_whole(from, to))
+        return true;
     bool kernel_copy = true;
     for (;;) {
         ssize_t n = kernel_copy ? copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0) : -1;

@@ -433,8 +433,13 @@ TEST(MemoryTest, LargeBlocksAreMappingsOfTheirOwnOnLargePagesAndKeepWhatIsWritte
     for (const size_t bytes : { size_t(1), MEMORY_LARGE_BLOCK_FROM - 1, MEMORY_LARGE_BLOCK_FROM,
              MEMORY_LARGE_BLOCK_FROM + 1, 3 * MEMORY_LARGE_BLOCK_FROM + 12345 }) {
         SCOPED_TRACE(bytes);
+        const size_t mapped_before = memory_large_blocks_mapped();
         auto* block = static_cast<unsigned char*>(memory_large_block_allocate(bytes));
         ASSERT_NE(block, nullptr);
+        // The counter of live mappings takes a mapped block's whole large pages, and only a mapped one's.
+        const size_t mapped
+            = bytes >= MEMORY_LARGE_BLOCK_FROM ? (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE : 0;
+        EXPECT_EQ(memory_large_blocks_mapped(), mapped_before + mapped);
         for (const size_t at : { size_t(0), bytes / 2, bytes - 1 })
             block[at] = static_cast<unsigned char>(at * 7 + 1);
         for (const size_t at : { size_t(0), bytes / 2, bytes - 1 })
@@ -444,6 +449,7 @@ TEST(MemoryTest, LargeBlocksAreMappingsOfTheirOwnOnLargePagesAndKeepWhatIsWritte
             EXPECT_THAT(mapping_flags(block), HasSubstr(" hg"));
         }
         memory_large_block_free(block, bytes);
+        EXPECT_EQ(memory_large_blocks_mapped(), mapped_before);
     }
     memory_large_block_free(nullptr, MEMORY_LARGE_BLOCK_FROM);
 }

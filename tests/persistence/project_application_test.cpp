@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <sys/inotify.h>
@@ -474,6 +475,79 @@ namespace {
         char events[4096];
         EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the folder was written to";
         ::close(watch);
+    }
+
+    // The bytes this process has read from files so far (its read calls, whatever their target).
+    int64_t bytes_read_so_far()
+    {
+        std::FILE* io = std::fopen("/proc/self/io", "r");
+        long long read = -1;
+        if (io) {
+            char line[128];
+            while (std::fgets(line, sizeof line, io))
+                if (std::sscanf(line, "rchar: %lld", &read) == 1)
+                    break;
+            std::fclose(io);
+        }
+        return read;
+    }
+
+    // The check after saving reads back none of the record the save has just written while the project
+    // file is still the file written (same inode, size and times): the project is compared with the
+    // digest the save took. A file changed in place or replaced since is read and compared whole, and
+    // a project changed since differs.
+    TEST_F(ProjectApplicationTest, TheCheckAfterSavingReadsBackOnlyAFileChangedSinceTheSave)
+    {
+        struct Case {
+            const char* what;
+            bool byte_changed_in_place; // a byte of the last row, in the file
+            bool copied_over; // the same bytes, a new file under the project's name
+            bool row_changed; // the project's last row, in memory
+            bool modified;
+            bool record_read;
+        } const cases[] = {
+            { "the file as saved", false, false, false, false, false },
+            { "a byte changed in place", true, false, false, true, true },
+            { "the same bytes copied over it", false, true, false, false, true },
+            { "a row of the project changed", false, false, true, true, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SongListApp app;
+            app.auto_backup = false;
+            project_start(app, "read.sgl");
+            for (int32_t row = 0; row < 6000; ++row)
+                add_row(app, (std::to_string(row) + std::string(400, 'r')).c_str());
+            ASSERT_TRUE(app.project_save(0));
+            ASSERT_TRUE(app.project_save(PROJECT_NO_VERIFY));
+            const std::string saved = home.read("read.sgl");
+            ASSERT_GT(saved.size(), size_t(2 * RecordFile::WRITE_BUFFER_FLUSH));
+            const std::string file = home.at("read.sgl");
+            if (c.byte_changed_in_place) {
+                const size_t at = saved.rfind("5999");
+                ASSERT_NE(at, std::string::npos);
+                std::FILE* out = std::fopen(file.c_str(), "r+b");
+                ASSERT_NE(out, nullptr);
+                std::fseek(out, long(at), SEEK_SET);
+                std::fputc('4', out);
+                std::fclose(out);
+            }
+            if (c.copied_over) {
+                home.write("copy.sgl", saved);
+                ASSERT_EQ(::rename(home.at("copy.sgl").c_str(), file.c_str()), 0);
+            }
+            if (c.row_changed)
+                *app.rows.at(app.rows.count() - 1) = String("changed");
+            const int64_t before = bytes_read_so_far();
+            ASSERT_GE(before, 0);
+            EXPECT_EQ(app.project_is_modified(), c.modified);
+            const int64_t read = bytes_read_so_far() - before;
+            if (c.record_read)
+                EXPECT_GE(read, int64_t(RecordFile::WRITE_BUFFER_FLUSH));
+            else
+                EXPECT_LT(read, int64_t(64 << 10));
+            app.project_close(PROJECT_CLOSE_NO_NOTICE | PROJECT_CLOSE_NO_HISTORY);
+        }
     }
 
     TEST_F(ProjectApplicationTest, ReadOnlyProjectsAskBeforeTheOwnerWriteBitIsSet)

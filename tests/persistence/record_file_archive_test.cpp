@@ -400,7 +400,7 @@ namespace {
     // One record that the writer flushes in several pieces: a group whose counts are patched after their
     // bytes went out, tables that straddle a flush, and a text larger than the whole buffer. False when
     // a write fails.
-    bool large_record_write(RecordFile& file)
+    bool large_record_write(RecordFile& file, int32_t changed_row = -1)
     {
         RecordFileArchive& archive = file.archive();
         archive.storing_set(true);
@@ -408,7 +408,7 @@ namespace {
         for (int32_t row = 0; row < 30000 && written; ++row) {
             if (row > 0)
                 written = file.table_write_begin();
-            String text(("row " + std::to_string(row)).c_str());
+            String text(((row == changed_row ? "wor " : "row ") + std::to_string(row)).c_str());
             written = written && archive.string_write("t", text)
                 && archive.string_write("p", String(std::string(size_t(row % 97), 'p').c_str()))
                 && file.table_write_end();
@@ -472,6 +472,101 @@ namespace {
             file.close();
             EXPECT_TRUE(folder.read("reference.dat") == reference);
         }
+    }
+
+    // Compared with the fingerprint its writer took, a record file made again reads none of the record's
+    // bytes from the reference (the caller knows the file is the one written): the digest of the bytes it
+    // makes tells a different record, and every byte outside the record's run (the heap's head, the
+    // counts patched after their bytes went out, the length) is still read and compared.
+    TEST_F(RecordFileTest, ComparingWithTheWritersFingerprintReadsOnlyWhatLiesOutsideTheRecord)
+    {
+        RecordFile made;
+        ASSERT_TRUE(made.create(path));
+        ASSERT_TRUE(large_record_write(made));
+        const RecordFingerprint written = made.written_fingerprint();
+        made.close();
+        ASSERT_TRUE(written.valid);
+        const std::string saved = folder.read("project.dat");
+        EXPECT_EQ(size_t(written.end), saved.size());
+        const std::string rows_count = Bytes().u8(4).raw("Rows").u8(126).text;
+        ASSERT_EQ(saved.substr(79, rows_count.size()), rows_count);
+        const size_t late_row = saved.find("row 29000");
+        ASSERT_NE(late_row, std::string::npos);
+
+        RecordFingerprint other_digest = written;
+        ++other_digest.digest;
+        RecordFingerprint shorter = written;
+        --shorter.end;
+        struct Case {
+            const char* what;
+            size_t at; // the byte of the reference changed, or npos
+            int32_t length_change;
+            int32_t changed_row; // a row the comparer writes otherwise, or -1
+            const RecordFingerprint* fingerprint;
+            bool matches;
+        } const cases[] = {
+            { "the same bytes", std::string::npos, 0, -1, &written, true },
+            { "a row's text in the file, not read", late_row + 5, 0, -1, &written, true },
+            { "a row's text made otherwise", std::string::npos, 0, 29000, &written, false },
+            { "the first row made otherwise", std::string::npos, 0, 0, &written, false },
+            { "another digest", std::string::npos, 0, -1, &other_digest, false },
+            { "a shorter record", std::string::npos, 0, -1, &shorter, false },
+            { "the record's entry count", 75, 0, -1, &written, false },
+            { "the group's table count", 79 + rows_count.size(), 0, -1, &written, false },
+            { "the heap's last block", 7, 0, -1, &written, false },
+            { "the index", 54, 0, -1, &written, false },
+            { "a byte more", std::string::npos, 1, -1, &written, false },
+            { "a byte less", std::string::npos, -1, -1, &written, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::string reference = saved;
+            if (c.at != std::string::npos)
+                reference[c.at] = char(reference[c.at] ^ 0x20);
+            if (c.length_change > 0)
+                reference.push_back('x');
+            if (c.length_change < 0)
+                reference.pop_back();
+            folder.write("reference.dat", reference);
+            FileObject file;
+            ASSERT_EQ(file.open(folder.narrow("reference.dat"), FILE_OPEN_EXISTING | FILE_NO_WRITE), FILE_OK);
+            RecordFile comparer;
+            ASSERT_TRUE(comparer.compare_create(file, *c.fingerprint));
+            EXPECT_EQ(large_record_write(comparer, c.changed_row) && comparer.compare_matches(), c.matches);
+            comparer.close();
+            file.close();
+        }
+    }
+
+    // The digest follows the bytes, not the pieces they come in.
+    TEST(ByteDigestTest, TheSameBytesInOtherPiecesGiveTheSameDigestAndAnyChangeAnother)
+    {
+        std::string bytes(1000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 31 + 7);
+        const auto digest_of = [](const std::string& text, std::vector<size_t> pieces) {
+            ByteDigest digest;
+            size_t at = 0;
+            for (const size_t piece : pieces) {
+                digest.add(reinterpret_cast<const uint8_t*>(text.data()) + at, piece);
+                at += piece;
+            }
+            digest.add(reinterpret_cast<const uint8_t*>(text.data()) + at, text.size() - at);
+            EXPECT_EQ(digest.length(), text.size());
+            return digest.value();
+        };
+        const uint64_t whole = digest_of(bytes, {});
+        for (const std::vector<size_t>& pieces : std::vector<std::vector<size_t>> {
+                 { 1 }, { 31, 1, 0, 32 }, { 33, 500 }, { 999 }, { 64, 64, 64 } })
+            EXPECT_EQ(digest_of(bytes, pieces), whole);
+        for (const size_t at : { size_t(0), size_t(31), size_t(32), size_t(500), size_t(998), size_t(999) }) {
+            std::string changed = bytes;
+            changed[at] = char(changed[at] ^ 1);
+            EXPECT_NE(digest_of(changed, { 7 }), whole) << at;
+        }
+        EXPECT_NE(digest_of(bytes + '\0', {}), whole);
+        EXPECT_NE(digest_of(bytes.substr(0, 999), {}), whole);
+        EXPECT_NE(digest_of(std::string(), {}), digest_of(std::string(1, '\0'), {}));
     }
 
     TEST_F(RecordFileTest, ArchiveLoadingOfMissingNamesAndGroups)

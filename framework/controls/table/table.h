@@ -232,10 +232,10 @@ struct TableColumn {
 CONTAINER_ELEMENT_NAME(TableColumn, "struct TableColumn");
 
 struct TableRow {
+    String tag; // first: the fields after it then fill its alignment's room
     int32_t value = 0;
     int32_t display_position = 0;
     Color text_color = Color(0xFFFFFFFFu); // 0x1000000 and above: the table's text colour
-    String tag;
     bool selected = false;
     bool hidden = false;
 };
@@ -267,6 +267,20 @@ struct TableCell {
     void text_set(const String& narrow, bool single_line);
     void text_wide_set(const String& wide);
 };
+
+inline TableRow* TableRowStore::record_of(const Slot& slot)
+{
+    Block& block = m_blocks[size_t(slot.block)];
+    if (!block.records)
+        provided_records_make(block);
+    return block.records + slot.index();
+}
+
+inline TableCell* TableRowStore::cells_of(const Slot& slot) const
+{
+    return slot.has_cells() ? m_blocks[size_t(slot.block)].cells + size_t(slot.index()) * size_t(m_width)
+                            : nullptr;
+}
 
 class ByteReader;
 class ByteWriter;

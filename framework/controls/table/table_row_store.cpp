@@ -142,14 +142,29 @@ TableRowStore::Block TableRowStore::block_make(int32_t rows, int32_t width)
     return block;
 }
 
-TableRowStore::Block TableRowStore::provided_block_make(int32_t rows)
+TableRowStore::Block TableRowStore::provided_block_make(int32_t rows, int32_t first_position, int32_t value)
 {
     Block block;
     block.provided = true;
     block.size = rows;
-    block.records = static_cast<TableRow*>(memory_take(size_t(rows) * sizeof(TableRow), block.mapped));
-    std::uninitialized_default_construct_n(block.records, size_t(rows));
+    block.first_position = first_position;
+    block.value = value;
     return block;
+}
+
+void TableRowStore::provided_records_allocate(Block& block)
+{
+    block.records = static_cast<TableRow*>(memory_take(size_t(block.size) * sizeof(TableRow), block.mapped));
+    std::uninitialized_default_construct_n(block.records, size_t(block.size));
+}
+
+void TableRowStore::provided_records_make(Block& block)
+{
+    provided_records_allocate(block);
+    for (int32_t i = 0; i < block.size; ++i) {
+        block.records[i].value = block.value;
+        block.records[i].display_position = block.first_position + i;
+    }
 }
 
 void TableRowStore::provided_cells_make(Block& block, int32_t width)
@@ -168,8 +183,10 @@ void TableRowStore::block_free(Block& block, int32_t width)
             std::destroy_n(block.cells, size_t(block.size) * size_t(width));
             memory_give(block.cells, block.cells_mapped);
         }
-        std::destroy_n(block.records, size_t(block.size));
-        memory_give(block.records, block.mapped);
+        if (block.records) {
+            std::destroy_n(block.records, size_t(block.size));
+            memory_give(block.records, block.mapped);
+        }
         block = Block();
         return;
     }
@@ -192,8 +209,7 @@ void TableRowStore::block_add(int32_t rows)
     m_capacity += block.size;
     // Taken from the back: the block's rows are used in their order.
     for (int32_t i = block.size - 1; i >= 0; --i)
-        m_free.push_back(Slot {
-            &block.records[i], block.cells ? block.cells + size_t(i) * size_t(m_width) : nullptr, index, i });
+        m_free.push_back(Slot { index, uint32_t(i) | (block.cells ? Slot::CELLS : 0), -1 });
 }
 
 void TableRowStore::append(int32_t n)
@@ -207,7 +223,7 @@ void TableRowStore::append(int32_t n)
         m_slots.push_back(m_free.back());
         m_free.pop_back();
         // A free place of a block of provided rows takes its cells now.
-        if (!m_slots.back().cells && m_width > 0)
+        if (!m_slots.back().has_cells() && m_width > 0)
             slot_cells_place(m_slots.back());
     }
 }
@@ -218,14 +234,10 @@ void TableRowStore::append_provided(int32_t n, int32_t first_source, int32_t val
     for (int32_t done = 0; done < n;) {
         const int32_t rows = std::min(n - done, PROVIDED_BLOCK_ROWS);
         const int32_t index = int32_t(m_blocks.size());
-        m_blocks.push_back(provided_block_make(rows));
+        m_blocks.push_back(provided_block_make(rows, int32_t(m_slots.size()), value));
         m_capacity += rows;
-        TableRow* records = m_blocks.back().records;
-        for (int32_t i = 0; i < rows; ++i) {
-            records[i].value = value;
-            records[i].display_position = int32_t(m_slots.size());
-            m_slots.push_back(Slot { &records[i], nullptr, index, i, first_source + done + i });
-        }
+        for (int32_t i = 0; i < rows; ++i)
+            m_slots.push_back(Slot { index, uint32_t(i), first_source + done + i });
         done += rows;
     }
     m_provided += std::max(n, 0);
@@ -233,10 +245,9 @@ void TableRowStore::append_provided(int32_t n, int32_t first_source, int32_t val
 
 TableCell* TableRowStore::slot_cells_place(Slot& slot)
 {
-    Block& block = m_blocks[size_t(slot.block)];
-    provided_cells_make(block, m_width);
-    slot.cells = block.cells + size_t(slot.index) * size_t(m_width);
-    return slot.cells;
+    provided_cells_make(m_blocks[size_t(slot.block)], m_width);
+    slot.cells_set(true);
+    return cells_of(slot);
 }
 
 TableCell* TableRowStore::cells_provide(int32_t row)
@@ -264,10 +275,10 @@ void TableRowStore::sources_rebase()
 
 void TableRowStore::slot_reset(const Slot& slot)
 {
-    *slot.record = TableRow();
-    if (slot.cells)
+    *record_of(slot) = TableRow();
+    if (TableCell* cells = cells_of(slot))
         for (int32_t c = 0; c < m_width; ++c)
-            slot.cells[c] = TableCell();
+            cells[c] = TableCell();
 }
 
 void TableRowStore::remove_range(int32_t first, int32_t last)
@@ -305,9 +316,9 @@ void TableRowStore::clear()
 {
     // The rows' cells go in storage order, as a list of rows would free them.
     for (const Slot& slot : m_slots)
-        if (slot.cells)
+        if (TableCell* cells = cells_of(slot))
             for (int32_t c = 0; c < m_width; ++c)
-                slot.cells[c] = TableCell();
+                cells[c] = TableCell();
     for (Block& block : m_blocks)
         block_free(block, m_width);
     m_blocks.clear();
@@ -326,7 +337,9 @@ void TableRowStore::cells_rebuild(int32_t width, int32_t inserted, uint32_t cell
             made.push_back(block_make(block.size, width));
             continue;
         }
-        made.push_back(provided_block_make(block.size));
+        made.push_back(provided_block_make(block.size, block.first_position, block.value));
+        if (block.records)
+            provided_records_allocate(made.back());
         if (block.cells)
             provided_cells_make(made.back(), width);
     }
@@ -334,32 +347,35 @@ void TableRowStore::cells_rebuild(int32_t width, int32_t inserted, uint32_t cell
     // them in the new block.
     auto place = [&](Slot& slot, bool in_use) {
         Block& block = made[size_t(slot.block)];
-        slot.record = &block.records[slot.index];
-        if (block.provided && width > 0 && (slot.cells || (in_use && slot.source < 0)))
+        const bool had = slot.has_cells();
+        if (block.provided && width > 0 && (had || (in_use && slot.source < 0)))
             provided_cells_make(block, width);
-        const bool has_cells = block.cells && (!block.provided || slot.cells || (in_use && slot.source < 0));
-        slot.cells = has_cells ? block.cells + size_t(slot.index) * size_t(width) : nullptr;
+        slot.cells_set(block.cells && (!block.provided || had || (in_use && slot.source < 0)));
     };
-    // Rows in use take their records and cells across; free places get fresh ones.
+    // Rows in use take their records and cells across; free places get fresh ones. A provided block's
+    // records that were never made stay unmade.
     for (Slot& slot : m_slots) {
-        TableRow* old_record = slot.record;
-        TableCell* old_cells = slot.cells;
+        const Block& old_block = m_blocks[size_t(slot.block)];
+        TableRow* old_record = old_block.records ? old_block.records + slot.index() : nullptr;
+        TableCell* old_cells = cells_of(slot);
         place(slot, true);
-        *slot.record = std::move(*old_record);
-        if (inserted < 0 || !slot.cells)
+        const Block& block = made[size_t(slot.block)];
+        if (old_record)
+            block.records[slot.index()] = std::move(*old_record);
+        if (inserted < 0 || !slot.has_cells())
             continue;
+        TableCell* cells = block.cells + size_t(slot.index()) * size_t(width);
         if (old_cells)
             for (int32_t c = 0; c < m_width; ++c)
-                slot.cells[c < inserted ? c : c + 1] = std::move(old_cells[c]);
-        slot.cells[inserted].flags = cell_flags;
+                cells[c < inserted ? c : c + 1] = std::move(old_cells[c]);
+        cells[inserted].flags = cell_flags;
     }
     for (Slot& slot : m_free)
         place(slot, false);
     // A mapping may hold more rows than the block it replaces: they join the free places.
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         for (int32_t i = made[b].size - 1; i >= m_blocks[b].size; --i)
-            m_free.push_back(Slot { &made[b].records[i],
-                made[b].cells ? made[b].cells + size_t(i) * size_t(width) : nullptr, int32_t(b), i });
+            m_free.push_back(Slot { int32_t(b), uint32_t(i) | (made[b].cells ? Slot::CELLS : 0), -1 });
         m_capacity += made[b].size - m_blocks[b].size;
         block_free(m_blocks[b], m_width);
         m_blocks[b] = made[b];

@@ -9,10 +9,11 @@
 // filling a table of 100,000 rows again after a clear or into a new table then takes no page faults and
 // no clearing of fresh memory by the kernel, which otherwise costs more than the filling itself.
 //
-// Rows can also be added as provided rows: a record each, but no cells until the row is first used. The
-// store then makes the cells (a block's at a time) and has its filler write them from the owner's data,
-// told the row's source (its index in the owner's data when it was added). A table of a million rows
-// whose owner already holds every text thus keeps cells only for the rows that were shown or changed.
+// Rows can also be added as provided rows: a place each, but no record and no cells until the row is
+// first used. The store then makes the records (a block's at a time) and the cells, and has its filler
+// write the cells from the owner's data, told the row's source (its index in the owner's data when it was
+// added). A table of a million rows whose owner already holds every text thus keeps records and cells
+// only for the blocks of rows that were shown or changed.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,19 +35,19 @@ public:
     int32_t width() const { return m_width; }
     // The rows a store can hold before it makes another block.
     int32_t capacity() const { return m_capacity; }
-    TableRow* at(int32_t row) { return m_slots[size_t(row)].record; }
-    const TableRow* at(int32_t row) const { return m_slots[size_t(row)].record; }
+    TableRow* at(int32_t row) { return record_of(m_slots[size_t(row)]); }
+    const TableRow* at(int32_t row) const { return const_cast<TableRowStore*>(this)->at(row); }
     TableRow* get_or_null(int32_t row) { return row >= 0 && row < count() ? at(row) : nullptr; }
     // The row's cells; a provided row's are made and filled first.
     TableCell* cells(int32_t row)
     {
-        TableCell* held = m_slots[size_t(row)].cells;
+        TableCell* held = cells_of(m_slots[size_t(row)]);
         return held || m_width == 0 ? held : cells_provide(row);
     }
     const TableCell* cells(int32_t row) const { return const_cast<TableRowStore*>(this)->cells(row); }
     // The row's cells when it has them; null for a provided row not yet filled.
-    TableCell* cells_if_filled(int32_t row) { return m_slots[size_t(row)].cells; }
-    const TableCell* cells_if_filled(int32_t row) const { return m_slots[size_t(row)].cells; }
+    TableCell* cells_if_filled(int32_t row) { return cells_of(m_slots[size_t(row)]); }
+    const TableCell* cells_if_filled(int32_t row) const { return cells_of(m_slots[size_t(row)]); }
     // The source of a provided row not yet filled; -1 for every other row.
     int32_t source(int32_t row) const { return m_slots[size_t(row)].source; }
     // The rows still waiting for their cells.
@@ -79,22 +80,37 @@ private:
         TableCell* cells = nullptr; // size * width of them, at the block's start
         size_t mapped = 0; // the bytes mapped for the block; 0: it came from the heap
         int32_t size = 0;
-        // A block of provided rows: records and cells apart, the cells made when a row first needs them.
+        // A block of provided rows: records and cells apart, each made when a row of the block first
+        // needs them. Its records are made with the value and the display positions its rows were given.
         bool provided = false;
         size_t cells_mapped = 0;
+        int32_t first_position = 0;
+        int32_t value = 0;
     };
+    // A row's place: its block and its index there (the record and cells follow from them), 12 bytes a
+    // row for a table of a million.
     struct Slot {
-        TableRow* record = nullptr;
-        TableCell* cells = nullptr; // null: a provided row not yet filled, or a free place of such a block
+        static constexpr uint32_t CELLS = 0x80000000u;
         int32_t block = 0;
-        int32_t index = 0;
+        uint32_t place = 0; // the index in the block; CELLS: the row's cells are in use
         int32_t source = -1;
+        int32_t index() const { return int32_t(place & ~CELLS); }
+        // False for a provided row not yet filled, or a free place of such a block.
+        bool has_cells() const { return place & CELLS; }
+        void cells_set(bool on) { place = on ? place | CELLS : place & ~CELLS; }
     };
+    // Defined in table.h, where the record and the cell are complete types.
+    inline TableRow* record_of(const Slot& slot);
+    inline TableCell* cells_of(const Slot& slot) const;
+    // A provided block's records, default ones; made, each with the block's value and its display
+    // position.
+    static void provided_records_allocate(Block& block);
+    static void provided_records_make(Block& block);
     void block_add(int32_t rows);
     // A block of at least rows rows (more when a mapping holds more) at the width given.
     static Block block_make(int32_t rows, int32_t width);
     static void block_free(Block& block, int32_t width);
-    static Block provided_block_make(int32_t rows);
+    static Block provided_block_make(int32_t rows, int32_t first_position, int32_t value);
     // Gives a block of provided rows its cells at the width given.
     static void provided_cells_make(Block& block, int32_t width);
     TableCell* slot_cells_place(Slot& slot);

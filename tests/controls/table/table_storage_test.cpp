@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <string>
 #include <utility>
 #include <vector>
+
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace table_storage_test {
 
@@ -287,6 +290,42 @@ namespace {
             }
         EXPECT_EQ(shown_of(provided), shown_of(filled));
         EXPECT_EQ(provided.rows_waiting_count(), 0);
+    }
+
+    // The bytes the C heap has given out, from its pool and in mappings of its own (a checked build's
+    // heap counts them itself).
+    size_t heap_in_use()
+    {
+        if (__sanitizer_get_current_allocated_bytes)
+            return __sanitizer_get_current_allocated_bytes();
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+
+    // A table of provided rows holds a place and a display position for each row, and records and cells
+    // only for the blocks of rows that were used: a million rows from an owner that holds their data
+    // add a few bytes each, not a record each. A row read, hidden or moved still has its record.
+    TEST(TableProvidedRowsTest, RowsNotYetUsedHoldNoRecordOfTheirOwn)
+    {
+        constexpr int32_t ROWS = 200000;
+        ProvidedTable table;
+        table.source = sources_make(ROWS);
+        const size_t before = heap_in_use();
+        table.rows_provided_set(ROWS);
+        const size_t held = heap_in_use() - before;
+        EXPECT_LT(double(held) / ROWS, 20.0) << held << " bytes for " << ROWS << " rows";
+        EXPECT_EQ(table.row_display_position(ROWS - 1), ROWS - 1);
+        EXPECT_EQ(table.row_display_position(ROWS / 2), ROWS / 2);
+        EXPECT_EQ(table.cell_text_get_wide(ROWS - 1, 0), wide_of(table.source[size_t(ROWS - 1)].text));
+        ASSERT_TRUE(table.rows_delete(0, 0));
+        EXPECT_EQ(table.row_display_position(ROWS - 2), ROWS - 2);
+        EXPECT_EQ(table.row_display_position(ROWS / 3), ROWS / 3);
+        EXPECT_EQ(table.cell_text_get_wide(ROWS - 2, 0), wide_of(table.source[size_t(ROWS - 1)].text));
+        // A hidden row leaves the display positions, and only it is hidden.
+        table.row_hidden_set(ROWS / 2, true);
+        EXPECT_TRUE(table.row_hidden_get(ROWS / 2));
+        EXPECT_FALSE(table.row_hidden_get(ROWS / 2 + 1));
+        EXPECT_EQ(table.row_display_position(ROWS / 2 + 1), ROWS / 2);
     }
 
     // Rows deleted, added and a column inserted: the waiting rows keep their sources and fill from them

@@ -131,6 +131,45 @@ namespace {
         }
     }
 
+    // AltGr (the third level of a key) types that level's character, again and again: AltGr is no Alt,
+    // neither for the keys it goes with nor alone.
+    TEST_F(X11KeyboardLayoutTest, AltGrTypesTheCharacterOfItsLevel)
+    {
+        struct Case {
+            const char* layout;
+            uint32_t symbol; // on a key's third level
+            char16_t typed;
+        };
+        static constexpr Case CASES[] = {
+            { "de", '@', u'@' }, // AltGr+q
+            { "de", 0x20AC, u'€' }, // AltGr+e (EuroSign)
+            { "de", '{', u'{' }, // AltGr+7
+            { "de", '[', u'[' }, // AltGr+8
+            { "de", '~', u'~' }, // AltGr with the key of +
+            { "de", '\\', u'\\' }, // AltGr with the key of ß
+            { "de", '|', u'|' }, // AltGr with the key of <
+            { "fr", '@', u'@' }, // AltGr with the key of à
+            { "fr", 0x20AC, u'€' }, // AltGr+e
+        };
+        constexpr int REPEATS = 6;
+        for (const Case& c : CASES) {
+            SCOPED_TRACE(std::string(c.layout) + " AltGr symbol " + std::to_string(c.symbol));
+            ASSERT_TRUE(x11_typist::keyboard_layout_set(server.name(), c.layout));
+            edit.text_set_wide(u"");
+            x11_typist::Typist typist(server.name());
+            ASSERT_TRUE(typist_ready(typist));
+            for (int i = 0; i < REPEATS; ++i) {
+                ASSERT_TRUE(typist.altgr_type(c.symbol));
+                ASSERT_TRUE(typist.layout_type('x'));
+            }
+            std::u16string expected;
+            for (int i = 0; i < REPEATS; ++i)
+                expected += std::u16string { c.typed, u'x' };
+            EXPECT_TRUE(await_typed(expected)) << "typed: " << os::utf16_to_utf8(typed());
+            EXPECT_FALSE(os::key_async_state_get(os::VK_MENU) & 0x8000) << "AltGr left Alt held";
+        }
+    }
+
     TEST_F(X11KeyboardLayoutTest, KeySymbolsOnSpareKeysTypeTheirCharacters)
     {
         x11_typist::Typist typist(server.name());

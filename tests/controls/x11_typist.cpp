@@ -146,4 +146,28 @@ bool Typist::spare_type(std::uint32_t symbol)
     return true;
 }
 
+bool Typist::key_hold(const std::string& name, bool down)
+{
+    Display* display = m_state->display;
+    const KeySym symbol = XStringToKeysym(name.c_str());
+    const KeyCode code = display && symbol != NoSymbol ? XKeysymToKeycode(display, symbol) : 0;
+    if (!code)
+        return false;
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+bool Typist::click(int x, int y)
+{
+    Display* display = m_state->display;
+    if (!display)
+        return false;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
 } // namespace x11_typist

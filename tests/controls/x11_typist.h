@@ -32,6 +32,11 @@ public:
     // Types a key symbol as xdotool does: the symbol is put on a key code of its own that had no symbols
     // and that key is pressed. The codes are given back when the typist goes.
     bool spare_type(std::uint32_t symbol);
+    // Presses or lets go of one key by its key symbol's name ("Alt_L", "F4", "y"), as a hand holds a key
+    // and lets it go; false when no key of the layout gives it.
+    bool key_hold(const std::string& name, bool down);
+    // A left click at a point of the screen.
+    bool click(int x, int y);
 
 private:
     struct State;

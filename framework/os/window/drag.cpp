@@ -78,7 +78,7 @@ namespace {
                             m_pointer = raw->point; // the targets hear of the place before the drop there
                             track();
                         }
-                    } else if (raw->kind == RawInput::Kind::Key) {
+                    } else if (raw->kind == RawInput::Kind::Key || raw->kind == RawInput::Kind::KeyState) {
                         track(); // Shift and Ctrl change the effect asked for
                     }
                     if (std::int32_t decision = decide(escape); decision != DRAG_CONTINUE)

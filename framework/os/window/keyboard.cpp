@@ -44,7 +44,6 @@ namespace {
         { XK_Alt_R, VK_MENU, true },
         { XK_Meta_L, VK_MENU, false },
         { XK_Meta_R, VK_MENU, true },
-        { XK_ISO_Level3_Shift, VK_MENU, true },
         { XK_Super_L, VK_LWIN, true },
         { XK_Super_R, VK_RWIN, true },
         { XK_Menu, VK_APPS, true },

@@ -344,9 +344,20 @@ namespace {
         }
     }
 
+    // A modifier key the system holds otherwise than the keys taken so far said: the thread's key state
+    // follows, with no message (no window saw the press or the release). An Alt that was not seen
+    // going up ends no Alt alone.
+    void key_state_restore(State& s, const RawInput& raw)
+    {
+        std::uint8_t& state = s.key_state[raw.virtual_key & 0xFF];
+        state = std::uint8_t((state & 0x01) | (raw.up ? 0 : 0x80));
+        if (raw.virtual_key == VK_MENU)
+            s.alt_alone = false;
+    }
+
     bool is_input_kind(std::uint32_t kinds, RawInput::Kind kind)
     {
-        if (kind == RawInput::Kind::Key)
+        if (kind == RawInput::Kind::Key || kind == RawInput::Kind::KeyState)
             return (kinds & QS_KEY) != 0;
         if (kind == RawInput::Kind::PointerMove)
             return (kinds & QS_MOUSEMOVE) != 0;
@@ -445,6 +456,18 @@ namespace {
                     entry = s.input[index];
                 }
                 if (!is_input_kind(kinds, entry.raw.kind)) {
+                    ++index;
+                    continue;
+                }
+                if (entry.raw.kind == RawInput::Kind::KeyState) {
+                    // Taken in its turn: once all input before it is taken, never ahead of it.
+                    std::lock_guard guard(s.queue_lock);
+                    if (remove && index == 0 && !s.input.empty()
+                        && s.input.front().raw.kind == RawInput::Kind::KeyState) {
+                        key_state_restore(s, s.input.front().raw);
+                        s.input.pop_front();
+                        continue;
+                    }
                     ++index;
                     continue;
                 }
@@ -647,6 +670,36 @@ void detail::async_key_update(std::uint32_t virtual_key, bool up)
     }
 }
 
+void detail::modifiers_follow(bool shift, bool ctrl, bool alt)
+{
+    State* s = state_get();
+    if (!s)
+        return;
+    struct Modifier {
+        std::uint32_t key;
+        std::uint32_t left;
+        std::uint32_t right;
+        bool held;
+    };
+    const Modifier modifiers[] = { { VK_SHIFT, VK_LSHIFT, VK_RSHIFT, shift },
+        { VK_CONTROL, VK_LCONTROL, VK_RCONTROL, ctrl }, { VK_MENU, VK_LMENU, VK_RMENU, alt } };
+    for (const Modifier& m : modifiers) {
+        if (((s->async_key_state[m.key].load() & 0x80) != 0) == m.held)
+            continue;
+        if (m.held) {
+            async_key_update(m.left, false); // which of the two keys is not known: the left one
+        } else {
+            async_key_update(m.left, true);
+            async_key_update(m.right, true);
+        }
+        RawInput raw;
+        raw.kind = RawInput::Kind::KeyState;
+        raw.virtual_key = m.key;
+        raw.up = !m.held;
+        raw_input_queue(raw);
+    }
+}
+
 void detail::keyboard_grabbed_elsewhere()
 {
     if (State* s = state_get())
@@ -670,7 +723,7 @@ void detail::raw_input_queue(const RawInput& input)
     raw.keyboard_grabs = s->keyboard_grabs.load();
     {
         std::lock_guard guard(s->queue_lock);
-        if (raw.kind != RawInput::Kind::Key)
+        if (raw.kind != RawInput::Kind::Key && raw.kind != RawInput::Kind::KeyState)
             s->pointer = raw.point;
         ++s->arrivals;
         // Pointer moves are merged: only the latest position of a run of moves is kept.

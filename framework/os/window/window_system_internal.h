@@ -108,7 +108,9 @@ struct WindowRecord {
 
 // An input event as the backend or synthetic input reports it; it becomes a message when retrieved.
 struct RawInput {
-    enum class Kind { PointerMove, Button, Wheel, Key };
+    // KeyState: a modifier key the system holds otherwise than the keys read so far said (its press or
+    // release went to another client); it brings the thread's key state in line without a message.
+    enum class Kind { PointerMove, Button, Wheel, Key, KeyState };
     Kind kind = Kind::PointerMove;
     Point point; // screen
     int button = 0; // 0 left, 1 right, 2 middle
@@ -433,6 +435,10 @@ std::vector<ClipboardItem> clipboard_items_complete(const std::vector<ClipboardI
 // Key state bookkeeping shared by the backends' input.
 KeyModifiers modifiers_async();
 void async_key_update(std::uint32_t virtual_key, bool up);
+// The modifier keys (Shift, Ctrl, Alt) as the system holds them now. A press or release that went to
+// another client (a window manager's grab, another program's window) was never read here; the key
+// state follows the system's word, and the keys still queued see it changed in their order.
+void modifiers_follow(bool shift, bool ctrl, bool alt);
 // Another client took the keyboard for a while (a window manager's key binding): the key pressed went
 // there.
 void keyboard_grabbed_elsewhere();

@@ -157,6 +157,21 @@ void X11Backend::lock_state_read()
     set(VK_NUMLOCK, indicators & 0x2);
 }
 
+void X11Backend::modifiers_follow_server(unsigned int state)
+{
+    // Alt is whichever modifier the Alt keys set (Mod1 on common keymaps); AltGr sets another one.
+    const unsigned int alt = XkbKeysymToModifiers(m_display, XK_Alt_L)
+        | XkbKeysymToModifiers(m_display, XK_Alt_R) | XkbKeysymToModifiers(m_display, XK_Meta_L);
+    modifiers_follow((state & ShiftMask) != 0, (state & ControlMask) != 0, alt != 0 && (state & alt) != 0);
+}
+
+void X11Backend::modifiers_read()
+{
+    XkbStateRec keyboard {};
+    if (XkbGetState(m_display, XkbUseCoreKbd, &keyboard) == Success)
+        modifiers_follow_server(keyboard.mods);
+}
+
 WindowHandle X11Backend::handle_of(::Window native) const
 {
     std::lock_guard guard(m_table_lock);
@@ -637,8 +652,10 @@ void X11Backend::events_read()
         // The input method sees each event first: keys it composes or hands to its server go no further.
         if (XFilterEvent(&event, None)) {
             // Its composed text comes back on a key without a code (input_method_commit).
-            if (event.type == KeyPress && event.xkey.keycode != 0)
+            if (event.type == KeyPress && event.xkey.keycode != 0) {
+                modifiers_follow_server(event.xkey.state);
                 input_method_key_taken();
+            }
             continue;
         }
         event_handle(event);
@@ -732,6 +749,11 @@ void X11Backend::event_handle(XEvent& event)
         if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior)
             break;
         WindowHandle handle = handle_of(event.xfocus.window);
+        // Keys pressed or let go while the focus was elsewhere, or while another client held the
+        // keyboard (a window manager's Alt+F4 or Alt+Tab), were never read here: the modifiers held now
+        // are the server's.
+        if (!is_null(handle))
+            modifiers_read();
         if (!is_null(handle))
             system_activation(window_top_level_get(handle));
         input_method_focus(event.xfocus.window, true);
@@ -754,6 +776,7 @@ void X11Backend::event_handle(XEvent& event)
         break;
     }
     case MotionNotify: {
+        modifiers_follow_server(event.xmotion.state);
         RawInput raw;
         raw.kind = RawInput::Kind::PointerMove;
         raw.point = { event.xmotion.x_root, event.xmotion.y_root };
@@ -765,6 +788,7 @@ void X11Backend::event_handle(XEvent& event)
         break;
     case ButtonPress:
     case ButtonRelease: {
+        modifiers_follow_server(event.xbutton.state);
         RawInput raw;
         raw.point = { event.xbutton.x_root, event.xbutton.y_root };
         unsigned int button = event.xbutton.button;
@@ -813,6 +837,9 @@ void X11Backend::key_event(XKeyEvent& event)
             input_method_commit(event);
         return;
     }
+    // The event's state is the modifiers held as the key went down or up: a modifier let go or pressed
+    // while another client had the keyboard is followed before the key is read.
+    modifiers_follow_server(event.state);
     KeySym base = XLookupKeysym(&event, 0);
     KeySym keypad = XLookupKeysym(&event, 1);
     if (!IsKeypadKey(keypad))
@@ -853,7 +880,6 @@ void X11Backend::key_event(XKeyEvent& event)
         break;
     case XK_Alt_R:
     case XK_Meta_R:
-    case XK_ISO_Level3_Shift:
         side_key = VK_RMENU;
         break;
     default:

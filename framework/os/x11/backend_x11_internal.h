@@ -143,6 +143,10 @@ private:
     void input_method_commit(XKeyEvent& event);
     void input_method_key_taken();
     void lock_state_read();
+    // The modifier keys held as the server has them: from an event's state (as it stood before the
+    // event), or read now.
+    void modifiers_follow_server(unsigned int state);
+    void modifiers_read();
     void event_handle(XEvent& event);
     void key_event(XKeyEvent& event);
     // The character a key press types (x11_keys.cpp): from the input method when the window has one,

@@ -88,7 +88,22 @@ namespace {
             if (const char* folder = getenv("TEMBROLA_SCREENSHOTS"))
                 (void)display.png_write(std::string(folder) + "/" + name + ".png", 0, 0, 0, 0);
         }
-        void exit_question_answers_check(bool slow);
+        // How the hand types Alt+F4: F4 let go first, slowly (Alt held until the question shows) or fast;
+        // Alt let go first (80 ms between the keys, 60 before F4 goes up); as xdotool's "key alt+F4"
+        // sends it (both pressed, then both let go in the same order, 6 ms apart).
+        enum class KeyOrder { FourFirstSlowly, FourFirstFast, AltFirst, AsXdotool };
+        void exit_question_answers_check(KeyOrder order);
+        // Alt+F4 with Alt let go before F4, with the pauses of a person's hand.
+        void alt_f4_alt_first()
+        {
+            display.key_hold("Alt_L", true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            display.key_hold("F4", true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            display.key_hold("Alt_L", false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            display.key_hold("F4", false);
+        }
         JourneyDisplay display;
     };
 
@@ -318,12 +333,17 @@ namespace {
     // Alt+F4 on a project with changes ("Always save project" off) asks "Save changes?", which stands
     // above the main window (transient for it), and each answer does what it says, whether the person
     // types fast (Alt let go at once, the answer as soon as the question shows) or slowly (Alt held
-    // until the question shows, the answer after a look at it): Enter, keypad Enter and Y save and end
-    // the program, N ends it without saving, Escape keeps it open with the changes and gives the keys
-    // back to the main window (then Alt+F4 and N end it). Each pace is a test of its own (ten runs of the
-    // program each).
-    void X11DisplayJourneyTest::exit_question_answers_check(bool slow)
+    // until the question shows, the answer after a look at it), and whichever key the hand lets go
+    // first: Enter, keypad Enter and Y save and end the program, N ends it without saving, Escape keeps
+    // it open with the changes and gives the keys back to the main window (then Alt+F4 and N end it).
+    // Where Alt went up first, the project saved is opened again by a second run, which finds no
+    // changes in it: Alt+F4 ends that run without a question and leaves the file as it was saved. Each
+    // key order is a test of its own (ten runs of the program each or more).
+    void X11DisplayJourneyTest::exit_question_answers_check(KeyOrder order)
     {
+        const bool slow = order == KeyOrder::FourFirstSlowly;
+        const char* const order_names[] = { "F4 let go first, typed slowly", "F4 let go first, typed fast",
+            "Alt let go first", "as xdotool key alt+F4" };
         ASSERT_NO_FATAL_FAILURE(
             user_settings_write([](TembrolaProject& user) { user.auto_save_project = false; }));
         enum class Outcome { Saved, Discarded, StaysOpen };
@@ -338,7 +358,7 @@ namespace {
         const std::string received = home.at("player-argv");
         player_stand_in_write(player, received);
         for (const Answer& answer : answers) {
-            SCOPED_TRACE(std::string(answer.key) + (slow ? ", typed slowly" : ", typed fast"));
+            SCOPED_TRACE(std::string(answer.key) + ", " + order_names[int(order)]);
             const std::string project = home.at("changed.qvp");
             ASSERT_NO_FATAL_FAILURE(project_make(
                 project, songs, { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
@@ -371,13 +391,23 @@ namespace {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 display.key_hold("Alt_L", false);
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            } else if (order == KeyOrder::AltFirst) {
+                alt_f4_alt_first();
+                question = question_await();
+            } else if (order == KeyOrder::AsXdotool) {
+                for (const auto& [key, down] : { std::pair { "Alt_L", true }, std::pair { "F4", true },
+                         std::pair { "Alt_L", false }, std::pair { "F4", false } }) {
+                    display.key_hold(key, down);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(6));
+                }
+                question = question_await();
             } else {
                 display.key("alt+F4");
                 question = question_await();
             }
             ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
             EXPECT_EQ(question->transient_for, main->id) << "the question is not kept above its window";
-            screenshot("alt-f4-question");
+            screenshot(order == KeyOrder::AltFirst ? "alt-f4-alt-first-question" : "alt-f4-question");
             display.key(answer.key);
             if (answer.outcome == Outcome::StaysOpen) {
                 ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
@@ -393,21 +423,44 @@ namespace {
             ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << "still running after " << answer.key << "\n"
                                                   << windows_describe(display, run) << run.errors();
             EXPECT_EQ(run.exit_code, 0) << run.errors();
-            if (answer.outcome == Outcome::Saved)
-                EXPECT_NE(file_text(project), before) << "the changes were not saved";
-            else
+            if (answer.outcome != Outcome::Saved) {
                 EXPECT_EQ(file_text(project), before) << "the project was saved";
+                continue;
+            }
+            const std::string saved = file_text(project);
+            EXPECT_NE(saved, before) << "the changes were not saved";
+            if (order != KeyOrder::AltFirst)
+                continue;
+            ProgramRun again;
+            ASSERT_TRUE(program_start(again, { project }, "alt-f4-again"));
+            const std::optional<ServerWindow> reopened = main_window_clicked(display, again);
+            ASSERT_TRUE(reopened.has_value()) << again.errors();
+            alt_f4_alt_first();
+            ASSERT_TRUE(again.wait(WINDOW_WAIT_MS)) << "the project saved opened with changes\n"
+                                                    << windows_describe(display, again) << again.errors();
+            EXPECT_EQ(again.exit_code, 0) << again.errors();
+            EXPECT_EQ(file_text(project), saved) << "the project saved changed on its second run";
         }
     }
 
     TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSaysTypedSlowly)
     {
-        exit_question_answers_check(true);
+        exit_question_answers_check(KeyOrder::FourFirstSlowly);
     }
 
     TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSaysTypedFast)
     {
-        exit_question_answers_check(false);
+        exit_question_answers_check(KeyOrder::FourFirstFast);
+    }
+
+    TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSaysAltLetGoFirst)
+    {
+        exit_question_answers_check(KeyOrder::AltFirst);
+    }
+
+    TEST_F(X11DisplayJourneyTest, AltF4WithChangesAsksAndEachAnswerDoesWhatItSaysAsXdotoolTypesIt)
+    {
+        exit_question_answers_check(KeyOrder::AsXdotool);
     }
 
     // An X server of the test's own with a window manager (openbox), which binds Alt+F4 itself: the program
@@ -453,12 +506,24 @@ namespace {
     TEST_F(
         X11ManagedJourneyTest, AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSaysTypedSlowly)
     {
-        exit_question_answers_check(true);
+        exit_question_answers_check(KeyOrder::FourFirstSlowly);
     }
 
     TEST_F(X11ManagedJourneyTest, AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSaysTypedFast)
     {
-        exit_question_answers_check(false);
+        exit_question_answers_check(KeyOrder::FourFirstFast);
+    }
+
+    TEST_F(
+        X11ManagedJourneyTest, AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSaysAltLetGoFirst)
+    {
+        exit_question_answers_check(KeyOrder::AltFirst);
+    }
+
+    TEST_F(X11ManagedJourneyTest,
+        AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSaysAsXdotoolTypesIt)
+    {
+        exit_question_answers_check(KeyOrder::AsXdotool);
     }
 
     // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its

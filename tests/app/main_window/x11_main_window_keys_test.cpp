@@ -1,0 +1,531 @@
+// The main window typed at as people type, on an X server of the test's own, with a window manager
+// (openbox, which binds Alt+F4 and Alt+Tab itself) and without one. A hand of its own connection presses
+// and lets go of the keys with real pauses between them while the program runs its loop:
+// - Alt+F4 on a project with changes, in each order a hand lets go of the keys, asks "Save changes?",
+//   and every answer (Return, keypad Enter, Y, N, Escape, a click on Yes, No or Cancel) does what it says;
+// - after the question, after its caption's close button, after Alt+Tab away and back, letters typed
+//   into the quick search go there and open no menu: Alt is not left held;
+// - AltGr on a German and a French keyboard types the character of its level and opens no menu.
+// Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
+
+#include "app/main_window/main_app.h"
+#include "framework/controls/message_window.h"
+#include "framework/dialogs/builder/dialogs_install.h"
+#include "framework/os/utf.h"
+#include "framework/window/keyboard.h"
+#include "framework/window/window_frame.h"
+#include "tests/app/x11_app_fixture.h"
+#include "tests/app/x11_key_log_client.h"
+#include "tests/app/x11_window_manager.h"
+#include "tests/controls/x11_typist.h"
+#include "tests/controls/x11_window_png.h"
+#include "tests/os/x11_private_server.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace x11_main_window_keys_test {
+
+namespace {
+
+    void settle(os::WindowHandle handle, int32_t ms)
+    {
+        x11_dialog::await(
+            handle, [] { return false; }, ms);
+    }
+
+    void picture_keep(os::WindowHandle handle, const std::string& name)
+    {
+        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
+            (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
+    }
+
+    std::string file_text(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // One key pressed or let go, then a pause before the next.
+    struct Step {
+        const char* key;
+        bool down;
+        int pause_ms;
+    };
+
+    struct KeyOrder {
+        const char* name;
+        std::vector<Step> steps;
+    };
+
+    // Alt+F4 as hands type it: Alt let go before F4 or after it, and as xdotool's "key alt+F4" sends it
+    // (each key pressed in turn, then each let go in the same order, 6 ms apart).
+    const KeyOrder ALT_F4_ORDERS[] = {
+        { "Alt let go before F4",
+            { { "Alt_L", true, 80 }, { "F4", true, 80 }, { "Alt_L", false, 60 }, { "F4", false, 0 } } },
+        { "F4 let go before Alt",
+            { { "Alt_L", true, 80 }, { "F4", true, 80 }, { "F4", false, 60 }, { "Alt_L", false, 0 } } },
+        { "xdotool key alt+F4",
+            { { "Alt_L", true, 6 }, { "F4", true, 6 }, { "Alt_L", false, 6 }, { "F4", false, 6 } } },
+    };
+
+    // The framework's Calculator command (command_dispatch.h, whose names clash with the controls').
+    constexpr int32_t CALCULATOR_COMMAND = 11155;
+
+    // Alt+Tab as a hand switches windows: Tab let go first, then Alt.
+    const std::vector<Step> ALT_TAB
+        = { { "Alt_L", true, 80 }, { "Tab", true, 80 }, { "Tab", false, 60 }, { "Alt_L", false, 0 } };
+
+    // A hand on a connection of its own: it plays its keys with their pauses on a thread of its own, while
+    // the program's loop runs on the test's.
+    class Hand {
+    public:
+        Hand(const std::string& display_name, std::vector<Step> steps)
+            : m_thread([this, display_name, steps = std::move(steps)] {
+                x11_typist::Typist typist(display_name);
+                bool all = typist.is_open();
+                for (const Step& step : steps) {
+                    all = all && typist.key_hold(step.key, step.down);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
+                }
+                m_played = all;
+                m_done = true;
+            })
+        {
+        }
+        ~Hand() { m_thread.join(); }
+        Hand(const Hand&) = delete;
+        Hand& operator=(const Hand&) = delete;
+        bool done() const { return m_done; }
+        bool played() const { return m_played; }
+
+    private:
+        std::atomic<bool> m_done { false };
+        std::atomic<bool> m_played { false };
+        std::thread m_thread;
+    };
+
+    // Runs the program's loop until the hand is done.
+    bool hand_play(os::WindowHandle ticker, const std::string& display_name, std::vector<Step> steps)
+    {
+        Hand hand(display_name, std::move(steps));
+        x11_dialog::await(
+            ticker, [&] { return hand.done(); }, 10000);
+        return hand.played();
+    }
+
+    // How a person answers the question: a key, or a click on one of its answers.
+    enum class Outcome { Saved, Discarded, StaysOpen };
+    struct Answer {
+        const char* key; // nullptr: a click
+        int button; // the answer clicked: 0 Yes, 1 No, 2 Cancel
+        Outcome outcome;
+        const char* name;
+    };
+    const Answer ANSWERS[] = {
+        { "Return", -1, Outcome::Saved, "Return" },
+        { "KP_Enter", -1, Outcome::Saved, "keypad Enter" },
+        { "y", -1, Outcome::Saved, "Y" },
+        { "n", -1, Outcome::Discarded, "N" },
+        { "Escape", -1, Outcome::StaysOpen, "Escape" },
+        { nullptr, 0, Outcome::Saved, "a click on Yes" },
+        { nullptr, 1, Outcome::Discarded, "a click on No" },
+        { nullptr, 2, Outcome::StaysOpen, "a click on Cancel" },
+    };
+
+    // What happens while the question waits: the hand ends its keys, the question gets the server's
+    // focus, its picture is kept, and the person answers it (or closes it with its caption's button).
+    struct QuestionVisit {
+        std::string display_name;
+        Hand* hand = nullptr;
+        const Answer* answer = nullptr; // nullptr: the caption's close button
+        std::string picture;
+        bool shown = false;
+        bool focused = false;
+        bool active = false; // the window the program takes for active
+        bool answered = false;
+    };
+    QuestionVisit g_visit;
+
+    void question_visit(MessageWindow& question)
+    {
+        const os::WindowHandle handle = question.handle_get();
+        if (g_visit.shown || os::utf16_to_utf8(os::window_text_get(handle)) != "Save changes?")
+            return;
+        g_visit.shown = true;
+        x11_dialog::await(
+            handle, [&] { return g_visit.hand->done() && x11_dialog::server_focus_in(handle); }, 10000);
+        // A person looks at the question before answering.
+        settle(handle, 300);
+        g_visit.focused = x11_dialog::server_focus_in(handle);
+        g_visit.active = os::window_active_get() == handle;
+        if (!g_visit.picture.empty() && question.owner_get())
+            picture_keep(question.owner_get()->handle_get(), g_visit.picture);
+        x11_typist::Typist person(g_visit.display_name);
+        const Answer* answer = g_visit.answer;
+        if (!answer) {
+            const CaptionLayout layout = question.caption_layout_get();
+            const os::Rect frame = os::window_rect_get(handle);
+            (void)person.click(frame.left + (layout.close.left + layout.close.right) / 2,
+                frame.top + (layout.close.top + layout.close.bottom) / 2);
+        } else if (answer->key) {
+            (void)person.key_hold(answer->key, true);
+            (void)person.key_hold(answer->key, false);
+        } else {
+            const os::Point centre
+                = x11_dialog::control_centre_screen(question, *question.answer_get(answer->button));
+            (void)person.click(centre.x, centre.y);
+        }
+        g_visit.answered = x11_dialog::await(
+            handle, [&] { return !question.has_handle() || question.is_closing(); }, 5000);
+        if (!g_visit.answered && question.has_handle())
+            question.answer_close(MESSAGE_ANSWER_CANCELLED); // the answer did not reach it
+    }
+
+    // The main window on an X server of the test's own, with openbox or without a window manager.
+    class X11MainWindowKeysBase : public X11AppTest {
+    protected:
+        // Whether openbox runs on the server.
+        virtual bool managed() const = 0;
+        void SetUp() override
+        {
+            if (m_server.name().empty())
+                GTEST_SKIP() << "no Xvfb to start";
+            if (const char* display_name = std::getenv("DISPLAY"))
+                m_display_before = display_name;
+            setenv("DISPLAY", m_server.name().c_str(), 1);
+            if (managed()) {
+                m_manager = x11_window_manager::start(m_server.name());
+                ASSERT_GT(m_manager, 0) << "openbox did not start (tools/packages.txt installs it)";
+            }
+            X11AppTest::SetUp();
+            // The program's questions show as windows, as they do for a person.
+            user_notices_display_install();
+        }
+        void TearDown() override
+        {
+            if (m_server.name().empty())
+                return;
+            message_window_shown_hook_set(nullptr);
+            user_notice_hook_set(&NoticeSpy::hook, &notices);
+            X11AppTest::TearDown();
+            x11_window_manager::stop(m_manager);
+            if (m_display_before)
+                setenv("DISPLAY", m_display_before->c_str(), 1);
+        }
+        const std::string& display_name() const { return m_server.name(); }
+        std::string manager_name() const { return managed() ? "openbox" : "no window manager"; }
+
+        // The main window with a project saved to a file of its own, then changed (a song added).
+        ::testing::AssertionResult changed_project_ready(MainApp& app, const std::string& path)
+        {
+            if (!main_window_ready(app))
+                return ::testing::AssertionFailure() << "the main window did not come up";
+            app.project.auto_save_project = false;
+            app.project.project_set_current(String(path.c_str()), true);
+            if (!app.project.project_save(0))
+                return ::testing::AssertionFailure() << "the project was not saved";
+            if (!songs_shown_first_focused(app, { "/music/Björk/Jóga.mp3" }))
+                return ::testing::AssertionFailure() << "no song shown";
+            if (!app.project.project_is_modified())
+                return ::testing::AssertionFailure() << "the project has no changes";
+            return ::testing::AssertionSuccess();
+        }
+
+        // Shows the Songs tab and clicks into its quick search, emptied, as a person does before typing.
+        bool quick_search_clicked(MainApp& app)
+        {
+            app.drawer.folder_set(TAB_SONGS);
+            if (!x11_dialog::await(app.handle_get(), [&] {
+                    return app.drawer.current_get() == TAB_SONGS && app.quick_search.visible_get()
+                        && x11_dialog::paint_settled(app);
+                }))
+                return false;
+            app.quick_search.text_set_wide(u"");
+            const os::Point field = x11_dialog::control_centre_screen(app, app.quick_search);
+            x11_typist::Typist person(display_name());
+            if (!person.click(field.x, field.y))
+                return false;
+            return x11_dialog::await(
+                app.handle_get(), [&] { return app.focus_control_get() == &app.quick_search; });
+        }
+
+        std::u16string quick_search_text(MainApp& app)
+        {
+            String text;
+            app.quick_search.text_wide_get(text);
+            return std::u16string(text.data_wide(), size_t(text.length_wide()));
+        }
+
+        // Types letters into the quick search as a person does: a click into it, then the keys. True when
+        // the letters arrived there and no menu opened.
+        ::testing::AssertionResult quick_search_takes(MainApp& app, const std::string& letters)
+        {
+            if (!quick_search_clicked(app))
+                return ::testing::AssertionFailure() << "the quick search did not take the focus";
+            for (const char letter : letters) {
+                const std::string key(1, letter);
+                std::vector<Step> tap = { { key.c_str(), true, 40 }, { key.c_str(), false, 40 } };
+                if (!hand_play(app.handle_get(), display_name(), tap))
+                    return ::testing::AssertionFailure() << "no key for " << key;
+            }
+            const std::u16string wanted = os::utf8_to_utf16(letters);
+            std::u16string got;
+            x11_dialog::await(app.handle_get(), [&] { return (got = quick_search_text(app)) == wanted; });
+            const KeyPopupHooks& popups = key_popup_hooks_get();
+            const bool menu_open = popups.popup_menu_target && popups.popup_menu_target();
+            if (menu_open) {
+                const auto close = window_base_hooks_get().popup_menu_close;
+                if (close)
+                    close();
+            }
+            if (got != wanted || menu_open)
+                return ::testing::AssertionFailure()
+                    << "the quick search holds \"" << os::utf16_to_utf8(got) << "\""
+                    << (menu_open ? " and a menu opened" : "") << "; Alt is "
+                    << ((os::key_async_state_get(os::VK_MENU) & 0x8000) ? "held" : "up");
+            return ::testing::AssertionSuccess();
+        }
+
+        x11_test::PrivateServer m_server { "1600x1000x24" };
+        std::optional<std::string> m_display_before;
+        pid_t m_manager = -1;
+    };
+
+    class X11MainWindowKeysTest : public X11MainWindowKeysBase, public ::testing::WithParamInterface<bool> {
+    protected:
+        bool managed() const override { return GetParam(); }
+    };
+
+    // A run of the program ends when its main window closes: each key order and answer is a test of its
+    // own, with or without the window manager.
+    class X11AltF4QuestionTest : public X11MainWindowKeysBase,
+                                 public ::testing::WithParamInterface<std::tuple<bool, int, int>> {
+    protected:
+        bool managed() const override { return std::get<0>(GetParam()); }
+        const KeyOrder& order() const { return ALT_F4_ORDERS[std::get<1>(GetParam())]; }
+        const Answer& answer() const { return ANSWERS[std::get<2>(GetParam())]; }
+    };
+
+    // Alt+F4 with changes, in each key order, and each answer to "Save changes?": the question takes the
+    // keys and the clicks, and what it says is done. Where the program stays open, Alt is not left held.
+    TEST_P(X11AltF4QuestionTest, AltF4WithChangesAsksAndTheAnswerWorks)
+    {
+        const KeyOrder& order = this->order();
+        const Answer& answer = this->answer();
+        SCOPED_TRACE(manager_name() + ", " + order.name + ", " + answer.name);
+        message_window_shown_hook_set(question_visit);
+        const std::string path = home.at("changed.qvp");
+        MainApp app;
+        ASSERT_TRUE(changed_project_ready(app, path));
+        const std::string before = file_text(path);
+        g_visit = {};
+        g_visit.display_name = display_name();
+        g_visit.answer = &answer;
+        if (&order == &ALT_F4_ORDERS[0] && &answer == &ANSWERS[0])
+            g_visit.picture = std::string("alt-f4-alt-first-question-") + (managed() ? "openbox" : "plain");
+        {
+            Hand hand(display_name(), order.steps);
+            g_visit.hand = &hand;
+            x11_dialog::await(
+                app.handle_get(), [&] { return hand.done() && (!app.has_handle() || g_visit.answered); },
+                20000);
+            ASSERT_TRUE(hand.played());
+        }
+        ASSERT_TRUE(g_visit.shown) << "no question";
+        EXPECT_TRUE(g_visit.focused) << "the question has no keyboard focus";
+        EXPECT_TRUE(g_visit.active) << "the program takes another window for active";
+        EXPECT_TRUE(g_visit.answered) << "the answer did not reach the question";
+        if (answer.outcome == Outcome::StaysOpen) {
+            ASSERT_TRUE(app.has_handle()) << "the main window closed on Cancel";
+            EXPECT_EQ(file_text(path), before) << "the project was saved";
+            EXPECT_TRUE(app.project.project_is_modified()) << "the changes are gone";
+            EXPECT_TRUE(quick_search_takes(app, "bjo"));
+            main_window_close(app);
+            return;
+        }
+        EXPECT_TRUE(x11_dialog::await(
+            app.handle_get(), [&] { return !app.has_handle(); }, 10000))
+            << "the main window stayed";
+        if (answer.outcome == Outcome::Saved)
+            EXPECT_NE(file_text(path), before) << "the changes were not saved";
+        else
+            EXPECT_EQ(file_text(path), before) << "the project was saved";
+        if (app.has_handle())
+            main_window_close(app);
+    }
+
+    // Alt+F4 with Alt let go first, then the question closed with its caption's close button: the
+    // program stays with its changes, and letters typed into the quick search go there.
+    TEST_P(X11MainWindowKeysTest, AfterTheQuestionClosedByItsCaptionLettersAreTyped)
+    {
+        message_window_shown_hook_set(question_visit);
+        const std::string path = home.at("changed.qvp");
+        MainApp app;
+        ASSERT_TRUE(changed_project_ready(app, path));
+        g_visit = {};
+        g_visit.display_name = display_name();
+        {
+            Hand hand(display_name(), ALT_F4_ORDERS[0].steps);
+            g_visit.hand = &hand;
+            x11_dialog::await(
+                app.handle_get(), [&] { return hand.done() && g_visit.answered; }, 20000);
+        }
+        ASSERT_TRUE(g_visit.shown) << "no question";
+        EXPECT_TRUE(g_visit.answered) << "the close button did not close the question";
+        ASSERT_TRUE(app.has_handle());
+        EXPECT_TRUE(app.project.project_is_modified());
+        EXPECT_TRUE(quick_search_takes(app, "obj"));
+        main_window_close(app);
+    }
+
+    // Alt+Tab to another program's window and back, Tab let go before Alt as hands do: the letters typed
+    // afterwards go into the quick search.
+    TEST_P(X11MainWindowKeysTest, AfterAltTabAwayAndBackLettersAreTyped)
+    {
+        if (!GetParam())
+            GTEST_SKIP() << "Alt+Tab switches windows under a window manager";
+        KeyLogClient other("Another Program");
+        ASSERT_TRUE(other.is_valid());
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle main = app.handle_get();
+        ASSERT_TRUE(hand_play(main, display_name(), ALT_TAB));
+        EXPECT_TRUE(x11_dialog::await(
+            main, [&] { return !x11_dialog::server_focus_in(main); }, 5000))
+            << "Alt+Tab did not go to the other window";
+        settle(main, 300);
+        ASSERT_TRUE(hand_play(main, display_name(), ALT_TAB));
+        EXPECT_TRUE(x11_dialog::await(
+            main, [&] { return x11_dialog::server_focus_in(main); }, 5000))
+            << "Alt+Tab did not come back";
+        settle(main, 300);
+        EXPECT_TRUE(quick_search_takes(app, "bjo"));
+        main_window_close(app);
+    }
+
+    // Alt+F4 with Alt let go first on a tool window (the Calculator) closes it; the letters typed
+    // afterwards go into the quick search.
+    TEST_P(X11MainWindowKeysTest, AfterAltF4OnAToolWindowLettersAreTyped)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle main = app.handle_get();
+        std::atomic<bool> shown { false }, closed { false }, done { false };
+        // The hand waits for the Calculator to hold the focus, types Alt+F4 at it and waits for it to go;
+        // it ends it with Escape when Alt+F4 did not, so that the test goes on.
+        std::thread hand([&] {
+            x11_typist::Typist person(display_name());
+            const auto waited = [&](bool on, int ms) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+                while (person.focus_has_title("Calculator") != on) {
+                    if (std::chrono::steady_clock::now() > deadline)
+                        return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                return true;
+            };
+            shown = waited(true, 10000);
+            if (shown) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                for (const Step& step : ALT_F4_ORDERS[0].steps) {
+                    (void)person.key_hold(step.key, step.down);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
+                }
+                closed = waited(false, 5000);
+                if (!closed) {
+                    (void)person.key_hold("Escape", true);
+                    (void)person.key_hold("Escape", false);
+                }
+            }
+            done = true;
+        });
+        app.command_post(CALCULATOR_COMMAND, 0);
+        x11_dialog::await(
+            main, [&] { return done.load(); }, 30000);
+        hand.join();
+        ASSERT_TRUE(shown) << "the Calculator did not show";
+        EXPECT_TRUE(closed) << "Alt+F4 did not close the Calculator";
+        settle(main, 300);
+        EXPECT_TRUE(quick_search_takes(app, "fx"));
+        main_window_close(app);
+    }
+
+    // AltGr with a key types the character of the key's third level into the quick search, each time,
+    // on a German and a French keyboard; AltGr opens no menu. xdotool-like text with those characters
+    // arrives whole.
+    TEST_P(X11MainWindowKeysTest, AltGrTypesItsCharactersAndOpensNoMenu)
+    {
+        struct Case {
+            const char* layout;
+            const char* typed; // ASCII letters typed plainly, the rest with AltGr
+        };
+        static const Case CASES[] = {
+            { "de", "a@b~c|d\\e€f{g[h]i}" },
+            { "fr", "a@b€c~d#e{f[g|h\\i]j}" },
+        };
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        for (const Case& c : CASES) {
+            SCOPED_TRACE(std::string(c.layout) + ": " + c.typed);
+            ASSERT_TRUE(x11_typist::keyboard_layout_set(display_name(), c.layout));
+            ASSERT_TRUE(quick_search_clicked(app));
+            x11_typist::Typist person(display_name());
+            const std::u16string wanted = os::utf8_to_utf16(c.typed);
+            for (const char16_t character : wanted) {
+                // Key symbols: Latin-1 by its code, the euro sign its own, the rest by code point.
+                const uint32_t symbol = character < 0x100 ? uint32_t(character)
+                    : character == u'€'                   ? 0x20AC
+                                                          : 0x1000000 + uint32_t(character);
+                if ((character >= u'a' && character <= u'z'))
+                    ASSERT_TRUE(person.layout_type(symbol));
+                else
+                    ASSERT_TRUE(person.altgr_type(symbol)) << "no AltGr key for " << symbol;
+                settle(app.handle_get(), 30);
+            }
+            std::u16string got;
+            x11_dialog::await(app.handle_get(), [&] { return (got = quick_search_text(app)) == wanted; });
+            EXPECT_EQ(os::utf16_to_utf8(got), c.typed);
+            const KeyPopupHooks& popups = key_popup_hooks_get();
+            EXPECT_FALSE(popups.popup_menu_target && popups.popup_menu_target()) << "a menu opened";
+            EXPECT_FALSE(os::key_async_state_get(os::VK_MENU) & 0x8000) << "AltGr left Alt held";
+            picture_keep(
+                app.handle_get(), std::string("altgr-") + c.layout + (GetParam() ? "-openbox" : "-plain"));
+        }
+        main_window_close(app);
+    }
+
+    std::string key_order_and_answer_name(const ::testing::TestParamInfo<std::tuple<bool, int, int>>& info)
+    {
+        static const char* const orders[] = { "AltUpFirst", "F4UpFirst", "AsXdotool" };
+        static const char* const answers[]
+            = { "Return", "KeypadEnter", "Y", "N", "Escape", "ClickYes", "ClickNo", "ClickCancel" };
+        return std::string(std::get<0>(info.param) ? "Openbox_" : "NoWindowManager_")
+            + orders[std::get<1>(info.param)] + "_" + answers[std::get<2>(info.param)];
+    }
+
+    INSTANTIATE_TEST_SUITE_P(KeyOrdersAndAnswers, X11AltF4QuestionTest,
+        ::testing::Combine(::testing::Bool(), ::testing::Range(0, int(std::size(ALT_F4_ORDERS))),
+            ::testing::Range(0, int(std::size(ANSWERS)))),
+        key_order_and_answer_name);
+
+    INSTANTIATE_TEST_SUITE_P(WindowManagers, X11MainWindowKeysTest, ::testing::Values(true, false),
+        [](const ::testing::TestParamInfo<bool>& info) {
+            return info.param ? "Openbox" : "NoWindowManager";
+        });
+
+} // namespace
+
+} // namespace x11_main_window_keys_test

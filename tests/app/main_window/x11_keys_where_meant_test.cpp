@@ -18,7 +18,7 @@
 #include "framework/os/utf.h"
 #include "framework/platform/file_dialog.h"
 #include "tests/app/x11_app_fixture.h"
-#include "tests/controls/x11_window_png.h"
+#include "tests/controls/x11_dpi_server.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -37,17 +37,8 @@ namespace {
     // The interface colour "ControlBackgroundDisabled".
     constexpr int32_t CONTROL_BACKGROUND_DISABLED = 8;
 
-    void settle(os::WindowHandle handle, int32_t ms)
-    {
-        x11_dialog::await(
-            handle, [] { return false; }, ms);
-    }
-
-    void picture_keep(os::WindowHandle handle, const std::string& name)
-    {
-        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
-            (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
-    }
+    using x11_dpi::picture_keep;
+    using x11_dpi::settle;
 
     // The virtual key that types a character on a US layout without Shift.
     uint32_t key_of(char c)
@@ -309,6 +300,8 @@ namespace {
         ASSERT_TRUE(person_type(handle, "2"));
         settle(handle, 200);
         EXPECT_NE(box_text(factor).find('2'), std::string::npos) << box_text(factor);
+        // What the table may have begun to edit is committed: a path replaced by the keys shows.
+        app.commercials_table.cell_edit_commit();
         for (int32_t row = 0; row < app.commercials_table.row_count_get(); ++row) {
             const String path = app.commercials_table.cell_text_get_wide(row, COMMERCIAL_COMM);
             EXPECT_EQ(utf8_from_wide(path).substr(0, 1), "/") << "a commercial's path was replaced";

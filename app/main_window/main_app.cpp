@@ -392,6 +392,13 @@ void MainApp::tabs_build()
     option_controls.build(drawer, project);
     option_tables_build(false);
     repetition_buttons_build();
+    // The control each tab gives the focus to when it first opens.
+    drawer.folder_focus_set(TAB_PLAYLIST, &playlist_box);
+    drawer.folder_focus_set(TAB_DETAILS, option_controls.control_get("Personal"));
+    drawer.folder_focus_set(TAB_REPETITION, option_controls.control_get("PreventRepetition"));
+    drawer.folder_focus_set(TAB_KEYSTROKE, &player_keys_button);
+    drawer.folder_focus_set(TAB_REMOTE, option_controls.control_get("UseRemote"));
+    drawer.folder_focus_set(TAB_COMMERCIALS, &commercials_table);
     drawer.window_set(this);
     option_controls.window_attach(*this);
     options_collect();

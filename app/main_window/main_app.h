@@ -495,9 +495,7 @@ public:
     void checkbox_changed(Control* control, bool checked) override;
     void radio_changed(Control* control, int32_t group) override;
     void table_cell_value_changed(Control* table, Control* editor, int32_t row, int32_t column) override;
-    void table_row_appended(Control* table, int32_t row) override;
-    void table_row_inserted(Control* table, int32_t row, int32_t count) override;
-    void table_rows_deleted(Control* table, int32_t row, int32_t count) override;
+    void table_row_count_changed(Control* table, int32_t old_count) override;
 
     // The remote control: Server Mode, the client's commands and the window chooser (main_remote.cpp).
     std::unique_ptr<MainRemote> remote;

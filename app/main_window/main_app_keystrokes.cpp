@@ -232,21 +232,11 @@ void MainApp::table_cell_value_changed(Control* table, Control* editor, int32_t 
     option_table_changed(table, false);
 }
 
-void MainApp::table_row_appended(Control* table, int32_t row)
+// Every change of a table's row count, whatever made it (the table's own commands, files dropped, browsed
+// for or pasted, an import), comes here.
+void MainApp::table_row_count_changed(Control* table, int32_t old_count)
 {
-    ProjectWindow::table_row_appended(table, row);
-    option_table_changed(table, true);
-}
-
-void MainApp::table_row_inserted(Control* table, int32_t row, int32_t count)
-{
-    ProjectWindow::table_row_inserted(table, row, count);
-    option_table_changed(table, true);
-}
-
-void MainApp::table_rows_deleted(Control* table, int32_t row, int32_t count)
-{
-    ProjectWindow::table_rows_deleted(table, row, count);
+    ProjectWindow::table_row_count_changed(table, old_count);
     option_table_changed(table, true);
 }
 

@@ -118,8 +118,8 @@ bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& ou
         std::string text = blanks_removed(choice.text);
         if (text.empty()) {
             message = "You have not entered the IP address of the remote tembrola.  Enter it on the Remote "
-                      "tab, in "
-                      "the field beside \"Server has static IP:\".";
+                      "tab, in the field beside \"Server has static IP:\" (tick \"Use remote tembrola\" to "
+                      "enable it).";
             return false;
         }
         if (!out.parse(text.c_str(), true)) {

@@ -72,6 +72,9 @@ public:
     std::vector<Control*> controls_get() const;
     // The controls as the pointer meets them: the popup control first, then the others in order.
     std::vector<Control*> controls_pointer_order() const;
+    // The innermost shown control under a point of the client area (the one a click there is meant
+    // for), null when there is none.
+    Control* control_at(Point point) const;
     void controls_release();
     // For the destructors of windows that own their controls: the controls leave the window, then a
     // window still open is closed at once.

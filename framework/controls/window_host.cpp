@@ -131,6 +131,28 @@ std::vector<Control*> Window::controls_pointer_order() const
     return list;
 }
 
+Control* Window::control_at(Point point) const
+{
+    auto depth = [](const Control* c) {
+        int32_t levels = 0;
+        for (const Control* up = c->parent_control_get(); up; up = up->parent_control_get())
+            ++levels;
+        return levels;
+    };
+    Control* found = nullptr;
+    int32_t found_depth = -1;
+    for (Control* c : controls_pointer_order()) {
+        if (!Control::is_valid(c) || !c->visible_get() || !c->point_test(point.x, point.y))
+            continue;
+        const int32_t levels = depth(c);
+        if (levels > found_depth) {
+            found = c;
+            found_depth = levels;
+        }
+    }
+    return found;
+}
+
 void Window::controls_release()
 {
     for (Control* c : controls_get()) {

@@ -219,6 +219,17 @@ bool Window::per_control_dispatch(Control* c, int32_t x, int32_t y, uint32_t eve
 bool Window::mouse_button_route(int32_t x, int32_t y, uint32_t event)
 {
     if (!m_capture) {
+        // A press on a disabled control takes the keys from the control that had them: what the person
+        // types next goes nowhere, never into a field they did not choose.
+        if (!(event & MOUSE_EVENT_RELEASED)) {
+            Control* pressed = control_at({ x, y });
+            if (pressed && !pressed->enabled_get() && m_focus) {
+                focus_clear(true);
+                if (!WindowBase::is_valid(this))
+                    return true;
+                m_remembered = nullptr;
+            }
+        }
         for (Control* c : controls_pointer_order())
             if (Control::is_valid(c) && c->visible_get() && c->point_test(x, y)
                 && per_control_dispatch(c, x, y, event))

@@ -155,4 +155,22 @@ std::vector<ServerWindow> server_windows_viewable()
     return out;
 }
 
+bool server_window_rect_get(uint64_t native, os::Rect& rect)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XWindowAttributes attributes;
+    const bool viewable
+        = XGetWindowAttributes(display, ::Window(native), &attributes) && attributes.map_state == IsViewable;
+    if (viewable) {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, ::Window(native), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        rect = { x, y, x + attributes.width, y + attributes.height };
+    }
+    XCloseDisplay(display);
+    return viewable;
+}
+
 } // namespace x11_dialog

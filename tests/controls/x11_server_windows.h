@@ -4,6 +4,7 @@
 
 #include "framework/os/types.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,8 @@ std::string server_title_at(os::Point screen);
 // The caption of one of the program's top-level windows (shown, not covered at its centre) as the server
 // holds it, decoded to UTF-16: what a window manager or a task bar shows.
 std::u16string server_caption_of(os::WindowHandle window);
+// Where the server shows an X window (by its id), on the screen, right and bottom excluded; false when it
+// is not viewable (or without the display).
+bool server_window_rect_get(uint64_t native, os::Rect& rect);
 
 } // namespace x11_dialog

@@ -440,7 +440,10 @@ public:
     void paint(Canvas& canvas) override;
     virtual bool background_paint(Canvas& canvas);
     // The colour the text is painted in; a box with a colour of its own answers it.
-    virtual Color text_paint_color_get() const { return text_color_get(); }
+    // The text and background colours the box is painted in: those of its state (normal, disabled,
+    // focus, highlight).
+    virtual Color text_paint_color_get() const { return state_text_color_get(); }
+    Color background_paint_color_get() const;
     // The colour of the field's frame line.
     Color frame_color_get() const;
     int32_t height_preferred_get(int32_t width) override;

@@ -279,7 +279,7 @@ bool EditboxControl::background_paint(Canvas& canvas)
     const Rect& content = content_rect_get();
     const Rect area(content.left - padding_left_get(), content.top - padding_top_get(),
         content.right + padding_right_get(), content.bottom + padding_bottom_get());
-    const Color back = background_color_get();
+    const Color back = background_paint_color_get();
     if (!rect_fill(canvas, area, back))
         return false;
     const int32_t line_height = text_box.line_height_get();
@@ -293,7 +293,7 @@ bool EditboxControl::background_paint(Canvas& canvas)
         // With the keyboard focus the frame becomes a ring in the text's colour, two pixels wide: a
         // drop-down list shows no caret, and a ring is found from across the window.
         const bool focused = has_focus();
-        const Color line = focused ? text_color_get() : frame_color_get();
+        const Color line = focused ? text_paint_color_get() : frame_color_get();
         const int32_t t = focused ? 2 : 1;
         rect_fill(canvas, Rect(area.left, area.top, area.right, area.top + t - 1), line);
         rect_fill(canvas, Rect(area.left, area.bottom - t + 1, area.right, area.bottom), line);
@@ -307,9 +307,16 @@ Color EditboxControl::frame_color_get() const
 {
     // Halfway between the text and the background: visible on light and dark skins alike, and
     // quieter than the text itself.
-    Color line = text_color_get();
-    line.mix(background_color_get(), 0.45);
+    Color line = text_paint_color_get();
+    line.mix(background_paint_color_get(), 0.45);
     return line;
+}
+
+Color EditboxControl::background_paint_color_get() const
+{
+    // The colours of the control's state: a disabled box shows the skin's disabled colours, so that
+    // it is seen to take no keys.
+    return interface_color_get(state_background_id_get());
 }
 
 void EditboxControl::selection_colours_update()

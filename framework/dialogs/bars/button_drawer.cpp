@@ -187,12 +187,13 @@ void ButtonDrawerControl::folder_opened(int32_t old, uint32_t flags)
         static_cast<FolderButton*>(was)->open_set(false);
     ButtonControl* now = folder_button_get(m_current);
     static_cast<FolderButton*>(now)->open_set(true);
-    // Without a focused control (or with the focus on a folder button) the open folder's button takes it.
+    // Without a focused control (or with the focus on a folder button) the open folder's button takes it,
+    // in a window that has the keyboard.
     Window* window = window_get();
     Control* focused = window != nullptr ? window->focus_control_get() : nullptr;
     const bool on_button = std::any_of(
         m_buttons.begin(), m_buttons.end(), [focused](const auto& b) { return b.get() == focused; });
-    if (window != nullptr && (focused == nullptr || on_button))
+    if (window != nullptr && window->has_focus() && (focused == nullptr || on_button))
         now->focus_request(true);
     layout();
     panels_slide(animation, old, flags);

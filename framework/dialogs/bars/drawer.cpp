@@ -128,6 +128,7 @@ int32_t DrawerControl::folder_add(const String& name, const String& topic, Contr
     folder->name = name;
     folder->help_topic = topic.is_empty() ? help_topic : topic;
     folder->focus = focus;
+    folder->first_focus = focus;
     folder->panel = std::make_unique<GroupboxControl>();
     subcontrol_add(folder->panel.get());
     if (window_get() != nullptr)
@@ -139,6 +140,48 @@ int32_t DrawerControl::folder_add(const String& name, const String& topic, Contr
     m_folders.push_back(std::move(folder));
     folder_added(folder_count() - 1);
     return folder_count() - 1;
+}
+
+bool DrawerControl::folder_focus_set(int32_t index, Control* control)
+{
+    DrawerFolder* folder = folder_get(index);
+    if (folder == nullptr)
+        return false;
+    if (folder->focus == folder->first_focus)
+        folder->focus = control;
+    folder->first_focus = control;
+    return true;
+}
+
+Control* DrawerControl::folder_focus_target(const DrawerFolder& folder) const
+{
+    const Control* panel = folder.panel.get();
+    for (Control* named : { folder.focus, folder.first_focus })
+        if (named != nullptr && Control::is_valid(named) && control_within(named, panel)
+            && named->focus_accept())
+            return named;
+    // The first item of the panel, or of a group within it, that takes the focus.
+    std::vector<const GroupboxControl*> groups { static_cast<const GroupboxControl*>(panel) };
+    std::vector<int32_t> next { 0 };
+    while (!groups.empty()) {
+        const ControlPositionList& items = groups.back()->items_get();
+        const int32_t i = next.back()++;
+        if (i >= items.count()) {
+            groups.pop_back();
+            next.pop_back();
+            continue;
+        }
+        Control* item = items.data()[i].control;
+        if (item == nullptr || !Control::is_valid(item) || !item->usable_get())
+            continue;
+        if (item->type_get() == CONTROL_TYPE_GROUPBOX) {
+            groups.push_back(static_cast<const GroupboxControl*>(item));
+            next.push_back(0);
+        } else if (item->focus_accept()) {
+            return item;
+        }
+    }
+    return nullptr;
 }
 
 bool DrawerControl::controls_add(int32_t index, const std::vector<std::pair<Control*, uint32_t>>& controls)
@@ -185,15 +228,21 @@ bool DrawerControl::folder_set(int32_t index, uint32_t flags)
     opened->panel->hidden_set(false);
     layout_request();
     invalidate();
-    // Unless told to keep it, the focus moves into the opened folder (to the control remembered there),
-    // and never stays on a control of the folder that was hidden.
-    if (window != nullptr && focus_inside && !(flags & 1)) {
+    // Unless told to keep it, or held by the drawer itself, the focus moves into the opened folder
+    // (wherever it was before, outside the drawer too), and never stays on a control of the folder that
+    // was hidden.
+    if (window != nullptr && !(flags & 1) && focused != this) {
         layout();
-        Control* target = opened->focus;
-        if (target == nullptr || !Control::is_valid(target) || !control_within(target, opened->panel.get()))
-            target = this;
-        if (!target->focus_request(true))
+        Control* target = folder_focus_target(*opened);
+        if (!window->has_focus()) {
+            // Not active: the control takes the focus when the window gets it back.
+            if (target != nullptr)
+                window->focus_remember(target);
+            if (focus_inside)
+                window->focus_drop(focused);
+        } else if ((target == nullptr || !target->focus_request(true)) && focus_inside) {
             (void)focus_request(true);
+        }
     }
     folder_opened(old, flags);
     if (window != nullptr && WindowBase::is_valid(window))

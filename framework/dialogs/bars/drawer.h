@@ -43,6 +43,7 @@ struct DrawerFolder {
     String tip;
     std::unique_ptr<GroupboxControl> panel;
     Control* focus = nullptr; // the control that had the focus when the folder was left
+    Control* first_focus = nullptr; // the control that takes the focus when the folder first opens
     DrawerTab tab;
 };
 
@@ -52,8 +53,12 @@ public:
     DrawerControl();
     ~DrawerControl() override;
 
-    // Appends a folder (an empty help topic takes the drawer's own); its index.
+    // Appends a folder (an empty help topic takes the drawer's own); its index. `focus` is the control
+    // that takes the focus when the folder first opens (null: the folder's first control that takes it).
     int32_t folder_add(const String& name, const String& help_topic, Control* focus);
+    // Names the control that takes the focus when the folder first opens, and whenever the control
+    // that had it when the folder was left cannot take it; false for a folder that does not exist.
+    bool folder_focus_set(int32_t index, Control* control);
     // Adds (control, layout flags) pairs to a folder's panel; false at the first null control or for a
     // folder that does not exist. The first control of a folder does not start a new row.
     bool controls_add(int32_t folder, const std::vector<std::pair<Control*, uint32_t>>& controls);
@@ -61,7 +66,10 @@ public:
     DrawerFolder* folder_get(int32_t index) const;
     int32_t current_get() const { return m_current; }
     // Opens a folder (flag 1 keeps the focus where it is, flag 2 no animation); false for an index out
-    // of range or a vetoed change; true (and nothing done) for the open folder.
+    // of range or a vetoed change; true (and nothing done) for the open folder. Unless kept, or held by
+    // the drawer itself, the focus goes into the opened folder: to the control that had it when the
+    // folder was left, else to the folder's first-focus control, else to its first control that takes
+    // the focus. A window without the keyboard focus keeps that control for when it gets it back.
     bool folder_set(int32_t index, uint32_t flags = 0);
     bool folder_first() { return folder_set(0); }
     bool folder_last() { return folder_set(folder_count() - 1); }
@@ -104,6 +112,8 @@ protected:
     virtual void folder_added(int32_t index) { (void)index; }
     // The least width of the widest folder panel's content.
     int32_t panels_width_least() const;
+    // The control of a folder that takes the focus when it opens, null for none.
+    Control* folder_focus_target(const DrawerFolder& folder) const;
 
     std::vector<std::unique_ptr<DrawerFolder>> m_folders;
     int32_t m_current = 0;

@@ -186,6 +186,10 @@ void DialogWindow::activate_on_open()
         focus_set(focus, true);
     else if (!focus_control_get() && remembered_focus_get())
         focus_restore();
+    // A dialog that names no control opens with the focus on its first field, so that what the person
+    // types goes there, not nowhere (while Enter would press the default button on the values shown).
+    if (is_valid(this) && !focus_control_get())
+        focus_move(true);
 }
 
 void DialogWindow::on_close()

@@ -115,34 +115,6 @@ const BenchFolder& duplicates_folder()
     return made;
 }
 
-// The standard output of a program, or "" when it fails.
-std::string output_of(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[65536];
-    for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(got));
-    close(out[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return text;
-}
-
 // Groups printed one file a line, a blank line after each group, as sets.
 std::set<std::set<std::string>> groups_read(const std::string& text)
 {
@@ -169,8 +141,8 @@ bool same_groups_found()
 {
     static const bool same = [] {
         const std::string& folder = duplicates_folder().path();
-        const auto ours = groups_read(output_of({ TEMBROLA_BENCH_WORKER, "find-duplicates", folder }));
-        const auto tool = groups_read(output_of({ "jdupes", "-q", folder }));
+        const auto ours = groups_read(bench_output({ TEMBROLA_BENCH_WORKER, "find-duplicates", folder }));
+        const auto tool = groups_read(bench_output({ "jdupes", "-q", folder }));
         return !ours.empty() && ours == tool;
     }();
     return same;

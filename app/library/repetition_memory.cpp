@@ -77,30 +77,71 @@ char16_t unit_lower(char16_t unit)
 
 } // namespace
 
-void RepetitionMemory::file_key_append(std::u16string_view path, std::u16string& key)
+uint32_t RepetitionMemory::file_key_hash(std::u16string_view path)
 {
-    const size_t at = key.size();
-    key.resize(at + path.size());
-    for (size_t i = 0; i < path.size(); ++i)
-        key[at + i] = unit_lower(path[i]);
+    // hash_bytes over the key's UTF-16 bytes: a little-endian word holds two units, the last unit of an
+    // odd count gives its two bytes as signed numbers.
+    uint32_t hash = EMPTY_KEY_HASH;
+    const size_t pairs = path.size() / 2;
+    for (size_t i = 0; i < pairs; ++i)
+        hash += uint32_t(unit_lower(path[2 * i])) | uint32_t(unit_lower(path[2 * i + 1])) << 16;
+    if (path.size() % 2) {
+        const char16_t last = unit_lower(path.back());
+        hash += uint32_t(int32_t(static_cast<signed char>(last & 0xFF)))
+            + uint32_t(int32_t(static_cast<signed char>(last >> 8)));
+    }
+    return path.empty() ? hash : hash + uint32_t(path.size() * 2);
+}
+
+namespace {
+
+// The two units of a key before its last four, as one number; 0 for a key shorter than six units.
+template <typename Unit> uint32_t key_tail(std::u16string_view key, Unit unit)
+{
+    if (key.size() < 6)
+        return 0;
+    return uint32_t(unit(key[key.size() - 6])) << 16 | unit(key[key.size() - 5]);
+}
+
+bool key_matches_summary(std::u16string_view stored, const RepetitionMemory::FileKeySummary& summary)
+{
+    return key_tail(stored, [](char16_t unit) { return unit; }) == summary.tail;
+}
+
+} // namespace
+
+RepetitionMemory::FileKeySummary RepetitionMemory::file_key_summary(std::u16string_view path)
+{
+    return { file_key_hash(path), key_tail(path, unit_lower) };
 }
 
 bool RepetitionMemory::file_test_view(std::u16string_view path) const
 {
-    if (path.empty())
-        return true;
-    char16_t* key = reinterpret_cast<char16_t*>(m_key.set_length(int32_t(path.size() * 2)));
-    for (size_t i = 0; i < path.size(); ++i)
-        key[i] = unit_lower(path[i]);
-    return const_cast<HashTable<bool, String>&>(m_files).find(m_key) != nullptr;
+    return file_test_summarised(path, file_key_summary(path));
 }
 
-bool RepetitionMemory::file_test_key(std::u16string_view key) const
+bool RepetitionMemory::file_summary_may_be_recent(const FileKeySummary& summary) const
 {
-    if (key.empty())
+    return summary.hash == EMPTY_KEY_HASH
+        || const_cast<HashTable<bool, String>&>(m_files).find_hashed(
+               summary.hash, [&](const String& key) { return key_matches_summary(wide_view(key), summary); })
+        != nullptr;
+}
+
+bool RepetitionMemory::file_test_summarised(std::u16string_view path, const FileKeySummary& summary) const
+{
+    if (path.empty())
         return true;
-    std::memcpy(m_key.set_length(int32_t(key.size() * 2)), key.data(), key.size() * 2);
-    return const_cast<HashTable<bool, String>&>(m_files).find(m_key) != nullptr;
+    return const_cast<HashTable<bool, String>&>(m_files).find_hashed(summary.hash, [&](const String& key) {
+        const std::u16string_view stored = wide_view(key);
+        if (stored.size() != path.size() || !key_matches_summary(stored, summary))
+            return false;
+        // From the end: paths of one library share their beginnings and differ in their names.
+        for (size_t i = path.size(); i-- > 0;)
+            if (stored[i] != unit_lower(path[i]))
+                return false;
+        return true;
+    }) != nullptr;
 }
 
 bool RepetitionMemory::album_name_test(const String& path_wide, const AppOptions& options)

@@ -27,10 +27,22 @@ public:
     // True when the path is remembered; an empty path counts as recent.
     bool file_test(const String& path_wide) const;
     bool file_test_view(std::u16string_view path) const;
-    // The key a path is remembered by, appended to key: the path in lower case, unit by unit.
-    static void file_key_append(std::u16string_view path, std::u16string& key);
-    // file_test_view for a key already made by file_key_append.
-    bool file_test_key(std::u16string_view key) const;
+    // The hash the memory gives the key a path is remembered by (the path in lower case, unit by unit),
+    // worked out without making the key. The empty path has EMPTY_KEY_HASH.
+    static uint32_t file_key_hash(std::u16string_view path);
+    static constexpr uint32_t EMPTY_KEY_HASH = 0x79E2BC9Du;
+    // What a caller keeps of a path it tests again and again: its key's hash, and the two units of the key
+    // before its last four (a name's last letters before its extension), by which most remembered keys of
+    // that hash are told apart without the path (0 for a key shorter than six units).
+    struct FileKeySummary {
+        uint32_t hash = EMPTY_KEY_HASH;
+        uint32_t tail = 0;
+    };
+    static FileKeySummary file_key_summary(std::u16string_view path);
+    // False when no remembered key matches the summary: the path is not recent. True when one may.
+    bool file_summary_may_be_recent(const FileKeySummary& summary) const;
+    // file_test_view for a path whose summary file_key_summary gave.
+    bool file_test_summarised(std::u16string_view path, const FileKeySummary& summary) const;
     // True when the song's artist or album folder or its name was chosen too recently; when it is not,
     // they are recorded.
     bool album_name_test(const String& path_wide, const AppOptions& options);
@@ -51,5 +63,4 @@ private:
     HashTable<bool, String> m_files;
     Deque<String> m_folders;
     Deque<String> m_names;
-    mutable String m_key; // the lower-case key of the last test, kept to spare an allocation per test
 };

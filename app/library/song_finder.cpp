@@ -379,15 +379,8 @@ struct DuplicateProbe {
 
     explicit DuplicateProbe(const String& path)
     {
-        identified = file_identity_get_wide(path, identity);
-        FileObject file;
-        if (file.open_wide(
-                path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN)
-            != FILE_OK)
-            return;
-        const int64_t size = file.size64();
-        head.resize(size_t(std::clamp<int64_t>(size, 0, HEAD_BYTES)));
-        head_read = size >= 0 && file.read_block(head.data(), int32_t(head.size()));
+        // One open: the file it names and its first bytes (a file that cannot be read is compared in full).
+        identified = head_read = file_head_read_wide(path, HEAD_BYTES, identity, head);
     }
     bool is_same_file(const DuplicateProbe& other) const
     {

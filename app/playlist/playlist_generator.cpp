@@ -8,8 +8,8 @@
 #include "framework/persistence/user_notice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -28,6 +28,57 @@ struct Commercial {
 };
 
 int32_t s_commercial_turn = 0;
+
+// The repetition memory's summary of each drawn candidate's first path, worked out at its first draw and
+// kept for the job: on a table of unrated songs most draws are
+// refused by the weight, and a candidate is drawn many times. Open addressing over the candidates drawn
+// only, so a large table takes no array of its size.
+class DrawnKeys {
+public:
+    using Key = RepetitionMemory::FileKeySummary;
+    // The key kept for a candidate, and true when the entry is new (its key is still to be set).
+    std::pair<Key*, bool> find_or_add(uint32_t candidate)
+    {
+        if ((m_used + 1) * 4 > m_slots.size() * 3)
+            grow();
+        const uint32_t tag = candidate + 1;
+        for (size_t i = slot_of(tag);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.tag == tag)
+                return { &slot.key, false };
+            if (slot.tag == 0) {
+                slot.tag = tag;
+                ++m_used;
+                return { &slot.key, true };
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t tag = 0; // the candidate + 1; 0 for a free slot
+        Key key;
+    };
+    size_t slot_of(uint32_t tag) const { return size_t((uint64_t(tag) * 0x9E3779B97F4A7C15ull) >> m_shift); }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        const size_t size = old.empty() ? 1024 : old.size() * 2;
+        m_slots.assign(size, Slot {});
+        m_shift = 64 - std::countr_zero(size);
+        for (const Slot& slot : old)
+            if (slot.tag != 0)
+                for (size_t i = slot_of(slot.tag);; i = (i + 1) & (size - 1))
+                    if (m_slots[i].tag == 0) {
+                        m_slots[i] = slot;
+                        break;
+                    }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+    int m_shift = 64;
+};
 
 void playlist_generator_error_show(const char* text)
 {
@@ -199,27 +250,20 @@ GenerateResult playlist_generate(
     const double freshness = options.freshness * 0.01;
     const double share = picks_sum / std::max(weight_sum, 1.0);
     std::vector<String> paths;
-    // The memory's key of a candidate's first path, made when it is first drawn and kept for the job: a
-    // candidate drawn again is not read and lower-cased again. key_at holds, for each candidate drawn, its
-    // key's start in keys and its length (only those drawn: a large table takes no array of its size).
-    std::unordered_map<size_t, std::pair<uint32_t, uint32_t>> key_at;
-    std::u16string keys;
+    DrawnKeys drawn_keys;
     int64_t tries = 0;
     for (; tries < GENERATE_TRY_LIMIT && result.songs < count; ++tries) {
         const size_t drawn = size_t(random_below(int32_t(candidates.size())));
         const PlayListItem& item = candidates[drawn];
         const SongRow& row = rows[size_t(item.row)];
         if (options.prevent_repetition) {
-            auto [key, made] = key_at.try_emplace(drawn);
-            auto& [start, length] = key->second;
-            if (made) {
-                // The first path is looked at in place; the song is split into its paths once it is taken.
-                const std::u16string_view first = song_first_path_view(wide_view(row.file));
-                start = uint32_t(keys.size());
-                length = uint32_t(first.size());
-                RepetitionMemory::file_key_append(first, keys);
-            }
-            if (memory.file_test_key(std::u16string_view(keys).substr(start, length)))
+            // The first path is read at the first draw, and again only where a recent file's key matches
+            // its summary; the song is split into its paths once it is taken.
+            auto [summary, made] = drawn_keys.find_or_add(uint32_t(drawn));
+            if (made)
+                *summary = RepetitionMemory::file_key_summary(song_first_path_view(wide_view(row.file)));
+            if (memory.file_summary_may_be_recent(*summary)
+                && memory.file_test_summarised(song_first_path_view(wide_view(row.file)), *summary))
                 continue;
         } else if (song_first_path_view(wide_view(row.file)).empty()) {
             continue;

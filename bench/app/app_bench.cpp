@@ -34,6 +34,7 @@
 #include "bench/bench_main.h"
 #include "bench/bench_smoke.h"
 #include "bench/persistence/raw_file_bench_support.h"
+#include "bench/platform/bench_tools.h"
 #include "framework/core/memory.h"
 #include "framework/core/random.h"
 #include "framework/platform/product_identity.h"
@@ -210,28 +211,7 @@ std::string child_open_output(const std::string& path)
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)
         return {};
-    const std::string program(self, size_t(length));
-    char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>("--open-once"),
-        const_cast<char*>(path.c_str()), nullptr };
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(got));
-    close(out[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return text;
+    return bench_output({ std::string(self, size_t(length)), "--open-once", path });
 }
 
 void BM_ProjectOpenFirst(benchmark::State& state)

@@ -1,7 +1,8 @@
 // The program's own library and audio work as a process of its own, so that a benchmark times it the way it
 // times the command-line tools it is compared with: start, load, work, write, exit.
 //
-//   bench_worker find-duplicates DIR            Find Duplicate Songs over every file of DIR
+//   bench_worker find-duplicates DIR            Find Duplicate Songs over every file of DIR, the groups of
+//                                               identical files on standard output
 //   bench_worker convert-to-mp3 WORKERS FILE... Convert To MP3 of the FLAC files on WORKERS threads
 //   bench_worker flac-encode WAV FLAC           FLAC at level 8, as flac -8
 //   bench_worker flac-decode FLAC WAV           FLAC back to WAV, as flac -d
@@ -15,17 +16,21 @@
 #include "app/library/song_table.h"
 #include "app/library_tools/mp3_conversion.h"
 #include "bench/platform/bench_tools.h"
+#include "framework/core/code_page.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The groups of identical files on standard output as the duplicate finders print them: each group's
+// files one a line, a blank line after each group.
 int find_duplicates(const char* folder)
 {
     std::vector<std::string> paths;
@@ -36,17 +41,42 @@ int find_duplicates(const char* folder)
     SongTable table;
     for (const std::string& path : paths)
         table.add(bench_wide(path));
+    // Each identical pair joins its two files' groups (the first path of a group stands for it).
+    std::map<std::string, std::string> group_of;
+    auto group = [&](const std::string& path) {
+        std::string at = path;
+        for (auto found = group_of.find(at); found != group_of.end() && found->second != at;
+             found = group_of.find(at))
+            at = found->second;
+        return at;
+    };
+    auto narrow = [](const String& wide) {
+        std::string text;
+        const std::u16string_view units = wide_view(wide);
+        utf8_append(text, units.data(), int32_t(units.size()));
+        return text;
+    };
     DuplicateSearch search;
-    int32_t identical = 0;
     if (!search.groups_build(table, nullptr)
         || !search.compare(
-            [&](const DuplicateEntry&, const DuplicateEntry&) {
-                ++identical;
+            [&](const DuplicateEntry& first, const DuplicateEntry& second) {
+                const std::string a = group(narrow(first.path)), b = group(narrow(second.path));
+                group_of.emplace(a, a);
+                group_of[b] = a;
                 return DuplicateChoice::SKIP;
             },
             nullptr))
         return 1;
-    std::printf("%d identical pairs\n", int(identical));
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const auto& [path, parent] : group_of)
+        groups[group(path)].push_back(path);
+    std::string out;
+    for (const auto& [first, members] : groups) {
+        for (const std::string& member : members)
+            out.append(member).push_back('\n');
+        out.push_back('\n');
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
 

@@ -2,8 +2,17 @@
 //   - Find All Songs over a generated tree of 100,000 files (1,000 album folders of 90 songs and 10
 //     other files) against `find DIR -type f -iname '*.mp3'` on the same tree: within 1.5 times;
 //   - Find Duplicate Songs over a folder of 10,000 files (one in ten a copy of another), as a process of
-//     its own (bench_worker), against the duplicate finders jdupes and fdupes on the same folder, each a
-//     whole process that lists the folder, groups the files and compares them;
+//     its own (bench_worker, which loads the system's libraries at their first use as the program does),
+//     against the duplicate finders jdupes and fdupes on the same folder, each a whole process that lists
+//     the folder, groups the files, compares them and prints the groups; before anything is timed, ours
+//     and jdupes must print the same groups. Each is started through peak_launcher: counters cpu_ms (its
+//     CPU time) and peak_mb (its own peak resident memory). Figures (optimised build, 7 interleaved
+//     repetitions, 8-core VM under a load of 17-20 from other builds; median, min-max): ours 966 ms
+//     (572-1,208), 346 ms of CPU, peak 11.0 MB; jdupes 1,030 ms (956-1,217), 397 ms of CPU, 3.5 MB; fdupes
+//     1,501 ms (716-1,840), 584 ms of CPU, 4.1 MB: 0.94x jdupes' time and 0.87x its CPU. Before the worker
+//     loaded its libraries at first use and the comparison read each file's first bytes in one open
+//     (3 interleaved, load about 15): 536 ms against jdupes' 297 ms (1.80x), 473 ms of CPU against 292 ms
+//     (1.62x), 16.5 MB against 3.7 MB;
 //   - Convert To MP3 of ten 60-second FLAC files, as a process of its own (bench_worker), against `flac -d`
 //     piped into `lame -V2` for the same files: within 1.2 times one file at a time (argument 1), and on a
 //     pool of two threads (argument 2) at least 1.8 times as fast as one at a time when two processors
@@ -18,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -105,33 +115,85 @@ const BenchFolder& duplicates_folder()
     return made;
 }
 
+// Groups printed one file a line, a blank line after each group, as sets.
+std::set<std::set<std::string>> groups_read(const std::string& text)
+{
+    std::set<std::set<std::string>> groups;
+    std::set<std::string> group;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        if (!line.empty()) {
+            group.insert(line);
+        } else if (!group.empty()) {
+            groups.insert(group);
+            group.clear();
+        }
+    }
+    if (!group.empty())
+        groups.insert(group);
+    return groups;
+}
+
+// Ours and jdupes find the same groups of identical files in the folder, and some: checked once, before
+// anything is timed.
+bool same_groups_found()
+{
+    static const bool same = [] {
+        const std::string& folder = duplicates_folder().path();
+        const auto ours = groups_read(bench_output({ TEMBROLA_BENCH_WORKER, "find-duplicates", folder }));
+        const auto tool = groups_read(bench_output({ "jdupes", "-q", folder }));
+        return !ours.empty() && ours == tool;
+    }();
+    return same;
+}
+
+// Rounds of one whole process on the duplicates folder, each timed from its fork to its end; counters:
+// its CPU time (user and system) and its own peak resident memory.
+void duplicate_rounds(benchmark::State& state, const std::vector<std::string>& command)
+{
+    if (!same_groups_found()) {
+        state.SkipWithError("ours and jdupes found different groups");
+        return;
+    }
+    double cpu_seconds = 0;
+    long peak_kb = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const BenchChild run = bench_run_launched(TEMBROLA_PEAK_LAUNCHER, command);
+        if (!run.exited_with(0)) {
+            state.SkipWithError("the search failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        cpu_seconds += run.cpu_seconds;
+        peak_kb = std::max(peak_kb, run.peak_kb);
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["cpu_ms"] = cpu_seconds * 1000.0 / double(runs);
+        state.counters["peak_mb"] = double(peak_kb) / 1024.0;
+    }
+}
+
 void find_duplicate_songs(benchmark::State& state)
 {
-    const std::string& folder = duplicates_folder().path(); // made before the timing
-    for (auto _ : state)
-        if (!bench_run({ TEMBROLA_BENCH_WORKER, "find-duplicates", folder }))
-            state.SkipWithError("the duplicates were not found");
+    duplicate_rounds(state, { TEMBROLA_BENCH_WORKER, "find-duplicates", duplicates_folder().path() });
 }
-BENCHMARK(find_duplicate_songs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(find_duplicate_songs)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The peers, as a user runs them on a folder: every file of it, duplicates listed on standard output.
 void find_duplicates_jdupes(benchmark::State& state)
 {
-    const std::string& folder = duplicates_folder().path(); // made before the timing
-    for (auto _ : state)
-        if (!bench_run({ "jdupes", "-q", folder }))
-            state.SkipWithError("jdupes failed");
+    duplicate_rounds(state, { "/usr/bin/jdupes", "-q", duplicates_folder().path() });
 }
-BENCHMARK(find_duplicates_jdupes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(find_duplicates_jdupes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void find_duplicates_fdupes(benchmark::State& state)
 {
-    const std::string& folder = duplicates_folder().path(); // made before the timing
-    for (auto _ : state)
-        if (!bench_run({ "fdupes", "-q", folder }))
-            state.SkipWithError("fdupes failed");
+    duplicate_rounds(state, { "/usr/bin/fdupes", "-q", duplicates_folder().path() });
 }
-BENCHMARK(find_duplicates_fdupes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(find_duplicates_fdupes)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- Convert To MP3 ----
 

@@ -9,7 +9,8 @@
 //     on the disk, as the job's save must before it renames its new file into place;
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
 //     and ends;
-//   - TrueReference: /bin/true, the cost of starting any process here.
+//   - TrueReference: /bin/true, the cost of starting any process here;
+//   - PlaylistJobUnrated/10000: the playlist job on a project whose rows are all unrated and unpicked.
 // Each child is started through peak_launcher, a small process that forks it, waits for it and reports
 // its lifetime, its CPU time and its own peak resident memory; started straight from this benchmark, a
 // child would read at least this benchmark's own peak (a process's peak is carried over its exec).
@@ -86,6 +87,16 @@
 // out 14%; clearing fresh pages 7%; the digest 1.3%. Each of the two writes of 153 MB into the page cache
 // costs about what dd's whole copy does, so on ext4 the job stays above three synced copies' time; on
 // XFS the backup is a clone whose blocks are the project file's (filefrag shows every extent shared).
+// PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
+// unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
+// draws are refused for each song taken and the repetition memory is asked at every draw. Side by side
+// with this build before the generator kept a summary of each drawn song's key (TEMBROLA_BENCH_LANDED,
+// 7 interleaved repetitions of 5 rounds, 8 cores under a load of 13-14 from other builds; median, min-max
+// of the repetitions): 243 ms (229-287), 158 ms of CPU, against 269 ms (252-499), 188 ms of CPU before.
+// Generating's share of the job's samples (perf, the program's own samples, user and kernel, 3
+// repetitions): 5.7% in the generator's own functions (8.3% counting every sample of the path helpers it
+// shares with the rest of the job) against 7.8% (10.2%) before; of the user-space samples alone 9.9%
+// (14.4%) against 12.6% (16.5%).
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"
@@ -94,6 +105,7 @@
 #include "bench/app/song_project_bench_support.h"
 #include "bench/bench_smoke.h"
 #include "bench/persistence/raw_file_bench_support.h"
+#include "bench/platform/bench_tools.h"
 #include "framework/core/var.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/product_identity.h"
@@ -121,6 +133,8 @@
 extern char** environ;
 
 namespace {
+
+using bench_support::SongRatings;
 
 #ifndef TEMBROLA_PROGRAM
 #error "TEMBROLA_PROGRAM names the program measured"
@@ -180,61 +194,12 @@ std::vector<std::string> child_environment(const std::string& home)
     return entries;
 }
 
-struct ChildRun {
-    double seconds = -1; // negative when it could not be started
-    double cpu_seconds = 0;
-    int status = 0;
-    long peak_kb = 0;
-};
+using ChildRun = BenchChild;
 
 ChildRun child_run(const std::vector<std::string>& arguments, const std::string& home)
 {
     const std::vector<std::string> environment = child_environment(home);
-    std::vector<char*> argv, envp;
-    argv.push_back(const_cast<char*>(TEMBROLA_PEAK_LAUNCHER));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    ChildRun run;
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(report[1]);
-    std::string text;
-    char buffer[128];
-    for (ssize_t got; spawned == 0 && (got = read(report[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(got));
-    close(report[0]);
-    int launcher_status = 0;
-    if (spawned != 0 || waitpid(pid, &launcher_status, 0) != pid || !WIFEXITED(launcher_status)
-        || WEXITSTATUS(launcher_status) != 0)
-        return run;
-    double seconds = 0, cpu_seconds = 0;
-    int status = 0;
-    long peak_kb = 0;
-    if (std::sscanf(text.c_str(), "%lf %d %ld %lf", &seconds, &status, &peak_kb, &cpu_seconds) != 4)
-        return run;
-    run.seconds = seconds;
-    run.cpu_seconds = cpu_seconds;
-    run.status = status;
-    run.peak_kb = peak_kb;
-    return run;
-}
-
-bool exited_with(const ChildRun& run, int code)
-{
-    return run.seconds >= 0 && WIFEXITED(run.status) && WEXITSTATUS(run.status) == code;
+    return bench_run_launched(TEMBROLA_PEAK_LAUNCHER, arguments, &environment);
 }
 
 std::string self_path()
@@ -248,27 +213,27 @@ std::string self_path()
 
 // The project of that many songs as made, once: the rows saved by the library core, then the options set
 // in the program's window and saved with it. Each program's place gets a copy of it.
-const std::string& made_project(int64_t songs)
+const std::string& made_project(int64_t songs, SongRatings ratings = SongRatings::SOME_EMPTY)
 {
-    static std::map<int64_t, std::string> made;
-    std::string& path = made[songs];
+    static std::map<std::pair<int64_t, SongRatings>, std::string> made;
+    std::string& path = made[{ songs, ratings }];
     if (!path.empty())
         return path;
-    const std::string maker = place("made", songs);
+    const std::string maker = place(ratings == SongRatings::UNRATED ? "made-unrated" : "made", songs);
     const std::string home = maker + "/home";
     for (const std::string& folder_path :
         { maker, home, home + "/.config", home + "/.local", home + "/.local/share" })
         mkdir(folder_path.c_str(), 0700);
     const std::string project = maker + "/library.qvp";
-    bench_support::song_project_write(project, int32_t(songs));
-    if (!exited_with(child_run({ self_path(), "--make-project", project }, home), 0))
+    bench_support::song_project_write(project, int32_t(songs), ratings);
+    if (!child_run({ self_path(), "--make-project", project }, home).exited_with(0))
         bench_support::fail();
     path = project;
     return path;
 }
 
 // The project of one program at one size, put back as made; the home it runs with.
-std::string job_project_reset(const char* who, int64_t songs)
+std::string job_project_reset(const char* who, int64_t songs, SongRatings ratings = SongRatings::SOME_EMPTY)
 {
     const std::string at = place(who, songs);
     const std::string home = at + "/home";
@@ -277,7 +242,7 @@ std::string job_project_reset(const char* who, int64_t songs)
         mkdir(folder_path.c_str(), 0700);
     const std::string project = at + "/library.qvp";
     std::filesystem::copy_file(
-        made_project(songs), project, std::filesystem::copy_options::overwrite_existing);
+        made_project(songs, ratings), project, std::filesystem::copy_options::overwrite_existing);
     return project;
 }
 
@@ -332,7 +297,7 @@ Totals rounds(benchmark::State& state, const std::vector<std::string>& arguments
         if (before)
             before();
         const ChildRun run = child_run(arguments, home);
-        if (!exited_with(run, exit_code)) {
+        if (!run.exited_with(exit_code)) {
             state.SkipWithError("the program did not end as expected");
             return {};
         }
@@ -385,12 +350,13 @@ bool measured_once(const std::vector<std::string>& arguments, const std::string&
 // project file as made into a file that does not exist yet, and the same copy by "dd" synced to the
 // disk before it ends. Their order turns from round to round, and every ratio is taken from the rounds
 // of this repetition.
-void job_rounds(benchmark::State& state, const char* who, const char* program)
+void job_rounds(benchmark::State& state, const char* who, const char* program,
+    SongRatings ratings = SongRatings::SOME_EMPTY)
 {
     const int64_t songs = state.range(0);
-    const std::string project = job_project_reset(who, songs);
+    const std::string project = job_project_reset(who, songs, ratings);
     const std::string home = place(who, songs) + "/home";
-    const std::string source = made_project(songs);
+    const std::string source = made_project(songs, ratings);
     const std::string copy_target = place(who, songs) + "/copy.qvp";
     const std::string synced_target = place(who, songs) + "/synced-copy.qvp";
     const std::vector<std::string> job = { program, "-g", "-c", project };
@@ -407,7 +373,7 @@ void job_rounds(benchmark::State& state, const char* who, const char* program)
             switch ((step + runs) % 3) {
             case 0:
                 ended = measured_once(
-                    job, home, [&] { job_project_reset(who, songs); }, job_sum, job_peak_kb);
+                    job, home, [&] { job_project_reset(who, songs, ratings); }, job_sum, job_peak_kb);
                 break;
             case 1:
                 ended = measured_once(
@@ -458,6 +424,17 @@ void PlaylistJobLanded(benchmark::State& state)
     job_rounds(state, "landed", landed_program());
 }
 
+// The project a new user has after Find All Songs: every row unrated, none picked.
+void PlaylistJobUnrated(benchmark::State& state)
+{
+    job_rounds(state, "unrated", TEMBROLA_PROGRAM, SongRatings::UNRATED);
+}
+
+void PlaylistJobUnratedLanded(benchmark::State& state)
+{
+    job_rounds(state, "unrated-landed", landed_program(), SongRatings::UNRATED);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -481,6 +458,18 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(rounds_per_size);
     }
+    const int64_t unrated_songs = bench_size(10000, 500);
+    benchmark::RegisterBenchmark("PlaylistJobUnrated", PlaylistJobUnrated)
+        ->Arg(unrated_songs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(rounds_per_size);
+    if (landed_program())
+        benchmark::RegisterBenchmark("PlaylistJobUnratedLanded", PlaylistJobUnratedLanded)
+            ->Arg(unrated_songs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rounds_per_size);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

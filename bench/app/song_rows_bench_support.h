@@ -1,6 +1,7 @@
 #pragma once
 // The Song Table of the application's benchmarks: rows of a large library, with paths of artists, albums
-// and numbered titles, some ratings and pick counts empty.
+// and numbered titles, some ratings and pick counts empty; or the rows as Find All Songs leaves them in a
+// new user's project, every one unrated, never picked and none bad.
 
 #include "app/library/song_table.h"
 #include "app/library/song_text.h"
@@ -10,7 +11,9 @@
 
 namespace bench_support {
 
-inline void song_rows_fill(SongRows& rows, int32_t count)
+enum class SongRatings : int32_t { SOME_EMPTY, UNRATED };
+
+inline void song_rows_fill(SongRows& rows, int32_t count, SongRatings ratings = SongRatings::SOME_EMPTY)
 {
     rows.reserve(size_t(count));
     char path[160];
@@ -20,6 +23,8 @@ inline void song_rows_fill(SongRows& rows, int32_t count)
             (i / 12) % 1000, 1960 + i % 60, i % 12 + 1, i);
         SongRow& row = rows.emplace_back();
         row.file = wide_from_utf8(path);
+        if (ratings == SongRatings::UNRATED)
+            continue;
         row.rating1 = i % 7 == 0 ? SONG_NUMBER_EMPTY : i % 101;
         row.rating2 = i % 5 == 0 ? SONG_NUMBER_EMPTY : (i * 7) % 101;
         row.picks = i % 11 == 0 ? SONG_NUMBER_EMPTY : i % 40;

@@ -4,9 +4,13 @@
 // separable convolution averaging the same 4 x 4 source area for each target pixel: an impulse
 // reconstruction sampled by a box as wide as the scale, four taps a side, which the benchmark checks
 // before it times anything).
-// Figures (optimised build, 9 interleaved repetitions pinned to two cores of an 8-core VM under a load of
-// 5-8 from builds; median, min-max): averaging 5.59 ms (5.07-6.43) against pixman's 37.43 ms
-// (34.61-42.78), 0.15x; nearest 0.66 ms (0.57-0.90) against 0.76 ms (0.68-0.84), 0.87x.
+// Figures (optimised build, 9 interleaved repetitions on an 8-core VM under a load of 10-15 from other
+// builds, no cores reserved; median, min-max): averaging 6.75 ms (5.77-8.55) against pixman's 43.16 ms
+// (36.67-54.61), 0.16x; nearest 1.60 ms (0.81-1.83) against 1.70 ms (0.84-1.85), 0.94x. The nearest
+// stretch reads one source pixel in four of every fourth row, a cache line each: both sides wait for
+// memory, and the load moves both by a factor of two. Side by side with the program before the nearest
+// shrink by a whole factor became a stride (5 alternating runs of both programs, 3 interleaved
+// repetitions each): 1.00x pixman before, 0.81x after.
 
 #include "framework/os/drawing/gdi.h"
 

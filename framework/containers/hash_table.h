@@ -191,6 +191,13 @@ public:
         BucketList* list = list_for_hash(hash);
         return list ? find_in(list, key, hash) : nullptr;
     }
+    // The first entry of this hash whose key equal(key) accepts: a caller that keeps a key's hash finds
+    // it without making the key.
+    template <typename Equal> BucketType* find_hashed(uint32_t hash, Equal&& equal)
+    {
+        BucketList* list = list_for_hash(hash);
+        return list ? find_matching(list, hash, equal) : nullptr;
+    }
     T* find(const K& key)
     {
         BucketType* bucket = find_bucket(key);
@@ -444,13 +451,18 @@ private:
             return nullptr;
         return m_buckets.at(int32_t(hash % uint32_t(buckets)));
     }
-    static BucketType* find_in(BucketList* list, const K& key, uint32_t hash)
+    template <typename Equal> static BucketType* find_matching(BucketList* list, uint32_t hash, Equal& equal)
     {
         for (typename BucketList::Node* node = list->head(); node; node = node->next) {
-            if (node->element.hash == hash && Keys::equal(node->element.key, key))
+            if (node->element.hash == hash && equal(node->element.key))
                 return &node->element;
         }
         return nullptr;
+    }
+    static BucketType* find_in(BucketList* list, const K& key, uint32_t hash)
+    {
+        auto equal = [&key](const K& stored) { return Keys::equal(stored, key); };
+        return find_matching(list, hash, equal);
     }
     template <typename Key> BucketType* find_or_add_keyed(Key&& key)
     {

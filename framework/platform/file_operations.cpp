@@ -9,6 +9,7 @@
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -450,6 +451,45 @@ bool file_identity_get_wide(const String& path, FileIdentity& identity)
         return false;
     identity = FileIdentity { uint64_t(info.st_dev), uint64_t(info.st_ino) };
     return true;
+}
+
+bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identity, std::string& head)
+{
+    head.clear();
+    std::string native;
+    if (!native_or_fail(path, native))
+        return false;
+    // Non-blocking, so that a named pipe or a device never holds the open; neither is read.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : last_error_from_errno(errno));
+        return false;
+    }
+    struct stat info;
+    bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!read) {
+        last_error_set(ERROR_ACCESS_DENIED);
+    } else {
+        identity = FileIdentity { uint64_t(info.st_dev), uint64_t(info.st_ino) };
+        head.resize(size_t(std::clamp<int64_t>(info.st_size, 0, std::max(limit, 0))));
+        size_t got = 0;
+        while (got < head.size()) {
+            const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0) {
+                    last_error_set(last_error_from_errno(errno));
+                    read = false;
+                }
+                break;
+            }
+            got += size_t(n);
+        }
+        head.resize(got);
+    }
+    ::close(fd);
+    return read;
 }
 
 bool file_is_same_wide(const String& a, const String& b)

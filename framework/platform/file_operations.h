@@ -4,6 +4,7 @@
 #include "framework/platform/file_time.h"
 
 #include <cstdint>
+#include <string>
 
 class FileObject;
 
@@ -130,6 +131,9 @@ struct FileIdentity {
     }
 };
 bool file_identity_get_wide(const String& path, FileIdentity& identity);
+// Which file a path leads to and up to `limit` of its first bytes (fewer in a shorter file), from one open
+// of it: false (last_error set) when it is not a regular file that can be opened and read.
+bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identity, std::string& head);
 // Progress: (bytes compared, total, 0, user) -> true to cancel; called at most every 200 ms.
 using FileCompareProgress = bool (*)(int64_t done, int64_t total, int32_t reserved, void* user);
 bool files_equal_wide(const String& a, const String& b, FileCompareProgress progress, void* user);

@@ -237,6 +237,35 @@ TEST(Raster, StretchModes)
     EXPECT_EQ(big.raw(0, 0) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// Colour on colour shrinking takes, for each result pixel, the source pixel at the middle of its span:
+// by whole factors (even and odd, from a source offset, with the destination's left column cut away by the
+// surface's edge) and by a factor that is not whole.
+TEST(Raster, NearestShrinkTakesThePixelAtTheMiddleOfEachSpan)
+{
+    struct Case {
+        int sx, sw, tw, dx;
+    };
+    const Case cases[] = { { 0, 24, 12, 0 }, { 0, 24, 8, 0 }, { 0, 24, 6, 0 }, { 3, 12, 4, 0 },
+        { 0, 24, 5, 0 }, { 1, 21, 7, -1 }, { 0, 24, 6, -2 } };
+    TestSurface src(24, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 24; ++x)
+            src.raw_set(x, y, std::uint32_t(0x10000 * y + x + 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << " " << c.sw << " " << c.tw << " " << c.dx);
+        TestSurface dst(c.tw, 3, 0x777777);
+        stretch_mode_set(dst.dc(), COLORONCOLOR);
+        ASSERT_TRUE(stretch_blt(dst.dc(), c.dx, 0, c.tw, 3, src.dc(), c.sx, 0, c.sw, 6, SRCCOPY));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < c.tw + c.dx; ++x) {
+                const int i = x - c.dx;
+                const int source_x = c.sx + (2 * i + 1) * c.sw / (2 * c.tw);
+                const int source_y = (2 * y + 1) * 6 / (2 * 3);
+                EXPECT_EQ(dst.raw(x, y) & 0xFFFFFF, src.raw(source_x, source_y) & 0xFFFFFF) << x << "," << y;
+            }
+    }
+}
+
 // Area averaging with uneven windows, shrinking (two or three source pixels per result pixel, partly
 // covered ones weighted by their share) and enlarging (neighbours blended linearly), and with even ones
 // (4 x 3 source pixels to each result pixel, the rows' weights 85, 85 and 86): the exact results.

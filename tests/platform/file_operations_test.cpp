@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace file_operations_test {
 
@@ -218,6 +219,56 @@ namespace {
         EXPECT_FALSE(file_copy_wide(folder.wide("pipe"), folder.wide("copy"), 0));
         EXPECT_EQ(last_error_get(), ERROR_ACCESS_DENIED);
         EXPECT_FALSE(folder.exists("copy"));
+    }
+
+    // The head of a file and which file it is, from one open: the whole of a short file, the first bytes
+    // of a longer one, none of an empty one; a folder, a pipe (without waiting for a writer) and a missing
+    // name are refused with their reasons, and a second name of a file is the same file.
+    TEST(HeadTest, FirstBytesAndIdentityFromOneOpen)
+    {
+        TestFolder folder;
+        folder.write("short.mp3", "abc");
+        folder.write("long.mp3", std::string(5000, 'x') + "tail");
+        folder.write("empty.mp3", "");
+        std::filesystem::create_directory(folder.at("folder.mp3"));
+        ASSERT_EQ(mkfifo(folder.at("pipe.mp3").c_str(), 0644), 0);
+        ASSERT_EQ(link(folder.at("short.mp3").c_str(), folder.at("second name.mp3").c_str()), 0);
+        struct Case {
+            const char* name;
+            bool read;
+            std::string head;
+            uint32_t error;
+        };
+        const Case cases[] = {
+            { "short.mp3", true, "abc", 0 },
+            { "long.mp3", true, std::string(4096, 'x'), 0 },
+            { "empty.mp3", true, "", 0 },
+            { "second name.mp3", true, "abc", 0 },
+            { "folder.mp3", false, "", ERROR_ACCESS_DENIED },
+            { "pipe.mp3", false, "", ERROR_ACCESS_DENIED },
+            { "missing.mp3", false, "", ERROR_FILE_NOT_FOUND },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            FileIdentity identity;
+            std::string head = "old";
+            last_error_set(0);
+            EXPECT_EQ(file_head_read_wide(folder.wide(c.name), 4096, identity, head), c.read);
+            EXPECT_EQ(head, c.head);
+            if (!c.read) {
+                EXPECT_EQ(last_error_get(), c.error);
+                continue;
+            }
+            FileIdentity by_name;
+            ASSERT_TRUE(file_identity_get_wide(folder.wide(c.name), by_name));
+            EXPECT_TRUE(identity.same_as(by_name));
+        }
+        FileIdentity first, second;
+        std::string head;
+        ASSERT_TRUE(file_head_read_wide(folder.wide("short.mp3"), 2, first, head));
+        EXPECT_EQ(head, "ab");
+        ASSERT_TRUE(file_head_read_wide(folder.wide("second name.mp3"), 2, second, head));
+        EXPECT_TRUE(first.same_as(second));
     }
 
     TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)

@@ -587,18 +587,25 @@ namespace {
         std::vector<int> column(static_cast<std::size_t>(visible.width()));
         for (int i = 0; i < visible.width(); ++i)
             column[std::size_t(i)] = source_column(visible.left - x + i);
+        // A shrink by a whole factor takes every step-th pixel: the columns are a stride, not a table.
+        const int step = from.width() % w == 0 ? from.width() / w : 0;
         for (const Rect& box : area.rects_get()) {
             const int* cols = column.data() + (box.left - visible.left);
             const int n = box.width();
             for (int yy = box.top; yy < box.bottom; ++yy) {
                 const std::uint32_t* in = src.row(source_row(yy - y));
                 std::uint32_t* out = d.row(yy) + box.left;
-                if (convert.mode == SourceConversion::Mode::None)
-                    for (int i = 0; i < n; ++i)
-                        out[i] = in[cols[i]];
-                else
+                if (convert.mode != SourceConversion::Mode::None) {
                     for (int i = 0; i < n; ++i)
                         out[i] = convert(in[cols[i]]);
+                } else if (step > 0) {
+                    const std::uint32_t* p = in + cols[0];
+                    for (int i = 0; i < n; ++i, p += step)
+                        out[i] = *p;
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        out[i] = in[cols[i]];
+                }
             }
         }
     }

@@ -36,27 +36,57 @@ TEST(RepetitionMemory, FileLimitFollowsTheOptionsAndTheTableSize)
     }
 }
 
-// A key made once for a path finds what the path itself finds, for plain and accented letters alike.
-TEST(RepetitionMemory, AKeyMadeOnceFindsWhatThePathFinds)
+// The hash of a path's key, worked out without the key, is the hash the memory's table gives the key itself:
+// even and odd lengths, units whose bytes read as negative numbers, letters beyond ASCII, the empty path.
+TEST(RepetitionMemory, KeyHashIsTheTablesHashOfTheLowerCaseKey)
+{
+    for (const char16_t* path : { u"", u"a", u"/M", u"/m/Song.MP3", u"/m/Ärger ÜBER.mp3", u"/m/ΣΟΦΙΑ.mp3x",
+             u"\u00FF\u80FF\uFF80", u"\u7F80x" }) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(path)));
+        EXPECT_EQ(RepetitionMemory::file_key_hash(path), HashKey<String>::hash(wide_lower(W(path))));
+    }
+    EXPECT_EQ(RepetitionMemory::file_key_hash(u""), RepetitionMemory::EMPTY_KEY_HASH);
+}
+
+// A summary made once for a path finds what the path itself finds, for plain and accented letters alike;
+// a path whose hash a remembered key shares is told apart by its text, also where the units the summary
+// keeps are the same; a summary no remembered key matches says that its path cannot be recent.
+TEST(RepetitionMemory, AKeyHashMadeOnceFindsWhatThePathFinds)
 {
     AppOptions options;
     options.norepeat_custom = true;
     options.norepeat = 10;
     RepetitionMemory memory;
-    for (const char16_t* path : { u"/m/Ärger ÜBER.mp3", u"/M/Song.MP3", u"/m/ΣΟΦΙΑ.mp3" })
+    for (const char16_t* path : { u"/m/Ärger ÜBER.mp3", u"/M/Song.MP3", u"/m/ΣΟΦΙΑ.mp3", u"/m/osng.mp3" })
         memory.file_record(W(path), options, 100);
-    std::u16string keys;
-    for (const char16_t* path :
-        { u"/m/ärger über.mp3", u"/m/song.mp3", u"/M/SONG.mp3", u"/m/σοφια.mp3", u"/m/other.mp3", u"" }) {
-        SCOPED_TRACE(testing::PrintToString(std::u16string(path)));
-        const size_t at = keys.size();
-        RepetitionMemory::file_key_append(path, keys);
-        const std::u16string_view key = std::u16string_view(keys).substr(at);
-        EXPECT_EQ(key.size(), std::u16string_view(path).size());
-        EXPECT_EQ(memory.file_test_key(key), memory.file_test(W(path)));
+    struct Case {
+        const char16_t* path;
+        bool recent;
+    };
+    const Case cases[] = { { u"/m/ärger über.mp3", true }, { u"/m/song.mp3", true }, { u"/M/SONG.mp3", true },
+        { u"/m/σοφια.mp3", true }, { u"/m/other.mp3", false }, { u"", true },
+        // The words of a remembered key in another order: its hash is met, its text is not.
+        { u"/mon/sg.mp3", false },
+        // The same hash and the same two units before the last four.
+        { u"MP/osng./M3", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.path)));
+        const RepetitionMemory::FileKeySummary summary = RepetitionMemory::file_key_summary(c.path);
+        EXPECT_EQ(summary.hash, RepetitionMemory::file_key_hash(c.path));
+        EXPECT_EQ(memory.file_test_summarised(c.path, summary), c.recent);
+        if (c.recent) {
+            EXPECT_TRUE(memory.file_summary_may_be_recent(summary));
+        }
+        EXPECT_EQ(memory.file_test(W(c.path)), c.recent);
     }
-    EXPECT_TRUE(memory.file_test_key(u"/m/song.mp3"));
-    EXPECT_FALSE(memory.file_test_key(u"/m/other.mp3"));
+    EXPECT_EQ(
+        RepetitionMemory::file_key_hash(u"/mon/sg.mp3"), RepetitionMemory::file_key_hash(u"/m/song.mp3"));
+    EXPECT_EQ(RepetitionMemory::file_key_summary(u"MP/osng./M3").hash,
+        RepetitionMemory::file_key_hash(u"/m/osng.mp3"));
+    EXPECT_EQ(RepetitionMemory::file_key_summary(u"MP/osng./M3").tail,
+        RepetitionMemory::file_key_summary(u"/m/osng.mp3").tail);
+    EXPECT_FALSE(memory.file_summary_may_be_recent(RepetitionMemory::file_key_summary(u"/m/other.mp3")));
+    EXPECT_FALSE(memory.file_summary_may_be_recent(RepetitionMemory::file_key_summary(u"/mon/sg.mp3")));
 }
 
 TEST(RepetitionMemory, RecordingKeepsTheNewestPathsAndIgnoresCase)

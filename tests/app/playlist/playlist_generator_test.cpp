@@ -85,6 +85,66 @@ TEST_F(GeneratorTest, SeededPlaylistWithCommercialsIsPinned)
     EXPECT_TRUE(notices_take().empty());
 }
 
+// The draws of a library with the repetition memory at work, mostly unrated as a library is after Find All
+// Songs: paths that differ only in case (one memory key), letters beyond ASCII, songs of two files, a text
+// of blanks, and a memory kept from an earlier run. The seed pins every choice, the number of tries and
+// the picks; a second run goes on from the memory the first left.
+TEST_F(GeneratorTest, SeededPlaylistWithRepetitionMemoryIsPinned)
+{
+    for (int32_t i = 0; i < 48; ++i) {
+        std::u16string path = u"/Music/Artist " + std::u16string(1, char16_t(u'A' + i % 6)) + u"/Album "
+            + std::u16string(1, char16_t(u'0' + i % 4)) + u"/Song "
+            + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(1, char16_t(u'a' + i / 26))
+            + u".mp3";
+        if (i % 7 == 3)
+            path = u"/Music/\u00C4rger/\u00C9t\u00E9/Lied " + std::u16string(1, char16_t(u'0' + i % 10))
+                + u".flac";
+        if (i % 11 == 5)
+            path += u";second part.mp3";
+        const int32_t rating = i % 5 == 0 ? 20 + i : SONG_NUMBER_EMPTY;
+        library.songs.add(W(path), rating, SONG_NUMBER_EMPTY, false, i % 8 == 0 ? i : SONG_NUMBER_EMPTY);
+    }
+    library.songs.add(W(u"/MUSIC/ARTIST A/ALBUM 0/SONG AA.MP3")); // row 0's file under another case
+    library.songs.add(W(u"   ")); // no path: never taken
+    options.norepeat_custom = true;
+    options.norepeat = 9;
+    options.comm_factor = 0.0;
+    options.favor_freshness = true;
+    library.repetition.file_record(W(u"/Music/Artist B/Album 1/Song bA.mp3"), options, 50);
+    library.repetition.file_record(W(u"/music/artist c/album 2/song ca.mp3"), options, 50);
+
+    struct Run {
+        int32_t count;
+        int64_t tries;
+        uint64_t text_hash;
+    };
+    const Run runs[] = { { 30, 679, 10213570549907448279ull }, { 25, 508, 6960248040382072978ull } };
+    for (const Run& run : runs) {
+        const GenerateResult result = playlist_generate(library, options, {}, run.count);
+        ASSERT_TRUE(result.produced);
+        EXPECT_EQ(result.songs, run.count);
+        uint64_t hash = 1469598103934665603ull;
+        for (char16_t unit : wide_view(result.text))
+            hash = (hash ^ unit) * 1099511628211ull;
+        EXPECT_EQ(result.tries, run.tries);
+        EXPECT_EQ(hash, run.text_hash);
+    }
+    std::vector<int32_t> picks;
+    for (int32_t row = 0; row < library.songs.count(); ++row)
+        picks.push_back(library.songs.row(row).picks);
+    constexpr int32_t E = SONG_NUMBER_EMPTY;
+    const std::vector<int32_t> want_picks = { 3, 1, E, 1, E, 4, E, E, 8, E, 3, E, E, E, 2, 3, 16, E, 1, 1, 3,
+        E, E, E, 24, 5, 1, E, 2, 1, 5, E, 32, E, E, 6, E, E, E, 1, 44, 1, E, E, 1, 5, E, 1, E, E };
+    EXPECT_EQ(picks, want_picks);
+    EXPECT_EQ(U(library.repetition.text_get()),
+        u"Files:\r\n/music/artist b/album 3/song ta.mp3\r\n/music/\u00E4rger/\u00E9t\u00E9/lied 5.flac\r\n"
+        u"/music/\u00E4rger/\u00E9t\u00E9/lied 0.flac\r\n/music/artist c/album 2/song oa.mp3\r\n"
+        u"/music/artist a/album 2/song eb.mp3\r\n/music/artist b/album 1/song za.mp3\r\n"
+        u"/music/artist f/album 3/song jb.mp3\r\n/music/artist e/album 0/song ob.mp3\r\n"
+        u"/music/artist f/album 3/song vb.mp3\r\n\r\nAlbum/Artist:\r\n\r\nSong name:\r\n");
+    EXPECT_TRUE(notices_take().empty());
+}
+
 TEST_F(GeneratorTest, PicksFollowTheWeights)
 {
     const int32_t ratings[] = { 10, 20, 30, 40 };

@@ -5,6 +5,7 @@
 #include "app/library/song_text.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/persistence/record_file.h"
+#include "framework/platform/path.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/remote_test_host.h"
 

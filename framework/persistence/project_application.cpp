@@ -437,7 +437,7 @@ ProjectApplication::ChangedFileAnswer ProjectApplication::project_file_change_as
     String before = string_format("%lld", static_cast<long long>(m_file_state.size));
     before.insert_thousands_separators(false);
     String text = string_format(
-        "The project file \"%s\" was %s by another program%s%s after it was %s here.  It now holds %s bytes "
+        "The project file \"%s\" was %s by another program%s%s, after it was %s here.  It now holds %s bytes "
         "(%s when it was %s here).  Saving now would replace what that program saved, such as the songs a "
         "playlist job picked and its memory of them.\r\n\r\nClick 'Yes' to save over it, 'No' to open the "
         "project as that program saved it (the changes made here are not kept), or 'Cancel' to leave the "

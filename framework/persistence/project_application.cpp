@@ -386,8 +386,9 @@ bool ProjectApplication::project_turn_take(FileTurn& turn, const String& path, u
     string_wide_to_multibyte(application_name_wide, name, CODE_PAGE_UTF8, "?", 0);
     error_show(flags,
         string_format("The project \"%s\" is in use: another copy of %s (a command-line job, or a save in "
-                      "its window) has kept it for %d seconds.  Try again when it is done.",
-            display(path).data(), name.data(), int(turn_wait_ms / 1000)));
+                      "its window) has kept it for %d second%s.  Try again when it is done.",
+            display(path).data(), name.data(), int(turn_wait_ms / 1000),
+            turn_wait_ms / 1000 == 1 ? "" : "s"));
     return false;
 }
 

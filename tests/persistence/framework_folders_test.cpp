@@ -65,26 +65,15 @@ namespace {
     // The new file that replaces a settings file is written through the descriptor that made it: a
     // link put at its name just after it was made receives nothing, and the file stays as it was,
     // whether its byte-order mark is being removed or a key written.
-    std::string g_link_victim;
-    bool link_swapped_in(FileStep step, const String& path_wide)
-    {
-        String native;
-        if (step != FileStep::TempMade || !path_wide_to_native(path_wide, native))
-            return false;
-        EXPECT_EQ(::unlink(native.data()), 0);
-        EXPECT_EQ(::symlink(g_link_victim.c_str(), native.data()), 0);
-        return false;
-    }
-
     TEST_F(FrameworkFolders, ALinkSwappedInForTheNewSettingsFileReceivesNothing)
     {
         const std::string before = "\xEF\xBB\xBF[Corvane]\r\nVersion=24\r\n";
         home.write(user_relative("globals.ini"), before);
         ::chmod(user("globals.ini").c_str(), 0600);
         home.write("victim", "keep me");
-        g_link_victim = home.at("victim");
+        LinkSwap::victim = home.at("victim");
         settings_startup();
-        file_failure_hook_set(link_swapped_in);
+        file_failure_hook_set(LinkSwap::hook);
         global_ini_check();
         const bool written = global_ini_write_string("Corvane", "Version", String("25"));
         file_failure_hook_set(nullptr);

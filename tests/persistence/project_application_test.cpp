@@ -852,17 +852,6 @@ namespace {
     // The new file a save writes beside its target is written through the descriptor that made it: a
     // link put at its name just after it was made (by whoever may write the folder) receives nothing,
     // and the save fails with the old file left as it was.
-    std::string g_link_victim;
-    bool link_swapped_in(FileStep step, const String& path_wide)
-    {
-        String native;
-        if (step != FileStep::TempMade || !path_wide_to_native(path_wide, native))
-            return false;
-        EXPECT_EQ(::unlink(native.data()), 0);
-        EXPECT_EQ(::symlink(g_link_victim.c_str(), native.data()), 0);
-        return false;
-    }
-
     TEST_F(ProjectApplicationTest, ALinkSwappedInForTheNewFileReceivesNothing)
     {
         SongListApp app;
@@ -871,7 +860,7 @@ namespace {
         app.global_data_file_name = path("globals.dat");
         ASSERT_TRUE(app.global_data_exchange(false, 0));
         add_row(app, "mine");
-        g_link_victim = home.at("victim");
+        LinkSwap::victim = home.at("victim");
         struct Case {
             const char* name;
             std::string file;
@@ -887,7 +876,7 @@ namespace {
             SCOPED_TRACE(one.name);
             home.write("victim", "keep me");
             const std::string before = home.read(one.file);
-            file_failure_hook_set(link_swapped_in);
+            file_failure_hook_set(LinkSwap::hook);
             const bool saved = one.save();
             file_failure_hook_set(nullptr);
             EXPECT_FALSE(saved);

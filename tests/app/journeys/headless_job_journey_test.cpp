@@ -212,7 +212,7 @@ namespace {
         EXPECT_EQ(kept_out.errors(),
             "Error: The project \"" + project
                 + "\" is in use: another copy of Tembrola (a command-line job, or a save in its window) has "
-                  "kept it for 1 seconds.  Try again when it is done.\n");
+                  "kept it for 1 second.  Try again when it is done.\n");
         EXPECT_EQ(file_text(project), before);
         // It handed nothing to a player: it never read the project.
         EXPECT_EQ(

@@ -338,6 +338,8 @@ namespace {
         const std::string project = home.at("shared.qvp");
         ASSERT_NO_FATAL_FAILURE(project_make(project, song_files_make(300),
             { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+        // The jobs start where cron starts them, in a folder that is there (an earlier test's is gone).
+        ASSERT_EQ(chdir(home.path().c_str()), 0);
         const auto job_run = [&](const char* name) {
             ProgramRun job;
             ASSERT_TRUE(job.start({ "-g", "-c", project }, environment(false), home.path(), name));

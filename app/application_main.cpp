@@ -15,6 +15,7 @@
 #include "framework/net/ntlm_engine.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/file_backup.h"
+#include "framework/persistence/file_turn.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/platform/crash_report.h"
 #include "framework/platform/operation_log.h"
@@ -28,6 +29,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -128,6 +130,20 @@ void earlier_project_backups_adopt()
     path_to_wide(String(folder), folder_wide);
     (void)backups_earlier_adopt(
         path_join_wide(path_directory_get_wide(folder_wide), String(u"0")), folder_wide);
+}
+
+// How long a job or a save waits for its turn at a project that another copy works on: 30 seconds, or
+// TEMBROLA_PROJECT_WAIT seconds (0 to 3600) for a crontab whose jobs may wait longer, or not at all.
+int32_t project_turn_wait_ms_get()
+{
+    const char* given = std::getenv("TEMBROLA_PROJECT_WAIT");
+    if (!given || !*given)
+        return FILE_TURN_WAIT_MS;
+    char* end = nullptr;
+    const long seconds = std::strtol(given, &end, 10);
+    if (*end != '\0' || seconds < 0 || seconds > 3600)
+        return FILE_TURN_WAIT_MS;
+    return int32_t(seconds * 1000);
 }
 
 } // namespace
@@ -237,6 +253,7 @@ int application_main(int argc, char** argv)
     int32_t result = COMMAND_LINE_EXIT_DONE;
     {
         MainApp app;
+        app.project.turn_wait_ms = project_turn_wait_ms_get();
         if (!tokens.empty())
             app.project.ProjectApplication::options
                 |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;

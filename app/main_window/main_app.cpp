@@ -1022,6 +1022,19 @@ bool MainApp::command_line_run(const CommandLine& line)
     }
     // Without a display the program ends with a playlist job: its songs need not pass through the table.
     song_table_detached = framework_unattended_get() && playlist_job;
+    // A job (a command line that ends the program) has the project's turn from before it reads the
+    // project until it has saved it, so that two jobs at once (overlapping cron jobs) work one after
+    // the other and neither loses the other's picks. Server Mode, which runs until it is told to end,
+    // takes the turn only for each save.
+    FileTurn job_turn;
+    if ((line.close || framework_unattended_get()) && line.action != CommandLineAction::LISTEN) {
+        String given;
+        wide_to_path(wide_from_utf8(line.project_path), given, PATH_CODE_PAGE_MARKED);
+        if (!project.project_turn_take(job_turn, project.project_path_of(given), 0)) {
+            command_line_exit = COMMAND_LINE_EXIT_FAILED;
+            return !line.close;
+        }
+    }
     if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED) {
         activate();
         command_line_exit = COMMAND_LINE_EXIT_NO_PROJECT;

@@ -64,30 +64,21 @@ void cipher_key_load()
     settings_cipher_setup(key);
 }
 
-// Writes the bytes into a temporary file beside the target (the owner's alone while it is written) and
-// replaces the target with it, which gives it the target's permissions, so the old file stays whole
-// until the new one has its name.
+// Writes the bytes into a temporary file beside the target (the owner's alone while it is written),
+// through the descriptor that made it, and replaces the target with it, which gives it the target's
+// permissions, so the old file stays whole until the new one has its name.
 bool file_bytes_replace(const String& path_wide, const char* bytes, int32_t length)
 {
     String native;
     struct stat info { };
     if (!native_of_wide(path_wide, native) || ::stat(native.data(), &info) != 0)
         return false;
-    const String temporary = temp_file_beside_get_wide(path_wide);
-    String temporary_native;
-    if (temporary.is_empty() || !native_of_wide(temporary, temporary_native))
+    FileObject file;
+    if (file.open_wide(path_wide, FILE_NAME_TEMP_BESIDE | FILE_NO_READ) != FILE_OK)
         return false;
-    const int fd = ::open(temporary_native.data(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = fd >= 0;
-    for (int32_t done = 0; written && done < length;) {
-        const ssize_t n = ::write(fd, bytes + done, size_t(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += written ? int32_t(n) : 0;
-    }
-    if (fd >= 0 && ::close(fd) != 0)
-        written = false;
+    const String temporary = file.path_wide();
+    bool written = file.write_block(bytes, length);
+    written = file.close() && written;
     if (written && file_replace_wide(path_wide, temporary, nullptr, 0))
         return true;
     file_delete_wide(temporary, 0);

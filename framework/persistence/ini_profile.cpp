@@ -9,6 +9,7 @@
 
 #include "framework/core/code_page.h"
 #include "framework/core/number_text.h"
+#include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
@@ -291,17 +292,30 @@ bool file_text_replace(const String& path_wide, const std::u16string& text, mode
     String bytes;
     if (!wide_to_multibyte(text.data(), int32_t(text.size()), bytes, FILE_CODE_PAGE, "?", 0))
         return false;
-    const String temporary = temp_file_beside_get_wide(path_wide, String(), 0600);
-    std::string native;
-    if (temporary.is_empty() || !native_path_of(temporary, native))
+    // Written through the descriptor that made the new file: its name is not looked up again until it
+    // replaces the target (the target exists, so the new file is the owner's alone until then).
+    FileObject file;
+    if (file.open_wide(path_wide, FILE_NAME_TEMP_BESIDE | FILE_NO_READ) != FILE_OK)
         return false;
-    const int fd = ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = fd >= 0 && descriptor_write_all(fd, bytes.data(), size_t(bytes.length()))
-        && fchmod(fd, mode & 07777) == 0;
+    const String temporary = file.path_wide();
+    const int fd = file.handle();
+    bool written
+        = descriptor_write_all(fd, bytes.data(), size_t(bytes.length())) && fchmod(fd, mode & 07777) == 0;
     if (!written)
         last_error_set_from_errno();
-    if (fd >= 0 && ::close(fd) != 0 && written) {
-        last_error_set_from_errno();
+    // The move does not refuse a link as a replacement does: the name must still be the file written.
+    struct stat made { };
+    struct stat named { };
+    std::string temporary_native;
+    if (written
+        && (::fstat(fd, &made) != 0 || !native_path_of(temporary, temporary_native)
+            || ::lstat(temporary_native.c_str(), &named) != 0 || made.st_ino != named.st_ino
+            || made.st_dev != named.st_dev)) {
+        last_error_set(ERROR_CANT_RESOLVE_FILENAME);
+        written = false;
+    }
+    if (!file.close() && written) {
+        last_error_set(ERROR_WRITE_FAULT);
         written = false;
     }
     if (written)

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -234,17 +233,23 @@ int32_t ProjectApplication::project_open(const String& given, uint32_t flags)
         return PROJECT_OPEN_EMPTY_PATH;
     if (flags & PROJECT_CLOSE_FIRST)
         project_close(0);
+    const String path = project_path_of(given);
+    if (!project_exchange(path, flags & ~PROJECT_SAVING))
+        return PROJECT_OPEN_FAILED;
+    on_project_open_changed(true);
+    command_states_update();
+    return PROJECT_OPENED;
+}
+
+String ProjectApplication::project_path_of(const String& given) const
+{
     String path = is_absolute(given) ? given : program_path_join(given);
     if (extension_index(path) < 0 && !extension_wide.is_empty()) {
         String extension;
         wide_to_path(extension_wide, extension, 0);
         path_extension_append(path, extension.data());
     }
-    if (!project_exchange(path, flags & ~PROJECT_SAVING))
-        return PROJECT_OPEN_FAILED;
-    on_project_open_changed(true);
-    command_states_update();
-    return PROJECT_OPENED;
+    return path;
 }
 
 int32_t ProjectApplication::project_open_wide(const String& path_wide, uint32_t flags)
@@ -326,6 +331,34 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
 {
     if (options & PROJECT_OPTION_NO_SAVE)
         return false;
+    // The save waits for another copy's job or save to finish, and what another program saved since
+    // this one read the file is not written over without a question. The question is asked without
+    // the turn (the person may take their time); once answered, the turn is taken again and the file
+    // looked at again.
+    FileTurn turn;
+    FileState accepted;
+    bool accepted_set = false;
+    for (;;) {
+        if (!project_turn_take(turn, path, flags))
+            return false;
+        FileState now;
+        if (!file_changed_since_recorded(path, now) || (accepted_set && now.equals(accepted)))
+            break;
+        turn.release();
+        switch (project_file_change_ask(path, now, flags)) {
+        case ChangedFileAnswer::SaveOver:
+            accepted = now;
+            accepted_set = true;
+            continue;
+        case ChangedFileAnswer::Reopen:
+            // The person chose the file as it is: this program's changes go.
+            project_close(PROJECT_CLOSE_NO_HISTORY);
+            (void)project_open(path, 0);
+            return false;
+        case ChangedFileAnswer::Cancel:
+            return false;
+        }
+    }
     if (!project_exchange(path, flags | PROJECT_SAVING))
         return false;
     if (!(flags & PROJECT_NO_BACKUP) && auto_backup) {
@@ -335,6 +368,95 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
             project_file_lock();
     }
     return true;
+}
+
+// ---- Turns at the project file ----
+
+bool ProjectApplication::project_turn_take(FileTurn& turn, const String& path, uint32_t flags)
+{
+    String path_wide;
+    if (!path_to_wide(path, path_wide))
+        return true;
+    wait_cursor_set(true);
+    const FileTurnResult result = turn.take_wide(path_wide, turn_wait_ms);
+    wait_cursor_set(false);
+    if (result != FileTurnResult::Busy)
+        return true;
+    String name;
+    string_wide_to_multibyte(application_name_wide, name, CODE_PAGE_UTF8, "?", 0);
+    error_show(flags,
+        string_format("The project \"%s\" is in use: another copy of %s (a command-line job, or a save in "
+                      "its window) has kept it for %d second%s.  Try again when it is done.",
+            display(path).data(), name.data(), int(turn_wait_ms / 1000),
+            turn_wait_ms / 1000 == 1 ? "" : "s"));
+    return false;
+}
+
+void ProjectApplication::file_state_record(const String& path, int descriptor, bool saved)
+{
+    FileState state;
+    if (!file_state_of_descriptor(descriptor, state)) {
+        file_state_forget();
+        return;
+    }
+    file_state_record(path, state, saved);
+}
+
+void ProjectApplication::file_state_record(const String& path, const FileState& state, bool saved)
+{
+    m_file_state_path = path;
+    m_file_state = state;
+    m_file_state_saved = saved;
+}
+
+void ProjectApplication::file_state_forget()
+{
+    m_file_state_path.empty();
+    m_file_state = FileState();
+    m_file_state_saved = false;
+}
+
+bool ProjectApplication::file_changed_since_recorded(const String& path, FileState& now) const
+{
+    String path_wide;
+    // A file that is gone holds nobody's work.
+    if (m_file_state_path.is_empty() || !path.equals(m_file_state_path) || !path_to_wide(path, path_wide)
+        || !file_state_get_wide(path_wide, now))
+        return false;
+    return !now.equals(m_file_state);
+}
+
+ProjectApplication::ChangedFileAnswer ProjectApplication::project_file_change_ask(
+    const String& path, const FileState& now, uint32_t flags)
+{
+    String when;
+    const DateTime modified = file_modified_datetime_get(path, 0);
+    if (!modified.date.is_invalid())
+        when = modified.format_locale(nullptr, nullptr, 0);
+    String sizes = string_format("%lld", static_cast<long long>(now.size));
+    sizes.insert_thousands_separators(false);
+    String before = string_format("%lld", static_cast<long long>(m_file_state.size));
+    before.insert_thousands_separators(false);
+    String text = string_format(
+        "The project file \"%s\" was %s by another program%s%s, after it was %s here.  It now holds %s bytes "
+        "(%s when it was %s here).  Saving now would replace what that program saved, such as the songs a "
+        "playlist job picked and its memory of them.\r\n\r\nClick 'Yes' to save over it, 'No' to open the "
+        "project as that program saved it (the changes made here are not kept), or 'Cancel' to leave the "
+        "file as it is.",
+        display(path).data(), now.identity.same_as(m_file_state.identity) ? "changed" : "saved",
+        when.is_empty() ? "" : " at ", when.data(), m_file_state_saved ? "saved" : "opened", sizes.data(),
+        before.data(), m_file_state_saved ? "saved" : "opened");
+    if (flags & PROJECT_SILENT) {
+        return ChangedFileAnswer::Cancel;
+    }
+    switch (user_notice_show(text, String("Project changed by another program"), NOTICE_YES_NO_CANCEL)) {
+    case NOTICE_ANSWER_YES:
+        return ChangedFileAnswer::SaveOver;
+    case NOTICE_ANSWER_NO:
+        return ChangedFileAnswer::Reopen;
+    default:
+        return ChangedFileAnswer::Cancel;
+    }
 }
 
 bool ProjectApplication::project_save_as(uint32_t flags)
@@ -388,6 +510,7 @@ void ProjectApplication::project_close(uint32_t flags)
              &project_description, &project_version, &project_version_original })
         text->empty();
     project_set_current(String(), false);
+    file_state_forget();
     on_project_closed();
 }
 
@@ -529,11 +652,12 @@ bool ProjectApplication::global_data_exchange(bool loading, uint32_t flags)
         return true;
     }
     directory_create_for_file(path);
-    const String temporary = temp_file_beside_get(path);
-    if (temporary.is_empty() || !file.create(temporary) || !file.record_begin(0)) {
+    if (!file.create_beside(path))
+        return false;
+    const String temporary = file.path();
+    if (!file.record_begin(0)) {
         file.close();
-        if (!temporary.is_empty())
-            file_delete(temporary, 0);
+        file_delete(temporary, 0);
         return false;
     }
     archive.storing_set(true);
@@ -665,6 +789,8 @@ bool RecordFileProjectApplication::project_load(const String& path, uint32_t fla
         on_project_loaded(path, &archive);
         return false;
     }
+    // The file as read, for a later save to tell whether another program saved it meanwhile.
+    file_state_record(path, file.handle(), false);
     project_set_current(path, true);
     if (record_file_history && !(flags & PROJECT_KEEP_HISTORY))
         file_history_remove(path);
@@ -690,25 +816,6 @@ bool RecordFileProjectApplication::project_load(const String& path, uint32_t fla
     on_project_open_finished(path, true);
     return true;
 }
-
-namespace {
-
-// The identity of an open file as the check after saving compares it; false when it cannot be had.
-bool file_identity_get(
-    int handle, uint64_t& device, uint64_t& inode, int64_t& size, int64_t& modified_ns, int64_t& changed_ns)
-{
-    struct stat info;
-    if (handle < 0 || ::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    device = uint64_t(info.st_dev);
-    inode = uint64_t(info.st_ino);
-    size = int64_t(info.st_size);
-    modified_ns = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    changed_ns = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    return true;
-}
-
-} // namespace
 
 bool RecordFileProjectApplication::project_store(const String& path, uint32_t flags)
 {
@@ -747,21 +854,24 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         if (straight)
             project_backup(path, false);
     }
-    const String target = straight ? path : temp_file_beside_get(path);
     RecordFile temporary;
     RecordFile& file = temporary_file ? temporary : m_file;
+    // A new file beside the project is written through the descriptor that made it: its name is never
+    // looked up again until it replaces the project, which refuses a link put there meanwhile.
+    if (straight)
+        file_read_only_set(path, false);
+    const bool created = straight ? file.create(path) : file.create_beside(path);
+    const String target = straight || !created ? path : file.path();
     auto discard = [&] {
         file.close();
-        if (!straight && !target.is_empty())
+        if (!straight)
             file_delete(target, 0);
     };
-    if (!target.is_empty())
-        file_read_only_set(target, false);
-    if (target.is_empty() || !file.create(target)) {
+    if (!created) {
         error_show(flags,
             string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
                 file.error_text_get().data()));
-        discard();
+        file.close();
         on_project_save_finished(path, false);
         return false;
     }
@@ -786,6 +896,10 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         return false;
     }
     const RecordFingerprint written = file.written_fingerprint();
+    // The file as written, for the next save to tell whether another program saved it meanwhile (the
+    // rename below changes only its change time).
+    FileState written_state;
+    const bool stated = !temporary_file && file_state_of_descriptor(file.handle(), written_state);
     if (!straight) {
         file.close();
         if (backup)
@@ -818,12 +932,15 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         SavedFile saved;
         saved.path = path;
         saved.record = written;
-        if (file_identity_get(file.is_open() ? file.handle() : named.handle(), saved.device, saved.inode,
-                saved.size, saved.modified_ns, saved.changed_ns))
+        if (file_state_of_descriptor(file.is_open() ? file.handle() : named.handle(), saved.state))
             m_saved = saved;
     }
     if (!keep_open)
         file.close();
+    if (stated)
+        file_state_record(path, written_state, true);
+    else if (!temporary_file)
+        file_state_forget();
     on_project_save_finished(path, true);
     return true;
 }
@@ -848,12 +965,10 @@ bool RecordFileProjectApplication::project_differs_from_file()
     bool differs = true;
     // The file this program saved last, still the same file (same inode, size and times): its record's
     // bytes are known from the save and are not read back.
-    SavedFile now;
+    FileState now;
     const bool saved_here = m_saved.record.valid && m_saved.path.equals(path)
-        && file_identity_get(
-            m_file.handle(), now.device, now.inode, now.size, now.modified_ns, now.changed_ns)
-        && now.device == m_saved.device && now.inode == m_saved.inode && now.size == m_saved.size
-        && now.modified_ns == m_saved.modified_ns && now.changed_ns == m_saved.changed_ns;
+        && file_state_of_descriptor(m_file.handle(), now) && now.equals(m_saved.state)
+        && now.changed_ns == m_saved.state.changed_ns;
     const bool created
         = saved_here ? comparer.compare_create(m_file, m_saved.record) : comparer.compare_create(m_file);
     if (created && comparer.record_begin(0) && project_serialise(archive, verify))

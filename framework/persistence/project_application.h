@@ -5,7 +5,9 @@
 #include "framework/core/settings_archive.h"
 #include "framework/core/string.h"
 #include "framework/core/var.h"
+#include "framework/persistence/file_turn.h"
 #include "framework/persistence/record_file.h"
+#include "framework/platform/file_operations.h"
 
 #include <cstdint>
 #include <vector>
@@ -181,6 +183,23 @@ public:
     void control_project_setting_bind(Control* control, const String& key, const Var& default_value);
     const std::vector<Control*>& project_controls_get() const { return m_project_controls; }
 
+    // ---- Turns at the project file ----
+    // Copies of the program take turns at a project file (file_turn.h): a save holds the file's turn
+    // while it writes, a job (a command line that ends the program) while it reads, works and saves. A
+    // save over a file that another program saved since this one read or saved it asks first
+    // (project_file_change_ask).
+    // How long a save or a job waits for its turn while another copy has it.
+    int32_t turn_wait_ms = FILE_TURN_WAIT_MS;
+    // Takes the turn at the project file (narrow path form) into turn; false, after the message that
+    // the project is in use, when another copy kept it for the whole wait. Where no turn can be had at
+    // all (no cache folder to keep the lock in) the work goes on without one.
+    bool project_turn_take(FileTurn& turn, const String& path, uint32_t flags);
+    // The path project_open opens for a name: made absolute, with the extension added when it has none.
+    String project_path_of(const String& given) const;
+    // The project file as this program last read or saved it (none: state_path empty).
+    const String& file_state_path() const { return m_file_state_path; }
+    const FileState& file_state() const { return m_file_state; }
+
     // ---- Operations ----
     int32_t project_open(const String& path, uint32_t flags);
     int32_t project_open_wide(const String& path_wide, uint32_t flags);
@@ -250,11 +269,31 @@ public:
 protected:
     std::vector<Control*> m_project_controls; // in binding order
 
+    // Answers of project_file_change_ask.
+    enum class ChangedFileAnswer { SaveOver, Reopen, Cancel };
+    // Asks whether to save over the project file that another program changed into `now`: Yes saves
+    // over it, No opens the file as it is now (this program's changes are dropped), Cancel leaves it.
+    // Silent saves and programs without anybody to answer get Cancel.
+    virtual ChangedFileAnswer project_file_change_ask(
+        const String& path, const FileState& now, uint32_t flags);
+    // Remembers the file as read or saved now (an open file's descriptor); forgotten with the project.
+    void file_state_record(const String& path, int descriptor, bool saved);
+    void file_state_record(const String& path, const FileState& state, bool saved);
+    void file_state_forget();
+
     // Error boxes unless silent; text is UTF-8.
     void error_show(uint32_t flags, const String& text);
     String program_version() const;
     void file_history_remove(const String& path);
     void file_history_add(const String& path);
+
+private:
+    // The file's state now, when it is the file recorded and another program changed it since.
+    bool file_changed_since_recorded(const String& path, FileState& now) const;
+
+    String m_file_state_path; // narrow path form; empty when nothing is recorded
+    FileState m_file_state;
+    bool m_file_state_saved = false; // recorded by a save, not by the open
 };
 
 // The project application over a RecordFile: the project's record file, kept open between operations
@@ -284,8 +323,7 @@ private:
     struct SavedFile {
         String path;
         RecordFingerprint record;
-        uint64_t device = 0, inode = 0;
-        int64_t size = 0, modified_ns = 0, changed_ns = 0;
+        FileState state;
     };
     SavedFile m_saved;
 };

@@ -7,6 +7,7 @@
 // the first free block that fits. record_read parses a record's block from memory (glob_table.cpp).
 #include "framework/persistence/record_file.h"
 
+#include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 
 #include <algorithm>
@@ -124,10 +125,10 @@ bool RecordFile::position_plausible(int64_t position) const
 
 // ---- Heap level ----
 
-bool RecordFile::heap_create(const String& path)
+bool RecordFile::heap_create(const String& path, uint32_t open_flags)
 {
     close();
-    if (FileObject::open(path, FILE_CREATE_ALWAYS) != FILE_OK)
+    if (FileObject::open(path, open_flags) != FILE_OK)
         return false;
     if (!heap_init()) {
         close();
@@ -615,6 +616,18 @@ bool RecordFile::first_data_seek()
 bool RecordFile::create(const String& path)
 {
     return heap_create(path) && records_init();
+}
+
+bool RecordFile::create_beside(const String& target)
+{
+    if (heap_create(target, FILE_NAME_TEMP_BESIDE) && records_init())
+        return true;
+    // A file made but not begun goes again.
+    const String made = path_wide();
+    close();
+    if (!made.is_empty())
+        file_delete_wide(made, 0);
+    return false;
 }
 
 bool RecordFile::records_init()

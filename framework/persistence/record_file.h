@@ -143,7 +143,7 @@ public:
     void writeback_early_set(bool on) { m_writeback_early = on; }
 
     // ---- Heap level ----
-    bool heap_create(const String& path);
+    bool heap_create(const String& path, uint32_t open_flags = FILE_CREATE_ALWAYS);
     bool heap_init();
     int32_t heap_open(const String& path, bool read_only);
     bool heap_header_check();
@@ -170,6 +170,10 @@ public:
 
     // ---- Record level ----
     bool create(const String& path);
+    // A new record file beside the target (narrow path form) under a name made for it, the owner's alone
+    // (temp_file_beside_get's): written through the descriptor that made the name, never opened again
+    // by it, so that a link put there meanwhile receives nothing. path() is then the new file's name.
+    bool create_beside(const String& target);
     bool records_init();
     int32_t open(const String& path, bool read_only);
     bool record_header_read();

@@ -492,6 +492,33 @@ bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identi
     return read;
 }
 
+namespace {
+
+bool file_state_of(const struct stat& info, FileState& state)
+{
+    if (!S_ISREG(info.st_mode))
+        return false;
+    state.identity = FileIdentity { uint64_t(info.st_dev), uint64_t(info.st_ino) };
+    state.size = int64_t(info.st_size);
+    state.modified_ns = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+    state.changed_ns = int64_t(info.st_ctim.tv_sec) * 1000000000 + int64_t(info.st_ctim.tv_nsec);
+    return true;
+}
+
+} // namespace
+
+bool file_state_get_wide(const String& path, FileState& state)
+{
+    struct stat info;
+    return stat_wide(path, info) && file_state_of(info, state);
+}
+
+bool file_state_of_descriptor(int descriptor, FileState& state)
+{
+    struct stat info;
+    return descriptor >= 0 && ::fstat(descriptor, &info) == 0 && file_state_of(info, state);
+}
+
 bool file_is_same_wide(const String& a, const String& b)
 {
     if (a.equals(b))

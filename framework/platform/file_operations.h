@@ -134,6 +134,25 @@ bool file_identity_get_wide(const String& path, FileIdentity& identity);
 // Which file a path leads to and up to `limit` of its first bytes (fewer in a shorter file), from one open
 // of it: false (last_error set) when it is not a regular file that can be opened and read.
 bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identity, std::string& head);
+// A plain file as it is at one moment: its identity, size and last change (nanoseconds since 1970). A
+// program that writes into the file changes its size or modification time; one that puts a new file in
+// its place (a save by a new file renamed over the old one) changes its identity. The change time also
+// moves with a new name, a rename or new permissions, and nobody can set it back.
+struct FileState {
+    FileIdentity identity;
+    int64_t size = 0;
+    int64_t modified_ns = 0;
+    int64_t changed_ns = 0;
+    // Equal identity, size and modification time.
+    bool equals(const FileState& other) const
+    {
+        return identity.same_as(other.identity) && size == other.size && modified_ns == other.modified_ns;
+    }
+};
+// Of the file a path names (links followed); false when it cannot be reached or is no plain file.
+bool file_state_get_wide(const String& path, FileState& state);
+// Of an open file by its descriptor.
+bool file_state_of_descriptor(int descriptor, FileState& state);
 // Progress: (bytes compared, total, 0, user) -> true to cancel; called at most every 200 ms.
 using FileCompareProgress = bool (*)(int64_t done, int64_t total, int32_t reserved, void* user);
 bool files_equal_wide(const String& a, const String& b, FileCompareProgress progress, void* user);

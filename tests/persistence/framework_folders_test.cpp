@@ -3,10 +3,15 @@
 #include "framework/persistence/ini_archive.h"
 #include "framework/persistence/ini_profile.h"
 #include "framework/persistence/settings_cipher.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
+#include "framework/platform/path.h"
 #include "persistence_test_home.h"
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace framework_folders_test {
 
@@ -55,6 +60,30 @@ namespace {
         String version;
         EXPECT_TRUE(global_ini_read_string("Corvane", "Version", version));
         EXPECT_STREQ(version.data(), "24");
+    }
+
+    // The new file that replaces a settings file is written through the descriptor that made it: a
+    // link put at its name just after it was made receives nothing, and the file stays as it was,
+    // whether its byte-order mark is being removed or a key written.
+    TEST_F(FrameworkFolders, ALinkSwappedInForTheNewSettingsFileReceivesNothing)
+    {
+        const std::string before = "\xEF\xBB\xBF[Corvane]\r\nVersion=24\r\n";
+        home.write(user_relative("globals.ini"), before);
+        ::chmod(user("globals.ini").c_str(), 0600);
+        home.write("victim", "keep me");
+        LinkSwap::victim = home.at("victim");
+        settings_startup();
+        file_failure_hook_set(LinkSwap::hook);
+        global_ini_check();
+        const bool written = global_ini_write_string("Corvane", "Version", String("25"));
+        file_failure_hook_set(nullptr);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(home.read("victim"), "keep me");
+        EXPECT_EQ(home.read(user_relative("globals.ini")), before);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(home.at(".config/Corvane")))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string> { "globals.ini" });
     }
 
     TEST_F(FrameworkFolders, AnInaccessibleFolderIsReportedAndStartupGoesOn)

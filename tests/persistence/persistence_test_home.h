@@ -4,12 +4,15 @@
 
 #include "framework/os/window/message_registry.h"
 #include "framework/persistence/user_notice.h"
+#include "framework/platform/file_operations.h"
+#include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 struct NoticeSpy {
@@ -25,6 +28,22 @@ struct NoticeSpy {
         auto* spy = static_cast<NoticeSpy*>(data);
         spy->shown.push_back({ std::string(text.data(), size_t(text.length())), caption.data(), kind });
         return spy->answer;
+    }
+};
+
+// Puts a link to `victim` in place of each new file made beside a target, just after it was made (the
+// TempMade step of the file operations' hook), as whoever may write the folder could: install with
+// file_failure_hook_set(LinkSwap::hook).
+struct LinkSwap {
+    static inline std::string victim;
+    static bool hook(FileStep step, const String& path_wide)
+    {
+        String native;
+        if (step != FileStep::TempMade || !path_wide_to_native(path_wide, native))
+            return false;
+        EXPECT_EQ(::unlink(native.data()), 0);
+        EXPECT_EQ(::symlink(victim.c_str(), native.data()), 0);
+        return false;
     }
 };
 

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -277,7 +279,7 @@ namespace {
         String key;
         ASSERT_TRUE(backup_key_make(project_wide, key));
         const std::string newest = std::string(key.data()) + ".bk0";
-        const std::vector<std::string> project_files = { "kills.sgl", "backups", "messages" };
+        const std::vector<std::string> project_files = { "kills.sgl", "backups", "messages", ".cache" };
         const std::vector<std::string> backup_files
             = { newest, std::string(key.data()) + ".bk1", std::string(key.data()) + ".bk2" };
         add_row(app, "second");
@@ -309,6 +311,8 @@ namespace {
                       FILE_OPEN_EXISTING | FILE_SHARE_READ | FILE_SHARE_WRITE),
             FILE_OK);
 
+        // The second child had saved the project before it was killed: saving over it is asked first.
+        notices.answer = NOTICE_ANSWER_YES;
         ASSERT_TRUE(app.project_save(0));
         EXPECT_EQ(strangers(home.path(), project_files), std::vector<std::string> { live });
         EXPECT_EQ(strangers(backups, backup_files), std::vector<std::string> { foreign });
@@ -676,6 +680,216 @@ namespace {
         EXPECT_FALSE(app.project_is_modified());
         EXPECT_FALSE(app.project_save(0));
         EXPECT_TRUE(app.project_close_query());
+    }
+
+    // ---- Two writers on one project ----
+
+    // The rows of a project file as another copy of the program opens it.
+    std::vector<std::string> rows_in_file(const String& path)
+    {
+        SongListApp reader;
+        std::vector<std::string> rows;
+        if (reader.project_open(path, PROJECT_SILENT) != PROJECT_OPENED)
+            return { "(not opened)" };
+        for (int32_t i = 0; i < reader.rows.count(); ++i)
+            rows.push_back(reader.rows.at(i)->data());
+        return rows;
+    }
+
+    // Another copy of the program saves the project with a row of its own.
+    void other_copy_saves(const String& path, const char* row)
+    {
+        SongListApp other;
+        ASSERT_EQ(other.project_open(path, 0), PROJECT_OPENED);
+        other.rows.add(String(row));
+        ASSERT_TRUE(other.project_save(0));
+    }
+
+    // A save over a project file that another program saved since this copy read or saved it asks
+    // first, naming what changed, and each answer does what it says; a file nobody changed, or that is
+    // gone, is saved without a question, and a silent save leaves a changed file alone.
+    TEST_F(ProjectApplicationTest, ASaveOverAnotherProgramsSaveAsksFirst)
+    {
+        enum class Change { SavedAfterSave, SavedAfterOpen, TouchedInPlace, Removed, None };
+        struct Case {
+            const char* name;
+            Change change;
+            int32_t answer; // NOTICE_ANSWER_*, 0 for a silent save
+            bool saved;
+            std::vector<std::string> in_file; // afterwards
+            std::vector<std::string> in_copy; // this copy's rows afterwards
+            const char* question_part; // empty: no question
+        };
+        const std::vector<std::string> mine = { "row", "mine" };
+        const std::vector<std::string> theirs = { "row", "theirs" };
+        const Case cases[] = {
+            { "cancel", Change::SavedAfterSave, NOTICE_ANSWER_CANCEL, false, theirs, mine,
+                "was saved by another program at " },
+            { "save over", Change::SavedAfterSave, NOTICE_ANSWER_YES, true, mine, mine,
+                "after it was saved here" },
+            { "reopen", Change::SavedAfterSave, NOTICE_ANSWER_NO, false, theirs, theirs,
+                "(the changes made here" },
+            { "after the open", Change::SavedAfterOpen, NOTICE_ANSWER_CANCEL, false, theirs, mine,
+                "after it was opened here" },
+            { "in place", Change::TouchedInPlace, NOTICE_ANSWER_CANCEL, false, { "row" }, mine,
+                "was changed by another program at " },
+            { "silent", Change::SavedAfterSave, 0, false, theirs, mine, "" },
+            { "removed", Change::Removed, NOTICE_ANSWER_CANCEL, true, mine, mine, "" },
+            { "unchanged", Change::None, NOTICE_ANSWER_CANCEL, true, mine, mine, "" },
+        };
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            const std::string name = std::string("shared-") + std::to_string(&one - cases) + ".sgl";
+            SongListApp app;
+            project_start(app, name);
+            ASSERT_TRUE(app.project_save(0));
+            if (one.change == Change::SavedAfterOpen) {
+                app.project_close(0);
+                ASSERT_EQ(app.project_open(path(name), 0), PROJECT_OPENED);
+            }
+            switch (one.change) {
+            case Change::SavedAfterSave:
+            case Change::SavedAfterOpen:
+                ASSERT_NO_FATAL_FAILURE(other_copy_saves(path(name), "theirs"));
+                break;
+            case Change::TouchedInPlace: {
+                // Written in place by another program: the same file, a new time.
+                const timespec times[2] = { { 0, UTIME_NOW }, { 1234567890, 0 } };
+                ASSERT_EQ(::utimensat(AT_FDCWD, home.at(name).c_str(), times, 0), 0);
+                break;
+            }
+            case Change::Removed:
+                std::filesystem::remove(home.at(name));
+                break;
+            case Change::None:
+                break;
+            }
+            add_row(app, "mine");
+            notices.shown.clear();
+            notices.answer = one.answer;
+            EXPECT_EQ(app.project_save(one.answer == 0 ? PROJECT_SILENT : 0), one.saved);
+            EXPECT_EQ(rows_in_file(path(name)), one.in_file);
+            std::vector<std::string> rows;
+            for (int32_t i = 0; i < app.rows.count(); ++i)
+                rows.push_back(app.rows.at(i)->data());
+            EXPECT_EQ(rows, one.in_copy);
+            EXPECT_TRUE(app.project_open_flag);
+            EXPECT_TRUE(app.project_path.equals(path(name)));
+            if (*one.question_part) {
+                ASSERT_EQ(notices.shown.size(), 1u);
+                EXPECT_EQ(notices.shown[0].caption, "Project changed by another program");
+                EXPECT_EQ(notices.shown[0].kind, NOTICE_YES_NO_CANCEL);
+                EXPECT_NE(notices.shown[0].text.find(one.question_part), std::string::npos)
+                    << notices.shown[0].text;
+                EXPECT_NE(notices.shown[0].text.find(home.at(name)), std::string::npos);
+            } else {
+                EXPECT_TRUE(notices.shown.empty()) << notices.shown[0].text;
+            }
+            // What this copy saved or opened last is what it compares with from then on.
+            if (one.saved || one.answer == NOTICE_ANSWER_NO) {
+                notices.shown.clear();
+                add_row(app, "later");
+                EXPECT_TRUE(app.project_save(0));
+                EXPECT_TRUE(notices.shown.empty());
+            }
+        }
+    }
+
+    // The turn at the project (file_turn.h): a save waits while another copy has it, and after the wait
+    // says that the project is in use and leaves the file as the other copy has it.
+    TEST_F(ProjectApplicationTest, ASaveWaitsForItsTurnAndSaysWhenTheProjectStaysInUse)
+    {
+        SongListApp app;
+        project_start(app, "turns");
+        ASSERT_TRUE(app.project_save(0));
+        const std::string before = home.read("turns.sgl");
+        add_row(app, "mine");
+        app.turn_wait_ms = 100;
+
+        int orders[2];
+        int answers[2];
+        ASSERT_EQ(::pipe(orders), 0);
+        ASSERT_EQ(::pipe(answers), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            ::close(orders[1]);
+            ::close(answers[0]);
+            FileTurn turn;
+            String wide;
+            path_to_wide(path("turns.sgl"), wide);
+            const char taken = turn.take_wide(wide, 0) == FileTurnResult::Taken ? 1 : 0;
+            (void)!::write(answers[1], &taken, 1);
+            char order = 0;
+            (void)!::read(orders[0], &order, 1);
+            _exit(0);
+        }
+        ::close(orders[0]);
+        ::close(answers[1]);
+        char taken = 0;
+        ASSERT_EQ(::read(answers[0], &taken, 1), 1);
+        ASSERT_EQ(taken, 1);
+        notices.shown.clear();
+        EXPECT_FALSE(app.project_save(0));
+        EXPECT_EQ(home.read("turns.sgl"), before);
+        ASSERT_EQ(notices.shown.size(), 1u);
+        EXPECT_EQ(notices.shown[0].caption, "Error");
+        EXPECT_EQ(notices.shown[0].text,
+            "The project \"" + home.at("turns.sgl")
+                + "\" is in use: another copy of Song Lists (a command-line job, or a save in its window) "
+                  "has "
+                  "kept it for 0 seconds.  Try again when it is done.");
+
+        ::close(orders[1]);
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        ::close(answers[0]);
+        notices.shown.clear();
+        EXPECT_TRUE(app.project_save(0));
+        EXPECT_TRUE(notices.shown.empty());
+        EXPECT_EQ(rows_in_file(path("turns.sgl")), (std::vector<std::string> { "row", "mine" }));
+    }
+
+    // The new file a save writes beside its target is written through the descriptor that made it: a
+    // link put at its name just after it was made (by whoever may write the folder) receives nothing,
+    // and the save fails with the old file left as it was.
+    TEST_F(ProjectApplicationTest, ALinkSwappedInForTheNewFileReceivesNothing)
+    {
+        SongListApp app;
+        project_start(app, "linked");
+        ASSERT_TRUE(app.project_save(0));
+        app.global_data_file_name = path("globals.dat");
+        ASSERT_TRUE(app.global_data_exchange(false, 0));
+        add_row(app, "mine");
+        LinkSwap::victim = home.at("victim");
+        struct Case {
+            const char* name;
+            std::string file;
+            std::function<bool()> save;
+        };
+        const Case cases[] = {
+            { "project", "linked.sgl", [&] { return app.project_save(PROJECT_NO_VERIFY); } },
+            { "project file by name", "linked.sgl",
+                [&] { return app.project_save_to(path("linked.sgl"), 0); } },
+            { "global data", "globals.dat", [&] { return app.global_data_exchange(false, 0); } },
+        };
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            home.write("victim", "keep me");
+            const std::string before = home.read(one.file);
+            file_failure_hook_set(LinkSwap::hook);
+            const bool saved = one.save();
+            file_failure_hook_set(nullptr);
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(home.read("victim"), "keep me");
+            EXPECT_EQ(home.read(one.file), before);
+            // Nothing is left beside the file: neither a new file nor the link.
+            EXPECT_EQ(strangers(home.path(),
+                          { "linked.sgl", "globals.dat", "victim", "backups", "messages", ".cache" }),
+                std::vector<std::string> {});
+        }
+        notices.shown.clear();
+        EXPECT_TRUE(app.project_save(0));
+        EXPECT_EQ(rows_in_file(path("linked.sgl")), (std::vector<std::string> { "row", "mine" }));
     }
 
     // ---- Restoring a project backup ----

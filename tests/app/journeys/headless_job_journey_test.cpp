@@ -5,6 +5,7 @@
 #include "app/library/song_text.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/persistence/record_file.h"
+#include "framework/platform/path.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/remote_test_host.h"
 
@@ -112,6 +113,111 @@ namespace {
         }
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(picks, 200) << "two playlists of 100 songs";
+    }
+
+    // The number of rows picked in a project file, and its "TotalGenerated".
+    std::pair<int64_t, uint32_t> picks_in(const std::string& project)
+    {
+        TembrolaProject saved;
+        if (saved.project_open(String(project.c_str()), PROJECT_SILENT) != PROJECT_OPENED)
+            return { -1, 0 };
+        int64_t picks = 0;
+        for (int32_t row = 0; row < saved.library.songs.count(); ++row) {
+            const SongRow& song = saved.library.songs.row(row);
+            picks += song.picks == SONG_NUMBER_EMPTY ? 0 : song.picks;
+        }
+        return { picks, saved.library.total_generated };
+    }
+
+    // Two jobs on one project at once, as two cron jobs that overlap start them: they take turns at the
+    // project, so the second reads what the first saved, and both jobs' picks and memory are kept. The
+    // test holds the project's turn while it starts each pair, so that both are under way together
+    // whatever the machine's pace, then lets it go. Each player gets a whole playlist of its own job's
+    // making. Held for the whole of a short wait, the turn keeps a job out: it says that the project is
+    // in use and ends with code 3, and the project is left as it was.
+    TEST_F(HeadlessJobJourneyTest, TwoJobsAtOnceOnOneProjectTakeTurnsAndKeepBothJobsPicks)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 3000; ++i)
+            songs.push_back("/music/Artist " + std::to_string(i % 97) + "/Album " + std::to_string(i % 11)
+                + "/" + std::to_string(i) + " Song.mp3");
+        const std::string project = home.at("party.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        // The stand-in player keeps a copy of the list it was handed.
+        const std::string lists = home.at("lists");
+        std::filesystem::create_directories(lists);
+        script_write(bin + "/xdg-open",
+            "cp \"$1\" '" + lists + "/'$$.part && mv '" + lists + "/'$$.part '" + lists + "/'$$.m3u\n");
+        String project_wide;
+        ASSERT_TRUE(path_to_wide(String(project.c_str()), project_wide));
+
+        constexpr int PAIRS = 5;
+        for (int pair = 1; pair <= PAIRS; ++pair) {
+            SCOPED_TRACE(pair);
+            FileTurn held;
+            ASSERT_EQ(held.take_wide(project_wide, 0), FileTurnResult::Taken);
+            ProgramRun first;
+            ProgramRun second;
+            ASSERT_TRUE(first.start({ "-g", "-c", project }, environment(false), home.path(), "first"));
+            ASSERT_TRUE(second.start({ "-g", "-c", project }, environment(false), home.path(), "second"));
+            // Both started and waiting for the turn (a pace for the eye only: whatever they reached by
+            // then, neither reads the project before the turn is let go).
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held.release();
+            for (ProgramRun* run : { &first, &second }) {
+                ASSERT_TRUE(run->wait(JOB_END_MS)) << "a job did not end";
+                EXPECT_EQ(run->exit_code, COMMAND_LINE_EXIT_DONE) << run->errors();
+                EXPECT_EQ(run->errors(), "");
+            }
+            const auto [picks, generated] = picks_in(project);
+            EXPECT_EQ(picks, 200 * pair) << "a job's picks were lost";
+            EXPECT_EQ(generated, uint32_t(200 * pair)) << "a job's memory was lost";
+        }
+        // Every player got a whole list: the header and a hundred songs of the project.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(JOB_END_MS);
+        std::vector<std::string> received;
+        while (received.size() < size_t(2 * PAIRS) && std::chrono::steady_clock::now() < deadline) {
+            received.clear();
+            for (const auto& entry : std::filesystem::directory_iterator(lists))
+                if (entry.path().extension() == ".m3u")
+                    received.push_back(entry.path().string());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(received.size(), size_t(2 * PAIRS));
+        for (const std::string& list : received) {
+            const std::string text = file_text(list);
+            ASSERT_EQ(text.rfind("#EXTM3U\r\n", 0), 0u) << list;
+            int32_t entries = 0;
+            for (size_t at = text.find("\r\n") + 2; at < text.size();) {
+                const size_t end = text.find("\r\n", at);
+                ASSERT_NE(end, std::string::npos) << "a cut list: " << list;
+                const std::string entry = text.substr(at, end - at);
+                EXPECT_TRUE(std::find(songs.begin(), songs.end(), entry) != songs.end()) << entry;
+                ++entries;
+                at = end + 2;
+            }
+            EXPECT_EQ(entries, 100) << list;
+        }
+
+        // Kept out: a job that waits a second (TEMBROLA_PROJECT_WAIT) while the turn is held throughout.
+        const std::string before = file_text(project);
+        FileTurn held;
+        ASSERT_EQ(held.take_wide(project_wide, 0), FileTurnResult::Taken);
+        std::vector<std::string> short_wait = environment(false);
+        short_wait.push_back("TEMBROLA_PROJECT_WAIT=1");
+        ProgramRun kept_out;
+        ASSERT_TRUE(kept_out.start({ "-g", "-c", project }, short_wait, home.path(), "kept-out"));
+        ASSERT_TRUE(kept_out.wait(JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(kept_out.exit_code, COMMAND_LINE_EXIT_FAILED) << kept_out.errors();
+        EXPECT_EQ(kept_out.errors(),
+            "Error: The project \"" + project
+                + "\" is in use: another copy of Tembrola (a command-line job, or a save in its window) has "
+                  "kept it for 1 second.  Try again when it is done.\n");
+        EXPECT_EQ(file_text(project), before);
+        // It handed nothing to a player: it never read the project.
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(lists), std::filesystem::directory_iterator()),
+            2 * PAIRS);
     }
 
     // A job on a project that has no backups yet keeps the project as it was among its backups without

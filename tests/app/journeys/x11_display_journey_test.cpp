@@ -330,6 +330,114 @@ namespace {
             EXPECT_EQ(kept.at(key), std::string(value.to_string().data())) << key;
     }
 
+    // "TotalGenerated" of a project file.
+    uint32_t total_generated_in(const std::string& project)
+    {
+        TembrolaProject saved;
+        if (saved.project_open(String(project.c_str()), PROJECT_SILENT) != PROJECT_OPENED)
+            return 0;
+        return saved.library.total_generated;
+    }
+
+    // A cron job saves the project while a person has it open in the window. Save in the window then
+    // asks before it writes over the job's work ("Project changed by another program", standing above the
+    // main window), and each answer does what it says: Cancel (Escape) leaves the job's file as it is, No
+    // opens the project as the job saved it, Yes saves the window's project over it. The keys of Save
+    // (Ctrl+Shift+S) are let go in the order they were pressed, then the modifiers first.
+    TEST_F(X11DisplayJourneyTest, SaveAfterAJobSavedTheProjectAsksBeforeWritingOverIt)
+    {
+        const std::string player = bin + "/player";
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(player, received);
+        player_stand_in_write(bin + "/xdg-open", home.at("job-player-argv"));
+        const std::string project = home.at("shared.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, song_files_make(300),
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+        // The jobs start where cron starts them, in a folder that is there (an earlier test's is gone).
+        ASSERT_EQ(chdir(home.path().c_str()), 0);
+        const auto job_run = [&](const char* name) {
+            ProgramRun job;
+            ASSERT_TRUE(job.start({ "-g", "-c", project }, environment(false), home.path(), name));
+            ASSERT_TRUE(job.wait(WINDOW_WAIT_MS)) << "the job did not end";
+            EXPECT_EQ(job.exit_code, COMMAND_LINE_EXIT_DONE) << job.errors();
+            EXPECT_EQ(job.errors(), "");
+        };
+        const auto generate_and_play = [&](const ServerWindow& main) {
+            ASSERT_TRUE(display.focus_await(main, WINDOW_WAIT_MS));
+            std::filesystem::remove(received);
+            display.key("F9");
+            display.key("F5");
+            ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << "nothing was played";
+        };
+
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { project }, "window"));
+        const std::optional<ServerWindow> main = main_window_clicked(display, run);
+        ASSERT_TRUE(main.has_value()) << run.errors();
+        const auto question_await = [&] {
+            return display.window_await(
+                run.pid(),
+                [&](const ServerWindow& window) {
+                    return window.title == "Project changed by another program" && window.viewable
+                        && display.focus_in(window) && display.painted(window);
+                },
+                [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+        };
+        const auto question_answer = [&](const char* key) {
+            const std::optional<ServerWindow> question = question_await();
+            ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
+            EXPECT_EQ(question->transient_for, main->id) << "the question is not kept above its window";
+            screenshot((std::string("changed-project-question-") + key).c_str());
+            display.key(key);
+            ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
+                << "the question stayed after " << key << "\n"
+                << windows_describe(display, run);
+            ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        };
+
+        // The person's playlist, then the job's, which the job saves.
+        ASSERT_NO_FATAL_FAILURE(generate_and_play(*main));
+        ASSERT_NO_FATAL_FAILURE(job_run("first-job"));
+        const std::string first_job = file_text(project);
+        EXPECT_EQ(total_generated_in(project), 100u);
+
+        // Save, the keys let go as pressed: Cancel leaves the job's project.
+        display.key("ctrl+shift+s");
+        ASSERT_NO_FATAL_FAILURE(question_answer("Escape"));
+        EXPECT_FALSE(run.wait(0)) << run.errors();
+        EXPECT_EQ(file_text(project), first_job) << "Cancel wrote over the job's project";
+
+        // Save, the modifiers let go first: No opens the project as the job saved it.
+        for (const char* name : { "Control_L", "Shift_L", "s" })
+            display.key_hold(name, true);
+        display.key_hold("Control_L", false);
+        display.key_hold("Shift_L", false);
+        display.key_hold("s", false);
+        ASSERT_NO_FATAL_FAILURE(question_answer("n"));
+        EXPECT_EQ(file_text(project), first_job);
+
+        // A second job, then the person's next playlist, made from the first job's memory, which the window
+        // now has; Yes saves it over the second job's project.
+        ASSERT_NO_FATAL_FAILURE(job_run("second-job"));
+        const std::string second_job = file_text(project);
+        EXPECT_EQ(total_generated_in(project), 200u);
+        ASSERT_NO_FATAL_FAILURE(generate_and_play(*main));
+        display.key("ctrl+shift+s");
+        ASSERT_NO_FATAL_FAILURE(question_answer("y"));
+        // The save runs once the question has closed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
+        while (file_text(project) == second_job && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(file_text(project), second_job) << "Yes did not save";
+        // The first job's picks and the window's second playlist.
+        EXPECT_EQ(total_generated_in(project), 200u);
+        const std::string saved = file_text(project);
+
+        // Saved: Exit ("Always save project") has nothing more to save and asks nothing.
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
+        EXPECT_EQ(file_text(project), saved);
+    }
+
     // Alt+F4 on a project with changes ("Always save project" off) asks "Save changes?", which stands
     // above the main window (transient for it), and each answer does what it says, whether the person
     // types fast (Alt let go at once, the answer as soon as the question shows) or slowly (Alt held

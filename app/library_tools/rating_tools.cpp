@@ -9,11 +9,6 @@
 
 namespace {
 
-int32_t clamp_rating(int32_t value)
-{
-    return value == SONG_NUMBER_EMPTY ? value : std::clamp(value, 0, 100);
-}
-
 bool extension_matches(std::u16string_view path, std::u16string_view wanted)
 {
     wanted = wide_trim(wanted);
@@ -32,9 +27,9 @@ void ratings_copy(SongTable& table, RatingsCopyDirection direction)
 {
     for (SongRow& row : table.rows()) {
         if (direction == RatingsCopyDirection::PersonalToParty)
-            row.rating2 = clamp_rating(row.rating1);
+            row.rating2 = song_rating_limited(row.rating1);
         else
-            row.rating1 = clamp_rating(row.rating2);
+            row.rating1 = song_rating_limited(row.rating2);
     }
 }
 

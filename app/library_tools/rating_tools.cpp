@@ -15,7 +15,7 @@ bool extension_matches(std::u16string_view path, std::u16string_view wanted)
     if (!wanted.empty() && wanted.front() == u'.')
         wanted.remove_prefix(1);
     const size_t dot = path.rfind(u'.');
-    const size_t slash = path.find_last_of(u"/\\");
+    const size_t slash = song_path_last_separator(path);
     if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
         return wanted.empty();
     return wide_equals_nocase(path.substr(dot + 1), wanted);

@@ -59,6 +59,29 @@ bool wide_is_blank_char(char16_t unit)
     return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
 }
 
+std::u16string wide_controls_escaped(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t unit : text) {
+        if (unit == u'\t')
+            out += u"\\t";
+        else if (unit == u'\n')
+            out += u"\\n";
+        else if (unit == u'\r')
+            out += u"\\r";
+        else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
+            const char16_t* digits = u"0123456789abcdef";
+            out += u"\\x";
+            out += digits[unit >> 4];
+            out += digits[unit & 0xF];
+        } else {
+            out += unit;
+        }
+    }
+    return out;
+}
+
 std::u16string_view song_path_separators(std::u16string_view path)
 {
     return path.find(u'/') != std::u16string_view::npos ? std::u16string_view(u"/")

@@ -22,6 +22,10 @@ String wide_from_path_lines(const String& text_narrow);
 
 // Space, tab, CR and LF.
 bool wide_is_blank_char(char16_t unit);
+// The text with each control character written as an escape ("\t", "\n", "\r", else "\x" and two hex
+// digits; C0, DEL and C1), so that a name holding a line break or a tab is shown on one line and in
+// characters every font has.
+std::u16string wide_controls_escaped(std::u16string_view text);
 std::u16string_view wide_trim(std::u16string_view text);
 // Trimmed of blanks, then of one enclosing pair of double quotes (each end on its own), then of blanks.
 std::u16string_view wide_trim_unquote(std::u16string_view text);

@@ -36,6 +36,10 @@ inline constexpr const char* COMMAND_LINE_PS_EMPTY_TEXT
       "the switch and the filepath.";
 inline constexpr const char* COMMAND_LINE_LISTEN_CLOSE_TEXT
     = "You cannot use the /L and /C switches together.";
+// A job (its switch filled in) on a project whose Song Table could only partly be read.
+inline constexpr const char* COMMAND_LINE_PARTLY_READ_TEXT
+    = "The /%s job was not carried out: part of the project's Song Table could not be read.  Nothing was "
+      "played or saved; open the project in the window to look at what was read.";
 inline constexpr const char* COMMAND_LINE_NO_PROJECT_TEXT
     = "A project file must be specified with the /%s switch.";
 

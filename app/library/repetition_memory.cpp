@@ -147,7 +147,7 @@ bool RepetitionMemory::file_test_summarised(std::u16string_view path, const File
 bool RepetitionMemory::album_name_test(const String& path_wide, const AppOptions& options)
 {
     const std::u16string_view path = wide_view(path_wide);
-    const size_t name_at = path.find_last_of(u"/\\");
+    const size_t name_at = song_path_last_separator(path);
     const std::u16string_view album_folder
         = name_at == std::u16string_view::npos ? std::u16string_view() : path.substr(0, name_at + 1);
     String folder;
@@ -155,7 +155,7 @@ bool RepetitionMemory::album_name_test(const String& path_wide, const AppOptions
     if (options.consecutive_artist) {
         std::u16string_view artist_folder;
         if (album_folder.size() > 1) {
-            const size_t at = album_folder.find_last_of(u"/\\", album_folder.size() - 2);
+            const size_t at = song_path_last_separator(path, album_folder.size() - 2);
             if (at != std::u16string_view::npos)
                 artist_folder = album_folder.substr(0, at + 1);
         }

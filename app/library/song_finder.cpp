@@ -197,10 +197,7 @@ void FindAllTask::file_met(const String& path_wide)
     const std::u16string_view path = wide_view(path_wide);
     if (!type_wanted(path) || find_all_path_is_trash(path, m_user_trash))
         return;
-    if (path.find(u';') != std::u16string_view::npos)
-        left_out.push_back(path_wide);
-    else
-        song_met(path_wide);
+    song_or_left_out(path_wide);
 }
 
 void FindAllTask::entry_met(const String& directory_wide, const String& name_wide)
@@ -220,11 +217,18 @@ void FindAllTask::entry_met(const String& directory_wide, const String& name_wid
     }
     if (m_trash_folder || (name.size() >= 7 && wide_equals_nocase(name.substr(0, 7), u".trash-")))
         return;
-    String path = path_join_wide(directory_wide, name_wide);
-    if (wide_view(path).find(u';') != std::u16string_view::npos)
-        left_out.push_back(std::move(path));
+    song_or_left_out(path_join_wide(directory_wide, name_wide));
+}
+
+void FindAllTask::song_or_left_out(String path_wide)
+{
+    const std::u16string_view path = wide_view(path_wide);
+    if (path.find(u';') != std::u16string_view::npos)
+        left_out.push_back(std::move(path_wide));
+    else if (path.find_first_of(u"\r\n") != std::u16string_view::npos)
+        left_out_line_break.push_back(std::move(path_wide));
     else
-        song_met(std::move(path));
+        song_met(std::move(path_wide));
 }
 
 void FindAllTask::song_met(String path_wide)
@@ -290,6 +294,34 @@ void FindAllTask::run()
     succeeded = search();
 }
 
+namespace {
+
+// The songs left out for one reason: how many ("1 song" and the singular, or the number and the plural),
+// then their paths one a line, each line break in a path written as an escape so that one path stays
+// one line. The list stops at the log's limit.
+void left_out_report(
+    std::u16string& text, const std::vector<String>& paths, const char16_t* one, const char16_t* many)
+{
+    if (paths.empty())
+        return;
+    text += paths.size() == 1 ? std::u16string(u"1 song") + one
+                              : number_text(int64_t(paths.size())) + u" songs" + many;
+    size_t listed = 0;
+    for (const String& path : paths) {
+        const std::u16string shown = wide_controls_escaped(wide_view(path));
+        if (listed + shown.size() > size_t(FIND_ALL_LOG_MAX)) {
+            text += u"(list truncated)\r\n";
+            break;
+        }
+        listed += shown.size() + 2;
+        text += shown;
+        text += u"\r\n";
+    }
+    text += u"\r\n";
+}
+
+} // namespace
+
 String FindAllTask::report_text() const
 {
     std::u16string text;
@@ -303,23 +335,15 @@ String FindAllTask::report_text() const
     text += u"\r\n";
     if (!folders_not_searched.empty())
         text += folders_not_searched + u"\r\n";
-    if (!left_out.empty()) {
-        text += number_text(int64_t(left_out.size()))
-            + u" songs were left out: their paths hold a \";\", which separates the files of one song in the "
-              u"Song Table.\r\n";
-        size_t listed = 0;
-        for (const String& path : left_out) {
-            const std::u16string_view shown = wide_view(path);
-            if (listed + shown.size() > size_t(FIND_ALL_LOG_MAX)) {
-                text += u"(list truncated)\r\n";
-                break;
-            }
-            listed += shown.size() + 2;
-            text += shown;
-            text += u"\r\n";
-        }
-        text += u"\r\n";
-    }
+    left_out_report(text, left_out,
+        u" was left out: its path holds a \";\", which separates the files of one song in the Song "
+        u"Table.\r\n",
+        u" were left out: their paths hold a \";\", which separates the files of one song in the Song "
+        u"Table.\r\n");
+    left_out_report(text, left_out_line_break,
+        u" was left out: its path holds a line break, which would split it into two lines of a playlist.\r\n",
+        u" were left out: their paths hold a line break, which would split each into two lines of a "
+        u"playlist.\r\n");
     text += log;
     if (log_truncated)
         text += u"\r\n(log truncated)";

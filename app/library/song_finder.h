@@ -51,8 +51,10 @@ public:
     std::vector<String> found; // new song paths
     std::u16string log; // one new path a line
     bool log_truncated = false;
-    // Songs of a wanted type that cannot be rows: their paths hold a ';', which joins a row's files.
+    // Songs of a wanted type that cannot be rows: their paths hold a ';', which joins a row's files
+    // (left_out), or a line break, which would split the song into two lines of a playlist.
     std::vector<String> left_out;
+    std::vector<String> left_out_line_break;
     // One line for each folder that could not be searched at all, with the reason.
     std::u16string folders_not_searched;
     std::atomic<int64_t> examined { 0 };
@@ -69,7 +71,10 @@ public:
     String report_text() const;
     String nothing_found_text() const;
     // Whether the report has more to say than the text of no new song.
-    bool has_notes() const { return !left_out.empty() || !folders_not_searched.empty(); }
+    bool has_notes() const
+    {
+        return !left_out.empty() || !left_out_line_break.empty() || !folders_not_searched.empty();
+    }
     // One file met by the search: by its full path, or by its folder and name.
     void file_met(const String& path_wide);
     void entry_met(const String& directory_wide, const String& name_wide);
@@ -77,7 +82,10 @@ public:
 private:
     // Whether a file's extension is one of the types.
     bool type_wanted(std::u16string_view path_or_name) const;
-    // A file of a wanted type outside the waste folders: counted, and kept unless known.
+    // A file of a wanted type outside the waste folders: left out when its path cannot be a row's,
+    // else song_met.
+    void song_or_left_out(String path_wide);
+    // A song: counted, and kept unless known.
     void song_met(String path_wide);
 
     // Notes a line for each folder that cannot be searched (it does not exist, or cannot be read).

@@ -163,11 +163,10 @@ int32_t blob_path_bytes(const SongRow& row)
     return std::min(row.file.length() & ~1, SONG_PATH_BYTES_MAX);
 }
 
-// A rating's byte: above the range it is kept at 100, not wrapped into a negative number; below, at the
-// smallest the byte holds apart from "empty".
+// A rating's byte: held to 0-100, so that a rating above the range is not wrapped into a negative number.
 uint8_t rating_byte(int32_t rating)
 {
-    return rating == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(int8_t(std::clamp(rating, -127, SONG_RATING_MAX)));
+    return rating == SONG_NUMBER_EMPTY ? 0x80 : uint8_t(song_rating_limited(rating));
 }
 
 } // namespace
@@ -245,6 +244,14 @@ bool song_table_blob_decode(const String& blob, int32_t count, SongRows& rows)
 
 namespace {
 
+// A rating's byte as it is read: -128 is an empty cell; any other value outside 0-100 (a damaged byte,
+// or a file of another program) is held to the range, as a typed rating is.
+int32_t rating_of_byte(uint8_t byte)
+{
+    const int8_t rating = int8_t(byte);
+    return rating == -128 ? SONG_NUMBER_EMPTY : song_rating_limited(rating);
+}
+
 // Mapped file pages the decode has read are given back this many bytes at a time.
 constexpr int64_t FILE_PAGES_RELEASED_AT_A_TIME = 4 << 20;
 
@@ -303,10 +310,8 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, SongRows& rows)
         }
         SongRow& r = rows.emplace_back();
         r.picks = header[1] == -32768 ? SONG_NUMBER_EMPTY : header[1];
-        const int8_t rating1 = int8_t(data[at + 4]);
-        const int8_t rating2 = int8_t(data[at + 5]);
-        r.rating1 = rating1 == -128 ? SONG_NUMBER_EMPTY : rating1;
-        r.rating2 = rating2 == -128 ? SONG_NUMBER_EMPTY : rating2;
+        r.rating1 = rating_of_byte(data[at + 4]);
+        r.rating2 = rating_of_byte(data[at + 5]);
         r.bad = data[at + 6] == 1;
         if (n > 0) {
             std::memcpy(next, data + at + SONG_RECORD_HEADER, size_t(n));
@@ -420,6 +425,8 @@ void keyed_rows_load(SettingsArchive& archive, SongRows& rows)
         }
         used |= keyed_number_read(archive, "Rating1", k, r.rating1);
         used |= keyed_number_read(archive, "Rating2", k, r.rating2);
+        r.rating1 = song_rating_limited(r.rating1);
+        r.rating2 = song_rating_limited(r.rating2);
         value.clear();
         if (archive.exchange(cell_key("Bad", k).data(), value) && !value.is_null()) {
             const String text = value.to_string();

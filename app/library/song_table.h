@@ -29,6 +29,16 @@ inline constexpr int32_t SONG_PATH_BYTES_MAX = 32760;
 inline constexpr int32_t SONG_PICKS_MAX = 32767;
 inline constexpr int32_t SONG_RECORD_HEADER = 7;
 
+// A rating held to 0-100, as the table's editor holds a typed one; an empty cell stays empty. Every
+// rating read from a file passes through it.
+constexpr int32_t song_rating_limited(int32_t rating)
+{
+    return rating == SONG_NUMBER_EMPTY ? rating
+        : rating < 0                   ? 0
+        : rating > SONG_RATING_MAX     ? SONG_RATING_MAX
+                                       : rating;
+}
+
 enum SongColumn : int32_t {
     SONG_COLUMN_FILE = 0,
     SONG_COLUMN_RATING1 = 1,
@@ -136,8 +146,8 @@ template <typename Visit> void song_table_paths_each(const SongTable& table, boo
 
 // ---- The "Songs" blob ----
 // Method 2: every row in table order. Pix beyond the 16-bit field is clamped into -32767..32767 and a
-// rating above SONG_RATING_MAX is kept at it (neither is wrapped), a path beyond SONG_PATH_BYTES_MAX
-// bytes is cut there (at a whole unit).
+// rating is held to 0-100 (neither is wrapped), a path beyond SONG_PATH_BYTES_MAX bytes is cut there (at a
+// whole unit).
 String song_table_blob_encode(const SongRows& rows);
 // Method 2: up to count records appended to rows, their texts in one block the new rows share. False at
 // the first record whose length is negative, odd or runs past the data (the rows read before it are

@@ -59,9 +59,38 @@ bool wide_is_blank_char(char16_t unit)
     return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
 }
 
-bool wide_is_separator(char16_t unit)
+std::u16string wide_controls_escaped(std::u16string_view text)
 {
-    return unit == u'/' || unit == u'\\';
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t unit : text) {
+        if (unit == u'\t')
+            out += u"\\t";
+        else if (unit == u'\n')
+            out += u"\\n";
+        else if (unit == u'\r')
+            out += u"\\r";
+        else if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
+            const char16_t* digits = u"0123456789abcdef";
+            out += u"\\x";
+            out += digits[unit >> 4];
+            out += digits[unit & 0xF];
+        } else {
+            out += unit;
+        }
+    }
+    return out;
+}
+
+std::u16string_view song_path_separators(std::u16string_view path)
+{
+    return path.find(u'/') != std::u16string_view::npos ? std::u16string_view(u"/")
+                                                        : std::u16string_view(u"\\/");
+}
+
+size_t song_path_last_separator(std::u16string_view path, size_t at_or_before)
+{
+    return path.find_last_of(song_path_separators(path), at_or_before);
 }
 
 std::u16string_view wide_trim(std::u16string_view text)
@@ -139,17 +168,25 @@ std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names)
 
 namespace {
 
+bool is_separator_of(std::u16string_view separators, char16_t unit)
+{
+    return separators.find(unit) != std::u16string_view::npos;
+}
+
 // The folder of a path with its trailing separator; empty without a separator.
 std::u16string_view folder_of(std::u16string_view path)
 {
-    const size_t at = path.find_last_of(u"/\\");
+    const size_t at = song_path_last_separator(path);
     return at == std::u16string_view::npos ? std::u16string_view() : path.substr(0, at + 1);
 }
 
-// A relative part made absolute against a folder that ends with its separator.
+// A relative part made absolute against a folder that ends with its separator. The folder's form (a Linux
+// path, or a Windows text) decides which characters of the part separate folders.
 std::u16string resolve_against(std::u16string_view folder, std::u16string_view part)
 {
-    if (!part.empty() && wide_is_separator(part.front())) {
+    const std::u16string_view separators = song_path_separators(folder);
+    const auto is_separator = [&](char16_t unit) { return is_separator_of(separators, unit); };
+    if (!part.empty() && is_separator(part.front())) {
         // From the root of the first path: a drive of a Windows text, else the file system's root.
         if (folder.size() >= 2 && folder[1] == u':')
             return std::u16string(folder.substr(0, 2)) + std::u16string(part);
@@ -159,17 +196,17 @@ std::u16string resolve_against(std::u16string_view folder, std::u16string_view p
         return std::u16string(part);
     std::u16string base(folder);
     for (;;) {
-        if (part.size() >= 3 && part.substr(0, 2) == u".." && wide_is_separator(part[2])) {
+        if (part.size() >= 3 && part.substr(0, 2) == u".." && is_separator(part[2])) {
             part.remove_prefix(3);
             // Climb one folder: cut the base's last component, keeping its separator.
             if (base.size() > 1) {
-                const size_t at = base.find_last_of(u"/\\", base.size() - 2);
+                const size_t at = base.find_last_of(separators, base.size() - 2);
                 if (at != std::u16string::npos)
                     base.resize(at + 1);
             }
             continue;
         }
-        if (part.size() >= 2 && part[0] == u'.' && wide_is_separator(part[1])) {
+        if (part.size() >= 2 && part[0] == u'.' && is_separator(part[1])) {
             part.remove_prefix(2);
             continue;
         }
@@ -242,9 +279,9 @@ namespace {
 
 // The last component of a directory (after its last separator, else after a drive's colon, else the
 // whole text); the directory keeps the rest, without the separator unless that leaves a root.
-std::u16string_view last_component(std::u16string_view& directory)
+std::u16string_view last_component(std::u16string_view& directory, std::u16string_view separators)
 {
-    size_t at = directory.find_last_of(u"/\\");
+    size_t at = directory.find_last_of(separators);
     std::u16string_view name;
     if (at != std::u16string_view::npos) {
         name = directory.substr(at + 1);
@@ -256,14 +293,14 @@ std::u16string_view last_component(std::u16string_view& directory)
         name = directory;
         directory = std::u16string_view();
     }
-    if (directory.size() >= 4 && wide_is_separator(directory.back()))
+    if (directory.size() >= 4 && is_separator_of(separators, directory.back()))
         directory.remove_suffix(1);
     return name;
 }
 
-void separator_drop(std::u16string_view& directory)
+void separator_drop(std::u16string_view& directory, std::u16string_view separators)
 {
-    if (!directory.empty() && wide_is_separator(directory.back()))
+    if (!directory.empty() && is_separator_of(separators, directory.back()))
         directory.remove_suffix(1);
 }
 
@@ -272,8 +309,9 @@ void separator_drop(std::u16string_view& directory)
 void song_path_split(const String& path, String& file_name, String& album, String& artist)
 {
     std::u16string_view text = wide_view(path);
+    const std::u16string_view separators = song_path_separators(text);
     std::u16string_view directory;
-    size_t at = text.find_last_of(u"/\\");
+    size_t at = text.find_last_of(separators);
     if (at == std::u16string_view::npos && text.size() >= 2 && text[1] == u':')
         at = 1;
     if (at != std::u16string_view::npos) {
@@ -282,10 +320,10 @@ void song_path_split(const String& path, String& file_name, String& album, Strin
     } else {
         file_name = wide_string(text);
     }
-    separator_drop(directory);
-    album = wide_string(last_component(directory));
-    separator_drop(directory);
-    artist = wide_string(last_component(directory));
+    separator_drop(directory, separators);
+    album = wide_string(last_component(directory, separators));
+    separator_drop(directory, separators);
+    artist = wide_string(last_component(directory, separators));
 }
 
 String song_name_normalize(const String& name)

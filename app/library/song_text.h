@@ -9,7 +9,8 @@
 
 // Text tools of the song library over UTF-16 texts: the views and copies between String and the
 // standard string types, blank trimming, and how a song's "File" text is taken apart into paths,
-// folders and names. Song texts may come from Windows, so '\' separates folders as well as '/'.
+// folders and names. On Linux '\' is an ordinary character of a name; song texts may come from Windows,
+// though, so a text without any '/' ("C:\Music\...", "\\server\...") is split at '\'.
 
 std::u16string_view wide_view(const String& text);
 String wide_string(std::u16string_view text);
@@ -21,7 +22,10 @@ String wide_from_path_lines(const String& text_narrow);
 
 // Space, tab, CR and LF.
 bool wide_is_blank_char(char16_t unit);
-bool wide_is_separator(char16_t unit);
+// The text with each control character written as an escape ("\t", "\n", "\r", else "\x" and two hex
+// digits; C0, DEL and C1), so that a name holding a line break or a tab is shown on one line and in
+// characters every font has.
+std::u16string wide_controls_escaped(std::u16string_view text);
 std::u16string_view wide_trim(std::u16string_view text);
 // Trimmed of blanks, then of one enclosing pair of double quotes (each end on its own), then of blanks.
 std::u16string_view wide_trim_unquote(std::u16string_view text);
@@ -48,6 +52,12 @@ template <typename Visit> void wide_pieces_each(std::u16string_view text, char16
 
 // The names sorted ignoring case first, then exactly, each once.
 std::vector<String> wide_names_sorted_unique(std::vector<std::u16string>& names);
+
+// The characters that separate a song path's folders: '/' alone for a Linux path (one that holds a '/'),
+// '\' (and '/') for a text in Windows form (one without any '/').
+std::u16string_view song_path_separators(std::u16string_view path);
+// The last separator of the path by its form, at or before a position; npos when there is none.
+size_t song_path_last_separator(std::u16string_view path, size_t at_or_before = std::u16string_view::npos);
 
 // The paths of a "File" text, split at ';': the first is trimmed of blanks and enclosing quotes and
 // taken as it is; each later one, trimmed the same way, is made absolute against the first one's

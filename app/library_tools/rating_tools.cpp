@@ -9,18 +9,13 @@
 
 namespace {
 
-int32_t clamp_rating(int32_t value)
-{
-    return value == SONG_NUMBER_EMPTY ? value : std::clamp(value, 0, 100);
-}
-
 bool extension_matches(std::u16string_view path, std::u16string_view wanted)
 {
     wanted = wide_trim(wanted);
     if (!wanted.empty() && wanted.front() == u'.')
         wanted.remove_prefix(1);
     const size_t dot = path.rfind(u'.');
-    const size_t slash = path.find_last_of(u"/\\");
+    const size_t slash = song_path_last_separator(path);
     if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
         return wanted.empty();
     return wide_equals_nocase(path.substr(dot + 1), wanted);
@@ -32,9 +27,9 @@ void ratings_copy(SongTable& table, RatingsCopyDirection direction)
 {
     for (SongRow& row : table.rows()) {
         if (direction == RatingsCopyDirection::PersonalToParty)
-            row.rating2 = clamp_rating(row.rating1);
+            row.rating2 = song_rating_limited(row.rating1);
         else
-            row.rating1 = clamp_rating(row.rating2);
+            row.rating1 = song_rating_limited(row.rating2);
     }
 }
 

@@ -380,7 +380,7 @@ String statistics_report_build(const SongLibrary& library, const AppOptions& opt
         for (const String& path : paths) {
             const std::u16string_view text = wide_view(path);
             const size_t dot = text.find_last_of(u'.');
-            const size_t separator = text.find_last_of(u"/\\");
+            const size_t separator = song_path_last_separator(text);
             if (dot == std::u16string_view::npos
                 || (separator != std::u16string_view::npos && dot < separator))
                 continue;

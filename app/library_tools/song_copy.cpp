@@ -15,7 +15,7 @@ constexpr int32_t NUMBERED_NAMES_MAX = 100;
 
 void join(std::u16string& path, std::u16string_view name)
 {
-    while (!path.empty() && (path.back() == u'/' || path.back() == u'\\'))
+    while (!path.empty() && path.back() == u'/')
         path.pop_back();
     path += u'/';
     path += name;

@@ -1045,6 +1045,26 @@ bool MainApp::command_line_run(const CommandLine& line)
         activate();
     else if (line.action != CommandLineAction::LISTEN)
         minimize(SHOW_FLAG_QUIET);
+    // A job that closes the program ends with the project closed as it was: neither saved nor made the
+    // project the next start opens.
+    const auto project_drop = [&] {
+        const String last = project.last_open_project;
+        project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        project.last_open_project = last;
+        project.globals_save_skipped = true;
+    };
+    // Only part of the Song Table could be read (the load said so): a job would draw its playlist from
+    // that part, play and save it. It is refused whole and ends in failure.
+    if (project.song_table_refused && line.action != CommandLineAction::NONE
+        && line.action != CommandLineAction::LISTEN) {
+        message_show(
+            String("Tembrola"), string_format(COMMAND_LINE_PARTLY_READ_TEXT, line.action_name.c_str()), 0, 0);
+        command_line_exit = COMMAND_LINE_EXIT_FAILED;
+        if (!line.close)
+            return true;
+        project_drop();
+        return false;
+    }
     // Every failure of the job's steps (generating, writing the playlist, starting the player, saving)
     // is reported in a message: one shown from here on means the job met an error.
     const int32_t messages_before = message_windows_run_count();
@@ -1098,10 +1118,7 @@ bool MainApp::command_line_run(const CommandLine& line)
             remote->sends_finish();
             if (message_windows_run_count() != messages_before)
                 command_line_exit = COMMAND_LINE_EXIT_FAILED;
-            const String last = project.last_open_project;
-            project.project_close(PROJECT_CLOSE_NO_NOTICE);
-            project.last_open_project = last;
-            project.globals_save_skipped = true;
+            project_drop();
             return false;
         }
         break;

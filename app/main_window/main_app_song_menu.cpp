@@ -42,7 +42,7 @@ String song_folder_get(const String& file_wide)
     const size_t cut = text.find(u';');
     if (cut != std::u16string::npos)
         text.erase(cut);
-    const size_t slash = text.find_last_of(u"/\\");
+    const size_t slash = song_path_last_separator(text);
     if (slash == std::u16string::npos)
         return String();
     text.erase(slash == 0 ? 1 : slash);

@@ -393,12 +393,15 @@ bool Playback::player_launch(const String& path_wide, bool single)
     }
     const std::string path = utf8_from_wide(path_wide);
     // A name the system would cut short, or with characters that change what the player reads from it,
-    // is not handed over.
-    const bool safe = path_text_is_safe(path);
-    if (!safe)
-        last_error_set(ERROR_INVALID_NAME);
+    // is not handed over: no player would do better, so the name is what the message is about.
+    if (!path_text_is_safe(path)) {
+        std::u16string text
+            = u"The file \"" + wide_controls_escaped(wide_view(path_wide)) + u"\" " + PLAY_UNSAFE_NAME_TEXT;
+        message_show(utf8_string(utf8_from_wide(wide_string(text))), "Error");
+        return false;
+    }
     if (!m_options.use_player) {
-        if (safe && s_runner({ PLAY_DESKTOP_OPENER, path }, player_group))
+        if (s_runner({ PLAY_DESKTOP_OPENER, path }, player_group))
             return true;
         message_show(launch_failure_text(PLAY_FAILED_OPEN_TEXT, PLAY_DESKTOP_OPENER, PLAY_OPENER_ADVICE_TEXT),
             "Error");
@@ -411,7 +414,7 @@ bool Playback::player_launch(const String& path_wide, bool single)
     }
     if (m_options.player_allowed && !m_options.player_allowed())
         return false;
-    if (safe && s_runner({ player, path }, player_group))
+    if (s_runner({ player, path }, player_group))
         return true;
     message_show(launch_failure_text(PLAY_FAILED_PLAYER_TEXT, player, PLAY_PLAYER_ADVICE_TEXT), "Error");
     return false;

@@ -37,6 +37,10 @@ inline constexpr const char* PLAY_OPENER_ADVICE_TEXT
       "non-default media player\").";
 inline constexpr const char* PLAY_PLAYER_ADVICE_TEXT
     = "Choose another player on the Details tab (\"Use non-default media player\").";
+// After "The file "<name>" ", the name shown with its control characters as escapes ("\t", "\n", "\x1b").
+inline constexpr const char16_t* PLAY_UNSAFE_NAME_TEXT
+    = u"cannot be handed to a media player: its name holds a control character (a tab, a line break or "
+      u"another).  Rename the file to play it.";
 inline constexpr const char* PLAY_NO_PLAYER_TEXT
     = "No media player is chosen on the Details tab (\"Use non-default media player\").";
 

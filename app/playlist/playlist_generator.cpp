@@ -80,6 +80,20 @@ private:
     int m_shift = 64;
 };
 
+// One commercial, in the thousandths the rate is counted in; the field's largest rate.
+constexpr int64_t COMMERCIAL_WHOLE = 1000;
+constexpr int64_t COMMERCIAL_RATE_MOST = 999;
+
+// Commercials per song in thousandths of a commercial. The field holds at most three characters (".25",
+// "1.5", "999"), so the rate is a whole number of thousandths: counted so, 0.3 a song gives 30 commercials
+// in 100 songs and 0.1 one in 10, where a sum of binary fractions falls just short.
+int64_t commercial_rate_thousandths(const AppOptions& options)
+{
+    if (!(options.comm_factor > 0.0))
+        return 0;
+    return std::llround(std::min(options.comm_factor, double(COMMERCIAL_RATE_MOST)) * COMMERCIAL_WHOLE);
+}
+
 void playlist_generator_error_show(const char* text)
 {
     user_notice_show(String(text), String("Error"), NOTICE_ERROR);
@@ -88,7 +102,7 @@ void playlist_generator_error_show(const char* text)
 std::vector<Commercial> commercials_gather(const SongLibrary& library, const AppOptions& options)
 {
     std::vector<Commercial> list;
-    if (!(options.comm_factor > 0.0))
+    if (commercial_rate_thousandths(options) <= 0)
         return list;
     const CellTable& table = library.commercials;
     for (int32_t r = 0; r < table.count(); ++r) {
@@ -142,14 +156,15 @@ bool filters_pass(const SongRow& row, const GenerateFilters& filters)
     return true;
 }
 
-// Appends the commercials that follow one song; the accumulator carries fractions to later songs.
-int32_t commercials_add(const std::vector<Commercial>& list, const AppOptions& options, double& accumulator,
+// Appends the commercials that follow one song; the accumulator (in thousandths) carries what is short
+// of a whole commercial to later songs.
+int32_t commercials_add(const std::vector<Commercial>& list, const AppOptions& options, int64_t& accumulator,
     int32_t& previous, String& text)
 {
     int32_t added = 0;
-    accumulator += options.comm_factor;
-    while (accumulator >= 1.0) {
-        accumulator -= 1.0;
+    accumulator += commercial_rate_thousandths(options);
+    while (accumulator >= COMMERCIAL_WHOLE) {
+        accumulator -= COMMERCIAL_WHOLE;
         int32_t refusals = 0;
         int32_t chosen = -1;
         while (refusals < COMMERCIAL_REFUSAL_LIMIT) {
@@ -170,7 +185,7 @@ int32_t commercials_add(const std::vector<Commercial>& list, const AppOptions& o
             ++refusals;
         }
         if (chosen < 0) {
-            accumulator = 0.0;
+            accumulator = 0;
             break;
         }
         if (options.comm_repetition && list.size() > 1)
@@ -245,7 +260,7 @@ GenerateResult playlist_generate(
     }
 
     memory.files_trim(options, table.count());
-    double accumulator = 0.0;
+    int64_t accumulator = 0;
     int32_t previous = -1;
     const double freshness = options.freshness * 0.01;
     const double share = picks_sum / std::max(weight_sum, 1.0);

@@ -102,20 +102,37 @@ std::string RemotePeerFilter::text_get() const
     return text;
 }
 
-std::vector<RemotePeerFilter::Network> RemotePeerFilter::own_networks_get()
+std::vector<RemotePeerFilter::Network> RemotePeerFilter::own_networks_of(
+    const std::vector<Network>& interfaces)
 {
     std::vector<Network> list;
     network_add(list, { 0x7F000000u, 0xFF000000u });
-    ifaddrs* interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0)
-        return list;
-    for (ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_netmask)
+    for (const Network& network : interfaces) {
+        // The leading ones of the mask; a mask with a gap counts as wide as its first run.
+        int bits = 0;
+        for (uint32_t m = network.mask; m & 0x80000000u; m <<= 1)
+            ++bits;
+        if (bits < OWN_NETWORK_BITS_LEAST)
             continue;
-        uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
-        uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr);
-        network_add(list, { address & mask, mask });
+        const uint32_t mask = mask_of(bits);
+        network_add(list, { network.address & mask, mask });
     }
-    freeifaddrs(interfaces);
     return list;
+}
+
+std::vector<RemotePeerFilter::Network> RemotePeerFilter::own_networks_get()
+{
+    std::vector<Network> interfaces;
+    ifaddrs* entries = nullptr;
+    if (getifaddrs(&entries) == 0) {
+        for (ifaddrs* entry = entries; entry; entry = entry->ifa_next) {
+            if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_netmask)
+                continue;
+            interfaces.push_back(
+                { ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr),
+                    ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr) });
+        }
+        freeifaddrs(entries);
+    }
+    return own_networks_of(interfaces);
 }

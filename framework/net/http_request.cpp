@@ -39,12 +39,29 @@ constexpr int64_t MEMORY_BODY_MOST = 0x7ff00000;
 const char* const USER_AGENT = "User-Agent: Corvane 15.0\r\n";
 
 // A body held in memory as it arrives: blocks of their own, appended to the caller's text in one piece
-// at the end, each freed once it is copied.
+// at the end, each freed once it is copied. A batch of SINK_BATCH bytes or more is a block as it comes;
+// smaller pieces (a chunked body's chunks) fill blocks of that size, so that many small pieces cost no
+// more than their bytes.
 class MemoryBodyBlocks : public HttpBodySink {
 public:
     bool write(const void* bytes, int32_t length) override
     {
-        m_blocks.emplace_back(static_cast<const char*>(bytes), size_t(length));
+        const char* at = static_cast<const char*>(bytes);
+        size_t left = size_t(length);
+        while (left > 0) {
+            if (m_blocks.empty() || m_blocks.back().size() >= BLOCK) {
+                if (left >= BLOCK) {
+                    m_blocks.emplace_back(at, left);
+                    break;
+                }
+                m_blocks.emplace_back().reserve(BLOCK);
+            }
+            std::string& block = m_blocks.back();
+            const size_t take = std::min(left, BLOCK - block.size());
+            block.append(at, take);
+            at += take;
+            left -= take;
+        }
         m_total += length;
         return true;
     }
@@ -74,6 +91,7 @@ public:
     }
 
 private:
+    static constexpr size_t BLOCK = size_t(SINK_BATCH);
     std::vector<std::string> m_blocks;
     int64_t m_total = 0;
 };
@@ -514,32 +532,50 @@ bool HTTP_Request::body_deliver(const char* bytes, int32_t length, String* outpu
     return true;
 }
 
-int HTTP_Request::body_until_close_hold(String& buffer, int status, String* output)
+template <typename Read> int HTTP_Request::body_hold(String* output, Read read)
 {
     // Read as a sink reads, in batches, never more than one byte past the cap, and joined once at the
     // end: grown in place, the body was copied at every read, and the old block, the new one and what
-    // the heap kept of earlier ones came to three times the cap before the refusal.
+    // the heap kept of earlier ones came to two or three times the cap before the refusal.
     MemoryBodyBlocks blocks;
-    const int64_t most = std::min(memory_body_most, MEMORY_BODY_MOST);
     const int64_t sink_most = sink_body_most;
     m_sink = &blocks;
-    sink_body_most = most;
-    const int result = receive_until(buffer, 1250, 8750, INT64_MAX, most + 1, UNTIL_CLOSE_OK | UNTIL_BODY);
-    const bool held
-        = (result == 200 || status != 200) && body_deliver(buffer.data(), buffer.length(), nullptr);
+    sink_body_most = std::min(memory_body_most, MEMORY_BODY_MOST);
+    const int result = read();
     m_sink = nullptr;
     sink_body_most = sink_most;
-    buffer.clear();
-    if (result != 200 && status == 200)
+    if (result != 200)
         return result;
-    if (!held && status == 200)
-        return HTTP_ERROR_TOO_LARGE;
     if (output && !blocks.move_to(*output))
         return HTTP_ERROR_TOO_LARGE;
     return 200;
 }
 
+int HTTP_Request::body_until_close_hold(String& buffer, int status, String* output)
+{
+    return body_hold(output, [&] {
+        const int result
+            = receive_until(buffer, 1250, 8750, INT64_MAX, sink_body_most + 1, UNTIL_CLOSE_OK | UNTIL_BODY);
+        const bool held
+            = (result == 200 || status != 200) && body_deliver(buffer.data(), buffer.length(), nullptr);
+        buffer.clear();
+        if (result != 200 && status == 200)
+            return result;
+        if (!held && status == 200)
+            return HTTP_ERROR_TOO_LARGE;
+        return 200;
+    });
+}
+
 int HTTP_Request::body_chunked(String& buffer, String* output)
+{
+    // Into memory the chunks are held as a body until the close is: a refused body is dropped whole.
+    if (!m_sink && output)
+        return body_hold(output, [&] { return body_chunks_read(buffer); });
+    return body_chunks_read(buffer);
+}
+
+int HTTP_Request::body_chunks_read(String& buffer)
 {
     bool chunk_open = false;
     bool crlf_expected = false;
@@ -547,7 +583,7 @@ int HTTP_Request::body_chunked(String& buffer, String* output)
     for (;;) {
         if (chunk_open) {
             const int32_t take = int32_t(remaining < buffer.length() ? remaining : buffer.length());
-            if (!body_deliver(buffer.data(), take, output))
+            if (!body_deliver(buffer.data(), take, nullptr))
                 return m_sink_failed ? HTTP_ERROR_UNEXPECTED : HTTP_ERROR_TOO_LARGE;
             buffer.keep_range(take, buffer.length() - take);
             remaining -= take;

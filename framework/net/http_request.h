@@ -137,10 +137,16 @@ private:
     int request_write(const String& path, String* output, int flags, const String& header_text);
     void connection_close();
     bool line_take(String& buffer, std::string& line);
+    // A chunked body: to the sink, or held in memory (body_hold) for output, or read and dropped.
     int body_chunked(String& buffer, String* output);
+    int body_chunks_read(String& buffer);
     // A body without a length or chunks, held in memory until the close (no sink); buffer holds what
     // arrived with the headers and is empty afterwards.
     int body_until_close_hold(String& buffer, int status, String* output);
+    // Runs read with the body going to blocks of its own (a sink capped at memory_body_most), then
+    // appends them to output in one piece when read succeeded. A refused body is not handed back:
+    // output keeps what it held before.
+    template <typename Read> int body_hold(String* output, Read read);
     bool body_deliver(const char* bytes, int32_t length, String* output);
     void content_type_read();
     bool is_past_deadline(uint32_t now) const;

@@ -370,52 +370,87 @@ TEST(HttpRequest, ABodyHeldInMemoryStopsAtItsCap)
         TrickleServer server(row.head, row.piece, 0);
         HTTP_Request request;
         request.memory_body_most = 1 << 20;
+        // A refused body is not handed back, not even its first part.
         String out;
         EXPECT_EQ(
             request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), HTTP_ERROR_TOO_LARGE);
-        EXPECT_LE(out.length(), 1 << 20);
+        EXPECT_EQ(out.length(), 0);
     }
     EXPECT_STREQ(http_status_text(HTTP_ERROR_TOO_LARGE), "Response too large");
 }
 
-// A body without a length or chunks grew in place until its refusal: the block it was copied from, the
-// one it was copied to and what the heap kept of earlier ones came to three times the cap. Measured in a
-// child of its own, whose memory is only this request's.
-TEST(HttpRequest, ABodyUntilTheCloseIsRefusedNearItsCap)
+// A body held in memory grew in place until its refusal: the block it was copied from, the one it was
+// copied to and what the heap kept of earlier ones came to two or three times the cap. Without a length,
+// and in chunks, it is refused near its cap. Each is measured in a child of its own, whose memory is only
+// this request's.
+TEST(HttpRequest, ABodyHeldInMemoryIsRefusedNearItsCap)
 {
     constexpr int64_t CAP = int64_t(32) << 20;
-    // The child is forked before the server's thread starts: the connection waits in the listening
-    // socket's queue until the parent serves it.
-    TrickleServer server("HTTP/1.1 200 OK\r\n\r\n", std::string(1 << 20, 'z'), 0, ServerStart::Later);
-    const std::string url = server.url("/");
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_TRUE(only_thread_wait());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ends[0]);
+    const std::string piece(1 << 20, 'z');
+    char size_line[16];
+    std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+    const struct {
+        const char* name;
+        std::string head, piece;
+    } rows[] = {
+        { "until the close", "HTTP/1.1 200 OK\r\n\r\n", piece },
+        { "chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", size_line + piece + "\r\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The child is forked before the server's thread starts: the connection waits in the listening
+        // socket's queue until the parent serves it.
+        TrickleServer server(row.head, row.piece, 0, ServerStart::Later);
+        const std::string url = server.url("/");
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_TRUE(only_thread_wait());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ends[0]);
+            int64_t report[2] = { 0, 0 };
+            report[1] = heap_peak_growth([&] {
+                HTTP_Request request;
+                request.memory_body_most = CAP;
+                String out;
+                report[0] = request.perform(string_of(url), &out, 0, String(), nullptr);
+            });
+            const bool written = ::write(ends[1], report, sizeof report) == ssize_t(sizeof report);
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(ends[1]);
+        server.start();
         int64_t report[2] = { 0, 0 };
-        report[1] = heap_peak_growth([&] {
-            HTTP_Request request;
-            request.memory_body_most = CAP;
-            String out;
-            report[0] = request.perform(string_of(url), &out, 0, String(), nullptr);
-        });
-        const bool written = ::write(ends[1], report, sizeof report) == ssize_t(sizeof report);
-        ::_exit(written ? 0 : 1);
+        const bool read = ::read(ends[0], report, sizeof report) == ssize_t(sizeof report);
+        ::close(ends[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(report[0], HTTP_ERROR_TOO_LARGE);
+        ASSERT_GT(report[1], 0);
+        EXPECT_LT(report[1], CAP + CAP / 4) << report[1] / 1024 << " KiB more at the peak";
     }
-    ::close(ends[1]);
-    server.start();
-    int64_t report[2] = { 0, 0 };
-    const bool read = ::read(ends[0], report, sizeof report) == ssize_t(sizeof report);
-    ::close(ends[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(report[0], HTTP_ERROR_TOO_LARGE);
-    ASSERT_GT(report[1], 0);
-    EXPECT_LT(report[1], CAP + CAP / 4) << report[1] / 1024 << " KiB more at the peak";
+}
+
+// A chunked body within the cap comes whole and in order, whatever its chunks' sizes.
+TEST(HttpRequest, AChunkedBodyInMemoryComesWhole)
+{
+    const std::string body = counted_text(700000);
+    std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0, size = 1; at < body.size(); at += size, size = size * 3 + 1) {
+        const std::string piece = body.substr(at, size);
+        char size_line[16];
+        std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+        chunked += size_line + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    HttpTestServer server({ chunked });
+    HTTP_Request request;
+    String out;
+    EXPECT_EQ(request.perform(string_of(server.url("/")), &out, 0, String(), nullptr), 200);
+    EXPECT_EQ(out.length(), int32_t(body.size()));
+    EXPECT_TRUE(std_of(out) == body);
 }
 
 TEST(HttpRequest, ABodySinkIsNotBoundByTheMemoryCap)

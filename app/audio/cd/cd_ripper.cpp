@@ -101,7 +101,9 @@ String default_destination()
 
 } // namespace
 
-const char* CdRipper::DEFAULT_FILENAME_FORMAT = "[artist]\\[album] ([year])\\[track] - [title]";
+// Folders are separated by '/' as the system separates them; a format stored with '\' (as the program
+// wrote it on Windows) is read with '/' in its place.
+const char* CdRipper::DEFAULT_FILENAME_FORMAT = "[artist]/[album] ([year])/[track] - [title]";
 
 CdRipper::CdRipper(CdRipperHost& host)
     : m_host(host)
@@ -371,6 +373,11 @@ void CdRipper::options_exchange(SettingsArchive& archive)
     archive.exchange_wide_text("Target", destination_folder);
     archive.int_exchange("Encoder", encoder);
     archive.exchange_wide_text("Filename", filename_format);
+    if (!archive.is_storing()) {
+        std::u16string format = u16_of(filename_format);
+        std::replace(format.begin(), format.end(), u'\\', u'/');
+        filename_format = wide_of(format);
+    }
     String server = wide_of_utf8(cddb.server);
     archive.exchange_wide_text("CddbServer", server);
     cddb.server = os::utf16_to_utf8(u16_of(server)).c_str();

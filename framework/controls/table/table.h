@@ -916,6 +916,9 @@ public:
     ComboboxControl* column_dropdown_get(int32_t column) const;
     // The column's drop-down editor takes only its entries (no typing).
     bool column_dropdown_list_only(int32_t column) const;
+    // The column is a text column whose drop-down stores its entries' positions, ids or aliases rather
+    // than their texts: its cells' values (and CSV fields) are those.
+    bool column_stores_dropdown_value(int32_t column) const;
     // The id of the drop-down entry whose text is the cell's text; -1 without a cell, editor or match.
     int32_t cell_list_value_get(int32_t row, int32_t column) const;
     // The cell read as a date and time; false when it holds no valid date.

@@ -643,7 +643,7 @@ bool TableControl::cell_value_set(int32_t row, int32_t column, const Var& value)
     }
     if (column_get(column)->type == TABLE_COLUMN_NUMBER)
         return cell_number_set(row, column, value.is_empty() ? TABLE_NUMBER_EMPTY : value.to_int());
-    if (column_dropdown_get(column) && column_dropdown_get(column)->storage_get() != 2)
+    if (column_stores_dropdown_value(column))
         return dropdown_value_set(row, column, value);
     return cell_text_set(row, column, value.to_string());
 }

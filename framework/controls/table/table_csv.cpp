@@ -162,9 +162,11 @@ bool TableControl::csv_export_write(
         return false;
     std::vector<bool> checkbox(columns.size());
     std::vector<bool> number(columns.size());
+    std::vector<bool> stored_value(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
         checkbox[i] = column_is_checkbox(columns[i]);
         number[i] = column_get(columns[i])->type == TABLE_COLUMN_NUMBER;
+        stored_value[i] = column_stores_dropdown_value(columns[i]);
     }
     // The cells of a row and their texts lie apart in memory: those of the rows ahead are fetched while
     // this one is written (the cells two rows ahead, the texts of the next row's cells).
@@ -191,6 +193,16 @@ bool TableControl::csv_export_write(
                 return;
             }
             const TableCell* cell = cell_get(r, c);
+            if (stored_value[i] && cell && !cell->control_get()) {
+                // The entry's position, id or alias, as the column stores it; nothing for a text that is
+                // no entry.
+                Var value;
+                (void)dropdown_value_get(r, c, value);
+                const String text = value.to_string();
+                multibyte_to_wide(text.data(), text.length(), narrow_cell, code_page);
+                text_add(narrow_cell);
+                return;
+            }
             if (cell && cell->wide_is()) {
                 field_add(cell->text.data_wide(), cell->text.length_wide());
             } else if (cell && cell->text.is_empty() && !number[i] && !cell->control_get()) {
@@ -388,8 +400,9 @@ int32_t TableControl::csv_import_read(
             const int32_t column = columns[size_t(i)];
             if (column < 0)
                 continue;
-            if (column_is_checkbox(column)) {
-                // The export's "X" (or any true text) ticks the box: a check box holds no text.
+            if (column_is_checkbox(column) || column_stores_dropdown_value(column)) {
+                // The export's "X" (or any true text) ticks the box: a check box holds no text; a
+                // drop-down column's stored value (position, id or alias) chooses its entry.
                 String wide;
                 wide.assign_wide(record_fields.units(i), record_fields.length(i));
                 cell_value_set(row, column, Var(narrow_from_wide(wide)));

@@ -58,12 +58,18 @@ int32_t TableControl::cell_list_value_get(int32_t row, int32_t column) const
     return entry ? entry->id : -1;
 }
 
+bool TableControl::column_stores_dropdown_value(int32_t column) const
+{
+    const ComboboxControl* dropdown = column_dropdown_get(column);
+    return dropdown && column_get(column)->type == TABLE_COLUMN_TEXT
+        && dropdown->storage_get() != COMBO_STORE_TEXT;
+}
+
 bool TableControl::dropdown_value_get(int32_t row, int32_t column, Var& out) const
 {
     const TableCell* cell = cell_get(row, column);
     ComboboxControl* dropdown = column_dropdown_get(column);
-    if (!cell || !dropdown || column_get(column)->type != TABLE_COLUMN_TEXT
-        || dropdown->storage_get() == COMBO_STORE_TEXT)
+    if (!cell || !column_stores_dropdown_value(column))
         return false;
     const int32_t index = entry_of_text(*dropdown, cell->text.string_get(), cell->wide_is());
     const ListboxEntry* entry = dropdown->list_get().entry_get(index);
@@ -86,9 +92,11 @@ bool TableControl::dropdown_value_get(int32_t row, int32_t column, Var& out) con
 bool TableControl::dropdown_value_set(int32_t row, int32_t column, const Var& value)
 {
     ComboboxControl* dropdown = column_dropdown_get(column);
-    if (!cell_in_range(row, column) || !dropdown || column_get(column)->type != TABLE_COLUMN_TEXT
-        || dropdown->storage_get() == COMBO_STORE_TEXT)
+    if (!cell_in_range(row, column) || !column_stores_dropdown_value(column))
         return false;
+    // An empty value is no entry (as dropdown_value_get gives it), not position 0 or id 0.
+    if (value.is_null() || value.to_string().is_empty())
+        return cell_text_set(row, column, String());
     const ListboxControl& list = dropdown->list_get();
     int32_t index = -1;
     switch (dropdown->storage_get()) {

@@ -461,6 +461,49 @@ namespace {
         }
     }
 
+    // A project whose Song Table can only partly be read (the third song's record damaged) is no project
+    // to play from: each job says what it did not do and ends with exit code 3, nothing is handed to a
+    // player, no playlist is written and the project file stays byte for byte as it was.
+    TEST_F(HeadlessJobJourneyTest, AJobOnAPartlyReadProjectPlaysAndSavesNothing)
+    {
+        const std::vector<std::string> songs = song_files_make(5);
+        const std::string project = home.at("damaged.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        std::string bytes = file_text(project);
+        const String third = wide_from_utf8(songs[2]);
+        const size_t record = bytes.find(std::string(third.data(), size_t(third.length())));
+        ASSERT_NE(record, std::string::npos);
+        bytes[record - SONG_RECORD_HEADER] ^= 1; // the third record's length made odd: two songs read
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << bytes;
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(bin + "/xdg-open", received);
+        const std::string playlist = data_folder + "/playlist.m3u";
+
+        const struct {
+            std::vector<std::string> arguments;
+            const char* job;
+        } cases[] = {
+            { { "-g", "-c", project }, "/G" },
+            { { "-gps", project }, "/GPS" },
+            { { "-ps\"" + songs[0] + "\"", "-c", project }, "/PS" },
+            { { "-g", project }, "/G" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.job);
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, c.arguments, FAILED_JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            const std::string errors = run.errors();
+            EXPECT_NE(errors.find("The project is corrupt."), std::string::npos) << errors;
+            EXPECT_NE(
+                errors.find(std::string("The ") + c.job + " job was not carried out"), std::string::npos)
+                << errors;
+            EXPECT_FALSE(std::filesystem::exists(playlist)) << "a playlist was written";
+            EXPECT_FALSE(std::filesystem::exists(received)) << "a player was started";
+            EXPECT_TRUE(file_text(project) == bytes) << "the project was saved";
+        }
+    }
+
     // Server Mode under "-l" without a display: a raw client on loopback asks for the free space, which
     // names the server's host, then "<UNPLUG>" saves the project and ends the process.
     TEST_F(HeadlessJobJourneyTest, ServerModeAnswersAndEndsOnUnplug)

@@ -108,8 +108,12 @@ namespace {
                 }
                 EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
                 EXPECT_NE(run.errors().find("The project is corrupt."), std::string::npos) << run.errors();
-                EXPECT_NE(run.errors().find("\"" + project + "\" was not saved"), std::string::npos)
-                    << run.errors();
+                // A job is refused before it plays; Server Mode serves and its save is refused.
+                const std::string said = server
+                    ? "\"" + project + "\" was not saved"
+                    : "The /G job was not carried out: part of the project's Song "
+                      "Table could not be read.";
+                EXPECT_NE(run.errors().find(said), std::string::npos) << run.errors();
                 EXPECT_TRUE(file_text(project) == damaged) << "the damaged file was saved over";
                 EXPECT_TRUE(folder_files(backups) == backups_before) << "a backup was made or rotated";
             }

@@ -245,6 +245,66 @@ namespace {
             "No music files were found!\r\n\r\n" + not_searched + "\r\n");
     }
 
+    // A line break in a name would split the song into two lines of every playlist it joins: such songs
+    // are left out and named in the report, each on one line (the break written as an escape), and the
+    // report counts one song in the singular.
+    TEST_F(SongFinderTest, FindAllLeavesOutNamesWithLineBreaksAndCountsOneInTheSingular)
+    {
+        const std::string semicolon_one
+            = "1 song was left out: its path holds a \";\", which separates the files of one song in the "
+              "Song Table.\r\n";
+        const std::string break_one
+            = "1 song was left out: its path holds a line break, which would split it "
+              "into two lines of a playlist.\r\n";
+        const std::string breaks_three = "3 songs were left out: their paths hold a line break, which would "
+                                         "split each into two lines of a playlist.\r\n";
+        const struct {
+            const char* folder;
+            std::vector<std::string> names;
+            std::vector<std::string> listed; // the report's lines after the count
+            std::string count_line;
+            std::vector<std::string> found;
+        } cases[] = {
+            { "one-semicolon", { "a;b.mp3", "fine.mp3" }, { "a;b.mp3" }, semicolon_one, { "fine.mp3" } },
+            { "one-break", { "two\nlines.mp3", "fine.mp3" }, { "two\\nlines.mp3" }, break_one,
+                { "fine.mp3" } },
+            { "three-breaks", { "cr\rname.mp3", "crlf\r\nname.mp3", "fold\ner/x.mp3", "tab\tname.mp3" },
+                { "cr\\rname.mp3", "crlf\\r\\nname.mp3", "fold\\ner/x.mp3" }, breaks_three,
+                { "tab\tname.mp3" } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.folder);
+            const std::string root = home.at(c.folder);
+            for (const std::string& name : c.names) {
+                std::filesystem::create_directories(std::filesystem::path(root + "/" + name).parent_path());
+                file_put(root + "/" + name, Bytes(10, 1));
+            }
+            FindAllTask task;
+            task.types_set(String(u"mp3"));
+            task.folders = { wide_from_utf8(root) };
+            EXPECT_TRUE(task.search());
+            std::vector<std::string> found;
+            for (const std::string& name : c.found)
+                found.push_back(root + "/" + name);
+            EXPECT_EQ(sorted_utf8(task.found), found);
+            const std::string report = utf8_from_wide(task.report_text());
+            const size_t count_at = report.find(c.count_line);
+            ASSERT_NE(count_at, std::string::npos) << report;
+            // The paths follow, one a line, up to an empty line.
+            std::vector<std::string> listed;
+            size_t at = count_at + c.count_line.size();
+            for (size_t end = report.find("\r\n", at); end != std::string::npos && end != at;
+                 at = end + 2, end = report.find("\r\n", at))
+                listed.push_back(report.substr(at, end - at));
+            std::sort(listed.begin(), listed.end());
+            std::vector<std::string> expected;
+            for (const std::string& name : c.listed)
+                expected.push_back(root + "/" + name);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listed, expected) << report;
+        }
+    }
+
     TEST_F(SongFinderTest, DuplicatesDeleteFileTwoThenTheThirdCopyMeetsFileOne)
     {
         const std::string root = home.at("dups");

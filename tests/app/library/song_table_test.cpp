@@ -96,14 +96,14 @@ TEST(SongTableBlob, PicksBeyondSixteenBitsAreClampedAndLongPathsCut)
     EXPECT_EQ(rows[2].file.length(), SONG_PATH_BYTES_MAX);
 }
 
-// A rating beyond the byte's range is kept at the end of the rating range, not wrapped: 150 saved as
-// -106 would read as a low rating. A negative rating (an import without one) stays as it is.
-TEST(SongTableBlob, RatingsAboveTheRangeAreKeptAtItsEndNotWrapped)
+// A rating outside 0-100 is held to the range, not wrapped: 150 saved as -106 would read as a low rating,
+// and a negative one is no rating the table can show or the editor take.
+TEST(SongTableBlob, RatingsOutsideTheRangeAreSavedHeldToItNotWrapped)
 {
     const struct {
         int32_t typed, read;
     } cases[] = { { 150, 100 }, { 255, 100 }, { 304, 100 }, { 100000, 100 }, { 100, 100 }, { 0, 0 },
-        { -1, -1 }, { -300, -127 } };
+        { -1, 0 }, { -77, 0 }, { -300, 0 }, { SONG_NUMBER_EMPTY, SONG_NUMBER_EMPTY } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         SongTable table;
@@ -219,7 +219,16 @@ TEST(SongTableAccessors, RatingsAndPicks)
     EXPECT_FALSE(table.row(1).hidden);
 }
 
-class SongTableSection : public AppTest { };
+class SongTableSection : public AppTest {
+protected:
+    // The section as a project holds it: the method, the row count and the blob.
+    static void section_fill(VarList& archive, int32_t method, int32_t count, const std::string& blob)
+    {
+        archive.set(String("STV"), Var(method));
+        archive.set(String("FileTableCount"), Var(count));
+        archive.set(String("Songs"), Var(string_of(blob)));
+    }
+};
 
 TEST_F(SongTableSection, SavesMethodTwoAndReadsEveryMethod)
 {
@@ -270,9 +279,7 @@ TEST_F(SongTableSection, SavesMethodTwoAndReadsEveryMethod)
 TEST_F(SongTableSection, UnknownMethodLeavesTheTableAndSaysSo)
 {
     VarList archive;
-    archive.set(String("STV"), Var(3));
-    archive.set(String("FileTableCount"), Var(2));
-    archive.set(String("Songs"), Var(string_of(TWO_ROWS_BLOB)));
+    section_fill(archive, 3, 2, TWO_ROWS_BLOB);
     SongTable table;
     table.add(W(u"/kept.mp3"), 7);
     EXPECT_FALSE(song_table_serialize(archive, table, 0));
@@ -284,13 +291,46 @@ TEST_F(SongTableSection, UnknownMethodLeavesTheTableAndSaysSo)
 TEST_F(SongTableSection, DamagedBlobIsReportedAndKeepsTheWholeRows)
 {
     VarList archive;
-    archive.set(String("STV"), Var(2));
-    archive.set(String("FileTableCount"), Var(9));
-    archive.set(String("Songs"), Var(string_of(TWO_ROWS_BLOB)));
+    section_fill(archive, 2, 9, TWO_ROWS_BLOB);
     SongTable table;
     EXPECT_FALSE(song_table_serialize(archive, table, 0));
     EXPECT_EQ(table.count(), 2);
     EXPECT_EQ(notices_take(), std::vector<std::string> { "The project is corrupt." });
+}
+
+// A rating of a stored table outside 0-100 (a damaged byte, another program's file) reads held to the
+// range, in the blob and in the keyed cells of the oldest projects alike: the table never holds a rating
+// no one could type.
+TEST_F(SongTableSection, RatingsReadOutsideTheRangeAreHeldToIt)
+{
+    const struct {
+        int32_t stored, read;
+    } cases[] = { { -77, 0 }, { -1, 0 }, { -127, 0 }, { 101, 100 }, { 127, 100 }, { 100, 100 }, { 50, 50 },
+        { 100000, 100 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (c.stored >= -127 && c.stored <= 127) {
+            std::string blob = TWO_ROWS_BLOB;
+            blob[4] = char(int8_t(c.stored));
+            blob[5] = char(int8_t(c.stored));
+            VarList archive;
+            section_fill(archive, 2, 2, blob);
+            SongTable table;
+            ASSERT_TRUE(song_table_serialize(archive, table, 0));
+            EXPECT_EQ(table.row(0).rating1, c.read);
+            EXPECT_EQ(table.row(0).rating2, c.read);
+        }
+        VarList keyed;
+        keyed.set(String("FileTableCount"), Var(1));
+        keyed.set(String("File0"), Var(String("/k.mp3")));
+        keyed.set(String("Rating10"), Var(c.stored));
+        keyed.set(String("Rating20"), Var(c.stored));
+        SongTable from_keys;
+        ASSERT_TRUE(song_table_serialize(keyed, from_keys, 0));
+        EXPECT_EQ(from_keys.row(0).rating1, c.read);
+        EXPECT_EQ(from_keys.row(0).rating2, c.read);
+    }
+    EXPECT_TRUE(notices_take().empty());
 }
 
 class TembrolaProjectTest : public AppTest {

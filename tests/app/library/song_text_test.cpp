@@ -19,6 +19,12 @@ TEST(SongText, PathSplitGivesFileAlbumAndArtist)
         { u"C:\\Music\\song.mp3", u"song.mp3", u"Music", u"" },
         { u"song.mp3", u"song.mp3", u"", u"" },
         { u"\\\\server\\share\\Artist\\Album\\x.mp3", u"x.mp3", u"Album", u"Artist" },
+        // A Linux path: a backslash is a character of its names.
+        { u"Odd/back\\slash.mp3", u"back\\slash.mp3", u"Odd", u"" },
+        { u"/music/Odd/back\\slash.mp3", u"back\\slash.mp3", u"Odd", u"music" },
+        { u"/m/AC\\DC/Back\\In/x.mp3", u"x.mp3", u"Back\\In", u"AC\\DC" },
+        { u"/m/a\\b\\c\\d.mp3", u"a\\b\\c\\d.mp3", u"m", u"" },
+        { u"C:/Music/Abba/Gold/01.mp3", u"01.mp3", u"Gold", u"Abba" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
@@ -39,6 +45,24 @@ TEST(SongText, FileTextsSplitIntoFullPaths)
         got.push_back(U(path));
     EXPECT_EQ(got,
         (std::vector<std::u16string> { u"/m/a/b/1.mp3", u"/m/a/b/2.mp3", u"/m/a/c/3.mp3", u"/x/4.mp3" }));
+    // The later paths of a Linux text climb and join at '/' alone; those of a Windows text at '\\' too.
+    const struct {
+        std::u16string text, folder;
+        std::vector<std::u16string> paths;
+    } forms[] = {
+        { u"/m/back\\slash/1.mp3;..\\2.mp3;../3.mp3", u"/m/back\\slash/",
+            { u"/m/back\\slash/1.mp3", u"/m/back\\slash/..\\2.mp3", u"/m/3.mp3" } },
+        { u"C:\\m\\a\\1.mp3;..\\2.mp3;\\x\\3.mp3", u"C:\\m\\a\\",
+            { u"C:\\m\\a\\1.mp3", u"C:\\m\\2.mp3", u"C:\\x\\3.mp3" } },
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(std::string(form.text.begin(), form.text.end()));
+        EXPECT_EQ(U(song_paths_split(W(form.text), paths)), form.folder);
+        got.clear();
+        for (const String& path : paths)
+            got.push_back(U(path));
+        EXPECT_EQ(got, form.paths);
+    }
     EXPECT_TRUE(song_paths_split(W(u" ; "), paths).is_empty());
     EXPECT_TRUE(paths.empty());
     EXPECT_EQ(U(song_first_path(W(u" \"/a b/c.mp3\" ;d.mp3"))), u"/a b/c.mp3");

@@ -260,6 +260,29 @@ namespace {
         EXPECT_EQ(read("out/A/B/x.mp3"), "x");
     }
 
+    // A backslash is a character of a Linux name: with artist and album folders, "Odd/back\\slash.mp3"
+    // goes to the folders of its artist and album as it is named.
+    TEST_F(LibraryToolsTest, CopySongsKeepsABackslashInTheNameAndFolders)
+    {
+        const struct {
+            std::string source, target;
+        } cases[] = {
+            { "Odd/back\\slash.mp3", "out/m/Odd/back\\slash.mp3" },
+            { "AC\\DC/Back\\In/x.mp3", "out/AC\\DC/Back\\In/x.mp3" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.source);
+            const String source = file(c.source, c.source);
+            CopySongsOptions options;
+            options.album = options.artist = true;
+            String log;
+            CopySongsCounts counts;
+            songs_copy_run({ source }, wide("out"), options, nullptr, nullptr, log, counts);
+            EXPECT_EQ(counts.copied, 1) << U(log).size();
+            EXPECT_EQ(read(c.target), c.source);
+        }
+    }
+
     TEST_F(LibraryToolsTest, CopyListSortsIgnoringCaseFirst)
     {
         std::vector<String> entries = { W(u"c"), W(u"A"), W(u"b"), W(u"a") };

@@ -197,8 +197,9 @@ namespace {
     }
 
     // Names holding " < > | * ? are legal here: they join the table, as do the songs of a folder so named.
-    // A name with a ';' (which joins a row's files) and a folder that does not exist are named in the
-    // report.
+    // A name with a ';' (which joins a row's files), one with a line break (which would split the song in
+    // a playlist) and a folder that does not exist are named in the report, one song counted in the
+    // singular and each name on one line.
     TEST_F(X11FindAllTest, EveryLegalNameJoinsAndTheReportNamesWhatWasLeftOut)
     {
         namespace fs = std::filesystem;
@@ -210,6 +211,7 @@ namespace {
         for (const std::string& name : added)
             std::ofstream(g_seen.music + name) << "x";
         std::ofstream(g_seen.music + "/a;b.mp3") << "x";
+        std::ofstream(g_seen.music + "/two\nlines.mp3") << "x";
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
@@ -231,9 +233,13 @@ namespace {
             handle, [&] { return !g_seen.report.empty(); }, 20000));
         EXPECT_EQ(
             g_seen.report.find("5 songs added to the Song Table.\r\n\r\nThe folder \"" + g_seen.extra_folder
-                + "\" was not searched.  It does not exist.\r\n\r\n1 songs were left out: their paths hold a "
-                  "\";\", which separates the files of one song in the Song Table.\r\n"
-                + g_seen.music + "/a;b.mp3\r\n"),
+                + "\" was not searched.  It does not exist.\r\n\r\n"
+                + "1 song was left out: its path holds a \";\", which separates the files of one song in the "
+                  "Song Table.\r\n"
+                + g_seen.music + "/a;b.mp3\r\n\r\n"
+                + "1 song was left out: its path holds a line break, which would split it into two lines of "
+                  "a playlist.\r\n"
+                + g_seen.music + "/two\\nlines.mp3\r\n"),
             0u)
             << g_seen.report;
         EXPECT_TRUE(g_seen.messages.empty()) << testing::PrintToString(g_seen.messages);

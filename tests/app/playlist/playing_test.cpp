@@ -276,20 +276,6 @@ TEST_F(PlayingTest, ALinkPutAtThePlaylistsNewFileIsNeverWrittenThrough)
     EXPECT_TRUE(g_launched.empty());
 }
 
-// A NUL cut the name short at the system's call, so the player got another file than the one named.
-TEST_F(PlayingTest, PathsWithANulOrAControlCharacterAreNotHandedOver)
-{
-    Playback playback(library, options);
-    for (const std::u16string& path : { std::u16string(u"/etc/passwd\0/x.mp3", 18),
-             std::u16string(u"/m/a\x1b[2J.mp3"), std::u16string(u"/m/\u00e9\x9b.mp3") }) {
-        EXPECT_FALSE(playback.play_text(W(path)));
-        const std::vector<std::string> shown = notices_take();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].rfind(PLAY_FAILED_OPEN_TEXT, 0), 0u) << shown[0];
-    }
-    EXPECT_TRUE(g_launched.empty());
-}
-
 // The server's players: each play ends the one started before, so plays never pile up players.
 TEST_F(PlayingTest, APlayInAPlayerGroupEndsThePlayerStartedBefore)
 {
@@ -391,6 +377,37 @@ TEST_F(PlayingTest, AHandOverThatCannotStartNamesTheProgramAndWhereToChooseAnoth
         EXPECT_EQ(notices_take(), std::vector<std::string> { c.text });
     }
     setenv("PATH", saved_path.c_str(), 1);
+}
+
+// A name with a control character is never handed over, whichever player is chosen: a NUL would cut it
+// short at the system's call (the player would get another file than the one named), the others change
+// what the player reads. The message names the file (its control characters written as escapes) and
+// says why, rather than sending the user to choose another player.
+TEST_F(PlayingTest, ANameWithAControlCharacterIsRefusedForWhatItIs)
+{
+    const std::string why = "\" cannot be handed to a media player: its name holds a control character (a "
+                            "tab, a line break or another).  Rename the file to play it.";
+    const struct {
+        std::u16string song;
+        bool use_player;
+        std::string text;
+    } cases[] = {
+        { u"/m/a\tb.mp3", true, "The file \"/m/a\\tb.mp3" + why },
+        { u"/m/a\tb.mp3", false, "The file \"/m/a\\tb.mp3" + why },
+        { u"/m/\u00e9\tb.mp3", true, "The file \"/m/\u00e9\\tb.mp3" + why },
+        { std::u16string(u"/etc/passwd\0/x.mp3", 18), false, "The file \"/etc/passwd\\x00/x.mp3" + why },
+        { u"/m/a\x1b[2J.mp3", false, "The file \"/m/a\\x1b[2J.mp3" + why },
+        { u"/m/\u00e9\x9b.mp3", true, "The file \"/m/\u00e9\\x9b.mp3" + why },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        options.use_player = c.use_player;
+        options.player = W(u"/usr/bin/player");
+        Playback playback(library, options);
+        EXPECT_FALSE(playback.song_text_play(W(c.song)));
+        EXPECT_TRUE(g_launched.empty());
+        EXPECT_EQ(notices_take(), std::vector<std::string> { c.text });
+    }
 }
 
 TEST_F(PlayingTest, SongOfSeveralFilesIsHandedOverFileByFile)

@@ -235,6 +235,28 @@ TEST_F(GeneratorTest, CommercialRatesAndRepetition)
         EXPECT_NE(ads[i], ads[i - 1]) << "two commercials with repetition prevented alternate";
 }
 
+// The rate typed is met exactly: a sum of binary fractions fell short of a whole commercial (0.3 a song
+// gave 29 in 100 songs, 0.1 none in 10, 0.7 gave 69).
+TEST_F(GeneratorTest, CommercialsMeetTheRateExactly)
+{
+    library.songs.add(W(u"/m/a.mp3"), 50);
+    options.prevent_repetition = false;
+    commercial_add(u"/ads/one.mp3", 100);
+    const struct {
+        double rate;
+        int32_t songs;
+        int32_t commercials;
+    } cases[] = { { 0.3, 100, 30 }, { 0.1, 10, 1 }, { 0.7, 100, 70 }, { 0.01, 100, 1 }, { 0.1, 9, 0 },
+        { 0.5, 7, 3 }, { 1.5, 4, 6 }, { 0.33, 100, 33 }, { 0.9, 1000, 900 }, { 999, 2, 1998 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " x " + std::to_string(c.songs));
+        options.comm_factor = c.rate;
+        const GenerateResult result = playlist_generate(library, options, {}, c.songs);
+        EXPECT_EQ(result.songs, c.songs);
+        EXPECT_EQ(result.commercials, c.commercials);
+    }
+}
+
 TEST_F(GeneratorTest, FiltersByArtistDecadeAndYear)
 {
     library.songs.add(W(u"/m/Abba/Gold (1992)/a.mp3"), 50);

@@ -623,6 +623,43 @@ TEST(RemotePeerFilter, SettingsAndTheDefaultNetworks)
     EXPECT_FALSE(filter.allows(address));
 }
 
+// The default list takes each interface's subnet, but never one so wide that it is no local network: an
+// interface set up as 10.80.0.1/0 would let every address in.
+TEST(RemotePeerFilter, DefaultNetworksLeaveOutPrefixesWiderThanEightBits)
+{
+    const auto pairs = [](const std::vector<RemotePeerFilter::Network>& networks) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const RemotePeerFilter::Network& network : networks)
+            out.emplace_back(network.address, network.mask);
+        return out;
+    };
+    const struct {
+        const char* interface;
+        uint32_t mask;
+        const char* networks; // what the default list holds, as a setting
+    } cases[] = {
+        { "10.80.0.1", 0x00000000u, "127.0.0.0/8" },
+        { "10.80.0.1", 0x80000000u, "127.0.0.0/8" },
+        { "10.80.0.1", 0xFE000000u, "127.0.0.0/8" },
+        { "10.80.0.1", 0xFF000000u, "127.0.0.0/8, 10.0.0.0/8" },
+        { "192.168.1.20", 0xFFFFFF00u, "127.0.0.0/8, 192.168.1.0/24" },
+        { "192.168.1.20", 0xFFFFFFFFu, "127.0.0.0/8, 192.168.1.20/32" },
+        // A mask with a gap counts as its first run of ones.
+        { "172.16.5.9", 0xFFFF00FFu, "127.0.0.0/8, 172.16.0.0/16" },
+        { "172.16.5.9", 0x7FFFFFFFu, "127.0.0.0/8" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.interface) + " " + std::to_string(c.mask));
+        IP_Address interface;
+        ASSERT_TRUE(interface.parse(c.interface, true));
+        const std::vector<RemotePeerFilter::Network> networks
+            = RemotePeerFilter::own_networks_of({ { interface.u32_get(), c.mask } });
+        RemotePeerFilter expected;
+        ASSERT_TRUE(expected.load(c.networks));
+        EXPECT_EQ(pairs(networks), pairs(expected.networks_get()));
+    }
+}
+
 TEST_F(RemoteServerTest, AddressWatchWritesTheFileWhenTheAddressChanges)
 {
     IP_Address current;

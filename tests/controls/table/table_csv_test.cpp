@@ -4,6 +4,7 @@
 // and skipped records.
 
 #include "framework/controls/dialog_hooks.h"
+#include "framework/controls/editbox/combobox.h"
 #include "framework/controls/table/table.h"
 #include "framework/core/code_page.h"
 #include "framework/core/memory_stream.h"
@@ -227,6 +228,67 @@ namespace {
             MemoryStream out;
             ASSERT_TRUE(table.csv_export_write(out, c.encoding, 0));
             EXPECT_EQ(bytes_of(out), c.expected) << c.encoding;
+        }
+    }
+
+    // A column edited with a drop-down that stores its entries' positions, ids or aliases exports what it
+    // stores, not the text shown; a text that is no entry exports nothing. The import takes the stored
+    // value back to its entry.
+    TEST_F(TableCsvTest, ADropDownColumnExportsItsStoredValuesAndImportsThemBack)
+    {
+        const auto colours = [](int32_t storage) {
+            auto dropdown = std::make_unique<ComboboxControl>();
+            dropdown->entry_add("Red", 10, "r", 0);
+            dropdown->entry_add("Green", 20, "g", 0);
+            dropdown->storage_set(storage);
+            return dropdown;
+        };
+        const auto make = [&](TableControl& into, int32_t storage) {
+            into.window_set(window.get());
+            into.column_text_add("Name", table_column_flag::WIDE, 0, 1.0);
+            into.column_text_add("Colour", 0, 0, 1.0);
+            into.column_dropdown_set(1, colours(storage));
+        };
+        const struct {
+            int32_t storage;
+            std::string fields; // the Colour fields of the three rows
+        } cases[] = {
+            { COMBO_STORE_POSITION, "1,,0" },
+            { COMBO_STORE_ID, "20,,10" },
+            { COMBO_STORE_ALIAS, "g,,r" },
+            { COMBO_STORE_TEXT, "Green,Blue,Red" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.storage);
+            TableControl source;
+            make(source, c.storage);
+            source.rows_append(3);
+            const char* shown[] = { "Green", "Blue", "Red" };
+            for (int32_t row = 0; row < 3; ++row) {
+                source.cell_text_set_wide(row, 0, String(std::u16string(1, char16_t(u'a' + row)).c_str()));
+                source.cell_text_set(row, 1, shown[row]);
+            }
+            std::string expected = "\xEF\xBB\xBFName,Colour\r\n";
+            size_t start = 0;
+            for (int32_t row = 0; row < 3; ++row) {
+                const size_t end = std::min(c.fields.find(',', start), c.fields.size());
+                expected
+                    += std::string(1, char('a' + row)) + "," + c.fields.substr(start, end - start) + "\r\n";
+                start = end + 1;
+            }
+            for (int32_t encoding : { 0, 1 }) {
+                SCOPED_TRACE(encoding);
+                MemoryStream out;
+                ASSERT_TRUE(source.csv_export_write(out, encoding, 0));
+                EXPECT_EQ(bytes_of(out), encoding == 1 ? expected : expected.substr(3));
+                TableControl copy;
+                make(copy, c.storage);
+                out.seek(0);
+                ASSERT_EQ(copy.csv_import_read(out, 0, 1252, nullptr), 3);
+                const char* back[] = { "Green", c.storage == COMBO_STORE_TEXT ? "Blue" : "", "Red" };
+                for (int32_t row = 0; row < 3; ++row)
+                    EXPECT_STREQ(copy.cell_text_get(row, 1).data(), back[row]) << row;
+            }
         }
     }
 

@@ -7,6 +7,7 @@
 #include "tests/app/audio/cddb_scripted_server.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -508,6 +509,35 @@ namespace {
         EXPECT_EQ(loaded.options.total_rips, 12);
         EXPECT_EQ(loaded.options.mp3_bitmode, 3);
         EXPECT_EQ(CdRipper::spike_threshold(), 2500);
+    }
+
+    // Folders of the file-name format are separated by '/': the default puts no backslash into a name, and
+    // a format stored with '\\' (as the program wrote it on Windows) reads with '/'.
+    TEST_F(CdRipperTest, TheFileNameFormatSeparatesFoldersWithSlashes)
+    {
+        CdRipper fresh { host };
+        EXPECT_EQ(utf8_of(fresh.filename_format), "[artist]/[album] ([year])/[track] - [title]");
+        fresh.filename_format = u"changed";
+        fresh.defaults_load();
+        EXPECT_EQ(utf8_of(fresh.filename_format), "[artist]/[album] ([year])/[track] - [title]");
+
+        const String path = audio_test::wide(folder.path() + "/ripper.ini");
+        const struct {
+            const char* stored;
+            const char* read;
+        } cases[] = {
+            { "[artist]\\[album] ([year])\\[track] - [title]",
+                "[artist]/[album] ([year])/[track] - [title]" },
+            { "[artist]/[title]", "[artist]/[title]" },
+            { "\\[track]\\\\[title]", "/[track]//[title]" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.stored);
+            std::ofstream(folder.path() + "/ripper.ini") << "[Settings]\r\nFilename=" << c.stored << "\r\n";
+            CdRipper loaded { host };
+            ASSERT_TRUE(loaded.settings_exchange(true, path));
+            EXPECT_EQ(utf8_of(loaded.filename_format), c.read);
+        }
     }
 
     TEST_F(CdRipperTest, SpikeFilterFollowsTheThreshold)

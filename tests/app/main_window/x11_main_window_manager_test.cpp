@@ -10,10 +10,8 @@
 #include "framework/os/utf.h"
 #include "framework/persistence/user_notice.h"
 #include "framework/window/window_frame.h"
-#include "tests/app/x11_app_fixture.h"
-#include "tests/app/x11_window_manager.h"
+#include "tests/app/x11_app_window_manager_fixture.h"
 #include "tests/controls/x11_window_png.h"
-#include "tests/os/x11_private_server.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -80,34 +78,7 @@ namespace {
             question.answer_close(MESSAGE_ANSWER_CANCELLED); // the answer did not reach it
     }
 
-    class X11MainWindowManagerTest : public X11AppTest {
-    protected:
-        void SetUp() override
-        {
-            if (m_server.name().empty())
-                GTEST_SKIP() << "no Xvfb to start";
-            if (const char* display_name = std::getenv("DISPLAY"))
-                m_display_before = display_name;
-            setenv("DISPLAY", m_server.name().c_str(), 1);
-            m_manager = x11_window_manager::start(m_server.name());
-            ASSERT_GT(m_manager, 0) << "openbox did not start (tools/packages.txt installs it)";
-            X11AppTest::SetUp();
-        }
-        void TearDown() override
-        {
-            if (m_server.name().empty())
-                return;
-            if (m_manager > 0) {
-                X11AppTest::TearDown();
-                x11_window_manager::stop(m_manager);
-            }
-            if (m_display_before)
-                setenv("DISPLAY", m_display_before->c_str(), 1);
-        }
-        x11_test::PrivateServer m_server { "1920x1080x24" };
-        std::optional<std::string> m_display_before;
-        pid_t m_manager = -1;
-    };
+    class X11MainWindowManagerTest : public X11AppUnderWindowManagerTest { };
 
     TEST_F(X11MainWindowManagerTest, MinimisedAndGivenBackItKeepsItsCaptionButtonsAndPaintsWholeWhenMaximised)
     {

@@ -1,10 +1,14 @@
-// The main window changing size under a window manager (openbox, on an X server of the test's own), as a
-// person meets it: a rating being typed into the Song Table keeps its editor on its cell when the window
-// is restored from maximised, and the column headers stand over their columns.
+// The main window changing size under a window manager (openbox, on an X server of the test's own) and
+// pages taller than their room, as a person meets them: a rating being typed into the Song Table keeps
+// its editor on its cell when the window is restored from maximised, and the column headers stand over
+// their columns; the Details page of a small window scrolls by the wheel, over its fields and over its
+// scroll bar, and nothing of it is painted outside the page.
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
+#include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
+#include "framework/controls/scrollbar.h"
 #include "framework/controls/table/table.h"
 #include "framework/os/window/messages.h"
 #include "tests/app/x11_app_window_manager_fixture.h"
@@ -149,6 +153,143 @@ namespace {
         settle(handle, 300);
         EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 55);
         EXPECT_TRUE(g_said.empty()) << g_said.front();
+        main_window_close(app);
+    }
+
+    // The screen's part of a rectangle of the main window's client area.
+    ScreenImage client_read(MainApp& app, const Rect& r)
+    {
+        return x11_dialog::screen_read(x11_dialog::screen_rect_of(app.handle_get(), r));
+    }
+
+    // The pixels of an image outside a rectangle of the screen.
+    std::vector<uint32_t> outside_tab(const ScreenImage& image, const os::Rect& tab)
+    {
+        std::vector<uint32_t> kept;
+        for (int32_t y = image.rect.top; y < image.rect.bottom; ++y)
+            for (int32_t x = image.rect.left; x < image.rect.right; ++x)
+                if (x < tab.left || x >= tab.right || y < tab.top || y >= tab.bottom)
+                    kept.push_back(image.at(x, y));
+        return kept;
+    }
+
+    // Where the pointer goes over a control of the main window.
+    bool pointer_to(MainApp& app, const Rect& r)
+    {
+        return os::input_mouse_move_send(os::window_client_to_screen(
+            app.handle_get(), os::Point { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }));
+    }
+
+    // Turns the wheel one notch at a time (towards the user: down) and waits for the page to move.
+    bool wheel_turn(MainApp& app, GroupboxControl& page, int32_t notches)
+    {
+        const int32_t before = page.scroll_offset_get();
+        for (int32_t i = 0; i < std::abs(notches); ++i) {
+            if (!os::input_wheel_send(notches < 0 ? -1 : 1, false))
+                return false;
+            settle(app.handle_get(), 80);
+        }
+        return x11_dialog::await(
+            app.handle_get(), [&] { return page.scroll_offset_get() != before; }, 3000);
+    }
+
+    // In a window of 900 x 520 the Details page is taller than its room. The wheel scrolls it, over a
+    // field, over a slider (which keeps its value) and over the page's scroll bar; scrolled, nothing of
+    // it shows below the page, and after another folder and Details again nothing of it shows over the
+    // folder buttons.
+    TEST_F(X11WindowResizeTest, TheWheelScrollsTheDetailsPageAndNothingOfItIsPaintedOutsideIt)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        os::window_position_set(handle, os::HWND_TOP, 20, 20, 900, 520, 0);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return os::window_rect_get(handle).height() == 520; }, AWAIT_MS));
+        const Rect details_tab = app.drawer.folder_get(TAB_DETAILS)->tab.rect;
+        const Rect songs_tab = app.drawer.folder_get(TAB_SONGS)->tab.rect;
+        ASSERT_TRUE(painted(app));
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(handle,
+            os::Point {
+                (details_tab.left + details_tab.right) / 2, (details_tab.top + details_tab.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_DETAILS; }));
+        GroupboxControl& page = *app.drawer.folder_get(TAB_DETAILS)->panel;
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return page.scrolling_get(); })) << "the page fits";
+        settle(handle, 600); // the folder's slide
+        ASSERT_TRUE(painted(app));
+        const Rect b = page.bounds_get();
+        const Rect client = app.content_rect_get();
+        // Above the page: the folder buttons; below it: the rest of the window.
+        const Rect above(client.left, app.drawer.bounds_get().top, client.right, b.top - 1);
+        const Rect below(
+            client.left, b.bottom + 1, client.right, os::window_client_rect_get(handle).bottom - 1);
+        ASSERT_GT(below.height(), 2);
+        // The pointer rests on the page's scroll bar whenever the screen is read: the open folder's
+        // button, which shows the pointer and the keys, is left out of the comparison.
+        const os::Rect open_tab = x11_dialog::screen_rect_of(handle, details_tab);
+        ASSERT_TRUE(pointer_to(app, page.scrollbar_get().bounds_get()));
+        settle(handle, 300);
+        ASSERT_TRUE(painted(app));
+        const ScreenImage above_before = client_read(app, above);
+        const ScreenImage below_before = client_read(app, below);
+        picture_keep(handle, "details-page-top");
+
+        // Over a field.
+        Control* field = app.option_controls.control_get("UnratedRating");
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(pointer_to(app, field->bounds_get()));
+        settle(handle, 100);
+        EXPECT_TRUE(wheel_turn(app, page, -2)) << "the wheel over a field does not scroll the page";
+        // Over a slider, which keeps its value.
+        auto* slider = dynamic_cast<ScrollbarControl*>(app.option_controls.control_get("RatingFactor"));
+        ASSERT_NE(slider, nullptr);
+        const int32_t slider_value = slider->value_get();
+        Rect slider_shown = slider->bounds_get();
+        slider_shown.intersect(page.item_area_get());
+        if (slider_shown.height() > 4) {
+            ASSERT_TRUE(pointer_to(app, slider_shown));
+            settle(handle, 100);
+            EXPECT_TRUE(wheel_turn(app, page, -1)) << "the wheel over a slider does not scroll the page";
+            EXPECT_EQ(slider->value_get(), slider_value) << "the wheel meant for the page moved a slider";
+        }
+        // Over the page's scroll bar: up to the top, down to the end and a notch back.
+        ASSERT_TRUE(pointer_to(app, page.scrollbar_get().bounds_get()));
+        settle(handle, 100);
+        EXPECT_TRUE(wheel_turn(app, page, 30)) << "the wheel up over the scroll bar does not scroll the page";
+        EXPECT_EQ(page.scroll_offset_get(), 0);
+        EXPECT_TRUE(wheel_turn(app, page, -30))
+            << "the wheel down over the scroll bar does not scroll the page";
+        const int32_t bottom = page.scroll_offset_get();
+        EXPECT_EQ(bottom, page.scroll_maximum_get() + 1 - page.scroll_page_get());
+        EXPECT_TRUE(wheel_turn(app, page, 1));
+        EXPECT_LT(page.scroll_offset_get(), bottom);
+        ASSERT_TRUE(painted(app));
+        settle(handle, 200);
+        ASSERT_TRUE(painted(app));
+        picture_keep(handle, "details-page-scrolled");
+        EXPECT_EQ(client_read(app, below).pixels, below_before.pixels)
+            << "the scrolled page shows below itself";
+        EXPECT_EQ(outside_tab(client_read(app, above), open_tab), outside_tab(above_before, open_tab))
+            << "the scrolled page shows above itself";
+
+        // Another folder and back, by their buttons: the page keeps its place, inside itself.
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(handle,
+            os::Point { (songs_tab.left + songs_tab.right) / 2, (songs_tab.top + songs_tab.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_SONGS; }))
+            << "the click on the Songs button did not reach it";
+        settle(handle, 600);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(handle,
+            os::Point {
+                (details_tab.left + details_tab.right) / 2, (details_tab.top + details_tab.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.drawer.current_get() == TAB_DETAILS; }))
+            << "the click on the Details button did not reach it";
+        ASSERT_TRUE(pointer_to(app, page.scrollbar_get().bounds_get()));
+        settle(handle, 600);
+        ASSERT_TRUE(painted(app));
+        picture_keep(handle, "details-page-again");
+        EXPECT_GT(page.scroll_offset_get(), 0);
+        EXPECT_EQ(outside_tab(client_read(app, above), open_tab), outside_tab(above_before, open_tab))
+            << "the page shows over the folder buttons";
+        EXPECT_EQ(client_read(app, below).pixels, below_before.pixels) << "the page shows below itself";
         main_window_close(app);
     }
 

@@ -875,15 +875,25 @@ void MainApp::layout()
     const int32_t unit = std::max(8, control_font_height_get());
     const int32_t width = song_table.bounds_get().width();
     if (width > 30 * unit) {
+        bool changed = false;
+        auto width_set = [&](int32_t column, int32_t wanted) {
+            if (song_table.column_width_get(column) == wanted)
+                return;
+            song_table.column_width_set(column, wanted);
+            changed = true;
+        };
         int32_t rest = width - 2 * unit;
         for (int32_t column :
             { SONG_COLUMN_RATING1, SONG_COLUMN_RATING2, SONG_COLUMN_BAD, SONG_COLUMN_PIX }) {
             const int32_t wanted = column == SONG_COLUMN_BAD ? 3 * unit : 5 * unit;
-            song_table.column_width_set(column, wanted);
+            width_set(column, wanted);
             if (!song_table.column_hidden_get(column))
                 rest -= wanted;
         }
-        song_table.column_width_set(SONG_COLUMN_FILE, rest);
+        width_set(SONG_COLUMN_FILE, rest);
+        // The table has placed its headers and its cell editor for the widths it had: again for these.
+        if (changed)
+            song_table.relayout(0);
     }
 }
 

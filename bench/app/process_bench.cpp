@@ -338,7 +338,7 @@ bool measured_once(const std::vector<std::string>& arguments, const std::string&
 {
     before();
     const ChildRun run = child_run(arguments, home);
-    if (!exited_with(run, 0))
+    if (!run.exited_with(0))
         return false;
     sum.seconds += run.seconds;
     sum.cpu_seconds += run.cpu_seconds;

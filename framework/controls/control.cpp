@@ -269,6 +269,38 @@ int32_t Control::bottom_shown_get() const
     return bottom;
 }
 
+Rect Control::shown_rect_get() const
+{
+    Rect shown = m_bounds;
+    const Control* child = this;
+    for (const Control* holder = m_parent; holder; child = holder, holder = holder->m_parent) {
+        Rect clip;
+        if (holder->child_clip_get(child, clip))
+            shown.intersect(clip);
+    }
+    return shown;
+}
+
+bool Control::point_shown(int32_t x, int32_t y) const
+{
+    const Control* child = this;
+    for (const Control* holder = m_parent; holder; child = holder, holder = holder->m_parent) {
+        Rect clip;
+        if (holder->child_clip_get(child, clip)
+            && !(x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom))
+            return false;
+    }
+    return true;
+}
+
+bool Control::child_clip_get(const Control*, Rect& clip) const
+{
+    if (!state_has(SLIDING))
+        return false;
+    clip = m_bounds;
+    return true;
+}
+
 Control* Control::top_control_get()
 {
     Control* c = this;

@@ -252,6 +252,10 @@ public:
     // The lowest row of the control that shows: its bottom, or the bottom of a control that holds it
     // where that ends higher.
     int32_t bottom_shown_get() const;
+    // The part of the bounds that shows: cut by every control that holds this one (child_clip_get).
+    Rect shown_rect_get() const;
+    // Whether no control that holds this one cuts the point away (the pointer reaches the control there).
+    bool point_shown(int32_t x, int32_t y) const;
     Control* focus_child_get() const { return m_focus_child; }
     void focus_child_set(Control* child, bool take);
     void focus_child_clear(bool notify);
@@ -477,6 +481,13 @@ public:
     virtual bool hwheel(int32_t, int32_t, double, uint32_t) { return false; }
     virtual bool hit_test(int32_t x, int32_t y);
     virtual bool point_test(int32_t x, int32_t y) { return hit_test(x, y); }
+    // Where the child (a subcontrol, or a control it holds) shows and takes the pointer: false when this
+    // control does not cut its children. A sliding control cuts them at its bounds; a control that
+    // scrolls its children cuts them where they scroll.
+    virtual bool child_clip_get(const Control* child, Rect& clip) const;
+    // Whether the control scrolls the controls it holds now (a page taller than its room): the wheel
+    // over one of them that does not hold the keys scrolls this control instead.
+    virtual bool children_scroll_get() const { return false; }
     virtual bool cursor_apply(Point point);
     virtual bool point_hit(Point point);
     virtual void slide_step_done() { }

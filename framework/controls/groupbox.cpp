@@ -300,6 +300,18 @@ bool GroupboxControl::wheel(int32_t x, int32_t y, double delta)
     return m_scrolling && m_scrollbar.wheel(x, y, delta);
 }
 
+bool GroupboxControl::child_clip_get(const Control* child, Rect& clip) const
+{
+    const bool sliding = PanelControl::child_clip_get(child, clip);
+    if (!m_scrolling || child == &m_scrollbar)
+        return sliding;
+    Rect area = content_rect_get();
+    if (sliding)
+        area.intersect(clip);
+    clip = area;
+    return true;
+}
+
 void GroupboxControl::scroll_to(int32_t offset)
 {
     items_prune();

@@ -104,6 +104,9 @@ public:
     // The own scroll bar scrolls the items; while scrolling, the wheel goes to it.
     void child_scrolled(ScrollbarControl* bar, int32_t value) override;
     bool wheel(int32_t x, int32_t y, double delta) override;
+    // While scrolling, the items show only inside the item area; the scroll bar is not cut.
+    bool child_clip_get(const Control* child, Rect& clip) const override;
+    bool children_scroll_get() const override { return m_scrolling; }
     void child_focus_changed(Control* child, bool gained) override;
 
 private:

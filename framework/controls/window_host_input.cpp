@@ -9,6 +9,7 @@
 #include "framework/persistence/settings_store.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu_window.h"
+#include "framework/window/window_coordinates.h"
 
 #include <algorithm>
 
@@ -231,7 +232,7 @@ bool Window::mouse_button_route(int32_t x, int32_t y, uint32_t event)
             }
         }
         for (Control* c : controls_pointer_order())
-            if (Control::is_valid(c) && c->visible_get() && c->point_test(x, y)
+            if (Control::is_valid(c) && c->visible_get() && c->point_test(x, y) && c->point_shown(x, y)
                 && per_control_dispatch(c, x, y, event))
                 return true;
         return false;
@@ -265,7 +266,7 @@ bool Window::mouse_move_route(int32_t x, int32_t y, uint32_t modifiers)
     if (has_handle() && (is_minimized() || !os::window_is_visible(handle_get())))
         return false;
     auto track = [&](Control* c) {
-        const bool inside = c->point_test(x, y);
+        const bool inside = c->point_test(x, y) && c->point_shown(x, y);
         if (inside && !c->state_has(MOUSE_INSIDE)) {
             c->state_set(MOUSE_INSIDE, true);
             m_hover.insert(c);
@@ -348,9 +349,21 @@ bool Window::wheel_route(Point point, double delta, bool horizontal, uint32_t mo
     };
     if (offer(m_capture))
         return true;
-    for (Control* c : controls_pointer_order())
-        if (Control::is_valid(c) && c->usable_get() && c->point_test(point.x, point.y) && offer(c))
+    for (Control* c : controls_pointer_order()) {
+        if (!Control::is_valid(c) || !c->usable_get() || !c->point_test(point.x, point.y)
+            || !c->point_shown(point.x, point.y))
+            continue;
+        // On a page that scrolls, the wheel scrolls the page: a control on it that does not hold the
+        // keys (a slider, a choice) is not changed by a turn meant for the page.
+        if (!horizontal && !c->has_focus())
+            for (Control* up = c->parent_control_get(); up != nullptr; up = up->parent_control_get())
+                if (up->children_scroll_get()) {
+                    c = up;
+                    break;
+                }
+        if (offer(c))
             return true;
+    }
     return offer(m_focus);
 }
 
@@ -369,11 +382,9 @@ void Window::controls_paint(Canvas& canvas)
     for (Control* c : order) {
         if (!Control::is_valid(c) || !c->visible_get() || c->state_has(UNCLIPPED))
             continue;
-        // A control shows inside its bounds, and inside those of an ancestor sliding it.
-        Rect r = c->bounds_get();
-        for (const Control* up = c->parent_control_get(); up != nullptr; up = up->parent_control_get())
-            if (up->state_has(SLIDING))
-                r.intersect(up->bounds_get());
+        // A control shows inside its bounds, cut where the controls that hold it cut their children (a
+        // sliding or a scrolling one).
+        const Rect r = c->shown_rect_get();
         if (r.right >= r.left && r.bottom >= r.top) {
             canvas.clip_push_rect(r); // inclusive, as the bounds
             c->paint(canvas);
@@ -444,15 +455,20 @@ void Window::mouse_button(MouseButton button, bool down, os::Point point, uint32
     WindowBase::mouse_button(button, down, point, flags);
 }
 
+// The wheel comes at a point of the screen; the controls are placed on the window's canvas. The
+// window counts notches towards the user as positive, the controls count them as their scroll bars
+// do: a turn away from the user (up) is positive.
 void Window::wheel_vertical(int32_t notches, os::Point point, uint32_t flags)
 {
-    if (!wheel_route({ point.x, point.y }, double(notches), false, flags) && WindowBase::is_valid(this))
+    const Point at = point_from_screen(*this, *this, Point { point.x, point.y });
+    if (!wheel_route(at, -double(notches), false, flags) && WindowBase::is_valid(this))
         WindowBase::wheel_vertical(notches, point, flags);
 }
 
 void Window::wheel_horizontal(int32_t notches, os::Point point, uint32_t flags)
 {
-    if (!wheel_route({ point.x, point.y }, double(notches), true, flags) && WindowBase::is_valid(this))
+    const Point at = point_from_screen(*this, *this, Point { point.x, point.y });
+    if (!wheel_route(at, double(notches), true, flags) && WindowBase::is_valid(this))
         WindowBase::wheel_horizontal(notches, point, flags);
 }
 

@@ -27,8 +27,9 @@ uint32_t dialog_flags_get(uint32_t flags, bool page_range, bool want_dc)
     return dialog;
 }
 
-// The printer device for the queue, on the locale's paper, turned when asked.
-os::DeviceContextHandle printer_device_create(const String& queue, bool landscape)
+// The printer device for the queue, on the locale's paper, turned when asked; with a PDF file named
+// (no print system) the device writes its documents there instead.
+os::DeviceContextHandle printer_device_create(const String& queue, const String& pdf_path, bool landscape)
 {
     const PaperSize paper = paper_default();
     os::PrinterSetup setup;
@@ -36,6 +37,10 @@ os::DeviceContextHandle printer_device_create(const String& queue, bool landscap
     setup.page_height_inches = landscape ? paper.width_inches : paper.height_inches;
     setup.dpi = PRINTER_DPI;
     setup.unprintable_inches = PRINTER_UNPRINTABLE_INCHES;
+    if (!pdf_path.is_empty()) {
+        setup.pdf_path = std::string(pdf_path.data(), size_t(pdf_path.length()));
+        return os::printer_dc_create(setup);
+    }
     setup.spool = true;
     setup.queue = std::string(queue.data(), size_t(queue.length()));
     const String folder = temp_directory_get();
@@ -67,7 +72,11 @@ bool printer_choose(os::WindowHandle owner, uint32_t flags, int32_t* page_from, 
     if (!(flags & PRINTER_CHOOSE_DEFAULT) && (!g_dialog || !g_dialog(request)))
         return false;
     if (dc != nullptr) {
-        *dc = printer_device_create(request.printer_name, (flags & PRINTER_CHOOSE_LANDSCAPE) != 0);
+        // Without a print system the context's documents go to a PDF file the user names.
+        String pdf_path;
+        if (!print_destination_choose(owner, String(), pdf_path))
+            return false;
+        *dc = printer_device_create(request.printer_name, pdf_path, (flags & PRINTER_CHOOSE_LANDSCAPE) != 0);
         if (os::is_null(*dc))
             return false;
     }

@@ -2,7 +2,8 @@
 // Choosing a printer: the print system's default, or the one a user picks in the printer dialog, as a
 // device context that prints on it. The context is the PDF printer device of printing.h on the
 // locale's paper; it sends each document it finishes to the chosen queue of the print system itself
-// (lp), so whoever runs the job needs to know nothing of the queue.
+// (lp), so whoever runs the job needs to know nothing of the queue. Where there is no print system,
+// the user names a PDF file when the context is made, and the context writes its documents there.
 //
 // The dialog belongs to the dialog layer, which installs it; until one is installed only the
 // default printer can be chosen, and asking for the dialog fails.

@@ -18,10 +18,12 @@
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 PrinterErrorDisplay g_error_display;
+PrintFileChooser g_file_chooser;
 
 std::u16string u16_of(const String& wide)
 {
@@ -106,8 +108,17 @@ void spool_file_remove(PrintJobBase& job)
     job.spool_path.empty();
 }
 
+// A file chosen for the print that ended is not the job's for the next one.
+void output_chosen_forget(PrintJobBase& job)
+{
+    if (job.output_chosen)
+        job.output_path.empty();
+    job.output_chosen = false;
+}
+
 bool spool_submit(PrintJobBase& job)
 {
+    output_chosen_forget(job);
     if (job.spool_path.is_empty())
         return true;
     std::string error;
@@ -146,6 +157,22 @@ bool printer_error_show(os::WindowHandle owner, const char* message, bool always
     return true;
 }
 
+// ---- Printing without a print system
+// --------------------------------------------------------------------------
+
+void print_file_chooser_set(PrintFileChooser chooser)
+{
+    g_file_chooser = std::move(chooser);
+}
+
+bool print_destination_choose(os::WindowHandle owner, const String& document_name_wide, String& path)
+{
+    path.empty();
+    if (os::print_system_present() || !g_file_chooser)
+        return true;
+    return g_file_chooser(owner, document_name_wide, path) && !path.is_empty();
+}
+
 // ---- The modelled device
 // -------------------------------------------------------------------------------------
 
@@ -181,10 +208,10 @@ bool print_device_create(PrintJobBase& job)
 {
     if (!os::is_null(job.printer_canvas.hdc_get()))
         return true;
+    // An earlier device of the job (a preview's) left its spool file unused.
+    spool_file_remove(job);
     os::PrinterSetup setup;
     if (job.output_path.is_empty()) {
-        // An earlier device of the job (a preview's) left its spool file unused.
-        spool_file_remove(job);
         // The spool file is made here, unguessable and ours alone, before the device writes to it.
         const String folder = temp_directory_get();
         std::string name = std::string(folder.data(), size_t(folder.length())) + "/cvprint-XXXXXX.pdf";
@@ -237,14 +264,31 @@ void job_abandon(PrintJobBase& job)
 {
     job.printer_canvas.release();
     spool_file_remove(job);
+    output_chosen_forget(job);
 }
 
 // The device, made when needed (a preview needs the job's own), and the job started unless previewing.
+// A print without an output file asks for one where there is no print system.
 bool job_begin(PrintJobBase& job, const String& document_name_wide, bool& preview)
 {
     preview = job.preview_canvas != nullptr && !os::is_null(job.preview_canvas->hdc_get());
-    if (os::is_null(job.printer_canvas.hdc_get()) && (preview || !print_device_create(job)))
-        return false;
+    if (os::is_null(job.printer_canvas.hdc_get())) {
+        if (preview)
+            return false;
+        if (job.output_path.is_empty()) {
+            String chosen;
+            if (!print_destination_choose(job.owner, document_name_wide, chosen))
+                return false;
+            if (!chosen.is_empty()) {
+                job.output_path = chosen;
+                job.output_chosen = true;
+            }
+        }
+        if (!print_device_create(job)) {
+            output_chosen_forget(job);
+            return false;
+        }
+    }
     job.printer_canvas.owner_set(job.owner);
     if (preview || job.printer_canvas.print_start_wide(document_name_wide, true))
         return true;

@@ -35,6 +35,21 @@ void printer_error_display_set(PrinterErrorDisplay display);
 // unless `always`; true when something was shown.
 bool printer_error_show(os::WindowHandle owner, const char* message, bool always = false);
 
+// ---- Printing without a print system
+// --------------------------------------------------------------------------
+
+// Where the machine has no print system (no lp), Print writes the pages to a PDF file that the user
+// names instead. The dialog layer installs the question (the program's own file chooser): it gets the
+// owner and the document's name (UTF-16) and answers the chosen path (UTF-8), false when the user
+// cancels. Without one, pages still go to the print system, which then reports that it is missing.
+using PrintFileChooser
+    = std::function<bool(os::WindowHandle owner, const String& document_name_wide, String& path)>;
+void print_file_chooser_set(PrintFileChooser chooser);
+// Where the pages of a print that names no output file go: true with `path` empty for the print
+// system; without a print system, true with the PDF file the user chose, false when the user
+// cancelled (nothing is reported then).
+bool print_destination_choose(os::WindowHandle owner, const String& document_name_wide, String& path);
+
 // ---- The modelled device
 // -------------------------------------------------------------------------------------
 
@@ -73,6 +88,9 @@ struct PrintJobBase {
     // Where the pages go: the print system's queue (empty: its default) unless an output file is named.
     String printer_name;
     String output_path; // a PDF file (UTF-8); empty: a temporary file handed to lp
+    // The output file was chosen for the print under way (no print system): it is forgotten when that
+    // print ends, so that the next print of the job asks again.
+    bool output_chosen = false;
     os::WindowHandle owner {};
     bool draw_margins = false;
     PrinterCanvas printer_canvas;
@@ -92,8 +110,9 @@ struct PrintJobBase {
 bool print_device_create(PrintJobBase& job);
 // The printable rectangle of the page cut by the margins (page pixels).
 Rect print_area_get(const PrintJobBase& job);
-// For jobs that draw their own pages: makes the device when needed and starts the document under the
-// name (UTF-16); false, reported, on failure.
+// For jobs that draw their own pages: makes the device when needed (asking for the PDF file where there
+// is no print system) and starts the document under the name (UTF-16); false, reported, on failure, and
+// false when the user cancels the question.
 bool print_job_begin(PrintJobBase& job, const String& document_name_wide);
 // Ends the document and hands the PDF to the print system unless the job names an output file; false,
 // reported, on failure.

@@ -171,4 +171,11 @@ bool maximize_ask(uint64_t window)
         "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
+bool restore_ask(uint64_t window)
+{
+    constexpr long NET_WM_STATE_REMOVE = 0;
+    return client_message_send(window, "_NET_WM_STATE", NET_WM_STATE_REMOVE, "_NET_WM_STATE_MAXIMIZED_VERT",
+        "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
 } // namespace x11_window_manager

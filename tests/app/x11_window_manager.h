@@ -23,5 +23,8 @@ std::string transient_owner_title_at(int32_t x, int32_t y);
 bool activate_ask(uint64_t window);
 // Asks the window manager to maximise the window both ways (_NET_WM_STATE).
 bool maximize_ask(uint64_t window);
+// Asks the window manager to give a maximised window its former size again (_NET_WM_STATE), as the
+// caption's restore button does.
+bool restore_ask(uint64_t window);
 
 } // namespace x11_window_manager

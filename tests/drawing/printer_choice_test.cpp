@@ -3,10 +3,12 @@
 
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/printer_choice.h"
+#include "framework/drawing/printing.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/printer.h"
 #include "tests/os/fake_lp.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -45,6 +47,15 @@ namespace {
     {
         return Size { os::device_caps_get(dc, os::PHYSICALWIDTH),
             os::device_caps_get(dc, os::PHYSICALHEIGHT) };
+    }
+
+    // A document of one page with a square on it, to its end.
+    bool square_printed(os::DeviceContextHandle dc)
+    {
+        if (os::print_doc_start(dc, u"Songs") <= 0 || os::print_page_start(dc) <= 0)
+            return false;
+        os::rectangle(dc, 100, 100, 200, 200);
+        return os::print_page_end(dc) > 0 && os::print_doc_end(dc) > 0;
     }
 
     TEST(PrinterChoice, TheDefaultPrinterNeedsNoDialogAndTurnsWhenAsked)
@@ -128,11 +139,7 @@ namespace {
         ASSERT_TRUE(printer_canvas_open(canvas, os::WindowHandle {}, 0, nullptr, nullptr));
         EXPECT_EQ(canvas.dc_kind_get(), DC_KIND_CREATED);
         const os::DeviceContextHandle dc = canvas.hdc_get();
-        ASSERT_GT(os::print_doc_start(dc, u"Songs"), 0);
-        ASSERT_GT(os::print_page_start(dc), 0);
-        os::rectangle(dc, 100, 100, 200, 200);
-        ASSERT_GT(os::print_page_end(dc), 0);
-        EXPECT_GT(os::print_doc_end(dc), 0);
+        EXPECT_TRUE(square_printed(dc));
         std::string queue;
         ASSERT_TRUE(lp.last_spool_job(queue)); // and the spool file is gone
         EXPECT_EQ(queue, "Office");
@@ -150,6 +157,42 @@ namespace {
         ASSERT_GT(os::print_page_end(dc), 0);
         EXPECT_EQ(os::print_doc_end(dc), 0);
         canvas.release();
+        std::filesystem::remove_all(dir);
+    }
+
+    // Without lp on the PATH, choosing a printer for a context asks for a PDF file (the chooser of
+    // printing.h) and the context writes its documents there; cancelling the question chooses nothing.
+    TEST(PrinterChoice, WithoutAPrintSystemTheContextWritesToThePdfFileChosen)
+    {
+        const auto dir
+            = std::filesystem::temp_directory_path() / ("cv_printer_choice_pdf_" + std::to_string(getpid()));
+        os::test::FakeLp lp(dir);
+        const std::string with_lp = std::getenv("PATH");
+        lp.unavailable();
+        FakeDialog dialog(true);
+        const std::filesystem::path pdf = dir / "chosen.pdf";
+        std::string answer = pdf.string();
+        int asked = 0;
+        print_file_chooser_set([&](os::WindowHandle, const String&, String& path) {
+            ++asked;
+            path = String(answer.c_str());
+            return !answer.empty();
+        });
+        Canvas canvas;
+        ASSERT_TRUE(printer_canvas_open(canvas, os::WindowHandle {}, 0, nullptr, nullptr));
+        EXPECT_EQ(asked, 1);
+        const os::DeviceContextHandle dc = canvas.hdc_get();
+        EXPECT_TRUE(square_printed(dc));
+        canvas.release();
+        EXPECT_GT(std::filesystem::file_size(pdf), 100u);
+        EXPECT_TRUE(lp.arguments().empty());
+
+        answer.clear();
+        EXPECT_FALSE(printer_canvas_open(canvas, os::WindowHandle {}, 0, nullptr, nullptr));
+        EXPECT_EQ(asked, 2);
+        EXPECT_TRUE(os::is_null(canvas.hdc_get()));
+        print_file_chooser_set(nullptr);
+        ::setenv("PATH", with_lp.c_str(), 1);
         std::filesystem::remove_all(dir);
     }
 

@@ -4,6 +4,7 @@
 
 #include "framework/drawing/printing.h"
 #include "framework/os/drawing/gdi.h"
+#include "framework/os/drawing/printer.h"
 #include "tests/os/fake_lp.h"
 #include "tests/os/pdf_text_support.h"
 
@@ -294,6 +295,160 @@ namespace {
         EXPECT_GT(std::filesystem::file_size(pdf), 100u);
         ImagePrintJob empty;
         EXPECT_FALSE(image_print(empty));
+        std::filesystem::remove_all(dir);
+    }
+
+    // The file chooser the dialog layer puts behind a print without a print system: it writes down the
+    // document names it was asked for and answers the path it holds (none: cancelled).
+    struct FileChooser {
+        FileChooser()
+        {
+            print_file_chooser_set([this](os::WindowHandle, const String& name, String& path) {
+                asked.push_back(std::u16string(name.data_wide(), size_t(name.length_wide())));
+                if (answer.empty())
+                    return false;
+                path = String(answer.c_str());
+                return true;
+            });
+        }
+        ~FileChooser() { print_file_chooser_set(nullptr); }
+        std::vector<std::u16string> asked;
+        std::string answer;
+    };
+
+    // Each way of printing, by the job it makes.
+    struct PrintWay {
+        const char* name;
+        std::u16string document; // the name the chooser is asked with
+        bool (*print)();
+    };
+
+    bool text_way()
+    {
+        TextPrintJob job;
+        job.document_name = wide(u"Print Song List");
+        return text_print(String("Printed without a printer\r\n"), job);
+    }
+
+    bool image_way()
+    {
+        ImagePrintJob job;
+        job.document_name = String("Cover");
+        DibBitmap bitmap;
+        if (!bitmap.create(4, 1, 32))
+            return false;
+        for (int32_t x = 0; x < 4; ++x)
+            bitmap.pixel_set(x, 0, 0x40404040);
+        job.image.bitmap_set(bitmap);
+        return image_print(job);
+    }
+
+    // A job that draws its own pages, as the help viewer's printing does.
+    bool own_pages_way()
+    {
+        PrintJobBase job;
+        if (!print_job_begin(job, wide(u"YRF Document")))
+            return false;
+        Canvas& canvas = job.printer_canvas;
+        if (!canvas.page_start(true, true))
+            return false;
+        const String text("Printed without a printer");
+        canvas.text_draw(Rect(300, 300, 4000, 600), text.data(), 0, text.length(), nullptr);
+        if (!canvas.page_end(true, true))
+            return false;
+        return print_job_end(job);
+    }
+
+    // Without lp on the PATH, a print that names no file asks where its PDF goes and writes the pages
+    // there, for every kind of job; nothing goes to a print system and nothing is reported. A cancelled
+    // question prints nothing and says nothing. With lp, nobody is asked.
+    TEST(PrintingWithoutAPrintSystem, EveryPrintAsksForThePdfFileAndWritesItThere)
+    {
+        const PrintWay ways[] = {
+            { "text", u"Print Song List", text_way },
+            { "image", u"Cover", image_way },
+            { "own pages", u"YRF Document", own_pages_way },
+        };
+        const auto dir = scratch();
+        os::test::FakeLp lp(dir);
+        const std::string with_lp = std::getenv("PATH");
+        for (const PrintWay& way : ways) {
+            SCOPED_TRACE(way.name);
+            Reports reports;
+            FileChooser chooser;
+            ASSERT_TRUE(os::print_system_present());
+            ASSERT_TRUE(way.print());
+            EXPECT_TRUE(chooser.asked.empty()) << "asked although lp is there";
+            std::string queue;
+            EXPECT_TRUE(lp.last_spool_job(queue));
+            lp.log_clear();
+
+            lp.unavailable();
+            EXPECT_FALSE(os::print_system_present());
+            const std::filesystem::path pdf = dir / (std::string(way.name) + " printed.pdf");
+            chooser.answer = pdf.string();
+            const bool printed = way.print();
+            // Cancelled: nothing printed, nothing said.
+            const std::filesystem::path not_printed = dir / (std::string(way.name) + " cancelled.pdf");
+            chooser.answer.clear();
+            const bool cancelled_printed = way.print();
+            ::setenv("PATH", with_lp.c_str(), 1); // lp back, and pdftotext
+
+            ASSERT_TRUE(printed);
+            EXPECT_FALSE(cancelled_printed);
+            ASSERT_EQ(chooser.asked.size(), 2u);
+            EXPECT_EQ(chooser.asked[0], way.document);
+            ASSERT_TRUE(std::filesystem::exists(pdf));
+            if (way.print != image_way)
+                EXPECT_NE(pdf_text(pdf).find("Printed without a printer"), std::string::npos)
+                    << pdf_text(pdf);
+            else
+                EXPECT_GT(std::filesystem::file_size(pdf), 100u);
+            EXPECT_FALSE(std::filesystem::exists(not_printed));
+            EXPECT_TRUE(reports.texts.empty()) << reports.texts.front();
+            EXPECT_TRUE(lp.arguments().empty()) << "lp ran";
+        }
+        std::filesystem::remove_all(dir);
+    }
+
+    // A preview draws the pages without asking; the prints of one job each ask for their own file.
+    TEST(PrintingWithoutAPrintSystem, APreviewAsksNothingAndEachPrintOfAJobAsksAgain)
+    {
+        const auto dir = scratch();
+        os::test::FakeLp lp(dir);
+        const std::string with_lp = std::getenv("PATH");
+        lp.unavailable();
+        Reports reports;
+        FileChooser chooser;
+        TextPrintJob job;
+        job.document_name = wide(u"Songs");
+        const String text(numbered_lines(3).c_str());
+
+        const os::BitmapHandle bitmap = os::bitmap_create(300, 400, 32);
+        const os::DeviceContextHandle dc = os::dc_create_for_bitmap(bitmap);
+        Canvas preview;
+        preview.hdc_set(dc);
+        ASSERT_TRUE(print_device_create(job)); // the preview's device
+        job.preview_canvas = &preview;
+        job.preview_scale = 0.25;
+        ASSERT_TRUE(text_print(text, job));
+        EXPECT_TRUE(chooser.asked.empty()) << "a preview asked for a file";
+        job.preview_canvas = nullptr;
+        job.printer_canvas.release();
+        preview.release();
+        os::dc_delete(dc);
+        os::object_delete(os::object_of(bitmap));
+
+        for (const char* name : { "first.pdf", "second.pdf" }) {
+            chooser.answer = (dir / name).string();
+            EXPECT_TRUE(text_print(text, job)) << name;
+        }
+        ::setenv("PATH", with_lp.c_str(), 1); // pdftotext
+        for (const char* name : { "first.pdf", "second.pdf" })
+            EXPECT_NE(pdf_text(dir / name).find("Line 3 of the song list"), std::string::npos) << name;
+        EXPECT_EQ(chooser.asked.size(), 2u);
+        EXPECT_TRUE(job.output_path.is_empty());
+        EXPECT_TRUE(reports.texts.empty());
         std::filesystem::remove_all(dir);
     }
 

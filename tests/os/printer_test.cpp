@@ -118,6 +118,26 @@ TEST(Printer, SubmittingPassesTheFileAsOneArgument)
     std::filesystem::remove_all(dir);
 }
 
+// The print system is there when an executable lp is in a folder of PATH, as print_file_submit finds
+// it: a file named lp that may not run, or a folder of that name, is no print system.
+TEST(Printer, ThePrintSystemIsPresentWhenLpCanBeStarted)
+{
+    const auto dir = scratch_dir();
+    os::test::FakeLp lp(dir);
+    const std::string with_lp = std::getenv("PATH");
+    EXPECT_TRUE(print_system_present());
+    lp.unavailable();
+    EXPECT_FALSE(print_system_present());
+    const auto plain = dir / "plain";
+    std::filesystem::create_directories(plain / "folder" / "lp");
+    std::ofstream(plain / "lp") << "#!/bin/sh\n";
+    std::filesystem::permissions(plain / "lp", std::filesystem::perms::owner_read);
+    ::setenv("PATH", ((plain / "folder").string() + ":" + plain.string()).c_str(), 1);
+    EXPECT_FALSE(print_system_present());
+    ::setenv("PATH", with_lp.c_str(), 1);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Printer, WithoutAPrintSystemThePrinterListIsEmpty)
 {
     // A scheduler socket that does not exist: CUPS answers nothing and nothing leaves the machine.

@@ -692,7 +692,7 @@ bool ComboboxControl::wheel(int32_t x, int32_t y, double amount)
     if (current < 0)
         current = std::max(0, matching_entry_find());
     else
-        current += amount > 0 ? 1 : -1;
+        current += amount > 0 ? -1 : 1; // away from the user: the entry above
     if (current >= 0 && current < list.count_get())
         entry_select_notify(current, 2);
     return true;

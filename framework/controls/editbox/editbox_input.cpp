@@ -265,8 +265,8 @@ bool EditboxControl::wheel(int32_t, int32_t, double delta)
     if (!multi_line_is() || delta == 0)
         return false;
     const int64_t lines = std::llround(std::fabs(delta) * std::max(1, wnd::wheel_scroll_lines_get()));
-    // The window's wheel counts notches toward the user (down) as positive.
-    scroll_lines(int32_t(std::clamp<int64_t>(delta > 0 ? lines : -lines, -INT32_MAX, INT32_MAX)));
+    // A turn away from the user (positive) shows the lines above.
+    scroll_lines(int32_t(std::clamp<int64_t>(delta > 0 ? -lines : lines, -INT32_MAX, INT32_MAX)));
     return true;
 }
 

@@ -237,6 +237,8 @@ void TableControl::cell_controls_place()
         if (shown)
             x += column->width + gap;
     }
+    // The cell being edited may have moved (a new size, a scroll): its editor goes with it.
+    editor_place();
 }
 
 void TableControl::refresh(uint32_t flags)

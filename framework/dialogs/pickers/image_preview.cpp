@@ -50,8 +50,9 @@ ImagePreviewWindow::ImagePreviewWindow()
 {
     size_default_fraction_set(0.65);
     m_pane.on_paint = [this](Canvas& canvas, const Rect&) { image_paint(canvas); };
+    // The wheel turned away from the user (positive) enlarges the image, towards the user shrinks it.
     m_pane.on_wheel = [this](int32_t, int32_t, double delta) {
-        const double step = std::clamp(m_scale - delta * IMAGE_PREVIEW_WHEEL_STEP, 0.1, 50.0);
+        const double step = std::clamp(m_scale + delta * IMAGE_PREVIEW_WHEEL_STEP, 0.1, 50.0);
         scale_set(step);
         return true;
     };

@@ -11,14 +11,19 @@
 #include "framework/core/settings_archive.h"
 #include "framework/desktop/message_pumps.h"
 #include "framework/dialogs/builder/dialog_builder.h"
+#include "framework/dialogs/pickers/file_prompts.h"
 #include "framework/dialogs/pickers/font_field.h"
 #include "framework/drawing/font_spec.h"
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/printer_choice.h"
+#include "framework/drawing/printing.h"
 #include "framework/drawing/stock_images.h"
 #include "framework/os/drawing/printer.h"
 #include "framework/persistence/ini_archive.h"
 #include "framework/persistence/settings_store.h"
+#include "framework/platform/directory.h"
+#include "framework/platform/folders.h"
+#include "framework/platform/path.h"
 #include "framework/window/window_class.h"
 
 #include <algorithm>
@@ -543,6 +548,33 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where there is no print system: the save chooser for the PDF file, starting in the user's documents
+// folder (the home folder without one) with the document's name offered.
+bool print_file_choose(os::WindowHandle owner, const String& document_name_wide, String& path)
+{
+    String start = documents_directory_get_wide();
+    if (!directory_exists_wide(start))
+        start = profile_directory_get_wide();
+    // A title such as "Top 25 Artists/Albums" names one file, not a folder and a file.
+    String name;
+    for (int32_t i = 0; i < document_name_wide.length_wide(); ++i) {
+        const char16_t unit = document_name_wide.data_wide()[i];
+        name.append_wide_char(unit == u'/' ? u'-' : unit);
+    }
+    if (name.length_wide() == 0)
+        name = String(u"Document");
+    name.append_wide(u".pdf", 4);
+    String chosen = path_join_wide(start, name);
+    if (!file_dialog_show(window_from_handle(owner), FILE_DIALOG_SHOW_SAVE, chosen,
+            String(u"PDF Files (*.pdf)|*.pdf"), String(u"pdf"), String(u"Print To PDF File")))
+        return false;
+    return string_wide_to_multibyte(chosen, path, CODE_PAGE_UTF8, nullptr, 0) && !path.is_empty();
+}
+
+} // namespace
+
 void printer_dialog_window_install()
 {
     printer_dialog_install([](PrinterDialogRequest& request) {
@@ -550,4 +582,5 @@ void printer_dialog_window_install()
         PrinterDialogWindow dialog(request);
         return dialog.run_modal(owner, String("Print")) == DIALOG_RESULT_OK;
     });
+    print_file_chooser_set(print_file_choose);
 }

@@ -161,5 +161,6 @@ bool tree_print_dialog_run(TreeControl& tree, TextPrintJob& job);
 // The queues the dialog offers, "Default printer" first; the print system's list (CUPS) by default.
 using PrinterListSource = std::vector<std::string> (*)();
 void printer_list_source_set(PrinterListSource source);
-// Installs the printer dialog behind printer_choose.
+// Installs the printer dialog behind printer_choose, and the file chooser that asks where the pages
+// go where there is no print system (print_file_chooser_set, titled "Print To PDF File").
 void printer_dialog_window_install();

@@ -11,11 +11,13 @@
 #include <cairo-pdf.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -247,6 +249,27 @@ int print_doc_abort(DeviceContextHandle handle)
     else
         std::remove(dc->job->setup.pdf_path.c_str());
     return 1;
+}
+
+bool print_system_present()
+{
+    // PATH as posix_spawnp reads it: unset, the system's default path; an empty entry, the working folder.
+    const char* variable = std::getenv("PATH");
+    const std::string path = variable != nullptr ? variable : "/bin:/usr/bin";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string folder = end > start ? path.substr(start, end - start) : std::string(".");
+        const std::string program = folder + "/lp";
+        struct stat info { };
+        if (::stat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+            && ::access(program.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 bool print_file_submit(const std::string& pdf_path, const std::string& printer_name, std::string* error)

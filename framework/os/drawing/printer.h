@@ -37,6 +37,10 @@ int print_page_end(DeviceContextHandle dc);
 int print_doc_end(DeviceContextHandle dc);
 int print_doc_abort(DeviceContextHandle dc); // the partly written file is removed
 
+// Whether the print system's `lp` (CUPS) is there to take documents: an executable of that name in a
+// folder of PATH, where print_file_submit looks for it. Without it no document reaches a printer.
+bool print_system_present();
+
 // Hands a finished PDF to the print system with `lp` (CUPS), started with an argument vector, to the
 // named printer or, for an empty name, the default one. False when lp cannot be started or reports
 // failure; `error` (may be null) then gets a short reason.

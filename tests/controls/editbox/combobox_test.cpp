@@ -532,13 +532,13 @@ namespace {
     TEST_F(ComboboxTest, TheWheelStepsThroughTheEntriesAndAutoCompleteFinishesTheWord)
     {
         combo->text_set("banana");
-        EXPECT_TRUE(combo->wheel(5, 5, 1.0)) << "no current entry: the matching one";
+        EXPECT_TRUE(combo->wheel(5, 5, -1.0)) << "no current entry: the matching one";
         EXPECT_EQ(combo->current_index_get(), 1);
-        combo->wheel(5, 5, 1.0);
+        combo->wheel(5, 5, -1.0); // towards the user: the entry below
         EXPECT_EQ(text_of(*combo), "cherry");
-        combo->wheel(5, 5, -1.0);
-        combo->wheel(5, 5, -1.0);
-        combo->wheel(5, 5, -1.0);
+        combo->wheel(5, 5, 1.0);
+        combo->wheel(5, 5, 1.0);
+        combo->wheel(5, 5, 1.0);
         EXPECT_EQ(text_of(*combo), "apple") << "the first entry stops the wheel";
 
         combo->text_set("");

@@ -1,0 +1,42 @@
+#pragma once
+// The main window's x11 tests under a window manager: an X server of the test's own (1920 x 1080) with
+// openbox on it, where the window manager places, maximises and restores the main window as it does for
+// a person; the framework's window layer and dialogs as X11AppTest installs them.
+
+#include "tests/app/x11_app_fixture.h"
+#include "tests/app/x11_window_manager.h"
+#include "tests/os/x11_private_server.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+class X11AppUnderWindowManagerTest : public X11AppTest {
+protected:
+    void SetUp() override
+    {
+        if (m_server.name().empty())
+            GTEST_SKIP() << "no Xvfb to start";
+        if (const char* display_name = std::getenv("DISPLAY"))
+            m_display_before = display_name;
+        setenv("DISPLAY", m_server.name().c_str(), 1);
+        m_manager = x11_window_manager::start(m_server.name());
+        ASSERT_GT(m_manager, 0) << "openbox did not start (tools/packages.txt installs it)";
+        X11AppTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (m_server.name().empty())
+            return;
+        if (m_manager > 0) {
+            X11AppTest::TearDown();
+            x11_window_manager::stop(m_manager);
+        }
+        if (m_display_before)
+            setenv("DISPLAY", m_display_before->c_str(), 1);
+    }
+    x11_test::PrivateServer m_server { "1920x1080x24" };
+    std::optional<std::string> m_display_before;
+    pid_t m_manager = -1;
+};

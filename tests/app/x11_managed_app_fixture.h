@@ -1,6 +1,7 @@
 #pragma once
 // The main window's tests under a window manager: openbox started on an X server of the test's own
-// (1920 x 1080), which DISPLAY names while the test runs.
+// (1920 x 1080 unless the test names another screen), which DISPLAY names while the test runs. A test
+// that also runs without a window manager says so through managed().
 
 #include "tests/app/x11_app_fixture.h"
 #include "tests/app/x11_window_manager.h"
@@ -14,6 +15,13 @@
 
 class X11ManagedAppTest : public X11AppTest {
 protected:
+    X11ManagedAppTest() = default;
+    explicit X11ManagedAppTest(const char* screen)
+        : m_server(screen)
+    {
+    }
+    // Whether openbox runs on the server.
+    virtual bool managed() const { return true; }
     void SetUp() override
     {
         if (m_server.name().empty())
@@ -21,15 +29,17 @@ protected:
         if (const char* display_name = std::getenv("DISPLAY"))
             m_display_before = display_name;
         setenv("DISPLAY", m_server.name().c_str(), 1);
-        m_manager = x11_window_manager::start(m_server.name());
-        ASSERT_GT(m_manager, 0) << "openbox did not start (tools/packages.txt installs it)";
+        if (managed()) {
+            m_manager = x11_window_manager::start(m_server.name());
+            ASSERT_GT(m_manager, 0) << "openbox did not start (tools/packages.txt installs it)";
+        }
         X11AppTest::SetUp();
     }
     void TearDown() override
     {
         if (m_server.name().empty())
             return;
-        if (m_manager > 0) {
+        if (m_manager > 0 || !managed()) {
             X11AppTest::TearDown();
             x11_window_manager::stop(m_manager);
         }

@@ -14,8 +14,8 @@
 #include "framework/os/utf.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/window_frame.h"
-#include "tests/app/x11_app_fixture.h"
 #include "tests/app/x11_key_log_client.h"
+#include "tests/app/x11_managed_app_fixture.h"
 #include "tests/app/x11_window_manager.h"
 #include "tests/controls/x11_typist.h"
 #include "tests/controls/x11_window_png.h"
@@ -195,22 +195,17 @@ namespace {
     }
 
     // The main window on an X server of the test's own, with openbox or without a window manager.
-    class X11MainWindowKeysBase : public X11AppTest {
+    class X11MainWindowKeysBase : public X11ManagedAppTest {
     protected:
-        // Whether openbox runs on the server.
-        virtual bool managed() const = 0;
+        X11MainWindowKeysBase()
+            : X11ManagedAppTest("1600x1000x24")
+        {
+        }
         void SetUp() override
         {
-            if (m_server.name().empty())
-                GTEST_SKIP() << "no Xvfb to start";
-            if (const char* display_name = std::getenv("DISPLAY"))
-                m_display_before = display_name;
-            setenv("DISPLAY", m_server.name().c_str(), 1);
-            if (managed()) {
-                m_manager = x11_window_manager::start(m_server.name());
-                ASSERT_GT(m_manager, 0) << "openbox did not start (tools/packages.txt installs it)";
-            }
-            X11AppTest::SetUp();
+            X11ManagedAppTest::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
             // The program's questions show as windows, as they do for a person.
             user_notices_display_install();
         }
@@ -220,10 +215,7 @@ namespace {
                 return;
             message_window_shown_hook_set(nullptr);
             user_notice_hook_set(&NoticeSpy::hook, &notices);
-            X11AppTest::TearDown();
-            x11_window_manager::stop(m_manager);
-            if (m_display_before)
-                setenv("DISPLAY", m_display_before->c_str(), 1);
+            X11ManagedAppTest::TearDown();
         }
         const std::string& display_name() const { return m_server.name(); }
         std::string manager_name() const { return managed() ? "openbox" : "no window manager"; }
@@ -298,10 +290,6 @@ namespace {
                     << ((os::key_async_state_get(os::VK_MENU) & 0x8000) ? "held" : "up");
             return ::testing::AssertionSuccess();
         }
-
-        x11_test::PrivateServer m_server { "1600x1000x24" };
-        std::optional<std::string> m_display_before;
-        pid_t m_manager = -1;
     };
 
     class X11MainWindowKeysTest : public X11MainWindowKeysBase, public ::testing::WithParamInterface<bool> {

@@ -190,8 +190,7 @@ TEST(RemoteClient, ServerAddressByEachChoice)
         { RemoteAddressKind::StaticIP, " 10.1.2.3 \r\n", true, "10.1.2.3" },
         { RemoteAddressKind::StaticIP, "  ", false,
             "You have not entered the IP address of the remote tembrola.  Enter it on the Remote tab, in the "
-            "field "
-            "beside \"Server has static IP:\"." },
+            "field beside \"Server has static IP:\" (tick \"Use remote tembrola\" to enable it)." },
         { RemoteAddressKind::StaticIP, "10.1.2", false,
             "The IP address of the remote tembrola is not valid." },
         { RemoteAddressKind::ServerName, "\t", false,

@@ -246,6 +246,12 @@ namespace {
                 }))
                 return false;
             app.quick_search.text_set_wide(u"");
+            // The focus starts elsewhere, so that the wait below ends when the click has come, not at
+            // once when the field kept the focus from an earlier round.
+            app.control_focus(&app.song_table);
+            if (!x11_dialog::await(
+                    app.handle_get(), [&] { return app.focus_control_get() == &app.song_table; }))
+                return false;
             const os::Point field = x11_dialog::control_centre_screen(app, app.quick_search);
             x11_typist::Typist person(display_name());
             if (!person.click(field.x, field.y))

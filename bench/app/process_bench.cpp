@@ -101,6 +101,7 @@
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"
 #include "app/commands/command_line.h"
+#include "app/library/project_consent.h"
 #include "app/main_window/main_app.h"
 #include "bench/app/song_project_bench_support.h"
 #include "bench/bench_smoke.h"
@@ -278,6 +279,17 @@ int child_make_project(const char* project)
     return result;
 }
 
+// The job's user allows the project's player, as the window keeps it once asked: a project made by
+// another user (here the maker's home) runs no program of its choosing before this user allowed it.
+int child_allow_player(const char* project)
+{
+    application_identity_set();
+    return ConsentStore(consent_project_key(wide_from_utf8(project)))
+               .answer_set(ConsentKind::Player, PLAYER, ConsentAnswer::Allowed)
+        ? 0
+        : 2;
+}
+
 struct Totals {
     double seconds = 0;
     double cpu_seconds = 0;
@@ -360,6 +372,10 @@ void job_rounds(benchmark::State& state, const char* who, const char* program,
     const std::string copy_target = place(who, songs) + "/copy.qvp";
     const std::string synced_target = place(who, songs) + "/synced-copy.qvp";
     const std::vector<std::string> job = { program, "-g", "-c", project };
+    if (!child_run({ self_path(), "--allow-player", project }, home).exited_with(0)) {
+        state.SkipWithError("the player could not be allowed for the job's user");
+        return;
+    }
     const std::vector<std::string> copy = { "/bin/cp", source, copy_target };
     const std::vector<std::string> synced
         = { "/bin/dd", "if=" + source, "of=" + synced_target, "bs=4M", "conv=fsync", "status=none" };
@@ -441,6 +457,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-project") == 0)
         return child_make_project(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--allow-player") == 0)
+        return child_allow_player(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -3,6 +3,7 @@
 #include "app/library/song_text.h"
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
+#include "framework/core/large_block_prefault.h"
 #include "framework/core/settings_archive.h"
 #include "framework/core/var.h"
 #include "framework/persistence/record_file.h"
@@ -293,6 +294,12 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, SongRows& rows)
     if (expected > 0)
         block = text_block_make(size_t(size) / 2 + 1);
     char16_t* next = block.get();
+    // Clearing the fresh pages of the rows and of the texts is most of a large table's reading: other
+    // cores fault them in ahead of the copy. Each range is what the expected records fill when they make up
+    // the blob (the texts lose their 7-byte headers and gain a 2-byte zero), so no page is taken that
+    // stays unused.
+    LargeBlockPrefault rows_ahead(rows.data() + rows.size(), size_t(expected) * sizeof(SongRow));
+    LargeBlockPrefault texts_ahead(next, size_t(std::max<int64_t>(size - 5 * expected, 0)));
     int64_t at = 0;
     int64_t released = 0;
     bool whole = true;
@@ -324,6 +331,11 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, SongRows& rows)
             file_pages_release(data, released, at);
         if ((i & 0x3FFF) == 0 && i > 0)
             pump();
+    }
+    if (!whole) {
+        // A damaged table's rest is never read: its pages are not taken.
+        rows_ahead.stop();
+        texts_ahead.stop();
     }
     return whole;
 }

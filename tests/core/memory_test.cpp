@@ -1,4 +1,5 @@
 #include "framework/core/fatal_error.h"
+#include "framework/core/large_block_prefault.h"
 #include "framework/core/memory.h"
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <new>
+#include <sched.h>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace memory_test {
@@ -476,3 +480,74 @@ TEST(MemoryTest, ContainerOnLargeBlocksKeepsItsElementsAsItGrowsPastTheThreshold
 }
 
 } // namespace memory_test
+
+namespace {
+
+// How many of the pages of [block, block + bytes) the system backs now.
+size_t resident_pages(const unsigned char* block, size_t bytes)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = uintptr_t(block) / page * page;
+    const size_t pages = (uintptr_t(block) + bytes - start + page - 1) / page;
+    std::vector<unsigned char> states(pages);
+    if (mincore(reinterpret_cast<void*>(start), pages * page, states.data()) != 0)
+        return 0;
+    return size_t(std::count_if(states.begin(), states.end(), [](unsigned char s) { return s & 1; }));
+}
+
+} // namespace
+
+TEST(MemoryTest, PrefaultBacksTheRangeAheadOfItsFillerAndKeepsWhatTheFillerWrote)
+{
+    cpu_set_t usable;
+    const bool cores = sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) >= 2;
+    struct Case {
+        size_t bytes; // the range faulted in
+        size_t offset; // where it starts in its block
+        size_t filled; // what the test writes into it while the helpers run
+        bool stopped; // stop() at once
+        bool helped; // helpers expected (on more than one core)
+    };
+    const size_t from = MEMORY_LARGE_BLOCK_FROM;
+    for (const Case& c : {
+             Case { from - 1, 0, 4096, false, false }, // too small to be worth helpers
+             Case { from, 0, 0, false, true },
+             Case { 3 * from + 12345, 777, from + 3, false, true }, // unaligned start and end
+             Case { 4 * from, 0, 3 * from, false, true },
+             Case { 4 * from, 0, 4096, true, true }, // stopped: nothing beyond the filler's pages
+         }) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " from " << c.offset << ", filled " << c.filled);
+        const size_t block_bytes = c.offset + c.bytes;
+        auto* block = static_cast<unsigned char*>(memory_large_block_allocate(block_bytes));
+        unsigned char* range = block + c.offset;
+        {
+            LargeBlockPrefault ahead(range, c.bytes);
+            EXPECT_EQ(ahead.helpers_count() > 0, c.helped && cores);
+            if (c.stopped)
+                ahead.stop();
+            // The filler writes from the start while the helpers fault the pages in.
+            for (size_t at = 0; at < c.filled; ++at)
+                range[at] = static_cast<unsigned char>(at * 13 + 5);
+        }
+        for (size_t at = 0; at < c.filled; at += 997)
+            ASSERT_EQ(range[at], static_cast<unsigned char>(at * 13 + 5)) << at;
+        if (c.filled > 0)
+            EXPECT_EQ(range[c.filled - 1], static_cast<unsigned char>((c.filled - 1) * 13 + 5));
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t range_pages = (uintptr_t(range) + c.bytes + page - 1) / page - uintptr_t(range) / page;
+        const size_t resident = resident_pages(range, c.bytes);
+        if (c.helped && cores && !c.stopped) {
+            // Every page of the range is backed, and the helpers wrote nothing into any of them.
+            EXPECT_EQ(resident, range_pages);
+            for (size_t at = c.filled; at < c.bytes; at += 4093)
+                ASSERT_EQ(range[at], 0) << at;
+        } else if (!c.helped) {
+            // Nothing is faulted in beyond what the filler touched (a large page at most around it).
+            EXPECT_LE(resident * page, c.filled + (size_t(2) << 20));
+        }
+        memory_large_block_free(block, block_bytes);
+    }
+    // Nothing to do for no block.
+    LargeBlockPrefault none(nullptr, MEMORY_LARGE_BLOCK_FROM * 2);
+    EXPECT_EQ(none.helpers_count(), 0);
+}

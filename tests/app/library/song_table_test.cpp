@@ -162,6 +162,39 @@ TEST(SongTableBlob, DamagedRecordsKeepTheRowsBeforeThemAndNoEmptyRows)
     }
 }
 
+// A table large enough for its rows and texts to be faulted in by helper threads ahead of the copy reads
+// back whole, and cut short it keeps the rows before the cut (the helpers stop with it).
+TEST(SongTableBlob, LargeTableReadsBackWholeAndCutShortKeepsItsFirstRows)
+{
+    SongTable table;
+    constexpr int32_t ROWS = 150000;
+    for (int32_t i = 0; i < ROWS; ++i) {
+        const std::u16string path = u"/music/Artist " + std::u16string(1, char16_t(u'A' + i % 26))
+            + u"/Album of the year/" + std::u16string(size_t(i % 40), u'x') + u".flac";
+        table.add(W(path.c_str()), i % 101, i % 7 == 0 ? SONG_NUMBER_EMPTY : i % 50, i % 11 == 0, i % 9);
+    }
+    const String blob = song_table_blob_encode(table.rows());
+    ASSERT_GT(size_t(blob.length()), MEMORY_LARGE_BLOCK_FROM * 2);
+    struct Case {
+        const char* name;
+        int32_t length;
+        bool whole;
+    };
+    for (const Case& c : { Case { "whole", blob.length(), true }, Case { "cut short", blob.length() / 2, false } }) {
+        SCOPED_TRACE(c.name);
+        SongRows rows;
+        EXPECT_EQ(song_table_blob_decode(SongTableBytes { blob.data(), c.length }, ROWS, rows), c.whole);
+        if (c.whole) {
+            expect_rows_equal(rows, table.rows());
+            continue;
+        }
+        ASSERT_GT(rows.size(), size_t(ROWS / 3));
+        ASSERT_LT(rows.size(), size_t(ROWS));
+        const SongRows first(table.rows().begin(), table.rows().begin() + std::ptrdiff_t(rows.size()));
+        expect_rows_equal(rows, first);
+    }
+}
+
 TEST(SongTableBlob, HostileCountReservesNoMoreThanTheDataHolds)
 {
     SongRows rows;

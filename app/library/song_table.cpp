@@ -294,11 +294,9 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, SongRows& rows)
     if (expected > 0)
         block = text_block_make(size_t(size) / 2 + 1);
     char16_t* next = block.get();
-    // Clearing the fresh pages of the rows and of the texts is most of a large table's reading: other
-    // cores fault them in ahead of the copy. Each range is what the expected records fill when they make up
-    // the blob (the texts lose their 7-byte headers and gain a 2-byte zero), so no page is taken that
-    // stays unused.
-    LargeBlockPrefault rows_ahead(rows.data() + rows.size(), size_t(expected) * sizeof(SongRow));
+    // Clearing the fresh pages of the texts is most of a large table's reading: other cores fault them
+    // in a little ahead of the copy (no further than the copy is about to go, so the peak stays that of
+    // the texts taken while the file's pages are given back).
     LargeBlockPrefault texts_ahead(next, size_t(std::max<int64_t>(size - 5 * expected, 0)));
     int64_t at = 0;
     int64_t released = 0;
@@ -327,15 +325,15 @@ bool song_table_blob_decode(SongTableBytes blob, int32_t count, SongRows& rows)
             next += n / 2 + 1;
         }
         at += SONG_RECORD_HEADER + n;
-        if (blob.file_pages && at - released >= FILE_PAGES_RELEASED_AT_A_TIME)
-            file_pages_release(data, released, at);
+        if (at - released >= FILE_PAGES_RELEASED_AT_A_TIME) {
+            texts_ahead.filled_set(size_t(next - block.get()) * sizeof(char16_t));
+            if (blob.file_pages)
+                file_pages_release(data, released, at);
+            else
+                released = at;
+        }
         if ((i & 0x3FFF) == 0 && i > 0)
             pump();
-    }
-    if (!whole) {
-        // A damaged table's rest is never read: its pages are not taken.
-        rows_ahead.stop();
-        texts_ahead.stop();
     }
     return whole;
 }

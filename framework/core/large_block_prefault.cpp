@@ -1,7 +1,9 @@
 #include "framework/core/large_block_prefault.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <sched.h>
 #include <sys/mman.h>
 #include <system_error>
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr size_t PREFAULT_PIECE = size_t(8) << 20;
 constexpr unsigned PREFAULT_HELPERS_MAX = 3;
 
 // The cores this process may run on (a process confined to fewer than the machine has gets no more
@@ -29,16 +30,27 @@ unsigned cores_usable()
 struct LargeBlockPrefault::State {
     uint8_t* block = nullptr;
     size_t bytes = 0;
+    // The block's start lies this many bytes before the range the helpers fault in (part of a page).
+    size_t skipped = 0;
     std::atomic<size_t> next_piece { 0 };
-    std::atomic<bool> stopped { false };
+    std::mutex mutex;
+    std::condition_variable moved;
+    size_t filled = 0; // under mutex
+    bool stopped = false; // under mutex
     std::vector<std::thread> helpers;
 
     void pieces_fault_in()
     {
-        while (!stopped.load(std::memory_order_relaxed)) {
+        for (;;) {
             const size_t at = next_piece.fetch_add(1, std::memory_order_relaxed) * PREFAULT_PIECE;
             if (at >= bytes)
                 return;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                moved.wait(lock, [&] { return stopped || at < filled + PREFAULT_AHEAD_MAX; });
+                if (stopped)
+                    return;
+            }
             const size_t length = bytes - at < PREFAULT_PIECE ? bytes - at : PREFAULT_PIECE;
             // A system without the request (before Linux 5.14) answers EINVAL: the filler then takes each
             // page's fault itself, as without helpers.
@@ -63,6 +75,7 @@ LargeBlockPrefault::LargeBlockPrefault(void* block, size_t bytes)
     m_state = new State;
     m_state->block = reinterpret_cast<uint8_t*>(start);
     m_state->bytes = size_t(end - start);
+    m_state->skipped = size_t(start - uintptr_t(block));
     const unsigned helpers = cores - 1 < PREFAULT_HELPERS_MAX ? cores - 1 : PREFAULT_HELPERS_MAX;
     try {
         for (unsigned i = 0; i < helpers; ++i)
@@ -76,15 +89,28 @@ LargeBlockPrefault::~LargeBlockPrefault()
 {
     if (!m_state)
         return;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stopped = true;
+    }
+    m_state->moved.notify_all();
     for (std::thread& helper : m_state->helpers)
         helper.join();
     delete m_state;
 }
 
-void LargeBlockPrefault::stop()
+void LargeBlockPrefault::filled_set(size_t bytes)
 {
-    if (m_state)
-        m_state->stopped.store(true, std::memory_order_relaxed);
+    if (!m_state)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        const size_t filled = bytes > m_state->skipped ? bytes - m_state->skipped : 0;
+        if (filled <= m_state->filled)
+            return;
+        m_state->filled = filled;
+    }
+    m_state->moved.notify_all();
 }
 
 int LargeBlockPrefault::helpers_count() const

@@ -479,9 +479,12 @@ TEST(MemoryTest, ContainerOnLargeBlocksKeepsItsElementsAsItGrowsPastTheThreshold
     EXPECT_EQ(copy[count / 2], int64_t(count / 2) * 3 - 5);
 }
 
-} // namespace memory_test
 
 namespace {
+
+// A page's room at the range's ends: a range that does not start on a page's boundary begins with part
+// of a page that the filler's first write backs.
+constexpr size_t PAGE_SIZE_PAD = 4096;
 
 // How many of the pages of [block, block + bytes) the system backs now.
 size_t resident_pages(const unsigned char* block, size_t bytes)
@@ -497,57 +500,72 @@ size_t resident_pages(const unsigned char* block, size_t bytes)
 
 } // namespace
 
-TEST(MemoryTest, PrefaultBacksTheRangeAheadOfItsFillerAndKeepsWhatTheFillerWrote)
+// Waits until every page of the range is backed: the helpers run on their own, so the test waits for
+// them without a clock; a helper that never faults a page in leaves it waiting until ctest ends it.
+void resident_wait(const unsigned char* block, size_t bytes)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t pages = (uintptr_t(block) + bytes + page - 1) / page - uintptr_t(block) / page;
+    while (resident_pages(block, bytes) < pages)
+        sched_yield();
+}
+
+TEST(MemoryTest, PrefaultBacksPagesJustAheadOfItsFillerAndNoFurther)
 {
     cpu_set_t usable;
     const bool cores = sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) >= 2;
+    // Beyond the window a large page around its end may be backed with it.
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
     struct Case {
         size_t bytes; // the range faulted in
         size_t offset; // where it starts in its block
-        size_t filled; // what the test writes into it while the helpers run
-        bool stopped; // stop() at once
         bool helped; // helpers expected (on more than one core)
     };
-    const size_t from = MEMORY_LARGE_BLOCK_FROM;
     for (const Case& c : {
-             Case { from - 1, 0, 4096, false, false }, // too small to be worth helpers
-             Case { from, 0, 0, false, true },
-             Case { 3 * from + 12345, 777, from + 3, false, true }, // unaligned start and end
-             Case { 4 * from, 0, 3 * from, false, true },
-             Case { 4 * from, 0, 4096, true, true }, // stopped: nothing beyond the filler's pages
+             Case { MEMORY_LARGE_BLOCK_FROM - 1, 0, false }, // too small to be worth helpers
+             Case { 6 * PREFAULT_PIECE + 12345, 777, true }, // unaligned start and end
+             Case { 8 * PREFAULT_PIECE, 0, true },
          }) {
-        SCOPED_TRACE(testing::Message() << c.bytes << " from " << c.offset << ", filled " << c.filled);
+        SCOPED_TRACE(testing::Message() << c.bytes << " from " << c.offset);
         const size_t block_bytes = c.offset + c.bytes;
         auto* block = static_cast<unsigned char*>(memory_large_block_allocate(block_bytes));
         unsigned char* range = block + c.offset;
+        const size_t filled = 2 * PREFAULT_PIECE + 99;
         {
             LargeBlockPrefault ahead(range, c.bytes);
-            EXPECT_EQ(ahead.helpers_count() > 0, c.helped && cores);
-            if (c.stopped)
-                ahead.stop();
-            // The filler writes from the start while the helpers fault the pages in.
-            for (size_t at = 0; at < c.filled; ++at)
+            ASSERT_EQ(ahead.helpers_count() > 0, c.helped && cores);
+            if (ahead.helpers_count() > 0) {
+                // Before the filler starts, the helpers back the window and nothing beyond it.
+                resident_wait(range + PAGE_SIZE_PAD, PREFAULT_AHEAD_MAX - PAGE_SIZE_PAD);
+                const size_t beyond = PREFAULT_AHEAD_MAX + LARGE_PAGE;
+                EXPECT_EQ(resident_pages(range + beyond, c.bytes - beyond), 0U);
+            }
+            // The filler writes its first pieces and says so; the window moves on with it.
+            for (size_t at = 0; at < filled; ++at)
                 range[at] = static_cast<unsigned char>(at * 13 + 5);
+            ahead.filled_set(filled);
+            if (ahead.helpers_count() > 0) {
+                const size_t window_end = std::min(c.bytes, filled + PREFAULT_AHEAD_MAX);
+                resident_wait(range + PAGE_SIZE_PAD, window_end - 2 * PAGE_SIZE_PAD);
+                const size_t beyond = filled + PREFAULT_AHEAD_MAX + LARGE_PAGE;
+                if (beyond < c.bytes)
+                    EXPECT_EQ(resident_pages(range + beyond, c.bytes - beyond), 0U);
+            }
         }
-        for (size_t at = 0; at < c.filled; at += 997)
-            ASSERT_EQ(range[at], static_cast<unsigned char>(at * 13 + 5)) << at;
-        if (c.filled > 0)
-            EXPECT_EQ(range[c.filled - 1], static_cast<unsigned char>((c.filled - 1) * 13 + 5));
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        const size_t range_pages = (uintptr_t(range) + c.bytes + page - 1) / page - uintptr_t(range) / page;
-        const size_t resident = resident_pages(range, c.bytes);
-        if (c.helped && cores && !c.stopped) {
-            // Every page of the range is backed, and the helpers wrote nothing into any of them.
-            EXPECT_EQ(resident, range_pages);
-            for (size_t at = c.filled; at < c.bytes; at += 4093)
-                ASSERT_EQ(range[at], 0) << at;
-        } else if (!c.helped) {
-            // Nothing is faulted in beyond what the filler touched (a large page at most around it).
-            EXPECT_LE(resident * page, c.filled + (size_t(2) << 20));
-        }
+        // Whatever the helpers backed, they wrote nothing: the filler's bytes stay and the rest is zero.
+        for (size_t at = 0; at < c.bytes; at += 997)
+            ASSERT_EQ(range[at], at < filled ? static_cast<unsigned char>(at * 13 + 5) : 0) << at;
         memory_large_block_free(block, block_bytes);
     }
-    // Nothing to do for no block.
+    // Nothing to do for no block; a prefault ended before its filler began stops its waiting helpers.
     LargeBlockPrefault none(nullptr, MEMORY_LARGE_BLOCK_FROM * 2);
     EXPECT_EQ(none.helpers_count(), 0);
+    const size_t bytes = 4 * MEMORY_LARGE_BLOCK_FROM;
+    void* block = memory_large_block_allocate(bytes);
+    {
+        LargeBlockPrefault unused(block, bytes);
+    }
+    memory_large_block_free(block, bytes);
 }
+
+} // namespace memory_test

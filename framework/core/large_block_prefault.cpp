@@ -45,13 +45,13 @@ struct LargeBlockPrefault::State {
             const size_t at = next_piece.fetch_add(1, std::memory_order_relaxed) * PREFAULT_PIECE;
             if (at >= bytes)
                 return;
+            const size_t length = bytes - at < PREFAULT_PIECE ? bytes - at : PREFAULT_PIECE;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                moved.wait(lock, [&] { return stopped || at < filled + PREFAULT_AHEAD_MAX; });
+                moved.wait(lock, [&] { return stopped || at + length <= filled + PREFAULT_AHEAD_MAX; });
                 if (stopped)
                     return;
             }
-            const size_t length = bytes - at < PREFAULT_PIECE ? bytes - at : PREFAULT_PIECE;
             // A system without the request (before Linux 5.14) answers EINVAL: the filler then takes each
             // page's fault itself, as without helpers.
             if (madvise(block + at, length, MADV_POPULATE_WRITE) != 0)

@@ -524,13 +524,13 @@ TEST(MemoryTest, PrefaultBacksPagesJustAheadOfItsFillerAndNoFurther)
     for (const Case& c : {
              Case { MEMORY_LARGE_BLOCK_FROM - 1, 0, false }, // too small to be worth helpers
              Case { 6 * PREFAULT_PIECE + 12345, 777, true }, // unaligned start and end
-             Case { 8 * PREFAULT_PIECE, 0, true },
+             Case { 10 * PREFAULT_PIECE, 0, true },
          }) {
         SCOPED_TRACE(testing::Message() << c.bytes << " from " << c.offset);
         const size_t block_bytes = c.offset + c.bytes;
         auto* block = static_cast<unsigned char*>(memory_large_block_allocate(block_bytes));
         unsigned char* range = block + c.offset;
-        const size_t filled = 2 * PREFAULT_PIECE + 99;
+        const size_t filled = std::min(2 * PREFAULT_PIECE + 99, c.bytes / 2);
         {
             LargeBlockPrefault ahead(range, c.bytes);
             ASSERT_EQ(ahead.helpers_count() > 0, c.helped && cores);
@@ -545,16 +545,19 @@ TEST(MemoryTest, PrefaultBacksPagesJustAheadOfItsFillerAndNoFurther)
                 range[at] = static_cast<unsigned char>(at * 13 + 5);
             ahead.filled_set(filled);
             if (ahead.helpers_count() > 0) {
-                const size_t window_end = std::min(c.bytes, filled + PREFAULT_AHEAD_MAX);
+                // The helpers take whole pieces: the window reaches at least a piece short of its end.
+                const size_t window_end = std::min(c.bytes, filled + PREFAULT_AHEAD_MAX - PREFAULT_PIECE);
                 resident_wait(range + PAGE_SIZE_PAD, window_end - 2 * PAGE_SIZE_PAD);
                 const size_t beyond = filled + PREFAULT_AHEAD_MAX + LARGE_PAGE;
-                if (beyond < c.bytes)
+                if (beyond < c.bytes) {
                     EXPECT_EQ(resident_pages(range + beyond, c.bytes - beyond), 0U);
+                }
             }
         }
         // Whatever the helpers backed, they wrote nothing: the filler's bytes stay and the rest is zero.
-        for (size_t at = 0; at < c.bytes; at += 997)
+        for (size_t at = 0; at < c.bytes; at += 997) {
             ASSERT_EQ(range[at], at < filled ? static_cast<unsigned char>(at * 13 + 5) : 0) << at;
+        }
         memory_large_block_free(block, block_bytes);
     }
     // Nothing to do for no block; a prefault ended before its filler began stops its waiting helpers.

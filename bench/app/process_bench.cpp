@@ -87,6 +87,25 @@
 // out 14%; clearing fresh pages 7%; the digest 1.3%. Each of the two writes of 153 MB into the page cache
 // costs about what dd's whole copy does, so on ext4 the job stays above three synced copies' time; on
 // XFS the backup is a clone whose blocks are the project file's (filefrag shows every extent shared).
+// The project's player is allowed for the job's user before the rounds (as the window keeps it once
+// asked): a project made in another home runs no program its user has not allowed, and without that
+// every job ended with code 3.
+// With the texts' fresh pages faulted in by three helper threads at most 12 MiB ahead of the copy,
+// beside the program before (PlaylistJobLanded), 5 interleaved repetitions of 5 rounds, each round the
+// job, cp and dd side by side; 8 cores under a load of 19-28 (other helpers' builds and tests), ext4,
+// median (min-max) of the repetitions:
+//   1,000,000 songs: job 2,813 ms (2,235-5,497), 2,002 ms of CPU, peak 212 MB, 5.1 synced copies' time
+//   (3.8-6.2); before: 2,769 ms (2,076-6,099), 1,713 ms of CPU, peak 212 MB, 6.8 (5.4-11.7); dd
+//   conv=fsync 584 and 428 ms, cp 324 and 142 ms in the same rounds (cv 42-46%: the load hides the job's
+//   own difference). Three repetitions an hour before, load 16-28: 1,825 ms against 3,123 ms. Outside the
+//   benchmark, 5 alternating runs under strace (load 13-19): opening, reading the rows and generating
+//   562 ms against 751 ms (medians); the peak the same (217 MB under /usr/bin/time). Faulted in all at
+//   once, the texts' block was backed while the file's pages were still mapped: peak 336 MB.
+// Where the job's samples went before (perf, call graphs): reading the song table 71% (the texts' copy
+// 59%, nearly all the kernel clearing fresh large pages), saving 15% (writing the record 9.5%, the backup
+// of the state just saved 2.7%, deleting the oldest backup 1.5%), generating 7%. After: the helpers'
+// clearing 42% (on other cores), the texts' copy 18%, the backup's copy 12.6% (its fresh page-cache
+// pages), generating 10%, writing the record 4%.
 // PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
 // unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
 // draws are refused for each song taken and the repetition memory is asked at every draw. Side by side

@@ -18,12 +18,10 @@
 #include "tests/app/x11_managed_app_fixture.h"
 #include "tests/app/x11_window_manager.h"
 #include "tests/controls/x11_typist.h"
-#include "tests/controls/x11_window_png.h"
 #include "tests/os/x11_private_server.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -38,17 +36,8 @@ namespace x11_main_window_keys_test {
 
 namespace {
 
-    void settle(os::WindowHandle handle, int32_t ms)
-    {
-        x11_dialog::await(
-            handle, [] { return false; }, ms);
-    }
-
-    void picture_keep(os::WindowHandle handle, const std::string& name)
-    {
-        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
-            (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
-    }
+    using x11_managed::picture_keep;
+    using x11_managed::settle;
 
     std::string file_text(const std::string& path)
     {

@@ -1,10 +1,13 @@
 #pragma once
 // The main window's tests under a window manager: openbox started on an X server of the test's own
 // (1920 x 1080 unless the test names another screen), which DISPLAY names while the test runs. A test
-// that also runs without a window manager says so through managed().
+// that also runs without a window manager says so through managed(). With it, two helpers of those tests:
+// a pause that keeps the program's messages going, and a picture of a window kept in TEMBROLA_SCREENSHOTS
+// when that names a folder.
 
 #include "tests/app/x11_app_fixture.h"
 #include "tests/app/x11_window_manager.h"
+#include "tests/controls/x11_window_png.h"
 #include "tests/os/x11_private_server.h"
 
 #include <cstdlib>
@@ -12,6 +15,22 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+
+namespace x11_managed {
+
+inline void settle(os::WindowHandle handle, int32_t ms)
+{
+    x11_dialog::await(
+        handle, [] { return false; }, ms);
+}
+
+inline void picture_keep(os::WindowHandle handle, const std::string& name)
+{
+    if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
+        (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
+}
+
+} // namespace x11_managed
 
 class X11ManagedAppTest : public X11AppTest {
 protected:

@@ -4,6 +4,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -38,6 +40,20 @@ namespace {
             XFree(data);
         XCloseDisplay(display);
         return found;
+    }
+
+    // Sends a tap of Shift through XTest, as the tests' keys come.
+    bool xtest_key_tap(const std::string& display_name)
+    {
+        Display* display = XOpenDisplay(display_name.c_str());
+        if (!display)
+            return false;
+        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+        const bool sent = shift && XTestFakeKeyEvent(display, shift, True, CurrentTime)
+            && XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+        return sent;
     }
 
     // A client message about a window to the root, as a task bar or a pager sends it (source 2).
@@ -92,7 +108,54 @@ pid_t start(const std::string& display_name)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // openbox announces itself before it reads its events, and a window mapped before then is never
+    // managed (its client waits for it to show for ever). At the first key that comes through XTest
+    // the server's keyboard takes the keymap of the XTest device and tells every client that the
+    // keyboard changed; openbox then grabs its key bindings anew, one round trip each, and a binding
+    // typed meanwhile (the Tab of Alt+Tab) goes to the focused window instead. A key that no binding
+    // holds makes that change now, and the start waits until openbox has read it.
+    if (!xtest_key_tap(display_name) || !caught_up(display_name)) {
+        stop(manager);
+        return -1;
+    }
     return manager;
+}
+
+bool caught_up(const std::string& display_name, int timeout_ms)
+{
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display)
+        return false;
+    const ::Window root = DefaultRootWindow(display);
+    const ::Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, probe, PropertyChangeMask);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    // openbox passes over the requests that come while it starts: the request goes again every quarter
+    // of a second until one is answered. Each is sent after the call, so an answer comes after all
+    // that came before the call.
+    bool answered = false;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(timeout_ms);
+    for (auto next = start; !answered && std::chrono::steady_clock::now() < deadline;) {
+        if (std::chrono::steady_clock::now() >= next) {
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+            XFlush(display);
+            next += std::chrono::milliseconds(250);
+        }
+        XEvent event;
+        while (!answered && XCheckWindowEvent(display, probe, PropertyChangeMask, &event))
+            answered = event.xproperty.atom == extents;
+        if (!answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return answered;
 }
 
 void stop(pid_t manager)

@@ -13,6 +13,10 @@ namespace x11_window_manager {
 pid_t start(const std::string& display_name);
 // Ends the window manager started.
 void stop(pid_t manager);
+// A round trip through the window manager on the display: true once it has handled every event the
+// server sent it before the call (it answers a _NET_REQUEST_FRAME_EXTENTS about a window of the
+// caller's then, after them); false when no answer comes within timeout_ms.
+bool caught_up(const std::string& display_name, int timeout_ms = 10000);
 // The innermost X window at a point of the screen of $DISPLAY; 0 without one.
 uint64_t window_at(int32_t x, int32_t y);
 // The title (_NET_WM_NAME) of the window that the top-level window at a point of the screen is transient

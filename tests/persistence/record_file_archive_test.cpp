@@ -418,6 +418,18 @@ namespace {
         return written && archive.string_write("Big", big) && file.record_end();
     }
 
+    // The bytes with one byte changed (at, unless npos) and a byte more or less at their end.
+    std::string bytes_changed(std::string bytes, size_t at, int32_t length_change)
+    {
+        if (at != std::string::npos)
+            bytes[at] = char(bytes[at] ^ 0x20);
+        if (length_change > 0)
+            bytes.push_back('x');
+        if (length_change < 0)
+            bytes.pop_back();
+        return bytes;
+    }
+
     // A record file in compare mode writes nothing and answers whether a save would make exactly the
     // reference's bytes, wherever they differ: in a byte of the record, in a count patched after its
     // bytes were compared, in the heap's headers, or in the length.
@@ -452,13 +464,7 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            std::string reference = saved;
-            if (c.at != std::string::npos)
-                reference[c.at] = char(reference[c.at] ^ 0x20);
-            if (c.length_change > 0)
-                reference.push_back('x');
-            if (c.length_change < 0)
-                reference.pop_back();
+            const std::string reference = bytes_changed(saved, c.at, c.length_change);
             folder.write("reference.dat", reference);
             FileObject file;
             ASSERT_EQ(file.open(folder.narrow("reference.dat"), FILE_OPEN_EXISTING | FILE_NO_WRITE), FILE_OK);
@@ -520,13 +526,7 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            std::string reference = saved;
-            if (c.at != std::string::npos)
-                reference[c.at] = char(reference[c.at] ^ 0x20);
-            if (c.length_change > 0)
-                reference.push_back('x');
-            if (c.length_change < 0)
-                reference.pop_back();
+            const std::string reference = bytes_changed(saved, c.at, c.length_change);
             folder.write("reference.dat", reference);
             FileObject file;
             ASSERT_EQ(file.open(folder.narrow("reference.dat"), FILE_OPEN_EXISTING | FILE_NO_WRITE), FILE_OK);

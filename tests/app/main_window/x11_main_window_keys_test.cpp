@@ -18,18 +18,18 @@
 #include "tests/app/x11_managed_app_fixture.h"
 #include "tests/app/x11_window_manager.h"
 #include "tests/controls/x11_typist.h"
-#include "tests/controls/x11_window_png.h"
 #include "tests/os/x11_private_server.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -38,17 +38,8 @@ namespace x11_main_window_keys_test {
 
 namespace {
 
-    void settle(os::WindowHandle handle, int32_t ms)
-    {
-        x11_dialog::await(
-            handle, [] { return false; }, ms);
-    }
-
-    void picture_keep(os::WindowHandle handle, const std::string& name)
-    {
-        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
-            (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
-    }
+    using x11_managed::picture_keep;
+    using x11_managed::settle;
 
     std::string file_text(const std::string& path)
     {
@@ -58,11 +49,15 @@ namespace {
         return text.str();
     }
 
-    // One key pressed or let go, then a pause before the next.
+    // One key pressed or let go, then a pause before the next. A key that the window manager takes (the
+    // Tab of Alt+Tab) is held until it has read it, as a person holds it until the list of windows shows:
+    // a window manager that reads its keys late and finds Alt let go before it took the keyboard keeps
+    // its list open and the keyboard with it.
     struct Step {
         const char* key;
         bool down;
         int pause_ms;
+        bool manager_reads = false;
     };
 
     struct KeyOrder {
@@ -86,7 +81,7 @@ namespace {
 
     // Alt+Tab as a hand switches windows: Tab let go first, then Alt.
     const std::vector<Step> ALT_TAB
-        = { { "Alt_L", true, 80 }, { "Tab", true, 80 }, { "Tab", false, 60 }, { "Alt_L", false, 0 } };
+        = { { "Alt_L", true, 80 }, { "Tab", true, 80, true }, { "Tab", false, 60 }, { "Alt_L", false, 0 } };
 
     // A hand on a connection of its own: it plays its keys with their pauses on a thread of its own, while
     // the program's loop runs on the test's.
@@ -99,6 +94,8 @@ namespace {
                 for (const Step& step : steps) {
                     all = all && typist.key_hold(step.key, step.down);
                     std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
+                    if (step.manager_reads)
+                        all = all && x11_window_manager::caught_up(display_name);
                 }
                 m_played = all;
                 m_done = true;
@@ -385,8 +382,29 @@ namespace {
         main_window_close(app);
     }
 
+    // Holds the window manager still from now on for a while, as a machine under load keeps it from
+    // reading its events; it reads them all when it goes on.
+    class ManagerPause {
+    public:
+        ManagerPause(pid_t manager, int ms)
+        {
+            kill(manager, SIGSTOP);
+            m_thread = std::thread([manager, ms] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                kill(manager, SIGCONT);
+            });
+        }
+        ~ManagerPause() { m_thread.join(); }
+        ManagerPause(const ManagerPause&) = delete;
+        ManagerPause& operator=(const ManagerPause&) = delete;
+
+    private:
+        std::thread m_thread;
+    };
+
     // Alt+Tab to another program's window and back, Tab let go before Alt as hands do: the letters typed
-    // afterwards go into the quick search.
+    // afterwards go into the quick search. Once with the window manager keeping up with the keys, once
+    // with it held still while they come.
     TEST_P(X11MainWindowKeysTest, AfterAltTabAwayAndBackLettersAreTyped)
     {
         if (!GetParam())
@@ -396,17 +414,20 @@ namespace {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle main = app.handle_get();
-        ASSERT_TRUE(hand_play(main, display_name(), ALT_TAB));
-        EXPECT_TRUE(x11_dialog::await(
-            main, [&] { return !x11_dialog::server_focus_in(main); }, 5000))
-            << "Alt+Tab did not go to the other window";
-        settle(main, 300);
-        ASSERT_TRUE(hand_play(main, display_name(), ALT_TAB));
-        EXPECT_TRUE(x11_dialog::await(
-            main, [&] { return x11_dialog::server_focus_in(main); }, 5000))
-            << "Alt+Tab did not come back";
-        settle(main, 300);
-        EXPECT_TRUE(quick_search_takes(app, "bjo"));
+        for (const bool busy : { false, true }) {
+            SCOPED_TRACE(busy ? "the window manager busy" : "the window manager keeping up");
+            for (const bool away : { true, false }) {
+                std::optional<ManagerPause> pause;
+                if (busy)
+                    pause.emplace(m_manager, 400);
+                ASSERT_TRUE(hand_play(main, display_name(), ALT_TAB));
+                EXPECT_TRUE(x11_dialog::await(
+                    main, [&] { return x11_dialog::server_focus_in(main) != away; }, 5000))
+                    << (away ? "Alt+Tab did not go to the other window" : "Alt+Tab did not come back");
+                settle(main, 300);
+            }
+            EXPECT_TRUE(quick_search_takes(app, "bjo"));
+        }
         main_window_close(app);
     }
 

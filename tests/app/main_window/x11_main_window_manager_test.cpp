@@ -12,9 +12,7 @@
 #include "framework/window/window_frame.h"
 #include "tests/app/x11_managed_app_fixture.h"
 #include "tests/app/x11_window_manager.h"
-#include "tests/controls/x11_window_png.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -24,17 +22,8 @@ namespace x11_main_window_manager_test {
 
 namespace {
 
-    void settle(os::WindowHandle handle, int32_t ms)
-    {
-        x11_dialog::await(
-            handle, [] { return false; }, ms);
-    }
-
-    void picture_keep(os::WindowHandle handle, const std::string& name)
-    {
-        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"))
-            (void)x11_dialog::window_png_write(handle, std::string(folder) + "/" + name + ".png");
-    }
+    using x11_managed::picture_keep;
+    using x11_managed::settle;
 
     // What a person does while a question of the program waits over the main window: a look at what it
     // stands above, a click on the main window beside it, then the answer (Return, or a click on Yes).

@@ -399,7 +399,9 @@ function(cv_bench name)
     endif()
     add_test(NAME bench.${name} COMMAND ${display} $<TARGET_FILE:${name}> --benchmark_min_time=0.0001
                                         --benchmark_repetitions=1)
-    set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300)
+    # A benchmark that stops with an error still lets its program end with 0: its report's line fails the run.
+    set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300
+                                                  FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
   endif()
 endfunction()
 

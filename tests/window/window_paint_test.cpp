@@ -381,9 +381,9 @@ namespace {
             int32_t x, y;
             uint32_t pixel;
         };
-        for (const Case& c : { Case { 20, 20, 0x00FF00u }, Case { 29, 29, 0x00FF00u }, Case { 25, 25, 0x00FF00u },
-                 Case { 19, 19, 0xFF0000u }, Case { 30, 30, 0xFF0000u }, Case { 50, 50, 0xFF0000u },
-                 Case { 8, 8, 0x0000FFu } })
+        for (const Case& c : { Case { 20, 20, 0x00FF00u }, Case { 29, 29, 0x00FF00u },
+                 Case { 25, 25, 0x00FF00u }, Case { 19, 19, 0xFF0000u }, Case { 30, 30, 0xFF0000u },
+                 Case { 50, 50, 0xFF0000u }, Case { 8, 8, 0x0000FFu } })
             EXPECT_EQ(surface_pixel(window.handle_get(), c.x, c.y), c.pixel) << c.x << ", " << c.y;
         EXPECT_TRUE(os::is_null(paint_buffer_get().hdc_get()));
     }

@@ -193,16 +193,53 @@ namespace {
         };
         const Case cases[] = {
             { "nothing", [](TableRowStore&) {} },
-            { "rows filled", [](TableRowStore& s) { s.cells(5); s.cells(4096); s.cells(ROWS - 1); } },
-            { "rows added", [](TableRowStore& s) { s.cells(7); s.append(3); } },
-            { "provided rows added", [](TableRowStore& s) { s.cells(7); s.append_provided(10, 50, 9); } },
-            { "a column added", [](TableRowStore& s) { s.cells(7); s.column_insert(1, 0); } },
+            { "rows filled",
+                [](TableRowStore& s) {
+                    s.cells(5);
+                    s.cells(4096);
+                    s.cells(ROWS - 1);
+                } },
+            { "rows added",
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.append(3);
+                } },
+            { "provided rows added",
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.append_provided(10, 50, 9);
+                } },
+            { "a column added",
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.column_insert(1, 0);
+                } },
             { "columns cleared, one added",
-                [](TableRowStore& s) { s.cells(7); s.columns_clear(); s.column_insert(0, 0); } },
-            { "a row moved", [](TableRowStore& s) { s.cells(2); s.element_move(2, ROWS - 1); } },
-            { "rows deleted", [](TableRowStore& s) { s.cells(4100); s.remove_range(10, 4095); } },
-            { "sources rebased", [](TableRowStore& s) { s.cells(1); s.sources_rebase(); } },
-            { "all rows deleted", [](TableRowStore& s) { s.cells(1); s.remove_range(0, ROWS - 1); } },
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.columns_clear();
+                    s.column_insert(0, 0);
+                } },
+            { "a row moved",
+                [](TableRowStore& s) {
+                    s.cells(2);
+                    s.element_move(2, ROWS - 1);
+                } },
+            { "rows deleted",
+                [](TableRowStore& s) {
+                    s.cells(4100);
+                    s.remove_range(10, 4095);
+                } },
+            { "sources rebased",
+                [](TableRowStore& s) {
+                    s.cells(1);
+                    s.sources_rebase();
+                } },
+            { "all rows deleted",
+                [](TableRowStore& s) {
+                    s.cells(1);
+                    s.remove_range(0, ROWS - 1);
+                } },
         };
         for (const Case& c : cases) {
             TableRowStore without, with;

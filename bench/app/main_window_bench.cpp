@@ -5,16 +5,19 @@
 //   - ProjectOpenWithoutWindow, the reference: from starting the process to the same project opened
 //     without a window system; the report's ratio counter is the window's time over this one.
 // Each reports peak_MB, the largest peak memory of its child runs.
-// Figures, the child of each mode under /usr/bin/time (the whole process's peak), 5 alternating pairs
-// with the program before the Song Table kept 12 bytes a row until its rows are used, 8 cores under a
-// load of 10-15 (other helpers' builds), the 153,001,464-byte project; median (min-max):
-//   window: 1,350 ms (770-2,910), 780 ms of CPU, peak 243,288 KB, 1.63 times the file;
-//   before: 2,920 ms (1,410-4,600), 1,470 ms of CPU, peak 301,936 KB, 2.02 times the file;
-//   the open without a window, both: peak 200,500 KB, 1.34 times the file.
-// The window adds 43 MB instead of 101 MB: the table's places (12 MB) and display order (4 MB), the
-// paint buffer and the window's shared-memory image (8 MB each at 1920x1080), the rest the libraries and
-// fonts of a window. The goal of a peak under 1.5 times the file is not reached: the open's rows (40
-// bytes each) and texts (148 MB) leave 19 MB for the window, less than its two pixel stores.
+// Figures, the child of each mode under /usr/bin/time (the whole process's peak), 7 alternating pairs
+// with the program before windows painted straight into their own pixel store and the Song Table kept
+// no place or display position for rows it has not shown, 8 cores under a load of 14-22 (other
+// helpers' builds), the 153,000,455-byte project; median (min-max):
+//   window: 1,080 ms (890-2,340), 760 ms of CPU, peak 219,700 KB (219,564-219,884), 1.47 times the file;
+//   before: 2,050 ms (1,430-3,470), 1,420 ms of CPU, peak 243,256 KB (242,936-243,504), 1.63 times;
+//   the open without a window, both (3 pairs): peak 200,500 KB, 1.34 times the file.
+// The window adds 19 MB instead of 43 MB (/proc/self/smaps at the moment measured): the window's
+// shared-memory image (8.3 MB at 1920x1080; the paint buffer of its size is gone, the window paints into
+// the image itself), the pages of the program's and the libraries' code and of the fonts a window uses
+// (8.5 MB) and the heap of the window, its controls and fonts (4 MB), less 2 MB the open holds only
+// for a moment. The Song Table's places (12 MB) and display order (4 MB) are gone: rows provided in
+// storage order hold a bit each until they are used, moved or deleted.
 // The child process is this program started again with "--startup-window" or "--startup-open"; it
 // writes one byte to descriptor 3 at the moment measured and ends at once.
 #include "app/application_main.h"

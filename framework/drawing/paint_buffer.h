@@ -1,7 +1,8 @@
 #pragma once
-// The shared paint buffer: one process-wide memory canvas into which windows paint before their
-// pixels are shown. It grows to the largest size asked for and is freed after 30 s without use (by
-// the buffer-release timer) or when the interface metrics are recomputed.
+// The shared paint buffer: one process-wide memory canvas for painting off the screen. It grows to the
+// largest size asked for and is freed after 30 s without use (by the buffer-release timer) or when the
+// interface metrics are recomputed. Windows do not paint through it: a window's paint context draws
+// into the window's own pixel store, which is shown only when painting ends.
 
 #include "framework/core/geometry.h"
 #include "framework/os/types.h"

@@ -1,8 +1,7 @@
-// Painting and layout of a window: the content rectangle, invalidation, the paint through the shared
-// off-screen canvas, WM_PRINT, the layout pass and the client-size chain.
+// Painting and layout of a window: the content rectangle, invalidation, the paint into the window's
+// pixel store, WM_PRINT, the layout pass and the client-size chain.
 
 #include "framework/drawing/interface_colors.h"
-#include "framework/drawing/paint_buffer.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
@@ -235,23 +234,17 @@ void WindowBase::paint()
             const Point origin = window_origin_device_get();
             Rect canvas_area = area;
             canvas_area.offset(origin.x, origin.y);
-            const uint64_t flags = state2_has(WINDOW_STATE2_COMPOSITED) ? WINDOW_FLAG_COMPOSITED : 0;
-            if (is_valid(this) && paint_buffer_prepare(m_handle, flags, client)) {
-                MemoryCanvas& buffer = paint_buffer_get();
-                buffer.font_quality_set(font_quality_get());
-                buffer.origin_push(origin);
-                buffer.clip_push_rect(canvas_area);
-                paint_into(buffer, canvas_area);
-                buffer.clip_pop();
-                buffer.origin_pop();
-                os::bit_blt(info.dc, area.left, area.top, area.width(), area.height(), buffer.hdc_get(),
-                    area.left, area.top, os::SRCCOPY);
-            } else if (is_valid(this)) {
+            // The paint context draws into the window's own pixel store, which the window system shows
+            // only when painting ends: that store is the back buffer, so the window paints straight into
+            // it, clipped as a copy of its area would be, with no second buffer to copy from.
+            if (is_valid(this)) {
                 Canvas direct;
                 direct.hdc_set(info.dc);
                 direct.font_quality_set(font_quality_get());
                 direct.origin_push(origin);
+                direct.clip_push_rect(canvas_area);
                 paint_into(direct, canvas_area);
+                direct.clip_pop();
                 direct.origin_pop();
                 direct.dc_detach();
             }

@@ -7,6 +7,7 @@
 #include "framework/drawing/canvas.h"
 #include "framework/drawing/interface_colors.h"
 #include "framework/drawing/margins.h"
+#include "framework/drawing/paint_buffer.h"
 #include "framework/drawing/shapes.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/persistence/settings_store.h"
@@ -312,7 +313,7 @@ namespace {
         {
             ++paints;
             last_area = area;
-            rect_fill(canvas, Rect { 0, 0, 199, 99 }, Color(RED));
+            rect_fill(canvas, Rect { 0, 0, 199, 99 }, Color(fill));
             rect_fill(canvas, Rect { 5, 5, 14, 14 }, Color(BLUE));
         }
         void paint() override { WindowBase::paint(); }
@@ -322,6 +323,7 @@ namespace {
         void layout() override { ++layouts; }
         void after_layout() override { ++after_layouts; }
         bool command(int32_t id, os::LParam argument) override { return WindowBase::command(id, argument); }
+        uint32_t fill = RED;
         int paints = 0;
         int layouts = 0;
         int after_layouts = 0;
@@ -355,9 +357,35 @@ namespace {
         window.invalidate();
         messages_pump();
         EXPECT_EQ(window.paints, 2);
-        // The paint went through the off-screen canvas onto the window: red with a blue square.
+        // The paint went onto the window: red with a blue square.
         EXPECT_EQ(surface_pixel(window.handle_get(), 50, 50), 0xFF0000u);
         EXPECT_EQ(surface_pixel(window.handle_get(), 8, 8), 0x0000FFu);
+    }
+
+    // A window paints straight into its own pixel store, which is shown when painting ends: no second
+    // buffer of the window's size is made, and what the window draws beyond the area to repaint leaves
+    // the pixels outside that area as they were.
+    TEST_F(PaintWindowTest, APaintGoesStraightIntoTheWindowWithinItsArea)
+    {
+        paint_buffer_free();
+        window.invalidate();
+        window.update_now();
+        ASSERT_EQ(window.paints, 1);
+        EXPECT_TRUE(os::is_null(paint_buffer_get().hdc_get())) << "a paint buffer was made";
+        EXPECT_EQ(surface_pixel(window.handle_get(), 50, 50), 0xFF0000u);
+        window.fill = 0x00FF00;
+        window.invalidate_rect(Rect { 20, 20, 29, 29 });
+        window.update_now();
+        ASSERT_EQ(window.paints, 2);
+        struct Case {
+            int32_t x, y;
+            uint32_t pixel;
+        };
+        for (const Case& c : { Case { 20, 20, 0x00FF00u }, Case { 29, 29, 0x00FF00u },
+                 Case { 25, 25, 0x00FF00u }, Case { 19, 19, 0xFF0000u }, Case { 30, 30, 0xFF0000u },
+                 Case { 50, 50, 0xFF0000u }, Case { 8, 8, 0x0000FFu } })
+            EXPECT_EQ(surface_pixel(window.handle_get(), c.x, c.y), c.pixel) << c.x << ", " << c.y;
+        EXPECT_TRUE(os::is_null(paint_buffer_get().hdc_get()));
     }
 
     TEST_F(PaintWindowTest, APartlyUnpaintedWindowIsNotInvalidatedAgainUntilItPaints)

@@ -1,5 +1,5 @@
 // Painting, the caret and the pointer of real windows on the X server: a repaint request paints once
-// through the off-screen canvas onto the window, WM_PRINT paints into a memory canvas, the caret goes
+// straight into the window's pixels, WM_PRINT paints into a memory canvas, the caret goes
 // and comes back with the focus, and real button presses and wheel turns are classified and routed.
 
 #include "framework/drawing/canvas.h"

@@ -18,6 +18,7 @@
 #include "framework/controls/control.h"
 #include "framework/controls/push_button.h"
 #include "framework/controls/scrollbar.h"
+#include "framework/controls/table/table_row_order.h"
 #include "framework/controls/table/table_row_store.h"
 #include "framework/controls/table/table_text.h"
 
@@ -982,7 +983,7 @@ protected:
 
     Deque<TableColumn> m_columns;
     TableRowStore m_rows; // each row's record and cells
-    std::vector<int32_t> m_order; // display position -> row
+    TableRowOrder m_order; // display position -> row
     ScrollbarControl m_vertical_bar;
     ScrollbarControl m_horizontal_bar;
 

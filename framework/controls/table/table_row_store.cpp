@@ -17,8 +17,6 @@ namespace {
 // already has, within these).
 constexpr int32_t BLOCK_ROWS_MIN = 16;
 constexpr int32_t BLOCK_ROWS_MAX = 4096;
-// The rows of a block of provided rows: the cells are made for this many rows at a time.
-constexpr int32_t PROVIDED_BLOCK_ROWS = 4096;
 
 // A leak checker scans the heap and the data sections for pointers, not anonymous mappings: a mapped
 // block is shown to it as a root region while it holds cells, or every text block its cells point to
@@ -230,17 +228,43 @@ void TableRowStore::append(int32_t n)
 
 void TableRowStore::append_provided(int32_t n, int32_t first_source, int32_t value)
 {
-    m_slots.reserve(m_slots.size() + size_t(std::max(n, 0)));
+    if (n <= 0)
+        return;
+    const int32_t first = count();
+    // Into an empty store the rows come without places: each follows from the row's index.
+    const bool derived = first == 0 && m_blocks.empty() && first_source >= 0;
+    if (derived) {
+        m_derived = n;
+        m_derived_source = first_source;
+        m_derived_filled.assign(size_t(n), false);
+    } else {
+        m_slots.reserve(m_slots.size() + size_t(n));
+    }
     for (int32_t done = 0; done < n;) {
         const int32_t rows = std::min(n - done, PROVIDED_BLOCK_ROWS);
         const int32_t index = int32_t(m_blocks.size());
-        m_blocks.push_back(provided_block_make(rows, int32_t(m_slots.size()), value));
+        m_blocks.push_back(provided_block_make(rows, first + done, value));
         m_capacity += rows;
-        for (int32_t i = 0; i < rows; ++i)
-            m_slots.push_back(Slot { index, uint32_t(i), first_source + done + i });
+        if (!derived)
+            for (int32_t i = 0; i < rows; ++i)
+                m_slots.push_back(Slot { index, uint32_t(i), first_source + done + i });
         done += rows;
     }
-    m_provided += std::max(n, 0);
+    m_provided += n;
+}
+
+void TableRowStore::slots_make()
+{
+    if (m_derived == 0)
+        return;
+    std::vector<Slot> slots;
+    slots.reserve(size_t(count()));
+    for (int32_t r = 0; r < m_derived; ++r)
+        slots.push_back(slot_get(r));
+    slots.insert(slots.end(), m_slots.begin(), m_slots.end());
+    m_slots.swap(slots);
+    m_derived = 0;
+    std::vector<bool>().swap(m_derived_filled);
 }
 
 TableCell* TableRowStore::slot_cells_place(Slot& slot)
@@ -252,7 +276,19 @@ TableCell* TableRowStore::slot_cells_place(Slot& slot)
 
 TableCell* TableRowStore::cells_provide(int32_t row)
 {
-    Slot& slot = m_slots[size_t(row)];
+    if (row < m_derived) {
+        // A row not yet filled: its place follows from its index and its source is still waiting.
+        Slot slot = slot_get(row);
+        provided_cells_make(m_blocks[size_t(slot.block)], m_width);
+        m_derived_filled[size_t(row)] = true;
+        slot.cells_set(true);
+        TableCell* cells = cells_of(slot);
+        --m_provided;
+        if (m_fill)
+            m_fill(row, slot.source);
+        return cells;
+    }
+    Slot& slot = m_slots[size_t(row - m_derived)];
     TableCell* cells = slot_cells_place(slot);
     const int32_t source = slot.source;
     slot.source = -1;
@@ -268,9 +304,10 @@ void TableRowStore::sources_rebase()
 {
     if (m_provided == 0)
         return;
-    for (size_t r = 0; r < m_slots.size(); ++r)
-        if (m_slots[r].source >= 0)
-            m_slots[r].source = int32_t(r);
+    m_derived_source = 0;
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].source >= 0)
+            m_slots[i].source = m_derived + int32_t(i);
 }
 
 void TableRowStore::slot_reset(const Slot& slot)
@@ -291,6 +328,7 @@ void TableRowStore::remove_range(int32_t first, int32_t last)
         clear();
         return;
     }
+    slots_make();
     for (int32_t r = first; r <= last; ++r) {
         Slot& slot = m_slots[size_t(r)];
         slot_reset(slot);
@@ -306,6 +344,7 @@ void TableRowStore::element_move(int32_t from, int32_t to)
 {
     if (from == to || from < 0 || to < 0 || from >= count() || to >= count())
         return;
+    slots_make();
     if (from < to)
         std::rotate(m_slots.begin() + from, m_slots.begin() + from + 1, m_slots.begin() + to + 1);
     else
@@ -315,14 +354,16 @@ void TableRowStore::element_move(int32_t from, int32_t to)
 void TableRowStore::clear()
 {
     // The rows' cells go in storage order, as a list of rows would free them.
-    for (const Slot& slot : m_slots)
-        if (TableCell* cells = cells_of(slot))
+    for (int32_t r = 0; r < count(); ++r)
+        if (TableCell* cells = cells_of(slot_get(r)))
             for (int32_t c = 0; c < m_width; ++c)
                 cells[c] = TableCell();
     for (Block& block : m_blocks)
         block_free(block, m_width);
     m_blocks.clear();
     m_slots.clear();
+    m_derived = 0;
+    std::vector<bool>().swap(m_derived_filled);
     m_free.clear();
     m_capacity = 0;
     m_provided = 0;
@@ -330,6 +371,7 @@ void TableRowStore::clear()
 
 void TableRowStore::cells_rebuild(int32_t width, int32_t inserted, uint32_t cell_flags)
 {
+    slots_make();
     std::vector<Block> made;
     made.reserve(m_blocks.size());
     for (const Block& block : m_blocks) {

@@ -13,7 +13,10 @@
 // first used. The store then makes the records (a block's at a time) and the cells, and has its filler
 // write the cells from the owner's data, told the row's source (its index in the owner's data when it was
 // added). A table of a million rows whose owner already holds every text thus keeps records and cells
-// only for the blocks of rows that were shown or changed.
+// only for the blocks of rows that were shown or changed. Provided rows added to an empty store hold no
+// place of their own either (a bit each: filled or not) while they stay where they were added: a row's
+// block, index and source follow from its storage index, until a row is deleted or moved, or a column
+// comes or goes, and every row takes its place.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,26 +33,26 @@ public:
     TableRowStore& operator=(const TableRowStore&) = delete;
     ~TableRowStore();
 
-    int32_t count() const { return int32_t(m_slots.size()); }
+    int32_t count() const { return m_derived + int32_t(m_slots.size()); }
     // The cells each row has.
     int32_t width() const { return m_width; }
     // The rows a store can hold before it makes another block.
     int32_t capacity() const { return m_capacity; }
-    TableRow* at(int32_t row) { return record_of(m_slots[size_t(row)]); }
+    TableRow* at(int32_t row) { return record_of(slot_get(row)); }
     const TableRow* at(int32_t row) const { return const_cast<TableRowStore*>(this)->at(row); }
     TableRow* get_or_null(int32_t row) { return row >= 0 && row < count() ? at(row) : nullptr; }
     // The row's cells; a provided row's are made and filled first.
     TableCell* cells(int32_t row)
     {
-        TableCell* held = cells_of(m_slots[size_t(row)]);
+        TableCell* held = cells_of(slot_get(row));
         return held || m_width == 0 ? held : cells_provide(row);
     }
     const TableCell* cells(int32_t row) const { return const_cast<TableRowStore*>(this)->cells(row); }
     // The row's cells when it has them; null for a provided row not yet filled.
-    TableCell* cells_if_filled(int32_t row) { return cells_of(m_slots[size_t(row)]); }
-    const TableCell* cells_if_filled(int32_t row) const { return cells_of(m_slots[size_t(row)]); }
+    TableCell* cells_if_filled(int32_t row) { return cells_of(slot_get(row)); }
+    const TableCell* cells_if_filled(int32_t row) const { return cells_of(slot_get(row)); }
     // The source of a provided row not yet filled; -1 for every other row.
-    int32_t source(int32_t row) const { return m_slots[size_t(row)].source; }
+    int32_t source(int32_t row) const { return slot_get(row).source; }
     // The rows still waiting for their cells.
     int32_t provided_count() const { return m_provided; }
     // Called with (row, source) once a provided row's cells are made, to write them.
@@ -61,7 +64,8 @@ public:
     // Adds n rows at the end, with fresh records and cells.
     void append(int32_t n);
     // Adds n provided rows at the end, their sources first_source, first_source + 1, ...; each record
-    // takes the value given and its storage index as its display position.
+    // takes the value given and its storage index as its display position. Into an empty store they
+    // come without places of their own.
     void append_provided(int32_t n, int32_t first_source, int32_t value);
     // Deletes the rows first..last (both within the store).
     void remove_range(int32_t first, int32_t last);
@@ -87,6 +91,8 @@ private:
         int32_t first_position = 0;
         int32_t value = 0;
     };
+    // The rows of a block of provided rows: the cells are made for this many rows at a time.
+    static constexpr int32_t PROVIDED_BLOCK_ROWS = 4096;
     // A row's place: its block and its index there (the record and cells follow from them), 12 bytes a
     // row for a table of a million.
     struct Slot {
@@ -99,6 +105,18 @@ private:
         bool has_cells() const { return place & CELLS; }
         void cells_set(bool on) { place = on ? place | CELLS : place & ~CELLS; }
     };
+    // The place of a row: its own, or the one that follows from its storage index.
+    Slot slot_get(int32_t row) const
+    {
+        if (row >= m_derived)
+            return m_slots[size_t(row - m_derived)];
+        const bool filled = m_derived_filled[size_t(row)];
+        return Slot { row / PROVIDED_BLOCK_ROWS,
+            uint32_t(row % PROVIDED_BLOCK_ROWS) | (filled ? Slot::CELLS : 0u),
+            filled ? -1 : m_derived_source + row };
+    }
+    // Gives every row whose place follows from its index a place of its own.
+    void slots_make();
     // Defined in table.h, where the record and the cell are complete types.
     inline TableRow* record_of(const Slot& slot);
     inline TableCell* cells_of(const Slot& slot) const;
@@ -121,7 +139,13 @@ private:
     void slot_reset(const Slot& slot);
 
     std::vector<Block> m_blocks;
-    std::vector<Slot> m_slots; // storage order
+    // Rows 0..m_derived - 1 are provided rows whose places follow from their indexes: the first blocks,
+    // PROVIDED_BLOCK_ROWS rows each, and the sources from m_derived_source on; a bit each says whether
+    // the row was filled. m_slots holds the places of the rows after them.
+    int32_t m_derived = 0;
+    int32_t m_derived_source = 0;
+    std::vector<bool> m_derived_filled;
+    std::vector<Slot> m_slots; // storage order, from row m_derived on
     std::vector<Slot> m_free; // reset places for the next rows added
     int32_t m_width = 0;
     int32_t m_capacity = 0;

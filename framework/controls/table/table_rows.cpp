@@ -7,7 +7,6 @@
 #include "framework/controls/window.h"
 
 #include <algorithm>
-#include <numeric>
 
 TableControl::TableControl()
 {
@@ -81,8 +80,7 @@ TableRow* TableControl::row_record_get(int32_t row)
 
 int32_t TableControl::row_at(int32_t display_position) const
 {
-    return display_position >= 0 && display_position < int32_t(m_order.size()) ? m_order[display_position]
-                                                                               : -1;
+    return display_position >= 0 && display_position < m_order.size() ? m_order[display_position] : -1;
 }
 
 int32_t TableControl::row_display_position(int32_t row) const
@@ -152,24 +150,18 @@ void TableControl::summary_row_set(int32_t row)
 // map and the display positions name the same rows as before.
 void TableControl::order_reset_checked()
 {
-    for (int32_t p = 0; p < int32_t(m_order.size()); ++p)
+    for (int32_t p = 0; p < m_order.size(); ++p)
         m_rows.at(m_order[p])->display_position = p;
 }
 
 bool TableControl::order_is_storage_order() const
 {
-    if (int32_t(m_order.size()) != m_rows.count())
-        return false;
-    for (int32_t p = 0; p < int32_t(m_order.size()); ++p)
-        if (m_order[size_t(p)] != p)
-            return false;
-    return true;
+    return m_order.size() == m_rows.count() && m_order.is_storage_order();
 }
 
 void TableControl::order_storage_set()
 {
-    m_order.resize(size_t(m_rows.count()));
-    std::iota(m_order.begin(), m_order.end(), 0);
+    m_order.storage_set(m_rows.count());
     order_reset_checked();
 }
 
@@ -236,8 +228,7 @@ void TableControl::rows_provided_set(int32_t count)
     focus_leave(0);
     // The new rows stand in storage order, each record told its place as it is made.
     m_rows.append_provided(count, 0, m_new_row_value);
-    m_order.resize(size_t(count));
-    std::iota(m_order.begin(), m_order.end(), 0);
+    m_order.storage_set(count);
     m_visible_row_count += count;
     rows_changed();
     if (window_get())
@@ -278,7 +269,7 @@ int32_t TableControl::row_insert(int32_t position, uint32_t flags)
     position = std::clamp(position, 0, added);
     if (position != added) {
         m_rows.element_move(added, position);
-        for (int32_t& r : m_order)
+        for (int32_t& r : m_order.rows())
             r = moved_index(r, added, position);
         order_reset_checked();
         if (m_focus_row >= position)
@@ -409,15 +400,16 @@ bool TableControl::rows_delete(int32_t first, int32_t last, uint32_t flags)
     }
     m_rows.remove_range(first, last);
     // The order map loses the deleted rows and keeps the others in their order.
-    std::vector<int32_t> order;
-    order.reserve(size_t(m_rows.count()));
-    for (int32_t r : m_order) {
+    TableRowOrder order;
+    order.reserve(m_rows.count());
+    for (int32_t p = 0; p < m_order.size(); ++p) {
+        const int32_t r = m_order[p];
         if (r < first)
             order.push_back(r);
         else if (r > last)
             order.push_back(r - removed);
     }
-    m_order.swap(order);
+    m_order = std::move(order);
     order_reset_checked();
     // Indexes kept by the table follow the rows that stay (a focus the owner kept on a deleted row
     // goes away, so it never lands on another row).
@@ -550,7 +542,7 @@ bool TableControl::rows_move(int32_t from, int32_t to, uint32_t flags)
     }
     cell_edit_commit();
     m_rows.element_move(from, to);
-    for (int32_t& r : m_order)
+    for (int32_t& r : m_order.rows())
         r = moved_index(r, from, to);
     order_reset_checked();
     m_focus_row = m_focus_row >= 0 ? moved_index(m_focus_row, from, to) : -1;

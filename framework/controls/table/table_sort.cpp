@@ -261,7 +261,7 @@ void TableControl::order_sorted_set(int32_t primary, int32_t secondary)
     }
     // The visible rows, the summary row last among them, then the hidden rows in their order.
     m_order.clear();
-    m_order.reserve(size_t(count));
+    m_order.reserve(count);
     for (int32_t row : sorted)
         if (!m_rows.at(row)->hidden && row != m_summary_row)
             m_order.push_back(row);

@@ -3,12 +3,14 @@
 // whose cells the owner provides when they are first used.
 
 #include "framework/controls/table/table.h"
+#include "framework/controls/table/table_row_order.h"
 #include "framework/controls/table/table_row_store.h"
 #include "framework/controls/table/table_text.h"
 #include "framework/core/string.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <string>
@@ -179,6 +181,151 @@ namespace {
         EXPECT_TRUE(store.cells(1)[0].text.is_empty());
     }
 
+    // Provided rows added to an empty store hold no places of their own until a change needs them; a
+    // store whose rows took their places (a row moved away and back) answers the same after each change.
+    TEST(TableRowStoreTest, ProvidedRowsWithoutPlacesAnswerAsRowsWithPlaces)
+    {
+        constexpr int32_t ROWS = 3 * 4096 + 100; // blocks of provided rows, the last one short
+        constexpr int32_t FIRST_SOURCE = 1000;
+        struct Case {
+            const char* name;
+            std::function<void(TableRowStore&)> change;
+        };
+        const Case cases[] = {
+            { "nothing", [](TableRowStore&) {} },
+            { "rows filled",
+                [](TableRowStore& s) {
+                    s.cells(5);
+                    s.cells(4096);
+                    s.cells(ROWS - 1);
+                } },
+            { "rows added",
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.append(3);
+                } },
+            { "provided rows added",
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.append_provided(10, 50, 9);
+                } },
+            { "a column added",
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.column_insert(1, 0);
+                } },
+            { "columns cleared, one added",
+                [](TableRowStore& s) {
+                    s.cells(7);
+                    s.columns_clear();
+                    s.column_insert(0, 0);
+                } },
+            { "a row moved",
+                [](TableRowStore& s) {
+                    s.cells(2);
+                    s.element_move(2, ROWS - 1);
+                } },
+            { "rows deleted",
+                [](TableRowStore& s) {
+                    s.cells(4100);
+                    s.remove_range(10, 4095);
+                } },
+            { "sources rebased",
+                [](TableRowStore& s) {
+                    s.cells(1);
+                    s.sources_rebase();
+                } },
+            { "all rows deleted",
+                [](TableRowStore& s) {
+                    s.cells(1);
+                    s.remove_range(0, ROWS - 1);
+                } },
+        };
+        for (const Case& c : cases) {
+            TableRowStore without, with;
+            for (TableRowStore* store : { &without, &with }) {
+                store->column_insert(0, 0);
+                store->filler_set([store](int32_t row, int32_t source) {
+                    const std::string text = "source " + std::to_string(source);
+                    store->cells_if_filled(row)[0].text.assign_bytes(text.data(), int32_t(text.size()));
+                });
+                store->append_provided(ROWS, FIRST_SOURCE, 7);
+            }
+            with.element_move(0, 1);
+            with.element_move(1, 0);
+            c.change(without);
+            c.change(with);
+            ASSERT_EQ(without.count(), with.count()) << c.name;
+            EXPECT_EQ(without.provided_count(), with.provided_count()) << c.name;
+            for (int32_t r = 0; r < with.count(); ++r) {
+                ASSERT_EQ(without.source(r), with.source(r)) << c.name << ", row " << r;
+                const bool filled = with.cells_if_filled(r) != nullptr;
+                ASSERT_EQ(without.cells_if_filled(r) != nullptr, filled) << c.name << ", row " << r;
+                if (filled && with.width() > 0) {
+                    ASSERT_EQ(cell_of(without, r, 0), cell_of(with, r, 0)) << c.name << ", row " << r;
+                }
+                ASSERT_EQ(without.at(r)->display_position, with.at(r)->display_position) << c.name << r;
+                ASSERT_EQ(without.at(r)->value, with.at(r)->value) << c.name << ", row " << r;
+            }
+            // Reading a waiting row fills it from its source in both.
+            if (with.count() > 0 && with.width() > 0) {
+                const int32_t last = with.count() - 1;
+                EXPECT_EQ(cell_of(without, last, 0), cell_of(with, last, 0)) << c.name;
+            }
+        }
+    }
+
+    // The display order lists nothing for the positions that show rows in storage order, and answers as
+    // a list of every position would, whatever the rows pushed and however it is changed in place.
+    TEST(TableRowOrderTest, AnswersAsAListOfEveryPosition)
+    {
+        struct Case {
+            const char* name;
+            int32_t storage; // storage_set first
+            std::vector<int32_t> pushed;
+        };
+        const Case cases[] = {
+            { "empty", 0, {} },
+            { "storage order", 5, {} },
+            { "storage order pushed", 0, { 0, 1, 2, 3 } },
+            { "storage order, then more", 3, { 3, 4 } },
+            { "out of order at once", 0, { 2, 0, 1 } },
+            { "out of order after a run", 2, { 3, 2, 4 } },
+            { "back in order after leaving it", 0, { 0, 2, 1, 3 } },
+        };
+        for (const Case& c : cases) {
+            TableRowOrder order;
+            order.storage_set(c.storage);
+            std::vector<int32_t> listed;
+            for (int32_t r = 0; r < c.storage; ++r)
+                listed.push_back(r);
+            order.reserve(int32_t(listed.size() + c.pushed.size()));
+            for (const int32_t r : c.pushed) {
+                order.push_back(r);
+                listed.push_back(r);
+            }
+            ASSERT_EQ(order.size(), int32_t(listed.size())) << c.name;
+            bool in_storage_order = true;
+            for (int32_t p = 0; p < order.size(); ++p) {
+                EXPECT_EQ(order[p], listed[size_t(p)]) << c.name << ", position " << p;
+                in_storage_order = in_storage_order && listed[size_t(p)] == p;
+            }
+            EXPECT_EQ(order.is_storage_order(), in_storage_order) << c.name;
+            EXPECT_EQ(order.rows(), listed) << c.name;
+            // Changed in place through the full list, it answers from the list.
+            if (!listed.empty()) {
+                std::reverse(order.rows().begin(), order.rows().end());
+                std::reverse(listed.begin(), listed.end());
+                for (int32_t p = 0; p < order.size(); ++p)
+                    EXPECT_EQ(order[p], listed[size_t(p)]) << c.name << ", reversed, position " << p;
+                EXPECT_EQ(order.is_storage_order(), listed.size() == 1) << c.name;
+            }
+            order.clear();
+            EXPECT_EQ(order.size(), 0) << c.name;
+            EXPECT_TRUE(order.is_storage_order()) << c.name;
+        }
+    }
+
     // The leak checker's own check, there only in a checked build.
     extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
 
@@ -302,9 +449,10 @@ namespace {
         return info.uordblks + info.hblkhd;
     }
 
-    // A table of provided rows holds a place and a display position for each row, and records and cells
-    // only for the blocks of rows that were used: a million rows from an owner that holds their data
-    // add a few bytes each, not a record each. A row read, hidden or moved still has its record.
+    // A table of provided rows in storage order holds a bit for each row (filled or not), and records and
+    // cells only for the blocks of rows that were used: a million rows from an owner that holds their
+    // data add no place, display position or record each (they held 16 bytes a row in places and the
+    // order list). A row read, hidden or moved still has its record.
     TEST(TableProvidedRowsTest, RowsNotYetUsedHoldNoRecordOfTheirOwn)
     {
         constexpr int32_t ROWS = 200000;
@@ -313,7 +461,7 @@ namespace {
         const size_t before = heap_in_use();
         table.rows_provided_set(ROWS);
         const size_t held = heap_in_use() - before;
-        EXPECT_LT(double(held) / ROWS, 20.0) << held << " bytes for " << ROWS << " rows";
+        EXPECT_LT(double(held) / ROWS, 1.0) << held << " bytes for " << ROWS << " rows";
         EXPECT_EQ(table.row_display_position(ROWS - 1), ROWS - 1);
         EXPECT_EQ(table.row_display_position(ROWS / 2), ROWS / 2);
         EXPECT_EQ(table.cell_text_get_wide(ROWS - 1, 0), wide_of(table.source[size_t(ROWS - 1)].text));

@@ -403,9 +403,14 @@ os::LResult on_sizing(WindowBase& window, os::WParam wparam, os::LParam lparam)
 // along the window's chain.
 os::LResult on_size(WindowBase& window, os::WParam wparam, os::LParam lparam)
 {
-    if (!window.has_handle() || !window.is_created() || wparam == os::SIZE_MAXSHOW
-        || wparam == os::SIZE_MAXHIDE)
+    if (!window.has_handle() || wparam == os::SIZE_MAXSHOW || wparam == os::SIZE_MAXHIDE)
         return 0;
+    // A window being made (placed where it was last, maximised as it opens) has not all its parts yet:
+    // it takes its size once it is made.
+    if (!window.is_created()) {
+        window.state2_set(WINDOW_STATE2_SIZE_UNAPPLIED, true);
+        return 0;
+    }
     os::WindowHandle handle = window.handle_get();
     if (wparam == os::SIZE_MINIMIZED) {
         if (!window.is_minimized() && window.chain_minmax_idle()) {
@@ -712,6 +717,10 @@ void position_change_follow(WindowBase& window, const os::WindowPosition& positi
     os::Rect maximized = window.maximize_rect_current_get();
     if (position.width < maximized.width()) {
         window.maximize_state_clear();
+        // Its client area was measured inside the maximised frame, which is thinner than the one it
+        // has now: it is measured again (the frame change), as for a window sized off its maximised
+        // place in the size handler.
+        window.command_post(COMMAND_FRAME_CHANGED, 0);
         window.command_post(COMMAND_REGION_REBUILD, 0);
     }
 }

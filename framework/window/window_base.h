@@ -75,6 +75,7 @@ enum WindowState2 : uint32_t {
     WINDOW_STATE2_COMPOSITED = 0x4000, // the window is composited (WS_EX_COMPOSITED)
     WINDOW_STATE2_RENDERING = 0x8000, // the window is being rendered into a canvas
     WINDOW_STATE2_AFTER_LAYOUT = 0x10000, // the after-layout work is queued
+    WINDOW_STATE2_SIZE_UNAPPLIED = 0x20000, // sized while being made, not yet laid out for it
 };
 
 // The framework's style bits given to WindowBase::open.

@@ -80,7 +80,8 @@ int32_t WindowBase::edge_gap_get() const
 
 void WindowBase::region_rebuild()
 {
-    if (!has_handle())
+    // A window nobody sees (a job's, on the headless window system) has no shape to cut.
+    if (!has_handle() || os::window_system_is_unseen())
         return;
     const uint32_t style = uint32_t(os::window_long_get(m_handle, os::GWL_STYLE));
     if (m_region_kind == 0)

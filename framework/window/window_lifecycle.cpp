@@ -176,6 +176,7 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
         return false;
     m_created = false;
     m_state &= ~uint32_t(WINDOW_STATE_CLOSING);
+    m_state2 &= ~uint32_t(WINDOW_STATE2_SIZE_UNAPPLIED);
     m_tray_icon_id = 0;
     m_state2 |= WINDOW_STATE2_CREATED_ONCE;
     if ((style & os::WS_CAPTION) == os::WS_CAPTION) {
@@ -226,7 +227,9 @@ bool WindowBase::handle_create(uint32_t style, uint32_t ex_style)
     if (!is_valid(this) || !has_handle())
         return false;
     m_created = true;
-    return true;
+    if (state2_has(WINDOW_STATE2_SIZE_UNAPPLIED))
+        client_size_apply();
+    return is_valid(this) && has_handle();
 }
 
 // ---- Showing and activating ----

@@ -338,6 +338,7 @@ void WindowBase::client_size_changed(int32_t, int32_t)
 
 void WindowBase::client_size_apply()
 {
+    m_state2 &= ~uint32_t(WINDOW_STATE2_SIZE_UNAPPLIED);
     if (!has_handle() || is_minimized() || os::window_is_minimized(m_handle))
         return;
     const Size client = client_size_get();

@@ -6,9 +6,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -239,6 +242,76 @@ bool restore_ask(uint64_t window)
     constexpr long NET_WM_STATE_REMOVE = 0;
     return client_message_send(window, "_NET_WM_STATE", NET_WM_STATE_REMOVE, "_NET_WM_STATE_MAXIMIZED_VERT",
         "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+struct SlowManager::Work {
+    static constexpr int STEP_MS = 40; // between two requests carried out
+    Display* display = nullptr;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+
+    void run()
+    {
+        // The requests in the order they came: maps and configures alike.
+        std::deque<XEvent> waiting;
+        auto last = std::chrono::steady_clock::now();
+        pollfd watched { ConnectionNumber(display), POLLIN, 0 };
+        while (!stop) {
+            while (XPending(display)) {
+                XEvent event {};
+                XNextEvent(display, &event);
+                if (event.type == MapRequest || event.type == ConfigureRequest)
+                    waiting.push_back(event);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting.empty() && now - last >= std::chrono::milliseconds(STEP_MS)) {
+                const XEvent& event = waiting.front();
+                if (event.type == MapRequest) {
+                    XMapWindow(display, event.xmaprequest.window);
+                } else {
+                    const XConfigureRequestEvent& request = event.xconfigurerequest;
+                    XWindowChanges changes {};
+                    changes.x = request.x;
+                    changes.y = request.y;
+                    changes.width = request.width;
+                    changes.height = request.height;
+                    changes.border_width = request.border_width;
+                    changes.sibling = request.above;
+                    changes.stack_mode = request.detail;
+                    XConfigureWindow(display, request.window, unsigned(request.value_mask), &changes);
+                }
+                XFlush(display);
+                waiting.pop_front();
+                last = now;
+            }
+            (void)poll(&watched, 1, 10);
+        }
+    }
+};
+
+SlowManager::SlowManager(const std::string& display_name)
+    : m_work(std::make_unique<Work>())
+{
+    m_work->display = XOpenDisplay(display_name.c_str());
+    if (!m_work->display)
+        return;
+    XSelectInput(m_work->display, DefaultRootWindow(m_work->display), SubstructureRedirectMask);
+    XSync(m_work->display, False);
+    m_work->thread = std::thread([work = m_work.get()] { work->run(); });
+}
+
+SlowManager::~SlowManager()
+{
+    m_work->stop = true;
+    if (m_work->thread.joinable())
+        m_work->thread.join();
+    if (m_work->display)
+        XCloseDisplay(m_work->display);
+}
+
+bool SlowManager::is_running() const
+{
+    return m_work->display != nullptr;
 }
 
 } // namespace x11_window_manager

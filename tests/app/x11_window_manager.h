@@ -4,6 +4,7 @@
 // framework's.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -30,5 +31,22 @@ bool maximize_ask(uint64_t window);
 // Asks the window manager to give a maximised window its former size again (_NET_WM_STATE), as the
 // caption's restore button does.
 bool restore_ask(uint64_t window);
+
+// A window manager of the test's own, on a thread and a connection of its own, that carries out each
+// request to map, place or size a window a moment after the one before, in their order, as one on a
+// busy machine does: a program reads the notify of one request while its later ones still wait.
+class SlowManager {
+public:
+    explicit SlowManager(const std::string& display_name);
+    ~SlowManager();
+    SlowManager(const SlowManager&) = delete;
+    SlowManager& operator=(const SlowManager&) = delete;
+    // Whether it took the window manager's part on the display.
+    bool is_running() const;
+
+private:
+    struct Work;
+    std::unique_ptr<Work> m_work;
+};
 
 } // namespace x11_window_manager

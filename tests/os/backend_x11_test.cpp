@@ -337,6 +337,178 @@ namespace {
         window_system_stop();
     }
 
+    // Logs as logging_procedure does, and keeps the window when asked to close.
+    LResult kept_procedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
+    {
+        if (message == WM_SYSCOMMAND) {
+            g_log.push_back(Message { window, message, wparam, lparam });
+            return 0;
+        }
+        return logging_procedure(window, message, wparam, lparam);
+    }
+
+    // How the window manager the test plays carries out a request.
+    enum class Manager {
+        AsAsked, // as asked, the server telling of it
+        AsAskedToldTwice, // as asked, and a notify of its own after the server's
+        Framing, // as asked, in a frame of its own: its own notify for a move, the server's for a size
+        Holding, // keeps the window where it holds it (a window it maximised), telling of that
+    };
+
+    // A window manager carries out a window's configure requests some time after they are made: the
+    // notify of one that has been followed by another tells of a place the window is leaving. Whichever
+    // notifies have come, the window keeps the last place asked for until the notify of the last request
+    // comes; a place the window manager chose itself then is taken, and so is any place the window is
+    // given after that (news: a person moved it).
+    TEST(X11Backend, ALateNotifyOfAnEarlierPlaceLeavesTheWindowWhereItWasLastPut)
+    {
+        // As a message is laid out: sized at the corner, centred, made as tall as its text.
+        const std::vector<Rect> places
+            = { { 0, 0, 283, 50 }, { 658, 439, 941, 489 }, { 658, 400, 941, 522 } };
+        const Rect held { 100, 80, 1800, 1000 }, moved { 300, 200, 583, 322 };
+        const struct {
+            const char* name;
+            Manager manager;
+        } cases[] = {
+            { "as asked", Manager::AsAsked },
+            { "as asked, told twice", Manager::AsAskedToldTwice },
+            { "in a frame", Manager::Framing },
+            { "held in place", Manager::Holding },
+        };
+        g_log.clear();
+        ASSERT_TRUE(window_system_start(BackendKind::X11));
+        WindowClass c;
+        c.name = u"Corvane Late Notify Test";
+        c.procedure = kept_procedure;
+        ASSERT_TRUE(window_class_register(c));
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const ::Window root = DefaultRootWindow(display);
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        for (const auto& test : cases) {
+            SCOPED_TRACE(test.name);
+            WindowCreate create;
+            create.class_name = c.name;
+            create.title = u"Late Notify";
+            create.style = WS_POPUP;
+            create.position = { 40, 40 };
+            create.size = { 800, 120 };
+            const WindowHandle w = window_create(create);
+            ASSERT_FALSE(is_null(w));
+            XSync(display, False);
+            const ::Window native = native_find(display, "Late Notify");
+            ASSERT_NE(native, 0u);
+            // Until the program's notifies have been read up to here: a close request sent behind them.
+            const auto notifies_read = [&] {
+                XEvent marker {};
+                marker.xclient.type = ClientMessage;
+                marker.xclient.window = native;
+                marker.xclient.message_type = protocols;
+                marker.xclient.format = 32;
+                marker.xclient.data.l[0] = long(delete_window);
+                XSendEvent(display, native, False, NoEventMask, &marker);
+                XSync(display, False);
+                g_log.clear();
+                return pump_until(w, [] { return logged(WM_SYSCOMMAND); });
+            };
+            ::Window frame = 0;
+            Rect now = window_rect_get(w);
+            if (test.manager == Manager::Framing) {
+                frame = XCreateSimpleWindow(
+                    display, root, now.left, now.top, unsigned(now.width()), unsigned(now.height()), 0, 0, 0);
+                // The window's requests come to the window manager from its frame as well.
+                XSelectInput(display, frame, SubstructureRedirectMask);
+                XReparentWindow(display, native, frame, 0, 0);
+                XMapWindow(display, frame);
+                ASSERT_TRUE(notifies_read());
+            }
+            // A notify of the window manager's own, with the window's place on the screen.
+            const auto notify_send = [&](const Rect& place) {
+                XEvent notify {};
+                notify.xconfigure.type = ConfigureNotify;
+                notify.xconfigure.event = native;
+                notify.xconfigure.window = native;
+                notify.xconfigure.x = place.left;
+                notify.xconfigure.y = place.top;
+                notify.xconfigure.width = place.width();
+                notify.xconfigure.height = place.height();
+                XSendEvent(display, native, False, StructureNotifyMask, &notify);
+            };
+            XSelectInput(display, root, SubstructureRedirectMask);
+            XSync(display, False);
+            for (const Rect& place : places)
+                ASSERT_TRUE(window_move(w, place));
+            for (size_t answered = 0; answered < places.size(); ++answered) {
+                SCOPED_TRACE("request " + std::to_string(answered + 1) + " carried out");
+                XEvent event {};
+                XNextEvent(display, &event);
+                ASSERT_EQ(event.type, ConfigureRequest);
+                const XConfigureRequestEvent& request = event.xconfigurerequest;
+                ASSERT_EQ(
+                    request.value_mask & (CWX | CWY | CWWidth | CWHeight), CWX | CWY | CWWidth | CWHeight);
+                Rect place { request.x, request.y, request.x + request.width, request.y + request.height };
+                switch (test.manager) {
+                case Manager::AsAsked:
+                    XMoveResizeWindow(display, native, place.left, place.top, unsigned(place.width()),
+                        unsigned(place.height()));
+                    break;
+                case Manager::AsAskedToldTwice:
+                    XMoveResizeWindow(display, native, place.left, place.top, unsigned(place.width()),
+                        unsigned(place.height()));
+                    notify_send(place);
+                    break;
+                case Manager::Framing:
+                    XMoveResizeWindow(display, frame, place.left, place.top, unsigned(place.width()),
+                        unsigned(place.height()));
+                    if (place.width() != now.width() || place.height() != now.height())
+                        XResizeWindow(display, native, unsigned(place.width()), unsigned(place.height()));
+                    else
+                        notify_send(place);
+                    break;
+                case Manager::Holding:
+                    place = held;
+                    XMoveResizeWindow(display, native, place.left, place.top, unsigned(place.width()),
+                        unsigned(place.height()));
+                    notify_send(place);
+                    break;
+                }
+                now = place;
+                ASSERT_TRUE(notifies_read());
+                if (answered + 1 < places.size()) {
+                    EXPECT_EQ(window_rect_get(w), places.back());
+                }
+            }
+            const Rect last = test.manager == Manager::Holding ? held : places.back();
+            EXPECT_EQ(window_rect_get(w), last) << "the window did not take the last answer";
+            XSelectInput(display, root, NoEventMask);
+            XSync(display, False);
+            // The server has the window where the program has it.
+            ::Window child = 0;
+            int x = 0, y = 0;
+            ASSERT_TRUE(XTranslateCoordinates(display, native, root, 0, 0, &x, &y, &child));
+            XWindowAttributes attributes {};
+            ASSERT_TRUE(XGetWindowAttributes(display, native, &attributes));
+            EXPECT_EQ((Rect { x, y, x + attributes.width, y + attributes.height }), last);
+            // Moved by someone else after that: news, which the window takes.
+            if (frame)
+                XMoveResizeWindow(
+                    display, frame, moved.left, moved.top, unsigned(moved.width()), unsigned(moved.height()));
+            XMoveResizeWindow(display, native, frame ? 0 : moved.left, frame ? 0 : moved.top,
+                unsigned(moved.width()), unsigned(moved.height()));
+            if (frame)
+                notify_send(moved);
+            ASSERT_TRUE(notifies_read());
+            EXPECT_EQ(window_rect_get(w), moved) << "a move by someone else was not taken";
+            window_destroy(w);
+            if (frame)
+                XDestroyWindow(display, frame);
+            XSync(display, False);
+        }
+        XCloseDisplay(display);
+        window_system_stop();
+    }
+
     TEST(X11Backend, XTestClicksAndKeysArriveAsMessages)
     {
         g_log.clear();

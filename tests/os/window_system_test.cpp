@@ -368,14 +368,16 @@ namespace {
     TEST_F(WindowSystemTest, TheNonClientSizeAnswerSetsTheClientArea)
     {
         // A window that draws its own frame: 5 pixels of border and a 20-pixel caption.
-        g_handler = [](WindowHandle, std::uint32_t message, WParam, LParam lparam) -> std::optional<LResult> {
+        int32_t border = 5;
+        g_handler
+            = [&](WindowHandle, std::uint32_t message, WParam, LParam lparam) -> std::optional<LResult> {
             if (message != WM_NCCALCSIZE)
                 return std::nullopt;
             auto* size = reinterpret_cast<NonClientSize*>(lparam);
-            size->rects[0].left += 5;
-            size->rects[0].right -= 5;
-            size->rects[0].top += 25;
-            size->rects[0].bottom -= 5;
+            size->rects[0].left += border;
+            size->rects[0].right -= border;
+            size->rects[0].top += 20 + border;
+            size->rects[0].bottom -= border;
             return 0;
         };
         WindowHandle w = create({ 100, 100, 300, 250 });
@@ -386,6 +388,17 @@ namespace {
         WindowSurface surface = window_surface_get(w);
         EXPECT_EQ(surface.width, 400);
         EXPECT_EQ(surface.height, 300);
+        // A thicker frame, applied without a size (the frame change): the client area is smaller, and
+        // the window hears of its new size.
+        border = 7;
+        g_log.clear();
+        ASSERT_TRUE(window_position_set(
+            w, {}, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED));
+        EXPECT_EQ(window_client_rect_get(w), (Rect { 0, 0, 386, 266 }));
+        const auto sized = std::find_if(g_log.begin(), g_log.end(),
+            [&](const Logged& l) { return l.window == w && l.message == WM_SIZE; });
+        ASSERT_NE(sized, g_log.end()) << "no size message after the frame change";
+        EXPECT_EQ(sized->lparam, LParam(386 | (266 << 16)));
     }
 
     TEST_F(WindowSystemTest, DestroyingSendsDestroyParentFirstAndFinalDestroyChildFirst)

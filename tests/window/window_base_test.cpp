@@ -49,6 +49,9 @@ namespace {
         }
         void opened() override { log.push_back("opened"); }
         void build() override { log.push_back("build"); }
+        // The client sizes the window was laid out at, in turn.
+        std::vector<std::pair<int32_t, int32_t>> layouts;
+        void layout() override { layouts.emplace_back(client_size_get().width, client_size_get().height); }
         void minimized_changed(bool minimized, uint32_t) override
         {
             log.push_back(minimized ? "minimized" : "restored");
@@ -262,6 +265,42 @@ namespace {
         EXPECT_EQ(os::window_rect_get(window.handle_get()), window.maximize_rect_current_get());
         ASSERT_TRUE(window.maximize_set(false, SHOW_FLAG_QUIET));
         EXPECT_FALSE(window.open_maximized_get());
+    }
+
+    TEST_F(WindowBaseTest, AWindowOpenedMaximisedIsLaidOutAtItsMaximisedSize)
+    {
+        // Put in its place and maximised while it is being made: its size messages come before it can
+        // take them, and it is laid out for that size once it is made.
+        LifeWindow window;
+        window.open_maximized_set(true);
+        ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+        messages_pump();
+        ASSERT_TRUE(window.is_maximized());
+        ASSERT_FALSE(window.layouts.empty());
+        EXPECT_EQ(window.layouts.back(),
+            std::make_pair(window.client_size_get().width, window.client_size_get().height));
+    }
+
+    TEST_F(WindowBaseTest, AMaximisedWindowMadeNarrowerBySomeoneElseIsLaidOutInsideItsNormalFrame)
+    {
+        LifeWindow window;
+        window.open_maximized_set(true);
+        ASSERT_TRUE(window.open(SIZABLE | OPEN_SHOW));
+        messages_pump();
+        ASSERT_TRUE(window.is_maximized());
+        const int32_t maximised_border = window.border_width_get();
+        // Sized by a window manager or another program, narrower than its maximised place.
+        ASSERT_TRUE(os::window_position_set(
+            window.handle_get(), {}, 20, 20, 900, 600, os::SWP_NOZORDER | os::SWP_NOACTIVATE));
+        messages_pump();
+        EXPECT_FALSE(window.is_maximized());
+        ASSERT_NE(window.border_width_get(), maximised_border) << "the normal frame is the maximised one";
+        const os::Rect frame = window.frame_thickness_get();
+        const std::pair<int32_t, int32_t> inside { 900 - frame.left - frame.right,
+            600 - frame.top - frame.bottom };
+        EXPECT_EQ(std::make_pair(window.client_size_get().width, window.client_size_get().height), inside);
+        ASSERT_FALSE(window.layouts.empty());
+        EXPECT_EQ(window.layouts.back(), inside);
     }
 
     TEST_F(WindowBaseTest, ADeferredCloseReturnsAtOnceAndClosesLater)

@@ -91,12 +91,17 @@ bool window_size_ask(Window& window, int32_t& width, int32_t& height)
 }
 
 // The window a message of the lower layers belongs to: the active one of ours, else the main window.
-// Owned, the message is modal for it and stands above it; without a window it stands alone.
+// Owned, the message is modal for it and stands above it; without a window it stands alone. A main
+// window not shown yet (a project named on the command line is opened before it shows) would take the
+// message down with it, minimised where nobody sees it: the message then stands alone.
 WindowBase* notice_owner_get()
 {
     if (WindowBase* active = window_from_handle(os::window_active_get()))
         return active;
-    return main_framework_window_get();
+    WindowBase* main = main_framework_window_get();
+    if (main && main->has_handle() && !os::window_is_visible(main->handle_get()) && !main->is_minimized())
+        return nullptr;
+    return main;
 }
 
 // The messages and questions of the persistence layer and of the program's headless core, in message

@@ -586,8 +586,12 @@ bool window_position_set(WindowHandle window, WindowHandle insert_after, std::in
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE) || visibility_changed || (flags & SWP_FRAMECHANGED)) {
         if (!moved)
             position.flags |= SWP_NOMOVE;
+        // A frame change that gives the client area another size is told as a size change, whatever
+        // the caller asked: the size message follows, and the window is laid out for it.
         if (!sized && !client_changed)
             position.flags |= SWP_NOSIZE;
+        else
+            position.flags &= ~SWP_NOSIZE;
         message_send(window, WM_WINDOWPOSCHANGED, 0, LParam(&position));
     }
     if (!(r = record_get(window)))

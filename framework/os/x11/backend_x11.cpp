@@ -281,6 +281,8 @@ void X11Backend::window_destroyed(WindowRecord& record)
         m_natives.erase(native);
     }
     m_geometry.erase(native);
+    m_configures_asked.erase(native);
+    m_reparented.erase(native);
     m_mapped.erase(native);
     XDestroyWindow(m_display, native);
     XFlush(m_display);
@@ -301,10 +303,60 @@ void X11Backend::window_geometry_changed(WindowRecord& record)
         x += parent->client.left;
         y += parent->client.top;
         XReparentWindow(m_display, native, ::Window(parent->native), x, y);
+    } else {
+        ConfiguresAsked& asked = m_configures_asked[native];
+        if (asked.waiting.empty())
+            asked.server_answer.reset();
+        std::vector<Rect>& waiting = asked.waiting;
+        // A request the server answers with no notify (one that changes nothing) must not make the
+        // list grow without end.
+        constexpr size_t ASKED_KEPT = 32;
+        if (waiting.size() >= ASKED_KEPT)
+            waiting.erase(waiting.begin());
+        waiting.push_back(record.rect);
     }
     XMoveResizeWindow(m_display, native, x, y, unsigned(std::max(1, record.rect.width())),
         unsigned(std::max(1, record.rect.height())));
     XFlush(m_display);
+}
+
+// The notifies come in the order of the requests: one for each request a window manager carries out
+// (openbox: the server's when the size changes, else one of its own), or for each that changes
+// something (no window manager). A notify tells of the screen place when the server sent it for a
+// window in no frame, or a window manager sent it for an undecorated window (whose frame adds nothing);
+// else only its size can be compared. A notify that matches no request waiting answers the oldest one
+// (a window manager may carry out a request in its own way, as for a window it keeps maximised), unless
+// it is a window manager's own notify of the request the server's notify before it answered. Only the
+// notify of the last request tells of the window's place; one that comes after all of them is news
+// (the window manager or a person moved the window) and is taken as it is.
+bool X11Backend::configure_outdated(const XConfigureEvent& event, bool decorated)
+{
+    auto it = m_configures_asked.find(event.window);
+    if (it == m_configures_asked.end() || it->second.waiting.empty())
+        return false;
+    ConfiguresAsked& asked = it->second;
+    const bool placed = event.send_event ? !decorated : m_reparented.count(event.window) == 0;
+    const auto same = [&](const Rect& rect, bool rect_placed) {
+        return std::max(1, rect.width()) == event.width && std::max(1, rect.height()) == event.height
+            && (!placed || !rect_placed || (rect.left == event.x && rect.top == event.y));
+    };
+    auto answered = std::find_if(
+        asked.waiting.begin(), asked.waiting.end(), [&](const Rect& rect) { return same(rect, true); });
+    if (answered == asked.waiting.end()) {
+        if (event.send_event && asked.server_answer
+            && same(*asked.server_answer, asked.server_answer_placed)) {
+            asked.server_answer.reset();
+            return true;
+        }
+        answered = asked.waiting.begin();
+    }
+    asked.server_answer.reset();
+    if (!event.send_event) {
+        asked.server_answer = Rect { event.x, event.y, event.x + event.width, event.y + event.height };
+        asked.server_answer_placed = placed;
+    }
+    asked.waiting.erase(asked.waiting.begin(), answered + 1);
+    return !asked.waiting.empty();
 }
 
 void X11Backend::window_visibility_changed(WindowRecord& record)
@@ -701,6 +753,14 @@ void X11Backend::event_handle(XEvent& event)
     case UnmapNotify:
         m_mapped.erase(event.xunmap.window);
         break;
+    case ReparentNotify:
+        // Into a window manager's frame, or out of it; a child window moved between windows of ours is
+        // placed by us alone.
+        if (event.xreparent.parent == m_root)
+            m_reparented.erase(event.xreparent.window);
+        else if (!is_null(handle_of(event.xreparent.window)) && is_null(handle_of(event.xreparent.parent)))
+            m_reparented.insert(event.xreparent.window);
+        break;
     case PropertyNotify: {
         if (increment_continue(event.xproperty))
             break;
@@ -732,6 +792,8 @@ void X11Backend::event_handle(XEvent& event)
         WindowHandle handle = handle_of(native);
         WindowRecord* r = record_get(handle);
         if (!r || !is_null(r->parent))
+            break;
+        if (configure_outdated(event.xconfigure, r->decorated))
             break;
         int x = 0, y = 0;
         ::Window child = 0;

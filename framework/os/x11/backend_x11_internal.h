@@ -172,6 +172,9 @@ private:
     // Sends the next piece of an answer going out in increments once its requestor has deleted the one
     // before; true when the event belonged to such a transfer.
     bool increment_continue(const XPropertyEvent& event);
+    // Whether a ConfigureNotify answers a request older than the window's last one (then the place it
+    // tells of is no longer the window's).
+    bool configure_outdated(const XConfigureEvent& event, bool decorated);
     Atom format_target(std::uint32_t format);
     // The targets under which items are offered, in their order.
     std::vector<Atom> targets_of(const std::vector<ClipboardItem>& items);
@@ -254,6 +257,20 @@ private:
     mutable std::recursive_mutex m_table_lock;
     std::unordered_map<::Window, WindowHandle> m_natives;
     std::unordered_map<::Window, Rect> m_geometry;
+    // The places asked of the server for a top-level window whose ConfigureNotify has not come yet,
+    // oldest first. A window manager carries out each request some time after it is made: the notify of
+    // an older one tells of a place the window has already been asked to leave.
+    struct ConfiguresAsked {
+        std::vector<Rect> waiting;
+        // The place (when told) and size of the server's notify that answered one of them last, while
+        // a window manager's own notify of the same request may follow.
+        std::optional<Rect> server_answer;
+        bool server_answer_placed = false;
+    };
+    std::unordered_map<::Window, ConfiguresAsked> m_configures_asked;
+    // The top-level windows a window manager has put into a frame of its own: the place in their real
+    // ConfigureNotify is the frame's, not the screen's.
+    std::set<::Window> m_reparented;
     std::set<::Window> m_mapped;
     ::Window m_pending_focus = 0;
     ::Window m_focus_native = 0; // the window this program last gave the server's focus

@@ -1,7 +1,7 @@
-// Messages of the main window under a window manager (openbox, on an X server of the test's own): opened
-// many times in a row, two through the menus with a click on their option and one by a number typed
-// beyond its field's range, each one shows over the main window, never at the screen's corner, as the
-// server has them.
+// Messages of the main window under a window manager (openbox, or one slow to carry out the requests, on
+// an X server of the test's own): opened many times in a row, two through the menus with a click on their
+// option and one by a number typed beyond its field's range, each one shows over the main window, never at
+// the screen's corner, as the server has them.
 
 #include "app/commands/command_ids.h"
 #include "app/library/song_finder.h"
@@ -69,6 +69,12 @@ namespace {
         settle(handle, 150);
         seen.shown = seen.shown && x11_dialog::server_window_rect_get(native_of(handle), seen.message)
             && x11_dialog::server_window_rect_get(native_of(g_owner), seen.owner);
+        // The screen of each message's first showing, for a person to look at (TEMBROLA_SCREENSHOTS).
+        if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"); folder && g_seen.size() < 3) {
+            const os::Size screen = os::screen_size_get();
+            (void)x11_dialog::screen_png_write({ 0, 0, screen.width, screen.height },
+                std::string(folder) + "/message-" + std::to_string(g_seen.size() + 1) + ".png");
+        }
         g_seen.push_back(seen);
         message.answer_close(0);
     }
@@ -97,14 +103,16 @@ namespace {
         }
     };
 
-    using X11MessagePlacementTest = X11ManagedAppTest;
+    class X11MessagePlacementTest : public X11ManagedAppTest {
+    protected:
+        void every_message_opens_over_the_main_window(MenuClickingApp& app);
+    };
 
     // The three messages of a person's day, each opened again and again: the one of a tool that needs
     // two selected songs, the table check's report, and the range of a number typed into an option
     // field. Each one's centre lies over the main window, which stands well away from the corner.
-    TEST_F(X11MessagePlacementTest, EveryMessageOpensOverTheMainWindowEveryTime)
+    void X11MessagePlacementTest::every_message_opens_over_the_main_window(MenuClickingApp& app)
     {
-        MenuClickingApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
         os::window_position_set(handle, os::HWND_TOP, 400, 260, 900, 600, 0);
@@ -154,6 +162,7 @@ namespace {
             SCOPED_TRACE(seen.caption + " #" + std::to_string(i / openers.size() + 1) + " at "
                 + describe(seen.message) + ", owner at " + describe(seen.owner));
             ASSERT_TRUE(seen.shown) << "the message did not show";
+            EXPECT_FALSE(seen.message.left == 0 && seen.message.top == 0) << "the message is at the corner";
             const int32_t x = (seen.message.left + seen.message.right) / 2;
             const int32_t y = (seen.message.top + seen.message.bottom) / 2;
             EXPECT_TRUE(
@@ -161,6 +170,27 @@ namespace {
                 << "the message is not over its owner";
         }
         main_window_close(app);
+    }
+
+    TEST_F(X11MessagePlacementTest, EveryMessageOpensOverTheMainWindowEveryTime)
+    {
+        MenuClickingApp app;
+        every_message_opens_over_the_main_window(app);
+    }
+
+    // The same under a window manager that carries out each request a moment after the one before, as
+    // one on a busy machine does: the program reads the notify of a request while later ones still wait.
+    class X11SlowManagerMessagePlacementTest : public X11MessagePlacementTest {
+    protected:
+        bool managed() const override { return false; }
+    };
+
+    TEST_F(X11SlowManagerMessagePlacementTest, EveryMessageOpensOverTheMainWindowEveryTime)
+    {
+        x11_window_manager::SlowManager manager(m_server.name());
+        ASSERT_TRUE(manager.is_running());
+        MenuClickingApp app;
+        every_message_opens_over_the_main_window(app);
     }
 
 } // namespace

@@ -479,24 +479,23 @@ TEST(MemoryTest, ContainerOnLargeBlocksKeepsItsElementsAsItGrowsPastTheThreshold
     EXPECT_EQ(copy[count / 2], int64_t(count / 2) * 3 - 5);
 }
 
-
 namespace {
 
-// A page's room at the range's ends: a range that does not start on a page's boundary begins with part
-// of a page that the filler's first write backs.
-constexpr size_t PAGE_SIZE_PAD = 4096;
+    // A page's room at the range's ends: a range that does not start on a page's boundary begins with part
+    // of a page that the filler's first write backs.
+    constexpr size_t PAGE_SIZE_PAD = 4096;
 
-// How many of the pages of [block, block + bytes) the system backs now.
-size_t resident_pages(const unsigned char* block, size_t bytes)
-{
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = uintptr_t(block) / page * page;
-    const size_t pages = (uintptr_t(block) + bytes - start + page - 1) / page;
-    std::vector<unsigned char> states(pages);
-    if (mincore(reinterpret_cast<void*>(start), pages * page, states.data()) != 0)
-        return 0;
-    return size_t(std::count_if(states.begin(), states.end(), [](unsigned char s) { return s & 1; }));
-}
+    // How many of the pages of [block, block + bytes) the system backs now.
+    size_t resident_pages(const unsigned char* block, size_t bytes)
+    {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t start = uintptr_t(block) / page * page;
+        const size_t pages = (uintptr_t(block) + bytes - start + page - 1) / page;
+        std::vector<unsigned char> states(pages);
+        if (mincore(reinterpret_cast<void*>(start), pages * page, states.data()) != 0)
+            return 0;
+        return size_t(std::count_if(states.begin(), states.end(), [](unsigned char s) { return s & 1; }));
+    }
 
 } // namespace
 

@@ -180,7 +180,8 @@ TEST(SongTableBlob, LargeTableReadsBackWholeAndCutShortKeepsItsFirstRows)
         int32_t length;
         bool whole;
     };
-    for (const Case& c : { Case { "whole", blob.length(), true }, Case { "cut short", blob.length() / 2, false } }) {
+    for (const Case& c :
+        { Case { "whole", blob.length(), true }, Case { "cut short", blob.length() / 2, false } }) {
         SCOPED_TRACE(c.name);
         SongRows rows;
         EXPECT_EQ(song_table_blob_decode(SongTableBytes { blob.data(), c.length }, ROWS, rows), c.whole);

@@ -658,7 +658,29 @@ int32_t Window::controls_arrange_list(uint32_t flags, const ControlPositionList&
 {
     m_row_list = list;
     m_row_flags = flags;
-    return arrange_in_window(flags, list);
+    return rows_arrange_whole(flags, list);
+}
+
+// A control placed by the pass may ask for a layout of its own (shown, it grows a button): poured in
+// the middle of this pass, the rows would be measured half placed and the window fitted to that. The
+// request waits for the pass to end and is answered by a pass of its own.
+int32_t Window::rows_arrange_whole(uint32_t flags, const ControlPositionList& list)
+{
+    if (m_rows_arranging) {
+        m_rows_again = true;
+        return -1;
+    }
+    m_rows_arranging = true;
+    int32_t result = -1;
+    for (int pass = 0; pass < 3; ++pass) {
+        m_rows_again = false;
+        result = arrange_in_window(flags, list);
+        if (!m_rows_again || !is_valid(this))
+            break;
+    }
+    if (is_valid(this))
+        m_rows_arranging = false;
+    return result;
 }
 
 int32_t Window::control_row_arrange(uint32_t flags, std::initializer_list<ControlPosition> entries)
@@ -677,7 +699,7 @@ void Window::layout_rows()
             m_row_list.remove_at(i);
     }
     if (m_row_list.count() > 0)
-        (void)arrange_in_window(m_row_flags, m_row_list);
+        (void)rows_arrange_whole(m_row_flags, m_row_list);
 }
 
 void Window::layout()

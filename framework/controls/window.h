@@ -396,6 +396,8 @@ public:
     // to the content with ARRANGE_GROW_WINDOW or ARRANGE_FIT_WINDOW, and with either widens a window
     // narrower than the least width of its content (within the work area).
     int32_t arrange_in_window(uint32_t flags, const ControlPositionList& list);
+    // arrange_in_window, once at a time: a layout asked for during it follows it.
+    int32_t rows_arrange_whole(uint32_t flags, const ControlPositionList& list);
     // arrange_in_window on a list the window keeps for its later layout passes.
     int32_t controls_arrange_list(uint32_t flags, const ControlPositionList& list);
     int32_t control_row_arrange(uint32_t flags, std::initializer_list<ControlPosition> entries);
@@ -436,6 +438,9 @@ private:
     uint32_t m_tracked_flags = 0;
     bool m_release_on_close = false;
     bool m_layout_guard = false;
+    // The rows are being arranged; a control asked for another pass meanwhile.
+    bool m_rows_arranging = false;
+    bool m_rows_again = false;
     bool m_ticks_running = false;
     bool m_ticks_paused = false;
     std::unordered_set<Control*> m_hover;

@@ -12,9 +12,11 @@ home_make() {
 
 # Starts an Xvfb on a display number of its own, its log in the folder $1, and exports DISPLAY once it
 # accepts clients (it writes its number to a pipe then); sets xvfb_pid. False when it does not start.
+# The server has no GLX: nothing of ours draws with OpenGL, and GLX's software renderer (Mesa's, on
+# LLVM) is set up at each start, which made a start cost twice the CPU (one server per x11 test).
 xvfb_start() {
   mkfifo "$1/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$1/display" 2>"$1/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset -extension GLX 3>"$1/display" 2>"$1/xvfb.log" &
   xvfb_pid=$!
   local number=""
   if ! read -r -t 60 number <"$1/display" || [ -z "$number" ]; then

@@ -30,9 +30,10 @@ public:
             dup2(devnull, 2);
             std::string fd = std::to_string(fds[1]);
             // -noreset: what a test sets on the server (resources, monitors) stays when its last client
-            // leaves.
+            // leaves. Without GLX, which nothing of ours draws with: its software renderer (Mesa's, on
+            // LLVM) is set up at each start and made a start cost twice the CPU.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                "-noreset", static_cast<char*>(nullptr));
+                "-noreset", "-extension", "GLX", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -1,8 +1,8 @@
 #pragma once
 // x11 tests at a resolution of their own: an X server of the test's own, 1920 x 1080, at the dpi of the
-// test's parameter (Xft.dpi), around any fixture that starts the framework on $DISPLAY; and two helpers
-// of those tests, a pause that keeps the window's messages going and a picture of a window kept in
-// TEMBROLA_SCREENSHOTS when that names a folder.
+// test's parameter (Xft.dpi), around any fixture that starts the framework on $DISPLAY; and helpers of
+// those tests: a pause that keeps the window's messages going, a chord typed as a hand types it and a
+// picture of a window kept in TEMBROLA_SCREENSHOTS when that names a folder.
 
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/window/screen.h"
@@ -22,6 +22,26 @@ inline void settle(os::WindowHandle handle, int32_t ms)
 {
     x11_dialog::await(
         handle, [] { return false; }, ms);
+}
+
+// A chord as a hand types it: the modifier down, the key down, then both let go in the order given,
+// with pauses between.
+inline bool person_chord(os::WindowHandle handle, uint32_t modifier, uint32_t key, bool modifier_up_first)
+{
+    if (!os::input_key_send(modifier, false))
+        return false;
+    settle(handle, 80);
+    if (!os::input_key_send(key, false))
+        return false;
+    settle(handle, 80);
+    const uint32_t first = modifier_up_first ? modifier : key;
+    const uint32_t second = modifier_up_first ? key : modifier;
+    if (!os::input_key_send(first, true))
+        return false;
+    settle(handle, 60);
+    const bool up = os::input_key_send(second, true);
+    settle(handle, 60);
+    return up;
 }
 
 // The window's part of the screen (a maximised window's frame may lie beyond the screen's edges).

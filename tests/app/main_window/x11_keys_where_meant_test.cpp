@@ -37,6 +37,7 @@ namespace {
     // The interface colour "ControlBackgroundDisabled".
     constexpr int32_t CONTROL_BACKGROUND_DISABLED = 8;
 
+    using x11_dpi::person_chord;
     using x11_dpi::picture_keep;
     using x11_dpi::settle;
 
@@ -75,26 +76,6 @@ namespace {
             settle(handle, 50);
         }
         return true;
-    }
-
-    // A chord as a hand types it: the modifier down, the key down, then both let go in the order given,
-    // with pauses between.
-    bool person_chord(os::WindowHandle handle, uint32_t modifier, uint32_t key, bool modifier_up_first)
-    {
-        if (!os::input_key_send(modifier, false))
-            return false;
-        settle(handle, 80);
-        if (!os::input_key_send(key, false))
-            return false;
-        settle(handle, 80);
-        const uint32_t first = modifier_up_first ? modifier : key;
-        const uint32_t second = modifier_up_first ? key : modifier;
-        if (!os::input_key_send(first, true))
-            return false;
-        settle(handle, 60);
-        const bool up = os::input_key_send(second, true);
-        settle(handle, 60);
-        return up;
     }
 
     // A click as a hand gives it: the pointer there, the button pressed, held, let go.

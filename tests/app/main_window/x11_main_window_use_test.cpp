@@ -37,6 +37,7 @@ namespace {
 
     using x11_dialog::ScreenImage;
 
+    using x11_app_dpi::person_chord;
     using x11_app_dpi::picture_keep;
     using x11_app_dpi::settle;
 
@@ -543,9 +544,12 @@ namespace {
         main_window_close(app);
     }
 
-    // A library of 20,000 songs: the Song Table shows its first rows with text in them, a click on the
-    // path's header sorts it (the rows on the screen change to the library's sorted ones), and only the
-    // rows shown took cells of their own.
+    // A library of 20,000 songs: the Song Table shows its first rows with text in them; a click into the
+    // first row's path edits it, so Ctrl+Home and Ctrl+End are the path field's (its caret to the text's
+    // start and end) and the row stays; after Esc they are the table's: Ctrl+End shows the last song's
+    // row and Ctrl+Home the first again, with either key let go first. A click on the path's header
+    // sorts it (the rows on the screen change to the library's sorted ones), and only the rows shown took
+    // cells of their own.
     TEST_F(X11MainWindowUseTest, ALargeLibraryShowsAndSortsByAClickOnTheHeader)
     {
         constexpr int32_t SONGS = 20000;
@@ -562,17 +566,66 @@ namespace {
         ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
         settle(handle, 300);
         TableControl& table = app.song_table;
-        const auto first_cell = [&] {
+        const auto path_cell = [&](int32_t row) {
             return x11_dialog::screen_read(
-                x11_dialog::screen_rect_of(handle, table.cell_rect_get(table.row_at(0), SONG_COLUMN_FILE)));
+                x11_dialog::screen_rect_of(handle, table.cell_rect_get(row, SONG_COLUMN_FILE)));
         };
-        const x11_dialog::ScreenImage before = first_cell();
-        ASSERT_GT(before.width(), 20);
-        const os::Rect inside { before.rect.left + 1, before.rect.top + 1, before.rect.right - 1,
-            before.rect.bottom - 1 };
-        EXPECT_GT(before.count_other_than(inside, before.dominant(inside)), 20)
-            << "the first row shows its path";
+        // A cell wide enough for a path, with text in it: more than a few pixels of another colour.
+        const auto shows_text = [](const x11_dialog::ScreenImage& cell) {
+            const os::Rect inside { cell.rect.left + 1, cell.rect.top + 1, cell.rect.right - 1,
+                cell.rect.bottom - 1 };
+            return cell.width() > 20 && cell.count_other_than(inside, cell.dominant(inside)) > 20;
+        };
+        // The row wholly among the rows in view, and its path on the screen.
+        const auto row_shown = [&](int32_t row) {
+            const int32_t position = table.row_display_position(row);
+            return position >= table.top_row_get()
+                && position < table.top_row_get() + table.full_rows_visible_get()
+                && shows_text(path_cell(row));
+        };
+        const x11_dialog::ScreenImage before = path_cell(table.row_at(0));
+        EXPECT_TRUE(shows_text(before)) << "the first row shows its path";
         EXPECT_GE(table.rows_waiting_count(), SONGS - 200) << "only the rows shown hold cells";
+
+        // A click into the first row's path: the focus is on row 0 and the path field takes the keys.
+        const Rect first = table.cell_rect_get(0, SONG_COLUMN_FILE);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (first.left + first.right) / 2, (first.top + first.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_editing_is(0, SONG_COLUMN_FILE); }));
+        auto* path_field = dynamic_cast<EditboxControl*>(table.editor_get());
+        ASSERT_NE(path_field, nullptr);
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+Home"));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return path_field->caret == 0; }))
+            << "the caret is at " << path_field->caret;
+        ASSERT_TRUE(x11_dialog::type(handle, "Ctrl+End"));
+        EXPECT_TRUE(x11_dialog::await(handle, [&] { return path_field->caret == path_field->length_get(); }))
+            << "the caret is at " << path_field->caret;
+        EXPECT_EQ(table.focus_row_get(), 0) << "the path field's keys moved the focus row";
+
+        for (const bool control_up_first : { true, false }) {
+            SCOPED_TRACE(control_up_first ? "Ctrl let go first" : "End or Home let go first");
+            ASSERT_TRUE(x11_dialog::type(handle, "Esc"));
+            ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.editor_get() == nullptr; }));
+            ASSERT_TRUE(person_chord(handle, os::VK_CONTROL, os::VK_END, control_up_first));
+            ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.focus_row_get() == SONGS - 1; }))
+                << "the focus is on row " << table.focus_row_get();
+            EXPECT_TRUE(x11_dialog::await(handle, [&] { return row_shown(SONGS - 1); }))
+                << "the last row shows its path";
+            EXPECT_EQ(table.cell_text_get_wide(SONGS - 1, SONG_COLUMN_FILE),
+                app.project.library.songs.row(SONGS - 1).file);
+            if (control_up_first)
+                picture_keep(handle, "song-table-large-end");
+            // The last row's path is edited now: Esc again, and Ctrl+Home goes back to the first row.
+            ASSERT_TRUE(x11_dialog::type(handle, "Esc"));
+            ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.editor_get() == nullptr; }));
+            ASSERT_TRUE(person_chord(handle, os::VK_CONTROL, os::VK_HOME, control_up_first));
+            ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.focus_row_get() == 0; }))
+                << "the focus is on row " << table.focus_row_get();
+            EXPECT_TRUE(x11_dialog::await(handle, [&] { return row_shown(0); }))
+                << "the first row shows its path again";
+        }
+        ASSERT_TRUE(x11_dialog::type(handle, "Esc"));
+        EXPECT_GE(table.rows_waiting_count(), SONGS - 400) << "only the rows shown hold cells";
 
         ASSERT_TRUE(x11_dialog::click_at(
             x11_dialog::control_centre_screen(app, table.column_get(SONG_COLUMN_FILE)->header)));
@@ -581,7 +634,7 @@ namespace {
         const int32_t top = table.row_at(0);
         EXPECT_EQ(top, SONGS - 1) << "the lowest path comes first";
         EXPECT_EQ(table.cell_text_get_wide(top, SONG_COLUMN_FILE), app.project.library.songs.row(top).file);
-        const x11_dialog::ScreenImage after = first_cell();
+        const x11_dialog::ScreenImage after = path_cell(table.row_at(0));
         EXPECT_NE(after.pixels, before.pixels) << "the screen shows the sorted first row";
         EXPECT_GE(table.rows_waiting_count(), SONGS - 400) << "sorting filled no rows";
         picture_keep(handle, "song-table-large-sorted");

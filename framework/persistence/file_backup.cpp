@@ -220,19 +220,44 @@ bool backup_second_name_make(const String& file_wide, const String& newest)
 
 } // namespace
 
-bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags)
+namespace {
+
+// The newest backup of the file in the folder, and the key its series is named after.
+bool newest_backup_path(const String& file_wide, const String& folder_wide, String& key_wide, String& newest)
 {
-    if (!file_exists_wide(file_wide))
-        return false;
     String key;
     if (!backup_key_make(file_wide, key)) {
         last_error_set(ERROR_BAD_PATHNAME);
         return false;
     }
-    const String key_wide = wide_text(key.data());
+    key_wide = wide_text(key.data());
     String newest_name(key_wide);
     newest_name.append_wide(u".bk0", 4);
-    const String newest = path_join_wide(folder_wide, newest_name);
+    newest = path_join_wide(folder_wide, newest_name);
+    return true;
+}
+
+} // namespace
+
+bool ahead_backup_start(
+    const String& file_wide, const String& folder_wide, int descriptor, FileCopyAhead& ahead)
+{
+    String key_wide, newest;
+    if (!newest_backup_path(file_wide, folder_wide, key_wide, newest))
+        return false;
+    if (!file_exists_wide(folder_wide))
+        private_folder_create(folder_wide);
+    return ahead.start(descriptor, newest);
+}
+
+bool file_backup_make(
+    const String& file_wide, const String& folder_wide, uint32_t flags, FileCopyAhead* ahead)
+{
+    if (!file_exists_wide(file_wide))
+        return false;
+    String key_wide, newest;
+    if (!newest_backup_path(file_wide, folder_wide, key_wide, newest))
+        return false;
     if (!file_exists_wide(folder_wide)) {
         private_folder_create(folder_wide);
     } else if (file_exists_wide(newest)) {
@@ -258,6 +283,8 @@ bool file_backup_make(const String& file_wide, const String& folder_wide, uint32
         file_delete_wide(temporary, FILE_DELETE_MISSING_IS_DELETED);
     }
     if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(file_wide, newest))
+        return true;
+    if (ahead && ahead->target().equals(newest) && ahead->commit(file_wide))
         return true;
     if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
         return true;
@@ -308,12 +335,12 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
     return moved;
 }
 
-bool project_backup(const String& path, bool no_fallback, uint32_t flags)
+bool project_backup(const String& path, bool no_fallback, uint32_t flags, FileCopyAhead* ahead)
 {
     if (!file_exists(path))
         return true;
     const char* folder = product_identity().project_backups_folder;
-    if (folder && *folder && file_backup_make_narrow(path, String(folder), flags))
+    if (folder && *folder && file_backup_make(wide_of(path), wide_of(String(folder)), flags, ahead))
         return true;
     if (no_fallback)
         return false;
@@ -323,6 +350,12 @@ bool project_backup(const String& path, bool no_fallback, uint32_t flags)
         copy = copy.mid(0, dot);
     copy.append_bytes(".BAK", 4);
     return file_copy(path, copy, 0);
+}
+
+bool project_backup_ahead_start(const String& path, int descriptor, FileCopyAhead& ahead)
+{
+    const char* folder = product_identity().project_backups_folder;
+    return folder && *folder && ahead_backup_start(wide_of(path), wide_of(String(folder)), descriptor, ahead);
 }
 
 bool backups_list(const String& folder_wide, const String& extension_filter_wide, Deque<BackupEntry>& entries)

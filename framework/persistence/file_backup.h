@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class FileCopyAhead;
+
 class WindowBase;
 
 // Numbered backups of files: before a project file is overwritten, and again after it is saved, a copy
@@ -35,9 +37,18 @@ String backup_key_decode(const String& name);
 // given a second name in the backups folder, so its bytes are not copied; once the new file has taken
 // the name, the backup is the old file's only name. Where a second name cannot be made (another file
 // system), the file is copied.
+// With a copy made ahead (ahead_backup_start) for this newest backup, that copy takes its place
+// instead of a copy made now; one that failed leaves the copy to be made now.
 inline constexpr uint32_t BACKUP_FILE_REPLACED = 0x1;
-bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags = 0);
+bool file_backup_make(
+    const String& file_wide, const String& folder_wide, uint32_t flags = 0, FileCopyAhead* ahead = nullptr);
 bool file_backup_make_narrow(const String& file, const String& folder, uint32_t flags = 0);
+// Starts the copy of the file open at the descriptor (under any name, its content that of file_wide
+// once it has taken that name) that file_backup_make will make the newest backup of file_wide in the
+// folder: made while the caller goes on, it is put in place by file_backup_make with the same copy
+// handed to it. False, nothing started, where it cannot be made.
+bool ahead_backup_start(
+    const String& file_wide, const String& folder_wide, int descriptor, FileCopyAhead& ahead);
 
 // Flags of file_backup_rotate.
 inline constexpr uint32_t BACKUP_ALWAYS = 0x1; // skip the up-to-date test
@@ -73,7 +84,10 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
 // The project application's backup of a project file (narrow path form): true when the file does not
 // exist; with the program's backups folder set, a backup there; otherwise, unless no_fallback, a copy
 // beside the file with the extension BAK. flags as of file_backup_make (the BAK copy is always a copy).
-bool project_backup(const String& path, bool no_fallback, uint32_t flags = 0);
+bool project_backup(const String& path, bool no_fallback, uint32_t flags = 0, FileCopyAhead* ahead = nullptr);
+// The copy of the file open at the descriptor, about to become the project file at path, started ahead
+// for project_backup (see ahead_backup_start); only where the program's backups folder is set.
+bool project_backup_ahead_start(const String& path, int descriptor, FileCopyAhead& ahead);
 
 // One backup found in the backups folder.
 struct BackupEntry {

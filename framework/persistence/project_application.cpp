@@ -359,14 +359,17 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
             return false;
         }
     }
-    if (!project_exchange(path, flags | PROJECT_SAVING))
+    if (!project_exchange(path, flags | PROJECT_SAVING)) {
+        m_saved_backup_ahead.discard();
         return false;
+    }
     if (!(flags & PROJECT_NO_BACKUP) && auto_backup) {
         project_file_release();
-        project_backup(path, true);
+        project_backup(path, true, 0, &m_saved_backup_ahead);
         if (lock_project)
             project_file_lock();
     }
+    m_saved_backup_ahead.discard();
     return true;
 }
 
@@ -901,6 +904,9 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     FileState written_state;
     const bool stated = !temporary_file && file_state_of_descriptor(file.handle(), written_state);
     if (!straight) {
+        // The backup of the state saved is copied from the new file while its sync waits for the disk.
+        if (backup && !temporary_file)
+            (void)project_backup_ahead_start(path, file.handle(), m_saved_backup_ahead);
         file.close();
         if (backup)
             project_backup(path, false, BACKUP_FILE_REPLACED);
@@ -913,6 +919,7 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
                 string_format(
                     "Failed to replace project file: %s\r\n\r\n%s", display(path).data(), error.data()));
             file_delete(target, 0);
+            m_saved_backup_ahead.discard();
             on_project_save_finished(path, false);
             return false;
         }

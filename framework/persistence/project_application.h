@@ -287,6 +287,11 @@ protected:
     void file_history_remove(const String& path);
     void file_history_add(const String& path);
 
+    // The backup of the state being saved, copied from the new file while the save waits for the new
+    // file to reach the disk; it joins the backups only once the new file has replaced the project (a
+    // save that fails discards it).
+    FileCopyAhead m_saved_backup_ahead;
+
 private:
     // The file's state now, when it is the file recorded and another program changed it since.
     bool file_changed_since_recorded(const String& path, FileState& now) const;

@@ -63,6 +63,7 @@ enum class FileStep {
     MoveCommit, // a file is about to be renamed to its new name
     TrashMove, // a file is about to be moved into the trash
     TempMade, // a temporary file beside a target has just been made under its new name
+    SyncData, // a file's bytes are being synced to the disk before it replaces another
 };
 using FileFailureHook = bool (*)(FileStep step, const String& path_wide);
 void file_failure_hook_set(FileFailureHook hook);
@@ -173,6 +174,37 @@ bool file_move_wide(const String& source, const String& target, uint32_t options
 bool file_move(const String& source, const String& target, uint32_t options);
 bool file_replace_wide(const String& old_path, const String& new_path, String* error_text, uint32_t options);
 bool file_replace(const String& old_path, const String& new_path, String* error_text, uint32_t options);
+// A copy of an open file made in a thread of its own while the caller goes on (waiting for a sync, say):
+// written into a temporary beside its target as file_copy_wide writes one, it takes the target's name
+// only when committed; one never committed is removed. Where the file system shares blocks between
+// files the copy is a clone, as with file_copy_wide.
+class FileCopyAhead {
+public:
+    FileCopyAhead();
+    ~FileCopyAhead();
+    FileCopyAhead(const FileCopyAhead&) = delete;
+    FileCopyAhead& operator=(const FileCopyAhead&) = delete;
+
+    // Starts copying the whole of the file open at the descriptor (read through a descriptor of its own,
+    // so the caller's position is left alone) into a new temporary beside the target (UTF-16), the
+    // copy's modification time the file's once the copy is done. A copy started before is discarded
+    // first. False, nothing started and the last error set, where the temporary cannot be made.
+    bool start(int descriptor, const String& target_wide);
+    // The target of the copy started and not yet committed or discarded; empty when none is.
+    const String& target() const;
+    // Waits for the copy and gives it the target's name and the permission bits of the file now named
+    // source_wide (the file copied, under the name it took meanwhile). False, with the last error set and
+    // the temporary removed, when the copy or the rename failed.
+    bool commit(const String& source_wide);
+    // Waits for the copy and removes it.
+    void discard();
+
+private:
+    struct Work;
+    Work* m_work = nullptr;
+    String m_target;
+};
+
 // There is no start-up rename list on this system: always false with ERROR_CALL_NOT_IMPLEMENTED.
 bool wininit_rename_add(const String& target, const String& source);
 

@@ -16,11 +16,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // Deleting, copying, moving and replacing. Copies go through a temporary file beside the target
@@ -363,6 +365,151 @@ bool file_delete(const String& path, uint32_t options)
     return narrow_to_wide(path, wide) && file_delete_wide(wide, options);
 }
 
+// ---- A copy made ahead ----
+
+struct FileCopyAhead::Work {
+    int from = -1;
+    int to = -1;
+    std::string temp;
+    std::thread copier;
+    bool copied = false;
+    uint32_t error = 0;
+
+    // Waits for the copier; the copy's temporary stays.
+    void wait()
+    {
+        if (copier.joinable())
+            copier.join();
+    }
+    // Closes both files; the temporary is removed unless it has taken the target's name.
+    void close_all(bool renamed)
+    {
+        wait();
+        if (to >= 0)
+            ::close(to);
+        if (from >= 0)
+            ::close(from);
+        to = from = -1;
+        if (!renamed && !temp.empty())
+            unlink(temp.c_str());
+        temp.clear();
+    }
+};
+
+FileCopyAhead::FileCopyAhead() = default;
+
+FileCopyAhead::~FileCopyAhead()
+{
+    discard();
+}
+
+const String& FileCopyAhead::target() const
+{
+    return m_target;
+}
+
+bool FileCopyAhead::start(int descriptor, const String& target_wide)
+{
+    discard();
+    std::string target;
+    if (!native_or_fail(target_wide, target))
+        return false;
+    struct stat info;
+    if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        last_error_set(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    auto work = std::make_unique<Work>();
+    // A descriptor of its own: the copy reads from the start while the caller's position stays.
+    work->from = ::open(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat opened;
+    if (work->from < 0 || fstat(work->from, &opened) != 0 || opened.st_dev != info.st_dev
+        || opened.st_ino != info.st_ino) {
+        last_error_set(work->from < 0 ? last_error_from_errno(errno) : ERROR_INVALID_HANDLE);
+        work->close_all(false);
+        return false;
+    }
+    std::string folder;
+    std::string prefix;
+    target_split(target, folder, prefix);
+    work->to = temp_file_marked_create(folder, prefix, ".tmp", nullptr, 0600, work->temp);
+    if (work->to < 0) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        work->temp.clear();
+        work->close_all(false);
+        return false;
+    }
+    writing_announce(work->to);
+    Work* running = work.get();
+    running->copier = std::thread([running, target_wide] {
+        running->copied = copy_bytes(running->from, running->to, target_wide);
+        struct stat done;
+        if (running->copied && fstat(running->from, &done) == 0) {
+            struct timespec times[2] = { done.st_atim, done.st_mtim };
+            futimens(running->to, times);
+        }
+        running->error = running->copied ? 0 : last_error_get();
+    });
+    m_work = work.release();
+    m_target = target_wide;
+    return true;
+}
+
+bool FileCopyAhead::commit(const String& source_wide)
+{
+    if (!m_work) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::unique_ptr<Work> work(m_work);
+    m_work = nullptr;
+    const String target_wide = m_target;
+    m_target = String();
+    work->wait();
+    std::string source;
+    std::string target;
+    struct stat info;
+    bool ok = work->copied;
+    if (!ok)
+        last_error_set(work->error);
+    else if (!native_or_fail(source_wide, source) || !native_or_fail(target_wide, target))
+        ok = false;
+    else if (stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        last_error_set(ERROR_FILE_NOT_FOUND);
+        ok = false;
+    }
+    struct stat existing;
+    // An existing file is about to be replaced: its new content must be on the disk first.
+    if (ok && stat(target.c_str(), &existing) == 0 && fsync(work->to) != 0) {
+        last_error_set_from_errno();
+        ok = false;
+    }
+    if (ok && injected_failure(FileStep::CopyCommit, target_wide))
+        ok = false;
+    if (ok)
+        fchmod(work->to, info.st_mode & 07777);
+    if (ok && rename(work->temp.c_str(), target.c_str()) != 0) {
+        last_error_set_from_errno();
+        ok = false;
+    }
+    const uint32_t error = last_error_get();
+    work->close_all(ok);
+    last_error_set(error);
+    return ok;
+}
+
+void FileCopyAhead::discard()
+{
+    if (m_work) {
+        const uint32_t error = last_error_get();
+        m_work->close_all(false);
+        delete m_work;
+        m_work = nullptr;
+        last_error_set(error);
+    }
+    m_target = String();
+}
+
 bool file_copy_once_wide(const String& source, const String& target, uint32_t options)
 {
     std::string from;
@@ -528,7 +675,24 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
         return false;
     }
     if (fd >= 0) {
-        fsync(fd);
+        // A new file that cannot be synced replaces nothing: after a crash the name could hold neither.
+        bool synced = !injected_failure(FileStep::SyncData, new_path);
+        if (synced && fsync(fd) != 0 && errno != EINVAL) {
+            last_error_set_from_errno();
+            synced = false;
+        }
+        if (!synced) {
+            const uint32_t error = last_error_get();
+            ::close(fd);
+            if (error_text) {
+                String new_narrow;
+                wide_to_path(new_path, new_narrow, PATH_CODE_PAGE_MARKED);
+                error_text->append_format("Failed to write \"%s\" to the disk: %s\r\n", new_narrow.data(),
+                    last_error_text(error).data());
+            }
+            last_error_set(error);
+            return false;
+        }
         // The replacement takes the old file's permission bits (a temporary beside it is the owner's alone
         // while it is written) only now, just before the rename; its owner too when asked.
         struct stat old_info;

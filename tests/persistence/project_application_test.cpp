@@ -892,6 +892,88 @@ namespace {
         EXPECT_EQ(rows_in_file(path("linked.sgl")), (std::vector<std::string> { "row", "mine" }));
     }
 
+    // ---- Saves that fail ----
+
+    // Makes the step fail for the paths that hold the name (the new file beside the project, or the
+    // project itself): as a disk that cannot sync, or a rename the file system refuses.
+    FileStep g_failing_step = FileStep::CopyData;
+    std::string g_failing_name;
+    bool fail_step_for_name(FileStep step, const String& path_wide)
+    {
+        String path;
+        wide_to_path(path_wide, path, PATH_CODE_PAGE_MARKED);
+        return step == g_failing_step && std::string(path.data()).find(g_failing_name) != std::string::npos;
+    }
+
+    // Each file of the folder with its bytes.
+    std::vector<std::pair<std::string, std::string>> folder_contents(const std::string& folder)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+            std::string bytes;
+            for (int c; file && (c = std::fgetc(file)) != EOF;)
+                bytes.push_back(char(c));
+            if (file)
+                std::fclose(file);
+            out.emplace_back(entry.path().filename().string(), bytes);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // A save whose new file cannot reach the disk or cannot take the project's name says so and changes
+    // nothing: the project file keeps its bytes, the backups are the ones there were (none of them holds
+    // the state that was never saved) and no file is left beside the project or among the backups. The
+    // next save that succeeds backs up what it saved.
+    TEST_F(ProjectApplicationTest, ASaveThatCannotSyncOrRenameLeavesTheFileAndTheBackupsAsTheyWere)
+    {
+        SongListApp app;
+        project_start(app, "failing");
+        ASSERT_TRUE(app.project_save(0));
+        add_row(app, "second");
+        ASSERT_TRUE(app.project_save(0));
+        add_row(app, "never saved");
+        const std::string before = home.read("failing.sgl");
+        const auto backups_before = folder_contents(backups);
+        ASSERT_EQ(backups_before.size(), 2u);
+        struct Case {
+            const char* name;
+            FileStep step;
+        };
+        for (const Case& one :
+            { Case { "sync", FileStep::SyncData }, Case { "rename", FileStep::MoveCommit } }) {
+            SCOPED_TRACE(one.name);
+            notices.shown.clear();
+            g_failing_step = one.step;
+            g_failing_name = "failing.sgl";
+            file_failure_hook_set(fail_step_for_name);
+            const bool saved = app.project_save(0);
+            file_failure_hook_set(nullptr);
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(home.read("failing.sgl"), before);
+            EXPECT_EQ(folder_contents(backups), backups_before);
+            EXPECT_EQ(strangers(home.path(), { "failing.sgl", "backups", "messages", ".cache" }),
+                std::vector<std::string> {});
+            ASSERT_EQ(notices.shown.size(), 1u);
+            EXPECT_NE(notices.shown[0].text.find("Failed to replace project file"), std::string::npos)
+                << notices.shown[0].text;
+        }
+        notices.shown.clear();
+        ASSERT_TRUE(app.project_save(0));
+        EXPECT_TRUE(notices.shown.empty());
+        EXPECT_EQ(
+            rows_in_file(path("failing.sgl")), (std::vector<std::string> { "row", "second", "never saved" }));
+        String project_wide;
+        ASSERT_TRUE(path_to_wide(path("failing.sgl"), project_wide));
+        String key;
+        ASSERT_TRUE(backup_key_make(project_wide, key));
+        EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk0"), home.read("failing.sgl"));
+        EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk1"), before);
+        EXPECT_EQ(mode_of(backups + "/" + std::string(key.data()) + ".bk0"), mode_of(home.at("failing.sgl")));
+        EXPECT_EQ(folder_contents(backups).size(), 3u);
+    }
+
     // ---- Restoring a project backup ----
 
     // The Restore Backup dialog as the test plays it: what it was asked, whether a project was open while

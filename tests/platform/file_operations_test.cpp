@@ -7,9 +7,11 @@
 #include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
@@ -353,6 +355,18 @@ namespace {
             "Failed to replace file \"" + folder.at("project.dat")
                 + "\", code 29: The system cannot write to the specified device.\r\n");
         error.clear();
+        // A new file that cannot be synced to the disk does not take the name either.
+        {
+            FailureAt failure(FileStep::SyncData);
+            EXPECT_FALSE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+        }
+        EXPECT_EQ(folder.read("project.dat"), "version 1");
+        EXPECT_EQ(folder.read("saving.tmp"), "version 2");
+        EXPECT_EQ(std_of(error),
+            "Failed to write \"" + folder.at("saving.tmp")
+                + "\" to the disk: The system cannot write to the specified device.\r\n");
+        EXPECT_EQ(last_error_get(), uint32_t(ERROR_WRITE_FAULT));
+        error.clear();
         chmod(folder.at("project.dat").c_str(), 0640);
         EXPECT_TRUE(file_replace(
             folder.narrow("project.dat"), folder.narrow("saving.tmp"), &error, FILE_REPLACE_KEEP_SECURITY));
@@ -366,6 +380,96 @@ namespace {
         EXPECT_EQ(std_of(error), "No old file was specified.");
         EXPECT_FALSE(file_replace_wide(folder.wide("x"), String(), &error, 0));
         EXPECT_EQ(std_of(error), "No new file was specified.");
+    }
+
+    // A copy made ahead from an open file, under another name than the copy's source takes later: the
+    // copy appears under its target's name only when committed, with the bytes, the modification time
+    // and the permission bits of the file; one discarded, failed or never committed leaves nothing.
+    TEST(CopyAheadTest, TheCopyTakesItsNameOnlyWhenCommitted)
+    {
+        TestFolder folder;
+        std::string bytes(3 << 20, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 131 % 251);
+        folder.write("new.tmp", bytes);
+        mkdir(folder.at("backups").c_str(), 0700);
+        const auto temporaries = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder.at("backups")))
+                names.push_back(entry.path().filename().string());
+            return names;
+        };
+        const timespec stamp[2] = { { 1000000000, 0 }, { 1200000000, 500 } };
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.at("new.tmp").c_str(), stamp, 0), 0);
+        struct Case {
+            const char* name;
+            bool commit;
+            bool fail_copy;
+            bool fail_commit;
+            bool committed;
+        };
+        const Case cases[] = {
+            { "discarded", false, false, false, false },
+            { "copy failed", true, true, false, false },
+            { "rename failed", true, false, true, false },
+            { "committed", true, false, false, true },
+        };
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            std::filesystem::remove(folder.at("backups/newest"));
+            const int descriptor = ::open(folder.at("new.tmp").c_str(), O_RDWR);
+            ASSERT_GE(descriptor, 0);
+            ASSERT_EQ(lseek(descriptor, 5, SEEK_SET), 5);
+            {
+                std::optional<FailureAt> failure;
+                if (one.fail_copy)
+                    failure.emplace(FileStep::CopyData);
+                FileCopyAhead ahead;
+                ASSERT_TRUE(ahead.start(descriptor, folder.wide("backups/newest")));
+                EXPECT_TRUE(ahead.target().equals(folder.wide("backups/newest")));
+                // The caller's position is its own.
+                EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), 5);
+                // The file takes its name and its mode meanwhile.
+                ASSERT_EQ(rename(folder.at("new.tmp").c_str(), folder.at("saved.dat").c_str()), 0);
+                ASSERT_EQ(chmod(folder.at("saved.dat").c_str(), 0640), 0);
+                if (one.fail_commit)
+                    failure.emplace(FileStep::CopyCommit);
+                if (one.commit) {
+                    EXPECT_EQ(ahead.commit(folder.wide("saved.dat")), one.committed);
+                } else {
+                    ahead.discard();
+                }
+                EXPECT_TRUE(ahead.target().is_empty());
+                if (one.commit && !one.committed) {
+                    EXPECT_EQ(last_error_get(), uint32_t(ERROR_WRITE_FAULT));
+                }
+            }
+            ::close(descriptor);
+            ASSERT_EQ(rename(folder.at("saved.dat").c_str(), folder.at("new.tmp").c_str()), 0);
+            if (!one.committed) {
+                EXPECT_TRUE(temporaries().empty()) << ::testing::PrintToString(temporaries());
+                continue;
+            }
+            EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
+            EXPECT_TRUE(folder.read("backups/newest") == bytes);
+            struct stat info { };
+            ASSERT_EQ(stat(folder.at("backups/newest").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0640u);
+            EXPECT_EQ(info.st_mtim.tv_sec, stamp[1].tv_sec);
+            EXPECT_EQ(info.st_mtim.tv_nsec, stamp[1].tv_nsec);
+        }
+        // A copy started and left is removed with its object; a descriptor that is no file starts nothing.
+        {
+            const int descriptor = ::open(folder.at("new.tmp").c_str(), O_RDONLY);
+            FileCopyAhead ahead;
+            ASSERT_TRUE(ahead.start(descriptor, folder.wide("backups/left")));
+            ::close(descriptor);
+        }
+        EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
+        FileCopyAhead none;
+        EXPECT_FALSE(none.start(-1, folder.wide("backups/other")));
+        EXPECT_FALSE(none.commit(folder.wide("new.tmp")));
+        EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
     }
 
     TEST(CompareTest, EqualContentSizesAndCancelling)

@@ -106,6 +106,28 @@
 // of the state just saved 2.7%, deleting the oldest backup 1.5%), generating 7%. After: the helpers'
 // clearing 42% (on other cores), the texts' copy 18%, the backup's copy 12.6% (its fresh page-cache
 // pages), generating 10%, writing the record 4%.
+// With the backup of the state just saved copied from the new file in a thread of its own while the
+// new file's sync waits for the disk (it takes the newest backup's name once the project is replaced;
+// a save that fails discards it), beside the program before (PlaylistJobLanded), 7 interleaved
+// repetitions of 5 rounds, each round the job, cp and dd side by side, pinned to 2 of the 8 cores
+// (taskset -c 6,7), the others under a load of 7.4-8.3 (other helpers' builds), ext4, median of the
+// repetitions (mean in brackets):
+//   1,000,000 songs: job 1,154 ms (1,406), 1,032 ms of CPU, 6.6 synced copies' time; before: 1,076 ms
+//   (1,317), 784 ms of CPU, 5.3; dd conv=fsync 157 and 207 ms in the same rounds; cv 43% and 35%.
+// The spread hides the difference, in the benchmark and outside it (two series of 12 and 10 alternating
+// runs, load 7-10: 1.25 s against 1.58 s, then 1.96 s against 1.42 s). Where it shows is the save itself
+// (strace of 4 alternating runs, load 8): the new file's sync takes 168-196 ms in both; from its start
+// until the backup of the state saved is in place 229-264 ms (median 236) against 264-331 ms (274)
+// before: the copy (30-100 ms into fresh page-cache pages) now runs during the sync, and what is left
+// after it is moving the series on, where deleting the oldest of twenty 153 MB backups costs 40-55 ms
+// (ext4 freeing the file's blocks: 40-44 ms, the same with its cached pages dropped first).
+// Where the job's samples go now (perf, one job, load 8): clearing fresh large pages 33% (the helpers'
+// prefault 15%, the texts' copy 11%, reading and generating 7%), writing the new file into the page
+// cache 24%, the backup's copy 26% (now in its own thread, during the sync). On this VM a synced copy of
+// the file takes 120-170 ms when the disk is quiet (write 25-50 ms, fsync 90-125 ms) and 340-730 ms
+// beside other helpers' builds; the job's open alone (reading the rows and their texts into fresh
+// memory, 460 ms in one run under strace) is already about three of them, so three synced copies' time is out
+// of reach while the open takes fresh pages for the texts at the cost this hypervisor gives them.
 // PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
 // unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
 // draws are refused for each song taken and the repetition memory is asked at every draw. Side by side

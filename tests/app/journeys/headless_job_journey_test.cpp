@@ -10,7 +10,11 @@
 #include "tests/app/remote_test_host.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace headless_job_journey_test {
 
@@ -255,6 +259,58 @@ namespace {
         struct stat older { };
         ASSERT_EQ(::stat(backups[1].c_str(), &older), 0);
         EXPECT_EQ(older.st_ino, before.st_ino);
+    }
+
+    // A job whose saved project cannot take the project's name (the file system refuses the rename: the
+    // project file is immutable) ends with the save's message and its exit code; the project keeps its
+    // bytes, nothing is left beside it, and the backups hold the project as it was and nothing of the
+    // state that was never saved.
+    TEST_F(HeadlessJobJourneyTest, AJobWhoseSaveCannotReplaceTheProjectKeepsNoBackupOfTheUnsavedState)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 2000; ++i)
+            songs.push_back(
+                "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " Song.mp3");
+        const std::string folder = home.at("projects");
+        std::filesystem::create_directory(folder);
+        const std::string project = folder + "/library.qvp";
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        const std::string original = file_text(project);
+        // The immutable bit of the project file, set or cleared; false where it cannot be.
+        const auto immutable_set = [&](bool on) {
+            const int fd = ::open(project.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            int flags = 0;
+            bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            ::close(fd);
+            return done;
+        };
+        if (!immutable_set(true))
+            GTEST_SKIP() << "this file system or user cannot make a file immutable";
+
+        ProgramRun run;
+        const bool ended = job_run(run, { "-g", "-c", project }, JOB_END_MS);
+        EXPECT_TRUE(immutable_set(false));
+        ASSERT_TRUE(ended) << "the job did not end";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+        EXPECT_NE(run.errors().find("Failed to replace project file"), std::string::npos) << run.errors();
+        EXPECT_EQ(file_text(project), original);
+        std::vector<std::string> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            beside.push_back(entry.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string> { "library.qvp" });
+        std::vector<std::filesystem::path> backups;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.at(".local/share")))
+            if (entry.is_regular_file()
+                && entry.path().parent_path().parent_path().filename() == "Project Backups")
+                backups.push_back(entry.path());
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_EQ(backups[0].extension(), ".bk0");
+        EXPECT_EQ(file_text(backups[0].string()), original);
     }
 
     // A project whose record is too large to copy (over 16 MiB: 24,000 songs under deep folders) is read

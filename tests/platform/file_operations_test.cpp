@@ -345,28 +345,28 @@ namespace {
         folder.write("project.dat", "version 1");
         folder.write("saving.tmp", "version 2");
         String error;
-        {
-            FailureAt failure(FileStep::MoveCommit);
-            EXPECT_FALSE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+        // A refused rename, and a new file that cannot be synced to the disk: neither takes the name.
+        struct Case {
+            FileStep step;
+            std::string said;
+        };
+        const Case cases[] = {
+            { FileStep::MoveCommit,
+                "Failed to replace file \"" + folder.at("project.dat") + "\", code 29: " },
+            { FileStep::SyncData, "Failed to write \"" + folder.at("saving.tmp") + "\" to the disk: " },
+        };
+        for (const Case& one : cases) {
+            {
+                FailureAt failure(one.step);
+                EXPECT_FALSE(
+                    file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+            }
+            EXPECT_EQ(last_error_get(), uint32_t(ERROR_WRITE_FAULT));
+            EXPECT_EQ(folder.read("project.dat"), "version 1");
+            EXPECT_EQ(folder.read("saving.tmp"), "version 2");
+            EXPECT_EQ(std_of(error), one.said + "The system cannot write to the specified device.\r\n");
+            error.clear();
         }
-        EXPECT_EQ(folder.read("project.dat"), "version 1");
-        EXPECT_EQ(folder.read("saving.tmp"), "version 2");
-        EXPECT_EQ(std_of(error),
-            "Failed to replace file \"" + folder.at("project.dat")
-                + "\", code 29: The system cannot write to the specified device.\r\n");
-        error.clear();
-        // A new file that cannot be synced to the disk does not take the name either.
-        {
-            FailureAt failure(FileStep::SyncData);
-            EXPECT_FALSE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
-        }
-        EXPECT_EQ(folder.read("project.dat"), "version 1");
-        EXPECT_EQ(folder.read("saving.tmp"), "version 2");
-        EXPECT_EQ(std_of(error),
-            "Failed to write \"" + folder.at("saving.tmp")
-                + "\" to the disk: The system cannot write to the specified device.\r\n");
-        EXPECT_EQ(last_error_get(), uint32_t(ERROR_WRITE_FAULT));
-        error.clear();
         chmod(folder.at("project.dat").c_str(), 0640);
         EXPECT_TRUE(file_replace(
             folder.narrow("project.dat"), folder.narrow("saving.tmp"), &error, FILE_REPLACE_KEEP_SECURITY));

@@ -114,6 +114,9 @@
 // repetitions (mean in brackets):
 //   1,000,000 songs: job 1,154 ms (1,406), 1,032 ms of CPU, 6.6 synced copies' time; before: 1,076 ms
 //   (1,317), 784 ms of CPU, 5.3; dd conv=fsync 157 and 207 ms in the same rounds; cv 43% and 35%.
+// A second run of 9 repetitions a quarter of an hour later (load 6.9-7.6): job 962 ms (990), 844 ms of
+// CPU, 5.0 synced copies' time (mean 4.6); before: 1,147 ms (1,148), 952 ms of CPU, 4.9 (mean 5.2); dd
+// 186 and 208 ms; cv 12% and 22%.
 // The spread hides the difference, in the benchmark and outside it (two series of 12 and 10 alternating
 // runs, load 7-10: 1.25 s against 1.58 s, then 1.96 s against 1.42 s). Where it shows is the save itself
 // (strace of 4 alternating runs, load 8): the new file's sync takes 168-196 ms in both; from its start

@@ -17,6 +17,10 @@
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
+// Last: the connection's resource mask, and macros (min, max) that the headers above must not see.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 extern char** environ;
 
@@ -24,23 +28,32 @@ namespace x11_window_manager {
 
 namespace {
 
-    // Whether a window manager has announced itself on the display (_NET_SUPPORTING_WM_CHECK).
+    // The window a window manager announced itself with (_NET_SUPPORTING_WM_CHECK); 0 without one.
+    ::Window supporting_window(Display* display)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ::Window window = 0;
+        if (XGetWindowProperty(display, DefaultRootWindow(display),
+                XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW, &type,
+                &format, &count, &after, &data)
+                == Success
+            && data && count == 1)
+            window = ::Window(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return window;
+    }
+
+    // Whether a window manager has announced itself on the display.
     bool announced(const std::string& display_name)
     {
         Display* display = XOpenDisplay(display_name.c_str());
         if (!display)
             return false;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(display, DefaultRootWindow(display),
-                               XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                               XA_WINDOW, &type, &format, &count, &after, &data)
-                == Success
-            && data && count == 1;
-        if (data)
-            XFree(data);
+        const bool found = supporting_window(display) != 0;
         XCloseDisplay(display);
         return found;
     }
@@ -159,6 +172,65 @@ bool caught_up(const std::string& display_name, int timeout_ms)
     XDestroyWindow(display, probe);
     XCloseDisplay(display);
     return answered;
+}
+
+namespace {
+
+    // Whether a window of a client other than the server and the window manager is in the tree under
+    // the window. Each client's windows carry its resource base in their high bits.
+    bool foreign_window_in(Display* display, ::Window window, unsigned long mask, unsigned long manager)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return false;
+        bool found = false;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            const unsigned long base = children[i] & ~mask;
+            found = (base != 0 && base != manager) || foreign_window_in(display, children[i], mask, manager);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+} // namespace
+
+bool screen_fresh(const std::string& display_name, bool managed)
+{
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display)
+        return false;
+    const ::Window root = DefaultRootWindow(display);
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (int code = 8; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            XTestFakeKeyEvent(display, unsigned(code), False, CurrentTime);
+    ::Window pointer_root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display, root, &pointer_root, &child, &root_x, &root_y, &x, &y, &buttons);
+    for (unsigned int button = 1; button <= 5; ++button)
+        if (buttons & (Button1Mask << (button - 1)))
+            XTestFakeButtonEvent(display, button, False, CurrentTime);
+    const int screen = DefaultScreen(display);
+    XTestFakeMotionEvent(
+        display, screen, DisplayWidth(display, screen) / 2, DisplayHeight(display, screen) / 2, CurrentTime);
+    if (!managed)
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    // The window manager's windows share the resource base of the window it announced itself with.
+    const unsigned long mask = display->resource_mask;
+    const unsigned long manager = managed ? supporting_window(display) & ~mask : 0;
+    bool gone = !managed || manager != 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gone && foreign_window_in(display, root, mask, manager)) {
+        gone = std::chrono::steady_clock::now() < deadline;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
+    return gone && (!managed || caught_up(display_name));
 }
 
 void stop(pid_t manager)

@@ -18,6 +18,12 @@ void stop(pid_t manager);
 // server sent it before the call (it answers a _NET_REQUEST_FRAME_EXTENTS about a window of the
 // caller's then, after them); false when no answer comes within timeout_ms.
 bool caught_up(const std::string& display_name, int timeout_ms = 10000);
+// Puts a server that a case used back as a start leaves it, for the next case: lets go of every key and
+// button held, puts the pointer in the middle of the screen and, without a window manager, the keyboard
+// focus on the pointer's window; then waits until the windows of every client but the window manager
+// are gone (a client that closed its connection loses them when the server has read that) and, with
+// it, until the window manager has handled all that. False when that does not come about in 10 s.
+bool screen_fresh(const std::string& display_name, bool managed);
 // The innermost X window at a point of the screen of $DISPLAY; 0 without one.
 uint64_t window_at(int32_t x, int32_t y);
 // The title (_NET_WM_NAME) of the window that the top-level window at a point of the screen is transient

@@ -208,13 +208,13 @@ namespace {
         }
         void TearDown() override
         {
-            if (m_server.name().empty())
+            if (server_name().empty())
                 return;
             message_window_shown_hook_set(nullptr);
             user_notice_hook_set(&NoticeSpy::hook, &notices);
             X11ManagedAppTest::TearDown();
         }
-        const std::string& display_name() const { return m_server.name(); }
+        const std::string& display_name() const { return server_name(); }
         std::string manager_name() const { return managed() ? "openbox" : "no window manager"; }
 
         // The main window with a project saved to a file of its own, then changed (a song added).
@@ -301,11 +301,13 @@ namespace {
     };
 
     // A run of the program ends when its main window closes: each key order and answer is a test of its
-    // own, with or without the window manager.
+    // own, with or without the window manager. Each starts the program afresh; they take turns on one
+    // server and window manager, which they leave as they found them.
     class X11AltF4QuestionTest : public X11MainWindowKeysBase,
                                  public ::testing::WithParamInterface<std::tuple<bool, int, int>> {
     protected:
         bool managed() const override { return std::get<0>(GetParam()); }
+        bool server_shared() const override { return true; }
         const KeyOrder& order() const { return ALT_F4_ORDERS[std::get<1>(GetParam())]; }
         const Answer& answer() const { return ANSWERS[std::get<2>(GetParam())]; }
     };

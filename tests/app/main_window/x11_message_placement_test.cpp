@@ -187,7 +187,7 @@ namespace {
 
     TEST_F(X11SlowManagerMessagePlacementTest, EveryMessageOpensOverTheMainWindowEveryTime)
     {
-        x11_window_manager::SlowManager manager(m_server.name());
+        x11_window_manager::SlowManager manager(server_name());
         ASSERT_TRUE(manager.is_running());
         MenuClickingApp app;
         every_message_opens_over_the_main_window(app);

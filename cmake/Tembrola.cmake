@@ -39,6 +39,18 @@ if(TEMBROLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -Og)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  # The address checks as calls into the sanitizer's runtime (__asan_load4 and the like) instead of the
+  # same check written out inline at every load and store: each check and its report are the same, and
+  # the objects come out smaller and compile faster (most of this tree's build is generating the checks'
+  # code). TEMBROLA_ASAN_CALLS=OFF writes them out inline again.
+  option(TEMBROLA_ASAN_CALLS "Compile the sanitizer test tree's address checks as calls" ON)
+  if(TEMBROLA_ASAN_CALLS)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(--param=asan-instrumentation-with-call-threshold=0)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      add_compile_options("SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
+    endif()
+  endif()
   # Each String records whether it holds narrow or UTF-16 text, and reading it as the other form ends the
   # program (framework/core/string.h, text forms). Only this tree pays for the records.
   add_compile_definitions(CV_TEXT_FORMS)
@@ -218,7 +230,10 @@ function(cv_test_program out name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(MAKE_C_IDENTIFIER "${folder}" folder)
+  # (A list of several libraries or sources holds semicolons, which would make it several items of
+  # the list of keys, and a file that names several would then never find the program it shares.)
   set(key "${ARG_LIBS}|${ARG_SOURCES}")
+  string(REPLACE ";" "," key "${key}")
   get_directory_property(keys CV_TEST_PROGRAM_KEYS)
   list(FIND keys "${key}" index)
   if(index EQUAL -1)

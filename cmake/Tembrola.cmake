@@ -39,18 +39,6 @@ if(TEMBROLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -Og)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
-  # The address checks as calls into the sanitizer's runtime (__asan_load4 and the like) instead of the
-  # same check written out inline at every load and store: each check and its report are the same, and
-  # the objects come out smaller and compile faster (most of this tree's build is generating the checks'
-  # code). TEMBROLA_ASAN_CALLS=OFF writes them out inline again.
-  option(TEMBROLA_ASAN_CALLS "Compile the sanitizer test tree's address checks as calls" ON)
-  if(TEMBROLA_ASAN_CALLS)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      add_compile_options(--param=asan-instrumentation-with-call-threshold=0)
-    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-      add_compile_options("SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
-    endif()
-  endif()
   # Each String records whether it holds narrow or UTF-16 text, and reading it as the other form ends the
   # program (framework/core/string.h, text forms). Only this tree pays for the records.
   add_compile_definitions(CV_TEXT_FORMS)
@@ -177,6 +165,18 @@ if(NOT TEMBROLA_TSAN)
 endif()
 if(TEMBROLA_SANITIZE)
   list(APPEND CV_TEST_OPTIONS -O0 -fno-sanitize=undefined,float-cast-overflow)
+  # Their address checks are calls into the sanitizer's runtime (__asan_load4 and the like) instead of
+  # the same check written out inline at every load and store: the same checks and reports, in objects an
+  # eighth smaller that compile faster. (The libraries keep theirs inline: the code the tests spend their
+  # time in runs slower with calls.) TEMBROLA_ASAN_CALLS=OFF writes them out inline here too.
+  option(TEMBROLA_ASAN_CALLS "Compile the test files' address checks as calls" ON)
+  if(TEMBROLA_ASAN_CALLS)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      list(APPEND CV_TEST_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      list(APPEND CV_TEST_OPTIONS "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
+    endif()
+  endif()
 endif()
 
 # Every test file starts with GoogleTest and the standard headers most of them use, parsed once per tree

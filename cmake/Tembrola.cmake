@@ -165,6 +165,18 @@ if(NOT TEMBROLA_TSAN)
 endif()
 if(TEMBROLA_SANITIZE)
   list(APPEND CV_TEST_OPTIONS -O0 -fno-sanitize=undefined,float-cast-overflow)
+  # Their address checks are calls into the sanitizer's runtime (__asan_load4 and the like) instead of
+  # the same check written out inline at every load and store: the same checks and reports, in objects an
+  # eighth smaller that compile faster. (The libraries keep theirs inline: the code the tests spend their
+  # time in runs slower with calls.) TEMBROLA_ASAN_CALLS=OFF writes them out inline here too.
+  option(TEMBROLA_ASAN_CALLS "Compile the test files' address checks as calls" ON)
+  if(TEMBROLA_ASAN_CALLS)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      list(APPEND CV_TEST_OPTIONS --param=asan-instrumentation-with-call-threshold=0)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      list(APPEND CV_TEST_OPTIONS "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
+    endif()
+  endif()
 endif()
 
 # Every test file starts with GoogleTest and the standard headers most of them use, parsed once per tree
@@ -218,7 +230,10 @@ function(cv_test_program out name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(MAKE_C_IDENTIFIER "${folder}" folder)
+  # (A list of several libraries or sources holds semicolons, which would make it several items of
+  # the list of keys, and a file that names several would then never find the program it shares.)
   set(key "${ARG_LIBS}|${ARG_SOURCES}")
+  string(REPLACE ";" "," key "${key}")
   get_directory_property(keys CV_TEST_PROGRAM_KEYS)
   list(FIND keys "${key}" index)
   if(index EQUAL -1)

@@ -388,11 +388,14 @@ void EmptyStart(benchmark::State& state)
 BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
 // One round of one command, its target removed first (outside the measured time); false when it did
-// not end as expected.
+// not end as expected. Whatever the round wrote before it (the project put back, a copy's target, an
+// earlier job's backups) is on the disk before the command starts, so that no command waits for the
+// write-back of another's bytes: a user's project was saved long before a job opens it.
 bool measured_once(const std::vector<std::string>& arguments, const std::string& home,
     const std::function<void()>& before, Totals& sum, long& peak_kb)
 {
     before();
+    sync();
     const ChildRun run = child_run(arguments, home);
     if (!run.exited_with(0))
         return false;
@@ -420,6 +423,13 @@ void job_rounds(benchmark::State& state, const char* who, const char* program,
         state.SkipWithError("the player could not be allowed for the job's user");
         return;
     }
+    // The rounds run the job on the project as the job before saved it, as a job run every night finds
+    // it: one job first, not measured, saves the project as made once, so that its newest backup is what
+    // the project holds.
+    if (!child_run(job, home).exited_with(0)) {
+        state.SkipWithError("the program did not end as expected");
+        return;
+    }
     const std::vector<std::string> copy = { "/bin/cp", source, copy_target };
     const std::vector<std::string> synced
         = { "/bin/dd", "if=" + source, "of=" + synced_target, "bs=4M", "conv=fsync", "status=none" };
@@ -433,7 +443,7 @@ void job_rounds(benchmark::State& state, const char* who, const char* program,
             switch ((step + runs) % 3) {
             case 0:
                 ended = measured_once(
-                    job, home, [&] { job_project_reset(who, songs, ratings); }, job_sum, job_peak_kb);
+                    job, home, [] {}, job_sum, job_peak_kb);
                 break;
             case 1:
                 ended = measured_once(

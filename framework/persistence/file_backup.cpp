@@ -261,7 +261,8 @@ bool file_backup_make(
     if (!file_exists_wide(folder_wide)) {
         private_folder_create(folder_wide);
     } else if (file_exists_wide(newest)) {
-        if (files_equal_wide(newest, file_wide, nullptr, nullptr))
+        // A newest backup marked as a copy of the file as it still is needs no reading of either.
+        if (file_copy_mark_holds(newest, file_wide) || files_equal_wide(newest, file_wide, nullptr, nullptr))
             return true;
         // "<key>.<process id>-<unique>tmp": unique for each process backing up the same file, and its
         // name without the extension is the key the series is named after.
@@ -284,14 +285,20 @@ bool file_backup_make(
     }
     if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(file_wide, newest))
         return true;
+    // A copy is marked with the state of the file it copies, so that the next backup of the file as it
+    // is finds it up to date without reading both.
+    auto copied = [&] {
+        (void)file_copy_mark_set(newest, file_wide);
+        return true;
+    };
     if (ahead && ahead->target().equals(newest) && ahead->commit(file_wide))
-        return true;
+        return copied();
     if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
-        return true;
+        return copied();
     if (last_error_get() != ERROR_ACCESS_DENIED)
         return false;
     file_read_only_set_wide(newest, false);
-    return file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME);
+    return file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME) && copied();
 }
 
 bool file_backup_make_narrow(const String& file, const String& folder, uint32_t flags)

@@ -158,6 +158,14 @@ bool file_state_of_descriptor(int descriptor, FileState& state);
 using FileCompareProgress = bool (*)(int64_t done, int64_t total, int32_t reserved, void* user);
 bool files_equal_wide(const String& a, const String& b, FileCompareProgress progress, void* user);
 bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, void* user);
+// A copy marked with the state of the file it copies, taken once the copy is complete: while that file
+// keeps the state (identity, size, modification and change times) and the copy its size and modification
+// time, the copy holds the file's bytes, and neither needs reading to tell. The mark is an extended
+// attribute of the copy. Setting it fails (nothing marked) where the copy's size or modification time is
+// not the file's, or the file system keeps no such attributes; a copy without a mark, or with another
+// file's, is simply not known to hold the file's bytes (compare them).
+bool file_copy_mark_set(const String& copy_wide, const String& source_wide);
+bool file_copy_mark_holds(const String& copy_wide, const String& source_wide);
 
 // ---- Deleting, copying, moving, replacing ----
 // A copy is written beside its target as ".<target name>.<process id>-<unique>.tmp" (0600, the source's

@@ -499,6 +499,68 @@ namespace {
         EXPECT_FALSE(file_is_same_wide(folder.wide("a.bin"), folder.wide("b.bin")));
     }
 
+    // A copy's mark says it holds the file's bytes only while neither has changed since it was set:
+    // not after a rewrite of the same size whose modification time was put back, a new permission, a
+    // new file under the name, or a change to the copy's time; and no mark is set on a copy that does not
+    // match the file.
+    TEST(CopyMarkTest, HoldsOnlyWhileTheFileAndTheCopyAreAsTheyWere)
+    {
+        struct Row {
+            const char* name;
+            void (*change)(const TestFolder& folder);
+        } const rows[] = {
+            { "unchanged", [](const TestFolder&) {} },
+            { "rewritten, its time put back",
+                [](const TestFolder& folder) {
+                    struct stat before { };
+                    ASSERT_EQ(::stat(folder.at("file").c_str(), &before), 0);
+                    folder.write("file", "bytes-TWO");
+                    const struct timespec times[2] = { before.st_atim, before.st_mtim };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("file").c_str(), times, 0), 0);
+                } },
+            { "new permissions",
+                [](const TestFolder& folder) { ASSERT_EQ(::chmod(folder.at("file").c_str(), 0600), 0); } },
+            { "another file under the name",
+                [](const TestFolder& folder) {
+                    struct stat before { };
+                    ASSERT_EQ(::stat(folder.at("file").c_str(), &before), 0);
+                    folder.write("other", "bytes-one");
+                    const struct timespec times[2] = { before.st_atim, before.st_mtim };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("other").c_str(), times, 0), 0);
+                    ASSERT_EQ(::rename(folder.at("other").c_str(), folder.at("file").c_str()), 0);
+                } },
+            { "the copy's time changed",
+                [](const TestFolder& folder) {
+                    const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1000, 0 } };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("copy").c_str(), times, 0), 0);
+                } },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            TestFolder folder;
+            folder.write("file", "bytes-one");
+            ASSERT_TRUE(file_copy_wide(folder.wide("file"), folder.wide("copy"), 0));
+            EXPECT_FALSE(file_copy_mark_holds(folder.wide("copy"), folder.wide("file"))); // no mark yet
+            if (!file_copy_mark_set(folder.wide("copy"), folder.wide("file"))) {
+                ASSERT_EQ(last_error_get(), ERROR_NOT_SUPPORTED);
+                GTEST_SKIP() << "no extended attributes on " << folder.path();
+            }
+            EXPECT_TRUE(file_copy_mark_holds(folder.wide("copy"), folder.wide("file")));
+            row.change(folder);
+            EXPECT_EQ(file_copy_mark_holds(folder.wide("copy"), folder.wide("file")),
+                std::string(row.name) == "unchanged");
+        }
+        TestFolder folder;
+        folder.write("file", "bytes-one");
+        folder.write("longer", "bytes-one!");
+        EXPECT_FALSE(file_copy_mark_set(folder.wide("longer"), folder.wide("file")));
+        folder.write("same", "bytes-one"); // written later: another modification time
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1000, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("same").c_str(), times, 0), 0);
+        EXPECT_FALSE(file_copy_mark_set(folder.wide("same"), folder.wide("file")));
+        EXPECT_FALSE(file_copy_mark_set(folder.wide("file"), folder.wide("file"))); // no copy of itself
+    }
+
     TEST(TimesBySizeTest, StampsAndSizesByName)
     {
         TestFolder folder;

@@ -99,6 +99,26 @@ String backup_key_decode(const String& name)
     return key;
 }
 
+namespace {
+
+// The oldest backup under a private name beside it, deleted from there in a thread of its own; false,
+// the backup where it was, when it cannot be moved there.
+bool oldest_delete_behind(const String& folder, const String& name, const String& oldest)
+{
+    String prefix(name);
+    prefix.append_wide(u".", 1);
+    const String away = temp_file_marked_get_wide(folder, prefix, String(u"tmp"), 0600);
+    if (away.is_empty())
+        return false;
+    if (!file_move_wide(oldest, away, 0)) {
+        file_delete_wide(away, 0);
+        return false;
+    }
+    return file_delete_behind_wide(away) || file_delete_wide(away, 0);
+}
+
+} // namespace
+
 int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels,
     uint32_t flags, String* error_text, BackupProgress progress, void* data)
 {
@@ -149,7 +169,8 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
             if (progress_report(flags, progress, data, done, levels,
                     string_format("Deleting %s\r\n", narrow_of(target).data())))
                 return BACKUP_STOPPED;
-            if (!file_delete_wide(target, 0)) {
+            if (!((flags & BACKUP_DELETE_OLDEST_BEHIND) && oldest_delete_behind(folder, name, target))
+                && !file_delete_wide(target, 0)) {
                 if (progress_report(flags, progress, data, done, levels, String("FAILED\r\n")))
                     return BACKUP_STOPPED;
                 if (report)
@@ -278,7 +299,9 @@ bool file_backup_make(
             return false;
         }
         if (file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS,
-                BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION | BACKUP_MOVE_FILE, nullptr, nullptr, nullptr)
+                BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION | BACKUP_MOVE_FILE
+                    | BACKUP_DELETE_OLDEST_BEHIND,
+                nullptr, nullptr, nullptr)
             != BACKUP_DONE)
             (void)file_move_wide(temporary, newest, 0);
         file_delete_wide(temporary, FILE_DELETE_MISSING_IS_DELETED);

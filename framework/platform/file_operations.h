@@ -173,6 +173,12 @@ bool file_copy_mark_holds(const String& copy_wide, const String& source_wide);
 // next copy to the same target does not remove. A replacement (file_replace_wide) takes the replaced
 // file's permission bits, and its owner too with FILE_REPLACE_KEEP_SECURITY.
 bool file_delete_wide(const String& path, uint32_t options);
+// Deletes a file (not a folder) in a thread of its own, the caller going on at once: freeing a large
+// file's blocks takes a while. The file should have a private name, since it stays in its folder until the
+// deletion is done. Every deletion started is waited for as the process exits, or by
+// file_deletions_behind_wait. False, nothing started, when there is no such file.
+bool file_delete_behind_wide(const String& path);
+void file_deletions_behind_wait();
 bool file_delete(const String& path, uint32_t options);
 bool file_copy_once_wide(const String& source, const String& target, uint32_t options);
 bool file_copy_wide(const String& source, const String& target, uint32_t options);

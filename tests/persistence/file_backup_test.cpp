@@ -80,6 +80,7 @@ namespace {
                     "version " + std::to_string(n - numbered));
             }
         }
+        file_deletions_behind_wait();
         EXPECT_EQ(folder.count_entries("backups"), 21u); // no temporary copy is left behind
         struct stat info { };
         ASSERT_EQ(::stat(folder.at("backups").c_str(), &info), 0);

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace file_operations_test {
@@ -137,6 +138,33 @@ namespace {
         EXPECT_TRUE(file_delete_wide(folder.wide("full.txt"), 0));
         EXPECT_FALSE(wininit_rename_add(String("a"), String("b")));
         EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
+    }
+
+    // A deletion in a thread of its own is done by the time its process has ended (a child here, which
+    // ends the usual way as soon as it has started one) or once waited for; only files are taken.
+    TEST(DeleteTest, ADeletionBehindIsDoneWhenWaitedForOrWhenTheProcessEnds)
+    {
+        TestFolder folder;
+        folder.write("big", std::string(size_t(8) << 20, 'x'));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            std::exit(file_delete_behind_wide(folder.wide("big")) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(folder.exists("big"));
+        folder.write("second", "x");
+        EXPECT_TRUE(file_delete_behind_wide(folder.wide("second")));
+        file_deletions_behind_wait();
+        EXPECT_FALSE(folder.exists("second"));
+        EXPECT_FALSE(file_delete_behind_wide(folder.wide("missing")));
+        EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(::mkdir(folder.at("sub").c_str(), 0700), 0);
+        EXPECT_FALSE(file_delete_behind_wide(folder.wide("sub")));
+        file_deletions_behind_wait();
+        EXPECT_TRUE(folder.exists("sub"));
     }
 
     TEST(DeleteTest, TrashEntriesFollowTheFreedesktopLayout)

@@ -599,12 +599,12 @@ std::string copy_mark_text(const FileState& state)
     return std::string(text, size_t(std::max(n, 0)));
 }
 
-// The copy opened without following a link, with its state, when it is a plain file whose size and
-// modification time are those of the source; -1 otherwise.
-int copy_matching_open(const String& copy_wide, const FileState& source)
+// The copy opened without following a link, and the source's state, when the copy is a plain file
+// whose size and modification time are the source's; -1 otherwise.
+int copy_matching_open(const String& copy_wide, const String& source_wide, FileState& source)
 {
     std::string native;
-    if (!native_or_fail(copy_wide, native))
+    if (!file_state_get_wide(source_wide, source) || !native_or_fail(copy_wide, native))
         return -1;
     const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -625,9 +625,7 @@ int copy_matching_open(const String& copy_wide, const FileState& source)
 bool file_copy_mark_set(const String& copy_wide, const String& source_wide)
 {
     FileState source;
-    if (!file_state_get_wide(source_wide, source))
-        return false;
-    const int fd = copy_matching_open(copy_wide, source);
+    const int fd = copy_matching_open(copy_wide, source_wide, source);
     if (fd < 0)
         return false;
     const std::string mark = copy_mark_text(source);
@@ -641,9 +639,7 @@ bool file_copy_mark_set(const String& copy_wide, const String& source_wide)
 bool file_copy_mark_holds(const String& copy_wide, const String& source_wide)
 {
     FileState source;
-    if (!file_state_get_wide(source_wide, source))
-        return false;
-    const int fd = copy_matching_open(copy_wide, source);
+    const int fd = copy_matching_open(copy_wide, source_wide, source);
     if (fd < 0)
         return false;
     char stored[160];

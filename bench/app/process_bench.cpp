@@ -131,6 +131,39 @@
 // beside other helpers' builds; the job's open alone (reading the rows and their texts into fresh
 // memory, 460 ms in one run under strace) is already about three of them, so three synced copies' time is out
 // of reach while the open takes fresh pages for the texts at the cost this hypervisor gives them.
+// Each job now opens the project as the job before it saved it (one job, not measured, first saves the
+// project as made), as a job run every night finds it, and every command starts with nothing of the
+// round's earlier writes waiting for the disk. Before, each round put the made project back: every job
+// then also found a project changed behind its back, pushed one more backup into the series (a second
+// deletion of a 153 MB backup) and waited behind the write-back of the put-back copy. Under that earlier
+// protocol, quiet machine, pinned to 2 cores: 698 ms, 4.0 synced copies' time (3 repetitions); with the
+// disk settled first 709 ms, 4.4 (5 repetitions); under the new protocol, the program before: 3.9.
+// What the usual job then spent most on (strace): before replacing the project, the backup of the file
+// about to be replaced compared it with the newest backup byte for byte, 2 x 153 MB read through the
+// page cache (150-270 ms; cmp of the two alone takes 155 ms here), to find what it nearly always finds:
+// the newest backup is the copy the last save made. That copy now carries a mark (an extended attribute)
+// of the state of the file it copies: device, inode, size, modification and change time; while the
+// project keeps that state, and the backup its size and modification time, nothing is read. The change
+// time cannot be set back, so a project rewritten in place with its time put back is still read and
+// backed up. The oldest backup, deleted as the series moves on (45-50 ms for ext4 to free a 153 MB
+// file), now takes a private name and is deleted in a thread of its own while the save goes on; the
+// process waits for it as it exits.
+// Figures, 1,000,000 songs, pinned to 2 of the 8 cores (taskset -c 6,7), ext4, the project and its
+// backups in the page cache, median of the repetitions (each the mean of 5 rounds), cv in brackets:
+//   this build alone, 5 interleaved repetitions, load 1-3: 462 ms [6%], 492 ms of CPU; dd conv=fsync
+//   152 ms; 3.1 synced copies' time (mean 3.0).
+//   beside the program before (TEMBROLA_BENCH_LANDED), 7 interleaved repetitions, load 6 falling to 2:
+//   562 ms [18%], 586 ms of CPU, 3.2 synced copies' time; before: 696 ms [17%], 716 ms of CPU, 3.7;
+//   dd 183 and 186 ms.
+//   the same, 9 repetitions a minute later, load 1.2-1.5: 668 ms [17%], 668 ms of CPU, 3.7; before:
+//   682 ms [10%], 756 ms of CPU, 3.8; dd 174 and 171 ms.
+//   8 alternating runs outside the benchmark (each after dd, cp and sync, then dd again), load 2:
+//   515 ms (440-800) against 625 ms (500-780); dd 185 and 180 ms; 2.8 against 3.5 synced copies.
+// The job's wall time swings with the cost of its fresh pages (the texts' block, the rows, and the new
+// file's and the backup's page-cache pages: about 500 MB against dd's 153 MB), which on this VM depends
+// on what ran before it; the CPU time falls by 10-20% in every run. About three synced copies on a quiet
+// machine, not reliably below: what is left is the texts' copy into fresh memory (perf: clear_page 25%,
+// memmove 19% of the job's samples), which only a Song Table reading its texts from the file would avoid.
 // PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
 // unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
 // draws are refused for each song taken and the repetition memory is asked at every draw. Side by side
@@ -388,11 +421,14 @@ void EmptyStart(benchmark::State& state)
 BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
 // One round of one command, its target removed first (outside the measured time); false when it did
-// not end as expected.
+// not end as expected. Whatever the round wrote before it (the project put back, a copy's target, an
+// earlier job's backups) is on the disk before the command starts, so that no command waits for the
+// write-back of another's bytes: a user's project was saved long before a job opens it.
 bool measured_once(const std::vector<std::string>& arguments, const std::string& home,
     const std::function<void()>& before, Totals& sum, long& peak_kb)
 {
     before();
+    sync();
     const ChildRun run = child_run(arguments, home);
     if (!run.exited_with(0))
         return false;
@@ -420,6 +456,13 @@ void job_rounds(benchmark::State& state, const char* who, const char* program,
         state.SkipWithError("the player could not be allowed for the job's user");
         return;
     }
+    // The rounds run the job on the project as the job before saved it, as a job run every night finds
+    // it: one job first, not measured, saves the project as made once, so that its newest backup is what
+    // the project holds.
+    if (!child_run(job, home).exited_with(0)) {
+        state.SkipWithError("the program did not end as expected");
+        return;
+    }
     const std::vector<std::string> copy = { "/bin/cp", source, copy_target };
     const std::vector<std::string> synced
         = { "/bin/dd", "if=" + source, "of=" + synced_target, "bs=4M", "conv=fsync", "status=none" };
@@ -433,7 +476,7 @@ void job_rounds(benchmark::State& state, const char* who, const char* program,
             switch ((step + runs) % 3) {
             case 0:
                 ended = measured_once(
-                    job, home, [&] { job_project_reset(who, songs, ratings); }, job_sum, job_peak_kb);
+                    job, home, [] {}, job_sum, job_peak_kb);
                 break;
             case 1:
                 ended = measured_once(

@@ -99,6 +99,26 @@ String backup_key_decode(const String& name)
     return key;
 }
 
+namespace {
+
+// The oldest backup under a private name beside it, deleted from there in a thread of its own; false,
+// the backup where it was, when it cannot be moved there.
+bool oldest_delete_behind(const String& folder, const String& name, const String& oldest)
+{
+    String prefix(name);
+    prefix.append_wide(u".", 1);
+    const String away = temp_file_marked_get_wide(folder, prefix, String(u"tmp"), 0600);
+    if (away.is_empty())
+        return false;
+    if (!file_move_wide(oldest, away, 0)) {
+        file_delete_wide(away, 0);
+        return false;
+    }
+    return file_delete_behind_wide(away) || file_delete_wide(away, 0);
+}
+
+} // namespace
+
 int32_t file_backup_rotate(const String& file_wide, const String& target_folder_wide, int32_t levels,
     uint32_t flags, String* error_text, BackupProgress progress, void* data)
 {
@@ -149,7 +169,8 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
             if (progress_report(flags, progress, data, done, levels,
                     string_format("Deleting %s\r\n", narrow_of(target).data())))
                 return BACKUP_STOPPED;
-            if (!file_delete_wide(target, 0)) {
+            if (!((flags & BACKUP_DELETE_OLDEST_BEHIND) && oldest_delete_behind(folder, name, target))
+                && !file_delete_wide(target, 0)) {
                 if (progress_report(flags, progress, data, done, levels, String("FAILED\r\n")))
                     return BACKUP_STOPPED;
                 if (report)
@@ -261,7 +282,8 @@ bool file_backup_make(
     if (!file_exists_wide(folder_wide)) {
         private_folder_create(folder_wide);
     } else if (file_exists_wide(newest)) {
-        if (files_equal_wide(newest, file_wide, nullptr, nullptr))
+        // A newest backup marked as a copy of the file as it still is needs no reading of either.
+        if (file_copy_mark_holds(newest, file_wide) || files_equal_wide(newest, file_wide, nullptr, nullptr))
             return true;
         // "<key>.<process id>-<unique>tmp": unique for each process backing up the same file, and its
         // name without the extension is the key the series is named after.
@@ -277,21 +299,29 @@ bool file_backup_make(
             return false;
         }
         if (file_backup_rotate(temporary, String(), BACKUP_SERIES_LEVELS,
-                BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION | BACKUP_MOVE_FILE, nullptr, nullptr, nullptr)
+                BACKUP_ALWAYS | BACKUP_NAME_WITHOUT_EXTENSION | BACKUP_MOVE_FILE
+                    | BACKUP_DELETE_OLDEST_BEHIND,
+                nullptr, nullptr, nullptr)
             != BACKUP_DONE)
             (void)file_move_wide(temporary, newest, 0);
         file_delete_wide(temporary, FILE_DELETE_MISSING_IS_DELETED);
     }
     if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(file_wide, newest))
         return true;
+    // A copy is marked with the state of the file it copies, so that the next backup of the file as it
+    // is finds it up to date without reading both.
+    auto copied = [&] {
+        (void)file_copy_mark_set(newest, file_wide);
+        return true;
+    };
     if (ahead && ahead->target().equals(newest) && ahead->commit(file_wide))
-        return true;
+        return copied();
     if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
-        return true;
+        return copied();
     if (last_error_get() != ERROR_ACCESS_DENIED)
         return false;
     file_read_only_set_wide(newest, false);
-    return file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME);
+    return file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME) && copied();
 }
 
 bool file_backup_make_narrow(const String& file, const String& folder, uint32_t flags)

@@ -58,6 +58,10 @@ inline constexpr uint32_t BACKUP_PROGRESS_WIDE = 0x80; // progress texts in UTF-
 // The file itself takes the place of ".bk1" by a rename, not a copy: it is gone afterwards (where it
 // cannot be renamed, across file systems, it is copied and removed).
 inline constexpr uint32_t BACKUP_MOVE_FILE = 0x100;
+// The oldest backup takes a private name ("<name>.<process id>-<unique>tmp", the form file_backup_make's
+// temporaries take, so one left by a killed process goes with the next backup of the file) and is deleted
+// in a thread of its own (file_delete_behind_wide) while the series moves on.
+inline constexpr uint32_t BACKUP_DELETE_OLDEST_BEHIND = 0x200;
 
 // Results of file_backup_rotate.
 inline constexpr int32_t BACKUP_DONE = 0;

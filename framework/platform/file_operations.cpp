@@ -21,6 +21,7 @@
 #include <sys/random.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // Whole files, temporary names, attributes, comparisons, and times and sizes by name; the helpers
@@ -581,6 +582,72 @@ bool files_equal_wide(const String& a, const String& b, FileCompareProgress prog
         || y.open_wide(b, 0x111, FILE_FLAG_SEQUENTIAL_SCAN) != FILE_OK)
         return false;
     return streams_equal(x, y, progress, user);
+}
+
+namespace {
+
+constexpr const char* COPY_MARK_NAME = "user.corvane.copy-of";
+
+// The mark's text for a file in that state: one form, compared whole.
+std::string copy_mark_text(const FileState& state)
+{
+    char text[160];
+    const int n = std::snprintf(text, sizeof text, "1 %llu %llu %lld %lld %lld",
+        static_cast<unsigned long long>(state.identity.device),
+        static_cast<unsigned long long>(state.identity.inode), static_cast<long long>(state.size),
+        static_cast<long long>(state.modified_ns), static_cast<long long>(state.changed_ns));
+    return std::string(text, size_t(std::max(n, 0)));
+}
+
+// The copy opened without following a link, and the source's state, when the copy is a plain file
+// whose size and modification time are the source's; -1 otherwise.
+int copy_matching_open(const String& copy_wide, const String& source_wide, FileState& source)
+{
+    std::string native;
+    if (!file_state_get_wide(source_wide, source) || !native_or_fail(copy_wide, native))
+        return -1;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        last_error_set(last_error_from_errno(errno));
+        return -1;
+    }
+    FileState copy;
+    if (!file_state_of_descriptor(fd, copy) || copy.identity.same_as(source.identity)
+        || copy.size != source.size || copy.modified_ns != source.modified_ns) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool file_copy_mark_set(const String& copy_wide, const String& source_wide)
+{
+    FileState source;
+    const int fd = copy_matching_open(copy_wide, source_wide, source);
+    if (fd < 0)
+        return false;
+    const std::string mark = copy_mark_text(source);
+    const bool set = ::fsetxattr(fd, COPY_MARK_NAME, mark.data(), mark.size(), 0) == 0;
+    if (!set)
+        last_error_set(last_error_from_errno(errno));
+    ::close(fd);
+    return set;
+}
+
+bool file_copy_mark_holds(const String& copy_wide, const String& source_wide)
+{
+    FileState source;
+    const int fd = copy_matching_open(copy_wide, source_wide, source);
+    if (fd < 0)
+        return false;
+    char stored[160];
+    const ssize_t n = ::fgetxattr(fd, COPY_MARK_NAME, stored, sizeof stored);
+    ::close(fd);
+    const std::string expected = copy_mark_text(source);
+    return n > 0 && size_t(n) == expected.size()
+        && std::memcmp(stored, expected.data(), expected.size()) == 0;
 }
 
 // ---- File times and sizes by name ----

@@ -158,6 +158,14 @@ bool file_state_of_descriptor(int descriptor, FileState& state);
 using FileCompareProgress = bool (*)(int64_t done, int64_t total, int32_t reserved, void* user);
 bool files_equal_wide(const String& a, const String& b, FileCompareProgress progress, void* user);
 bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, void* user);
+// A copy marked with the state of the file it copies, taken once the copy is complete: while that file
+// keeps the state (identity, size, modification and change times) and the copy its size and modification
+// time, the copy holds the file's bytes, and neither needs reading to tell. The mark is an extended
+// attribute of the copy. Setting it fails (nothing marked) where the copy's size or modification time is
+// not the file's, or the file system keeps no such attributes; a copy without a mark, or with another
+// file's, is simply not known to hold the file's bytes (compare them).
+bool file_copy_mark_set(const String& copy_wide, const String& source_wide);
+bool file_copy_mark_holds(const String& copy_wide, const String& source_wide);
 
 // ---- Deleting, copying, moving, replacing ----
 // A copy is written beside its target as ".<target name>.<process id>-<unique>.tmp" (0600, the source's
@@ -165,6 +173,12 @@ bool streams_equal(FileObject& a, FileObject& b, FileCompareProgress progress, v
 // next copy to the same target does not remove. A replacement (file_replace_wide) takes the replaced
 // file's permission bits, and its owner too with FILE_REPLACE_KEEP_SECURITY.
 bool file_delete_wide(const String& path, uint32_t options);
+// Deletes a file (not a folder) in a thread of its own, the caller going on at once: freeing a large
+// file's blocks takes a while. The file should have a private name, since it stays in its folder until the
+// deletion is done. Every deletion started is waited for as the process exits, or by
+// file_deletions_behind_wait. False, nothing started, when there is no such file.
+bool file_delete_behind_wide(const String& path);
+void file_deletions_behind_wait();
 bool file_delete(const String& path, uint32_t options);
 bool file_copy_once_wide(const String& source, const String& target, uint32_t options);
 bool file_copy_wide(const String& source, const String& target, uint32_t options);

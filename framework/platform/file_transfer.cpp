@@ -11,12 +11,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/random.h>
@@ -363,6 +365,70 @@ bool file_delete(const String& path, uint32_t options)
 {
     String wide;
     return narrow_to_wide(path, wide) && file_delete_wide(wide, options);
+}
+
+// ---- Deletions behind ----
+
+namespace {
+
+// The deletions still running, waited for by the process that started them when it exits (a child it
+// forked inherits the count but not the threads, and waits for nothing).
+class DeletionsBehind {
+public:
+    ~DeletionsBehind() { wait(); }
+    void start(std::string native)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_owner = ::getpid();
+            ++m_running;
+        }
+        std::thread([this, native = std::move(native)] {
+            (void)::unlink(native.c_str());
+            std::lock_guard<std::mutex> hold(m_lock);
+            --m_running;
+            m_done.notify_all();
+        }).detach();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (m_owner == ::getpid())
+            m_done.wait(hold, [this] { return m_running == 0; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    pid_t m_owner = 0;
+    int m_running = 0;
+};
+
+DeletionsBehind& deletions_behind()
+{
+    static DeletionsBehind deletions;
+    return deletions;
+}
+
+} // namespace
+
+bool file_delete_behind_wide(const String& path)
+{
+    std::string native;
+    if (!native_or_fail(path, native))
+        return false;
+    struct stat info;
+    if (::lstat(native.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        last_error_set(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return false;
+    }
+    deletions_behind().start(std::move(native));
+    return true;
+}
+
+void file_deletions_behind_wait()
+{
+    deletions_behind().wait();
 }
 
 // ---- A copy made ahead ----

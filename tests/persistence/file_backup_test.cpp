@@ -80,6 +80,7 @@ namespace {
                     "version " + std::to_string(n - numbered));
             }
         }
+        file_deletions_behind_wait();
         EXPECT_EQ(folder.count_entries("backups"), 21u); // no temporary copy is left behind
         struct stat info { };
         ASSERT_EQ(::stat(folder.at("backups").c_str(), &info), 0);
@@ -161,6 +162,28 @@ namespace {
         EXPECT_EQ(before.st_ino, after.st_ino);
         EXPECT_EQ(folder.count_entries("backups"), 1u);
         EXPECT_FALSE(file_backup_make(wide("missing.dat"), backups));
+    }
+
+    // The newest backup is marked as a copy of the file it was made from, so that the next backup of
+    // the file as it is reads neither; a file rewritten since, even with its size and modification time
+    // as they were, is read, found changed and backed up.
+    TEST_F(FileBackup, AFileRewrittenWithItsTimePutBackIsStillBackedUp)
+    {
+        folder.write("a.dat", "state-one");
+        ASSERT_TRUE(file_backup_make(wide("a.dat"), backups));
+        if (!file_copy_mark_holds(folder.wide(backup("a.dat", 0)), wide("a.dat")))
+            GTEST_SKIP() << "no extended attributes on " << folder.path();
+        struct stat before { };
+        ASSERT_EQ(::stat(folder.at("a.dat").c_str(), &before), 0);
+        folder.write("a.dat", "state-two");
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("a.dat").c_str(), times, 0), 0);
+        ASSERT_TRUE(file_backup_make(wide("a.dat"), backups));
+        EXPECT_EQ(folder.read(backup("a.dat", 0)), "state-two");
+        EXPECT_EQ(folder.read(backup("a.dat", 1)), "state-one");
+        EXPECT_TRUE(file_copy_mark_holds(folder.wide(backup("a.dat", 0)), wide("a.dat")));
+        ASSERT_TRUE(file_backup_make(wide("a.dat"), backups)); // up to date: nothing moves
+        EXPECT_EQ(folder.count_entries("backups"), 2u);
     }
 
     TEST_F(FileBackup, TheCopyForTheSeriesIsUniqueAndAKilledOnesIsRemoved)

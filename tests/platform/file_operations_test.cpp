@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace file_operations_test {
@@ -137,6 +138,33 @@ namespace {
         EXPECT_TRUE(file_delete_wide(folder.wide("full.txt"), 0));
         EXPECT_FALSE(wininit_rename_add(String("a"), String("b")));
         EXPECT_EQ(last_error_get(), ERROR_CALL_NOT_IMPLEMENTED);
+    }
+
+    // A deletion in a thread of its own is done by the time its process has ended (a child here, which
+    // ends the usual way as soon as it has started one) or once waited for; only files are taken.
+    TEST(DeleteTest, ADeletionBehindIsDoneWhenWaitedForOrWhenTheProcessEnds)
+    {
+        TestFolder folder;
+        folder.write("big", std::string(size_t(8) << 20, 'x'));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            std::exit(file_delete_behind_wide(folder.wide("big")) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(folder.exists("big"));
+        folder.write("second", "x");
+        EXPECT_TRUE(file_delete_behind_wide(folder.wide("second")));
+        file_deletions_behind_wait();
+        EXPECT_FALSE(folder.exists("second"));
+        EXPECT_FALSE(file_delete_behind_wide(folder.wide("missing")));
+        EXPECT_EQ(last_error_get(), ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(::mkdir(folder.at("sub").c_str(), 0700), 0);
+        EXPECT_FALSE(file_delete_behind_wide(folder.wide("sub")));
+        file_deletions_behind_wait();
+        EXPECT_TRUE(folder.exists("sub"));
     }
 
     TEST(DeleteTest, TrashEntriesFollowTheFreedesktopLayout)
@@ -497,6 +525,68 @@ namespace {
         EXPECT_EQ(b.tell(), 0);
         EXPECT_TRUE(file_is_same_wide(folder.wide("a.bin"), folder.wide("a.bin")));
         EXPECT_FALSE(file_is_same_wide(folder.wide("a.bin"), folder.wide("b.bin")));
+    }
+
+    // A copy's mark says it holds the file's bytes only while neither has changed since it was set:
+    // not after a rewrite of the same size whose modification time was put back, a new permission, a
+    // new file under the name, or a change to the copy's time; and no mark is set on a copy that does not
+    // match the file.
+    TEST(CopyMarkTest, HoldsOnlyWhileTheFileAndTheCopyAreAsTheyWere)
+    {
+        struct Row {
+            const char* name;
+            void (*change)(const TestFolder& folder);
+        } const rows[] = {
+            { "unchanged", [](const TestFolder&) {} },
+            { "rewritten, its time put back",
+                [](const TestFolder& folder) {
+                    struct stat before { };
+                    ASSERT_EQ(::stat(folder.at("file").c_str(), &before), 0);
+                    folder.write("file", "bytes-TWO");
+                    const struct timespec times[2] = { before.st_atim, before.st_mtim };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("file").c_str(), times, 0), 0);
+                } },
+            { "new permissions",
+                [](const TestFolder& folder) { ASSERT_EQ(::chmod(folder.at("file").c_str(), 0600), 0); } },
+            { "another file under the name",
+                [](const TestFolder& folder) {
+                    struct stat before { };
+                    ASSERT_EQ(::stat(folder.at("file").c_str(), &before), 0);
+                    folder.write("other", "bytes-one");
+                    const struct timespec times[2] = { before.st_atim, before.st_mtim };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("other").c_str(), times, 0), 0);
+                    ASSERT_EQ(::rename(folder.at("other").c_str(), folder.at("file").c_str()), 0);
+                } },
+            { "the copy's time changed",
+                [](const TestFolder& folder) {
+                    const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1000, 0 } };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("copy").c_str(), times, 0), 0);
+                } },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            TestFolder folder;
+            folder.write("file", "bytes-one");
+            ASSERT_TRUE(file_copy_wide(folder.wide("file"), folder.wide("copy"), 0));
+            EXPECT_FALSE(file_copy_mark_holds(folder.wide("copy"), folder.wide("file"))); // no mark yet
+            if (!file_copy_mark_set(folder.wide("copy"), folder.wide("file"))) {
+                ASSERT_EQ(last_error_get(), ERROR_NOT_SUPPORTED);
+                GTEST_SKIP() << "no extended attributes on " << folder.path();
+            }
+            EXPECT_TRUE(file_copy_mark_holds(folder.wide("copy"), folder.wide("file")));
+            row.change(folder);
+            EXPECT_EQ(file_copy_mark_holds(folder.wide("copy"), folder.wide("file")),
+                std::string(row.name) == "unchanged");
+        }
+        TestFolder folder;
+        folder.write("file", "bytes-one");
+        folder.write("longer", "bytes-one!");
+        EXPECT_FALSE(file_copy_mark_set(folder.wide("longer"), folder.wide("file")));
+        folder.write("same", "bytes-one"); // written later: another modification time
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, { 1000, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("same").c_str(), times, 0), 0);
+        EXPECT_FALSE(file_copy_mark_set(folder.wide("same"), folder.wide("file")));
+        EXPECT_FALSE(file_copy_mark_set(folder.wide("file"), folder.wide("file"))); // no copy of itself
     }
 
     TEST(TimesBySizeTest, StampsAndSizesByName)

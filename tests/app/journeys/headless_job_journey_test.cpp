@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <map>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,6 +260,65 @@ namespace {
         struct stat older { };
         ASSERT_EQ(::stat(backups[1].c_str(), &older), 0);
         EXPECT_EQ(older.st_ino, before.st_ino);
+    }
+
+    // A job run again and again (from cron, say) keeps the twenty states before the one it saved, each
+    // once and nothing else in the backups folder, once every process has ended; a project rewritten in
+    // place between two jobs, with its size and modification time as they were, is still backed up before
+    // the next job replaces it.
+    TEST_F(HeadlessJobJourneyTest, JobsRunAgainAndAgainKeepEachSavedStateOnceAndARewrittenProjectToo)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 300; ++i)
+            songs.push_back(
+                "/music/Artist " + std::to_string(i % 17) + "/" + std::to_string(i) + " Song.mp3");
+        const std::string project = home.at("library.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        std::vector<std::string> saved; // the project after each job
+        const auto job = [&] {
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+            ASSERT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            saved.push_back(file_text(project));
+        };
+        const auto backups = [&] {
+            std::map<std::string, std::string> found; // extension: bytes
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(home.at(".local/share")))
+                if (entry.is_regular_file()
+                    && entry.path().parent_path().parent_path().filename() == "Project Backups")
+                    found[entry.path().extension().string()] = file_text(entry.path().string());
+            return found;
+        };
+        for (int n = 0; n < 22; ++n)
+            ASSERT_NO_FATAL_FAILURE(job());
+        std::map<std::string, std::string> found = backups();
+        ASSERT_EQ(found.size(), 21u); // ".bk0" to ".bk20", no temporary and no deleted backup left
+        for (int level = 0; level <= 20; ++level) {
+            SCOPED_TRACE(level);
+            ASSERT_EQ(found.count(".bk" + std::to_string(level)), 1u);
+            EXPECT_EQ(found[".bk" + std::to_string(level)], saved[size_t(21 - level)]);
+        }
+
+        // Another program changes a letter of the playlist in place and puts the file's time back.
+        std::string rewritten = saved.back();
+        const size_t letter = rewritten.find("Song.mp3\r\n");
+        ASSERT_NE(letter, std::string::npos);
+        rewritten[letter + 6] = 'P';
+        struct stat before { };
+        ASSERT_EQ(::stat(project.c_str(), &before), 0);
+        const int fd = ::open(project.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, rewritten.data(), rewritten.size(), 0), ssize_t(rewritten.size()));
+        ::close(fd);
+        const struct timespec times[2] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, project.c_str(), times, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(job());
+        found = backups();
+        EXPECT_EQ(found.size(), 21u);
+        EXPECT_EQ(found[".bk0"], saved.back());
+        EXPECT_EQ(found[".bk1"], rewritten);
+        EXPECT_EQ(found[".bk2"], saved[saved.size() - 2]);
     }
 
     // A job whose saved project cannot take the project's name (the file system refuses the rename: the

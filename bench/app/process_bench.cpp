@@ -159,6 +159,11 @@
 //   682 ms [10%], 756 ms of CPU, 3.8; dd 174 and 171 ms.
 //   8 alternating runs outside the benchmark (each after dd, cp and sync, then dd again), load 2:
 //   515 ms (440-800) against 625 ms (500-780); dd 185 and 180 ms; 2.8 against 3.5 synced copies.
+// Then the project file the save replaces, 153 MB that the rename freed while the save waited (about 50
+// ms), keeps a private second name through the rename and is deleted in a thread of its own as well.
+// Beside the program before, 9 interleaved repetitions, load 1.2: 579 ms [23%], 653 ms of CPU, 3.8
+// synced copies' time; before: 745 ms [12%], 790 ms of CPU, 4.4; dd 169 and 153 ms. 10 alternating
+// runs outside the benchmark: 505 ms (420-820) against 595 ms (510-900); dd 200 ms; 2.5 against 3.0.
 // The job's wall time swings with the cost of its fresh pages (the texts' block, the rows, and the new
 // file's and the backup's page-cache pages: about 500 MB against dd's 153 MB), which on this VM depends
 // on what ran before it; the CPU time falls by 10-20% in every run. About three synced copies on a quiet

@@ -410,6 +410,32 @@ namespace {
         EXPECT_EQ(std_of(error), "No new file was specified.");
     }
 
+    // A large old file is freed behind its replacement (it keeps a private second name through the
+    // rename, deleted in a thread of its own): the name holds the new bytes at once, and nothing else is
+    // left once the deletion is done; a replacement that fails leaves both files and no other name.
+    TEST(ReplaceTest, ALargeOldFileIsFreedBehindAndAFailedReplacementLeavesNoSecondName)
+    {
+        TestFolder folder;
+        const std::string large(size_t(17) << 20, 'o');
+        folder.write("project.dat", large);
+        folder.write("saving.tmp", "version 2");
+        String error;
+        {
+            FailureAt failure(FileStep::MoveCommit);
+            EXPECT_FALSE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+        }
+        file_deletions_behind_wait();
+        EXPECT_EQ(folder.count_entries("."), 2u);
+        EXPECT_EQ(folder.read("project.dat"), large);
+        struct stat old_info { };
+        ASSERT_EQ(::stat(folder.at("project.dat").c_str(), &old_info), 0);
+        EXPECT_EQ(old_info.st_nlink, 1u);
+        ASSERT_TRUE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+        EXPECT_EQ(folder.read("project.dat"), "version 2");
+        file_deletions_behind_wait();
+        EXPECT_EQ(folder.count_entries("."), 1u);
+    }
+
     // A copy made ahead from an open file, under another name than the copy's source takes later: the
     // copy appears under its target's name only when committed, with the bytes, the modification time
     // and the permission bits of the file; one discarded, failed or never committed leaves nothing.

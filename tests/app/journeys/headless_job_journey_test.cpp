@@ -39,6 +39,17 @@ namespace {
                 return false;
             return run.wait(timeout_ms);
         }
+        // Every file in the per-user backups folder, sorted by path.
+        std::vector<std::filesystem::path> backup_files() const
+        {
+            std::vector<std::filesystem::path> found;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(home.at(".local/share")))
+                if (entry.is_regular_file()
+                    && entry.path().parent_path().parent_path().filename() == "Project Backups")
+                    found.push_back(entry.path());
+            std::sort(found.begin(), found.end());
+            return found;
+        }
     };
 
     // "-g -c" on a project of 10,000 songs generates, hands the playlist to the desktop's opener (a
@@ -245,12 +256,7 @@ namespace {
         ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
         EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
 
-        std::vector<std::filesystem::path> backups;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.at(".local/share")))
-            if (entry.is_regular_file()
-                && entry.path().parent_path().parent_path().filename() == "Project Backups")
-                backups.push_back(entry.path());
-        std::sort(backups.begin(), backups.end());
+        const std::vector<std::filesystem::path> backups = backup_files();
         ASSERT_EQ(backups.size(), 2u);
         EXPECT_EQ(backups[0].extension(), ".bk0");
         EXPECT_EQ(backups[1].extension(), ".bk1");
@@ -284,10 +290,8 @@ namespace {
         };
         const auto backups = [&] {
             std::map<std::string, std::string> found; // extension: bytes
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(home.at(".local/share")))
-                if (entry.is_regular_file()
-                    && entry.path().parent_path().parent_path().filename() == "Project Backups")
-                    found[entry.path().extension().string()] = file_text(entry.path().string());
+            for (const std::filesystem::path& backup : backup_files())
+                found[backup.extension().string()] = file_text(backup.string());
             return found;
         };
         for (int n = 0; n < 22; ++n)
@@ -363,11 +367,7 @@ namespace {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             beside.push_back(entry.path().filename().string());
         EXPECT_EQ(beside, std::vector<std::string> { "library.qvp" });
-        std::vector<std::filesystem::path> backups;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.at(".local/share")))
-            if (entry.is_regular_file()
-                && entry.path().parent_path().parent_path().filename() == "Project Backups")
-                backups.push_back(entry.path());
+        const std::vector<std::filesystem::path> backups = backup_files();
         ASSERT_EQ(backups.size(), 1u);
         EXPECT_EQ(backups[0].extension(), ".bk0");
         EXPECT_EQ(file_text(backups[0].string()), original);

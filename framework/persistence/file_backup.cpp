@@ -223,17 +223,12 @@ namespace {
 // where that is so, where the file system gives no second names or the file lies on another one.
 bool backup_second_name_make(const String& file_wide, const String& newest)
 {
-    String file_native, temporary_native, newest_native;
-    struct stat info;
-    if (!path_wide_to_native(file_wide, file_native) || !path_wide_to_native(newest, newest_native)
-        || ::lstat(file_native.data(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1)
-        return false;
-    const String temporary = temp_file_beside_get_wide(newest, String(), 0600);
+    const String temporary = file_link_beside_wide(file_wide, newest);
     if (temporary.is_empty())
         return false;
-    const bool named = path_wide_to_native(temporary, temporary_native)
-        && ::unlink(temporary_native.data()) == 0 && ::link(file_native.data(), temporary_native.data()) == 0;
-    if (named && ::rename(temporary_native.data(), newest_native.data()) == 0)
+    String temporary_native, newest_native;
+    if (path_wide_to_native(temporary, temporary_native) && path_wide_to_native(newest, newest_native)
+        && ::rename(temporary_native.data(), newest_native.data()) == 0)
         return true;
     file_delete_wide(temporary, 0);
     return false;

@@ -98,6 +98,11 @@ String temp_file_with_extension_wide(const String& extension);
 String temp_file_beside_get_wide(
     const String& target_wide, const String& suffix_wide = String(), uint32_t mode_new = 0666);
 String temp_file_beside_get(const String& target, const char* suffix = nullptr, uint32_t mode_new = 0666);
+// A second name for a plain file that has no other: a new temporary beside the target, named as
+// temp_file_beside_get_wide names them (so one a killed process left goes with the next), linked to the
+// file. The name; empty, with nothing made, where the file is no plain file, has further names or is
+// smaller than min_size, or where no such link can be made (another file system, or none there).
+String file_link_beside_wide(const String& file_wide, const String& target_wide, int64_t min_size = 0);
 // The same naming for a series that is not beside one target: "<prefix><process id>-<unique><suffix>"
 // in the folder, with the mode (narrowed by the file-creation mask); stale ones of the same prefix and
 // suffix are removed first.

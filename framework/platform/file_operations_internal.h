@@ -36,6 +36,8 @@ int temp_file_marked_create(const std::string& folder, const std::string& prefix
 // The same beside a target (temp_file_beside_get_wide).
 int temp_file_beside_create(
     const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out);
+// file_link_beside_wide for native names.
+std::string file_link_beside(const std::string& file, const std::string& target, int64_t min_size);
 // temp_file_beside_get_wide that keeps the new file open: its name, with its read-write descriptor in
 // descriptor (-1 and an empty name on failure, last error set).
 String temp_file_beside_open_wide(

@@ -413,24 +413,6 @@ DeletionsBehind& deletions_behind()
 // Old files at least this large keep a second name through their replacement (see file_replace_wide).
 constexpr off_t OLD_FILE_KEPT_SIZE = off_t(16) << 20;
 
-// A private second name beside the old file, when it is a plain file this large with no other name;
-// empty otherwise.
-std::string old_name_kept(const std::string& old_native)
-{
-    struct stat info;
-    if (::lstat(old_native.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1
-        || info.st_size < OLD_FILE_KEPT_SIZE)
-        return std::string();
-    std::string kept;
-    const int fd = temp_file_beside_create(old_native, ".tmp", 0600, kept);
-    if (fd < 0)
-        return std::string();
-    ::close(fd);
-    if (::unlink(kept.c_str()) != 0 || ::link(old_native.c_str(), kept.c_str()) != 0)
-        return std::string();
-    return kept;
-}
-
 } // namespace
 
 bool file_delete_behind_wide(const String& path)
@@ -796,7 +778,7 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
     // A large old file would lose its last name to the rename, which would then free its blocks while the
     // caller waits: it keeps a private second name beside it (the form of the temporaries beside it, so
     // one left by a killed process goes with the next), and is deleted from there in a thread of its own.
-    const std::string kept = old_name_kept(old_native);
+    const std::string kept = file_link_beside(old_native, old_native, OLD_FILE_KEPT_SIZE);
     bool moved = false;
     for (int attempt = 0; attempt <= 5; ++attempt) {
         moved = file_move_wide(new_path, old_path, options & ~uint32_t(FILE_REPLACE_KEEP_SECURITY));

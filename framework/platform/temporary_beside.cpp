@@ -99,6 +99,24 @@ int temp_file_beside_create(
     return fd;
 }
 
+std::string file_link_beside(const std::string& file, const std::string& target, int64_t min_size)
+{
+    struct stat info { };
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1
+        || int64_t(info.st_size) < min_size)
+        return std::string();
+    std::string name;
+    const int fd = temp_file_beside_create(target, ".tmp", 0600, name);
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    // The empty temporary only reserved the name: the link takes it.
+    if (::unlink(name.c_str()) == 0 && ::link(file.c_str(), name.c_str()) == 0)
+        return name;
+    (void)::unlink(name.c_str());
+    return std::string();
+}
+
 String temp_file_beside_open_wide(
     const String& target_wide, const String& suffix_wide, uint32_t mode_new, int& descriptor)
 {
@@ -168,6 +186,17 @@ String temp_file_beside_get_wide(const String& target_wide, const String& suffix
     if (fd >= 0)
         ::close(fd);
     return created;
+}
+
+String file_link_beside_wide(const String& file_wide, const String& target_wide, int64_t min_size)
+{
+    std::string file;
+    std::string target;
+    if (!path_detail::native_of(file_wide, file) || !path_detail::native_of(target_wide, target)
+        || file.empty() || target.empty())
+        return String();
+    const std::string name = file_operations_detail::file_link_beside(file, target, min_size);
+    return name.empty() ? String() : path_detail::wide_of_native(name.data(), name.size());
 }
 
 String temp_file_beside_get(const String& target, const char* suffix, uint32_t mode_new)

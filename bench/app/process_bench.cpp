@@ -20,6 +20,8 @@
 // rounds of the same repetition; cpu_to_cp and cpu_to_synced_cp, the same for CPU time;
 // ms_per_1000_songs, the job's time per 1,000 songs (the same figure at every size is a cost that grows
 // linearly).
+// TEMBROLA_BENCH_PAUSE_MS=N waits N ms before every measured command of the job's rounds (see the
+// figures below for why a virtual machine may need it); the counter pause_ms says that it did.
 // With TEMBROLA_BENCH_LANDED naming another build of the program (the landed one, say), each job also
 // runs with it, in a project, home and backups of its own (PlaylistJobLanded/N), so that both are
 // measured side by side in one run:
@@ -169,6 +171,21 @@
 // on what ran before it; the CPU time falls by 10-20% in every run. About three synced copies on a quiet
 // machine, not reliably below: what is left is the texts' copy into fresh memory (perf: clear_page 25%,
 // memmove 19% of the job's samples), which only a Song Table reading its texts from the file would avoid.
+// What makes those fresh pages cost more or less: this VM hands the memory its guest frees back to the
+// host within a second or two (free page reporting of every free 2 MiB block), and a page the host took
+// back is faulted in from it again at its first touch. A command started right after another takes the
+// memory that one freed, still backed; one started after a pause takes it all from the host. Measured
+// one job at a time (taskset 2 cores, ext4): 0.34-0.41 s right after the job before (184 MiB not yet
+// given back), 0.48-0.58 s after 3 s (180-186 MiB given back meanwhile); under perf the slow job spends
+// 52% of its samples in clear_page_erms, the fast one 3%. On XFS, where the backup is a clone, the same:
+// 0.32-0.34 s and 0.47-0.50 s, dd 0.14-0.16 s. dd's own writes into the page cache take 0.33-0.36 s
+// after a pause and 0.025 s right after another command (its sync 0.12 s either way). So within a round
+// the order of the commands decides who meets recycled memory. TEMBROLA_BENCH_PAUSE_MS=3000 waits that
+// long before every command, so that each meets the memory as a command run on its own (a nightly job,
+// a copy made at another time) does. With it, 5 interleaved repetitions beside the program before,
+// load under 1: 641 ms [7%], 884 ms of CPU, dd 429 ms: 1.5 synced copies' time; before: 837 ms [9%],
+// 1,025 ms of CPU, dd 403 ms: 2.0. Without the pause in the same hour, 9 repetitions: 465 ms [16%],
+// 513 ms of CPU, dd 148 ms: 3.0; before: 559 ms [15%], 600 ms of CPU: 3.7.
 // PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
 // unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
 // draws are refused for each song taken and the repetition memory is asked at every draw. Side by side
@@ -210,6 +227,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -248,6 +266,18 @@ const char* landed_program()
 {
     const char* path = std::getenv("TEMBROLA_BENCH_LANDED");
     return path && *path ? path : nullptr;
+}
+
+// The pause before every measured command, from TEMBROLA_BENCH_PAUSE_MS (none when unset). On a virtual
+// machine that hands the memory its guest frees back to the host within a second or two, a command
+// started after such a pause takes every fresh page from the host again, as a job run every night does.
+std::chrono::milliseconds pause_before_each()
+{
+    static const long ms = [] {
+        const char* text = std::getenv("TEMBROLA_BENCH_PAUSE_MS");
+        return text ? std::max(0L, std::strtol(text, nullptr, 10)) : 0L;
+    }();
+    return std::chrono::milliseconds(ms);
 }
 
 // Everything of one program at one size lives in a folder of its own: the project, the project as made
@@ -434,6 +464,7 @@ bool measured_once(const std::vector<std::string>& arguments, const std::string&
 {
     before();
     sync();
+    std::this_thread::sleep_for(pause_before_each());
     const ChildRun run = child_run(arguments, home);
     if (!run.exited_with(0))
         return false;
@@ -512,6 +543,8 @@ void job_rounds(benchmark::State& state, const char* who, const char* program,
     state.counters["ms_per_1000_songs"] = job_sum.seconds / n * 1000.0 / (double(songs) / 1000.0);
     state.counters["cp_ms"] = copy_sum.seconds / n * 1000.0;
     state.counters["synced_cp_ms"] = synced_sum.seconds / n * 1000.0;
+    if (pause_before_each().count() > 0)
+        state.counters["pause_ms"] = double(pause_before_each().count());
     if (copy_sum.seconds > 0)
         state.counters["ratio_to_cp"] = job_sum.seconds / copy_sum.seconds;
     if (copy_sum.cpu_seconds > 0)

@@ -182,10 +182,11 @@
 // after a pause and 0.025 s right after another command (its sync 0.12 s either way). So within a round
 // the order of the commands decides who meets recycled memory. TEMBROLA_BENCH_PAUSE_MS=3000 waits that
 // long before every command, so that each meets the memory as a command run on its own (a nightly job,
-// a copy made at another time) does. With it, 5 interleaved repetitions beside the program before,
-// load under 1: 641 ms [7%], 884 ms of CPU, dd 429 ms: 1.5 synced copies' time; before: 837 ms [9%],
-// 1,025 ms of CPU, dd 403 ms: 2.0. Without the pause in the same hour, 9 repetitions: 465 ms [16%],
-// 513 ms of CPU, dd 148 ms: 3.0; before: 559 ms [15%], 600 ms of CPU: 3.7.
+// a copy made at another time) does. With it, 5 interleaved repetitions beside the program before the
+// copy mark and the deletions in threads of their own, load under 1: 641 ms [7%], 884 ms of CPU, dd
+// 429 ms: 1.5 synced copies' time; before: 837 ms [9%], 1,025 ms of CPU, dd 403 ms: 2.0. This build once
+// more alone, 3 repetitions: 609 ms [1%], dd 444 ms: 1.4. Without the pause in the same hour, 9
+// repetitions: 465 ms [16%], 513 ms of CPU, dd 148 ms: 3.0; before: 559 ms [15%], 600 ms of CPU: 3.7.
 // PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
 // unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
 // draws are refused for each song taken and the repetition memory is asked at every draw. Side by side

@@ -39,6 +39,17 @@ namespace {
                 return false;
             return run.wait(timeout_ms);
         }
+        // A project at path of count songs, "/music/Artist <i % artists>/<i> Song.mp3", and the desktop's
+        // opener replaced by a stand-in that records what it is handed in "player-argv".
+        void artist_project_make(const std::string& project, int32_t count, int32_t artists)
+        {
+            std::vector<std::string> songs;
+            for (int32_t i = 0; i < count; ++i)
+                songs.push_back(
+                    "/music/Artist " + std::to_string(i % artists) + "/" + std::to_string(i) + " Song.mp3");
+            ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+            player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        }
         // Every file in the per-user backups folder, sorted by path.
         std::vector<std::filesystem::path> backup_files() const
         {
@@ -241,13 +252,8 @@ namespace {
     // of the state just saved: the backups folder holds those two and nothing else.
     TEST_F(HeadlessJobJourneyTest, AJobKeepsTheProjectItReplacedAsItsBackupAndCopiesOnlyTheSavedState)
     {
-        std::vector<std::string> songs;
-        for (int32_t i = 0; i < 2000; ++i)
-            songs.push_back(
-                "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " Song.mp3");
         const std::string project = home.at("library.qvp");
-        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
-        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        ASSERT_NO_FATAL_FAILURE(artist_project_make(project, 2000, 97));
         struct stat before { };
         ASSERT_EQ(::stat(project.c_str(), &before), 0);
         const std::string original = file_text(project);
@@ -274,13 +280,8 @@ namespace {
     // the next job replaces it.
     TEST_F(HeadlessJobJourneyTest, JobsRunAgainAndAgainKeepEachSavedStateOnceAndARewrittenProjectToo)
     {
-        std::vector<std::string> songs;
-        for (int32_t i = 0; i < 300; ++i)
-            songs.push_back(
-                "/music/Artist " + std::to_string(i % 17) + "/" + std::to_string(i) + " Song.mp3");
         const std::string project = home.at("library.qvp");
-        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
-        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        ASSERT_NO_FATAL_FAILURE(artist_project_make(project, 300, 17));
         std::vector<std::string> saved; // the project after each job
         const auto job = [&] {
             ProgramRun run;
@@ -331,15 +332,10 @@ namespace {
     // state that was never saved.
     TEST_F(HeadlessJobJourneyTest, AJobWhoseSaveCannotReplaceTheProjectKeepsNoBackupOfTheUnsavedState)
     {
-        std::vector<std::string> songs;
-        for (int32_t i = 0; i < 2000; ++i)
-            songs.push_back(
-                "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " Song.mp3");
         const std::string folder = home.at("projects");
         std::filesystem::create_directory(folder);
         const std::string project = folder + "/library.qvp";
-        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
-        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        ASSERT_NO_FATAL_FAILURE(artist_project_make(project, 2000, 97));
         const std::string original = file_text(project);
         // The immutable bit of the project file, set or cleared; false where it cannot be.
         const auto immutable_set = [&](bool on) {

@@ -464,6 +464,11 @@ function(cv_lazy_program_stubs target)
     get_target_property(linked ${target} LINK_LIBRARIES)
     cv_lazy_archive_names(linked ${linked})
     set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${linked})
+    # Such a program carries every library's sanitizer data, about 70 MB of pointers (a record for each
+    # check): as a position-independent program it has them relocated at each start, which wrote every
+    # page of them and took half of its start (0.45 s of CPU against 0.21 s). The tests start it a
+    # hundred and more times; the shipped program stays position-independent.
+    target_link_options(${target} PRIVATE -no-pie)
   endif()
   # (The optimised trees link so throughout.)
   target_link_options(${target} PRIVATE -Wl,--as-needed)

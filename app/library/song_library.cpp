@@ -72,15 +72,13 @@ void CellTable::checked_set(int32_t row, int32_t column, bool checked)
 
 void CellTable::serialize(SettingsArchive& archive, const char* count_key)
 {
-    String key;
     if (archive.is_storing()) {
         for (int32_t r = 0; r < count(); ++r)
             for (int32_t c = 0; c < column_count(); ++c) {
                 Var& value = m_rows[size_t(r)][size_t(c)];
                 if (value.is_null() || value.to_string().is_empty())
                     continue;
-                key.assign_format("%s%d", m_keys[size_t(c)], r);
-                archive.exchange(key.data(), value);
+                archive.exchange(IndexedKey(m_keys[size_t(c)], r).data(), value);
             }
         archive.int_write(count_key, count());
         return;
@@ -89,20 +87,21 @@ void CellTable::serialize(SettingsArchive& archive, const char* count_key)
     int32_t n = 0;
     archive.int_read(count_key, n);
     n = std::clamp(n, 0, SettingsArchive::LOADED_COUNT_MAX);
-    size_t last_used = 0;
+    std::vector<Var> cells(m_keys.size());
     for (int32_t r = 0; r < n; ++r) {
-        std::vector<Var> cells(m_keys.size());
         bool used = false;
         for (int32_t c = 0; c < column_count(); ++c) {
-            key.assign_format("%s%d", m_keys[size_t(c)], r);
-            used |= archive.exchange(key.data(), cells[size_t(c)]) && !cells[size_t(c)].is_null();
+            used |= archive.exchange(IndexedKey(m_keys[size_t(c)], r).data(), cells[size_t(c)])
+                && !cells[size_t(c)].is_null();
         }
-        m_rows.push_back(std::move(cells));
-        if (used)
-            last_used = m_rows.size();
+        // Rows only as far as the last one a key fills: a count beyond the stored cells (a damaged or
+        // made-up one) adds no empty rows and asks for no memory for them.
+        if (used) {
+            m_rows.resize(size_t(r), std::vector<Var>(m_keys.size()));
+            m_rows.push_back(std::move(cells));
+            cells.assign(m_keys.size(), Var());
+        }
     }
-    // A count beyond the stored cells adds no empty rows.
-    m_rows.resize(last_used);
 }
 
 // ---- SongLibrary ----

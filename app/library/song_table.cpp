@@ -402,17 +402,10 @@ void song_table_blob_decode_narrow(SongTableBytes blob, SongRows& rows)
 
 namespace {
 
-String cell_key(const char* prefix, int32_t row)
-{
-    String key;
-    key.assign_format("%s%d", prefix, row);
-    return key;
-}
-
 bool keyed_number_read(SettingsArchive& archive, const char* prefix, int32_t k, int32_t& out)
 {
     Var value;
-    if (!archive.exchange(cell_key(prefix, k).data(), value) || value.is_null())
+    if (!archive.exchange(IndexedKey(prefix, k).data(), value) || value.is_null())
         return false;
     out = value.is_empty() ? SONG_NUMBER_EMPTY : value.to_int();
     return true;
@@ -428,7 +421,7 @@ void keyed_rows_load(SettingsArchive& archive, SongRows& rows)
         SongRow r;
         bool used = false;
         Var value;
-        if (archive.exchange(cell_key("File", k).data(), value) && !value.is_null()) {
+        if (archive.exchange(IndexedKey("File", k).data(), value) && !value.is_null()) {
             const String text = value.to_string();
             r.file = narrow_text_to_wide(text.data(), text.length());
             used = true;
@@ -438,7 +431,7 @@ void keyed_rows_load(SettingsArchive& archive, SongRows& rows)
         r.rating1 = song_rating_limited(r.rating1);
         r.rating2 = song_rating_limited(r.rating2);
         value.clear();
-        if (archive.exchange(cell_key("Bad", k).data(), value) && !value.is_null()) {
+        if (archive.exchange(IndexedKey("Bad", k).data(), value) && !value.is_null()) {
             const String text = value.to_string();
             r.bad = !text.is_empty() && (text.equals_cstr("X") || value.to_bool());
             used = true;

@@ -7,6 +7,8 @@
 #include "framework/core/number_text.h"
 #include "framework/core/var.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -54,6 +56,26 @@ int32_t loaded_count(const Var& value)
 }
 
 } // namespace
+
+IndexedKey::IndexedKey(const char* name, const char* part, int32_t index)
+{
+    const size_t name_length = std::strlen(name), part_length = std::strlen(part);
+    char number[16];
+    const std::to_chars_result end = std::to_chars(number, number + sizeof number, index);
+    const size_t number_length = size_t(end.ptr - number);
+    if (name_length + part_length + number_length < sizeof m_text) {
+        char* at = m_text;
+        at = std::copy_n(name, name_length, at);
+        at = std::copy_n(part, part_length, at);
+        at = std::copy_n(number, number_length, at);
+        *at = 0;
+        return;
+    }
+    m_text[0] = 0;
+    m_long.append_bytes(name, int32_t(name_length));
+    m_long.append_bytes(part, int32_t(part_length));
+    m_long.append_bytes(number, int32_t(number_length));
+}
 
 // The escaped form of exchange_escaped: every byte below 32 as "\%02X", every backslash doubled.
 String escape_control_bytes(const String& text)
@@ -300,8 +322,6 @@ bool table_exchange(SettingsArchive& archive, const char* name, HashTable<T, Str
     if (!name || *name == 0)
         return false;
     const bool keys_only = (flags & SettingsArchive::TABLE_KEYS_ONLY) != 0;
-    String key_name;
-    String data_name;
     String count_name = string_format("%sCount", name);
 
     if (archive.is_storing()) {
@@ -313,14 +333,12 @@ bool table_exchange(SettingsArchive& archive, const char* name, HashTable<T, Str
         int32_t i = 0;
         for (Bucket<T, String>* bucket = table.bucket_first(state); bucket;
              bucket = table.bucket_next(state), ++i) {
-            key_name.assign_format("%s_key%d", name, i);
             Var key;
             key.set_string(bucket->key);
-            if (!archive.exchange(key_name.data(), key))
+            if (!archive.exchange(IndexedKey(name, "_key", i).data(), key))
                 return false;
             if (!keys_only) {
-                data_name.assign_format("%s_data%d", name, i);
-                if (!value_exchange(data_name.data(), bucket->value))
+                if (!value_exchange(IndexedKey(name, "_data", i).data(), bucket->value))
                     return false;
             }
         }
@@ -334,15 +352,13 @@ bool table_exchange(SettingsArchive& archive, const char* name, HashTable<T, Str
     if (!(flags & SettingsArchive::TABLE_KEEP_BUCKETS))
         table.bucket_count_reserve(n);
     for (int32_t i = 0; i < n; ++i) {
-        key_name.assign_format("%s_key%d", name, i);
         Var key;
         key.set_empty_string();
-        archive.exchange(key_name.data(), key);
+        archive.exchange(IndexedKey(name, "_key", i).data(), key);
         Bucket<T, String>* bucket = table.find_or_add(key.text_string());
         if (!bucket || keys_only)
             continue;
-        data_name.assign_format("%s_data%d", name, i);
-        value_exchange(data_name.data(), bucket->value);
+        value_exchange(IndexedKey(name, "_data", i).data(), bucket->value);
     }
     return true;
 }
@@ -367,17 +383,15 @@ bool SettingsArchive::string_list_exchange(const char* name, Deque<String>& list
     if (!name || *name == 0)
         return false;
     const String count_name = string_format("%sCount", name);
-    String element_name;
 
     if (m_storing) {
         Var count;
         count.set_int(list.count());
         bool all_written = exchange(count_name.data(), count);
         for (int32_t i = 0; i < list.count(); ++i) {
-            element_name.assign_format("%s%d", name, i);
             Var element;
             element.set_string(*list.at(i));
-            if (!exchange(element_name.data(), element))
+            if (!exchange(IndexedKey(name, i).data(), element))
                 all_written = false; // the other elements are still written
         }
         return all_written;
@@ -388,11 +402,19 @@ bool SettingsArchive::string_list_exchange(const char* name, Deque<String>& list
     count.set_int(0);
     exchange(count_name.data(), count);
     const int32_t n = loaded_count(count);
+    // Missing elements after the last stored one are not added: a count beyond the stored elements (a
+    // damaged or made-up one) would otherwise make a list of up to a million empty texts, which the next
+    // save would write out whole.
+    int32_t missing = 0;
     for (int32_t i = 0; i < n; ++i) {
-        element_name.assign_format("%s%d", name, i);
         Var element;
         element.set_empty_string();
-        exchange(element_name.data(), element);
+        if (!exchange(IndexedKey(name, i).data(), element)) {
+            ++missing;
+            continue;
+        }
+        for (; missing > 0; --missing)
+            list.add(String());
         String text;
         element.text_into(text);
         list.add(text);

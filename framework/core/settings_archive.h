@@ -16,6 +16,26 @@ String escape_control_bytes(const String& text);
 // byte; any other backslash stays as it is.
 String unescape_control_bytes(const String& text);
 
+// The key of a numbered entry: a name, a part and the entry's number ("Comm12", "Playlists_key3"),
+// written into a buffer of its own. A load walks as many entries as the stored count says (up to
+// SettingsArchive::LOADED_COUNT_MAX), so making a key asks for no memory unless the name is very long.
+class IndexedKey {
+public:
+    IndexedKey(const char* name, const char* part, int32_t index);
+    IndexedKey(const char* name, int32_t index)
+        : IndexedKey(name, "", index)
+    {
+    }
+    IndexedKey(const IndexedKey&) = delete;
+    IndexedKey& operator=(const IndexedKey&) = delete;
+
+    const char* data() const { return m_long.is_empty() ? m_text : m_long.data(); }
+
+private:
+    char m_text[64];
+    String m_long;
+};
+
 // The one interface through which windows, tools, controls and the project code save and load their
 // state. One routine serves both directions: the caller sets the storing flag and then calls a single
 // exchange routine that names every value, so saving and loading can never drift apart. Where the values
@@ -101,7 +121,8 @@ public:
     bool bool_table_exchange(
         const char* name, HashTable<bool, String, HashKey<String, void>>& table, uint32_t flags);
     // Keys: name + "Count" and name + decimal index. Loading empties the list first and appends the
-    // empty text for a missing element. An empty name gives false.
+    // empty text for a missing element before a stored one (missing ones after the last stored one are
+    // not added). An empty name gives false.
     bool string_list_exchange(const char* name, Deque<String>& list);
 
 protected:

@@ -738,6 +738,7 @@ void RecordFile::writer_state_reset()
     m_record_writing = false;
     m_replaced_data_position = 0;
     m_entry_count = 0;
+    m_entry_count_over = false;
     m_entry_count_stack.clear();
     m_entry_placeholder_stack.clear();
     m_table_count = 0;
@@ -867,6 +868,7 @@ bool RecordFile::record_end()
         return false;
     const int32_t replaced = m_replaced_data_position;
     m_replaced_data_position = 0;
+    const bool readable = !m_entry_count_over && m_entry_count <= GLOB_ENTRY_COUNT_MAX;
     const bool complete = record_int32_patch(m_record_start, m_entry_count) && record_bytes_flush();
     m_record_writing = false;
     m_write_length = 0;
@@ -875,6 +877,13 @@ bool RecordFile::record_end()
         return false;
     if (!block_close_end(m_write_base))
         return false;
+    if (!readable) {
+        // A table holds more entries than a reader takes: no open could read the record, so it is not
+        // kept. Its block is given back and the file keeps the record it had.
+        m_written.valid = false;
+        block_free(m_record_start);
+        return false;
+    }
     if (replaced != 0 && (!record_block_is_own(m_record_number, replaced) || !block_free(replaced)))
         return false;
     const int32_t placed = block_relocate(m_record_start);

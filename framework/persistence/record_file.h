@@ -311,6 +311,9 @@ private:
     int32_t m_record_number = 0;
     int32_t m_replaced_data_position = 0; // the old block of the record being rewritten, freed at the end
     int32_t m_entry_count = 0;
+    // A table of the record holds more entries than a reader takes (GLOB_ENTRY_COUNT_MAX): the record
+    // could never be read back, and record_end refuses it.
+    bool m_entry_count_over = false;
     std::vector<int32_t> m_entry_count_stack;
     std::vector<int32_t> m_entry_placeholder_stack;
     int32_t m_table_count = 0;

@@ -326,6 +326,7 @@ bool RecordFile::table_write_end()
 {
     if (m_entry_placeholder_stack.empty())
         return false;
+    m_entry_count_over |= m_entry_count > GLOB_ENTRY_COUNT_MAX;
     const bool written = count_level_close(m_entry_placeholder_stack, m_entry_count_stack, m_entry_count);
     ++m_table_count;
     return written;

@@ -283,15 +283,64 @@ namespace {
         EXPECT_EQ(archive.values["FileHistoryCount"].to_int(), 2);
         EXPECT_EQ(text_of(archive.values["FileHistory1"].text_string()), "second");
 
+        // A missing element before a stored one is the empty text; missing ones after the last stored one
+        // (a count larger than what was stored, up to the cap) add nothing.
         archive.storing_set(false);
-        archive.values["FileHistoryCount"].set_int(3);
+        archive.values.erase("FileHistory0");
+        archive.values["FileHistoryCount"].set_int(2000000000);
         Deque<String> loaded;
         loaded.add(String("stale"));
         EXPECT_TRUE(archive.string_list_exchange("FileHistory", loaded));
+        ASSERT_EQ(loaded.count(), 2);
+        EXPECT_EQ(loaded.at(0)->length(), 0);
+        EXPECT_EQ(text_of(*loaded.at(1)), "second");
+
+        // A stored empty text is an element like any other, the last one too.
+        list.add(String());
+        archive.storing_set(true);
+        EXPECT_TRUE(archive.string_list_exchange("FileHistory", list));
+        archive.storing_set(false);
+        EXPECT_TRUE(archive.string_list_exchange("FileHistory", loaded));
         ASSERT_EQ(loaded.count(), 3);
         EXPECT_EQ(text_of(*loaded.at(0)), "first");
-        EXPECT_EQ(text_of(*loaded.at(1)), "second");
         EXPECT_EQ(loaded.at(2)->length(), 0);
+    }
+
+    // A numbered entry's key is the name, the part and the number, whether it fits the key's own buffer
+    // or not; a list under a name too long for it still goes out and comes back whole.
+    TEST(SettingsArchive, IndexedKeysOfEveryLength)
+    {
+        const std::string long_name(80, 'n');
+        const struct {
+            std::string name;
+            const char* part;
+            int32_t index;
+            std::string key;
+        } cases[] = {
+            { "Comm", "", 0, "Comm0" },
+            { "Playlists", "_key", 12, "Playlists_key12" },
+            { "Playlists", "_data", 2147483647, "Playlists_data2147483647" },
+            { std::string(50, 'a'), "_data", 1000000, std::string(50, 'a') + "_data1000000" }, // 62 letters
+            { std::string(52, 'a'), "_data", 1000000, std::string(52, 'a') + "_data1000000" }, // 64 letters
+            { long_name, "_key", 7, long_name + "_key7" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_EQ(std::string(IndexedKey(c.name.c_str(), c.part, c.index).data()), c.key);
+        }
+        EXPECT_EQ(std::string(IndexedKey("Key", 3).data()), "Key3");
+
+        Deque<String> list;
+        list.add(String("only"));
+        MapArchive archive;
+        archive.storing_set(true);
+        EXPECT_TRUE(archive.string_list_exchange(long_name.c_str(), list));
+        EXPECT_EQ(text_of(archive.values[long_name + "0"].text_string()), "only");
+        archive.storing_set(false);
+        Deque<String> loaded;
+        EXPECT_TRUE(archive.string_list_exchange(long_name.c_str(), loaded));
+        ASSERT_EQ(loaded.count(), 1);
+        EXPECT_EQ(text_of(*loaded.at(0)), "only");
     }
 
 } // namespace

@@ -187,6 +187,52 @@ namespace {
         EXPECT_STREQ(name.data(), "old");
     }
 
+    // A table of more entries than the reader takes is not written: the save ends with false and the file
+    // keeps the record it had, instead of holding one that no open could read. At the limit it is written
+    // and read back; a nested table over it is refused too.
+    TEST_F(RecordFileTest, ARecordTheReaderWouldRefuseIsNotWritten)
+    {
+        RecordFile file;
+        ASSERT_TRUE(file.create(path));
+        SettingsArchive& archive = file.archive();
+        archive.storing_set(true);
+        ASSERT_TRUE(file.record_begin(0));
+        ASSERT_TRUE(file.archive().string_write("Name", String("old")));
+        ASSERT_TRUE(file.record_end());
+
+        const auto entries_write = [&](int32_t count) {
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_TRUE(archive.int_write(IndexedKey("E", i).data(), i));
+        };
+        for (const int32_t count : { GLOB_ENTRY_COUNT_MAX + 1, GLOB_ENTRY_COUNT_MAX }) {
+            SCOPED_TRACE(count);
+            ASSERT_TRUE(file.record_begin(0));
+            ASSERT_NO_FATAL_FAILURE(entries_write(count));
+            EXPECT_EQ(file.record_end(), count <= GLOB_ENTRY_COUNT_MAX);
+            EXPECT_EQ(heap_problem(file), "");
+            ASSERT_TRUE(file.record_read(0));
+            archive.storing_set(false);
+            int32_t last = -1;
+            EXPECT_EQ(
+                archive.int_read(IndexedKey("E", count - 1).data(), last), count <= GLOB_ENTRY_COUNT_MAX);
+            String name;
+            EXPECT_EQ(archive.string_read("Name", name), count > GLOB_ENTRY_COUNT_MAX);
+            archive.storing_set(true);
+        }
+
+        ASSERT_TRUE(file.record_begin(0));
+        ASSERT_TRUE(archive.group_enter("G"));
+        ASSERT_TRUE(archive.group_enter("T"));
+        ASSERT_NO_FATAL_FAILURE(entries_write(GLOB_ENTRY_COUNT_MAX + 1));
+        archive.group_leave();
+        archive.group_leave();
+        EXPECT_FALSE(file.record_end());
+        ASSERT_TRUE(file.record_read(0));
+        archive.storing_set(false);
+        int32_t last = -1;
+        EXPECT_TRUE(archive.int_read(IndexedKey("E", GLOB_ENTRY_COUNT_MAX - 1).data(), last));
+    }
+
     // ---- Bad input ----
 
     TEST_F(RecordFileTest, OpenReportsMissingFilesAndWrongHeaders)

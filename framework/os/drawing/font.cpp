@@ -42,6 +42,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace os {
@@ -252,9 +253,28 @@ namespace {
         return true;
     }
 
-    std::unordered_map<std::string, std::unique_ptr<Realised>>& realised_cache()
+    // What a realised font is made from: the description's face, its device size and style. Text calls
+    // look their font up many times a paint, so the key is built without allocating.
+    struct RealisedKey {
+        char16_t face[32] = {};
+        int height = 0, width = 0, weight = 0, italic = 0, quality = 0, pitch = 0;
+        bool operator==(const RealisedKey&) const = default;
+    };
+    struct RealisedKeyHash {
+        std::size_t operator()(const RealisedKey& k) const
+        {
+            std::size_t h
+                = std::hash<std::u16string_view>()(std::u16string_view(k.face, face_length(k.face)));
+            for (int v : { k.height, k.width, k.weight, k.italic, k.quality, k.pitch })
+                h = (h ^ std::size_t(unsigned(v))) * 0x100000001B3ull;
+            return h;
+        }
+    };
+
+    std::unordered_map<RealisedKey, std::unique_ptr<Realised>, RealisedKeyHash>& realised_cache()
     {
-        static auto* cache = new std::unordered_map<std::string, std::unique_ptr<Realised>>();
+        static auto* cache
+            = new std::unordered_map<RealisedKey, std::unique_ptr<Realised>, RealisedKeyHash>();
         return *cache;
     }
 
@@ -278,11 +298,14 @@ namespace {
     Realised* realise(const Dc& dc, const LogFont& d)
     {
         const auto [device_height, device_width] = device_size_of(dc, d);
-        std::string key = utf16_to_utf8(std::u16string_view(d.face, face_length(d.face)));
-        key += '\x1f' + std::to_string(d.height > 0 ? device_height : -device_height) + '\x1f'
-            + std::to_string(device_width) + '\x1f' + std::to_string(d.weight) + '\x1f'
-            + std::to_string(int(d.italic)) + '\x1f' + std::to_string(quality_of(d)) + '\x1f'
-            + std::to_string(d.pitch_and_family & 3);
+        RealisedKey key;
+        std::copy_n(d.face, face_length(d.face), key.face);
+        key.height = d.height > 0 ? device_height : -device_height;
+        key.width = device_width;
+        key.weight = d.weight;
+        key.italic = d.italic;
+        key.quality = quality_of(d);
+        key.pitch = d.pitch_and_family & 3;
         auto& cache = realised_cache();
         auto it = cache.find(key);
         if (it != cache.end())

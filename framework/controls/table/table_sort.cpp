@@ -555,11 +555,6 @@ bool TableControl::value_is_default()
 bool TableControl::rows_exchange(SettingsArchive& archive, uint32_t flags, const char* count_key,
     const std::vector<RowsExchangePair>& pairs)
 {
-    auto key_of = [](const char* prefix, int32_t row) {
-        String key;
-        key.assign_format("%s%d", prefix, row);
-        return key;
-    };
     if (archive.is_storing()) {
         cell_edit_commit();
         for (int32_t r = 0; r < row_count_get(); ++r) {
@@ -579,7 +574,7 @@ bool TableControl::rows_exchange(SettingsArchive& archive, uint32_t flags, const
                 }
                 if ((flags & 1) && value.to_string().is_empty())
                     continue;
-                archive.exchange(key_of(pair.prefix, r).data(), value);
+                archive.exchange(IndexedKey(pair.prefix, r).data(), value);
             }
         }
         int32_t count = row_count_get();
@@ -601,7 +596,7 @@ bool TableControl::rows_exchange(SettingsArchive& archive, uint32_t flags, const
             if (pair.column < 0)
                 break;
             Var value;
-            if (!archive.exchange(key_of(pair.prefix, k).data(), value))
+            if (!archive.exchange(IndexedKey(pair.prefix, k).data(), value))
                 continue;
             if (pair.column == TABLE_ROW_VALUE_COLUMN) {
                 row_value_set(existing + k, value.to_int());

@@ -262,18 +262,16 @@ bool ListSplitterPanel::contents_exchange(SettingsArchive& archive)
         string_multibyte_to_wide(text, converted, m_values_code_page);
         return converted;
     };
-    String key;
     if (archive.is_storing()) {
         editor_store();
         const int32_t count = m_list.count_get();
         archive.int_write("NumEntries", count);
         for (int32_t i = 0; i < count; ++i) {
-            key.assign_format("N%d", i);
-            archive.string_write(key.data(),
+            archive.string_write(IndexedKey("N", i).data(),
                 to_stored(
                     m_wide_names ? m_list.entry_text_wide_get(i) : m_list.entry_text_get(i), m_wide_names));
-            key.assign_format("V%d", i);
-            archive.string_write(key.data(), to_stored(m_list.entry_alias_get(i), wide_values));
+            archive.string_write(
+                IndexedKey("V", i).data(), to_stored(m_list.entry_alias_get(i), wide_values));
         }
     } else {
         m_list.entries_delete_all();
@@ -283,10 +281,8 @@ bool ListSplitterPanel::contents_exchange(SettingsArchive& archive)
         for (int32_t i = 0; i < count; ++i) {
             String name;
             String value;
-            key.assign_format("N%d", i);
-            archive.string_read(key.data(), name);
-            key.assign_format("V%d", i);
-            archive.string_read(key.data(), value);
+            archive.string_read(IndexedKey("N", i).data(), name);
+            archive.string_read(IndexedKey("V", i).data(), value);
             if (m_wide_names)
                 m_list.entry_insert_wide(from_stored(name, true), 0, from_stored(value, wide_values), 0);
             else

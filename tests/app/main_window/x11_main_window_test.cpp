@@ -662,6 +662,88 @@ namespace {
         app.close(0);
     }
 
+    // A project whose commercials have an empty row between two filled ones, opened by the window: the
+    // Commercials tab shows the three rows, the empty one between; a click disables the last commercial, and
+    // the project saved and opened again keeps the three rows, the click and nothing more. A picture of the
+    // tab is kept as a PNG.
+    TEST_F(X11MainWindowTest, CommercialsOfAProjectComeBackOnTheirTabWithTheEmptyRowBetween)
+    {
+        const std::string project = home.at("ads.qvp");
+        {
+            TembrolaProject other;
+            ASSERT_TRUE(other.project_new());
+            CellTable& commercials = other.library.commercials;
+            const int32_t first = commercials.add();
+            commercials.text_set_wide(first, COMMERCIAL_COMM, W(u"/ads/Radio Jingle.mp3"));
+            commercials.cell(first, COMMERCIAL_FREQ) = Var(int32_t(50));
+            commercials.add(); // left empty
+            const int32_t last = commercials.add();
+            commercials.text_set_wide(last, COMMERCIAL_COMM, W(u"/ads/Stätion Promo.mp3"));
+            commercials.cell(last, COMMERCIAL_FREQ) = Var(int32_t(30));
+            ASSERT_TRUE(other.project_save_to(String(project.c_str()), 0));
+        }
+        MainApp app;
+        ASSERT_NO_FATAL_FAILURE(toolbar_shown(app));
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_EQ(app.project.project_open(String(project.c_str()), 0), PROJECT_OPENED);
+        const Rect tab = app.drawer.folder_get(TAB_COMMERCIALS)->tab.rect;
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return app.drawer.current_get() == TAB_COMMERCIALS; }, 20000));
+        TableControl& table = app.commercials_table;
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return table.visible_get() && table.bounds_get().height() > 40; }, 20000));
+        x11_dialog::await(
+            handle, [] { return false; }, 600);
+        const auto wide
+            = [](const String& text) { return std::u16string(text.data_wide(), size_t(text.length_wide())); };
+        ASSERT_EQ(table.row_count_get(), 3);
+        EXPECT_EQ(wide(table.cell_text_get_wide(0, COMMERCIAL_COMM)), u"/ads/Radio Jingle.mp3");
+        EXPECT_EQ(wide(table.cell_text_get_wide(1, COMMERCIAL_COMM)), u"");
+        EXPECT_EQ(wide(table.cell_text_get_wide(2, COMMERCIAL_COMM)), u"/ads/Stätion Promo.mp3");
+        EXPECT_EQ(table.cell_number_get(1, COMMERCIAL_FREQ), TABLE_NUMBER_EMPTY);
+        EXPECT_EQ(table.cell_number_get(2, COMMERCIAL_FREQ), 30);
+        // The rows are painted: the empty row's file cell is bare, the filled ones' hold text.
+        const x11_dialog::ScreenImage shown = x11_dialog::screen_read(x11_dialog::client_screen_rect(handle));
+        for (int32_t row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            const Rect cell = table.cell_rect_get(row, COMMERCIAL_COMM);
+            const Rect inside(cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2);
+            EXPECT_EQ(shown.colours_in(x11_dialog::screen_rect_of(handle, inside)) > 1, row != 1);
+        }
+        const Rect box = table.cell_rect_get(2, COMMERCIAL_DIS);
+        ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+            handle, os::Point { (box.left + box.right) / 2, (box.top + box.bottom) / 2 })));
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return table.cell_checked_get(2, COMMERCIAL_DIS); }, 20000))
+            << x11_dialog::describe(box);
+        x11_dialog::await(
+            handle, [] { return false; }, 400);
+        const char* shot = getenv("TEMBROLA_COMMERCIALS_OPENED_SCREENSHOT");
+        const std::string png = shot ? shot : home.at("commercials-opened.png");
+        EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
+        if (!shot)
+            std::remove(png.c_str());
+        app.option_tables_collect();
+        ASSERT_TRUE(app.project.project_save_to(String(project.c_str()), 0));
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+
+        TembrolaProject again;
+        ASSERT_EQ(again.project_open(String(project.c_str()), 0), PROJECT_OPENED);
+        const CellTable& kept = again.library.commercials;
+        ASSERT_EQ(kept.count(), 3);
+        EXPECT_EQ(wide(kept.text_get_wide(0, COMMERCIAL_COMM)), u"/ads/Radio Jingle.mp3");
+        EXPECT_EQ(wide(kept.text_get_wide(2, COMMERCIAL_COMM)), u"/ads/Stätion Promo.mp3");
+        EXPECT_TRUE(kept.cell(1, COMMERCIAL_COMM).is_null());
+        EXPECT_EQ(kept.number_get(2, COMMERCIAL_FREQ), 30);
+        EXPECT_TRUE(kept.checked_get(2, COMMERCIAL_DIS));
+        EXPECT_FALSE(kept.checked_get(0, COMMERCIAL_DIS));
+        again.project_close(PROJECT_CLOSE_NO_NOTICE);
+    }
+
 } // namespace
 
 namespace {

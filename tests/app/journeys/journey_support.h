@@ -10,6 +10,7 @@
 #include "app/remote/remote_protocol.h"
 #include "framework/net/ip_address.h"
 #include "framework/net/network_startup.h"
+#include "framework/platform/path.h"
 #include "tests/app/headless_app_fixture.h"
 
 #include <arpa/inet.h>

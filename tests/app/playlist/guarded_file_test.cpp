@@ -131,15 +131,6 @@ namespace {
     std::string g_swap_to;
     FileStep g_swap_step = FileStep::TempMade;
 
-    // Points the link at another folder in one step, as a program that owns it can at any moment.
-    void link_point(const std::string& link, const std::string& folder)
-    {
-        const std::string fresh = link + ".fresh";
-        std::filesystem::remove(fresh);
-        std::filesystem::create_directory_symlink(folder, fresh);
-        std::filesystem::rename(fresh, link);
-    }
-
 } // namespace
 
 // The target's folder is reached through a link that is pointed at another folder at each step after the
@@ -166,11 +157,11 @@ TEST_F(GuardedFileTest, ALinkOnThePathSwappedAfterTheCheckNeverSendsTheFileIntoA
         SCOPED_TRACE(row.name);
         file_put(checked + "/list.note", "old");
         file_put(other + "/list.note", "theirs");
-        link_point(g_link, checked);
+        folder_link_point(g_link, checked);
         g_swap_step = row.step;
         file_failure_hook_set([](FileStep step, const String&) {
             if (step == g_swap_step)
-                link_point(g_link, g_swap_to);
+                folder_link_point(g_link, g_swap_to);
             return false;
         });
         String error;
@@ -197,11 +188,11 @@ TEST_F(GuardedFileTest, ALinkOnThePathSwappedAllTheTimeNeverGetsAFileOfAnotherKi
     file_put(notes + "/list.note", "old");
     file_put(settings + "/list.note", "PATH=/usr/bin");
     const std::string link = home.at("folder");
-    link_point(link, notes);
+    folder_link_point(link, notes);
     std::atomic<bool> done { false };
     std::thread racer([&] {
         for (int round = 0; round < 1000000 && !done.load(); ++round)
-            link_point(link, round % 2 ? notes : settings);
+            folder_link_point(link, round % 2 ? notes : settings);
     });
     for (int round = 0; round < 400; ++round) {
         String error;
@@ -213,7 +204,7 @@ TEST_F(GuardedFileTest, ALinkOnThePathSwappedAllTheTimeNeverGetsAFileOfAnotherKi
     EXPECT_TRUE(others_in(settings, "list.note").empty());
     EXPECT_TRUE(others_in(notes, "list.note").empty());
     // Left alone, the link leads to the notes, and the file there is written.
-    link_point(link, notes);
+    folder_link_point(link, notes);
     String error;
     EXPECT_TRUE(guarded_file_replace(wide_from_utf8(link + "/list.note"), "newer", NOTE_KIND, error));
     EXPECT_EQ(file_read(notes + "/list.note"), "newer");

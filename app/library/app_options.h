@@ -51,6 +51,9 @@ struct AppOptions {
     bool play_album_picks = true; // per-user "PlayAlbumPicks"
     bool use_remote = false; // "UseRemote"
     bool running_as_server = false; // this copy serves a remote client: it plays locally
+    // Set for a command-line job, which ends the program when done: its project's path (UTF-16). Such a
+    // job writes its playlist under a name of that project's own (playing.h).
+    String job_project;
     // Asked before "Player" is started: false when it came with a project and this user has not
     // allowed it (the refusal has been told then). Null: it may be started.
     std::function<bool()> player_allowed;

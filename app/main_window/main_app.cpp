@@ -603,6 +603,7 @@ void MainApp::options_collect()
     option_controls.options_read(project.options);
     project.user.options_apply(project.options);
     project.options.player_allowed = [this] { return setting_allowed(ConsentKind::Player); };
+    project.options.job_project = job_project;
 }
 
 void MainApp::menu_prepare(Menu* menu, uint32_t& popup_style)
@@ -1037,7 +1038,11 @@ bool MainApp::command_line_run(const CommandLine& line)
     // the other and neither loses the other's picks. Server Mode, which runs until it is told to end,
     // takes the turn only for each save.
     FileTurn job_turn;
-    if ((line.close || framework_unattended_get()) && line.action != CommandLineAction::LISTEN) {
+    const bool job = (line.close || framework_unattended_get()) && line.action != CommandLineAction::LISTEN;
+    // Jobs on other projects may run at the same time: each hands its player a playlist file of its own
+    // project, which no other project's job replaces meanwhile.
+    job_project = job ? wide_from_utf8(line.project_path) : String();
+    if (job) {
         String given;
         wide_to_path(wide_from_utf8(line.project_path), given, PATH_CODE_PAGE_MARKED);
         if (!project.project_turn_take(job_turn, project.project_path_of(given), 0)) {

@@ -142,6 +142,9 @@ public:
     // Set while a command line's action runs against the project it named: loading that project does
     // not enter Server Mode by itself ("ListenImmediately"). Cleared before the message loop.
     bool command_line_action = false;
+    // The project of a command-line job that ends the program when done (UTF-16), empty otherwise: its
+    // playlists are written under that project's own name (AppOptions::job_project).
+    String job_project;
     // Saves the project for a job. A project whose file must stay as it was (part of its Song Table
     // could not be read, and nobody said yes) is closed unsaved instead, so that nothing asks again, and
     // the job's exit code says it failed. False when the project was not saved.

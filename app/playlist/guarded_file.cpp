@@ -1,6 +1,5 @@
 #include "app/playlist/guarded_file.h"
 
-#include "framework/platform/file_object.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 #include "framework/platform/last_error.h"
@@ -24,9 +23,9 @@ std::string noun_with_article(const GuardedFileKind& kind, bool capital)
     return text + kind.noun;
 }
 
-} // namespace
-
-String guarded_file_refusal(const String& path_wide, const GuardedFileKind& kind)
+// Why no file of the kind may be written at the path (see guarded_file_refusal), the file looked at in
+// the folder opened for it (not yet open: opened here).
+String refusal_in(const String& path_wide, const GuardedFileKind& kind, FolderFileReplacement& folder)
 {
     const std::u16string_view path = wide_view(path_wide);
     const bool named = std::any_of(
@@ -41,7 +40,9 @@ String guarded_file_refusal(const String& path_wide, const GuardedFileKind& kind
     if (!path_wide_to_native(path_wide, native)
         || !path_text_is_safe(std::string_view(native.data(), size_t(native.length()))))
         return String(file_error_text(FILE_ERROR_INVALID_NAME));
-    const int handle = ::open(native.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!folder.open_wide(path_wide))
+        return last_error_text_get();
+    const int handle = folder.read_open();
     if (handle < 0) {
         if (errno == ENOENT)
             return String();
@@ -72,24 +73,53 @@ String guarded_file_refusal(const String& path_wide, const GuardedFileKind& kind
     return String();
 }
 
+// Writes all the bytes through the descriptor; false with the last error set.
+bool bytes_write(int handle, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(handle, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            last_error_set_from_errno();
+            return false;
+        }
+        bytes.remove_prefix(size_t(written));
+    }
+    return true;
+}
+
+} // namespace
+
+String guarded_file_refusal(const String& path_wide, const GuardedFileKind& kind)
+{
+    FolderFileReplacement folder;
+    return refusal_in(path_wide, kind, folder);
+}
+
 bool guarded_file_replace(
     const String& path_wide, std::string_view bytes, const GuardedFileKind& kind, String& error)
 {
-    error = guarded_file_refusal(path_wide, kind);
+    // The folder is opened once: the check, the new file and the rename all happen in that folder,
+    // whatever a link on the path is changed to meanwhile.
+    FolderFileReplacement folder;
+    error = refusal_in(path_wide, kind, folder);
     if (!error.is_empty())
         return false;
-    FileObject file;
-    const int32_t opened = file.open_wide(path_wide, FILE_NAME_TEMP_BESIDE | FILE_NO_READ);
-    bool written = opened == FILE_OK && file.write_block(bytes.data(), int32_t(bytes.size())) && file.flush();
-    error = file.error_text_get();
-    const String temporary = opened == FILE_OK ? file.path_wide() : String();
-    written = file.close() && written;
-    String replace_error;
-    if (written && !file_replace_wide(path_wide, temporary, &replace_error, 0)) {
-        written = false;
-        error = replace_error;
+    const int handle = folder.temporary_create();
+    if (handle < 0) {
+        error = last_error_text_get();
+        return false;
     }
-    if (!written && !temporary.is_empty())
-        file_delete_wide(temporary, 0);
-    return written;
+    const bool written = bytes_write(handle, bytes);
+    if (!written)
+        error = last_error_text_get();
+    ::close(handle);
+    if (written && folder.replace(&error))
+        return true;
+    // The new file that did not take the name is removed from the folder it was made in.
+    folder.temporary_remove();
+    return false;
 }

@@ -11,7 +11,9 @@
 // of its kind, never over a file that is not of its kind, and never through a symbolic link: into a new
 // file beside the target (made new with O_EXCL, written through the descriptor that made it and synced),
 // renamed over the target when complete. A link put at the name after the check is replaced, never
-// written through; a hard link to another file keeps that file's bytes.
+// written through; a hard link to another file keeps that file's bytes. The target's folder is opened
+// once, and the check, the new file and the rename all work in that open folder: a link on the path
+// changed meanwhile cannot send the file, or a new file left by a failure, into another folder.
 
 // What a file of one kind is.
 struct GuardedFileKind {

@@ -11,6 +11,7 @@
 #include "framework/platform/file_operations.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/last_error.h"
+#include "framework/platform/message_digest.h"
 #include "framework/platform/path.h"
 #include "framework/platform/process.h"
 
@@ -160,6 +161,34 @@ String launch_failure_text(const char* heading, const std::string& program, cons
     return utf8_string(std::string(heading) + text + "\r\n\r\n" + advice);
 }
 
+// What a job's playlist name has after "playlist": "-<project's name>-<eight hexadecimal digits of a
+// digest of the project's whole path>", so that two projects of one name in two folders have two
+// files. The project's name loses its extension, any control character becomes '_' (a player is handed
+// no such name), and it is cut to 64 units.
+std::u16string job_playlist_name_part(const String& project_wide)
+{
+    constexpr size_t NAME_MOST = 64;
+    std::u16string name(wide_view(path_file_name_get_wide(project_wide)));
+    const size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos && dot > 0)
+        name.resize(dot);
+    if (name.size() > NAME_MOST) {
+        // Never between the two halves of a surrogate pair.
+        const bool high_half = name[NAME_MOST - 1] >= 0xD800 && name[NAME_MOST - 1] <= 0xDBFF;
+        name.resize(high_half ? NAME_MOST - 1 : NAME_MOST);
+    }
+    for (char16_t& unit : name)
+        if (unit < 0x20 || unit == 0x7F)
+            unit = u'_';
+    const std::string path = utf8_from_wide(project_wide);
+    MD5_Digest digest;
+    const String hex = digest.hex_digest_of(path.data(), int32_t(path.size()));
+    std::u16string tag;
+    for (int32_t i = 0; i < 8 && i < hex.length(); ++i)
+        tag += char16_t(hex.data()[i]);
+    return u"-" + name + u"-" + tag;
+}
+
 } // namespace
 
 PlayerRunner player_runner_set(PlayerRunner runner)
@@ -180,7 +209,11 @@ String playlist_path_get_wide(const AppOptions& options, bool utf8)
 {
     if (!options.override_playlist) {
         String folder = app_data_product_directory_get_wide();
-        return path_join_wide(folder, String(utf8 ? u"playlist.m3u8" : u"playlist.m3u"));
+        std::u16string name = u"playlist";
+        if (!options.job_project.is_empty())
+            name += job_playlist_name_part(options.job_project);
+        name += utf8 ? u".m3u8" : u".m3u";
+        return path_join_wide(folder, wide_string(name));
     }
     std::u16string path(wide_view(options.playlist_filepath));
     const auto ends_with_nocase = [&](std::u16string_view end) {

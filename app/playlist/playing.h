@@ -21,7 +21,11 @@ struct AppOptions;
 // file's name is its bytes on disk, UTF-8: both files hold the names so (each line of a narrow text is
 // read in the narrow path form), and an entry that starts with '#' is written as "./#..." so that no
 // player takes it for a comment. They are written in the program's data folder
-// ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name. The options come with a
+// ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name. A command-line job (one that ends
+// the program when done, AppOptions::job_project) writes there under its project's own name instead,
+// "playlist-<project's name>-<8 hexadecimal digits of its path's digest>.m3u8" (and ".m3u"): jobs on
+// other projects at the same time never replace the file a player was handed, and each project keeps
+// one such file, replaced by its next job. The options come with a
 // project, which may come from anybody, so a playlist is written only under a name ending in ".m3u" or
 // ".m3u8", never over a file that is not a playlist, and never through a symbolic link: into a new file
 // beside the target, renamed over it when complete.

@@ -193,6 +193,45 @@ bool file_move_wide(const String& source, const String& target, uint32_t options
 bool file_move(const String& source, const String& target, uint32_t options);
 bool file_replace_wide(const String& old_path, const String& new_path, String* error_text, uint32_t options);
 bool file_replace(const String& old_path, const String& new_path, String* error_text, uint32_t options);
+// A file replaced in its folder opened once: the folder of the file's path is opened when the object is
+// (links on that path are followed then, as for any path), and from there on the file is looked at, its
+// temporary made and renamed over it by names relative to that open folder, so that whatever happens to
+// the path meanwhile (a link on it swapped for another) no step lands in another folder. No step follows
+// a symbolic link at the file's name or at its temporary's. The temporary is named as
+// temp_file_beside_get_wide names them; one not renamed is removed when the object closes.
+class FolderFileReplacement {
+public:
+    FolderFileReplacement() = default;
+    FolderFileReplacement(const FolderFileReplacement&) = delete;
+    FolderFileReplacement& operator=(const FolderFileReplacement&) = delete;
+    ~FolderFileReplacement();
+
+    // Opens the folder of the path (UTF-16); false with the last error set.
+    bool open_wide(const String& path_wide);
+    void close();
+    // The file, opened for reading without following a link at its name (ELOOP then) and without
+    // waiting for a pipe's writer: the descriptor, or -1 with errno set.
+    int read_open() const;
+    // A new temporary beside the file (0600 while the file exists, else mode_new narrowed by the
+    // file-creation mask; stale ones removed first): its read-write descriptor, or -1 with the last error
+    // set. It is the one the next replace renames.
+    int temporary_create(uint32_t mode_new = 0666);
+    // Renames the temporary over the file as file_replace_wide does: synced first, with the replaced
+    // file's permission bits, the folder synced after. A temporary that is gone or has become a link is
+    // refused. False with the last error set and the reason added to error_text (may be null).
+    bool replace(String* error_text);
+    // Removes the temporary not renamed.
+    void temporary_remove();
+    String temporary_path_wide() const;
+
+private:
+    int m_folder = -1;
+    std::string m_folder_path;
+    std::string m_name;
+    std::string m_temporary;
+    String m_path_wide;
+};
+
 // A copy of an open file made in a thread of its own while the caller goes on (waiting for a sync, say):
 // written into a temporary beside its target as file_copy_wide writes one, it takes the target's name
 // only when committed; one never committed is removed. Where the file system shares blocks between

@@ -33,6 +33,10 @@ void target_split(const std::string& target, std::string& folder, std::string& p
 // and suffix are removed first. The descriptor or -1 (errno); the name goes into out.
 int temp_file_marked_create(const std::string& folder, const std::string& prefix, const std::string& suffix,
     const struct stat* target, mode_t mode_new, std::string& out);
+// The same in a folder open as the descriptor `at` (the name in out is then relative to it); with
+// AT_FDCWD the folder is the path `folder`.
+int temp_file_marked_create_at(int at, const std::string& folder, const std::string& prefix,
+    const std::string& suffix, const struct stat* target, mode_t mode_new, std::string& out);
 // The same beside a target (temp_file_beside_get_wide).
 int temp_file_beside_create(
     const std::string& target, const std::string& suffix, mode_t mode_new, std::string& out);
@@ -45,6 +49,8 @@ String temp_file_beside_open_wide(
 // Removes the files of that prefix and suffix whose process is gone and that nobody has open for writing
 // (plain files of this user only).
 int temp_files_stale_remove(const std::string& folder, const std::string& prefix, const std::string& suffix);
+int temp_files_stale_remove_at(
+    int at, const std::string& folder, const std::string& prefix, const std::string& suffix);
 // The writing announcement of the platform's open-file-description locks (file_object.cpp): every open
 // for writing holds a shared lock on one byte far beyond any data. writing_announce takes it on a
 // descriptor of one's own; writing_held_by_other is true when another open description of the file

@@ -718,6 +718,82 @@ bool file_move(const String& source, const String& target, uint32_t options)
     return narrow_to_wide(source, from) && narrow_to_wide(target, to) && file_move_wide(from, to, options);
 }
 
+namespace {
+
+// The new file of a replacement made ready to take the old one's name; both names are relative to the
+// folder `at` (AT_FDCWD: paths), the old one's looked at following a link there or not (old_flags for
+// fstatat). The new file reaches the disk before it takes the old name, so that after a crash the name
+// holds either the whole old file or the whole new one. A link at the new file's name is refused: through
+// it the permission bits would go to the file it points to, and the link would take the old name; so is a
+// new file that is not there, since whoever put a link at its name after this look would give the old
+// name to the link. False with the last error set and the reason added to error_text.
+bool replacement_ready(int at, const std::string& old_name, const std::string& new_name, int old_flags,
+    const String& new_wide, String* error_text, uint32_t options)
+{
+    const auto said = [&](const char* format, const char* reason) {
+        if (!error_text)
+            return;
+        String new_narrow;
+        wide_to_path(new_wide, new_narrow, PATH_CODE_PAGE_MARKED);
+        error_text->append_format(format, new_narrow.data(), reason);
+    };
+    int fd = ::openat(at, new_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && (errno == ELOOP || errno == ENOENT)) {
+        const bool link = errno == ELOOP;
+        last_error_set(link ? ERROR_CANT_RESOLVE_FILENAME : ERROR_FILE_NOT_FOUND);
+        said("Failed to replace file with \"%s\": %s\r\n",
+            link ? "it is a symbolic link." : "it is not there (any more).");
+        return false;
+    }
+    if (fd < 0)
+        return true;
+    // A new file that cannot be synced replaces nothing: after a crash the name could hold neither.
+    bool synced = !injected_failure(FileStep::SyncData, new_wide);
+    if (synced && fsync(fd) != 0 && errno != EINVAL) {
+        last_error_set_from_errno();
+        synced = false;
+    }
+    if (!synced) {
+        const uint32_t error = last_error_get();
+        ::close(fd);
+        said("Failed to write \"%s\" to the disk: %s\r\n", last_error_text(error).data());
+        last_error_set(error);
+        return false;
+    }
+    // The replacement takes the old file's permission bits (a temporary beside it is the owner's alone
+    // while it is written) only now, just before the rename; its owner too when asked.
+    struct stat old_info;
+    const bool old_exists
+        = ::fstatat(at, old_name.c_str(), &old_info, old_flags) == 0 && S_ISREG(old_info.st_mode);
+    if (old_exists)
+        fchmod(fd, old_info.st_mode & 07777);
+    if (old_exists && (options & FILE_REPLACE_KEEP_SECURITY)) {
+        if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0 && error_text)
+            error_text->append_cstrs("Failed to preserve security settings:  ",
+                last_error_text(last_error_from_errno(errno)).data(), nullptr);
+    }
+    ::close(fd);
+    return true;
+}
+
+// "Failed to replace file ..." with the last error, which stays set.
+void replace_failure_tell(const String& old_wide, String* error_text)
+{
+    const uint32_t error = last_error_get();
+    if (error_text) {
+        String reason = error == ERROR_ACCESS_DENIED && file_is_read_only_wide(old_wide)
+            ? String("the read-only attribute is set.")
+            : last_error_text(error);
+        String old_narrow;
+        wide_to_path(old_wide, old_narrow, PATH_CODE_PAGE_MARKED);
+        error_text->append_format(
+            "Failed to replace file \"%s\", code %d: %s\r\n", old_narrow.data(), int(error), reason.data());
+    }
+    last_error_set(error);
+}
+
+} // namespace
+
 bool file_replace_wide(const String& old_path, const String& new_path, String* error_text, uint32_t options)
 {
     if (old_path.is_empty() || new_path.is_empty()) {
@@ -729,52 +805,8 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
     std::string new_native;
     if (!native_or_fail(old_path, old_native) || !native_or_fail(new_path, new_native))
         return false;
-    // The new file reaches the disk before it takes the old name, so that after a crash the name holds
-    // either the whole old file or the whole new one. A link at the new file's name is refused: through
-    // it the permission bits would go to the file it points to, and the link would take the old name.
-    int fd = ::open(new_native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ELOOP) {
-        last_error_set(ERROR_CANT_RESOLVE_FILENAME);
-        if (error_text) {
-            String new_narrow;
-            wide_to_path(new_path, new_narrow, PATH_CODE_PAGE_MARKED);
-            error_text->append_format(
-                "Failed to replace file with \"%s\": it is a symbolic link.\r\n", new_narrow.data());
-        }
+    if (!replacement_ready(AT_FDCWD, old_native, new_native, 0, new_path, error_text, options))
         return false;
-    }
-    if (fd >= 0) {
-        // A new file that cannot be synced replaces nothing: after a crash the name could hold neither.
-        bool synced = !injected_failure(FileStep::SyncData, new_path);
-        if (synced && fsync(fd) != 0 && errno != EINVAL) {
-            last_error_set_from_errno();
-            synced = false;
-        }
-        if (!synced) {
-            const uint32_t error = last_error_get();
-            ::close(fd);
-            if (error_text) {
-                String new_narrow;
-                wide_to_path(new_path, new_narrow, PATH_CODE_PAGE_MARKED);
-                error_text->append_format("Failed to write \"%s\" to the disk: %s\r\n", new_narrow.data(),
-                    last_error_text(error).data());
-            }
-            last_error_set(error);
-            return false;
-        }
-        // The replacement takes the old file's permission bits (a temporary beside it is the owner's alone
-        // while it is written) only now, just before the rename; its owner too when asked.
-        struct stat old_info;
-        const bool old_exists = stat(old_native.c_str(), &old_info) == 0 && S_ISREG(old_info.st_mode);
-        if (old_exists)
-            fchmod(fd, old_info.st_mode & 07777);
-        if (old_exists && (options & FILE_REPLACE_KEEP_SECURITY)) {
-            if (fchown(fd, old_info.st_uid, old_info.st_gid) != 0 && error_text)
-                error_text->append_cstrs("Failed to preserve security settings:  ",
-                    last_error_text(last_error_from_errno(errno)).data(), nullptr);
-        }
-        ::close(fd);
-    }
     // A large old file would lose its last name to the rename, which would then free its blocks while the
     // caller waits: it keeps a private second name beside it (the form of the temporaries beside it, so
     // one left by a killed process goes with the next), and is deleted from there in a thread of its own.
@@ -792,20 +824,131 @@ bool file_replace_wide(const String& old_path, const String& new_path, String* e
             deletions_behind().start(kept);
         return true;
     }
-    uint32_t error = last_error_get();
+    const uint32_t error = last_error_get();
     if (!kept.empty())
         ::unlink(kept.c_str());
-    if (error_text) {
-        String reason = error == ERROR_ACCESS_DENIED && file_is_read_only_wide(old_path)
-            ? String("the read-only attribute is set.")
-            : last_error_text(error);
-        String old_narrow;
-        wide_to_path(old_path, old_narrow, PATH_CODE_PAGE_MARKED);
-        error_text->append_format(
-            "Failed to replace file \"%s\", code %d: %s\r\n", old_narrow.data(), int(error), reason.data());
-    }
     last_error_set(error);
+    replace_failure_tell(old_path, error_text);
     return false;
+}
+
+// ---- A file replaced in a folder opened once ----
+
+FolderFileReplacement::~FolderFileReplacement()
+{
+    close();
+}
+
+void FolderFileReplacement::close()
+{
+    temporary_remove();
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
+    m_folder_path.clear();
+    m_name.clear();
+}
+
+bool FolderFileReplacement::open_wide(const String& path_wide)
+{
+    close();
+    std::string path;
+    if (!native_or_fail(path_wide, path))
+        return false;
+    std::string prefix;
+    target_split(path, m_folder_path, prefix);
+    const size_t slash = path.rfind('/');
+    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (m_name.empty() || m_name == "." || m_name == "..") {
+        last_error_set(ERROR_INVALID_NAME);
+        m_name.clear();
+        return false;
+    }
+    m_folder = ::open(m_folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        m_name.clear();
+        return false;
+    }
+    m_path_wide = path_wide;
+    return true;
+}
+
+int FolderFileReplacement::read_open() const
+{
+    if (m_folder < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::openat(m_folder, m_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int FolderFileReplacement::temporary_create(uint32_t mode_new)
+{
+    temporary_remove();
+    if (m_folder < 0) {
+        last_error_set(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    std::string folder;
+    std::string prefix;
+    target_split(m_name, folder, prefix);
+    struct stat info { };
+    const bool exists
+        = ::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+    const int fd = temp_file_marked_create_at(
+        m_folder, m_folder_path, prefix, ".tmp", exists ? &info : nullptr, mode_t(mode_new), m_temporary);
+    if (fd < 0) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        m_temporary.clear();
+        return -1;
+    }
+    // Announced as being written, as every new file is, so that nobody takes it for one left behind.
+    writing_announce(fd);
+    if (injected_failure(FileStep::TempMade, temporary_path_wide())) {
+        const uint32_t error = last_error_get();
+        ::close(fd);
+        temporary_remove();
+        last_error_set(error);
+        return -1;
+    }
+    return fd;
+}
+
+String FolderFileReplacement::temporary_path_wide() const
+{
+    const std::string path = (m_folder_path == "/" ? std::string() : m_folder_path) + "/" + m_temporary;
+    return m_temporary.empty() ? String() : wide_of_native(path.data(), path.size());
+}
+
+bool FolderFileReplacement::replace(String* error_text)
+{
+    if (m_folder < 0 || m_temporary.empty()) {
+        last_error_set(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (!replacement_ready(
+            m_folder, m_name, m_temporary, AT_SYMLINK_NOFOLLOW, temporary_path_wide(), error_text, 0))
+        return false;
+    if (injected_failure(FileStep::MoveCommit, m_path_wide)) {
+        replace_failure_tell(m_path_wide, error_text);
+        return false;
+    }
+    if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) {
+        last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        replace_failure_tell(m_path_wide, error_text);
+        return false;
+    }
+    m_temporary.clear();
+    (void)::fsync(m_folder);
+    return true;
+}
+
+void FolderFileReplacement::temporary_remove()
+{
+    if (m_folder >= 0 && !m_temporary.empty())
+        (void)::unlinkat(m_folder, m_temporary.c_str(), 0);
+    m_temporary.clear();
 }
 
 bool file_replace(const String& old_path, const String& new_path, String* error_text, uint32_t options)

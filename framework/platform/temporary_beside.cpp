@@ -39,6 +39,25 @@ namespace {
         return (folder == "/" ? std::string() : folder) + "/" + name;
     }
 
+    // A name in the folder as the calls relative to `at` take it: the whole path with AT_FDCWD, else
+    // the name alone.
+    std::string name_at(int at, const std::string& folder, const std::string& name)
+    {
+        return at == AT_FDCWD ? path_in(folder, name) : name;
+    }
+
+    // The folder's entries: by its path with AT_FDCWD, else through the open folder itself.
+    DIR* folder_list(int at, const std::string& folder)
+    {
+        if (at == AT_FDCWD)
+            return ::opendir(folder.c_str());
+        const int listing = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* directory = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!directory && listing >= 0)
+            ::close(listing);
+        return directory;
+    }
+
 } // namespace
 
 void target_split(const std::string& target, std::string& folder, std::string& prefix)
@@ -56,7 +75,13 @@ void target_split(const std::string& target, std::string& folder, std::string& p
 int temp_file_marked_create(const std::string& folder, const std::string& prefix, const std::string& suffix,
     const struct stat* target, mode_t mode_new, std::string& out)
 {
-    temp_files_stale_remove(folder, prefix, suffix);
+    return temp_file_marked_create_at(AT_FDCWD, folder, prefix, suffix, target, mode_new, out);
+}
+
+int temp_file_marked_create_at(int at, const std::string& folder, const std::string& prefix,
+    const std::string& suffix, const struct stat* target, mode_t mode_new, std::string& out)
+{
+    temp_files_stale_remove_at(at, folder, prefix, suffix);
     static const char LETTERS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint32_t bits = random_word();
@@ -67,10 +92,11 @@ int temp_file_marked_create(const std::string& folder, const std::string& prefix
             if (bits == 0)
                 bits = random_word();
         }
-        out = path_in(folder, prefix + std::to_string(getpid()) + "-" + unique + suffix);
+        out = name_at(at, folder, prefix + std::to_string(getpid()) + "-" + unique + suffix);
         // Replacing a file, the copy is the owner's alone until it replaces the target (file_replace_wide
         // gives it the target's permission bits then).
-        const int fd = ::open(out.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, target ? 0600 : mode_new);
+        const int fd
+            = ::openat(at, out.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, target ? 0600 : mode_new);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -139,7 +165,13 @@ String temp_file_beside_open_wide(
 
 int temp_files_stale_remove(const std::string& folder, const std::string& prefix, const std::string& suffix)
 {
-    DIR* directory = ::opendir(folder.c_str());
+    return temp_files_stale_remove_at(AT_FDCWD, folder, prefix, suffix);
+}
+
+int temp_files_stale_remove_at(
+    int at, const std::string& folder, const std::string& prefix, const std::string& suffix)
+{
+    DIR* directory = folder_list(at, folder);
     if (!directory)
         return 0;
     int removed = 0;
@@ -159,17 +191,18 @@ int temp_files_stale_remove(const std::string& folder, const std::string& prefix
         if (pid == ::getpid() || !is_process_gone(pid))
             continue;
         struct stat info { };
-        const std::string path = path_in(folder, name);
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
+        const std::string path = name_at(at, folder, name);
+        if (::fstatat(at, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || info.st_uid != user)
             continue;
         // A writer whose process this system cannot see (another machine, another process namespace)
         // still holds its writing lock.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(at, path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         const bool written = writing_held_by_other(fd);
         ::close(fd);
-        if (!written && ::unlink(path.c_str()) == 0)
+        if (!written && ::unlinkat(at, path.c_str(), 0) == 0)
             ++removed;
     }
     ::closedir(directory);

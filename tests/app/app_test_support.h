@@ -7,6 +7,7 @@
 #include "framework/platform/product_identity.h"
 #include "tests/persistence/persistence_test_home.h"
 
+#include <filesystem>
 #include <string>
 
 class AppTest : public TempHome {
@@ -58,4 +59,14 @@ inline String W(const std::u16string& text)
 inline std::u16string U(const String& text)
 {
     return std::u16string(wide_view(text));
+}
+
+// Points a symbolic link at a folder in one step (a new link renamed over it), as the program that owns
+// the link can at any moment.
+inline void folder_link_point(const std::string& link, const std::string& folder)
+{
+    const std::string fresh = link + ".fresh";
+    std::filesystem::remove(fresh);
+    std::filesystem::create_directory_symlink(folder, fresh);
+    std::filesystem::rename(fresh, link);
 }

@@ -7,6 +7,7 @@
 #include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace file_operations_test {
@@ -408,6 +410,59 @@ namespace {
         EXPECT_EQ(std_of(error), "No old file was specified.");
         EXPECT_FALSE(file_replace_wide(folder.wide("x"), String(), &error, 0));
         EXPECT_EQ(std_of(error), "No new file was specified.");
+    }
+
+    // A new file that is not there replaces nothing, so a link that another program keeps putting at its
+    // name and taking away never takes the old file's name (the link names a file the caller never
+    // wrote). A bounded loop against a second thread that does just that: the old file stays the plain
+    // file it was, and the first save of a file that has no old one yet still takes its name.
+    TEST(ReplaceTest, ANewFileThatIsNotThereIsRefusedSoALinkPutAtItsNameNeverTakesTheOldName)
+    {
+        TestFolder folder;
+        folder.write("project.dat", "version 1");
+        folder.write("elsewhere.dat", "not the caller's");
+        const std::string link_at = folder.at("saving.tmp");
+        const std::string link_to = folder.at("elsewhere.dat");
+        std::atomic<bool> done { false };
+        std::thread racer([&] {
+            for (int round = 0; round < 2000000 && !done.load(); ++round) {
+                (void)::symlink(link_to.c_str(), link_at.c_str());
+                (void)::unlink(link_at.c_str());
+            }
+        });
+        int replaced = 0;
+        int taken = 0;
+        for (int round = 0; round < 3000; ++round) {
+            String error;
+            replaced += file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0);
+            struct stat info { };
+            if (::lstat(folder.at("project.dat").c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+                ++taken;
+                ASSERT_EQ(::unlink(folder.at("project.dat").c_str()), 0);
+                folder.write("project.dat", "version 1");
+            }
+        }
+        done.store(true);
+        racer.join();
+        EXPECT_EQ(taken, 0) << "a link took the project's name";
+        EXPECT_EQ(replaced, 0);
+        EXPECT_EQ(folder.read("project.dat"), "version 1");
+        EXPECT_EQ(folder.read("elsewhere.dat"), "not the caller's");
+
+        // Not there at all: refused with the reason.
+        (void)::unlink(link_at.c_str());
+        String error;
+        EXPECT_FALSE(file_replace_wide(folder.wide("project.dat"), folder.wide("saving.tmp"), &error, 0));
+        EXPECT_EQ(last_error_get(), uint32_t(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(std_of(error),
+            "Failed to replace file with \"" + link_at + "\": it is not there (any more).\r\n");
+        // A first save: no old file, and the new one takes the name.
+        folder.write("first.tmp", "first");
+        error.clear();
+        EXPECT_TRUE(file_replace_wide(folder.wide("new.dat"), folder.wide("first.tmp"), &error, 0))
+            << std_of(error);
+        EXPECT_EQ(folder.read("new.dat"), "first");
+        EXPECT_FALSE(folder.exists("first.tmp"));
     }
 
     // A large old file is freed behind its replacement (it keeps a private second name through the

@@ -89,7 +89,7 @@ namespace {
             // Nothing on standard error: no message, and no complaint of the sound library.
             EXPECT_EQ(run.errors(), "");
             ASSERT_TRUE(file_await(received, 5000));
-            const std::string playlist_path = data_folder + "/playlist.m3u";
+            const std::string playlist_path = job_playlist_path(data_folder, project);
             EXPECT_EQ(file_text(received), playlist_path + "\n");
             const std::string playlist = file_text(playlist_path);
             EXPECT_EQ(playlist.rfind("#EXTM3U\r\n/music/Artist ", 0), 0u) << playlist.substr(0, 200);
@@ -245,6 +245,79 @@ namespace {
         EXPECT_EQ(
             std::distance(std::filesystem::directory_iterator(lists), std::filesystem::directory_iterator()),
             2 * PAIRS);
+    }
+
+    // Two jobs on two projects at once under one home, as two cron lines start them: every player gets
+    // the list of the job that started it (the stand-in player takes a moment before it reads what it
+    // was handed, as a real one does, and names its copy after the job, its parent). Twenty pairs leave
+    // one playlist file for each project in the data folder, and nothing else there.
+    TEST_F(HeadlessJobJourneyTest, TwoJobsOnTwoProjectsAtOnceHandEachPlayerItsOwnProjectsList)
+    {
+        struct Project {
+            std::string path;
+            std::vector<std::string> songs;
+        };
+        Project projects[2] = { { home.at("lounge.qvp"), {} }, { home.at("garden.qvp"), {} } };
+        for (int i = 0; i < 300; ++i) {
+            projects[0].songs.push_back(
+                "/music/lounge/Artist " + std::to_string(i % 17) + "/" + std::to_string(i) + " Song.mp3");
+            projects[1].songs.push_back(
+                "/music/garden/Artist " + std::to_string(i % 17) + "/" + std::to_string(i) + " Song.mp3");
+        }
+        for (const Project& project : projects)
+            ASSERT_NO_FATAL_FAILURE(project_make(project.path, project.songs));
+        const std::string lists = home.at("lists");
+        std::filesystem::create_directories(lists);
+        script_write(bin + "/xdg-open",
+            "sleep 0.3\ncp \"$1\" '" + lists + "/'$PPID.part && mv '" + lists + "/'$PPID.part '" + lists
+                + "/'$PPID.m3u\n");
+
+        constexpr int PAIRS = 20;
+        std::map<pid_t, const Project*> started; // each job's process, and its project
+        for (int pair = 1; pair <= PAIRS; ++pair) {
+            SCOPED_TRACE(pair);
+            ProgramRun runs[2];
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_TRUE(runs[i].start({ "-g", "-c", projects[i].path }, environment(false), home.path(),
+                    "job" + std::to_string(i)));
+                started[runs[i].pid()] = &projects[i];
+            }
+            for (ProgramRun& run : runs) {
+                ASSERT_TRUE(run.wait(JOB_END_MS)) << "a job did not end";
+                EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+                EXPECT_EQ(run.errors(), "");
+            }
+        }
+        ASSERT_EQ(started.size(), size_t(2 * PAIRS));
+        int wrong = 0;
+        for (const auto& [job, project] : started) {
+            SCOPED_TRACE(project->path);
+            const std::string list = lists + "/" + std::to_string(job) + ".m3u";
+            ASSERT_TRUE(file_await(list, JOB_END_MS)) << "the player of job " << job << " was not started";
+            const std::string text = file_text(list);
+            ASSERT_EQ(text.rfind("#EXTM3U\r\n", 0), 0u) << list;
+            int32_t entries = 0;
+            int32_t own = 0;
+            for (size_t at = text.find("\r\n") + 2; at < text.size();) {
+                const size_t end = std::min(text.find("\r\n", at), text.size());
+                const std::string entry = text.substr(at, end - at);
+                own += std::find(project->songs.begin(), project->songs.end(), entry) != project->songs.end();
+                ++entries;
+                at = end + 2;
+            }
+            EXPECT_EQ(entries, 100) << list;
+            wrong += own != entries;
+        }
+        EXPECT_EQ(wrong, 0) << "players handed another job's list";
+        std::vector<std::string> playlists;
+        for (const auto& entry : std::filesystem::directory_iterator(data_folder))
+            if (entry.path().extension() == ".m3u" || entry.path().extension() == ".m3u8")
+                playlists.push_back(entry.path().string());
+        std::sort(playlists.begin(), playlists.end());
+        std::vector<std::string> expected = { job_playlist_path(data_folder, projects[0].path),
+            job_playlist_path(data_folder, projects[1].path) };
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(playlists, expected);
     }
 
     // A job on a project that has no backups yet keeps the project as it was among its backups without
@@ -468,7 +541,7 @@ namespace {
                 EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
                 EXPECT_EQ(run.errors(), "");
                 ASSERT_TRUE(file_await(received, 5000)) << "the player was not started";
-                EXPECT_EQ(file_text(received), data_folder + "/playlist.m3u\n");
+                EXPECT_EQ(file_text(received), job_playlist_path(data_folder, project) + "\n");
                 // What the saved project holds, as a fresh program shows it in the box.
                 MainApp app;
                 ASSERT_TRUE(app.main_window_open());
@@ -589,7 +662,7 @@ namespace {
         std::ofstream(project, std::ios::binary | std::ios::trunc) << bytes;
         const std::string received = home.at("player-argv");
         player_stand_in_write(bin + "/xdg-open", received);
-        const std::string playlist = data_folder + "/playlist.m3u";
+        const std::string playlist = job_playlist_path(data_folder, project);
 
         const struct {
             std::vector<std::string> arguments;
@@ -611,6 +684,7 @@ namespace {
                 errors.find(std::string("The ") + c.job + " job was not carried out"), std::string::npos)
                 << errors;
             EXPECT_FALSE(std::filesystem::exists(playlist)) << "a playlist was written";
+            EXPECT_FALSE(std::filesystem::exists(data_folder + "/playlist.m3u")) << "a playlist was written";
             EXPECT_FALSE(std::filesystem::exists(received)) << "a player was started";
             EXPECT_TRUE(file_text(project) == bytes) << "the project was saved";
         }

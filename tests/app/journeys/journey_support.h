@@ -4,10 +4,13 @@
 // files, and its projects made beforehand through the main window's own object on the headless window
 // system of the test process.
 
+#include "app/library/app_options.h"
 #include "app/main_window/main_app.h"
+#include "app/playlist/playing.h"
 #include "app/remote/remote_protocol.h"
 #include "framework/net/ip_address.h"
 #include "framework/net/network_startup.h"
+#include "framework/platform/path.h"
 #include "tests/app/headless_app_fixture.h"
 
 #include <arpa/inet.h>
@@ -53,6 +56,16 @@ inline void player_stand_in_write(const std::string& path, const std::string& re
 {
     script_write(
         path, "printf '%s\\n' \"$@\" > '" + record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
+}
+
+// The playlist file a command-line job on the project writes in the data folder (".m3u"; ".m3u8" for
+// UTF-8): a file of that project's own.
+inline std::string job_playlist_path(
+    const std::string& data_folder, const std::string& project, bool utf8 = false)
+{
+    AppOptions options;
+    options.job_project = wide_from_utf8(project);
+    return data_folder + "/" + utf8_from_wide(path_file_name_get_wide(playlist_path_get_wide(options, utf8)));
 }
 
 // Waits for a file that a started program writes when it is done; false when it did not come (the test

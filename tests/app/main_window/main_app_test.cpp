@@ -4,6 +4,7 @@
 #include "app/audio/cd/cd_simulated_drive.h"
 #include "app/audio/windows/cd_ripper_window.h"
 #include "app/main_window/main_app.h"
+#include "app/playlist/playing.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
 #include "framework/core/random.h"
@@ -910,11 +911,12 @@ namespace {
             EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE);
             EXPECT_EQ(app.project.project_open_flag, !run.close);
             if (run.close) {
-                // The project and the playlist file the job wrote.
+                // The project and the playlist file the job wrote (under the project's own name).
                 std::string written = bytes_of(project);
-                for (const char16_t* name : { u"playlist.m3u", u"playlist.m3u8" }) {
-                    const std::string path
-                        = utf8_from_wide(path_join_wide(app_data_product_directory_get_wide(), String(name)));
+                AppOptions job;
+                job.job_project = wide_from_utf8(project);
+                for (const bool utf8 : { false, true }) {
+                    const std::string path = utf8_from_wide(playlist_path_get_wide(job, utf8));
                     written += '\0' + bytes_of(path);
                     std::filesystem::remove(path);
                 }

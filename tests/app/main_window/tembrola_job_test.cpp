@@ -113,7 +113,9 @@ namespace {
         std::ifstream recorded(argv_file);
         std::string argument;
         std::getline(recorded, argument);
-        EXPECT_NE(argument.find("/Ostrevane/Tembrola/playlist.m3u"), std::string::npos) << argument;
+        // The job's playlist is the project's own.
+        EXPECT_NE(argument.find("/Ostrevane/Tembrola/playlist-evening-"), std::string::npos) << argument;
+        EXPECT_EQ(argument.substr(argument.size() - 4), ".m3u") << argument;
     }
 
     // Without a display nobody can answer a message window: the player's failure goes to the standard

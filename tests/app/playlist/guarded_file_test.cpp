@@ -1,12 +1,15 @@
 #include "app/library/song_text.h"
 #include "app/playlist/guarded_file.h"
+#include "framework/platform/file_operations.h"
 #include "tests/app/app_test_support.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace guarded_file_test {
 
@@ -119,6 +122,92 @@ TEST_F(GuardedFileTest, TheNewFileIsRenamedOverTheTarget)
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(file_read(path), "new");
     EXPECT_EQ(file_read(second), "old");
+}
+
+namespace {
+
+    // The folder link the hook swaps, and the folder it then names.
+    std::string g_link;
+    std::string g_swap_to;
+    FileStep g_swap_step = FileStep::TempMade;
+
+} // namespace
+
+// The target's folder is reached through a link that is pointed at another folder at each step after the
+// check (the new file made, synced, renamed): the new bytes go to the folder that was checked, the other
+// folder's file of the same name keeps its bytes, and neither folder is left a new file.
+TEST_F(GuardedFileTest, ALinkOnThePathSwappedAfterTheCheckNeverSendsTheFileIntoAnotherFolder)
+{
+    const std::string checked = home.at("checked");
+    const std::string other = home.at("other");
+    std::filesystem::create_directories(checked);
+    std::filesystem::create_directories(other);
+    g_link = home.at("folder");
+    g_swap_to = other;
+    struct Row {
+        const char* name;
+        FileStep step;
+    };
+    const Row rows[] = {
+        { "the new file made", FileStep::TempMade },
+        { "the new file synced", FileStep::SyncData },
+        { "the new file renamed", FileStep::MoveCommit },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        file_put(checked + "/list.note", "old");
+        file_put(other + "/list.note", "theirs");
+        folder_link_point(g_link, checked);
+        g_swap_step = row.step;
+        file_failure_hook_set([](FileStep step, const String&) {
+            if (step == g_swap_step)
+                folder_link_point(g_link, g_swap_to);
+            return false;
+        });
+        String error;
+        const bool written
+            = guarded_file_replace(wide_from_utf8(g_link + "/list.note"), "new", NOTE_KIND, error);
+        file_failure_hook_set(nullptr);
+        EXPECT_TRUE(written) << error.data();
+        EXPECT_EQ(file_read(checked + "/list.note"), "new");
+        EXPECT_EQ(file_read(other + "/list.note"), "theirs");
+        EXPECT_TRUE(others_in(checked, "list.note").empty()) << "a new file is left in the checked folder";
+        EXPECT_TRUE(others_in(other, "list.note").empty()) << "a new file is left in the other folder";
+    }
+}
+
+// A second thread points the folder link now at a folder whose file is of the kind, now at one whose
+// file is not, while the file is written again and again: the file that is not of the kind is never
+// replaced, and no new file is ever left behind.
+TEST_F(GuardedFileTest, ALinkOnThePathSwappedAllTheTimeNeverGetsAFileOfAnotherKindReplaced)
+{
+    const std::string notes = home.at("notes");
+    const std::string settings = home.at("settings");
+    std::filesystem::create_directories(notes);
+    std::filesystem::create_directories(settings);
+    file_put(notes + "/list.note", "old");
+    file_put(settings + "/list.note", "PATH=/usr/bin");
+    const std::string link = home.at("folder");
+    folder_link_point(link, notes);
+    std::atomic<bool> done { false };
+    std::thread racer([&] {
+        for (int round = 0; round < 1000000 && !done.load(); ++round)
+            folder_link_point(link, round % 2 ? notes : settings);
+    });
+    for (int round = 0; round < 400; ++round) {
+        String error;
+        (void)guarded_file_replace(wide_from_utf8(link + "/list.note"), "new", NOTE_KIND, error);
+    }
+    done.store(true);
+    racer.join();
+    EXPECT_EQ(file_read(settings + "/list.note"), "PATH=/usr/bin");
+    EXPECT_TRUE(others_in(settings, "list.note").empty());
+    EXPECT_TRUE(others_in(notes, "list.note").empty());
+    // Left alone, the link leads to the notes, and the file there is written.
+    folder_link_point(link, notes);
+    String error;
+    EXPECT_TRUE(guarded_file_replace(wide_from_utf8(link + "/list.note"), "newer", NOTE_KIND, error));
+    EXPECT_EQ(file_read(notes + "/list.note"), "newer");
 }
 
 } // namespace guarded_file_test

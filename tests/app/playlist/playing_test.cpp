@@ -9,6 +9,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/app/audio/audio_fixtures.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -172,6 +173,73 @@ TEST_F(PlayingTest, OverriddenPlaylistPathAndWriteFailures)
         0u)
         << shown[0];
     EXPECT_EQ(g_launched.size(), 1u); // a failed write plays nothing
+}
+
+// Command-line jobs on two projects at once under one home wrote one "playlist.m3u8", and a player was
+// handed the other job's list. A job's playlist is named after its project ("playlist-<name>-" and eight
+// hexadecimal digits of the MD5 digest of the project's path): two projects, even of one name, have two
+// files, a project has the same one at every job, and the window keeps "playlist.m3u8".
+TEST_F(PlayingTest, EachJobsProjectHasAPlaylistFileOfItsOwn)
+{
+    struct Row {
+        const char* project; // empty: the window
+        bool override_playlist;
+        std::u16string m3u8;
+        std::u16string m3u;
+    };
+    const std::u16string long_name(70, u'x');
+    const Row rows[] = {
+        { "", false, u"playlist.m3u8", u"playlist.m3u" },
+        { "/p/party.qvp", false, u"playlist-party-c0234f42.m3u8", u"playlist-party-c0234f42.m3u" },
+        { "/q/party.qvp", false, u"playlist-party-a2a3fbac.m3u8", u"playlist-party-a2a3fbac.m3u" },
+        // A control character is never handed to a player in a name; a long name is cut.
+        { "/p/we\tird.qvp", false, u"playlist-we_ird-bf368463.m3u8", u"playlist-we_ird-bf368463.m3u" },
+        { "/p/xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.qvp", false,
+            u"playlist-" + long_name.substr(0, 64) + u"-e94240ab.m3u8",
+            u"playlist-" + long_name.substr(0, 64) + u"-e94240ab.m3u" },
+        // The file the project names stays the file it names.
+        { "/p/party.qvp", true, u"", u"" },
+    };
+    const std::string named = home.at("lists/mine.m3u");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.project);
+        options.job_project = wide_from_utf8(row.project);
+        options.override_playlist = row.override_playlist;
+        options.playlist_filepath = wide_from_utf8(named);
+        if (row.override_playlist) {
+            EXPECT_EQ(utf8_from_wide(playlist_path_get_wide(options, true)), named + "8");
+            EXPECT_EQ(utf8_from_wide(playlist_path_get_wide(options, false)), named);
+            continue;
+        }
+        EXPECT_EQ(utf8_from_wide(playlist_path_get_wide(options, true)),
+            data_folder + "/" + utf8_from_wide(wide_string(row.m3u8)));
+        EXPECT_EQ(utf8_from_wide(playlist_path_get_wide(options, false)),
+            data_folder + "/" + utf8_from_wide(wide_string(row.m3u)));
+    }
+
+    // Two jobs play one after the other before either player has read its list: each list is still
+    // there for its player, and a second play of one project replaces that project's file.
+    options.override_playlist = false;
+    AppOptions other = options;
+    options.job_project = W(u"/p/a.qvp");
+    other.job_project = W(u"/p/b.qvp");
+    Playback first(library, options);
+    Playback second(library, other);
+    ASSERT_TRUE(first.play_text(W(u"/m/a1.mp3\r\n/m/a2.mp3")));
+    ASSERT_TRUE(second.play_text(W(u"/m/b1.mp3\r\n/m/b2.mp3")));
+    ASSERT_EQ(g_launched.size(), 2u);
+    EXPECT_NE(g_launched[0][1], g_launched[1][1]);
+    EXPECT_EQ(file_read(g_launched[0][1]), "#EXTM3U\r\n/m/a1.mp3\r\n/m/a2.mp3");
+    EXPECT_EQ(file_read(g_launched[1][1]), "#EXTM3U\r\n/m/b1.mp3\r\n/m/b2.mp3");
+    ASSERT_TRUE(first.play_text(W(u"/m/a3.mp3\r\n/m/a4.mp3")));
+    ASSERT_EQ(g_launched.size(), 3u);
+    EXPECT_EQ(g_launched[2][1], g_launched[0][1]);
+    EXPECT_EQ(file_read(g_launched[0][1]), "#EXTM3U\r\n/m/a3.mp3\r\n/m/a4.mp3");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(data_folder))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files.size(), 2u) << "one file for each project";
 }
 
 // A project names where its playlist goes, and a project may come from anybody: "OverridePlaylist" with

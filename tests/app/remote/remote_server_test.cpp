@@ -4,7 +4,9 @@
 
 #include "app/remote/remote_server.h"
 #include "framework/os/window/clock.h"
+#include "framework/platform/file_operations.h"
 #include "framework/platform/security.h"
+#include "tests/app/app_test_support.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -729,6 +731,50 @@ TEST_F(RemoteServerTest, AddressWatchWritesOnlyAddressFilesNeverThroughALink)
         }
         std::filesystem::remove(path);
     }
+}
+
+namespace {
+
+    std::string g_folder_link;
+    std::string g_other_folder;
+
+} // namespace
+
+// The address file's folder is reached through a link that another program points elsewhere right
+// after the check, at the moment the new file is made: the address goes into the folder checked, and
+// the text file of the same name in the other folder keeps its bytes.
+TEST_F(RemoteServerTest, AddressWatchWritesIntoTheFolderItCheckedWhateverALinkOnThePathBecomes)
+{
+    IP_Address current;
+    current.bytes_set(192, 0, 2, 7);
+    const std::string checked = m_folder + "/checked";
+    g_other_folder = m_folder + "/other";
+    g_folder_link = m_folder + "/folder";
+    std::filesystem::create_directories(checked);
+    std::filesystem::create_directories(g_other_folder);
+    std::ofstream(checked + "/server.txt", std::ios::binary) << "10.0.0.1";
+    std::ofstream(g_other_folder + "/server.txt", std::ios::binary) << "my notes\n";
+    folder_link_point(g_folder_link, checked);
+    file_failure_hook_set([](FileStep step, const String&) {
+        if (step == FileStep::TempMade)
+            folder_link_point(g_folder_link, g_other_folder);
+        return false;
+    });
+    RemoteAddressWatch watch([&] { return current; });
+    EXPECT_TRUE(watch.check(g_folder_link + "/server.txt"));
+    file_failure_hook_set(nullptr);
+    EXPECT_EQ(watch.write_error_get(), "");
+    const auto content = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_EQ(content(checked + "/server.txt"), "192.0.2.7");
+    EXPECT_EQ(content(g_other_folder + "/server.txt"), "my notes\n");
+    for (const std::string& folder : { checked, g_other_folder })
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            1)
+            << folder;
 }
 
 } // namespace remote_server_tests

@@ -162,6 +162,29 @@ int64_t decimal_prefix(const std::string& text, bool& any)
     return value;
 }
 
+// The receive buffer's length set without giving its unused room back. A String returns the room it
+// does not use to the heap; the receive buffer, shrunk at every read and at every piece taken from its
+// front and grown again at the next read, left its freed pieces between the blocks of a body held in
+// memory, too small for any block, and the heap grew to up to twice the body's cap.
+void buffer_length_keep(String& buffer, int32_t length)
+{
+    if (length > 0)
+        buffer.set_length_grow(length, 0);
+    else
+        buffer.empty();
+}
+
+// The buffer without its first count bytes, in the same block.
+void buffer_front_drop(String& buffer, int32_t count)
+{
+    if (count <= 0)
+        return;
+    const int32_t rest = buffer.length() - count;
+    if (rest > 0)
+        std::memmove(buffer.buffer(), buffer.data() + count, size_t(rest));
+    buffer_length_keep(buffer, rest);
+}
+
 } // namespace
 
 HTTP_Request::HTTP_Request()
@@ -177,15 +200,24 @@ HTTP_Request::~HTTP_Request()
 
 int32_t HTTP_Request::receive_chunk(String& buffer, int32_t most)
 {
+    // Into the buffer's room: the buffer keeps its block from read to read (buffer_length_keep).
+    const int32_t old_length = buffer.length();
+    char* room = buffer.try_append_space(most);
+    if (!room) {
+        m_receive_error = SOCKET_ERROR_NO_MEMORY;
+        return 0;
+    }
+    int32_t got;
     if (m_tls.is_open()) {
-        const int32_t got = m_tls.read_append(buffer, most, socket.timeout);
+        got = m_tls.read(room, most, socket.timeout);
         if (got == 0)
             m_receive_error = m_tls.last_error_get();
-        return got;
+    } else {
+        got = socket.receive(room, most, 0);
+        if (got == 0)
+            m_receive_error = socket.last_error_get();
     }
-    const int32_t got = socket.receive_string(buffer, most, RECEIVE_STRING | RECEIVE_APPEND);
-    if (got == 0)
-        m_receive_error = socket.last_error_get();
+    buffer_length_keep(buffer, old_length + (got > 0 ? got : 0));
     return got;
 }
 
@@ -577,48 +609,55 @@ int HTTP_Request::body_chunked(String& buffer, String* output)
 
 int HTTP_Request::body_chunks_read(String& buffer)
 {
+    // The buffer is read from `at` on and its read part dropped only before it is filled again, so
+    // that it keeps one block for the whole body (buffer_length_keep).
+    int32_t at = 0;
+    const auto refill = [&](int64_t minimum, int flags) {
+        buffer_front_drop(buffer, at);
+        at = 0;
+        const int64_t saved = m_delivered;
+        m_delivered = 0;
+        const int result = receive_until(buffer, 1250, 8750, minimum, UNBOUNDED, flags);
+        m_delivered = saved;
+        return result;
+    };
     bool chunk_open = false;
     bool crlf_expected = false;
     int64_t remaining = 0;
     for (;;) {
         if (chunk_open) {
-            const int32_t take = int32_t(remaining < buffer.length() ? remaining : buffer.length());
-            if (!body_deliver(buffer.data(), take, nullptr))
+            const int32_t held = buffer.length() - at;
+            const int32_t take = int32_t(remaining < held ? remaining : held);
+            if (!body_deliver(buffer.data() + at, take, nullptr))
                 return m_sink_failed ? HTTP_ERROR_UNEXPECTED : HTTP_ERROR_TOO_LARGE;
-            buffer.keep_range(take, buffer.length() - take);
+            at += take;
             remaining -= take;
             if (remaining == 0) {
                 chunk_open = false;
                 crlf_expected = true;
                 continue;
             }
-            const int64_t saved = m_delivered;
-            m_delivered = 0;
-            const int result = receive_until(buffer, 1250, 8750, 1, UNBOUNDED, 0);
-            m_delivered = saved;
+            const int result = refill(1, 0);
             if (result != 200)
                 return result;
             continue;
         }
-        if (buffer.find("\r\n") < 0) {
-            const int64_t saved = m_delivered;
-            m_delivered = 0;
-            const int result = receive_until(buffer, 1250, 8750, 2, UNBOUNDED, UNTIL_LINE);
-            m_delivered = saved;
+        if (buffer.find("\r\n", at) < 0) {
+            const int result = refill(2, UNTIL_LINE);
             if (result != 200)
                 return result;
         }
         if (crlf_expected) {
             crlf_expected = false;
-            if (buffer.length() >= 2 && buffer.data()[0] == '\r' && buffer.data()[1] == '\n') {
-                buffer.keep_range(2, buffer.length() - 2);
-                if (buffer.find("\r\n") < 0)
+            if (buffer.length() - at >= 2 && buffer.data()[at] == '\r' && buffer.data()[at + 1] == '\n') {
+                at += 2;
+                if (buffer.find("\r\n", at) < 0)
                     continue;
             }
         }
         int64_t size = 0;
         int digits = 0;
-        for (int32_t i = 0; i < buffer.length(); ++i) {
+        for (int32_t i = at; i < buffer.length(); ++i) {
             const char c = buffer.data()[i];
             int value;
             if (c >= '0' && c <= '9')
@@ -635,8 +674,7 @@ int HTTP_Request::body_chunks_read(String& buffer)
         }
         if (size == 0)
             return 200;
-        std::string line;
-        line_take(buffer, line);
+        at = buffer.find("\r\n", at) + 2; // past the size line
         chunk_open = true;
         remaining = size;
     }

@@ -55,7 +55,8 @@ namespace {
     // The most bytes the heap held at once while `work` ran, beyond what it held before. Under the
     // address sanitizer, which keeps freed blocks aside for a while, the sanitizer's own count of live
     // blocks; otherwise the growth of the process's peak resident memory (for a process that has just
-    // started: a fork).
+    // started: a fork), which also shows a heap grown past freed pieces it cannot use (the sanitizer's
+    // allocator is not the system's: that shows only without it).
 #ifdef __SANITIZE_ADDRESS__
     std::atomic<int64_t> g_live_bytes { 0 };
     std::atomic<int64_t> g_live_most { 0 };
@@ -380,21 +381,29 @@ TEST(HttpRequest, ABodyHeldInMemoryStopsAtItsCap)
 }
 
 // A body held in memory grew in place until its refusal: the block it was copied from, the one it was
-// copied to and what the heap kept of earlier ones came to two or three times the cap. Without a length,
-// and in chunks, it is refused near its cap. Each is measured in a child of its own, whose memory is only
-// this request's.
+// copied to and what the heap kept of earlier ones came to two or three times the cap. Then the read
+// buffer, given back and grown again at every read and at every chunk taken from it, left its freed
+// pieces between the body's blocks: with chunks smaller than a read the heap came to 1.6 times the cap.
+// Without a length, and in chunks of any size, it is refused holding about the cap. Each is measured in
+// a child of its own, whose memory is only this request's.
 TEST(HttpRequest, ABodyHeldInMemoryIsRefusedNearItsCap)
 {
     constexpr int64_t CAP = int64_t(32) << 20;
     const std::string piece(1 << 20, 'z');
-    char size_line[16];
-    std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+    const auto chunk = [](size_t size) {
+        char size_line[16];
+        std::snprintf(size_line, sizeof size_line, "%zx\r\n", size);
+        return size_line + std::string(size, 'z') + "\r\n";
+    };
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     const struct {
         const char* name;
         std::string head, piece;
     } rows[] = {
         { "until the close", "HTTP/1.1 200 OK\r\n\r\n", piece },
-        { "chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", size_line + piece + "\r\n" },
+        { "chunks of 1 MiB", chunked, chunk(piece.size()) },
+        { "chunks of 16 KiB", chunked, chunk(16384) },
+        { "chunks of 1000 bytes", chunked, chunk(1000) },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -429,7 +438,7 @@ TEST(HttpRequest, ABodyHeldInMemoryIsRefusedNearItsCap)
         ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(report[0], HTTP_ERROR_TOO_LARGE);
         ASSERT_GT(report[1], 0);
-        EXPECT_LT(report[1], CAP + CAP / 4) << report[1] / 1024 << " KiB more at the peak";
+        EXPECT_LE(report[1], CAP + CAP / 10) << report[1] / 1024 << " KiB more at the peak";
     }
 }
 

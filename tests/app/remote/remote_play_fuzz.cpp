@@ -31,7 +31,12 @@ public:
         if (volume < 0 || volume > 65535)
             std::abort();
     }
-    void play_text_ansi(const std::string& text) override { played.push_back(remote_ansi_to_utf8(text)); }
+    // Narrow text is read as the player's side reads it: each line in the narrow path form, so that a
+    // line marked with '|' is its UTF-8 rather than a name that begins with '|'.
+    void play_text_ansi(const std::string& text) override
+    {
+        played.push_back(remote_path_lines_to_utf8(text));
+    }
     void play_text(const std::u16string& text) override { played.push_back(os::utf16_to_utf8(text)); }
     void keystrokes_send(const std::string&) override { }
     void power_prepare() override { std::abort(); } // the power commands are switched off

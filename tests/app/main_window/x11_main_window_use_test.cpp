@@ -360,6 +360,44 @@ namespace {
         main_window_close(app);
     }
 
+    // F9 generates from a Song Table that holds a song whose name has a line break (a project saved
+    // before Find All left such files out): the playlist has one line a song, without that song, and the
+    // window says which song was left out and why.
+    TEST_F(X11MainWindowUseTest, GenerateLeavesOutANameWithALineBreakAndSaysSo)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        g_said.clear();
+        g_answers.clear();
+        g_pictures = "generate-left-out";
+        for (const char16_t* path : { u"/m/A/B/1 One.mp3", u"/m/A/B/2 new\nline.mp3", u"/m/A/B/3 Three.mp3" })
+            app.project.library.songs.add(W(path), 50);
+        app.song_table_fill();
+        app.command_states_refresh();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
+        settle(handle, 600);
+        message_window_shown_hook_set(messages_answer);
+        ASSERT_TRUE(x11_dialog::type(handle, "F9"));
+        EXPECT_TRUE(x11_dialog::await(
+            handle, [&] { return g_said.size() == 1; }, 10000));
+        message_window_shown_hook_set(nullptr);
+        ASSERT_EQ(g_said.size(), 1u);
+        EXPECT_EQ(g_said[0],
+            "1 song was left out: its path holds a line break, which would split it into two lines of a "
+            "playlist.\r\n/m/A/B/2 new\\nline.mp3");
+        settle(handle, 300);
+        picture_keep(handle, "generate-left-out-playlist");
+        app.playlist_collect();
+        const std::u16string box(wide_view(app.project.library.playlist_box));
+        size_t lines = 0;
+        for (size_t at = 0; (at = box.find(u"\r\n", at)) != std::u16string::npos; at += 2)
+            ++lines;
+        EXPECT_EQ(lines, 100u) << "one line a song";
+        EXPECT_EQ(box.find(u"new"), std::u16string::npos);
+        main_window_close(app);
+    }
+
     // A project whose Song Table could only partly be read is saved over only on a person's yes: the
     // first save asks, No leaves the file byte for byte, Yes saves what was read, and later saves ask no
     // more.

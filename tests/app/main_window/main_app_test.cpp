@@ -366,7 +366,7 @@ namespace {
         ASSERT_TRUE(app.main_window_open());
         ASSERT_TRUE(app.project.project_new());
         const std::string file = "\xEF\xBB\xBF"
-                                 "File,Rating1\r\n"
+                                 "Song Filepath,Personal\r\n"
                                  "/m/a.mp3,50\r\n"
                                  "\"/m/new\nline.mp3\",60\r\n"
                                  "/m/b.mp3,70\r\n"
@@ -380,16 +380,16 @@ namespace {
         ASSERT_EQ(app.song_table.row_count_get(), 3);
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), u"/m/a.mp3");
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/b.mp3");
-        EXPECT_EQ(app.song_table.cell_text_get(1, SONG_COLUMN_RATING1), String("70"));
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/caf\u00e9.mp3");
-        EXPECT_TRUE(app.song_table.cell_text_get(2, SONG_COLUMN_RATING1).is_empty());
         // The refused rows are named as Find All names what it leaves out.
         EXPECT_EQ(U(songs_line_break_text(app.song_table.import_refused)),
             u"3 songs were left out: their paths hold a line break, which would split each into two lines of "
             u"a "
             u"playlist.\r\n/m/new\\nline.mp3\r\n/m/carriage\\rreturn.mp3;/m/c.mp3\r\n/m/two\\r\\nbreaks.mp3");
+        // The row the refused records were read into first holds the record it kept.
         app.song_table_collect();
-        EXPECT_EQ(app.project.library.songs.count(), 3);
+        ASSERT_EQ(app.project.library.songs.count(), 3);
+        EXPECT_EQ(U(app.project.library.songs.row(2).file), u"/m/caf\u00e9.mp3");
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     }

@@ -3,6 +3,7 @@
 #include "framework/core/random.h"
 #include "tests/app/app_test_support.h"
 
+#include <cmath>
 #include <map>
 
 namespace playlist_generator_test {
@@ -145,24 +146,40 @@ TEST_F(GeneratorTest, SeededPlaylistWithRepetitionMemoryIsPinned)
     EXPECT_TRUE(notices_take().empty());
 }
 
+// Songs are taken in the proportions of their weights (rating ^ exponent), also when they all weigh
+// little against the top weight (ratings 1 to 4 squared: 1, 4, 9 and 16 against 10,000), and the list
+// is as long as asked.
 TEST_F(GeneratorTest, PicksFollowTheWeights)
 {
-    const int32_t ratings[] = { 10, 20, 30, 40 };
-    for (int32_t rating : ratings)
-        library.songs.add(W(u"/m/" + std::u16string(1, char16_t(u'a' + rating / 10)) + u".mp3"), rating);
+    const struct {
+        int32_t ratings[4];
+        int32_t rating_factor; // with the rating importance used; 50 gives the exponent 1
+        int32_t draws;
+    } cases[] = { { { 10, 20, 30, 40 }, 50, 20000 }, { { 1, 2, 3, 4 }, 100, 4000 } };
     options.prevent_repetition = false;
     options.comm_factor = 0.0;
-    const int32_t draws = 20000;
-    const GenerateResult result = playlist_generate(library, options, {}, draws);
-    ASSERT_EQ(result.songs, draws);
-    double chi_square = 0.0;
-    for (int32_t i = 0; i < 4; ++i) {
-        const double expected = draws * ratings[i] / 100.0;
-        const double observed = library.songs.row(i).picks;
-        chi_square += (observed - expected) * (observed - expected) / expected;
+    options.use_rating_factor = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rating_factor);
+        SongLibrary songs;
+        for (int32_t i = 0; i < 4; ++i)
+            songs.songs.add(W(u"/m/" + std::u16string(1, char16_t(u'a' + i)) + u".mp3"), c.ratings[i]);
+        options.rating_factor = c.rating_factor;
+        const GenerateResult result = playlist_generate(songs, options, {}, c.draws);
+        ASSERT_EQ(result.songs, c.draws);
+        const double exponent = c.rating_factor * 0.02;
+        double weight_sum = 0.0;
+        for (int32_t rating : c.ratings)
+            weight_sum += std::pow(rating, exponent);
+        double chi_square = 0.0;
+        for (int32_t i = 0; i < 4; ++i) {
+            const double expected = c.draws * std::pow(c.ratings[i], exponent) / weight_sum;
+            const double observed = songs.songs.row(i).picks;
+            chi_square += (observed - expected) * (observed - expected) / expected;
+        }
+        // Three degrees of freedom: 16.27 is the 0.1% point; the seed makes the run repeatable.
+        EXPECT_LT(chi_square, 16.27);
     }
-    // Three degrees of freedom: 16.27 is the 0.1% point; the seed makes the run repeatable.
-    EXPECT_LT(chi_square, 16.27);
 }
 
 // The generator itself shows nothing for a shorter list: its caller tells what the list lacks, how many
@@ -223,30 +240,6 @@ TEST_F(GeneratorTest, UnratedSongsAtTheHighestRatingImportanceFillTheList)
     EXPECT_EQ(lines(result.text).size(), 100u);
     EXPECT_EQ(library.total_generated, 100u);
     EXPECT_TRUE(notices_take().empty());
-}
-
-// Songs that all weigh little against the top weight are still taken in the proportions of their weights
-// (ratings 1 to 4 squared: 1, 4, 9 and 16 against 10,000), and the list is as long as asked.
-TEST_F(GeneratorTest, LightSongsKeepTheirProportionsAndFillTheList)
-{
-    const int32_t ratings[] = { 1, 2, 3, 4 };
-    for (int32_t rating : ratings)
-        library.songs.add(W(u"/m/" + std::u16string(1, char16_t(u'a' + rating)) + u".mp3"), rating);
-    options.prevent_repetition = false;
-    options.use_rating_factor = true;
-    options.rating_factor = 100;
-    options.comm_factor = 0.0;
-    const int32_t draws = 4000;
-    const GenerateResult result = playlist_generate(library, options, {}, draws);
-    ASSERT_EQ(result.songs, draws);
-    double chi_square = 0.0;
-    for (int32_t i = 0; i < 4; ++i) {
-        const double expected = draws * ratings[i] * ratings[i] / 30.0;
-        const double observed = library.songs.row(i).picks;
-        chi_square += (observed - expected) * (observed - expected) / expected;
-    }
-    // Three degrees of freedom: 16.27 is the 0.1% point; the seed makes the run repeatable.
-    EXPECT_LT(chi_square, 16.27);
 }
 
 // A song whose path holds a line break (a table saved before Find All left such files out, or an

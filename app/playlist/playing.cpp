@@ -711,7 +711,9 @@ std::vector<String> Playback::album_songs_get(const String& artist_wide, const S
 
 bool Playback::album_play(const String& artist_wide, const String& album_wide)
 {
-    const std::vector<String> songs = album_songs_get(artist_wide, album_wide);
+    std::vector<String> songs = album_songs_get(artist_wide, album_wide);
+    // The songs left out are named and are not counted as played.
+    songs_line_break_show(paths_breaking_lines_take(songs));
     if (songs.empty())
         return false;
     const bool played = play_lines(songs);

@@ -432,10 +432,14 @@ TEST_F(PlayingTest, ListsOfSeveralSongsLeaveOutAPathWithALineBreak)
         "#EXTM3U\r\n/m/Abba/Gold/1 One.mp3\r\n/m/Abba/Gold/3 Three.mp3\r\n");
     EXPECT_EQ(notices_take(), std::vector<std::string> { named });
 
+    options.play_album_picks = true;
+    const int32_t picks_before[] = { library.songs.row(1).picks, library.songs.row(2).picks };
     ASSERT_TRUE(playback.album_play(W(u"Abba"), W(u"Gold")));
     EXPECT_EQ(file_read(data_folder + "/playlist.m3u"),
         "#EXTM3U\r\n/m/Abba/Gold/1 One.mp3\r\n/m/Abba/Gold/3 Three.mp3\r\n");
     EXPECT_EQ(notices_take(), std::vector<std::string> { named });
+    EXPECT_EQ(library.songs.row(1).picks, picks_before[0]) << "a song left out is not counted as played";
+    EXPECT_EQ(library.songs.row(2).picks, picks_before[1] + 1);
 
     g_launched.clear();
     EXPECT_FALSE(playback.selection_play({ 1, 1 })) << "nothing left to play";

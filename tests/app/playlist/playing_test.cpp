@@ -495,9 +495,23 @@ TEST_F(PlayingTest, RemotePlayingSendsTheFileContent)
                         ".mp3\r\n/m/b.mp3")));
     EXPECT_EQ(
         sent[2], std::make_pair(std::string("<PLAY LIST>"), std::string("#EXTM3U\r\n/m/a.mp3\r\n/m/b.mp3")));
+    // A song whose name holds a line break never reaches the remote copy as two lines: a generated list
+    // is made without it, and the song given alone is refused.
+    library.songs.add(W(u"/m/new\nline.mp3"), 50);
+    library.songs.add(W(u"/m/a.mp3"), 50);
+    options.prevent_repetition = false;
+    const GenerateResult generated = playlist_generate(library, options, {}, 3);
+    ASSERT_TRUE(playback.play_text(generated.text));
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3],
+        std::make_pair(
+            std::string("<PLAY LIST>"), std::string("#EXTM3U\r\n/m/a.mp3\r\n/m/a.mp3\r\n/m/a.mp3\r\n")));
+    EXPECT_FALSE(playback.song_text_play(W(u"/m/new\nline.mp3")));
+    EXPECT_EQ(sent.size(), 4u);
+    EXPECT_EQ(notices_take().size(), 1u);
     options.running_as_server = true; // the server plays locally
     ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3")));
-    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent.size(), 4u);
     EXPECT_EQ(g_launched.size(), 1u);
 }
 

@@ -225,7 +225,7 @@ void FindAllTask::song_or_left_out(String path_wide)
     const std::u16string_view path = wide_view(path_wide);
     if (path.find(u';') != std::u16string_view::npos)
         left_out.push_back(std::move(path_wide));
-    else if (path.find_first_of(u"\r\n") != std::u16string_view::npos)
+    else if (path_breaks_line(path))
         left_out_line_break.push_back(std::move(path_wide));
     else
         song_met(std::move(path_wide));
@@ -294,34 +294,6 @@ void FindAllTask::run()
     succeeded = search();
 }
 
-namespace {
-
-// The songs left out for one reason: how many ("1 song" and the singular, or the number and the plural),
-// then their paths one a line, each line break in a path written as an escape so that one path stays
-// one line. The list stops at the log's limit.
-void left_out_report(
-    std::u16string& text, const std::vector<String>& paths, const char16_t* one, const char16_t* many)
-{
-    if (paths.empty())
-        return;
-    text += paths.size() == 1 ? std::u16string(u"1 song") + one
-                              : number_text(int64_t(paths.size())) + u" songs" + many;
-    size_t listed = 0;
-    for (const String& path : paths) {
-        const std::u16string shown = wide_controls_escaped(wide_view(path));
-        if (listed + shown.size() > size_t(FIND_ALL_LOG_MAX)) {
-            text += u"(list truncated)\r\n";
-            break;
-        }
-        listed += shown.size() + 2;
-        text += shown;
-        text += u"\r\n";
-    }
-    text += u"\r\n";
-}
-
-} // namespace
-
 String FindAllTask::report_text() const
 {
     std::u16string text;
@@ -335,15 +307,13 @@ String FindAllTask::report_text() const
     text += u"\r\n";
     if (!folders_not_searched.empty())
         text += folders_not_searched + u"\r\n";
-    left_out_report(text, left_out,
+    songs_left_out_report(text, left_out,
         u" was left out: its path holds a \";\", which separates the files of one song in the Song "
         u"Table.\r\n",
         u" were left out: their paths hold a \";\", which separates the files of one song in the Song "
-        u"Table.\r\n");
-    left_out_report(text, left_out_line_break,
-        u" was left out: its path holds a line break, which would split it into two lines of a playlist.\r\n",
-        u" were left out: their paths hold a line break, which would split each into two lines of a "
-        u"playlist.\r\n");
+        u"Table.\r\n",
+        size_t(FIND_ALL_LOG_MAX));
+    songs_line_break_report(text, left_out_line_break, size_t(FIND_ALL_LOG_MAX));
     text += log;
     if (log_truncated)
         text += u"\r\n(log truncated)";

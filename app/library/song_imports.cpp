@@ -25,6 +25,16 @@ int32_t song_paths_append(SongTable& table, const std::vector<String>& paths_wid
     return table.count() > first ? first : -1;
 }
 
+bool song_import_file_accept(const String& file_text_wide, std::vector<String>& refused)
+{
+    std::vector<String> paths;
+    song_paths_split(file_text_wide, paths);
+    if (paths_breaking_lines_take(paths).empty())
+        return true;
+    refused.push_back(file_text_wide);
+    return false;
+}
+
 bool song_drop_is_ignored(const String& path_wide, bool songs_only)
 {
     if (!songs_only)

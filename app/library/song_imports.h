@@ -18,6 +18,14 @@ class XML_Reader;
 // when none was added.
 int32_t song_paths_append(SongTable& table, const std::vector<String>& paths_wide);
 
+// ---- The Song Table's CSV import ----
+// Whether an imported row's "File" text may become a row: a path that holds a line break would split
+// the song into two lines of every playlist, so such a text is refused (and added to refused), as Find
+// All leaves such files out.
+bool song_import_file_accept(const String& file_text_wide, std::vector<String>& refused);
+// The refused texts are reported with songs_line_break_text, under this caption.
+inline constexpr const char* SONG_IMPORT_CSV_CAPTION = "Import From CSV File";
+
 // Whether a dropped file is left out: a narrow path form that is marked ('|') never reaches here; with
 // songs_only, files whose lower-case extension is one of the library's side files (pictures, playlists,
 // cue sheets, logs, checksums, databases, texts) are ignored.

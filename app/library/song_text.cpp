@@ -82,6 +82,67 @@ std::u16string wide_controls_escaped(std::u16string_view text)
     return out;
 }
 
+bool path_breaks_line(std::u16string_view path)
+{
+    return path.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+void songs_left_out_report(std::u16string& text, const std::vector<String>& paths, const char16_t* one,
+    const char16_t* many, size_t limit)
+{
+    if (paths.empty())
+        return;
+    if (paths.size() == 1) {
+        text += u"1 song";
+        text += one;
+    } else {
+        const std::string count = std::to_string(paths.size());
+        text += std::u16string(count.begin(), count.end()) + u" songs" + many;
+    }
+    size_t listed = 0;
+    for (const String& path : paths) {
+        const std::u16string shown = wide_controls_escaped(wide_view(path));
+        if (listed + shown.size() > limit) {
+            text += u"(list truncated)\r\n";
+            break;
+        }
+        listed += shown.size() + 2;
+        text += shown;
+        text += u"\r\n";
+    }
+    text += u"\r\n";
+}
+
+void songs_line_break_report(std::u16string& text, const std::vector<String>& paths, size_t limit)
+{
+    songs_left_out_report(text, paths,
+        u" was left out: its path holds a line break, which would split it into two lines of a playlist.\r\n",
+        u" were left out: their paths hold a line break, which would split each into two lines of a "
+        u"playlist.\r\n",
+        limit);
+}
+
+String songs_line_break_text(const std::vector<String>& paths)
+{
+    // A message holds a list of this many units at most.
+    constexpr size_t LIST_MAX = 20000;
+    std::u16string text;
+    songs_line_break_report(text, paths, LIST_MAX);
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.pop_back();
+    return wide_string(text);
+}
+
+std::vector<String> paths_breaking_lines_take(std::vector<String>& paths)
+{
+    std::vector<String> taken;
+    const auto kept = std::stable_partition(
+        paths.begin(), paths.end(), [](const String& path) { return !path_breaks_line(wide_view(path)); });
+    taken.assign(std::make_move_iterator(kept), std::make_move_iterator(paths.end()));
+    paths.erase(kept, paths.end());
+    return taken;
+}
+
 std::u16string_view song_path_separators(std::u16string_view path)
 {
     return path.find(u'/') != std::u16string_view::npos ? std::u16string_view(u"/")

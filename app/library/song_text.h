@@ -26,6 +26,20 @@ bool wide_is_blank_char(char16_t unit);
 // digits; C0, DEL and C1), so that a name holding a line break or a tab is shown on one line and in
 // characters every font has.
 std::u16string wide_controls_escaped(std::u16string_view text);
+// Whether a name holds a line break (CR or LF): it cannot stand as one line of a playlist, which would
+// hand it to the player as two names, so such a name never becomes a row or a playlist line.
+bool path_breaks_line(std::u16string_view path);
+// The songs left out for one reason, added to a report: how many ("1 song" and the singular text, or
+// the number, " songs" and the plural), then their paths one a line with their control characters as
+// escapes, so that one path stays one line. The list stops (with "(list truncated)") after limit units.
+void songs_left_out_report(std::u16string& text, const std::vector<String>& paths, const char16_t* one,
+    const char16_t* many, size_t limit);
+// The same for the songs whose paths hold a line break; songs_line_break_text is that report alone,
+// without its closing blank line, and empty when there are none.
+void songs_line_break_report(std::u16string& text, const std::vector<String>& paths, size_t limit);
+String songs_line_break_text(const std::vector<String>& paths);
+// Takes the paths that hold a line break out of the list (the others keep their order) and gives them.
+std::vector<String> paths_breaking_lines_take(std::vector<String>& paths);
 std::u16string_view wide_trim(std::u16string_view text);
 // Trimmed of blanks, then of one enclosing pair of double quotes (each end on its own), then of blanks.
 std::u16string_view wide_trim_unquote(std::u16string_view text);

@@ -8,6 +8,8 @@
 #include "app/main_window/main_app.h"
 #include "app/tools/library_windows.h"
 #include "framework/containers/deque.h"
+#include "framework/controls/message_window.h"
+#include "framework/controls/table/table_commands.h"
 #include "framework/controls/text_view_window.h"
 #include "framework/desktop/clipboard.h"
 #include "framework/dialogs/windows/wait_window.h"
@@ -97,6 +99,26 @@ void SongTableControl::cell_provide(int32_t source, int32_t column, TableCell& c
     default:
         break;
     }
+}
+
+bool SongTableControl::csv_import_row_accept(int32_t row)
+{
+    return song_import_file_accept(cell_text_get_wide(row, SONG_COLUMN_FILE), import_refused);
+}
+
+bool SongTableControl::command_handle(int32_t id)
+{
+    if (id != table_command::CSV_IMPORT)
+        return FileTableControl::command_handle(id);
+    import_refused.clear();
+    const bool handled = FileTableControl::command_handle(id);
+    if (!import_refused.empty()) {
+        const std::vector<String> refused = std::move(import_refused);
+        import_refused.clear();
+        message_box_show_wide(wide_from_utf8(SONG_IMPORT_CSV_CAPTION), songs_line_break_text(refused), 0,
+            window_get(), message_flags::ICON_WARNING);
+    }
+    return handled;
 }
 
 String SongTableControl::file_text_get(int32_t row) const

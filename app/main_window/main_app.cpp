@@ -632,15 +632,29 @@ bool MainApp::generate(bool append)
     playlist_collect();
     option_tables_collect();
     options_collect();
+    GenerateResult result;
     const bool produced = playlist_generate_into_box(
-        project.library, project.options, GenerateFilters {}, GENERATE_LIST_LENGTH, append);
+        project.library, project.options, GenerateFilters {}, GENERATE_LIST_LENGTH, append, &result);
     if (produced) {
         song_table_picks_show();
         playlist_show();
         drawer.folder_set(TAB_PLAYLIST);
     }
     command_states_refresh();
+    generate_shortfall_report(result);
     return produced;
+}
+
+void MainApp::generate_shortfall_report(const GenerateResult& result)
+{
+    if (!result.produced)
+        return;
+    const String text = generate_shortfall_text(result);
+    if (text.is_empty())
+        return;
+    ++notes_shown;
+    message_box_show_wide(
+        wide_from_utf8(GENERATE_SHORTFALL_CAPTION), text, 0, this, message_flags::ICON_WARNING);
 }
 
 bool MainApp::play()
@@ -1083,6 +1097,8 @@ bool MainApp::command_line_run(const CommandLine& line)
     // Every failure of the job's steps (generating, writing the playlist, starting the player, saving)
     // is reported in a message: one shown from here on means the job met an error.
     const int32_t messages_before = message_windows_run_count();
+    // Notes (a playlist shorter than asked) are told but are no failure.
+    const int32_t notes_before = notes_shown;
     // The settings the job would use that came with the project and this user never allowed are refused,
     // all named in one message: a server does not start, a playlist job plays nothing of them.
     options_collect();
@@ -1159,7 +1175,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         if (project_job_save(PROJECT_NO_SAVE_AS))
             project.project_close(0);
     }
-    if (message_windows_run_count() != messages_before)
+    if (message_windows_run_count() - messages_before != notes_shown - notes_before)
         command_line_exit = COMMAND_LINE_EXIT_FAILED;
     return !line.close;
 }

@@ -63,6 +63,7 @@ struct RenameProposal;
 class ScrollbarControl;
 class TableWindow;
 struct Mp3ConversionRequest;
+struct GenerateResult;
 
 // The Song Table control: files dropped on it become rows, except (while "DropSongsOnly" is on) the
 // side files of a music folder. Its rows are the library's, provided: a row takes its cells from the
@@ -76,6 +77,10 @@ public:
     void cell_provide(int32_t source, int32_t column, TableCell& cell) const override;
     // The row's "File" text (UTF-16), from the library while the row waits for its cells.
     String file_text_get(int32_t row) const;
+    // The CSV import refuses the rows whose paths hold a line break and names them when it is done.
+    bool csv_import_row_accept(int32_t row) override;
+    bool command_handle(int32_t id) override;
+    std::vector<String> import_refused; // the "File" texts refused by the import under way
 };
 
 // Dispatches up to `limit` pending messages of the thread.
@@ -174,6 +179,11 @@ public:
     // A second copy's command line: the window comes to the front and runs it.
     os::LResult string_message_wide(os::WParam code, const String& text_wide) override;
     bool generate(bool append);
+    // Says what a produced playlist lacks (fewer songs than asked, songs left out), when anything. It is
+    // a note, not a failure: a job that plays the playlist still ends as done.
+    void generate_shortfall_report(const GenerateResult& result);
+    // The notes shown so far (message windows that tell, but do not report a failure).
+    int32_t notes_shown = 0;
     bool play();
     // "Rip CD": the CD ripper window, then the offer to add the files it made to the Song Table.
     void cd_rip();

@@ -326,9 +326,12 @@ void MainApp::generate_from_command(int32_t id)
         filters.decades = &number_set;
     else
         filters.years = &number_set;
-    const bool produced = playlist_generate_into_box(library, project.options, filters, count, false);
+    GenerateResult result;
+    const bool produced
+        = playlist_generate_into_box(library, project.options, filters, count, false, &result);
     if (!produced)
         return;
+    generate_shortfall_report(result);
     song_table_fill();
     playlist_show();
     drawer.folder_set(TAB_PLAYLIST);
@@ -595,6 +598,10 @@ void MainApp::stored_playlist_choose_command(int32_t id)
             selection_none_report();
             return;
         }
+        // A stored playlist is a list of lines: a path that would be split into two is left out.
+        songs_line_break_show(paths_breaking_lines_take(paths));
+        if (paths.empty())
+            return;
     } else if (!stored_playlists_check(library)) {
         return;
     }

@@ -128,7 +128,15 @@ bool text_is_ascii(const String& text_wide)
 // The text between the blanks at both ends, and whether it holds a line break.
 bool is_one_line(std::u16string_view trimmed)
 {
-    return trimmed.find_first_of(u"\r\n") == std::u16string_view::npos;
+    return !path_breaks_line(trimmed);
+}
+
+// A file whose name no player can be handed: the name is what the message is about.
+void unsafe_name_show(const String& path_wide)
+{
+    const std::u16string text
+        = u"The file \"" + wide_controls_escaped(wide_view(path_wide)) + u"\" " + PLAY_UNSAFE_NAME_TEXT;
+    message_show(utf8_string(utf8_from_wide(wide_string(text))), "Error");
 }
 
 int64_t file_time_get(const String& path_wide)
@@ -428,9 +436,7 @@ bool Playback::player_launch(const String& path_wide, bool single)
     // A name the system would cut short, or with characters that change what the player reads from it,
     // is not handed over: no player would do better, so the name is what the message is about.
     if (!path_text_is_safe(path)) {
-        std::u16string text
-            = u"The file \"" + wide_controls_escaped(wide_view(path_wide)) + u"\" " + PLAY_UNSAFE_NAME_TEXT;
-        message_show(utf8_string(utf8_from_wide(wide_string(text))), "Error");
+        unsafe_name_show(path_wide);
         return false;
     }
     if (!m_options.use_player) {
@@ -509,10 +515,20 @@ bool Playback::play_text_ansi(const String& text_narrow)
     return player_launch_ansi(narrow_path, false);
 }
 
+void songs_line_break_show(const std::vector<String>& paths_wide)
+{
+    if (!paths_wide.empty())
+        message_show(utf8_string(utf8_from_wide(songs_line_break_text(paths_wide))), "Error");
+}
+
 bool Playback::play_lines(const std::vector<String>& paths_wide)
 {
+    std::vector<String> paths = paths_wide;
+    songs_line_break_show(paths_breaking_lines_take(paths));
+    if (paths.empty())
+        return false;
     String text;
-    for (const String& path : paths_wide) {
+    for (const String& path : paths) {
         text.append(path);
         text.append_wide(u"\r\n", 2);
     }
@@ -526,6 +542,11 @@ bool Playback::song_text_play(const String& file_text_wide)
     song_paths_split(file_text_wide, paths);
     if (paths.empty())
         return false;
+    for (const String& path : paths)
+        if (path_breaks_line(wide_view(path))) {
+            unsafe_name_show(path);
+            return false;
+        }
     if (paths.size() == 1)
         return play_text(paths.front());
     return play_lines(paths);
@@ -723,15 +744,12 @@ std::vector<String> Playback::album_songs_get(const String& artist_wide, const S
 
 bool Playback::album_play(const String& artist_wide, const String& album_wide)
 {
-    const std::vector<String> songs = album_songs_get(artist_wide, album_wide);
+    std::vector<String> songs = album_songs_get(artist_wide, album_wide);
+    // The songs left out are named and are not counted as played.
+    songs_line_break_show(paths_breaking_lines_take(songs));
     if (songs.empty())
         return false;
-    String text;
-    for (const String& path : songs) {
-        text.append(path);
-        text.append_wide(u"\r\n", 2);
-    }
-    const bool played = play_text(text);
+    const bool played = play_lines(songs);
     if (m_options.play_album_picks)
         for (const String& path : songs) {
             const int32_t row = m_library.songs.row_find(path);
@@ -752,8 +770,11 @@ void Playback::selection_to_playlist(const std::vector<int32_t>& rows)
 {
     String& box = m_library.playlist_box;
     std::vector<String> paths;
+    std::vector<String> left_out;
     for (int32_t row : rows) {
         song_paths_split(m_library.songs.row(row).file, paths);
+        for (String& path : paths_breaking_lines_take(paths))
+            left_out.push_back(std::move(path));
         for (const String& path : paths) {
             const std::u16string_view text = wide_view(box);
             if (!text.empty() && text.back() != u'\n' && text.back() != u'\r')
@@ -761,6 +782,7 @@ void Playback::selection_to_playlist(const std::vector<int32_t>& rows)
             box.append(wide_string(wide_trim(wide_view(path))));
         }
     }
+    songs_line_break_show(left_out);
 }
 
 bool Playback::playlist_line_rating_zero(const String& line_wide)

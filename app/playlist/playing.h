@@ -83,6 +83,10 @@ bool playable_name_is(std::string_view name);
 // that name files (absolute paths, addresses, or names of sound and playlist files) and blank lines.
 bool playlist_bytes_are_playlist(std::string_view bytes);
 
+// Tells that the songs of these paths were left out: a path that holds a line break would be split into
+// two lines of a playlist (the paths shown with their control characters as escapes).
+void songs_line_break_show(const std::vector<String>& paths_wide);
+
 // "The song "<path>" does not exist." (UTF-16): the one song of a selection is missing.
 String song_missing_text(const String& path_wide);
 
@@ -109,8 +113,11 @@ public:
     // One file, or a playlist text of several lines (UTF-16 and narrow forms).
     bool play_text(const String& text_wide);
     bool play_text_ansi(const String& text_narrow);
+    // The paths, one a line; a path that holds a line break is left out and named (false when none is
+    // left).
     bool play_lines(const std::vector<String>& paths_wide);
-    // A "File" text: its paths, one by one.
+    // A "File" text: its paths, one by one. A song with a path that holds a line break is refused whole,
+    // with a message that names the file.
     bool song_text_play(const String& file_text_wide);
     bool player_launch(const String& path_wide, bool single);
     bool player_launch_ansi(const String& path_narrow, bool single);
@@ -133,6 +140,8 @@ public:
 
     // The playlist box.
     void playlist_shuffle();
+    // Appends the rows' paths to the playlist box, one a line; those that hold a line break are left
+    // out and named.
     void selection_to_playlist(const std::vector<int32_t>& rows);
     // Sets both ratings of the row whose "File" text is the line to 0; false ("Song not found.") when none.
     bool playlist_line_rating_zero(const String& line_wide);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -97,6 +99,40 @@ int64_t commercial_rate_thousandths(const AppOptions& options)
 void playlist_generator_error_show(const char* text)
 {
     user_notice_show(String(text), String("Error"), NOTICE_ERROR);
+}
+
+std::u16string count_text(int64_t n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// What weighs a candidate's draw: the rating's weight, moved toward the song's fair share of picks when
+// freshness is favoured. The pick counts are those of the gathering, so a candidate's weight stays the
+// same for the whole run.
+struct WeightRule {
+    bool favor_freshness = false;
+    double freshness = 0.0; // the strength, 0 to 1
+    double share = 0.0; // the mean picks per unit of weight
+    double top = 1.0; // the top weight a rating can have
+};
+
+double weight_of(const PlayListItem& item, const WeightRule& rule)
+{
+    double w = item.weight;
+    if (!rule.favor_freshness)
+        return w;
+    const double fair = w * rule.share;
+    if (!(fair > 0.0))
+        return w;
+    const double d = item.picks - fair;
+    const double s = d / fair;
+    if (d > 0.0)
+        return w - (w - 0.5 * w) * rule.freshness * std::clamp(0.4 * s, 0.0, 1.0);
+    const double g = std::clamp(-0.85 * s, 0.0, 1.0);
+    const double b = std::max(4.0 - std::sqrt(w / rule.top * 15.5), 0.0);
+    const double c = std::min((b + 1.0) * w, rule.top);
+    return w + (c - w) * rule.freshness * g;
 }
 
 std::vector<Commercial> commercials_gather(const SongLibrary& library, const AppOptions& options)
@@ -254,6 +290,8 @@ GenerateResult playlist_generate(
         weight_sum += weight;
         picks_sum += picks;
     }
+    result.asked = count;
+    result.candidates = int32_t(candidates.size());
     if (candidates.empty()) {
         playlist_generator_error_show(GENERATE_NONE_TEXT);
         return result;
@@ -262,10 +300,20 @@ GenerateResult playlist_generate(
     memory.files_trim(options, table.count());
     int64_t accumulator = 0;
     int32_t previous = -1;
-    const double freshness = options.freshness * 0.01;
-    const double share = picks_sum / std::max(weight_sum, 1.0);
+    const WeightRule rule { options.favor_freshness, options.freshness * 0.01,
+        picks_sum / std::max(weight_sum, 1.0), top };
+    // A draw is accepted with the chance of its weight against a scale: the top weight a rating can have,
+    // or the largest weight among the candidates when that is smaller. Songs are taken in the same
+    // proportions either way, but a library whose songs all weigh little (unrated songs played at a
+    // rating of 1 with the rating importance at its maximum: one draw in 10,000 against the top weight)
+    // would run out of tries long before its list is full.
+    double scale = 0.0;
+    for (const PlayListItem& item : candidates)
+        scale = std::max(scale, weight_of(item, rule));
+    scale = scale > 0.0 ? std::min(scale, top) : top;
     std::vector<String> paths;
     DrawnKeys drawn_keys;
+    std::unordered_set<int32_t> left_out_rows;
     int64_t tries = 0;
     for (; tries < GENERATE_TRY_LIMIT && result.songs < count; ++tries) {
         const size_t drawn = size_t(random_below(int32_t(candidates.size())));
@@ -278,32 +326,32 @@ GenerateResult playlist_generate(
             if (made)
                 *summary = RepetitionMemory::file_key_summary(song_first_path_view(wide_view(row.file)));
             if (memory.file_summary_may_be_recent(*summary)
-                && memory.file_test_summarised(song_first_path_view(wide_view(row.file)), *summary))
+                && memory.file_test_summarised(song_first_path_view(wide_view(row.file)), *summary)) {
+                ++result.refused_recent_file;
                 continue;
+            }
         } else if (song_first_path_view(wide_view(row.file)).empty()) {
             continue;
         }
-        double w = item.weight;
-        if (options.favor_freshness) {
-            const double fair = w * share;
-            if (fair > 0.0) {
-                const double d = item.picks - fair;
-                const double s = d / fair;
-                if (d > 0.0) {
-                    w = w - (w - 0.5 * w) * freshness * std::clamp(0.4 * s, 0.0, 1.0);
-                } else {
-                    const double g = std::clamp(-0.85 * s, 0.0, 1.0);
-                    const double b = std::max(4.0 - std::sqrt(w / top * 15.5), 0.0);
-                    const double c = std::min((b + 1.0) * w, top);
-                    w = w + (c - w) * freshness * g;
-                }
-            }
+        if (!left_out_rows.empty() && left_out_rows.count(item.row))
+            continue;
+        if (!(random_unit() * scale < weight_of(item, rule))) {
+            ++result.refused_weight;
+            continue;
         }
-        if (!(random_unit() * top < w))
-            continue;
         song_paths_split(row.file, paths);
-        if (!filters.artists && memory.album_name_test(paths.front(), options))
+        // A path that would come back from the playlist as two lines is never written: the song is
+        // left out and named.
+        if (std::any_of(paths.begin(), paths.end(),
+                [](const String& path) { return path_breaks_line(wide_view(path)); })) {
+            if (left_out_rows.insert(item.row).second)
+                result.left_out.push_back(row.file);
             continue;
+        }
+        if (!filters.artists && memory.album_name_test(paths.front(), options)) {
+            ++result.refused_recent_folder_name;
+            continue;
+        }
         memory.file_record(paths.front(), options, table.count());
         for (const String& path : paths) {
             result.text.append(path);
@@ -317,21 +365,49 @@ GenerateResult playlist_generate(
     }
     result.tries = tries;
     if (result.text.is_empty()) {
-        playlist_generator_error_show(GENERATE_NONE_TEXT);
+        if (result.left_out.empty()) {
+            playlist_generator_error_show(GENERATE_NONE_TEXT);
+        } else {
+            const std::string text = std::string(GENERATE_NONE_TEXT) + "\r\n\r\n"
+                + utf8_from_wide(songs_line_break_text(result.left_out));
+            user_notice_show(String(text.c_str()), String("Error"), NOTICE_ERROR);
+        }
         return result;
     }
     result.produced = true;
     return result;
 }
 
-bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
-    const GenerateFilters& filters, int32_t count, bool append)
+String generate_shortfall_text(const GenerateResult& result)
 {
-    GenerateResult result = playlist_generate(library, options, filters, count);
-    if (!result.produced)
-        return false;
-    library.playlist_box_put(result.text, append || options.gen_appends);
-    return true;
+    std::u16string text;
+    if (result.produced && result.songs < result.asked) {
+        text = u"Only " + count_text(result.songs) + u" of the " + count_text(result.asked)
+            + u" songs asked for are in the playlist: " + count_text(result.tries)
+            + u" tries found no other song that could be taken.  " + count_text(result.candidates)
+            + (result.candidates == 1 ? u" song qualifies" : u" songs qualify")
+            + u" to be played; the songs drawn were refused " + count_text(result.refused_recent_file)
+            + u" times as files chosen too recently, " + count_text(result.refused_recent_folder_name)
+            + u" times for an artist, album or name chosen too recently (the repetition rules), and "
+            + count_text(result.refused_weight) + u" times by their weight (rating and freshness).";
+    }
+    const String left_out = songs_line_break_text(result.left_out);
+    if (!text.empty() && !left_out.is_empty())
+        text += u"\r\n\r\n";
+    text += wide_view(left_out);
+    return wide_string(text);
+}
+
+bool playlist_generate_into_box(SongLibrary& library, const AppOptions& options,
+    const GenerateFilters& filters, int32_t count, bool append, GenerateResult* result)
+{
+    GenerateResult run = playlist_generate(library, options, filters, count);
+    const bool produced = run.produced;
+    if (produced)
+        library.playlist_box_put(run.text, append || options.gen_appends);
+    if (result)
+        *result = std::move(run);
+    return produced;
 }
 
 namespace {

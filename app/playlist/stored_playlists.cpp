@@ -159,6 +159,9 @@ int32_t stored_playlist_paths_add(
         return 0;
     int32_t added = 0;
     for (const String& path : paths_wide) {
+        // A path with a line break would be two lines of the playlist.
+        if (path_breaks_line(wide_view(path)))
+            continue;
         const std::vector<std::u16string_view> lines = lines_of(wide_view(*text));
         if (std::find(lines.begin(), lines.end(), wide_view(path)) != lines.end())
             continue;

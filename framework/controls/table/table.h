@@ -691,10 +691,13 @@ public:
     // The CSV import into new rows: the byte-order mark gives the encoding, the header line's most frequent
     // of ",", tab, ";" and "|" the separator; header fields map to the table's columns of that name, or
     // through mapping (file column -> table column or -1) when it is given. Records with another number
-    // of fields than the header are skipped. flags 0x2 deletes every row first. The rows added, or -1
-    // when the file has no header line.
+    // of fields than the header are skipped, and so are those csv_import_row_accept refuses. flags 0x2
+    // deletes every row first. The rows added, or -1 when the file has no header line.
     int32_t csv_import_read(
         ByteReader& reader, uint32_t flags, int code_page, const std::vector<int32_t>* mapping = nullptr);
+    // Each row an import has filled, before the next record: false refuses it (the row takes the next
+    // record instead, and is not counted). Every row is kept by default.
+    virtual bool csv_import_row_accept(int32_t /*row*/) { return true; }
     // What the header line of an import says about the rest of the file.
     struct CsvImportFormat {
         int encoding = 0;

@@ -410,6 +410,9 @@ int32_t TableControl::csv_import_read(
             }
             cell_text_set_units(row, column, record_fields.units(i), record_fields.length(i));
         }
+        // A refused row is filled again by the next record: every record sets the same columns.
+        if (!csv_import_row_accept(row))
+            --added;
     }
     if (row_count_get() > first + added)
         row_count_set(first + added, 3, table_delete::NO_WINDOW | table_delete::NO_PARENTS);

@@ -106,6 +106,110 @@ namespace {
         EXPECT_NE(playlists[0], playlists[1]) << "the same \"random\" playlist at every start";
     }
 
+    // Songs whose names hold a line break, in a project saved before Find All left such files out: a
+    // job hands over a playlist of one line a song, leaves them out and names them on standard error,
+    // and ends as done; with nothing else to play it fails. "-ps" refuses such a name.
+    TEST_F(HeadlessJobJourneyTest, NamesWithALineBreakAreLeftOutOfEveryPlaylistAndNamed)
+    {
+        const std::vector<std::string> broken
+            = { "/music/Artist 1/new\nline.mp3", "/music/Artist 2/carriage\rreturn.mp3" };
+        // Two of five songs: in the hundred songs taken, each of them is drawn (all but surely).
+        const std::vector<std::string> good
+            = { "/music/Artist 1/1 Song.mp3", "/music/Artist 2/2 Song.mp3", "/music/Artist 3/3 Song.mp3" };
+        const std::vector<std::string> songs = { good[0], broken[0], good[1], broken[1], good[2] };
+        const std::string project = home.at("mixed.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        const std::string received = home.at("player-lines");
+        player_line_reader_write(bin + "/xdg-open", received);
+
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+        ASSERT_TRUE(file_await(received, 5000));
+        const std::string entries = file_text(received);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 100) << "one entry a song";
+        std::istringstream lines(entries);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_NE(std::find(good.begin(), good.end(), line), good.end()) << line;
+        EXPECT_NE(run.errors().find("2 songs were left out: their paths hold a line break, which would split "
+                                    "each into two lines of a playlist."),
+            std::string::npos)
+            << run.errors();
+        EXPECT_NE(run.errors().find("/music/Artist 1/new\\nline.mp3"), std::string::npos) << run.errors();
+        EXPECT_NE(run.errors().find("/music/Artist 2/carriage\\rreturn.mp3"), std::string::npos)
+            << run.errors();
+
+        // Nothing but such songs: nothing is played, and the job fails with their names.
+        const std::string only_broken = home.at("broken.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(only_broken, broken));
+        std::filesystem::remove(received);
+        ProgramRun failed;
+        ASSERT_TRUE(job_run(failed, { "-g", "-c", only_broken }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(failed.exit_code, COMMAND_LINE_EXIT_FAILED) << failed.errors();
+        EXPECT_NE(failed.errors().find("No songs qualified to be played."), std::string::npos)
+            << failed.errors();
+        EXPECT_NE(failed.errors().find("/music/Artist 1/new\\nline.mp3"), std::string::npos)
+            << failed.errors();
+
+        // One song given on the command line: refused, the player never started.
+        ProgramRun song;
+        ASSERT_TRUE(job_run(song, { "-c", "-ps" + broken[0], project }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(song.exit_code, COMMAND_LINE_EXIT_FAILED) << song.errors();
+        EXPECT_NE(
+            song.errors().find("The file \"/music/Artist 1/new\\nline.mp3\" cannot be handed to a media "
+                               "player"),
+            std::string::npos)
+            << song.errors();
+        EXPECT_FALSE(std::filesystem::exists(received)) << file_text(received);
+    }
+
+    // A project saved by the window with every song unrated, played at a rating of 1, and the rating
+    // importance at its maximum: the job hands over the 100 songs asked for. Where the library cannot
+    // give the length asked, the job says how many it has and why, and plays them.
+    TEST_F(HeadlessJobJourneyTest, AJobGivesTheLengthAskedOrSaysWhyNot)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 10000; ++i)
+            songs.push_back("/music/Artist " + std::to_string(i % 25) + "/Album " + std::to_string(i % 4)
+                + "/" + std::to_string(i % 20 + 1) + " Song " + std::to_string(i) + ".mp3");
+        const std::vector<std::pair<const char*, Var>> rules = { { "PlayUnrated", Var(true) },
+            { "UnratedRating", Var(String("1")) }, { "UseRatingFactor", Var(true) },
+            { "RatingFactor", Var(100) }, { "PreventRepetition", Var(true) },
+            { "ConsecutiveArtist", Var(true) }, { "ArtistRepetition", Var(String("8")) },
+            { "ConsecutiveName", Var(true) }, { "NameRepetition", Var(String("8")) } };
+        const std::string project = home.at("unrated.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs, rules, false));
+        const std::string received = home.at("player-lines");
+        player_line_reader_write(bin + "/xdg-open", received);
+
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+        EXPECT_EQ(run.errors(), "");
+        ASSERT_TRUE(file_await(received, 5000));
+        std::string entries = file_text(received);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 100);
+
+        // Three songs, a memory of three files: five cannot be had.
+        const std::string small = home.at("small.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(small, { "/music/A/1.mp3", "/music/B/2.mp3", "/music/C/3.mp3" },
+            { { "ListLength", Var(String("5")) }, { "NorepeatCustom", Var(true) },
+                { "Norepeat", Var(String("3")) } }));
+        std::filesystem::remove(received);
+        ProgramRun short_run;
+        ASSERT_TRUE(job_run(short_run, { "-g", "-c", small }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(short_run.exit_code, COMMAND_LINE_EXIT_DONE) << short_run.errors();
+        EXPECT_NE(
+            short_run.errors().find("Generate Playlist: Only 3 of the 5 songs asked for are in the playlist"),
+            std::string::npos)
+            << short_run.errors();
+        EXPECT_NE(short_run.errors().find("as files chosen too recently"), std::string::npos)
+            << short_run.errors();
+        ASSERT_TRUE(file_await(received, 5000));
+        entries = file_text(received);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 3);
+    }
+
     // A library whose rows and texts take large blocks of their own (220,000 rows: over 8 MiB of rows),
     // through the real program twice: the second job opens what the first saved. Every path comes back
     // as it was made, in its row, and the picks of both playlists are counted.

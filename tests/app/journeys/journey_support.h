@@ -68,6 +68,15 @@ inline std::string job_playlist_path(
     return data_folder + "/" + utf8_from_wide(path_file_name_get_wide(playlist_path_get_wide(options, utf8)));
 }
 
+// A stand-in media player that reads the playlist it is handed as a player does, one entry a line: it
+// writes the entries (the lines that are not "#" lines), one a line, to `record` once it is done.
+inline void player_line_reader_write(const std::string& path, const std::string& record)
+{
+    script_write(path,
+        "grep -v '^#' \"$1\" | tr -d '\\r' > '" + record + ".part'\nmv '" + record + ".part' '" + record
+            + "'\n");
+}
+
 // Waits for a file that a started program writes when it is done; false when it did not come (the test
 // then fails on what is missing, it never passes on time).
 inline bool file_await(const std::string& path, int timeout_ms)
@@ -215,15 +224,16 @@ protected:
         return out;
     }
 
-    // Makes a project file: the songs (rated 50 to 99), then the options by their keys.
+    // Makes a project file: the songs (rated 50 to 99, or unrated), then the options by their keys.
     void project_make(const std::string& path, const std::vector<std::string>& songs,
-        const std::vector<std::pair<const char*, Var>>& options = {})
+        const std::vector<std::pair<const char*, Var>>& options = {}, bool rated = true)
     {
         MainApp app;
         ASSERT_TRUE(app.main_window_open());
         ASSERT_TRUE(app.project.project_new());
         for (size_t i = 0; i < songs.size(); ++i)
-            app.project.library.songs.add(wide_from_utf8(songs[i]), int32_t(50 + i % 50));
+            app.project.library.songs.add(
+                wide_from_utf8(songs[i]), rated ? int32_t(50 + i % 50) : SONG_NUMBER_EMPTY);
         app.song_table_fill();
         for (const auto& [key, value] : options) {
             Control* control = app.option_controls.control_get(key);

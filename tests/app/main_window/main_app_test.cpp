@@ -7,6 +7,7 @@
 #include "app/playlist/playing.h"
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
+#include "framework/core/memory_stream.h"
 #include "framework/core/random.h"
 #include "framework/desktop/clipboard.h"
 #include "framework/dialogs/builder/dialogs_install.h"
@@ -354,6 +355,42 @@ namespace {
         EXPECT_EQ(app.song_paths_add({ marked, String("/m/B/plain.mp3"), String("  ") }), 2);
         ASSERT_EQ(app.song_table.row_count_get(), 4);
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/B/\u00c9t\u00e9.mp3");
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    }
+
+    // The Song Table's CSV import refuses the rows whose paths hold a line break, as Find All leaves such
+    // files out (each would be split into two lines of every playlist), and keeps the others in order.
+    TEST_F(MainAppTest, CsvImportRefusesPathsWithALineBreak)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        const std::string file = "\xEF\xBB\xBF"
+                                 "Song Filepath,Personal\r\n"
+                                 "/m/a.mp3,50\r\n"
+                                 "\"/m/new\nline.mp3\",60\r\n"
+                                 "/m/b.mp3,70\r\n"
+                                 "\"/m/carriage\rreturn.mp3;/m/c.mp3\",80\r\n"
+                                 "\"/m/two\r\nbreaks.mp3\",90\r\n"
+                                 "/m/caf\xC3\xA9.mp3,\r\n";
+        MemoryStream in;
+        in.write(file.data(), int32_t(file.size()));
+        in.seek(0);
+        EXPECT_EQ(app.song_table.csv_import_read(in, 0, 1252, nullptr), 3);
+        ASSERT_EQ(app.song_table.row_count_get(), 3);
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), u"/m/a.mp3");
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/b.mp3");
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/caf\u00e9.mp3");
+        // The refused rows are named as Find All names what it leaves out.
+        EXPECT_EQ(U(songs_line_break_text(app.song_table.import_refused)),
+            u"3 songs were left out: their paths hold a line break, which would split each into two lines of "
+            u"a "
+            u"playlist.\r\n/m/new\\nline.mp3\r\n/m/carriage\\rreturn.mp3;/m/c.mp3\r\n/m/two\\r\\nbreaks.mp3");
+        // The row the refused records were read into first holds the record it kept.
+        app.song_table_collect();
+        ASSERT_EQ(app.project.library.songs.count(), 3);
+        EXPECT_EQ(U(app.project.library.songs.row(2).file), u"/m/caf\u00e9.mp3");
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     }

@@ -305,6 +305,25 @@ namespace {
         window.command_post(
             COMMAND_MESSAGE_ANSWER_FIRST + (turn < g_answers.size() ? g_answers[turn] : 0), 0);
     }
+    // From now on the messages are answered (by the answers given in turn, then by their first) and
+    // their pictures named so.
+    void messages_answer_start(const std::string& pictures, std::vector<int32_t> answers = {})
+    {
+        g_said.clear();
+        g_answers = std::move(answers);
+        g_pictures = pictures;
+        message_window_shown_hook_set(messages_answer);
+    }
+    // Songs of one rating added to the Song Table, which is shown.
+    void songs_shown(MainApp& app, std::initializer_list<const char16_t*> paths, int32_t rating)
+    {
+        for (const char16_t* path : paths)
+            app.project.library.songs.add(W(path), rating);
+        app.song_table_fill();
+        app.command_states_refresh();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
+        settle(app.handle_get(), 600);
+    }
 
     // A digit that would take the "at a rating of" field past 100 is refused, and a rating typed beyond
     // 0 to 100 into the Song Table is held at 100 when the edit ends; each time the range is said.
@@ -313,10 +332,7 @@ namespace {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         const os::WindowHandle handle = app.handle_get();
-        g_said.clear();
-        g_answers.clear();
-        g_pictures = "rating-range";
-        message_window_shown_hook_set(messages_answer);
+        messages_answer_start("rating-range");
 
         ASSERT_TRUE(app.drawer.folder_set(TAB_DETAILS, 2));
         auto* field = dynamic_cast<EditboxControl*>(app.option_controls.control_get("UnratedRating"));
@@ -336,12 +352,7 @@ namespace {
         EXPECT_EQ(std::string(field->text_get().data()), "30");
         picture_keep(handle, "rating-field-refused");
 
-        for (const char16_t* path : { u"/m/A/B/1 One.mp3", u"/m/A/B/2 Two.mp3" })
-            app.project.library.songs.add(W(path), 10);
-        app.song_table_fill();
-        app.command_states_refresh();
-        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
-        settle(handle, 600);
+        ASSERT_NO_FATAL_FAILURE(songs_shown(app, { u"/m/A/B/1 One.mp3", u"/m/A/B/2 Two.mp3" }, 10));
         TableControl& table = app.song_table;
         const Rect cell = table.cell_rect_get(1, SONG_COLUMN_RATING1);
         ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
@@ -357,6 +368,37 @@ namespace {
         const std::vector<std::string> said
             = { "The value must be between 0 and 100.", "The value must be between 0 and 100." };
         EXPECT_EQ(g_said, said);
+        main_window_close(app);
+    }
+
+    // F9 generates from a Song Table that holds a song whose name has a line break (a project saved
+    // before Find All left such files out): the playlist has one line a song, without that song, and the
+    // window says which song was left out and why.
+    TEST_F(X11MainWindowUseTest, GenerateLeavesOutANameWithALineBreakAndSaysSo)
+    {
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_NO_FATAL_FAILURE(
+            songs_shown(app, { u"/m/A/B/1 One.mp3", u"/m/A/B/2 new\nline.mp3", u"/m/A/B/3 Three.mp3" }, 50));
+        messages_answer_start("generate-left-out");
+        ASSERT_TRUE(x11_dialog::type(handle, "F9"));
+        EXPECT_TRUE(x11_dialog::await(
+            handle, [&] { return g_said.size() == 1; }, 10000));
+        message_window_shown_hook_set(nullptr);
+        ASSERT_EQ(g_said.size(), 1u);
+        EXPECT_EQ(g_said[0],
+            "1 song was left out: its path holds a line break, which would split it into two lines of a "
+            "playlist.\r\n/m/A/B/2 new\\nline.mp3");
+        settle(handle, 300);
+        picture_keep(handle, "generate-left-out-playlist");
+        app.playlist_collect();
+        const std::u16string box(wide_view(app.project.library.playlist_box));
+        size_t lines = 0;
+        for (size_t at = 0; (at = box.find(u"\r\n", at)) != std::u16string::npos; at += 2)
+            ++lines;
+        EXPECT_EQ(lines, 100u) << "one line a song";
+        EXPECT_EQ(box.find(u"new"), std::u16string::npos);
         main_window_close(app);
     }
 
@@ -386,10 +428,8 @@ namespace {
         MainApp app;
         ASSERT_TRUE(main_window_ready(app));
         user_notices_display_install();
-        g_said.clear();
-        g_answers = { 0, 1, 0 }; // OK to the damage, No to the first save, Yes to the second
-        g_pictures = "partly-read";
-        message_window_shown_hook_set(messages_answer);
+        // OK to the damage, No to the first save, Yes to the second.
+        messages_answer_start("partly-read", { 0, 1, 0 });
         ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
         EXPECT_EQ(app.project.library.songs.count(), 2);
         (void)app.command(project_command::SAVE, 0);

@@ -3,6 +3,7 @@
 #include "app/library/song_library.h"
 #include "app/playlist/playing.h"
 #include "app/playlist/playlist_generator.h"
+#include "app/playlist/stored_playlists.h"
 #include "framework/core/random.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/process.h"
@@ -466,6 +467,11 @@ TEST_F(PlayingTest, ANameWithAControlCharacterIsRefusedForWhatItIs)
         { std::u16string(u"/etc/passwd\0/x.mp3", 18), false, "The file \"/etc/passwd\\x00/x.mp3" + why },
         { u"/m/a\x1b[2J.mp3", false, "The file \"/m/a\\x1b[2J.mp3" + why },
         { u"/m/\u00e9\x9b.mp3", true, "The file \"/m/\u00e9\\x9b.mp3" + why },
+        // A line break would split the name into two lines of a playlist: no playlist is written.
+        { u"/music/new\nline.mp3", true, "The file \"/music/new\\nline.mp3" + why },
+        { u"/music/new\rline.mp3", false, "The file \"/music/new\\rline.mp3" + why },
+        { u"/music/caf\u00e9\r\nline.mp3", true, "The file \"/music/caf\u00e9\\r\\nline.mp3" + why },
+        { u"/music/one.mp3;two\nparts.mp3", true, "The file \"/music/two\\nparts.mp3" + why },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -476,6 +482,46 @@ TEST_F(PlayingTest, ANameWithAControlCharacterIsRefusedForWhatItIs)
         EXPECT_TRUE(g_launched.empty());
         EXPECT_EQ(notices_take(), std::vector<std::string> { c.text });
     }
+}
+
+// The lists made of several songs' paths (Play Selected, an album, the playlist box, a stored playlist)
+// leave out a path that holds a line break and name it: it would be two lines, neither of them the song.
+TEST_F(PlayingTest, ListsOfSeveralSongsLeaveOutAPathWithALineBreak)
+{
+    library.songs.add(W(u"/m/Abba/Gold/1 One.mp3"));
+    library.songs.add(W(u"/m/Abba/Gold/2 new\nline.mp3"));
+    library.songs.add(W(u"/m/Abba/Gold/3 Three.mp3"));
+    const std::string named
+        = "1 song was left out: its path holds a line break, which would split it into two "
+          "lines of a playlist.\r\n/m/Abba/Gold/2 new\\nline.mp3";
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.selection_play({ 0, 1, 2 }));
+    EXPECT_EQ(file_read(data_folder + "/playlist.m3u"),
+        "#EXTM3U\r\n/m/Abba/Gold/1 One.mp3\r\n/m/Abba/Gold/3 Three.mp3\r\n");
+    EXPECT_EQ(notices_take(), std::vector<std::string> { named });
+
+    options.play_album_picks = true;
+    const int32_t picks_before[] = { library.songs.row(1).picks, library.songs.row(2).picks };
+    ASSERT_TRUE(playback.album_play(W(u"Abba"), W(u"Gold")));
+    EXPECT_EQ(file_read(data_folder + "/playlist.m3u"),
+        "#EXTM3U\r\n/m/Abba/Gold/1 One.mp3\r\n/m/Abba/Gold/3 Three.mp3\r\n");
+    EXPECT_EQ(notices_take(), std::vector<std::string> { named });
+    EXPECT_EQ(library.songs.row(1).picks, picks_before[0]) << "a song left out is not counted as played";
+    EXPECT_EQ(library.songs.row(2).picks, picks_before[1] + 1);
+
+    g_launched.clear();
+    EXPECT_FALSE(playback.selection_play({ 1, 1 })) << "nothing left to play";
+    EXPECT_TRUE(g_launched.empty());
+    EXPECT_EQ(notices_take().size(), 1u);
+
+    library.playlist_box = W(u"/old.mp3");
+    playback.selection_to_playlist({ 1, 2 });
+    EXPECT_EQ(U(library.playlist_box), u"/old.mp3\r\n/m/Abba/Gold/3 Three.mp3");
+    EXPECT_EQ(notices_take(), std::vector<std::string> { named });
+
+    stored_playlist_store(library, W(u"Mine"), String());
+    EXPECT_EQ(stored_playlist_paths_add(library, W(u"Mine"), { W(u"/m/a\nb.mp3"), W(u"/m/c.mp3") }), 1);
+    EXPECT_EQ(U(*library.playlists.find(W(u"Mine"))), u"/m/c.mp3\r\n");
 }
 
 TEST_F(PlayingTest, SongOfSeveralFilesIsHandedOverFileByFile)
@@ -517,9 +563,23 @@ TEST_F(PlayingTest, RemotePlayingSendsTheFileContent)
                         ".mp3\r\n/m/b.mp3")));
     EXPECT_EQ(
         sent[2], std::make_pair(std::string("<PLAY LIST>"), std::string("#EXTM3U\r\n/m/a.mp3\r\n/m/b.mp3")));
+    // A song whose name holds a line break never reaches the remote copy as two lines: a generated list
+    // is made without it, and the song given alone is refused.
+    library.songs.add(W(u"/m/new\nline.mp3"), 50);
+    library.songs.add(W(u"/m/a.mp3"), 50);
+    options.prevent_repetition = false;
+    const GenerateResult generated = playlist_generate(library, options, {}, 3);
+    ASSERT_TRUE(playback.play_text(generated.text));
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3],
+        std::make_pair(
+            std::string("<PLAY LIST>"), std::string("#EXTM3U\r\n/m/a.mp3\r\n/m/a.mp3\r\n/m/a.mp3\r\n")));
+    EXPECT_FALSE(playback.song_text_play(W(u"/m/new\nline.mp3")));
+    EXPECT_EQ(sent.size(), 4u);
+    EXPECT_EQ(notices_take().size(), 1u);
     options.running_as_server = true; // the server plays locally
     ASSERT_TRUE(playback.play_text(W(u"/m/a.mp3")));
-    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent.size(), 4u);
     EXPECT_EQ(g_launched.size(), 1u);
 }
 

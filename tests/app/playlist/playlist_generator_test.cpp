@@ -3,6 +3,7 @@
 #include "framework/core/random.h"
 #include "tests/app/app_test_support.h"
 
+#include <cmath>
 #include <map>
 
 namespace playlist_generator_test {
@@ -118,7 +119,7 @@ TEST_F(GeneratorTest, SeededPlaylistWithRepetitionMemoryIsPinned)
         int64_t tries;
         uint64_t text_hash;
     };
-    const Run runs[] = { { 30, 679, 10213570549907448279ull }, { 25, 508, 6960248040382072978ull } };
+    const Run runs[] = { { 30, 247, 14358445010489720195ull }, { 25, 440, 17820626335940749526ull } };
     for (const Run& run : runs) {
         const GenerateResult result = playlist_generate(library, options, {}, run.count);
         ASSERT_TRUE(result.produced);
@@ -133,39 +134,57 @@ TEST_F(GeneratorTest, SeededPlaylistWithRepetitionMemoryIsPinned)
     for (int32_t row = 0; row < library.songs.count(); ++row)
         picks.push_back(library.songs.row(row).picks);
     constexpr int32_t E = SONG_NUMBER_EMPTY;
-    const std::vector<int32_t> want_picks = { 3, 1, E, 1, E, 4, E, E, 8, E, 3, E, E, E, 2, 3, 16, E, 1, 1, 3,
-        E, E, E, 24, 5, 1, E, 2, 1, 5, E, 32, E, E, 6, E, E, E, 1, 44, 1, E, E, 1, 5, E, 1, E, E };
+    const std::vector<int32_t> want_picks = { 3, E, 1, E, E, 4, 1, E, 9, E, 3, 1, E, E, 1, 4, 16, E, 1, E, 3,
+        E, E, 1, 24, 4, E, E, 1, 1, 5, E, 32, 1, 1, 5, E, E, E, 1, 44, 1, E, 1, 1, 5, E, E, E, E };
     EXPECT_EQ(picks, want_picks);
     EXPECT_EQ(U(library.repetition.text_get()),
-        u"Files:\r\n/music/artist b/album 3/song ta.mp3\r\n/music/\u00E4rger/\u00E9t\u00E9/lied 5.flac\r\n"
-        u"/music/\u00E4rger/\u00E9t\u00E9/lied 0.flac\r\n/music/artist c/album 2/song oa.mp3\r\n"
-        u"/music/artist a/album 2/song eb.mp3\r\n/music/artist b/album 1/song za.mp3\r\n"
-        u"/music/artist f/album 3/song jb.mp3\r\n/music/artist e/album 0/song ob.mp3\r\n"
-        u"/music/artist f/album 3/song vb.mp3\r\n\r\nAlbum/Artist:\r\n\r\nSong name:\r\n");
+        u"Files:\r\n/music/artist e/album 0/song ob.mp3\r\n/music/artist a/album 2/song eb.mp3\r\n"
+        u"/music/artist c/album 0/song ia.mp3\r\n/music/artist d/album 3/song pa.mp3\r\n"
+        u"/music/\u00E4rger/\u00E9t\u00E9/lied 5.flac\r\n/music/artist e/album 0/song cb.mp3\r\n"
+        u"/music/artist f/album 1/song fa.mp3\r\n/music/artist c/album 0/song sb.mp3\r\n"
+        u"/music/artist f/album 3/song jb.mp3\r\n\r\nAlbum/Artist:\r\n\r\nSong name:\r\n");
     EXPECT_TRUE(notices_take().empty());
 }
 
+// Songs are taken in the proportions of their weights (rating ^ exponent), also when they all weigh
+// little against the top weight (ratings 1 to 4 squared: 1, 4, 9 and 16 against 10,000), and the list
+// is as long as asked.
 TEST_F(GeneratorTest, PicksFollowTheWeights)
 {
-    const int32_t ratings[] = { 10, 20, 30, 40 };
-    for (int32_t rating : ratings)
-        library.songs.add(W(u"/m/" + std::u16string(1, char16_t(u'a' + rating / 10)) + u".mp3"), rating);
+    const struct {
+        int32_t ratings[4];
+        int32_t rating_factor; // with the rating importance used; 50 gives the exponent 1
+        int32_t draws;
+    } cases[] = { { { 10, 20, 30, 40 }, 50, 20000 }, { { 1, 2, 3, 4 }, 100, 4000 } };
     options.prevent_repetition = false;
     options.comm_factor = 0.0;
-    const int32_t draws = 20000;
-    const GenerateResult result = playlist_generate(library, options, {}, draws);
-    ASSERT_EQ(result.songs, draws);
-    double chi_square = 0.0;
-    for (int32_t i = 0; i < 4; ++i) {
-        const double expected = draws * ratings[i] / 100.0;
-        const double observed = library.songs.row(i).picks;
-        chi_square += (observed - expected) * (observed - expected) / expected;
+    options.use_rating_factor = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rating_factor);
+        SongLibrary songs;
+        for (int32_t i = 0; i < 4; ++i)
+            songs.songs.add(W(u"/m/" + std::u16string(1, char16_t(u'a' + i)) + u".mp3"), c.ratings[i]);
+        options.rating_factor = c.rating_factor;
+        const GenerateResult result = playlist_generate(songs, options, {}, c.draws);
+        ASSERT_EQ(result.songs, c.draws);
+        const double exponent = c.rating_factor * 0.02;
+        double weight_sum = 0.0;
+        for (int32_t rating : c.ratings)
+            weight_sum += std::pow(rating, exponent);
+        double chi_square = 0.0;
+        for (int32_t i = 0; i < 4; ++i) {
+            const double expected = c.draws * std::pow(c.ratings[i], exponent) / weight_sum;
+            const double observed = songs.songs.row(i).picks;
+            chi_square += (observed - expected) * (observed - expected) / expected;
+        }
+        // Three degrees of freedom: 16.27 is the 0.1% point; the seed makes the run repeatable.
+        EXPECT_LT(chi_square, 16.27);
     }
-    // Three degrees of freedom: 16.27 is the 0.1% point; the seed makes the run repeatable.
-    EXPECT_LT(chi_square, 16.27);
 }
 
-TEST_F(GeneratorTest, FewerQualifyingSongsThanAskedGiveAShorterListSilently)
+// The generator itself shows nothing for a shorter list: its caller tells what the list lacks, how many
+// songs it holds of those asked and what refused the others.
+TEST_F(GeneratorTest, FewerQualifyingSongsThanAskedGiveAShorterListThatSaysWhy)
 {
     for (const char16_t* path : { u"/m/a/1.mp3", u"/m/b/2.mp3", u"/m/c/3.mp3" })
         library.songs.add(W(path), 50);
@@ -180,6 +199,99 @@ TEST_F(GeneratorTest, FewerQualifyingSongsThanAskedGiveAShorterListSilently)
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::u16string> { u"/m/a/1.mp3", u"/m/b/2.mp3", u"/m/c/3.mp3" }));
     EXPECT_TRUE(notices_take().empty());
+
+    const std::u16string said = U(generate_shortfall_text(result));
+    EXPECT_EQ(said.rfind(u"Only 3 of the 5 songs asked for are in the playlist: 1000000 tries", 0), 0u)
+        << utf8_from_wide(W(said));
+    EXPECT_NE(said.find(u"3 songs qualify"), std::u16string::npos);
+    EXPECT_NE(said.find(u"refused " + std::u16string(u"999997") + u" times as files chosen too recently"),
+        std::u16string::npos)
+        << utf8_from_wide(W(said));
+
+    library.repetition.reset();
+    const GenerateResult full = playlist_generate(library, options, {}, 3);
+    EXPECT_EQ(full.songs, 3);
+    EXPECT_TRUE(generate_shortfall_text(full).is_empty()) << "a full list has nothing to say";
+}
+
+// A project saved with every song unrated, played at a rating of 1 with the rating importance at its
+// maximum: every song weighs 1 against a top weight of 10,000. The library (25 artists) and the
+// repetition rules (400 files, 8 artists, 8 names) can give the 100 songs asked for, and the list has
+// them.
+TEST_F(GeneratorTest, UnratedSongsAtTheHighestRatingImportanceFillTheList)
+{
+    for (int32_t i = 0; i < 10000; ++i) {
+        const std::string path = "/music/Artist " + std::to_string(i % 25) + "/Album " + std::to_string(i % 4)
+            + "/" + std::to_string(i % 20 + 1) + " Song " + std::to_string(i) + ".mp3";
+        library.songs.add(wide_from_utf8(path));
+    }
+    options.play_unrated = true;
+    options.unrated_rating = 1;
+    options.use_rating_factor = true;
+    options.rating_factor = 100;
+    options.consecutive_artist = true;
+    options.artist_repetition = 8;
+    options.consecutive_name = true;
+    options.name_repetition = 8;
+    options.comm_factor = 0.0;
+    const GenerateResult result = playlist_generate(library, options, {}, 100);
+    ASSERT_TRUE(result.produced);
+    EXPECT_EQ(result.songs, 100);
+    EXPECT_EQ(lines(result.text).size(), 100u);
+    EXPECT_EQ(library.total_generated, 100u);
+    EXPECT_TRUE(notices_take().empty());
+}
+
+// A song whose path holds a line break (a table saved before Find All left such files out, or an
+// import) would come back from the playlist as two lines, neither of them the song. It is left out of
+// every playlist, each such song named once; a list with nothing left to play fails and names them.
+TEST_F(GeneratorTest, SongsWhosePathsHoldALineBreakAreLeftOutAndNamed)
+{
+    const struct {
+        const char16_t* text;
+        const char16_t* named;
+    } broken[] = {
+        { u"/m/new\nline.mp3", u"/m/new\\nline.mp3" },
+        { u"/m/carriage\rreturn.mp3", u"/m/carriage\\rreturn.mp3" },
+        { u"/m/both\r\nbreaks.mp3", u"/m/both\\r\\nbreaks.mp3" },
+        { u"/m/first.mp3;/m/second\npart.mp3", u"/m/first.mp3;/m/second\\npart.mp3" },
+    };
+    for (const auto& song : broken)
+        library.songs.add(W(song.text), 100);
+    library.songs.add(W(u"/m/good/one.mp3"), 50);
+    library.songs.add(W(u"/m/good/two.mp3"), 50);
+    options.prevent_repetition = false;
+    options.comm_factor = 0.0;
+    const GenerateResult result = playlist_generate(library, options, {}, 60);
+    ASSERT_TRUE(result.produced);
+    EXPECT_EQ(result.songs, 60);
+    const std::vector<std::u16string> got = lines(result.text);
+    EXPECT_EQ(got.size(), 60u) << "one line a song";
+    for (const std::u16string& line : got)
+        EXPECT_TRUE(line == u"/m/good/one.mp3" || line == u"/m/good/two.mp3") << utf8_from_wide(W(line));
+    EXPECT_EQ(library.total_generated, 60u);
+    for (int32_t row = 0; row < 4; ++row)
+        EXPECT_EQ(library.songs.row(row).picks, SONG_NUMBER_EMPTY) << "row " << row << " is never picked";
+
+    ASSERT_EQ(result.left_out.size(), 4u) << "each song named once";
+    const std::u16string said = U(generate_shortfall_text(result));
+    EXPECT_EQ(said.rfind(u"4 songs were left out: their paths hold a line break", 0), 0u)
+        << utf8_from_wide(W(said));
+    for (const auto& song : broken)
+        EXPECT_NE(said.find(song.named), std::u16string::npos) << utf8_from_wide(W(song.named));
+
+    // Nothing else to play: no playlist, and the message names what was left out.
+    library.songs.rows().erase(library.songs.rows().begin() + 1, library.songs.rows().end());
+    (void)notices_take();
+    const GenerateResult none = playlist_generate(library, options, {}, 5);
+    EXPECT_FALSE(none.produced);
+    EXPECT_TRUE(none.text.is_empty());
+    const std::vector<std::string> notices = notices_take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+        std::string(GENERATE_NONE_TEXT)
+            + "\r\n\r\n1 song was left out: its path holds a line break, which would split it into two lines "
+              "of a playlist.\r\n/m/new\\nline.mp3");
 }
 
 TEST_F(GeneratorTest, RefusalsAreReported)

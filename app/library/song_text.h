@@ -26,6 +26,13 @@ bool wide_is_blank_char(char16_t unit);
 // digits; C0, DEL and C1), so that a name holding a line break or a tab is shown on one line and in
 // characters every font has.
 std::u16string wide_controls_escaped(std::u16string_view text);
+// A text that came from outside as a message shows it, whole and on a few lines: its control characters
+// as escapes (wide_controls_escaped), the characters that draw nothing or turn the writing direction
+// ("\u" and four hex digits: zero-width, direction marks and overrides, the line and paragraph
+// separators, the byte order mark), each run of more than three blanks as "[<count> blanks]", and a
+// text still longer than `limit` units cut in the middle: its start and its end around "\u2026" (a
+// surrogate pair is never split).
+std::u16string wide_shown_whole(std::u16string_view text, size_t limit);
 std::u16string_view wide_trim(std::u16string_view text);
 // Trimmed of blanks, then of one enclosing pair of double quotes (each end on its own), then of blanks.
 std::u16string_view wide_trim_unquote(std::u16string_view text);

@@ -213,22 +213,25 @@ namespace {
     void project_settings_question_check(
         X11DisplayJourneyTest& test, JourneyDisplay& display, const std::string& evil, bool managed)
     {
-        const std::string registry = test.home.at(".config/Corvane/registry/HKEY_CURRENT_USER");
+        int copies = 0;
         for (const OpenedBy way : { OpenedBy::NameInFolder, OpenedBy::DesktopEntry, OpenedBy::Minimised,
                  OpenedBy::StartUpProject, OpenedBy::OneCopyHandOver }) {
             SCOPED_TRACE(opened_by_name(way));
-            std::filesystem::remove(registry);
+            // A copy of the project of its own for each way: never answered for at its path.
+            const std::string name = "evil-" + std::to_string(++copies) + ".qvp";
+            const std::string project = test.home.at(name);
+            std::filesystem::copy_file(evil, project, std::filesystem::copy_options::overwrite_existing);
             ASSERT_NO_FATAL_FAILURE(test.user_settings_write([&](TembrolaProject& user) {
                 user.auto_open_project = true;
-                user.last_open_project = way == OpenedBy::StartUpProject ? String(evil.c_str()) : String();
+                user.last_open_project = way == OpenedBy::StartUpProject ? String(project.c_str()) : String();
             }));
             std::vector<std::string> arguments;
             if (way == OpenedBy::NameInFolder)
-                arguments = { "evil.qvp" };
+                arguments = { name };
             else if (way == OpenedBy::DesktopEntry)
-                arguments = { evil };
+                arguments = { project };
             else if (way == OpenedBy::Minimised)
-                arguments = { "-m", evil };
+                arguments = { "-m", project };
             ProgramRun run;
             ASSERT_TRUE(test.program_start(run, arguments, "question"));
             // The running copy shows its window; a second copy hands the project over, and ends once the
@@ -236,7 +239,7 @@ namespace {
             ProgramRun second;
             if (way == OpenedBy::OneCopyHandOver) {
                 ASSERT_TRUE(main_window_await(display, run).has_value()) << run.errors();
-                ASSERT_TRUE(test.program_start(second, { "-one", evil }, "hand-over"));
+                ASSERT_TRUE(test.program_start(second, { "-one", project }, "hand-over"));
             }
             const std::optional<ServerWindow> question = display.window_await(
                 run.pid(),
@@ -263,8 +266,13 @@ namespace {
                 ASSERT_TRUE(second.wait(WINDOW_WAIT_MS)) << second.errors();
                 EXPECT_EQ(second.exit_code, COMMAND_LINE_EXIT_DONE) << second.errors();
             }
-            // Kept for the project: not asked again, and not allowed.
-            const ConsentStore store(consent_project_key(wide_from_utf8(evil)));
+            // Kept for the project once the question has closed: not asked again, and not allowed.
+            const ConsentStore store(consent_project_key(wide_from_utf8(project)));
+            const auto deadline
+                = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
+            while (store.answer_get(ConsentKind::Power, "1") == ConsentAnswer::None
+                && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             EXPECT_EQ(store.answer_get(ConsentKind::Power, "1"), ConsentAnswer::Declined);
             run.stop();
         }

@@ -207,13 +207,13 @@ TEST_F(X11MainAppConsentTest, QuestionNamesEachSettingAndItsAnswerHoldsWithoutAs
 // and both answers lie on the screen, and Enter answers "Do not allow".
 TEST_F(X11MainAppConsentTest, QuestionShowsEachValueWholeWithItsAnswersOnTheScreen)
 {
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
     const std::string path = home.at("hidden-end.qvp");
     const std::string peers = "192.168.1.0/24" + std::string(30000, ' ') + ",0.0.0.0/0";
     ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(path,
         { { "UsePlayer", Var(true) }, { "Player", Var(String("/usr/bin/mpv\xe2\x80\xaevlc")) },
             { "RemotePort", Var(String("0")) }, { "AllowedPeers", Var(String(peers.c_str())) } }));
-    MainApp app;
-    ASSERT_TRUE(main_window_ready(app));
     g_shown = Shown {};
     g_shown.answer = Answer::EnterKey;
     g_shown.png = picture_path("consent-long-value.png");

@@ -633,15 +633,12 @@ void MessageWindow::message_layout()
     }
     const int32_t content = controls_arrange_list(m_arrange_flags, list);
     // A message taller than the screen has room for (the window is as tall as the work area then) would
-    // push the answers out of the window: the pane shows as many lines as leave room for them, and
-    // scrolls to the rest (Ctrl+C still copies the whole text).
+    // push the answers out of the window: the pane shows as many lines as leave room for them.
     const int32_t overflow = content - client_size_get().height;
     if (overflow > 0 && m_message.rows < 2 && is_valid(this) && has_handle()) {
         const Rect pane = m_message.bounds_get();
         const int32_t line = std::max(1, m_message.text_box.line_height_get());
         m_message.rows = std::max(2, (pane.height() - overflow) / line - 1);
-        m_message.edit_flags &= ~editbox_flags::NO_VERTICAL_BAR;
-        m_message.text_box.scrollable_set(true);
         controls_arrange_list(m_arrange_flags, list);
     }
 }

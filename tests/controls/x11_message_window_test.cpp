@@ -63,6 +63,17 @@ namespace {
         return { origin.x + b.left, origin.y + b.top, origin.x + b.right + 1, origin.y + b.bottom + 1 };
     }
 
+    // The whole window lies on the screen.
+    void expect_on_screen(os::WindowHandle handle)
+    {
+        os::Rect const placed = os::window_rect_get(handle);
+        os::Size const screen = os::screen_size_get();
+        EXPECT_GE(placed.left, 0);
+        EXPECT_GE(placed.top, 0);
+        EXPECT_LE(placed.right, screen.width);
+        EXPECT_LE(placed.bottom, screen.height);
+    }
+
     const char* const QUESTION
         = "The playlist \"Evening\" has changed since it was saved. Save it before closing?";
 
@@ -76,12 +87,7 @@ namespace {
             ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
 
             // The window lies on the screen and holds the message on one line, as wide as it is.
-            os::Rect const placed = os::window_rect_get(handle);
-            os::Size const screen = os::screen_size_get();
-            EXPECT_GE(placed.left, 0);
-            EXPECT_GE(placed.top, 0);
-            EXPECT_LE(placed.right, screen.width);
-            EXPECT_LE(placed.bottom, screen.height);
+            expect_on_screen(handle);
             Size const client = window.client_size_get();
             Rect const pane = message.bounds_get();
             int32_t const natural = message.width_preferred_get();
@@ -203,12 +209,9 @@ namespace {
             checked = true;
             os::WindowHandle const handle = window.handle_get();
             ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
+            expect_on_screen(handle);
             os::Rect const placed = os::window_rect_get(handle);
             os::Size const screen = os::screen_size_get();
-            EXPECT_GE(placed.left, 0);
-            EXPECT_GE(placed.top, 0);
-            EXPECT_LE(placed.right, screen.width);
-            EXPECT_LE(placed.bottom, screen.height);
             os::Rect const client = x11_dialog::client_screen_rect(handle);
             os::Rect const pane = screen_bounds(window, window.message_pane());
             EXPECT_GT(pane.bottom - pane.top, 10 * window.control_font_height_get())

@@ -198,19 +198,34 @@ namespace {
             window.command_post(EditboxStatisticsWindow::COMMAND_CLOSE, 0);
     }
 
+    // A multi-line box of the main window holding the text; its statistics shown (each time the box is
+    // asked) with the hook watching them.
+    class StatisticsBox {
+    public:
+        StatisticsBox(Window& window, const char* text, EditboxStatisticsWindow::ShownHook hook)
+        {
+            editbox_statistics_window_set(editbox_statistics_window_show);
+            EditboxStatisticsWindow::shown_hook_set(hook);
+            box.window_set(&window);
+            box.shown_set(true);
+            box.multi_line_set(true);
+            box.text_set(text);
+        }
+        ~StatisticsBox()
+        {
+            EditboxStatisticsWindow::shown_hook_set(nullptr);
+            box.window_set(nullptr);
+        }
+        EditboxControl box;
+    };
+
     TEST_F(X11MacroManagerTest, StatisticsWindowShowsTheReportAndCopiesIt)
     {
-        editbox_statistics_window_set(editbox_statistics_window_show);
-        EditboxStatisticsWindow::shown_hook_set(statistics_steps);
-        EditboxControl box;
-        box.window_set(&main_window);
-        box.shown_set(true);
-        box.multi_line_set(true);
-        box.text_set("One two three.\r\nFour five six seven.");
         g_statistics = StatisticsSeen {};
-        EXPECT_TRUE(box.statistics_menu_show());
-        EditboxStatisticsWindow::shown_hook_set(nullptr);
-        box.window_set(nullptr);
+        {
+            StatisticsBox statistics(main_window, "One two three.\r\nFour five six seven.", statistics_steps);
+            EXPECT_TRUE(statistics.box.statistics_menu_show());
+        }
         EXPECT_GT(g_statistics.rows, 10);
         EXPECT_EQ(g_statistics.first_name, "All/Characters") << "sorted by name";
         EXPECT_EQ(g_statistics.words, "7");
@@ -255,23 +270,15 @@ namespace {
 
     TEST_F(X11MacroManagerTest, StatisticsWindowClosesOnEscape)
     {
-        editbox_statistics_window_set(editbox_statistics_window_show);
-        EditboxStatisticsWindow::shown_hook_set(statistics_escaped);
-        EditboxControl box;
-        box.window_set(&main_window);
-        box.shown_set(true);
-        box.multi_line_set(true);
-        box.text_set("One two three.");
+        StatisticsBox statistics(main_window, "One two three.", statistics_escaped);
         for (const bool from_button : { false, true }) {
             SCOPED_TRACE(from_button ? "from the Copy button" : "from the table");
             g_escape = EscapeSeen {};
             g_escape.from_button = from_button;
-            EXPECT_TRUE(box.statistics_menu_show());
+            EXPECT_TRUE(statistics.box.statistics_menu_show());
             EXPECT_TRUE(g_escape.focused);
             EXPECT_TRUE(g_escape.closed) << "Escape left the window open";
         }
-        EditboxStatisticsWindow::shown_hook_set(nullptr);
-        box.window_set(nullptr);
     }
 
 } // namespace

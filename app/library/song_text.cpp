@@ -143,6 +143,87 @@ std::vector<String> paths_breaking_lines_take(std::vector<String>& paths)
     return taken;
 }
 
+namespace {
+
+// Characters that draw nothing or change the direction of the text around them.
+bool wide_is_invisible_format(char16_t unit)
+{
+    return unit == 0x00AD || unit == 0x061C || unit == 0x180E || (unit >= 0x200B && unit <= 0x200F)
+        || (unit >= 0x2028 && unit <= 0x202E) || (unit >= 0x2060 && unit <= 0x206F) || unit == 0xFEFF
+        || (unit >= 0xFFF9 && unit <= 0xFFFB);
+}
+
+bool wide_is_space(char16_t unit)
+{
+    return unit == u' ' || unit == 0x00A0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A)
+        || unit == 0x202F || unit == 0x205F || unit == 0x3000;
+}
+
+// 30000 as "30,000".
+std::u16string wide_count_grouped(size_t count)
+{
+    const std::string digits = std::to_string(count);
+    std::u16string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += u',';
+        out += char16_t(digits[i]);
+    }
+    return out;
+}
+
+bool wide_is_high_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool wide_is_low_surrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+std::u16string wide_shown_whole(std::u16string_view text, size_t limit)
+{
+    constexpr size_t BLANKS_KEPT = 3;
+    std::u16string out;
+    for (size_t at = 0; at < text.size();) {
+        const char16_t unit = text[at];
+        if (wide_is_space(unit)) {
+            size_t end = at;
+            while (end < text.size() && wide_is_space(text[end]))
+                ++end;
+            if (end - at > BLANKS_KEPT)
+                out += u"[" + wide_count_grouped(end - at) + u" blanks]";
+            else
+                out.append(text.substr(at, end - at));
+            at = end;
+            continue;
+        }
+        if (wide_is_invisible_format(unit)) {
+            const char16_t* digits = u"0123456789abcdef";
+            out += u"\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += digits[(unit >> shift) & 0xF];
+        } else {
+            out += wide_controls_escaped(text.substr(at, 1));
+        }
+        ++at;
+    }
+    if (out.size() <= limit || limit < 3)
+        return out;
+    // The start and the end, the end a little the longer: where a value ends tells most.
+    size_t head = (limit - 1) / 2;
+    size_t tail = limit - 1 - head;
+    if (head > 0 && wide_is_high_surrogate(out[head - 1]))
+        --head;
+    size_t tail_start = out.size() - tail;
+    if (wide_is_low_surrogate(out[tail_start]))
+        ++tail_start;
+    return out.substr(0, head) + u"\u2026" + out.substr(tail_start);
+}
+
 std::u16string_view song_path_separators(std::u16string_view path)
 {
     return path.find(u'/') != std::u16string_view::npos ? std::u16string_view(u"/")

@@ -3,12 +3,18 @@
 // project opens; a job refuses them and says so.
 
 #include "app/library/project_consent.h"
+#include "app/library/song_text.h"
 #include "app/main_window/main_app.h"
 #include "framework/controls/message_window.h"
+#include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/platform/path.h"
 #include "framework/window/framework_gui.h"
 
 namespace {
+
+// The longest a value or the project's path is shown in the question (UTF-16 units): longer ones are
+// cut in the middle.
+constexpr size_t CONSENT_SHOWN_LIMIT = 160;
 
 // A project path (narrow path form) as UTF-16.
 String project_path_wide(const String& path)
@@ -48,17 +54,25 @@ void MainApp::consent_ask()
     const std::vector<ConsentKind> kinds = consent.unanswered_get(now);
     if (kinds.empty())
         return;
+    // The values came with the file: each is shown whole on a line or two, so that nothing in it (a
+    // run of blanks, a line break, a direction override) hides its end or pushes the answers away.
+    const auto shown_whole = [](const std::string& text) {
+        return utf8_from_wide(
+            wide_string(wide_shown_whole(wide_view(wide_from_utf8(text)), CONSENT_SHOWN_LIMIT)));
+    };
     std::vector<std::string> settings;
     for (const ConsentKind kind : kinds)
-        settings.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
-    const String shown = project_path_wide(project.project_path);
+        settings.push_back(consent_setting_text(kind, shown_whole(consent_value_get(now, kind))));
+    const std::string shown = shown_whole(utf8_from_wide(project_path_wide(project.project_path)));
     // The careful answer comes first: it has the focus and is the default, so Enter or Space keeps the
     // settings from taking effect.
     MessageWindow question;
     question.answer_add({ String(CONSENT_DECLINE_TEXT) });
     question.answer_add({ String(CONSENT_ALLOW_TEXT) });
-    const int32_t answer = question.run_wide(this, wide_from_utf8(CONSENT_CAPTION),
-        wide_from_utf8(consent_question_text(utf8_from_wide(shown), settings)),
+    // Over the main window, or alone while it is not shown yet (a project named on the command line or
+    // reopened at start is read before the window shows).
+    const int32_t answer = question.run_wide(message_owner_get(), wide_from_utf8(CONSENT_CAPTION),
+        wide_from_utf8(consent_question_text(shown, settings)),
         message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE | message_flags::ICON_WARNING);
     if (answer == 0 || answer == 1)
         consent.answer(kinds, now, answer == 1 ? ConsentAnswer::Allowed : ConsentAnswer::Declined);

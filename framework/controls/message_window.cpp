@@ -631,7 +631,16 @@ void MessageWindow::message_layout()
             natural = natural * 3 / 2;
         m_message_wrap = int32_t(natural / std::max(1, m_wrap_divisor));
     }
-    controls_arrange_list(m_arrange_flags, list);
+    const int32_t content = controls_arrange_list(m_arrange_flags, list);
+    // A message taller than the screen has room for (the window is as tall as the work area then) would
+    // push the answers out of the window: the pane shows as many lines as leave room for them.
+    const int32_t overflow = content - client_size_get().height;
+    if (overflow > 0 && m_message.rows < 2 && is_valid(this) && has_handle()) {
+        const Rect pane = m_message.bounds_get();
+        const int32_t line = std::max(1, m_message.text_box.line_height_get());
+        m_message.rows = std::max(2, (pane.height() - overflow) / line - 1);
+        controls_arrange_list(m_arrange_flags, list);
+    }
 }
 
 int32_t MessageWindow::unattended_answer_get() const
@@ -738,8 +747,16 @@ void MessageWindow::build()
 void MessageWindow::activate_on_open()
 {
     Window::activate_on_open();
-    if (!m_answers.empty() && !(m_flags & ANSWER_GROUP) && is_valid(this))
-        focus_set(m_answers.front().get(), true);
+    if (m_answers.empty() || (m_flags & ANSWER_GROUP) || !is_valid(this))
+        return;
+    // The default answer takes the focus, so that Enter gives it; the first when none is marked.
+    ButtonControl* focused = m_answers.front().get();
+    for (auto& answer : m_answers)
+        if (answer->is_default_button()) {
+            focused = answer.get();
+            break;
+        }
+    focus_set(focused, true);
 }
 
 bool MessageWindow::close_query(uint32_t flags)

@@ -359,6 +359,10 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
             return false;
         }
     }
+    // The version another program saved is kept when the person chose to save over it, whether or not
+    // saves make backups (a save that makes them keeps it as the replaced file's backup).
+    if (accepted_set && ((flags & PROJECT_NO_BACKUP) || !auto_backup))
+        (void)project_backup(path, false);
     if (!project_exchange(path, flags | PROJECT_SAVING)) {
         m_saved_backup_ahead.discard();
         return false;
@@ -443,16 +447,18 @@ ProjectApplication::ChangedFileAnswer ProjectApplication::project_file_change_as
     String text = string_format(
         "The project file \"%s\" was %s by another program%s%s, after it was %s here.  It now holds %s bytes "
         "(%s when it was %s here).  Saving now would replace what that program saved, such as the songs a "
-        "playlist job picked and its memory of them.\r\n\r\nClick 'Yes' to save over it, 'No' to open the "
-        "project as that program saved it (the changes made here are not kept), or 'Cancel' to leave the "
-        "file as it is.",
+        "playlist job picked and its memory of them.\r\n\r\n'Save over it' saves the project as it is "
+        "here; the version that program saved is kept as a backup of the project.  'Open their version' "
+        "opens the project as that program saved it (the changes made here are not kept).  'Cancel' leaves "
+        "the file as it is.",
         display(path).data(), now.identity.same_as(m_file_state.identity) ? "changed" : "saved",
         when.is_empty() ? "" : " at ", when.data(), m_file_state_saved ? "saved" : "opened", sizes.data(),
         before.data(), m_file_state_saved ? "saved" : "opened");
     if (flags & PROJECT_SILENT) {
         return ChangedFileAnswer::Cancel;
     }
-    switch (user_notice_show(text, String("Project changed by another program"), NOTICE_YES_NO_CANCEL)) {
+    switch (
+        user_notice_show(text, String("Project changed by another program"), NOTICE_SAVE_OVER_OPEN_CANCEL)) {
     case NOTICE_ANSWER_YES:
         return ChangedFileAnswer::SaveOver;
     case NOTICE_ANSWER_NO:

@@ -12,7 +12,15 @@ enum UserNoticeKind : int32_t {
     NOTICE_INFORMATION = 1, // OK button
     NOTICE_OK_CANCEL = 2, // a question
     NOTICE_YES_NO_CANCEL = 3, // a question
+    // Whether to save over what another program saved in the file since it was read or saved here:
+    // NOTICE_SAVE_OVER_TEXT (NOTICE_ANSWER_YES), NOTICE_OPEN_THEIRS_TEXT (NOTICE_ANSWER_NO) or Cancel,
+    // the default answer, which loses nothing.
+    NOTICE_SAVE_OVER_OPEN_CANCEL = 4,
 };
+
+// The answers of NOTICE_SAVE_OVER_OPEN_CANCEL (a backquote marks the mnemonic).
+inline constexpr const char* NOTICE_SAVE_OVER_TEXT = "`Save over it";
+inline constexpr const char* NOTICE_OPEN_THEIRS_TEXT = "`Open their version";
 
 enum UserNoticeAnswer : int32_t {
     NOTICE_ANSWER_OK = 1,

@@ -63,6 +63,17 @@ namespace {
         return { origin.x + b.left, origin.y + b.top, origin.x + b.right + 1, origin.y + b.bottom + 1 };
     }
 
+    // The whole window lies on the screen.
+    void expect_on_screen(os::WindowHandle handle)
+    {
+        os::Rect const placed = os::window_rect_get(handle);
+        os::Size const screen = os::screen_size_get();
+        EXPECT_GE(placed.left, 0);
+        EXPECT_GE(placed.top, 0);
+        EXPECT_LE(placed.right, screen.width);
+        EXPECT_LE(placed.bottom, screen.height);
+    }
+
     const char* const QUESTION
         = "The playlist \"Evening\" has changed since it was saved. Save it before closing?";
 
@@ -76,12 +87,7 @@ namespace {
             ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
 
             // The window lies on the screen and holds the message on one line, as wide as it is.
-            os::Rect const placed = os::window_rect_get(handle);
-            os::Size const screen = os::screen_size_get();
-            EXPECT_GE(placed.left, 0);
-            EXPECT_GE(placed.top, 0);
-            EXPECT_LE(placed.right, screen.width);
-            EXPECT_LE(placed.bottom, screen.height);
+            expect_on_screen(handle);
             Size const client = window.client_size_get();
             Rect const pane = message.bounds_get();
             int32_t const natural = message.width_preferred_get();
@@ -188,6 +194,40 @@ namespace {
             EXPECT_TRUE(shown);
             EXPECT_FALSE(main_window.gave_up) << "answered, not given up";
         }
+    }
+
+    // A message taller than the screen: the window stays on the screen, its answers inside it where a
+    // click reaches them, and the message pane shows the start of the text with room left for them.
+    TEST_F(X11MessageWindowTest, AMessageTallerThanTheScreenKeepsItsAnswersOnIt)
+    {
+        std::string text;
+        for (int32_t line = 1; line <= 400; ++line)
+            text += "Line " + std::to_string(line) + " of a long message\r\n";
+        text += "The end.";
+        bool checked = false;
+        g_on_shown = [&](MessageWindow& window) {
+            checked = true;
+            os::WindowHandle const handle = window.handle_get();
+            ASSERT_TRUE(await(handle, [&] { return x11_dialog::server_focus_in(handle); }));
+            expect_on_screen(handle);
+            os::Rect const placed = os::window_rect_get(handle);
+            os::Size const screen = os::screen_size_get();
+            os::Rect const client = x11_dialog::client_screen_rect(handle);
+            os::Rect const pane = screen_bounds(window, window.message_pane());
+            EXPECT_GT(pane.bottom - pane.top, 10 * window.control_font_height_get())
+                << "lines of the message";
+            for (int32_t i = 0; i < window.answer_count(); ++i) {
+                os::Rect const b = screen_bounds(window, *window.answer_get(i));
+                EXPECT_GE(b.top, pane.bottom) << "answer " << i << " under the message";
+                EXPECT_LE(b.bottom, client.bottom) << "answer " << i << " inside the window";
+                EXPECT_LE(b.bottom, screen.height) << "answer " << i << " on the screen";
+            }
+            x11_dialog::screenshot_save(placed, "message-taller-than-the-screen");
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + 1, 0);
+        };
+        EXPECT_FALSE(message_box_yes_no(
+            String("Playlist"), String(text.c_str()), 0, &main_window, message_flags::ICON_QUESTION));
+        EXPECT_TRUE(checked);
     }
 
 } // namespace

@@ -778,7 +778,7 @@ namespace {
             if (*one.question_part) {
                 ASSERT_EQ(notices.shown.size(), 1u);
                 EXPECT_EQ(notices.shown[0].caption, "Project changed by another program");
-                EXPECT_EQ(notices.shown[0].kind, NOTICE_YES_NO_CANCEL);
+                EXPECT_EQ(notices.shown[0].kind, NOTICE_SAVE_OVER_OPEN_CANCEL);
                 EXPECT_NE(notices.shown[0].text.find(one.question_part), std::string::npos)
                     << notices.shown[0].text;
                 EXPECT_NE(notices.shown[0].text.find(home.at(name)), std::string::npos);
@@ -792,6 +792,40 @@ namespace {
                 EXPECT_TRUE(app.project_save(0));
                 EXPECT_TRUE(notices.shown.empty());
             }
+        }
+    }
+
+    // "Save over it" keeps the version the other program saved as a backup of the project, as the question
+    // says, whether or not saves make backups; the question names its answers and says so.
+    TEST_F(ProjectApplicationTest, SavingOverAnotherProgramsSaveKeepsTheirVersionAsABackup)
+    {
+        for (const bool auto_backup : { true, false }) {
+            SCOPED_TRACE(auto_backup ? "backups on" : "backups off");
+            std::filesystem::remove_all(backups);
+            const std::string name = auto_backup ? "on.sgl" : "off.sgl";
+            SongListApp app;
+            project_start(app, name);
+            ASSERT_TRUE(app.project_save(0));
+            app.auto_backup = auto_backup;
+            ASSERT_NO_FATAL_FAILURE(other_copy_saves(path(name), "theirs"));
+            const std::string theirs = home.read(name);
+            // The other program keeps no backup of what it saved.
+            std::filesystem::remove_all(backups);
+            add_row(app, "mine");
+            notices.shown.clear();
+            notices.answer = NOTICE_ANSWER_YES;
+            ASSERT_TRUE(app.project_save(0));
+            EXPECT_NE(home.read(name), theirs);
+            ASSERT_EQ(notices.shown.size(), 1u);
+            for (const char* part : { "'Save over it'", "is kept as a backup of the project",
+                     "'Open their version'", "'Cancel' leaves the file as it is" })
+                EXPECT_NE(notices.shown[0].text.find(part), std::string::npos) << part << "\n"
+                                                                               << notices.shown[0].text;
+            bool kept = false;
+            if (std::filesystem::exists(backups))
+                for (const auto& entry : std::filesystem::directory_iterator(backups))
+                    kept = kept || home.read("backups/" + entry.path().filename().string()) == theirs;
+            EXPECT_TRUE(kept) << "their version is in no backup";
         }
     }
 

@@ -90,11 +90,9 @@ bool window_size_ask(Window& window, int32_t& width, int32_t& height)
     return true;
 }
 
-// The window a message of the lower layers belongs to: the active one of ours, else the main window.
-// Owned, the message is modal for it and stands above it; without a window it stands alone. A main
-// window not shown yet (a project named on the command line is opened before it shows) would take the
-// message down with it, minimised where nobody sees it: the message then stands alone.
-WindowBase* notice_owner_get()
+} // namespace
+
+WindowBase* message_owner_get()
 {
     if (WindowBase* active = window_from_handle(os::window_active_get()))
         return active;
@@ -104,13 +102,15 @@ WindowBase* notice_owner_get()
     return main;
 }
 
+namespace {
+
 // The messages and questions of the persistence layer and of the program's headless core, in message
 // windows (their texts are UTF-8), owned by the window the person works in.
 int32_t user_notice_display(const String& text, const String& caption, UserNoticeKind kind, void*)
 {
     const String text_wide(os::utf8_to_utf16(text.data()).c_str());
     const String caption_wide(os::utf8_to_utf16(caption.data()).c_str());
-    WindowBase* owner = notice_owner_get();
+    WindowBase* owner = message_owner_get();
     switch (kind) {
     case NOTICE_ERROR:
         message_box_show_wide(caption_wide, text_wide, 0, owner, message_flags::ICON_ERROR);
@@ -132,6 +132,22 @@ int32_t user_notice_display(const String& text, const String& caption, UserNotic
         default:
             return NOTICE_ANSWER_CANCEL;
         }
+    case NOTICE_SAVE_OVER_OPEN_CANCEL: {
+        // Cancel is the default and has the focus: Enter, Escape and the close button leave the file.
+        MessageWindow question;
+        question.answer_add({ String(NOTICE_SAVE_OVER_TEXT) });
+        question.answer_add({ String(NOTICE_OPEN_THEIRS_TEXT) });
+        question.answer_cancel_add(ANSWER_STYLE_IMAGE)->default_set(true);
+        switch (question.run_wide(
+            owner, caption_wide, text_wide, message_flags::CANCELLABLE | message_flags::ICON_QUESTION)) {
+        case 0:
+            return NOTICE_ANSWER_YES;
+        case 1:
+            return NOTICE_ANSWER_NO;
+        default:
+            return NOTICE_ANSWER_CANCEL;
+        }
+    }
     }
     return NOTICE_ANSWER_CANCEL;
 }

@@ -24,6 +24,8 @@ EditboxStatisticsWindow::EditboxStatisticsWindow(const String& report)
     : m_report(report)
 {
     size_default_set(104, 31);
+    // A report to read and leave: Escape closes it as Close does.
+    state2_set(WINDOW_STATE2_ESCAPE_CLOSES, true);
     TableControl& table = table_get();
     table.column_text_add(String("Statistic"), table_column_flag::READ_ONLY_TEXT, 0, 3.5);
     table.column_text_add(String("Value"), table_column_flag::READ_ONLY_TEXT, 0, 3.5);

@@ -2,6 +2,7 @@
 // main window comes up; its windows are driven by keys and pointer through XTest and read back from
 // the X server, as a user drives and sees them.
 
+#include "app/library/project_consent.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/journeys/x11_journey_display.h"
 #include "tests/app/wav_fixture.h"
@@ -104,7 +105,23 @@ namespace {
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             display.key_hold("F4", false);
         }
+        // A project from elsewhere in the home, whose settings this user never answered for: a player,
+        // clients from every network behind 30,000 blanks, and power commands.
+        void evil_project_make()
+        {
+            evil = home.at("evil.qvp");
+            player_stand_in_write(bin + "/player", home.at("player-argv"));
+            const std::string peers = "192.168.1.0/24" + std::string(30000, ' ') + ",0.0.0.0/0";
+            ASSERT_NO_FATAL_FAILURE(project_make(evil, song_files_make(10),
+                { { "UsePlayer", Var(true) }, { "Player", Var(String((bin + "/player").c_str())) },
+                    { "AllowedPeers", Var(String(peers.c_str())) }, { "AllowPowerCommands", Var(true) } }));
+            std::filesystem::remove(home.at(".config/Corvane/registry/HKEY_CURRENT_USER"));
+            ASSERT_EQ(chdir(home.path().c_str()), 0);
+        }
+        friend void project_settings_question_check(
+            X11DisplayJourneyTest& test, JourneyDisplay& display, const std::string& evil, bool managed);
         JourneyDisplay display;
+        std::string evil;
     };
 
     // A project opened by name shows the main window: alone (as "tembrola music.qvp" and the desktop
@@ -158,6 +175,25 @@ namespace {
         }
     }
 
+    // How a project is opened as the program starts, or handed to it.
+    enum class OpenedBy { NameInFolder, DesktopEntry, Minimised, StartUpProject, OneCopyHandOver };
+    const char* opened_by_name(OpenedBy way)
+    {
+        switch (way) {
+        case OpenedBy::NameInFolder:
+            return "tembrola evil.qvp";
+        case OpenedBy::DesktopEntry:
+            return "tembrola %f";
+        case OpenedBy::Minimised:
+            return "tembrola -m";
+        case OpenedBy::StartUpProject:
+            return "the last project reopened at start";
+        case OpenedBy::OneCopyHandOver:
+            return "tembrola -one, handed to the running copy";
+        }
+        return "";
+    }
+
     // The main window shown, clicked into and showing the focus, as a person starts to work in it.
     std::optional<ServerWindow> main_window_clicked(JourneyDisplay& display, ProgramRun& run)
     {
@@ -168,6 +204,78 @@ namespace {
         if (!display.ready_await(*main, WINDOW_WAIT_MS))
             return std::nullopt;
         return main;
+    }
+
+    // A project from elsewhere (a player, clients from every network behind 30,000 blanks, power
+    // commands), opened by each way a person opens one: the question "Project Settings" comes on the
+    // screen with the keyboard's focus, Enter answers it "Do not allow", and the main window then shows
+    // (minimised when asked for: the program runs on with the question gone). The answer is kept.
+    void project_settings_question_check(
+        X11DisplayJourneyTest& test, JourneyDisplay& display, const std::string& evil, bool managed)
+    {
+        int copies = 0;
+        for (const OpenedBy way : { OpenedBy::NameInFolder, OpenedBy::DesktopEntry, OpenedBy::Minimised,
+                 OpenedBy::StartUpProject, OpenedBy::OneCopyHandOver }) {
+            SCOPED_TRACE(opened_by_name(way));
+            // A copy of the project of its own for each way: never answered for at its path.
+            const std::string name = "evil-" + std::to_string(++copies) + ".qvp";
+            const std::string project = test.home.at(name);
+            std::filesystem::copy_file(evil, project, std::filesystem::copy_options::overwrite_existing);
+            ASSERT_NO_FATAL_FAILURE(test.user_settings_write([&](TembrolaProject& user) {
+                user.auto_open_project = true;
+                user.last_open_project = way == OpenedBy::StartUpProject ? String(project.c_str()) : String();
+            }));
+            std::vector<std::string> arguments;
+            if (way == OpenedBy::NameInFolder)
+                arguments = { name };
+            else if (way == OpenedBy::DesktopEntry)
+                arguments = { project };
+            else if (way == OpenedBy::Minimised)
+                arguments = { "-m", project };
+            ProgramRun run;
+            ASSERT_TRUE(test.program_start(run, arguments, "question"));
+            // The running copy shows its window; a second copy hands the project over, and ends once the
+            // running copy has carried its command line out.
+            ProgramRun second;
+            if (way == OpenedBy::OneCopyHandOver) {
+                ASSERT_TRUE(main_window_await(display, run).has_value()) << run.errors();
+                ASSERT_TRUE(test.program_start(second, { "-one", project }, "hand-over"));
+            }
+            const std::optional<ServerWindow> question = display.window_await(
+                run.pid(),
+                [&](const ServerWindow& window) {
+                    return window.title == CONSENT_CAPTION && window.viewable && display.focus_in(window)
+                        && display.painted(window);
+                },
+                [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+            ASSERT_TRUE(question.has_value()) << "the question is not on the screen\n"
+                                              << windows_describe(display, run) << run.errors();
+            if (way == OpenedBy::NameInFolder)
+                test.screenshot(managed ? "project-settings-question-managed" : "project-settings-question");
+            display.key("Return");
+            ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
+                << "the question stayed after Enter\n"
+                << windows_describe(display, run);
+            if (way != OpenedBy::Minimised) {
+                const std::optional<ServerWindow> main = main_window_await(display, run);
+                EXPECT_TRUE(main.has_value()) << "the main window stayed unmapped after the answer\n"
+                                              << windows_describe(display, run) << run.errors();
+            }
+            EXPECT_FALSE(run.wait(0)) << "the program ended\n" << run.errors();
+            if (second.running()) {
+                ASSERT_TRUE(second.wait(WINDOW_WAIT_MS)) << second.errors();
+                EXPECT_EQ(second.exit_code, COMMAND_LINE_EXIT_DONE) << second.errors();
+            }
+            // Kept for the project once the question has closed: not asked again, and not allowed.
+            const ConsentStore store(consent_project_key(wide_from_utf8(project)));
+            const auto deadline
+                = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
+            while (store.answer_get(ConsentKind::Power, "1") == ConsentAnswer::None
+                && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(store.answer_get(ConsentKind::Power, "1"), ConsentAnswer::Declined);
+            run.stop();
+        }
     }
 
     // Every option of a project file by its key, as the option controls show it once the project is
@@ -341,9 +449,10 @@ namespace {
 
     // A cron job saves the project while a person has it open in the window. Save in the window then
     // asks before it writes over the job's work ("Project changed by another program", standing above the
-    // main window), and each answer does what it says: Cancel (Escape) leaves the job's file as it is, No
-    // opens the project as the job saved it, Yes saves the window's project over it. The keys of Save
-    // (Ctrl+Shift+S) are let go in the order they were pressed, then the modifiers first.
+    // main window), and each answer does what it says: Enter and Escape give Cancel, which leaves the
+    // job's file as it is; "Open their version" (O) opens the project as the job saved it; "Save over it"
+    // (S) saves the window's project over it and keeps the job's version as a backup of the project. The
+    // keys of Save (Ctrl+Shift+S) are let go in the order they were pressed, then the modifiers first.
     TEST_F(X11DisplayJourneyTest, SaveAfterAJobSavedTheProjectAsksBeforeWritingOverIt)
     {
         const std::string player = bin + "/player";
@@ -401,11 +510,14 @@ namespace {
         const std::string first_job = file_text(project);
         EXPECT_EQ(total_generated_in(project), 100u);
 
-        // Save, the keys let go as pressed: Cancel leaves the job's project.
-        display.key("ctrl+shift+s");
-        ASSERT_NO_FATAL_FAILURE(question_answer("Escape"));
-        EXPECT_FALSE(run.wait(0)) << run.errors();
-        EXPECT_EQ(file_text(project), first_job) << "Cancel wrote over the job's project";
+        // Save, the keys let go as pressed: Enter, then Escape, give Cancel and leave the job's project.
+        for (const char* key : { "Return", "Escape" }) {
+            SCOPED_TRACE(key);
+            display.key("ctrl+shift+s");
+            ASSERT_NO_FATAL_FAILURE(question_answer(key));
+            EXPECT_FALSE(run.wait(0)) << run.errors();
+            EXPECT_EQ(file_text(project), first_job) << key << " wrote over the job's project";
+        }
 
         // Save, the modifiers let go first: No opens the project as the job saved it.
         for (const char* name : { "Control_L", "Shift_L", "s" })
@@ -413,22 +525,29 @@ namespace {
         display.key_hold("Control_L", false);
         display.key_hold("Shift_L", false);
         display.key_hold("s", false);
-        ASSERT_NO_FATAL_FAILURE(question_answer("n"));
+        ASSERT_NO_FATAL_FAILURE(question_answer("o"));
         EXPECT_EQ(file_text(project), first_job);
 
         // A second job, then the person's next playlist, made from the first job's memory, which the window
-        // now has; Yes saves it over the second job's project.
+        // now has; "Save over it" saves it over the second job's project.
         ASSERT_NO_FATAL_FAILURE(job_run("second-job"));
         const std::string second_job = file_text(project);
         EXPECT_EQ(total_generated_in(project), 200u);
         ASSERT_NO_FATAL_FAILURE(generate_and_play(*main));
         display.key("ctrl+shift+s");
-        ASSERT_NO_FATAL_FAILURE(question_answer("y"));
+        ASSERT_NO_FATAL_FAILURE(question_answer("s"));
         // The save runs once the question has closed.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
         while (file_text(project) == second_job && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_NE(file_text(project), second_job) << "Yes did not save";
+        EXPECT_NE(file_text(project), second_job) << "Save over it did not save";
+        // The second job's version is kept among the project's backups.
+        bool kept = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+            kept = kept
+                || (entry.is_regular_file() && entry.path().extension().string().rfind(".bk", 0) == 0
+                    && file_text(entry.path().string()) == second_job);
+        EXPECT_TRUE(kept) << "the version the job saved is in no backup";
         // The first job's picks and the window's second playlist.
         EXPECT_EQ(total_generated_in(project), 200u);
         const std::string saved = file_text(project);
@@ -632,6 +751,18 @@ namespace {
         AltF4OfTheWindowManagerWithChangesAsksAndEachAnswerDoesWhatItSaysAsXdotoolTypesIt)
     {
         exit_question_answers_check(KeyOrder::AsXdotool);
+    }
+
+    TEST_F(X11DisplayJourneyTest, AProjectsSettingsQuestionIsOnTheScreenWhicheverWayItOpens)
+    {
+        ASSERT_NO_FATAL_FAILURE(evil_project_make());
+        project_settings_question_check(*this, display, evil, false);
+    }
+
+    TEST_F(X11ManagedJourneyTest, AProjectsSettingsQuestionIsOnTheScreenWhicheverWayItOpens)
+    {
+        ASSERT_NO_FATAL_FAILURE(evil_project_make());
+        project_settings_question_check(*this, display, evil, true);
     }
 
     // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its

@@ -95,4 +95,39 @@ TEST(SongText, NamesYearsAndCapitals)
     EXPECT_EQ(ordinal_text(122), "122nd");
 }
 
+// A text from outside shown in a message: nothing in it hides its end or spreads it over the screen.
+TEST(SongText, TextShownWholeMakesEveryCharacterVisibleAndKeepsTheEnd)
+{
+    struct Case {
+        std::u16string text;
+        size_t limit;
+        std::u16string shown;
+    };
+    const std::u16string spaces(30000, u' ');
+    const Case cases[] = {
+        { u"0.0.0.0/0", 40, u"0.0.0.0/0" },
+        { u"a   b", 40, u"a   b" },
+        { u"a    b", 40, u"a[4 blanks]b" },
+        { spaces + u",0.0.0.0/0", 40, u"[30,000 blanks],0.0.0.0/0" },
+        { u"a\u00a0\u00a0\u3000 \u2003b", 40, u"a[5 blanks]b" },
+        { u"line\nbreak\ttab\x1b[2J", 40, u"line\\nbreak\\ttab\\x1b[2J" },
+        { u"evil\u202egnp.exe", 40, u"evil\\u202egnp.exe" },
+        { u"zero\u200bwidth\ufeff", 40, u"zero\\u200bwidth\\ufeff" },
+        { u"0123456789abcdefghij", 11, u"01234\u2026fghij" },
+        { u"0123456789abcdefghij", 20, u"0123456789abcdefghij" },
+        // A pair of surrogates is never split at the cut.
+        { u"ab\U0001F3B5\U0001F3B5xyz", 8, u"ab\u2026xyz" },
+        { u"", 10, u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown.begin(), c.shown.end()));
+        EXPECT_EQ(wide_shown_whole(c.text, c.limit), c.shown);
+    }
+    // A long value of blanks and a real end: the end is shown, short.
+    const std::u16string long_value = std::u16string(5000, u'x') + spaces + u",0.0.0.0/0";
+    const std::u16string shown = wide_shown_whole(long_value, 160);
+    EXPECT_LE(shown.size(), 160u);
+    EXPECT_EQ(shown.substr(shown.size() - 10), u",0.0.0.0/0");
+}
+
 } // namespace song_text_test

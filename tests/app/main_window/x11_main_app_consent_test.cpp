@@ -29,7 +29,15 @@ namespace {
         Answer answer = Answer::EnterKey;
         std::string png; // where the picture of the question goes (empty: none)
         bool painted = false;
+        bool on_screen = false; // the window and every answer wholly on the screen
     };
+
+    // Whether a rectangle (right and bottom excluded) lies wholly inside another.
+    bool inside(const os::Rect& part, const os::Rect& whole)
+    {
+        return part.left >= whole.left && part.top >= whole.top && part.right <= whole.right
+            && part.bottom <= whole.bottom && part.right > part.left && part.bottom > part.top;
+    }
     Shown g_shown;
 
     // Answers the question as a person would, once it is on the screen with the focus.
@@ -49,6 +57,14 @@ namespace {
                 return image.colours_in(image.rect) > 4;
             },
             20000);
+        const os::Size screen_size = os::screen_size_get();
+        const os::Rect screen { 0, 0, screen_size.width, screen_size.height };
+        const os::Rect client = x11_dialog::client_screen_rect(handle);
+        g_shown.on_screen = inside(client, screen);
+        for (int32_t i = 0; i < window.answer_count(); ++i) {
+            const os::Rect answer = x11_dialog::screen_rect_of(handle, window.answer_get(i)->bounds_get());
+            g_shown.on_screen = g_shown.on_screen && inside(answer, client);
+        }
         if (!g_shown.png.empty()) {
             EXPECT_TRUE(x11_dialog::window_png_write(handle, g_shown.png));
         }
@@ -78,19 +94,24 @@ namespace {
         // for it.
         void project_from_elsewhere_make(const std::string& path)
         {
+            project_from_elsewhere_make(path,
+                {
+                    { "UsePlayer", Var(true) },
+                    { "Player", Var(String("/bin/sh")) },
+                    { "ListenImmediately", Var(true) },
+                    { "RemotePort", Var(String("0")) },
+                    { "AllowedPeers", Var(String("0.0.0.0/0")) },
+                    { "AllowPowerCommands", Var(true) },
+                    { "UsePlayerClass", Var(true) },
+                    { "PlayerClass", Var(String("XTerm")) },
+                });
+        }
+        void project_from_elsewhere_make(
+            const std::string& path, const std::vector<std::pair<const char*, Var>>& options)
+        {
             MainApp maker;
             ASSERT_TRUE(maker.main_window_open());
             ASSERT_TRUE(maker.project.project_new());
-            const std::pair<const char*, Var> options[] = {
-                { "UsePlayer", Var(true) },
-                { "Player", Var(String("/bin/sh")) },
-                { "ListenImmediately", Var(true) },
-                { "RemotePort", Var(String("0")) },
-                { "AllowedPeers", Var(String("0.0.0.0/0")) },
-                { "AllowPowerCommands", Var(true) },
-                { "UsePlayerClass", Var(true) },
-                { "PlayerClass", Var(String("XTerm")) },
-            };
             for (const auto& [key, value] : options) {
                 Control* control = maker.option_controls.control_get(key);
                 // Texts are typed into their boxes, which keep UTF-16.
@@ -175,6 +196,42 @@ TEST_F(X11MainAppConsentTest, QuestionNamesEachSettingAndItsAnswerHoldsWithoutAs
     }
     if (!getenv("TEMBROLA_SCREENSHOT"))
         std::remove(png.c_str());
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+// A value made to hide its end: a network, then 30,000 blanks before ",0.0.0.0/0" (every computer), and a
+// player whose name holds an override of the writing direction. The question shows each value whole on a
+// line: the blanks counted, the other characters as escapes, the end of the value there to read; the window
+// and both answers lie on the screen, and Enter answers "Do not allow".
+TEST_F(X11MainAppConsentTest, QuestionShowsEachValueWholeWithItsAnswersOnTheScreen)
+{
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    const std::string path = home.at("hidden-end.qvp");
+    const std::string peers = "192.168.1.0/24" + std::string(30000, ' ') + ",0.0.0.0/0";
+    ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(path,
+        { { "UsePlayer", Var(true) }, { "Player", Var(String("/usr/bin/mpv\xe2\x80\xaevlc")) },
+            { "RemotePort", Var(String("0")) }, { "AllowedPeers", Var(String(peers.c_str())) } }));
+    g_shown = Shown {};
+    g_shown.answer = Answer::EnterKey;
+    g_shown.png = picture_path("consent-long-value.png");
+    message_window_shown_hook_set(question_answered);
+    EXPECT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+    message_window_shown_hook_set(nullptr);
+    ASSERT_EQ(g_shown.texts.size(), 1u);
+    const std::string& text = g_shown.texts[0];
+    EXPECT_TRUE(g_shown.painted);
+    EXPECT_TRUE(g_shown.on_screen) << "the question or an answer lies off the screen";
+    for (const char* line : { "    Accept clients from: 192.168.1.0/24[30,000 blanks],0.0.0.0/0\r\n",
+             "    Use non-default media player: /usr/bin/mpv\\u202evlc\r\n" })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("     "), std::string::npos) << "a run of blanks is shown";
+    EXPECT_LT(text.size(), 1000u);
+    EXPECT_FALSE(app.consent.is_allowed(ConsentKind::Peers, app.consent_options_get()));
+    if (!getenv("TEMBROLA_SCREENSHOT"))
+        std::remove(g_shown.png.c_str());
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

@@ -198,19 +198,34 @@ namespace {
             window.command_post(EditboxStatisticsWindow::COMMAND_CLOSE, 0);
     }
 
+    // A multi-line box of the main window holding the text; its statistics shown (each time the box is
+    // asked) with the hook watching them.
+    class StatisticsBox {
+    public:
+        StatisticsBox(Window& window, const char* text, EditboxStatisticsWindow::ShownHook hook)
+        {
+            editbox_statistics_window_set(editbox_statistics_window_show);
+            EditboxStatisticsWindow::shown_hook_set(hook);
+            box.window_set(&window);
+            box.shown_set(true);
+            box.multi_line_set(true);
+            box.text_set(text);
+        }
+        ~StatisticsBox()
+        {
+            EditboxStatisticsWindow::shown_hook_set(nullptr);
+            box.window_set(nullptr);
+        }
+        EditboxControl box;
+    };
+
     TEST_F(X11MacroManagerTest, StatisticsWindowShowsTheReportAndCopiesIt)
     {
-        editbox_statistics_window_set(editbox_statistics_window_show);
-        EditboxStatisticsWindow::shown_hook_set(statistics_steps);
-        EditboxControl box;
-        box.window_set(&main_window);
-        box.shown_set(true);
-        box.multi_line_set(true);
-        box.text_set("One two three.\r\nFour five six seven.");
         g_statistics = StatisticsSeen {};
-        EXPECT_TRUE(box.statistics_menu_show());
-        EditboxStatisticsWindow::shown_hook_set(nullptr);
-        box.window_set(nullptr);
+        {
+            StatisticsBox statistics(main_window, "One two three.\r\nFour five six seven.", statistics_steps);
+            EXPECT_TRUE(statistics.box.statistics_menu_show());
+        }
         EXPECT_GT(g_statistics.rows, 10);
         EXPECT_EQ(g_statistics.first_name, "All/Characters") << "sorted by name";
         EXPECT_EQ(g_statistics.words, "7");
@@ -220,6 +235,50 @@ namespace {
         wnd::clipboard_unicode_text_get(copied);
         const std::u16string text(copied.data_wide(), size_t(copied.length_wide()));
         EXPECT_EQ(text.rfind(u"All/Characters:\t36\r\n", 0), 0u);
+    }
+
+    // Escape typed into the statistics window closes it, from its table and from its Copy button (the
+    // window then ends with neither Close clicked nor the close posted).
+    struct EscapeSeen {
+        bool from_button = false; // where the focus is when Escape is typed
+        bool focused = false;
+        bool closed = false;
+    };
+    EscapeSeen g_escape;
+
+    void statistics_escaped(EditboxStatisticsWindow& window)
+    {
+        const os::WindowHandle handle = window.handle_get();
+        if (g_escape.from_button)
+            for (Control* control : window.controls_get())
+                if (auto* button = dynamic_cast<ButtonControl*>(control);
+                    button && std::string(button->text_get().data()) == "Copy")
+                    window.focus_set(button, true);
+        g_escape.focused = await(
+            handle, [&] { return x11_dialog::server_focus_in(handle) && x11_dialog::paint_settled(window); },
+            20000);
+        screenshot(
+            window, g_escape.from_button ? "editbox-statistics-escape-button" : "editbox-statistics-escape");
+        // The owner ticks the wait: the window it waits on goes away.
+        const os::WindowHandle owner = window.owner_get() ? window.owner_get()->handle_get() : handle;
+        g_escape.closed = g_escape.focused && x11_dialog::type(handle, "Escape")
+            && await(
+                owner, [&] { return !window.has_handle() || window.is_closing(); }, 20000);
+        if (!g_escape.closed && window.has_handle())
+            window.command_post(EditboxStatisticsWindow::COMMAND_CLOSE, 0);
+    }
+
+    TEST_F(X11MacroManagerTest, StatisticsWindowClosesOnEscape)
+    {
+        StatisticsBox statistics(main_window, "One two three.", statistics_escaped);
+        for (const bool from_button : { false, true }) {
+            SCOPED_TRACE(from_button ? "from the Copy button" : "from the table");
+            g_escape = EscapeSeen {};
+            g_escape.from_button = from_button;
+            EXPECT_TRUE(statistics.box.statistics_menu_show());
+            EXPECT_TRUE(g_escape.focused);
+            EXPECT_TRUE(g_escape.closed) << "Escape left the window open";
+        }
     }
 
 } // namespace

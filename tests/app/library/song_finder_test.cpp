@@ -557,6 +557,51 @@ namespace {
         EXPECT_EQ(failed, int32_t(expected_marks.size() - gone.size()));
     }
 
+    // A group of 300 files of one size and the same first 4 KB, told apart only further on: the search
+    // holds no more than 256 of them open at any time, and the copies beyond those it holds open are
+    // still found, in their order.
+    TEST_F(SongFinderTest, AGroupOfManyLikeFilesHoldsABoundedNumberOpen)
+    {
+        const std::string root = home.at("dups-like");
+        std::filesystem::create_directories(root);
+        auto bytes_of = [](int n) {
+            Bytes bytes(6000, 0x33);
+            bytes[5000] = uint8_t(n % 256);
+            bytes[5001] = uint8_t(n / 256);
+            return bytes;
+        };
+        SongTable table;
+        for (int i = 0; i < 300; ++i) {
+            const std::string path = root + "/like " + std::to_string(i) + ".mp3";
+            file_put(path, bytes_of(i == 299 ? 1 : i == 270 ? 260 : i));
+            table.add(wide_from_utf8(path));
+        }
+        auto open_files = [] {
+            size_t count = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+                ++count;
+            return count;
+        };
+        const size_t before = open_files();
+        DuplicateSearch search;
+        ASSERT_TRUE(search.groups_build(table, nullptr));
+        std::vector<std::pair<std::string, std::string>> asked;
+        size_t most_open = 0;
+        ASSERT_TRUE(search.compare(
+            [&](const DuplicateEntry& one, const DuplicateEntry& two) {
+                most_open = std::max(most_open, open_files());
+                asked.emplace_back(utf8_from_wide(one.path).substr(root.size()),
+                    utf8_from_wide(two.path).substr(root.size()));
+                return DuplicateChoice::SKIP;
+            },
+            nullptr));
+        const std::vector<std::pair<std::string, std::string>> expected
+            = { { "/like 1.mp3", "/like 299.mp3" }, { "/like 260.mp3", "/like 270.mp3" } };
+        EXPECT_EQ(asked, expected);
+        EXPECT_LE(most_open, before + 256);
+        EXPECT_EQ(open_files(), before) << "every file is closed once the search is done";
+    }
+
     TEST_F(SongFinderTest, FileTextWithoutOnePath)
     {
         const struct {

@@ -187,6 +187,12 @@
 // 429 ms: 1.5 synced copies' time; before: 837 ms [9%], 1,025 ms of CPU, dd 403 ms: 2.0. This build once
 // more alone, 3 repetitions: 609 ms [1%], dd 444 ms: 1.4. Without the pause in the same hour, 9
 // repetitions: 465 ms [16%], 513 ms of CPU, dd 148 ms: 3.0; before: 559 ms [15%], 600 ms of CPU: 3.7.
+// Those were taken on a quiet machine (load under 1, pinned to 2 cores). Both again on the VM shared with
+// other builds, not pinned, three runs without the pause alternating with three runs with it (3
+// repetitions of 5 rounds each; median of the 9 repetitions, their range): without the pause 2.4 synced
+// copies' time (2.0-3.4; job 1,994 ms, 915 ms of CPU, dd 734 ms) at a load of 9-18; with it 2.05
+// (1.6-2.5; job 1,956 ms, 1,000 ms of CPU, dd 885 ms) at a load of 11-18. Under such a load the copy
+// slows as much as the job does, and the pause tells them apart less than on the quiet machine.
 // PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
 // unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
 // draws are refused for each song taken and the repetition memory is asked at every draw. Side by side

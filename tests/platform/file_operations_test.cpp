@@ -314,8 +314,8 @@ namespace {
         last.back() ^= 1;
         late[6000] ^= 1;
         for (const auto& [name, content] : { std::pair<const char*, std::string> { "a.mp3", bytes },
-                 { "copy.mp3", bytes }, { "last.mp3", last }, { "late.mp3", late }, { "shortened.mp3", bytes },
-                 { "replaced.mp3", bytes }, { "small.mp3", std::string("abc") },
+                 { "copy.mp3", bytes }, { "last.mp3", last }, { "late.mp3", late },
+                 { "shortened.mp3", bytes }, { "replaced.mp3", bytes }, { "small.mp3", std::string("abc") },
                  { "small copy.mp3", std::string("abc") } }) {
             folder.write(name, content);
         }
@@ -339,7 +339,8 @@ namespace {
             ASSERT_TRUE(b.read_wide(folder.wide(c.b), 4096));
             ASSERT_TRUE(a.is_open() && b.is_open());
             EXPECT_EQ(a.size(), int64_t(folder.read(c.a).size()));
-            // After the open: one file loses its last bytes, another is replaced by a new file of other bytes.
+            // After the open: one file loses its last bytes, another is replaced by a new file of other
+            // bytes.
             if (std::string(c.b) == "shortened.mp3") {
                 ASSERT_EQ(truncate(folder.at(c.b).c_str(), 9000), 0);
             }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -40,6 +41,25 @@ namespace {
             String mp3 = wide_from_utf8(folder + "/" + stem + ".mp3");
             EXPECT_EQ(lame.file_encode(wide_from_utf8(wav), mp3), LAME_OK);
             return { wav, flac_path, utf8_from_wide(mp3) };
+        }
+        // The pairs a whole search of the table offers, each answered Skip, as paths below root; at_offer
+        // (may be empty) runs at each offer.
+        static std::vector<std::pair<std::string, std::string>> skipped_pairs(
+            const SongTable& table, const std::string& root, const std::function<void()>& at_offer = {})
+        {
+            DuplicateSearch search;
+            EXPECT_TRUE(search.groups_build(table, nullptr));
+            std::vector<std::pair<std::string, std::string>> asked;
+            EXPECT_TRUE(search.compare(
+                [&](const DuplicateEntry& one, const DuplicateEntry& two) {
+                    if (at_offer)
+                        at_offer();
+                    asked.emplace_back(utf8_from_wide(one.path).substr(root.size()),
+                        utf8_from_wide(two.path).substr(root.size()));
+                    return DuplicateChoice::SKIP;
+                },
+                nullptr));
+            return asked;
         }
         static std::vector<std::string> sorted_utf8(const std::vector<String>& paths)
         {
@@ -406,19 +426,9 @@ namespace {
             file_put(root + name, *bytes);
             table.add(wide_from_utf8(root + name));
         }
-        DuplicateSearch search;
-        ASSERT_TRUE(search.groups_build(table, nullptr));
-        std::vector<std::pair<std::string, std::string>> asked;
-        ASSERT_TRUE(search.compare(
-            [&](const DuplicateEntry& one, const DuplicateEntry& two) {
-                asked.emplace_back(utf8_from_wide(one.path).substr(root.size()),
-                    utf8_from_wide(two.path).substr(root.size()));
-                return DuplicateChoice::SKIP;
-            },
-            nullptr));
         const std::vector<std::pair<std::string, std::string>> expected
             = { { "/big.mp3", "/copy.mp3" }, { "/small.mp3", "/small copy.mp3" } };
-        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(skipped_pairs(table, root), expected);
     }
 
     // A folder of many files of a few sizes, with copies (some of them several times over), near-copies
@@ -494,8 +504,8 @@ namespace {
                 }
                 groups[group_of_size[size]].push_back({ f, int32_t(r) });
             }
-        const DuplicateChoice cycle[] = { DuplicateChoice::SKIP, DuplicateChoice::DELETE_2, DuplicateChoice::SKIP,
-            DuplicateChoice::DELETE_1 };
+        const DuplicateChoice cycle[] = { DuplicateChoice::SKIP, DuplicateChoice::DELETE_2,
+            DuplicateChoice::SKIP, DuplicateChoice::DELETE_1 };
         std::vector<std::pair<std::string, std::string>> expected;
         std::vector<Entry> expected_marks;
         for (std::vector<Entry>& group : groups) {
@@ -547,8 +557,9 @@ namespace {
         std::set<size_t> gone;
         for (const Entry& mark : expected_marks)
             expected_log += wide_view(wide_from_utf8(files[mark.file].path
-                + (gone.insert(mark.file).second ? " : deleted\r\n"
-                                                 : " : FAILED!\r\nThe system cannot find the file specified.\r\n\r\n")));
+                + (gone.insert(mark.file).second
+                        ? " : deleted\r\n"
+                        : " : FAILED!\r\nThe system cannot find the file specified.\r\n\r\n")));
         std::u16string log;
         int32_t deleted = 0, failed = 0;
         search.marked_delete(table, log, deleted, failed, nullptr);
@@ -583,21 +594,11 @@ namespace {
             return count;
         };
         const size_t before = open_files();
-        DuplicateSearch search;
-        ASSERT_TRUE(search.groups_build(table, nullptr));
-        std::vector<std::pair<std::string, std::string>> asked;
         size_t most_open = 0;
-        ASSERT_TRUE(search.compare(
-            [&](const DuplicateEntry& one, const DuplicateEntry& two) {
-                most_open = std::max(most_open, open_files());
-                asked.emplace_back(utf8_from_wide(one.path).substr(root.size()),
-                    utf8_from_wide(two.path).substr(root.size()));
-                return DuplicateChoice::SKIP;
-            },
-            nullptr));
         const std::vector<std::pair<std::string, std::string>> expected
             = { { "/like 1.mp3", "/like 299.mp3" }, { "/like 260.mp3", "/like 270.mp3" } };
-        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(
+            skipped_pairs(table, root, [&] { most_open = std::max(most_open, open_files()); }), expected);
         EXPECT_LE(most_open, before + 256);
         EXPECT_EQ(open_files(), before) << "every file is closed once the search is done";
     }

@@ -16,9 +16,9 @@
 //     program before as whole processes in turn, 31 rounds at a load of 14-18: median of the pair ratios
 //     0.84x jdupes (0.21-2.44, ahead in 19 rounds of 31), 0.87x its CPU; the program before 0.95x (ahead
 //     in 16); 31 more rounds at a load of 10-11: 0.91x (0.58-1.35, ahead in 20), 0.85x the CPU, the
-//     program before 1.00x. Under such a load a single run's spread is wider than the difference: read the ratio from
-//     many interleaved runs. Earlier (7 interleaved, load 17-20): 966 ms (572-1,208) against jdupes'
-//     1,030 ms, 0.94x; fdupes runs about 1.5 times jdupes' time;
+//     program before 1.00x. Under such a load a single run's spread is wider than the difference: read
+//     the ratio from many interleaved runs. Earlier (7 interleaved, load 17-20): 966 ms (572-1,208)
+//     against jdupes' 1,030 ms, 0.94x; fdupes runs about 1.5 times jdupes' time;
 //   - Convert To MP3 of ten 60-second FLAC files, as a process of its own (bench_worker), against `flac -d`
 //     piped into `lame -V2` for the same files: within 1.2 times one file at a time (argument 1), and on a
 //     pool of two threads (argument 2) at least 1.8 times as fast as one at a time when two processors

@@ -11,8 +11,9 @@
 //     and compared from there and a copy met again was known from the copies already found equal: two
 //     runs of 15 interleaved repetitions at a load of 11-14: ours 146 ms (122-360), 128 ms of CPU, against
 //     jdupes' 152 ms (133-389), 144 ms of CPU (0.96x); ours 174 ms (130-207), 170 ms of CPU, against
-//     216 ms (143-248), 214 ms of CPU (0.80x); peak 11.7-12.0 MB against 3.6 MB. The program before that
-//     change in a run between those two: 183 ms against jdupes' 189 ms (0.97x). Ours, jdupes and the
+//     216 ms (143-248), 214 ms of CPU (0.80x); two more runs at a load of 13-15: 0.99x (1.19x the CPU)
+//     and 0.94x (0.87x); peak 11.5-12.0 MB against 3.5-3.6 MB. The program before that
+//     change in a run between the first two: 183 ms against jdupes' 189 ms (0.97x). Ours, jdupes and the
 //     program before as whole processes in turn, 31 rounds at a load of 14-18: median of the pair ratios
 //     0.84x jdupes (0.21-2.44, ahead in 19 rounds of 31), 0.87x its CPU; the program before 0.95x (ahead
 //     in 16); 31 more rounds at a load of 10-11: 0.91x (0.58-1.35, ahead in 20), 0.85x the CPU, the

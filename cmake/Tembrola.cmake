@@ -391,10 +391,21 @@ endfunction()
 # A Google Benchmark program from bench/<name>.cpp.
 function(cv_bench name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  # One main() for every program (bench/bench_main.h): a benchmark whose check fails ends it with 1. A program
+  # with a main() of its own calls bench_main and never links this one.
+  if(NOT TARGET cv_bench_main)
+    add_library(cv_bench_main STATIC ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
+    target_include_directories(cv_bench_main PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(cv_bench_main PRIVATE ${CV_WARNINGS})
+    target_link_libraries(cv_bench_main PRIVATE benchmark::benchmark)
+    if(TEMBROLA_SANITIZE)
+      target_compile_options(cv_bench_main PRIVATE -Og -fno-sanitize=all)
+    endif()
+  endif()
   add_executable(${name} ${name}.cpp ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${CV_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark cv_bench_main)
   if(TEMBROLA_SANITIZE)
     # The test tree runs each benchmark once to show it still works; they are measured in a release tree
     # of their own. Their own code (reference loops included) is compiled lightly optimised and unchecked,
@@ -414,9 +425,8 @@ function(cv_bench name)
     endif()
     add_test(NAME bench.${name} COMMAND ${display} $<TARGET_FILE:${name}> --benchmark_min_time=0.0001
                                         --benchmark_repetitions=1)
-    # A benchmark that stops with an error still lets its program end with 0: its report's line fails the run.
-    set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300
-                                                  FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+    # A benchmark that stops with an error ends its program with 1, which fails the run.
+    set_tests_properties(bench.${name} PROPERTIES LABELS "${labels}" ENVIRONMENT TEMBROLA_BENCH_SMOKE=1 TIMEOUT 300)
   endif()
 endfunction()
 

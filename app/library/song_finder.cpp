@@ -363,27 +363,74 @@ namespace {
 
 // What the comparison of a group learns of each file once, instead of once per pair: which file the path
 // names, and the file's first bytes. Two files whose first bytes differ are not equal; the others are
-// compared in full.
+// compared in full, through the descriptors the first bytes were read from while those stay open.
 struct DuplicateProbe {
     static constexpr int32_t HEAD_BYTES = 4096;
-    bool identified = false;
-    FileIdentity identity;
+    FileHead file;
     bool head_read = false;
-    std::string head;
+    int32_t id = 0; // the file's place in its group before any swap: its name in the group's sets of equals
 
-    explicit DuplicateProbe(const String& path)
+    DuplicateProbe(const String& path, int32_t place, bool keep_open)
+        : id(place)
     {
         // One open: the file it names and its first bytes (a file that cannot be read is compared in full).
-        identified = head_read = file_head_read_wide(path, HEAD_BYTES, identity, head);
+        head_read = file.read_wide(path, HEAD_BYTES);
+        if (!keep_open)
+            file.close();
     }
     bool is_same_file(const DuplicateProbe& other) const
     {
-        return identified && other.identified && identity.same_as(other.identity);
+        return head_read && other.head_read && file.identity().same_as(other.file.identity());
     }
     bool may_equal(const DuplicateProbe& other) const
     {
-        return !head_read || !other.head_read || head == other.head;
+        return !head_read || !other.head_read || file.head() == other.file.head();
     }
+};
+
+// The files of a group whose first bytes no other file of the group shares are told apart by those alone:
+// their descriptors are closed at once, so that only the files still to be read in full stay open.
+void unique_heads_close(std::vector<DuplicateProbe>& probes)
+{
+    std::vector<DuplicateProbe*> order;
+    order.reserve(probes.size());
+    for (DuplicateProbe& probe : probes)
+        if (probe.file.is_open())
+            order.push_back(&probe);
+    std::sort(order.begin(), order.end(),
+        [](const DuplicateProbe* a, const DuplicateProbe* b) { return a->file.head() < b->file.head(); });
+    for (size_t at = 0; at < order.size();) {
+        size_t end = at + 1;
+        while (end < order.size() && order[end]->file.head() == order[at]->file.head())
+            ++end;
+        if (end - at == 1)
+            order[at]->file.close();
+        at = end;
+    }
+}
+
+// The sets of files of one group found equal byte for byte so far. Equal bytes are equal to the same
+// bytes, so a file equal to one of a set is equal to all of it: a copy met again is known without
+// reading either file once more.
+class EqualSets {
+public:
+    explicit EqualSets(size_t files)
+        : m_parent(files)
+    {
+        for (size_t i = 0; i < files; ++i)
+            m_parent[i] = int32_t(i);
+    }
+    bool known_equal(int32_t a, int32_t b) { return root(a) == root(b); }
+    void join(int32_t a, int32_t b) { m_parent[size_t(root(a))] = root(b); }
+
+private:
+    int32_t root(int32_t at)
+    {
+        while (m_parent[size_t(at)] != at)
+            at = m_parent[size_t(at)] = m_parent[size_t(m_parent[size_t(at)])];
+        return at;
+    }
+    std::vector<int32_t> m_parent;
 };
 
 } // namespace
@@ -401,16 +448,26 @@ bool DuplicateSearch::compare(
         std::vector<DuplicateProbe> probes;
         probes.reserve(entries.size());
         for (const DuplicateEntry& entry : entries)
-            probes.emplace_back(entry.path);
+            probes.emplace_back(entry.path, int32_t(probes.size()), probes.size() < OPEN_FILES_MAX);
+        unique_heads_close(probes);
+        EqualSets equal(entries.size());
         for (size_t i = 0; i + 1 < entries.size(); ++i) {
             for (size_t j = i + 1; j < entries.size(); ++j) {
+                // Files whose first bytes differ first: most pairs of a group end there.
+                if (!probes[i].may_equal(probes[j]))
+                    continue;
                 // One file under one name, or under two (a link): never a duplicate of itself.
                 if (entries[i].path.compare_wide(entries[j].path) == 0
                     || entries[i].path.equals(entries[j].path) || probes[i].is_same_file(probes[j]))
                     continue;
-                if (!probes[i].may_equal(probes[j])
-                    || !files_equal_wide(entries[i].path, entries[j].path, nullptr, nullptr))
-                    continue;
+                if (!equal.known_equal(probes[i].id, probes[j].id)) {
+                    const bool same = probes[i].file.is_open() && probes[j].file.is_open()
+                        ? file_rests_equal(probes[i].file, probes[j].file, m_compare_buffer, COMPARE_PIECE)
+                        : files_equal_wide(entries[i].path, entries[j].path, nullptr, nullptr);
+                    if (!same)
+                        continue;
+                    equal.join(probes[i].id, probes[j].id);
+                }
                 identical_met = true;
                 const DuplicateChoice choice = ask(entries[i], entries[j]);
                 if (choice == DuplicateChoice::CLOSED) {

@@ -127,7 +127,12 @@ public:
         const std::function<bool()>& keep_going);
 
 private:
+    // The files of a group kept open from their first bytes to their comparison in full, at most; the
+    // pieces those are compared in, and the buffer for two pieces, kept from pair to pair.
+    static constexpr size_t OPEN_FILES_MAX = 256;
+    static constexpr int32_t COMPARE_PIECE = 65536;
     std::vector<std::vector<DuplicateEntry>> m_groups;
+    std::vector<char> m_compare_buffer;
 };
 
 // The "File" text of a row without one of its paths (compared after resolving): the other paths joined

@@ -6,13 +6,20 @@
 //     against the duplicate finders jdupes and fdupes on the same folder, each a whole process that lists
 //     the folder, groups the files, compares them and prints the groups; before anything is timed, ours
 //     and jdupes must print the same groups. Each is started through peak_launcher: counters cpu_ms (its
-//     CPU time) and peak_mb (its own peak resident memory). Figures (optimised build, 7 interleaved
-//     repetitions, 8-core VM under a load of 17-20 from other builds; median, min-max): ours 966 ms
-//     (572-1,208), 346 ms of CPU, peak 11.0 MB; jdupes 1,030 ms (956-1,217), 397 ms of CPU, 3.5 MB; fdupes
-//     1,501 ms (716-1,840), 584 ms of CPU, 4.1 MB: 0.94x jdupes' time and 0.87x its CPU. Before the worker
-//     loaded its libraries at first use and the comparison read each file's first bytes in one open
-//     (3 interleaved, load about 15): 536 ms against jdupes' 297 ms (1.80x), 473 ms of CPU against 292 ms
-//     (1.62x), 16.5 MB against 3.7 MB;
+//     CPU time) and peak_mb (its own peak resident memory). Figures (optimised build, 8-core VM shared
+//     with other builds; median, min-max), once the files whose first 4 KB match another's were kept open
+//     and compared from there and a copy met again was known from the copies already found equal: two
+//     runs of 15 interleaved repetitions at a load of 11-14: ours 146 ms (122-360), 128 ms of CPU, against
+//     jdupes' 152 ms (133-389), 144 ms of CPU (0.96x); ours 174 ms (130-207), 170 ms of CPU, against
+//     216 ms (143-248), 214 ms of CPU (0.80x); two more runs at a load of 13-15: 0.99x (1.19x the CPU)
+//     and 0.94x (0.87x); peak 11.5-12.0 MB against 3.5-3.6 MB. The program before that
+//     change in a run between the first two: 183 ms against jdupes' 189 ms (0.97x). Ours, jdupes and the
+//     program before as whole processes in turn, 31 rounds at a load of 14-18: median of the pair ratios
+//     0.84x jdupes (0.21-2.44, ahead in 19 rounds of 31), 0.87x its CPU; the program before 0.95x (ahead
+//     in 16); 31 more rounds at a load of 10-11: 0.91x (0.58-1.35, ahead in 20), 0.85x the CPU, the
+//     program before 1.00x. Under such a load a single run's spread is wider than the difference: read
+//     the ratio from many interleaved runs. Earlier (7 interleaved, load 17-20): 966 ms (572-1,208)
+//     against jdupes' 1,030 ms, 0.94x; fdupes runs about 1.5 times jdupes' time;
 //   - Convert To MP3 of ten 60-second FLAC files, as a process of its own (bench_worker), against `flac -d`
 //     piped into `lame -V2` for the same files: within 1.2 times one file at a time (argument 1), and on a
 //     pool of two threads (argument 2) at least 1.8 times as fast as one at a time when two processors

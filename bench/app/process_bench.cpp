@@ -8,8 +8,8 @@
 //     once, and the same copy made by "dd" (bs=4M) with conv=fsync, which also waits until the copy is
 //     on the disk, as the job's save must before it renames its new file into place;
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
-//     and ends;
-//   - TrueReference: /bin/true, the cost of starting any process here;
+//     and ends, each round beside /bin/true, the cost of starting any process here (counters true_ms,
+//     true_peak_mb and ratio_to_true, all from the rounds of the same repetition);
 //   - PlaylistJobUnrated/10000: the playlist job on a project whose rows are all unrated and unpicked.
 // Each child is started through peak_launcher, a small process that forks it, waits for it and reports
 // its lifetime, its CPU time and its own peak resident memory; started straight from this benchmark, a
@@ -187,6 +187,12 @@
 // 429 ms: 1.5 synced copies' time; before: 837 ms [9%], 1,025 ms of CPU, dd 403 ms: 2.0. This build once
 // more alone, 3 repetitions: 609 ms [1%], dd 444 ms: 1.4. Without the pause in the same hour, 9
 // repetitions: 465 ms [16%], 513 ms of CPU, dd 148 ms: 3.0; before: 559 ms [15%], 600 ms of CPU: 3.7.
+// Those were taken on a quiet machine (load under 1, pinned to 2 cores). Both again on the VM shared with
+// other builds, not pinned, three runs without the pause alternating with three runs with it (3
+// repetitions of 5 rounds each; median of the 9 repetitions, their range): without the pause 2.4 synced
+// copies' time (2.0-3.4; job 1,994 ms, 915 ms of CPU, dd 734 ms) at a load of 9-18; with it 2.05
+// (1.6-2.5; job 1,956 ms, 1,000 ms of CPU, dd 885 ms) at a load of 11-18. Under such a load the copy
+// slows as much as the job does, and the pause tells them apart less than on the quiet machine.
 // PlaylistJobUnrated/10000: the same job on the project a new user has after Find All Songs, every row
 // unrated and never picked: with the default options an unrated song weighs 1 of 100, so about a hundred
 // draws are refused for each song taken and the repetition memory is asked at every draw. Side by side
@@ -204,6 +210,7 @@
 #include "app/library/project_consent.h"
 #include "app/main_window/main_app.h"
 #include "bench/app/song_project_bench_support.h"
+#include "bench/bench_main.h"
 #include "bench/bench_smoke.h"
 #include "bench/persistence/raw_file_bench_support.h"
 #include "bench/platform/bench_tools.h"
@@ -408,51 +415,50 @@ struct Totals {
     double cpu_seconds = 0;
 };
 
-double g_true_seconds = 0;
-
-// Rounds of one command; the time of each is the child's whole life. before runs outside the measured
-// time.
-Totals rounds(benchmark::State& state, const std::vector<std::string>& arguments, int exit_code,
-    const std::string& home, const std::function<void()>& before = {})
+// The program started without a display and without a job, which says that it needs one and ends with
+// code 1, and /bin/true, the cost of starting any process here, in the same rounds (their order turning
+// from round to round), so that the ratio of the two comes from one repetition. The time of each is the
+// child's whole life; the iteration's time is the program's.
+void EmptyStart(benchmark::State& state)
 {
-    Totals total;
-    long peak_kb = 0;
+    struct Side {
+        std::vector<std::string> arguments;
+        int exit_code;
+        Totals sum;
+        long peak_kb = 0;
+    };
+    Side sides[2] = { { { TEMBROLA_PROGRAM }, 1, {} }, { { "/bin/true" }, 0, {} } };
     int64_t runs = 0;
     for (auto _ : state) {
-        if (before)
-            before();
-        const ChildRun run = child_run(arguments, home);
-        if (!run.exited_with(exit_code)) {
-            state.SkipWithError("the program did not end as expected");
-            return {};
+        double program_seconds = 0;
+        for (int step = 0; step < 2; ++step) {
+            const size_t who = size_t((step + runs) % 2);
+            Side& side = sides[who];
+            const ChildRun run = child_run(side.arguments, folder());
+            if (!run.exited_with(side.exit_code)) {
+                state.SkipWithError("the program did not end as expected");
+                return;
+            }
+            side.sum.seconds += run.seconds;
+            side.sum.cpu_seconds += run.cpu_seconds;
+            side.peak_kb = std::max(side.peak_kb, run.peak_kb);
+            if (who == 0)
+                program_seconds = run.seconds;
         }
-        state.SetIterationTime(run.seconds);
-        total.seconds += run.seconds;
-        total.cpu_seconds += run.cpu_seconds;
-        peak_kb = std::max(peak_kb, run.peak_kb);
+        state.SetIterationTime(program_seconds);
         ++runs;
     }
     if (runs == 0)
-        return {};
-    total.seconds /= double(runs);
-    total.cpu_seconds /= double(runs);
-    state.counters["peak_mb"] = double(peak_kb) / 1024.0;
-    state.counters["cpu_ms"] = total.cpu_seconds * 1000.0;
-    if (g_true_seconds > 0)
-        state.counters["ratio_to_true"] = total.seconds / g_true_seconds;
-    return total;
-}
-
-void TrueReference(benchmark::State& state)
-{
-    g_true_seconds = rounds(state, { "/bin/true" }, 0, folder()).seconds;
-}
-BENCHMARK(TrueReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
-
-void EmptyStart(benchmark::State& state)
-{
-    // Without a display and without a job the program says that it needs one and ends with code 1.
-    rounds(state, { TEMBROLA_PROGRAM }, 1, folder());
+        return;
+    const double n = double(runs);
+    const Side& program = sides[0];
+    const Side& reference = sides[1];
+    state.counters["peak_mb"] = double(program.peak_kb) / 1024.0;
+    state.counters["cpu_ms"] = program.sum.cpu_seconds / n * 1000.0;
+    state.counters["true_ms"] = reference.sum.seconds / n * 1000.0;
+    state.counters["true_peak_mb"] = double(reference.peak_kb) / 1024.0;
+    if (reference.sum.seconds > 0)
+        state.counters["ratio_to_true"] = program.sum.seconds / reference.sum.seconds;
 }
 BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
@@ -614,7 +620,5 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(rounds_per_size);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_run();
 }

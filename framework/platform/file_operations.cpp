@@ -456,7 +456,39 @@ bool file_identity_get_wide(const String& path, FileIdentity& identity)
 
 bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identity, std::string& head)
 {
-    head.clear();
+    FileHead file;
+    const bool read = file.read_wide(path, limit);
+    if (read)
+        identity = file.identity();
+    head = file.head();
+    return read;
+}
+
+FileHead& FileHead::operator=(FileHead&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_identity = other.m_identity;
+        m_head = std::move(other.m_head);
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+void FileHead::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool FileHead::read_wide(const String& path, int32_t limit)
+{
+    close();
+    m_head.clear();
+    m_identity = FileIdentity {};
+    m_size = 0;
     std::string native;
     if (!native_or_fail(path, native))
         return false;
@@ -471,11 +503,12 @@ bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identi
     if (!read) {
         last_error_set(ERROR_ACCESS_DENIED);
     } else {
-        identity = FileIdentity { uint64_t(info.st_dev), uint64_t(info.st_ino) };
-        head.resize(size_t(std::clamp<int64_t>(info.st_size, 0, std::max(limit, 0))));
+        m_identity = FileIdentity { uint64_t(info.st_dev), uint64_t(info.st_ino) };
+        m_size = int64_t(info.st_size);
+        m_head.resize(size_t(std::clamp<int64_t>(info.st_size, 0, std::max(limit, 0))));
         size_t got = 0;
-        while (got < head.size()) {
-            const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        while (got < m_head.size()) {
+            const ssize_t n = ::read(fd, m_head.data() + got, m_head.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -487,10 +520,55 @@ bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identi
             }
             got += size_t(n);
         }
-        head.resize(got);
+        m_head.resize(got);
     }
-    ::close(fd);
-    return read;
+    if (!read) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+namespace {
+
+// Up to `count` bytes of a descriptor from `at` (fewer only at its end); -1 on an error.
+ssize_t read_at(int fd, char* into, size_t count, int64_t at)
+{
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, into + got, count - got, off_t(at + int64_t(got)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
+} // namespace
+
+bool file_rests_equal(const FileHead& a, const FileHead& b, std::vector<char>& buffer, int32_t piece)
+{
+    if (!a.is_open() || !b.is_open() || a.size() != b.size() || a.head() != b.head())
+        return false;
+    const size_t step = size_t(std::max(piece, 1));
+    if (buffer.size() < step * 2)
+        buffer.resize(step * 2);
+    char* x = buffer.data();
+    char* y = x + step;
+    for (int64_t at = int64_t(a.head().size()); at < a.size();) {
+        const size_t want = size_t(std::min<int64_t>(int64_t(step), a.size() - at));
+        // A file that has become shorter since it was opened is not equal.
+        if (read_at(a.descriptor(), x, want, at) != ssize_t(want)
+            || read_at(b.descriptor(), y, want, at) != ssize_t(want) || memcmp(x, y, want) != 0)
+            return false;
+        at += int64_t(want);
+    }
+    return true;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class FileObject;
 
@@ -140,6 +142,37 @@ bool file_identity_get_wide(const String& path, FileIdentity& identity);
 // Which file a path leads to and up to `limit` of its first bytes (fewer in a shorter file), from one open
 // of it: false (last_error set) when it is not a regular file that can be opened and read.
 bool file_head_read_wide(const String& path, int32_t limit, FileIdentity& identity, std::string& head);
+// The same from an open that can be kept: a file whose first bytes equal another's is then compared with it
+// to its end through the two descriptors, without opening either again and without reading its first
+// bytes twice (file_rests_equal).
+class FileHead {
+public:
+    FileHead() = default;
+    FileHead(FileHead&& other) noexcept { *this = std::move(other); }
+    FileHead& operator=(FileHead&& other) noexcept;
+    ~FileHead() { close(); }
+
+    // Opens the file (without waiting on a named pipe or a device, neither of which is read) and reads up
+    // to `limit` of its first bytes; the file stays open. False (last_error set, closed) when it is not a
+    // regular file that can be opened and read.
+    bool read_wide(const String& path, int32_t limit);
+    void close();
+    bool is_open() const { return m_fd >= 0; }
+    const FileIdentity& identity() const { return m_identity; }
+    const std::string& head() const { return m_head; }
+    int64_t size() const { return m_size; } // when it was opened
+    int descriptor() const { return m_fd; } // -1 when closed
+
+private:
+    int m_fd = -1;
+    FileIdentity m_identity;
+    std::string m_head;
+    int64_t m_size = 0;
+};
+// Whether two files read by FileHead, both still open and of equal first bytes, also hold the same bytes
+// after them to their ends: read through the descriptors in pieces of at most `piece` bytes each, into
+// `buffer` (grown to twice that at most, and kept for the next pair). False when either is closed.
+bool file_rests_equal(const FileHead& a, const FileHead& b, std::vector<char>& buffer, int32_t piece);
 // A plain file as it is at one moment: its identity, size and last change (nanoseconds since 1970). A
 // program that writes into the file changes its size or modification time; one that puts a new file in
 // its place (a save by a new file renamed over the old one) changes its identity. The change time also

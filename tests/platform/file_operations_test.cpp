@@ -303,6 +303,63 @@ namespace {
         EXPECT_TRUE(first.same_as(second));
     }
 
+    // Files whose first bytes were read and kept open are compared from there to their ends through their
+    // descriptors, in pieces smaller than the files: the last byte counts, a file shortened or put in
+    // another's place after its open is compared as it was opened, and a closed one is never equal.
+    TEST(HeadTest, KeptOpenTheRestIsComparedToTheLastByte)
+    {
+        TestFolder folder;
+        std::string bytes(10000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 131 + i / 97);
+        std::string last = bytes, late = bytes, shorter = bytes;
+        last.back() ^= 1;
+        late[6000] ^= 1;
+        for (const auto& [name, content] : { std::pair<const char*, std::string> { "a.mp3", bytes },
+                 { "copy.mp3", bytes }, { "last.mp3", last }, { "late.mp3", late },
+                 { "shortened.mp3", bytes }, { "replaced.mp3", bytes }, { "small.mp3", std::string("abc") },
+                 { "small copy.mp3", std::string("abc") } }) {
+            folder.write(name, content);
+        }
+        struct Case {
+            const char* a;
+            const char* b;
+            bool equal;
+        };
+        const Case cases[] = {
+            { "a.mp3", "copy.mp3", true },
+            { "a.mp3", "last.mp3", false },
+            { "a.mp3", "late.mp3", false },
+            { "a.mp3", "shortened.mp3", false },
+            { "a.mp3", "replaced.mp3", true },
+            { "small.mp3", "small copy.mp3", true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.a) + " " + c.b);
+            FileHead a, b;
+            ASSERT_TRUE(a.read_wide(folder.wide(c.a), 4096));
+            ASSERT_TRUE(b.read_wide(folder.wide(c.b), 4096));
+            ASSERT_TRUE(a.is_open() && b.is_open());
+            EXPECT_EQ(a.size(), int64_t(folder.read(c.a).size()));
+            // After the open: one file loses its last bytes, another is replaced by a new file of other
+            // bytes.
+            if (std::string(c.b) == "shortened.mp3") {
+                ASSERT_EQ(truncate(folder.at(c.b).c_str(), 9000), 0);
+            }
+            if (std::string(c.b) == "replaced.mp3") {
+                folder.write("new.mp3", last);
+                ASSERT_EQ(rename(folder.at("new.mp3").c_str(), folder.at(c.b).c_str()), 0);
+            }
+            std::vector<char> buffer;
+            EXPECT_EQ(file_rests_equal(a, b, buffer, 1000), c.equal);
+            EXPECT_LE(buffer.size(), 2000u);
+            EXPECT_EQ(file_rests_equal(b, a, buffer, 1000), c.equal);
+            b.close();
+            EXPECT_FALSE(file_rests_equal(a, b, buffer, 1000)) << "a closed file is never equal";
+            EXPECT_EQ(b.head().size(), std::min<size_t>(4096, size_t(a.size()))) << "closing keeps the head";
+        }
+    }
+
     TEST(CopyTest, OptionsAndTheTargetIsWholeOrUntouched)
     {
         TestFolder folder;

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +41,25 @@ namespace {
             String mp3 = wide_from_utf8(folder + "/" + stem + ".mp3");
             EXPECT_EQ(lame.file_encode(wide_from_utf8(wav), mp3), LAME_OK);
             return { wav, flac_path, utf8_from_wide(mp3) };
+        }
+        // The pairs a whole search of the table offers, each answered Skip, as paths below root; at_offer
+        // (may be empty) runs at each offer.
+        static std::vector<std::pair<std::string, std::string>> skipped_pairs(
+            const SongTable& table, const std::string& root, const std::function<void()>& at_offer = {})
+        {
+            DuplicateSearch search;
+            EXPECT_TRUE(search.groups_build(table, nullptr));
+            std::vector<std::pair<std::string, std::string>> asked;
+            EXPECT_TRUE(search.compare(
+                [&](const DuplicateEntry& one, const DuplicateEntry& two) {
+                    if (at_offer)
+                        at_offer();
+                    asked.emplace_back(utf8_from_wide(one.path).substr(root.size()),
+                        utf8_from_wide(two.path).substr(root.size()));
+                    return DuplicateChoice::SKIP;
+                },
+                nullptr));
+            return asked;
         }
         static std::vector<std::string> sorted_utf8(const std::vector<String>& paths)
         {
@@ -404,19 +426,181 @@ namespace {
             file_put(root + name, *bytes);
             table.add(wide_from_utf8(root + name));
         }
+        const std::vector<std::pair<std::string, std::string>> expected
+            = { { "/big.mp3", "/copy.mp3" }, { "/small.mp3", "/small copy.mp3" } };
+        EXPECT_EQ(skipped_pairs(table, root), expected);
+    }
+
+    // A folder of many files of a few sizes, with copies (some of them several times over), near-copies
+    // that differ only in their last byte, a second name of one file, one path listed twice, a row of two
+    // paths and an empty file. Every pair the search offers, in its order, the files marked and the log
+    // of their deletion are those of the plain rule worked out here from the bytes each file was given:
+    // groups by size in the order their first file is met, each pair (i, j) in group order, a file
+    // marked for deletion leaving the group, the kept one going on in its place.
+    TEST_F(SongFinderTest, DuplicatesOfAManyFileFolderAreOfferedInTheirOrder)
+    {
+        const std::string root = home.at("dups-many");
+        std::filesystem::create_directories(root);
+        uint32_t seed = 77;
+        auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+        struct File {
+            std::string path;
+            Bytes bytes;
+            int identity; // files of one identity are one file under two names
+        };
+        std::vector<File> files;
+        for (int i = 0; i < 240; ++i) {
+            File file { root + "/song " + std::to_string(i) + ".mp3", {}, i };
+            const uint32_t kind = next() % 10;
+            if (i > 0 && kind < 3) {
+                file.bytes = files[next() % files.size()].bytes; // a copy of an earlier file
+            } else if (i > 0 && kind == 3) {
+                file.bytes = files[next() % files.size()].bytes; // the same but for its last byte
+                file.bytes.back() ^= 0x5a;
+            } else {
+                file.bytes.resize(3000 + (next() % 6) * 1000); // under and over the first 4 KB
+                for (uint8_t& byte : file.bytes)
+                    byte = uint8_t(next() >> 24);
+            }
+            file_put(file.path, file.bytes);
+            files.push_back(std::move(file));
+        }
+        files.push_back({ root + "/empty.mp3", {}, int(files.size()) });
+        file_put(files.back().path, files.back().bytes);
+        files.push_back({ root + "/second name.mp3", files[5].bytes, files[5].identity });
+        ASSERT_EQ(::link(files[5].path.c_str(), files.back().path.c_str()), 0);
+
+        // The rows: every file once, a row of two paths (the second relative to the first's folder), the
+        // second name, and one path listed twice.
+        std::vector<std::vector<size_t>> rows;
+        for (size_t f = 0; f < 240; ++f)
+            if (f != 11)
+                rows.push_back({ f });
+        rows.insert(rows.begin() + 30, { 11, 3 });
+        rows.push_back({ 240 });
+        rows.push_back({ 241 });
+        rows.push_back({ 7 });
+        SongTable table;
+        for (const std::vector<size_t>& row : rows)
+            table.add(wide_from_utf8(row.size() == 1
+                    ? files[row[0]].path
+                    : files[row[0]].path + ";" + files[row[1]].path.substr(root.size() + 1)));
+
+        // The rule, from what the test knows of each file.
+        struct Entry {
+            size_t file;
+            int32_t row;
+        };
+        std::vector<std::vector<Entry>> groups;
+        std::map<size_t, size_t> group_of_size;
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t f : rows[r]) {
+                const size_t size = files[f].bytes.size();
+                if (size == 0)
+                    continue;
+                if (!group_of_size.count(size)) {
+                    group_of_size[size] = groups.size();
+                    groups.emplace_back();
+                }
+                groups[group_of_size[size]].push_back({ f, int32_t(r) });
+            }
+        const DuplicateChoice cycle[] = { DuplicateChoice::SKIP, DuplicateChoice::DELETE_2,
+            DuplicateChoice::SKIP, DuplicateChoice::DELETE_1 };
+        std::vector<std::pair<std::string, std::string>> expected;
+        std::vector<Entry> expected_marks;
+        for (std::vector<Entry>& group : groups) {
+            if (group.size() < 2)
+                continue;
+            for (size_t i = 0; i + 1 < group.size(); ++i)
+                for (size_t j = i + 1; j < group.size(); ++j) {
+                    const File& a = files[group[i].file];
+                    const File& b = files[group[j].file];
+                    if (a.identity == b.identity || a.bytes != b.bytes)
+                        continue;
+                    const DuplicateChoice choice = cycle[expected.size() % 4];
+                    expected.emplace_back(a.path, b.path);
+                    if (choice == DuplicateChoice::SKIP)
+                        continue;
+                    if (choice == DuplicateChoice::DELETE_1) {
+                        expected_marks.push_back(group[i]);
+                    } else {
+                        expected_marks.push_back(group[j]);
+                        std::swap(group[i], group[j]);
+                    }
+                    break;
+                }
+        }
+        ASSERT_GT(expected.size(), 40u) << "the folder holds many copies";
+
         DuplicateSearch search;
         ASSERT_TRUE(search.groups_build(table, nullptr));
         std::vector<std::pair<std::string, std::string>> asked;
         ASSERT_TRUE(search.compare(
             [&](const DuplicateEntry& one, const DuplicateEntry& two) {
-                asked.emplace_back(utf8_from_wide(one.path).substr(root.size()),
-                    utf8_from_wide(two.path).substr(root.size()));
-                return DuplicateChoice::SKIP;
+                const DuplicateChoice choice = cycle[asked.size() % 4];
+                asked.emplace_back(utf8_from_wide(one.path), utf8_from_wide(two.path));
+                return choice;
             },
             nullptr));
-        const std::vector<std::pair<std::string, std::string>> expected
-            = { { "/big.mp3", "/copy.mp3" }, { "/small.mp3", "/small copy.mp3" } };
         EXPECT_EQ(asked, expected);
+        ASSERT_EQ(search.marked.size(), expected_marks.size());
+        for (size_t m = 0; m < expected_marks.size(); ++m) {
+            EXPECT_EQ(utf8_from_wide(search.marked[m].path), files[expected_marks[m].file].path) << m;
+            EXPECT_EQ(search.marked[m].row, expected_marks[m].row) << m;
+        }
+
+        // Deleted from the highest row down, each on a line of the log.
+        std::stable_sort(expected_marks.begin(), expected_marks.end(),
+            [](const Entry& a, const Entry& b) { return a.row > b.row; });
+        // A path marked twice (it is on two rows) is gone at its second deletion.
+        std::u16string expected_log;
+        std::set<size_t> gone;
+        for (const Entry& mark : expected_marks)
+            expected_log += wide_view(wide_from_utf8(files[mark.file].path
+                + (gone.insert(mark.file).second
+                        ? " : deleted\r\n"
+                        : " : FAILED!\r\nThe system cannot find the file specified.\r\n\r\n")));
+        std::u16string log;
+        int32_t deleted = 0, failed = 0;
+        search.marked_delete(table, log, deleted, failed, nullptr);
+        EXPECT_EQ(log, expected_log);
+        EXPECT_EQ(deleted, int32_t(gone.size()));
+        EXPECT_EQ(failed, int32_t(expected_marks.size() - gone.size()));
+    }
+
+    // A group of 300 files of one size and the same first 4 KB, told apart only further on: the search
+    // holds no more than 256 of them open at any time, and the copies beyond those it holds open are
+    // still found, in their order.
+    TEST_F(SongFinderTest, AGroupOfManyLikeFilesHoldsABoundedNumberOpen)
+    {
+        const std::string root = home.at("dups-like");
+        std::filesystem::create_directories(root);
+        auto bytes_of = [](int n) {
+            Bytes bytes(6000, 0x33);
+            bytes[5000] = uint8_t(n % 256);
+            bytes[5001] = uint8_t(n / 256);
+            return bytes;
+        };
+        SongTable table;
+        for (int i = 0; i < 300; ++i) {
+            const std::string path = root + "/like " + std::to_string(i) + ".mp3";
+            file_put(path, bytes_of(i == 299 ? 1 : i == 270 ? 260 : i));
+            table.add(wide_from_utf8(path));
+        }
+        auto open_files = [] {
+            size_t count = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+                ++count;
+            return count;
+        };
+        const size_t before = open_files();
+        size_t most_open = 0;
+        const std::vector<std::pair<std::string, std::string>> expected
+            = { { "/like 1.mp3", "/like 299.mp3" }, { "/like 260.mp3", "/like 270.mp3" } };
+        EXPECT_EQ(
+            skipped_pairs(table, root, [&] { most_open = std::max(most_open, open_files()); }), expected);
+        EXPECT_LE(most_open, before + 256);
+        EXPECT_EQ(open_files(), before) << "every file is closed once the search is done";
     }
 
     TEST_F(SongFinderTest, FileTextWithoutOnePath)

@@ -16,6 +16,7 @@
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
 #include "framework/persistence/project_application.h"
+#include "framework/window/framework_gui.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -557,9 +558,9 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         control->help_topic_set(String(), String(entry.help_topic));
         target->push_back({ control, flags });
         // Beside the last control of a setting that reaches beyond the project: whether the value shown
-        // takes effect (empty while it does).
+        // takes effect (empty while it does). A run without a display, whose tabs nobody sees, has none.
         for (const auto& [key, kind] : CONSENT_MARK_PLACES)
-            if (std::strcmp(key, entry.key) == 0) {
+            if (std::strcmp(key, entry.key) == 0 && !framework_unattended_get()) {
                 m_consent_marks[size_t(kind)] = static_cast<StaticEditbox*>(own(label_make("")));
                 target->push_back({ m_consent_marks[size_t(kind)], 0 });
             }

@@ -298,14 +298,14 @@ TEST_F(ProjectConsentTest, SettingsTakeEffectOnlyOnceAllowedOrSetInTheWindow)
         consent.on_changed = [&told] { ++told; };
         consent.project_loaded(path, brought);
         EXPECT_EQ(told, 1);
-        EXPECT_TRUE(consent.is_declined(ConsentKind::Peers, brought));
+        EXPECT_TRUE(consent.is_declined(ConsentKind::ServerOnOpen, brought));
         EXPECT_FALSE(consent.is_declined(ConsentKind::Player, brought));
         consent.answer({ ConsentKind::RemoteServer }, brought, ConsentAnswer::Declined);
         EXPECT_EQ(told, 2);
         EXPECT_TRUE(consent.is_declined(ConsentKind::RemoteServer, brought));
-        consent.chosen_set(ConsentKind::Peers);
+        consent.chosen_set(ConsentKind::ServerOnOpen);
         EXPECT_EQ(told, 3);
-        EXPECT_FALSE(consent.is_declined(ConsentKind::Peers, brought));
+        EXPECT_FALSE(consent.is_declined(ConsentKind::ServerOnOpen, brought));
         consent.project_saved(path, brought);
         EXPECT_EQ(told, 4);
     }

@@ -136,8 +136,10 @@ void MainApp::consent_marks_refresh()
     // libraries for nothing.
     if (framework_unattended_get())
         return;
-    if (option_controls.consent_marks_set(consent.refused_get(consent_options_get())) && has_handle())
-        relayout();
+    if (!option_controls.consent_marks_set(consent.refused_get(consent_options_get())) || !has_handle())
+        return;
+    relayout();
+    invalidate();
 }
 
 void MainProject::on_project_save_finished(const String& path, bool saved)

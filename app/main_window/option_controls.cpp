@@ -562,6 +562,7 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         for (const auto& [key, kind] : CONSENT_MARK_PLACES)
             if (std::strcmp(key, entry.key) == 0 && !framework_unattended_get()) {
                 m_consent_marks[size_t(kind)] = static_cast<StaticEditbox*>(own(label_make("")));
+                m_consent_marks[size_t(kind)]->state_set(control_state::FORCED_HIDDEN, true);
                 target->push_back({ m_consent_marks[size_t(kind)], 0 });
             }
         if (entry.kind == OptionKind::SLIDER) {
@@ -788,6 +789,12 @@ bool OptionControls::consent_marks_set(const std::vector<ConsentKind>& refused)
         if (mark->text_equals(String(text)))
             continue;
         (void)mark->text_set(text);
+        // Without its text it takes no room: the layout passes it by.
+        mark->state_set(control_state::FORCED_HIDDEN, !shown);
+        mark->hidden_set(!shown);
+        // Its group (or tab) arranges its rows again.
+        if (Control* holder = mark->parent_control_get())
+            holder->relayout();
         changed = true;
     }
     return changed;

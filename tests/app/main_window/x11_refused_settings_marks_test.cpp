@@ -112,14 +112,24 @@ TEST_F(X11RefusedSettingsMarksTest, RefusedSettingsAreMarkedUntilSetAgain)
     const std::string details_png = picture_path("details-refused.png");
     EXPECT_TRUE(x11_dialog::window_png_write(handle, details_png));
 
-    // The player typed again in its field: chosen here, so allowed, and the mark goes.
+    // The player typed again in its field: chosen here, so allowed, and the mark goes from the screen:
+    // the row below moves up into its place, painted.
     Control* player = app.option_controls.control_get("Player");
+    Control* below = app.option_controls.control_get("OverridePlaylist");
+    const int32_t below_top = below->bounds_get().top;
     ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *player)));
     ASSERT_TRUE(x11_dialog::await(
         handle, [&] { return player->has_focus(); }, 20000));
     ASSERT_TRUE(x11_dialog::type(handle, "End, Bkspc, h"));
     EXPECT_TRUE(x11_dialog::await(
-        handle, [&] { return player_mark->text_get().is_empty(); }, 20000));
+        handle,
+        [&] {
+            return player_mark->text_get().is_empty() && below->bounds_get().top < below_top
+                && x11_dialog::paint_settled(app);
+        },
+        20000))
+        << below_top << " " << x11_dialog::describe(below->bounds_get());
+    EXPECT_EQ(utf8_from_wide(player->text_get()), "/bin/sh");
     EXPECT_TRUE(app.consent.is_allowed(ConsentKind::Player, app.consent_options_get()));
     const std::string chosen_png = picture_path("details-chosen.png");
     EXPECT_TRUE(x11_dialog::window_png_write(handle, chosen_png));

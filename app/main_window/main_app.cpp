@@ -1087,7 +1087,7 @@ bool MainApp::command_line_run(const CommandLine& line)
     // is reported in a message: one shown from here on means the job met an error.
     const int32_t messages_before = message_windows_run_count();
     // The settings the job would use that came with the project and this user never allowed are refused,
-    // all named in one message: a server does not start, a playlist job plays nothing of them.
+    // all named in one message: a server does not start, and a playlist job does nothing at all (below).
     options_collect();
     std::vector<ConsentKind> used;
     if (line.action == CommandLineAction::LISTEN) {

@@ -7,6 +7,7 @@
 #include "app/library/song_text.h"
 #include "app/main_window/main_app.h"
 #include "framework/controls/editbox/static_editbox.h"
+#include "tests/app/project_options_support.h"
 #include "tests/app/x11_app_fixture.h"
 #include "tests/controls/x11_dialog_fixture.h"
 #include "tests/controls/x11_window_png.h"
@@ -26,21 +27,10 @@ namespace {
             MainApp maker;
             ASSERT_TRUE(maker.main_window_open());
             ASSERT_TRUE(maker.project.project_new());
-            const std::pair<const char*, Var> options[] = {
-                { "UsePlayer", Var(true) },
-                { "Player", Var(String("/bin/sh")) },
-                { "AllowedPeers", Var(String("0.0.0.0/0")) },
-                { "UseRemote", Var(true) },
-                { "UseStaticIP", Var(true) },
-                { "RemoteIP", Var(String("127.0.0.1")) },
-            };
-            for (const auto& [key, value] : options) {
-                Control* control = maker.option_controls.control_get(key);
-                if (value.kind() == VAR_STRING)
-                    ASSERT_TRUE(control->text_set_wide(wide_from_utf8(value.to_string().data()).data_wide()));
-                else
-                    control->value_set(value);
-            }
+            ASSERT_NO_FATAL_FAILURE(project_options_set(maker,
+                { { "UsePlayer", Var(true) }, { "Player", Var(String("/bin/sh")) },
+                    { "AllowedPeers", Var(String("0.0.0.0/0")) }, { "UseRemote", Var(true) },
+                    { "UseStaticIP", Var(true) }, { "RemoteIP", Var(String("127.0.0.1")) } }));
             ASSERT_TRUE(maker.project.project_save_to(String(path.c_str()), PROJECT_SILENT));
             const ConsentOptions brought = maker.consent_options_get();
             maker.project.globals_save_skipped = true;

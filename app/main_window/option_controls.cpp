@@ -792,8 +792,8 @@ bool OptionControls::consent_marks_set(const std::vector<ConsentKind>& refused)
         // Without its text it takes no room: the layout passes it by.
         mark->state_set(control_state::FORCED_HIDDEN, !shown);
         mark->hidden_set(!shown);
-        // Its group (or tab) arranges its rows again.
-        if (Control* holder = mark->parent_control_get())
+        // Its group arranges its rows again, and the tab its groups (a group's height follows its rows).
+        for (Control* holder = mark->parent_control_get(); holder; holder = holder->parent_control_get())
             holder->relayout();
         changed = true;
     }

@@ -178,14 +178,21 @@ int application_main(int argc, char** argv)
             command_line_error_print(line);
             return COMMAND_LINE_EXIT_INVALID;
         }
+        // Its question needs somebody at a terminal to answer it; a job from cron or a pipe has none.
+        if (line.action == CommandLineAction::ALLOW && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
+            std::fprintf(stderr, "tembrola: %s\n", COMMAND_LINE_ALLOW_NO_TERMINAL_TEXT);
+            return COMMAND_LINE_EXIT_INVALID;
+        }
         earlier_project_backups_adopt();
     }
     const bool job = line.action != CommandLineAction::NONE || line.close;
+    // "-allow" asks on the terminal and shows no window, with a display or without.
+    const bool terminal_only = line.action == CommandLineAction::ALLOW;
 
     // Without a display a job still runs, on the headless window system and with nobody to answer its
     // messages; the window itself, and the help viewer, need one.
     bool unattended = false;
-    if (!os::window_system_start(os::BackendKind::X11)) {
+    if (terminal_only || !os::window_system_start(os::BackendKind::X11)) {
         if (help_viewer) {
             std::fprintf(stderr, "Tembrola needs an X display to show a help document.\n");
             return COMMAND_LINE_EXIT_INVALID;
@@ -228,7 +235,7 @@ int application_main(int argc, char** argv)
     // the running copy carries the command line out. The "One instance only" option is the running
     // copy's per-user setting, read from its data file.
     const bool no_project_argument = line.project_path.empty() && line.action != CommandLineAction::UNINSTALL;
-    if (!os::is_null(running) && !line.help && (no_project_argument || line.one_instance)) {
+    if (!os::is_null(running) && !line.help && !terminal_only && (no_project_argument || line.one_instance)) {
         bool one_instance = line.one_instance;
         if (!one_instance) {
             TembrolaProject settings;

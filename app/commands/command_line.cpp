@@ -45,7 +45,7 @@ std::string trimmed_unquoted(const std::string& text)
     return out;
 }
 
-const char* const ACTION_NAMES[] = { "G", "P", "SP", "L", "GPS", "UNINSTALL", "SI" };
+const char* const ACTION_NAMES[] = { "G", "P", "SP", "L", "GPS", "UNINSTALL", "SI", "ALLOW" };
 const CommandLineAction ACTION_VALUES[] = {
     CommandLineAction::GENERATE_PLAY,
     CommandLineAction::PLAY,
@@ -54,6 +54,7 @@ const CommandLineAction ACTION_VALUES[] = {
     CommandLineAction::GENERATE_PLAY_SAVE,
     CommandLineAction::UNINSTALL,
     CommandLineAction::SHELL_INTEGRATION,
+    CommandLineAction::ALLOW,
 };
 
 // Whether the text after the switch character names a switch of the program at all.

@@ -23,6 +23,7 @@ enum class CommandLineAction : int32_t {
     UNINSTALL, // "UNINSTALL"
     PLAY_SONG, // "PS" with the song's path glued on
     SHELL_INTEGRATION, // "SI"
+    ALLOW, // "ALLOW": the settings the project brought, asked about on the terminal
 };
 
 inline constexpr const char* COMMAND_LINE_INVALID_TEXT = "Invalid command line switch:\r\n%s";
@@ -40,6 +41,9 @@ inline constexpr const char* COMMAND_LINE_LISTEN_CLOSE_TEXT
 inline constexpr const char* COMMAND_LINE_PARTLY_READ_TEXT
     = "The /%s job was not carried out: part of the project's Song Table could not be read.  Nothing was "
       "played or saved; open the project in the window to look at what was read.";
+// "-allow" started where nobody can answer on a terminal.
+inline constexpr const char* COMMAND_LINE_ALLOW_NO_TERMINAL_TEXT
+    = "-allow asks its question on a terminal: run it with standard input and output at a terminal.";
 inline constexpr const char* COMMAND_LINE_NO_PROJECT_TEXT
     = "A project file must be specified with the /%s switch.";
 
@@ -61,6 +65,8 @@ inline constexpr const char* COMMAND_LINE_USAGE_TEXT
       "  -m            start minimised\n"
       "  -keys\"KEYS\"   after the action, type the keys into the media player's window\n"
       "  -one          hand over to a running copy\n"
+      "  -allow        ask on the terminal whether to allow the settings the project brought that\n"
+      "                run a program, let other computers in or send to one (needs no display)\n"
       "  -si           open the shell-integration window\n"
       "  -uninstall    remove the \"Play with Tembrola\" desktop entry\n"
       "  -?            show the help topic \"command line parameters\"\n"
@@ -70,7 +76,8 @@ inline constexpr const char* COMMAND_LINE_USAGE_TEXT
       "\n"
       "Without a display a job such as \"tembrola -g -c music.qvp\" runs on its own: its messages go to\n"
       "standard error and its exit code tells how it went: 0 done, 1 the command line could not be read,\n"
-      "2 no project could be opened, 3 the job met an error.\n";
+      "2 no project could be opened, 3 the job met an error (such as settings the project brought that\n"
+      "this user has not allowed: \"tembrola -allow music.qvp\" in a terminal allows them).\n";
 
 // The program's exit code after a command line's run.
 enum CommandLineExit : int32_t {

@@ -5,6 +5,7 @@
 #include "framework/platform/path.h"
 #include "framework/platform/registry_key.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -17,7 +18,7 @@ constexpr const char* DECLINED_PREFIX = "declined ";
 
 // The names of the kinds in the store.
 constexpr const char* KIND_NAMES[CONSENT_KIND_COUNT]
-    = { "Player", "ServerOnOpen", "Peers", "Power", "PlayerWindow" };
+    = { "Player", "ServerOnOpen", "Peers", "Power", "PlayerWindow", "RemoteServer" };
 
 std::string trimmed(const std::string& text)
 {
@@ -25,6 +26,15 @@ std::string trimmed(const std::string& text)
     if (first == std::string::npos)
         return std::string();
     return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+// A path as a shell reads it back: in single quotes, each single quote in it as '\''.
+std::string shell_quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 std::string hex_digest(const std::string& bytes)
@@ -54,12 +64,66 @@ std::string consent_value_get(const ConsentOptions& options, ConsentKind kind)
             return std::string();
         return (options.window_by_class ? "class " : "caption ") + window;
     }
+    case ConsentKind::RemoteServer: {
+        if (!options.use_remote)
+            return std::string();
+        // The way, the port and the address, one to a line: the address is the rest.
+        const char* way = "";
+        std::string address;
+        switch (options.remote_by) {
+        case RemoteServerBy::None:
+            return std::string();
+        case RemoteServerBy::StaticIP:
+            way = "ip";
+            address = options.remote_ip;
+            break;
+        case RemoteServerBy::Name:
+            way = "name";
+            address = options.server_name;
+            break;
+        case RemoteServerBy::File:
+            way = "file";
+            address = options.address_file;
+            break;
+        }
+        address = trimmed(address);
+        if (address.empty())
+            return std::string();
+        return std::string(way) + "\n" + trimmed(options.remote_port) + "\n" + address;
+    }
     }
     return std::string();
 }
 
-std::string consent_setting_text(ConsentKind kind, const std::string& value)
+std::string consent_text_shown(const std::string& text)
 {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        const unsigned char third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        if (c < 0x20 || c == 0x7f) {
+            out += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
+        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+            out += std::string("\\x") + HEX[next >> 4] + HEX[next & 15];
+            ++i;
+        } else if (c == 0xe2 && ((next == 0x80 && third >= 0xaa && third <= 0xae)
+                                    || (next == 0x81 && third >= 0xa6 && third <= 0xa9))) {
+            const unsigned code = 0x2000u | (unsigned(next & 0x3f) << 6) | unsigned(third & 0x3f);
+            out += std::string("\\u{") + HEX[(code >> 12) & 15] + HEX[(code >> 8) & 15] + HEX[(code >> 4) & 15]
+                + HEX[code & 15] + "}";
+            i += 2;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+std::string consent_setting_text(ConsentKind kind, const std::string& value_given)
+{
+    const std::string value = consent_text_shown(value_given);
     switch (kind) {
     case ConsentKind::Player:
         return "Use non-default media player: " + value;
@@ -74,6 +138,20 @@ std::string consent_setting_text(ConsentKind kind, const std::string& value)
             return "Keystrokes go to the media player window class: " + value.substr(6);
         return "Keystrokes go to the media player window caption: "
             + value.substr(std::string("caption ").size());
+    case ConsentKind::RemoteServer: {
+        // Split before the text is made safe to show: its line ends separate the parts.
+        const size_t way_end = value_given.find('\n');
+        const size_t port_end = way_end == std::string::npos ? way_end : value_given.find('\n', way_end + 1);
+        if (port_end == std::string::npos)
+            return std::string();
+        const std::string way = value_given.substr(0, way_end);
+        const char* caption = way == "ip" ? "Server has static IP:"
+            : way == "name"               ? "Resolve server name:"
+                                          : "Get server address from file:";
+        return std::string("Use remote tembrola, ") + caption + " "
+            + consent_text_shown(value_given.substr(port_end + 1))
+            + ", Port number: " + consent_text_shown(value_given.substr(way_end + 1, port_end - way_end - 1));
+    }
     }
     return std::string();
 }
@@ -90,14 +168,42 @@ std::string consent_question_text(const std::string& project_shown, const std::v
     return text;
 }
 
-std::string consent_job_refusal_text(const std::vector<std::string>& settings)
+std::string consent_job_refusal_text(const std::vector<std::string>& settings, const ConsentRefusalPlace& place)
 {
     std::string text = "Refused the project's settings that this user has not chosen on this computer: ";
     for (size_t i = 0; i < settings.size(); ++i)
         text += (i ? "; " : "") + settings[i];
-    text += ". To allow them, open the project once in the Tembrola window and choose \"Allow\" (or set "
-            "them again on their tabs there).";
+    const std::string terminal
+        = "run \"tembrola -allow " + consent_text_shown(shell_quoted(place.project_path)) + "\" in a terminal";
+    if (!place.display)
+        text += ". To allow them, " + terminal
+            + " on this computer (without a display the Tembrola window cannot open).";
+    else if (place.declined)
+        text += ". To allow them, set them again on their tabs in the Tembrola window (it does not ask again "
+                "after \"Do not allow\"), or " + terminal + ".";
+    else
+        text += ". To allow them, open the project once in the Tembrola window and choose \"Allow\" (or set "
+                "them again on their tabs there), or " + terminal + ".";
     return text;
+}
+
+std::string consent_terminal_question_text(const std::string& project_shown, const std::vector<std::string>& settings)
+{
+    std::string text = "The project \"" + consent_text_shown(project_shown)
+        + "\" comes with settings that this user has not allowed on this computer:\n";
+    for (const std::string& setting : settings)
+        text += "\n    " + setting;
+    text += "\n\nSettings you do not allow stay in the project file but do not take effect here.\n"
+            "Allow them for this project? [y/N] ";
+    return text;
+}
+
+bool consent_terminal_answer_allows(const std::string& line)
+{
+    std::string answer = trimmed(line);
+    for (char& c : answer)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return answer == "y" || answer == "yes";
 }
 
 std::string consent_window_refusal_text(const std::string& setting)
@@ -183,6 +289,18 @@ void ProjectConsent::project_loaded(const String& path_wide, const ConsentOption
                                                             : store.answer_get(kind, m_brought[size_t(i)]);
         m_chosen[size_t(i)] = false;
     }
+    changed();
+}
+
+void ProjectConsent::chosen_set(ConsentKind kind)
+{
+    m_chosen[size_t(kind)] = true;
+    changed();
+}
+
+bool ProjectConsent::is_declined(ConsentKind kind, const ConsentOptions& now) const
+{
+    return !is_allowed(kind, now) && m_answers[size_t(kind)] == ConsentAnswer::Declined;
 }
 
 bool ProjectConsent::is_allowed(ConsentKind kind, const ConsentOptions& now) const
@@ -221,6 +339,7 @@ void ProjectConsent::answer(
         m_chosen[i] = false;
         (void)store.answer_set(kind, m_brought[i], answer);
     }
+    changed();
 }
 
 void ProjectConsent::project_saved(const String& path_wide, const ConsentOptions& now)
@@ -239,4 +358,5 @@ void ProjectConsent::project_saved(const String& path_wide, const ConsentOptions
         m_chosen[size_t(i)] = false;
     }
     m_project_key = key;
+    changed();
 }

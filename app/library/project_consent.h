@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 // A project may come from anybody, and some of its options reach beyond it: they run a program, let
-// other computers in, allow them to end this computer's session, or aim keystrokes at a window. Such a
+// other computers in, allow them to end this computer's session, aim keystrokes at a window, or send the
+// playlist and the program's commands to another computer. Such a
 // setting takes effect only when this user chose it in the program's window on this computer, or
 // confirmed it when the window asked. Every other option, and each of these at its default, needs
 // nobody's word.
@@ -25,14 +27,18 @@ enum class ConsentKind : int32_t {
     Peers, // "AllowedPeers": clients from networks beyond this computer's own
     Power, // "AllowPowerCommands": clients may shut down, reboot, suspend or hibernate
     PlayerWindow, // "PlayerCaption" or "PlayerClass": the window keystrokes are typed into
+    RemoteServer, // "UseRemote" with the server's address ("RemoteIP", "ServerName" or "IPFile") and port
 };
-inline constexpr int32_t CONSENT_KIND_COUNT = 5;
+inline constexpr int32_t CONSENT_KIND_COUNT = 6;
 
 enum class ConsentAnswer : int32_t {
     None, // never answered for this value
     Allowed,
     Declined,
 };
+
+// How the client names its server: "UseStaticIP", "ResolveServer" or "UseIPFile".
+enum class RemoteServerBy : int32_t { None, StaticIP, Name, File };
 
 // The options these settings are made of, as the option controls hold them (texts UTF-8).
 struct ConsentOptions {
@@ -44,14 +50,25 @@ struct ConsentOptions {
     bool window_by_class = false;
     std::string window_caption;
     std::string window_class;
+    bool use_remote = false;
+    RemoteServerBy remote_by = RemoteServerBy::None; // the radio button chosen for the server's address
+    std::string remote_ip;
+    std::string server_name;
+    std::string address_file;
+    std::string remote_port;
 };
 
 // A setting's value as consent knows it; empty while it is at its default (a blank player or window,
 // an empty list of clients, a box unchecked).
 std::string consent_value_get(const ConsentOptions& options, ConsentKind kind);
 // How the question and the refusals name a setting with its value (UTF-8), by the options' own
-// captions: "Use non-default media player: /bin/sh".
+// captions: "Use non-default media player: /bin/sh". The value is shown as consent_text_shown shows it.
 std::string consent_setting_text(ConsentKind kind, const std::string& value);
+// A project's text as it may be shown on a terminal or written in a one-line message: every control
+// character (C0, DEL, C1), and the marks that reorder text (U+202A-U+202E, U+2066-U+2069), written as
+// "\xHH" or "\u{HHHH}", so that nothing in it moves the cursor, ends the line or hides what comes
+// after.
+std::string consent_text_shown(const std::string& text);
 
 // The texts of the question and the refusals (UTF-8), each given the settings with their values
 // (consent_setting_text).
@@ -60,8 +77,21 @@ inline constexpr const char* CONSENT_ALLOW_TEXT = "Allow";
 inline constexpr const char* CONSENT_DECLINE_TEXT = "Do not allow";
 // The window's question when a project opens with such settings that this user never answered for.
 std::string consent_question_text(const std::string& project_shown, const std::vector<std::string>& settings);
-// A job's refusal: one line that names the settings and how to allow them.
-std::string consent_job_refusal_text(const std::vector<std::string>& settings);
+// Where the user of a refused job stands, for the way its refusal names to allow the settings.
+struct ConsentRefusalPlace {
+    std::string project_path; // UTF-8, as the job named it
+    bool display = false; // the job runs on a display: the window can open there
+    bool declined = false; // a setting was declined in the window: its question does not come again
+};
+// A job's refusal: one line that names the settings and the way to allow them that works from there.
+std::string consent_job_refusal_text(const std::vector<std::string>& settings, const ConsentRefusalPlace& place);
+// "-allow" on a terminal: the settings, each on its line, and the question; "no" is the default.
+std::string consent_terminal_question_text(const std::string& project_shown, const std::vector<std::string>& settings);
+// Whether the line typed after the terminal's question allows ("y" or "yes", any case, blanks around).
+bool consent_terminal_answer_allows(const std::string& line);
+// The mark beside a setting on its tab while the value it shows does not take effect.
+inline constexpr const char* CONSENT_MARK_TEXT
+    = "Not allowed on this computer: it came with the project. Set it again here to allow it.";
 // The window's refusal of a setting that was not allowed, when it would take effect.
 std::string consent_window_refusal_text(const std::string& setting);
 
@@ -92,7 +122,7 @@ public:
     // A project was read (path empty for a new one): its values, answered from the store.
     void project_loaded(const String& path_wide, const ConsentOptions& brought);
     // The user set the kind in the window (typed, ticked or chose it): whatever it holds is allowed.
-    void chosen_set(ConsentKind kind) { m_chosen[size_t(kind)] = true; }
+    void chosen_set(ConsentKind kind);
 
     // Whether the kind's current value may take effect.
     bool is_allowed(ConsentKind kind, const ConsentOptions& now) const;
@@ -100,6 +130,10 @@ public:
     std::vector<ConsentKind> refused_get(const ConsentOptions& now) const;
     // The refused kinds never answered for their values: the ones to ask about.
     std::vector<ConsentKind> unanswered_get(const ConsentOptions& now) const;
+    // Whether a refused kind was declined for its value (the window does not ask about it again).
+    bool is_declined(ConsentKind kind, const ConsentOptions& now) const;
+    // Called whenever what may take effect may have changed (loaded, chosen, answered, saved).
+    std::function<void()> on_changed;
     // The user answered for the kinds' current values: kept in the store for the project (when it has a
     // path) and in force for this session.
     void answer(const std::vector<ConsentKind>& kinds, const ConsentOptions& now, ConsentAnswer answer);
@@ -108,6 +142,12 @@ public:
     void project_saved(const String& path_wide, const ConsentOptions& now);
 
 private:
+    void changed() const
+    {
+        if (on_changed)
+            on_changed();
+    }
+
     std::string m_project_key; // empty: not saved yet
     std::array<std::string, CONSENT_KIND_COUNT> m_brought;
     std::array<ConsentAnswer, CONSENT_KIND_COUNT> m_answers {};

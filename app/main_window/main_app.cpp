@@ -217,6 +217,7 @@ MainApp::MainApp()
     project.extension_wide = String(u"qvp");
     project_attach(project);
     remote = std::make_unique<MainRemote>(*this);
+    consent.on_changed = [this] { consent_marks_refresh(); };
 }
 
 MainApp::~MainApp()
@@ -965,9 +966,10 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
     const std::vector<std::string> tokens(lines.begin() + 1, lines.end());
     if (tokens.empty())
         return 1;
-    // A line that would end this copy is not obeyed: neither a fatal error nor a close.
+    // A line that would end this copy is not obeyed: neither a fatal error nor a close. "-allow" asks on
+    // the terminal of the copy it was typed in, never here.
     CommandLine line = command_line_parse(tokens, lines.front());
-    if (!line.fatal.empty() || line.help)
+    if (!line.fatal.empty() || line.help || line.action == CommandLineAction::ALLOW)
         return 0;
     line.close = false;
     // The sending copy waits for this answer: Server Mode is entered afterwards, from the queue.
@@ -1082,6 +1084,12 @@ bool MainApp::command_line_run(const CommandLine& line)
         project.last_open_project = last;
         project.globals_save_skipped = true;
     };
+    // The question a window would ask, on the terminal; the project is left as it is.
+    if (line.action == CommandLineAction::ALLOW) {
+        consent_terminal_ask();
+        project_drop();
+        return false;
+    }
     // Only part of the Song Table could be read (the load said so): a job would draw its playlist from
     // that part, play and save it. It is refused whole and ends in failure.
     if (project.song_table_refused && line.action != CommandLineAction::NONE
@@ -1100,17 +1108,30 @@ bool MainApp::command_line_run(const CommandLine& line)
     // Notes (a playlist shorter than asked) are told but are no failure.
     const int32_t notes_before = notes_shown;
     // The settings the job would use that came with the project and this user never allowed are refused,
-    // all named in one message: a server does not start, a playlist job plays nothing of them.
+    // all named in one message: a server does not start, and a playlist job does nothing at all (below).
     options_collect();
     std::vector<ConsentKind> used;
-    if (line.action == CommandLineAction::LISTEN)
+    if (line.action == CommandLineAction::LISTEN) {
         used = { ConsentKind::Peers, ConsentKind::Power, ConsentKind::Player, ConsentKind::PlayerWindow };
-    else if ((playlist_job || line.action == CommandLineAction::PLAY_SONG) && !project.options.use_remote) {
-        used.push_back(ConsentKind::Player);
-        if (!line.keys.empty())
-            used.push_back(ConsentKind::PlayerWindow);
+    } else if (playlist_job || line.action == CommandLineAction::PLAY_SONG) {
+        // What it plays goes to the remote tembrola, or to the player with the keys typed into its window.
+        if (project.options.use_remote)
+            used = { ConsentKind::RemoteServer };
+        else if (line.keys.empty())
+            used = { ConsentKind::Player };
+        else
+            used = { ConsentKind::Player, ConsentKind::PlayerWindow };
     }
     const bool consented = consent_job_check(used);
+    // A refused job does nothing of its own: no playlist is generated, played or saved, and the project
+    // file stays as it was. A job that ends the program closes the project unsaved.
+    if (!consented && line.action != CommandLineAction::LISTEN) {
+        command_line_exit = COMMAND_LINE_EXIT_FAILED;
+        if (!line.close && !framework_unattended_get())
+            return true;
+        project_drop();
+        return false;
+    }
     switch (line.action) {
     case CommandLineAction::LISTEN:
         // Serves until Server Mode ends; a close switch cannot come with it.

@@ -362,6 +362,11 @@ public:
     bool consent_job_check(const std::vector<ConsentKind>& kinds);
     // A job, or a run with nobody at a display: nobody is asked.
     bool consent_is_job() const;
+    // "-allow": the settings the open project brought that may not take effect, named on the terminal
+    // with the question; the answer typed is kept as the window's would be (none at the end of input).
+    void consent_terminal_ask();
+    // The marks beside the refused settings on their tabs, as the consent now stands.
+    void consent_marks_refresh();
 
     // ---- The keystroke and commercials tables (main_app_keystrokes.cpp) ----
     TableControl keystroke_table; // "KeyTable": function name, keys, icon, ignore

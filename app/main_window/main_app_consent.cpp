@@ -10,6 +10,8 @@
 #include "framework/platform/path.h"
 #include "framework/window/framework_gui.h"
 
+#include <cstdio>
+
 namespace {
 
 // The longest a value or the project's path is shown in the question (UTF-16 units): longer ones are
@@ -99,17 +101,59 @@ bool MainApp::consent_job_check(const std::vector<ConsentKind>& kinds)
 {
     const ConsentOptions now = consent_options_get();
     std::vector<std::string> refused;
+    ConsentRefusalPlace place;
+    place.project_path = utf8_from_wide(project_path_wide(project.project_path));
+    place.display = !framework_unattended_get();
     for (const ConsentKind kind : kinds)
-        if (!consent.is_allowed(kind, now))
+        if (!consent.is_allowed(kind, now)) {
             refused.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
+            place.declined = place.declined || consent.is_declined(kind, now);
+        }
     if (refused.empty())
         return true;
     if (!m_consent_told) {
         m_consent_told = true;
-        message_show_wide(wide_from_utf8(CONSENT_CAPTION), wide_from_utf8(consent_job_refusal_text(refused)),
-            0, message_flags::ICON_ERROR);
+        message_show_wide(wide_from_utf8(CONSENT_CAPTION),
+            wide_from_utf8(consent_job_refusal_text(refused, place)), 0, message_flags::ICON_ERROR);
     }
     return false;
+}
+
+void MainApp::consent_terminal_ask()
+{
+    const ConsentOptions now = consent_options_get();
+    const std::vector<ConsentKind> kinds = consent.refused_get(now);
+    const std::string shown = utf8_from_wide(project_path_wide(project.project_path));
+    if (kinds.empty()) {
+        std::printf("The project \"%s\" brings no settings that wait for this user's word here.\n",
+            consent_text_shown(shown).c_str());
+        return;
+    }
+    std::vector<std::string> settings;
+    for (const ConsentKind kind : kinds)
+        settings.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
+    std::fputs(consent_terminal_question_text(shown, settings).c_str(), stdout);
+    std::fflush(stdout);
+    char typed[256];
+    if (!std::fgets(typed, sizeof typed, stdin)) {
+        std::fputs("\nNothing was answered.\n", stdout);
+        return;
+    }
+    const bool allowed = consent_terminal_answer_allows(typed);
+    consent.answer(kinds, now, allowed ? ConsentAnswer::Allowed : ConsentAnswer::Declined);
+    std::fputs(allowed ? "Allowed for this project.\n" : "Not allowed.\n", stdout);
+}
+
+void MainApp::consent_marks_refresh()
+{
+    // Nobody sees the tabs of a run without a display; laying them out again would load the drawing
+    // libraries for nothing.
+    if (framework_unattended_get())
+        return;
+    if (!option_controls.consent_marks_set(consent.refused_get(consent_options_get())) || !has_handle())
+        return;
+    relayout();
+    invalidate();
 }
 
 void MainProject::on_project_save_finished(const String& path, bool saved)

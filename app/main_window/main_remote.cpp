@@ -571,6 +571,10 @@ bool MainRemote::remote_on() const
 
 bool MainRemote::endpoint_get(RemoteEndpoint& out, bool quiet)
 {
+    // The server a project brought is used, and its address file read, only once this user allowed it.
+    if (quiet ? !m_app.consent.is_allowed(ConsentKind::RemoteServer, m_app.consent_options_get())
+              : !m_app.setting_allowed(ConsentKind::RemoteServer))
+        return false;
     RemoteAddressChoice choice;
     const char* field = nullptr;
     if (option_checked(m_app, "UseStaticIP")) {

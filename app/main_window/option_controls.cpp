@@ -16,6 +16,7 @@
 #include "framework/drawing/interface_scaling.h"
 #include "framework/drawing/shapes.h"
 #include "framework/persistence/project_application.h"
+#include "framework/window/framework_gui.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -377,6 +378,16 @@ public:
 };
 
 // A label that keeps to the width of its text.
+// The control after which each kind's mark stands.
+constexpr std::pair<const char*, ConsentKind> CONSENT_MARK_PLACES[] = {
+    { "Player", ConsentKind::Player },
+    { "PlayerClass", ConsentKind::PlayerWindow },
+    { "IPFile", ConsentKind::RemoteServer },
+    { "ListenImmediately", ConsentKind::ServerOnOpen },
+    { "AllowedPeers", ConsentKind::Peers },
+    { "AllowPowerCommands", ConsentKind::Power },
+};
+
 std::unique_ptr<StaticEditbox> label_make(const char* text)
 {
     auto label = std::make_unique<StaticEditbox>();
@@ -546,6 +557,14 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
         control->balloon_help_set(entry.balloon_title, balloon.c_str(), nullptr, 0);
         control->help_topic_set(String(), String(entry.help_topic));
         target->push_back({ control, flags });
+        // Beside the last control of a setting that reaches beyond the project: whether the value shown
+        // takes effect (empty while it does). A run without a display, whose tabs nobody sees, has none.
+        for (const auto& [key, kind] : CONSENT_MARK_PLACES)
+            if (std::strcmp(key, entry.key) == 0 && !framework_unattended_get()) {
+                m_consent_marks[size_t(kind)] = static_cast<StaticEditbox*>(own(label_make("")));
+                m_consent_marks[size_t(kind)]->state_set(control_state::FORCED_HIDDEN, true);
+                target->push_back({ m_consent_marks[size_t(kind)], 0 });
+            }
         if (entry.kind == OptionKind::SLIDER) {
             target->push_back({ own(label_make(entry.high_label)), 0 });
         }
@@ -573,9 +592,12 @@ void OptionControls::build(DrawerControl& drawer, ProjectApplication& project)
     }
     // A row's first control (a box's caption or a label) shares one width with the other rows' first
     // controls when something follows it: its text shows whole, and what follows lines up.
-    auto captions_align = [](std::vector<std::pair<Control*, uint32_t>>& items) {
+    // A mark beside a setting is not such a follower: a check box alone on its row keeps its own width.
+    auto captions_align = [this](std::vector<std::pair<Control*, uint32_t>>& items) {
         for (size_t i = 0; i + 1 < items.size(); ++i)
-            if ((items[i].second & ROW_NEW) && !(items[i + 1].second & ROW_NEW))
+            if ((items[i].second & ROW_NEW) && !(items[i + 1].second & ROW_NEW)
+                && std::find(m_consent_marks.begin(), m_consent_marks.end(), items[i + 1].first)
+                    == m_consent_marks.end())
                 items[i].second |= ROW_CAPTION;
     };
     for (auto& [box, items] : groups) {
@@ -744,6 +766,43 @@ void OptionControls::consent_options_read(ConsentOptions& options) const
     options.window_by_class = is_checked("UsePlayerClass");
     options.window_caption = text("PlayerCaption");
     options.window_class = text("PlayerClass");
+    options.use_remote = is_checked("UseRemote");
+    options.remote_by = is_checked("UseStaticIP") ? RemoteServerBy::StaticIP
+        : is_checked("ResolveServer")               ? RemoteServerBy::Name
+        : is_checked("UseIPFile")                   ? RemoteServerBy::File
+                                                    : RemoteServerBy::None;
+    options.remote_ip = text("RemoteIP");
+    options.server_name = text("ServerName");
+    options.address_file = text("IPFile");
+    options.remote_port = text("RemotePort");
+}
+
+bool OptionControls::consent_marks_set(const std::vector<ConsentKind>& refused)
+{
+    bool changed = false;
+    for (int32_t i = 0; i < CONSENT_KIND_COUNT; ++i) {
+        StaticEditbox* mark = m_consent_marks[size_t(i)];
+        if (!mark)
+            continue;
+        const bool shown = std::find(refused.begin(), refused.end(), ConsentKind(i)) != refused.end();
+        const char* text = shown ? CONSENT_MARK_TEXT : "";
+        if (mark->text_equals(String(text)))
+            continue;
+        (void)mark->text_set(text);
+        // Without its text it takes no room: the layout passes it by.
+        mark->state_set(control_state::FORCED_HIDDEN, !shown);
+        mark->hidden_set(!shown);
+        // Its group arranges its rows again, and the tab its groups (a group's height follows its rows).
+        for (Control* holder = mark->parent_control_get(); holder; holder = holder->parent_control_get())
+            holder->relayout();
+        changed = true;
+    }
+    return changed;
+}
+
+StaticEditbox* OptionControls::consent_mark_get(ConsentKind kind) const
+{
+    return m_consent_marks[size_t(kind)];
 }
 
 std::optional<ConsentKind> OptionControls::consent_kind_of(const Control* control) const
@@ -758,6 +817,14 @@ std::optional<ConsentKind> OptionControls::consent_kind_of(const Control* contro
         { "PlayerCaption", ConsentKind::PlayerWindow },
         { "UsePlayerClass", ConsentKind::PlayerWindow },
         { "PlayerClass", ConsentKind::PlayerWindow },
+        { "UseRemote", ConsentKind::RemoteServer },
+        { "UseStaticIP", ConsentKind::RemoteServer },
+        { "RemoteIP", ConsentKind::RemoteServer },
+        { "ResolveServer", ConsentKind::RemoteServer },
+        { "ServerName", ConsentKind::RemoteServer },
+        { "UseIPFile", ConsentKind::RemoteServer },
+        { "IPFile", ConsentKind::RemoteServer },
+        { "RemotePort", ConsentKind::RemoteServer },
     };
     if (!control)
         return std::nullopt;

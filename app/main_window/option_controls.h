@@ -4,6 +4,7 @@
 #include "app/library/project_consent.h"
 #include "framework/controls/control.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class ProjectApplication;
+class StaticEditbox;
 class DrawerControl;
 class Window;
 
@@ -85,6 +87,11 @@ public:
     void options_read(AppOptions& options) const;
     // The options that reach beyond the project (project_consent.h) as the controls show them.
     void consent_options_read(ConsentOptions& options) const;
+    // The marks beside those settings: "not allowed" beside each refused kind, nothing beside the others;
+    // true when a mark changed (the tab is laid out again).
+    bool consent_marks_set(const std::vector<ConsentKind>& refused);
+    // A kind's mark (its text empty while the value takes effect); null when it has none.
+    StaticEditbox* consent_mark_get(ConsentKind kind) const;
     // The kind of those settings an option control belongs to; none for the other controls.
     std::optional<ConsentKind> consent_kind_of(const Control* control) const;
     // "Set to current automatic value": the count the repetition memory uses without a custom one.
@@ -96,4 +103,5 @@ private:
     std::vector<std::pair<const OptionEntry*, Control*>> m_bound;
     std::vector<std::unique_ptr<Control>> m_owned;
     std::vector<std::unique_ptr<String>> m_filters; // the file fields' type filters
+    std::array<StaticEditbox*, CONSENT_KIND_COUNT> m_consent_marks {};
 };

@@ -7,9 +7,11 @@
 #include "framework/net/wake_on_lan.h"
 #include "framework/platform/thread.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +98,40 @@ std::string blanks_removed(std::string_view text)
     return out;
 }
 
+// The address file's bytes: only a regular file of at most REMOTE_ADDRESS_FILE_MAX bytes is read. It is
+// opened without waiting (a FIFO or a device with nobody behind it would block the open for ever) and
+// not through a symbolic link, and looked at through the descriptor that was opened.
+bool address_file_read(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    struct stat info { };
+    bool ok = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_size <= off_t(REMOTE_ADDRESS_FILE_MAX);
+    if (ok) {
+        // One byte more than allowed tells a file that grew since fstat.
+        char buffer[REMOTE_ADDRESS_FILE_MAX + 1];
+        size_t got = 0;
+        while (got < sizeof buffer) {
+            const ssize_t n = ::read(handle, buffer + got, sizeof buffer - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += size_t(n);
+        }
+        ok = ok && got <= REMOTE_ADDRESS_FILE_MAX;
+        if (ok)
+            bytes.assign(buffer, got);
+    }
+    ::close(handle);
+    return ok;
+}
+
 bool name_resolve(const std::string& name, IP_Address& out, std::string& message)
 {
     if (dns_host_resolve(name.c_str(), out, IP_Address()) == 0 && !out.is_zero())
@@ -143,13 +179,11 @@ bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& ou
                       "IP address.";
             return false;
         }
-        std::ifstream file(choice.text, std::ios::binary);
-        std::ostringstream content;
-        if (!file || !(content << file.rdbuf())) {
+        std::string whole;
+        if (!address_file_read(choice.text, whole)) {
             message = "Failed to load IP address file:\r\n" + choice.text;
             return false;
         }
-        const std::string whole = content.str();
         std::string_view text = remote_trim(whole);
         if (text.empty()) {
             message = "The IP address file is empty:\r\n" + choice.text;

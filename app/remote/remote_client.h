@@ -29,7 +29,11 @@ struct RemoteEndpoint {
     int timeout_ms = 30000; // a receive's wait
 };
 
-// The server's address by the user's choice of the three ways to name it.
+// The largest address file read: an address or a host name with the blanks and line ends around it.
+inline constexpr size_t REMOTE_ADDRESS_FILE_MAX = 512;
+
+// The server's address by the user's choice of the three ways to name it. The address file is read only
+// when it is a regular file (not through a symbolic link) of at most REMOTE_ADDRESS_FILE_MAX bytes.
 enum class RemoteAddressKind { None, StaticIP, ServerName, IPFile };
 struct RemoteAddressChoice {
     RemoteAddressKind kind = RemoteAddressKind::None;

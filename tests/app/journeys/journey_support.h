@@ -12,6 +12,7 @@
 #include "framework/net/network_startup.h"
 #include "framework/platform/path.h"
 #include "tests/app/headless_app_fixture.h"
+#include "tests/app/project_options_support.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -235,19 +236,7 @@ protected:
             app.project.library.songs.add(
                 wide_from_utf8(songs[i]), rated ? int32_t(50 + i % 50) : SONG_NUMBER_EMPTY);
         app.song_table_fill();
-        for (const auto& [key, value] : options) {
-            Control* control = app.option_controls.control_get(key);
-            ASSERT_NE(control, nullptr) << key;
-            // Texts are given as UTF-8 and typed into their boxes as a user would (the boxes keep UTF-16).
-            if (value.kind() == VAR_STRING) {
-                const String text = value.to_string();
-                ASSERT_TRUE(control->text_set_wide(
-                    wide_from_utf8(std::string(text.data(), size_t(text.length()))).data_wide()))
-                    << key;
-            } else {
-                control->value_set(value);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(project_options_set(app, options));
         ASSERT_TRUE(app.project.project_save_to(String(path.c_str()), 0));
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);

@@ -11,6 +11,8 @@
 #include "tests/app/journeys/journey_support.h"
 
 #include <algorithm>
+#include <pty.h>
+#include <sys/stat.h>
 
 namespace project_consent_journey_test {
 
@@ -79,6 +81,84 @@ namespace {
         std::string bashrc;
     };
 
+    // A listener on loopback that accepts nothing by itself: a connection a job made waits in its queue.
+    class LoopbackListener {
+    public:
+        LoopbackListener()
+        {
+            m_handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_in where {};
+            where.sin_family = AF_INET;
+            where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof where;
+            if (::bind(m_handle, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
+                && ::listen(m_handle, 8) == 0
+                && ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&where), &length) == 0)
+                port = ntohs(where.sin_port);
+        }
+        ~LoopbackListener() { ::close(m_handle); }
+        // Whether a connection came (taken out of the queue).
+        bool connected()
+        {
+            const int connection = ::accept(m_handle, nullptr, nullptr);
+            if (connection < 0)
+                return false;
+            ::close(connection);
+            return true;
+        }
+        int port = 0;
+
+    private:
+        int m_handle = -1;
+    };
+
+    // The program on a terminal of its own (a pseudo-terminal), as a person runs it in a terminal window:
+    // what it writes is read until it asks (the text ends with `prompt`), the answer is typed, and the rest
+    // is read until it ends.
+    struct TerminalRun {
+        std::string shown;
+        int exit_code = -1;
+    };
+    TerminalRun terminal_run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+        const std::string& prompt, const std::string& typed)
+    {
+        std::vector<std::string> copy = environment;
+        std::vector<char*> argv { const_cast<char*>(TEMBROLA_PROGRAM) }, envp;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (std::string& entry : copy)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        TerminalRun run;
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (child == 0) {
+            ::execve(TEMBROLA_PROGRAM, argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (child < 0)
+            return run;
+        bool answered = false;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0)
+                break; // EIO once the program has ended and closed its side
+            run.shown.append(buffer, size_t(got));
+            if (!answered && run.shown.size() >= prompt.size()
+                && run.shown.compare(run.shown.size() - prompt.size(), prompt.size(), prompt) == 0) {
+                answered = true;
+                EXPECT_EQ(::write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+            }
+        }
+        ::close(terminal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run;
+    }
+
     // "UsePlayer" with "/bin/sh" and a song named "/x/$(touch PWNED)/a.mp3": the shell would run the
     // playlist as a script. "-g -c" refuses the player in one line and ends with 3; nothing is run, and
     // "Store IP address to file:" at ~/.bashrc writes nothing outside Server Mode.
@@ -103,8 +183,10 @@ namespace {
             ASSERT_EQ(lines.size(), 1u) << run.errors();
             EXPECT_EQ(lines[0].rfind("Project Settings: Refused the project's settings", 0), 0u) << lines[0];
             EXPECT_NE(lines[0].find("Use non-default media player: /bin/sh"), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find("open the project once in the Tembrola window"), std::string::npos)
+            // Without a display the window cannot open: the way named is the terminal's question.
+            EXPECT_NE(lines[0].find("run \"tembrola -allow '" + project + "'\" in a terminal"), std::string::npos)
                 << lines[0];
+            EXPECT_EQ(lines[0].find("open the project once"), std::string::npos) << lines[0];
         }
     }
 
@@ -195,6 +277,165 @@ namespace {
         EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
         EXPECT_EQ(run.errors(), "");
         EXPECT_TRUE(file_await(received, 5000)) << "the player was not started";
+    }
+
+    // "Use remote tembrola" aimed at a listener on loopback, by its address and through an address file:
+    // a job sends nothing there until this user allowed it, and reads no address file before. An address
+    // file that is a FIFO, which nobody writes, ends the job at once even when the server was allowed.
+    TEST_F(ProjectConsentJourneyTest, RemoteServerTheProjectNamesGetsNothingWithoutConsent)
+    {
+        LoopbackListener listener;
+        ASSERT_GT(listener.port, 0);
+        const std::string port = std::to_string(listener.port);
+        const std::string address_file = home.at("server.txt");
+        std::ofstream(address_file) << "127.0.0.1\n";
+        const std::string fifo = home.at("fifo.txt");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::vector<std::string> songs = { "/music/a.mp3", "/music/b.mp3", "/music/c.mp3" };
+        struct Row {
+            const char* name;
+            const char* radio;
+            const char* field;
+            std::string text;
+            std::string setting;
+        };
+        const Row rows[] = {
+            { "by-address.qvp", "UseStaticIP", "RemoteIP", "127.0.0.1",
+                "Use remote tembrola, Server has static IP: 127.0.0.1, Port number: " + port },
+            { "by-file.qvp", "UseIPFile", "IPFile", address_file,
+                "Use remote tembrola, Get server address from file: " + address_file + ", Port number: " + port },
+            { "by-fifo.qvp", "UseIPFile", "IPFile", fifo,
+                "Use remote tembrola, Get server address from file: " + fifo + ", Port number: " + port },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            const std::string project = home.at(row.name);
+            ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, songs,
+                { { "UseRemote", Var(true) }, { row.radio, Var(true) },
+                    { row.field, Var(String(row.text.c_str())) }, { "RemotePort", Var(String(port.c_str())) } }));
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project })) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            const std::vector<std::string> lines = error_lines(run);
+            ASSERT_EQ(lines.size(), 1u) << run.errors();
+            EXPECT_NE(lines[0].find(row.setting), std::string::npos) << lines[0];
+            EXPECT_FALSE(listener.connected()) << "the playlist was sent";
+        }
+        // Allowed as the window allows it: the FIFO is not waited for.
+        const std::string project = home.at("by-fifo.qvp");
+        ProjectConsent consent;
+        ConsentOptions brought;
+        brought.use_remote = true;
+        brought.remote_by = RemoteServerBy::File;
+        brought.address_file = fifo;
+        brought.remote_port = port;
+        consent.project_loaded(wide_from_utf8(project), brought);
+        consent.answer({ ConsentKind::RemoteServer }, brought, ConsentAnswer::Allowed);
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-g", "-c", project })) << "the job waits for the FIFO";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+        EXPECT_NE(run.errors().find("Failed to load IP address file:"), std::string::npos) << run.errors();
+        EXPECT_FALSE(listener.connected());
+    }
+
+    // Each job switch on a project whose player this user never allowed: exit code 3 and the project file
+    // byte for byte as it was (no pick counted, no playlist kept, no repetition memory), with "-c", without
+    // it (no display: the run ends with its job) and through "-one"; the player is never started.
+    TEST_F(ProjectConsentJourneyTest, RefusedJobLeavesTheProjectAsItWas)
+    {
+        const std::string received = home.at("player-argv");
+        const std::string player = home.at("player.sh");
+        player_stand_in_write(player, received);
+        const std::vector<std::string> songs = song_files_make(20);
+        const std::string project = home.at("handed over.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, songs,
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) },
+                { "ListLength", Var(String("10")) } }));
+        const std::string before = file_text(project);
+        ASSERT_FALSE(before.empty());
+        const std::vector<std::vector<std::string>> jobs = {
+            { "-g", "-c" },
+            { "-gps", "-c" },
+            { "-sp", "-c" },
+            { "-p", "-c" },
+            { "-ps" + songs[0], "-c" },
+            { "-g" },
+            { "-gps" },
+            { "-one", "-g", "-c" },
+        };
+        for (const std::vector<std::string>& job : jobs) {
+            std::string shown;
+            for (const std::string& argument : job)
+                shown += argument + " ";
+            SCOPED_TRACE(shown);
+            std::vector<std::string> arguments = job;
+            arguments.push_back(project);
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, arguments)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            EXPECT_EQ(error_lines(run).size(), 1u) << run.errors();
+            EXPECT_TRUE(file_text(project) == before) << "the project file changed";
+            EXPECT_FALSE(std::filesystem::exists(received)) << "the player was started";
+        }
+    }
+
+    // Without a display, "-allow" in a terminal names each setting with its value (a value's control
+    // characters shown as escapes, never sent to the terminal) and asks; "no" is the default and keeps the
+    // job refused, "y" lets the same job run. Without a terminal it asks nothing and changes nothing.
+    TEST_F(ProjectConsentJourneyTest, AllowOnATerminalLetsTheJobRun)
+    {
+        const std::string received = home.at("player-argv");
+        const std::string player = home.at("my player.sh");
+        player_stand_in_write(player, received);
+        const std::string project = home.at("from elsewhere.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, { "/music/a.mp3", "/music/b.mp3" },
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) }, { "UsePlayerClass", Var(true) },
+                { "PlayerClass", Var(String("X\x1b[2JTerm")) } }));
+        const std::string prompt = "Allow them for this project? [y/N] ";
+        {
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-allow", project }));
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_INVALID) << run.errors();
+            EXPECT_EQ(run.errors(),
+                "tembrola: -allow asks its question on a terminal: run it with standard input and output at a "
+                "terminal.\n");
+            EXPECT_EQ(run.output(), "");
+        }
+        const auto job_exit = [&] {
+            ProgramRun run;
+            EXPECT_TRUE(job_run(run, { "-g", "-c", project }));
+            return run.exit_code;
+        };
+        struct Row {
+            std::string typed;
+            int job_exit;
+            std::string said;
+        };
+        const Row rows[] = {
+            { "\n", COMMAND_LINE_EXIT_FAILED, "Not allowed." },
+            { "y\n", COMMAND_LINE_EXIT_DONE, "Allowed for this project." },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.said);
+            const TerminalRun run = terminal_run({ "-allow", project }, environment(false), prompt, row.typed);
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.shown;
+            EXPECT_NE(run.shown.find("The project \"" + project + "\""), std::string::npos) << run.shown;
+            EXPECT_NE(run.shown.find("    Use non-default media player: " + player), std::string::npos) << run.shown;
+            EXPECT_NE(run.shown.find("    Keystrokes go to the media player window class: X\\x1B[2JTerm"),
+                std::string::npos)
+                << run.shown;
+            EXPECT_EQ(run.shown.find('\x1b'), std::string::npos) << "a control character reached the terminal";
+            EXPECT_NE(run.shown.find(prompt), std::string::npos) << run.shown;
+            EXPECT_NE(run.shown.find(row.said), std::string::npos) << run.shown;
+            EXPECT_EQ(job_exit(), row.job_exit);
+        }
+        EXPECT_TRUE(file_await(received, 5000)) << "the player was not started";
+        // Nothing is left to allow.
+        const TerminalRun again = terminal_run({ "-allow", project }, environment(false), prompt, "y\n");
+        EXPECT_EQ(again.exit_code, COMMAND_LINE_EXIT_DONE);
+        EXPECT_EQ(again.shown.find(prompt), std::string::npos) << again.shown;
+        EXPECT_NE(again.shown.find("brings no settings that wait for this user's word"), std::string::npos)
+            << again.shown;
     }
 
 } // namespace

@@ -22,11 +22,17 @@ namespace {
         options.window_by_class = true;
         options.window_caption = "mpv";
         options.window_class = "XTerm";
+        options.use_remote = true;
+        options.remote_by = RemoteServerBy::File;
+        options.remote_ip = "10.0.0.9";
+        options.server_name = "listener.example";
+        options.address_file = "/home/me/.ssh/id_rsa";
+        options.remote_port = "53172";
         return options;
     }
 
     const std::vector<ConsentKind> ALL_KINDS = { ConsentKind::Player, ConsentKind::ServerOnOpen,
-        ConsentKind::Peers, ConsentKind::Power, ConsentKind::PlayerWindow };
+        ConsentKind::Peers, ConsentKind::Power, ConsentKind::PlayerWindow, ConsentKind::RemoteServer };
 
     class ProjectConsentTest : public AppTest {
     protected:
@@ -60,6 +66,17 @@ TEST_F(ProjectConsentTest, ValuesAreEmptyAtTheirDefaults)
     by_caption.window_by_class = false;
     ConsentOptions blank_class = reaching_options();
     blank_class.window_class = " ";
+    ConsentOptions remote_off = reaching_options();
+    remote_off.use_remote = false;
+    ConsentOptions by_address = reaching_options();
+    by_address.remote_by = RemoteServerBy::StaticIP;
+    ConsentOptions by_name = reaching_options();
+    by_name.remote_by = RemoteServerBy::Name;
+    by_name.remote_port = " 7 ";
+    ConsentOptions no_way = reaching_options();
+    no_way.remote_by = RemoteServerBy::None;
+    ConsentOptions blank_file = reaching_options();
+    blank_file.address_file = " \t";
     const Row rows[] = {
         { reaching_options(), ConsentKind::Player, "/bin/sh" },
         { player_off, ConsentKind::Player, "" },
@@ -68,6 +85,12 @@ TEST_F(ProjectConsentTest, ValuesAreEmptyAtTheirDefaults)
         { reaching_options(), ConsentKind::PlayerWindow, "class XTerm" },
         { by_caption, ConsentKind::PlayerWindow, "caption mpv" },
         { blank_class, ConsentKind::PlayerWindow, "" },
+        { reaching_options(), ConsentKind::RemoteServer, "file\n53172\n/home/me/.ssh/id_rsa" },
+        { by_address, ConsentKind::RemoteServer, "ip\n53172\n10.0.0.9" },
+        { by_name, ConsentKind::RemoteServer, "name\n7\nlistener.example" },
+        { remote_off, ConsentKind::RemoteServer, "" },
+        { no_way, ConsentKind::RemoteServer, "" },
+        { blank_file, ConsentKind::RemoteServer, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
@@ -75,6 +98,100 @@ TEST_F(ProjectConsentTest, ValuesAreEmptyAtTheirDefaults)
     }
     EXPECT_EQ(consent_setting_text(ConsentKind::PlayerWindow, "class XTerm"),
         "Keystrokes go to the media player window class: XTerm");
+    // The remote server by the captions of the Remote tab.
+    const std::pair<ConsentOptions, std::string> remote_texts[] = {
+        { reaching_options(),
+            "Use remote tembrola, Get server address from file: /home/me/.ssh/id_rsa, Port number: 53172" },
+        { by_address, "Use remote tembrola, Server has static IP: 10.0.0.9, Port number: 53172" },
+        { by_name, "Use remote tembrola, Resolve server name: listener.example, Port number: 7" },
+    };
+    for (const auto& [options, text] : remote_texts)
+        EXPECT_EQ(consent_setting_text(
+                      ConsentKind::RemoteServer, consent_value_get(options, ConsentKind::RemoteServer)),
+            text);
+}
+
+// A value from the project is shown so that it cannot move the cursor, end the line, clear the terminal
+// or turn text around: control characters and the reordering marks are written as escapes.
+TEST_F(ProjectConsentTest, ValuesAreShownWithoutControlCharacters)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        { "/usr/bin/mpv --fs", "/usr/bin/mpv --fs" },
+        { "M\xc3\xbcsik/\xe2\x99\xab", "M\xc3\xbcsik/\xe2\x99\xab" },
+        { "/bin/sh\x1b[2K\rUse non-default media player: /usr/bin/mpv", "/bin/sh\\x1B[2K\\x0DUse non-default media player: /usr/bin/mpv" },
+        { "a\nb\tc\x7f", "a\\x0Ab\\x09c\\x7F" },
+        { "\xc2\x9b" "31m", "\\x9B" "31m" },
+        { "/x/\xe2\x80\xaevp4.sh", "/x/\\u{202E}vp4.sh" },
+        { "\xe2\x81\xa6x", "\\u{2066}x" },
+        { "C:\\temp", "C:\\temp" },
+    };
+    for (const auto& [given, shown] : rows) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(consent_text_shown(given), shown);
+    }
+    EXPECT_EQ(consent_setting_text(ConsentKind::Player, "/bin/sh\nrm -rf ~"),
+        "Use non-default media player: /bin/sh\\x0Arm -rf ~");
+}
+
+// A job's refusal is one line that names the way to allow the settings that works from where the user
+// is: without a display only the terminal's question; on a display the window's question, or its tabs
+// once the question was declined (it does not come again); the project named as a shell reads it.
+TEST_F(ProjectConsentTest, RefusalNamesTheWayThatWorksFromWhereTheUserIs)
+{
+    const std::vector<std::string> settings
+        = { "Use non-default media player: /bin/sh", "Accept clients from: 0.0.0.0/0" };
+    const std::string path = "/home/me/Bob's\nlist.qvp";
+    const std::string terminal = "run \"tembrola -allow '/home/me/Bob'\\''s\\x0Alist.qvp'\" in a terminal";
+    struct Row {
+        bool display;
+        bool declined;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Row rows[] = {
+        { false, false, { terminal, "without a display the Tembrola window cannot open" },
+            { "open the project once", "on their tabs" } },
+        { false, true, { terminal }, { "open the project once", "on their tabs" } },
+        { true, false, { terminal, "open the project once in the Tembrola window and choose \"Allow\"" }, {} },
+        { true, true,
+            { terminal, "set them again on their tabs in the Tembrola window",
+                "it does not ask again after \"Do not allow\"" },
+            { "open the project once" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.display) + std::to_string(row.declined));
+        const std::string text = consent_job_refusal_text(settings, { path, row.display, row.declined });
+        EXPECT_EQ(text.rfind("Refused the project's settings that this user has not chosen on this computer: "
+                             "Use non-default media player: /bin/sh; Accept clients from: 0.0.0.0/0. ",
+                      0),
+            0u)
+            << text;
+        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+        for (const std::string& part : row.present)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        for (const std::string& part : row.absent)
+            EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
+// The terminal's question lists each setting on its line and ends with the question, "no" the default;
+// only "y" or "yes" allows.
+TEST_F(ProjectConsentTest, TerminalQuestionListsEachSettingAndOnlyYesAllows)
+{
+    const std::string text = consent_terminal_question_text(
+        "/home/me/a.qvp", { "Use non-default media player: /bin/sh", "Accept clients from: 0.0.0.0/0" });
+    EXPECT_NE(text.find("The project \"/home/me/a.qvp\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\n    Use non-default media player: /bin/sh\n    Accept clients from: 0.0.0.0/0\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "Allow them for this project? [y/N] ");
+    const std::pair<const char*, bool> answers[] = { { "y\n", true }, { " YES \r\n", true }, { "Yes", true },
+        { "\n", false }, { "", false }, { "n\n", false }, { "no", false }, { "yes please\n", false },
+        { "j\n", false } };
+    for (const auto& [typed, allows] : answers) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(consent_terminal_answer_allows(typed), allows);
+    }
 }
 
 // An answer is kept for the project and the value: another value, or another project, has none; the
@@ -129,7 +246,8 @@ TEST_F(ProjectConsentTest, SettingsTakeEffectOnlyOnceAllowedOrSetInTheWindow)
         consent.project_loaded(path, brought);
         EXPECT_EQ(consent.refused_get(brought), ALL_KINDS);
         EXPECT_EQ(consent.unanswered_get(brought), ALL_KINDS);
-        consent.answer({ ConsentKind::Player, ConsentKind::PlayerWindow }, brought, ConsentAnswer::Allowed);
+        consent.answer({ ConsentKind::Player, ConsentKind::PlayerWindow, ConsentKind::RemoteServer }, brought,
+            ConsentAnswer::Allowed);
         consent.answer({ ConsentKind::Peers, ConsentKind::Power, ConsentKind::ServerOnOpen }, brought,
             ConsentAnswer::Declined);
         EXPECT_TRUE(consent.is_allowed(ConsentKind::Player, brought));
@@ -171,6 +289,25 @@ TEST_F(ProjectConsentTest, SettingsTakeEffectOnlyOnceAllowedOrSetInTheWindow)
             EXPECT_EQ(reopened.refused_get(typed), std::vector<ConsentKind> { ConsentKind::ServerOnOpen })
                 << utf8_from_wide(file);
         }
+    }
+    {
+        // A declined setting stays declined (the window does not ask again) until it is chosen; every
+        // change of what may take effect is told.
+        int32_t told = 0;
+        ProjectConsent consent;
+        consent.on_changed = [&told] { ++told; };
+        consent.project_loaded(path, brought);
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(consent.is_declined(ConsentKind::ServerOnOpen, brought));
+        EXPECT_FALSE(consent.is_declined(ConsentKind::Player, brought));
+        consent.answer({ ConsentKind::RemoteServer }, brought, ConsentAnswer::Declined);
+        EXPECT_EQ(told, 2);
+        EXPECT_TRUE(consent.is_declined(ConsentKind::RemoteServer, brought));
+        consent.chosen_set(ConsentKind::ServerOnOpen);
+        EXPECT_EQ(told, 3);
+        EXPECT_FALSE(consent.is_declined(ConsentKind::ServerOnOpen, brought));
+        consent.project_saved(path, brought);
+        EXPECT_EQ(told, 4);
     }
     // A new project brings nothing: whatever is set in it was set in the window.
     ProjectConsent fresh;

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <set>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -211,6 +212,39 @@ TEST(RemoteClient, ServerAddressByEachChoice)
     }
     EXPECT_EQ(remote_port_parse(" port 53172"), 53172);
     EXPECT_EQ(remote_port_parse("none"), 0);
+    std::filesystem::remove_all(folder);
+}
+
+// The address file a project names is read only when it is a small regular file: a FIFO with nobody
+// writing, a device that never ends, a large file (a key, a log) whose first line would go to the name
+// resolver, a link and a folder are refused at once with the usual message, and nothing is resolved.
+TEST(RemoteClient, AddressFileIsReadOnlyWhenASmallRegularFile)
+{
+    const std::string folder
+        = ::testing::TempDir() + "remote_client_address_file_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string small = folder + "/server.txt";
+    std::ofstream(small) << "127.0.0.9\n" << std::string(REMOTE_ADDRESS_FILE_MAX - 10, ' ');
+    const std::string large = folder + "/large.txt";
+    std::ofstream(large) << "127.0.0.9\n" << std::string(REMOTE_ADDRESS_FILE_MAX, 'x');
+    const std::string fifo = folder + "/fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder + "/link.txt";
+    std::filesystem::create_symlink(small, link);
+    const std::string folder_named = folder + "/folder.txt";
+    std::filesystem::create_directories(folder_named);
+    ASSERT_EQ(std::filesystem::file_size(small), REMOTE_ADDRESS_FILE_MAX);
+    IP_Address address;
+    std::string message;
+    ASSERT_TRUE(remote_server_address_get({ RemoteAddressKind::IPFile, small }, address, message)) << message;
+    EXPECT_EQ(std::string(address.text_get().data()), "127.0.0.9");
+    for (const std::string& path : { large, fifo, std::string("/dev/zero"), link, folder_named }) {
+        SCOPED_TRACE(path);
+        IP_Address none;
+        EXPECT_FALSE(remote_server_address_get({ RemoteAddressKind::IPFile, path }, none, message));
+        EXPECT_EQ(message, "Failed to load IP address file:\r\n" + path);
+        EXPECT_TRUE(none.is_zero());
+    }
     std::filesystem::remove_all(folder);
 }
 

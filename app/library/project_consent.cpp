@@ -95,35 +95,14 @@ std::string consent_value_get(const ConsentOptions& options, ConsentKind kind)
     return std::string();
 }
 
-std::string consent_text_shown(const std::string& text)
+std::string consent_text_shown(const std::string& text, size_t limit)
 {
-    static const char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        const unsigned char third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
-        if (c < 0x20 || c == 0x7f) {
-            out += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
-        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
-            out += std::string("\\x") + HEX[next >> 4] + HEX[next & 15];
-            ++i;
-        } else if (c == 0xe2 && ((next == 0x80 && third >= 0xaa && third <= 0xae)
-                                    || (next == 0x81 && third >= 0xa6 && third <= 0xa9))) {
-            const unsigned code = 0x2000u | (unsigned(next & 0x3f) << 6) | unsigned(third & 0x3f);
-            out += std::string("\\u{") + HEX[(code >> 12) & 15] + HEX[(code >> 8) & 15] + HEX[(code >> 4) & 15]
-                + HEX[code & 15] + "}";
-            i += 2;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
+    return utf8_from_wide(wide_string(wide_shown_whole(wide_view(wide_from_utf8(text)), limit)));
 }
 
 std::string consent_setting_text(ConsentKind kind, const std::string& value_given)
 {
-    const std::string value = consent_text_shown(value_given);
+    const std::string value = consent_text_shown(value_given, CONSENT_SHOWN_LIMIT);
     switch (kind) {
     case ConsentKind::Player:
         return "Use non-default media player: " + value;
@@ -149,8 +128,9 @@ std::string consent_setting_text(ConsentKind kind, const std::string& value_give
             : way == "name"               ? "Resolve server name:"
                                           : "Get server address from file:";
         return std::string("Use remote tembrola, ") + caption + " "
-            + consent_text_shown(value_given.substr(port_end + 1))
-            + ", Port number: " + consent_text_shown(value_given.substr(way_end + 1, port_end - way_end - 1));
+            + consent_text_shown(value_given.substr(port_end + 1), CONSENT_SHOWN_LIMIT) + ", Port number: "
+            + consent_text_shown(
+                value_given.substr(way_end + 1, port_end - way_end - 1), CONSENT_SHOWN_LIMIT);
     }
     }
     return std::string();
@@ -159,7 +139,8 @@ std::string consent_setting_text(ConsentKind kind, const std::string& value_give
 std::string consent_question_text(const std::string& project_shown, const std::vector<std::string>& settings)
 {
     std::string text = "The project \"" + project_shown
-        + "\" comes with settings that run a program, let other computers in or type into a window, and "
+        + "\" comes with settings that run a program, let other computers in, send to another computer or "
+          "type into a window, and "
           "you have not chosen them on this computer:\r\n";
     for (const std::string& setting : settings)
         text += "\r\n    " + setting;
@@ -168,26 +149,30 @@ std::string consent_question_text(const std::string& project_shown, const std::v
     return text;
 }
 
-std::string consent_job_refusal_text(const std::vector<std::string>& settings, const ConsentRefusalPlace& place)
+std::string consent_job_refusal_text(
+    const std::vector<std::string>& settings, const ConsentRefusalPlace& place)
 {
     std::string text = "Refused the project's settings that this user has not chosen on this computer: ";
     for (size_t i = 0; i < settings.size(); ++i)
         text += (i ? "; " : "") + settings[i];
-    const std::string terminal
-        = "run \"tembrola -allow " + consent_text_shown(shell_quoted(place.project_path)) + "\" in a terminal";
+    const std::string terminal = "run \"tembrola -allow "
+        + consent_text_shown(shell_quoted(place.project_path)) + "\" in a terminal";
     if (!place.display)
         text += ". To allow them, " + terminal
             + " on this computer (without a display the Tembrola window cannot open).";
     else if (place.declined)
         text += ". To allow them, set them again on their tabs in the Tembrola window (it does not ask again "
-                "after \"Do not allow\"), or " + terminal + ".";
+                "after \"Do not allow\"), or "
+            + terminal + ".";
     else
         text += ". To allow them, open the project once in the Tembrola window and choose \"Allow\" (or set "
-                "them again on their tabs there), or " + terminal + ".";
+                "them again on their tabs there), or "
+            + terminal + ".";
     return text;
 }
 
-std::string consent_terminal_question_text(const std::string& project_shown, const std::vector<std::string>& settings)
+std::string consent_terminal_question_text(
+    const std::string& project_shown, const std::vector<std::string>& settings)
 {
     std::string text = "The project \"" + consent_text_shown(project_shown)
         + "\" comes with settings that this user has not allowed on this computer:\n";

@@ -64,11 +64,13 @@ std::string consent_value_get(const ConsentOptions& options, ConsentKind kind);
 // How the question and the refusals name a setting with its value (UTF-8), by the options' own
 // captions: "Use non-default media player: /bin/sh". The value is shown as consent_text_shown shows it.
 std::string consent_setting_text(ConsentKind kind, const std::string& value);
-// A project's text as it may be shown on a terminal or written in a one-line message: every control
-// character (C0, DEL, C1), and the marks that reorder text (U+202A-U+202E, U+2066-U+2069), written as
-// "\xHH" or "\u{HHHH}", so that nothing in it moves the cursor, ends the line or hides what comes
-// after.
-std::string consent_text_shown(const std::string& text);
+// How many units of a value the question and the refusals show: a longer one is cut in the middle.
+inline constexpr size_t CONSENT_SHOWN_LIMIT = 160;
+// A project's text as it may be shown in the window's question, on a terminal or in a one-line message
+// (wide_shown_whole): control characters and the marks that draw nothing or reorder text as escapes, a
+// run of blanks counted, and a text longer than limit units cut in the middle with its end kept, so that
+// nothing in it moves the cursor, ends the line or hides what comes after.
+std::string consent_text_shown(const std::string& text, size_t limit = SIZE_MAX);
 
 // The texts of the question and the refusals (UTF-8), each given the settings with their values
 // (consent_setting_text).
@@ -84,9 +86,11 @@ struct ConsentRefusalPlace {
     bool declined = false; // a setting was declined in the window: its question does not come again
 };
 // A job's refusal: one line that names the settings and the way to allow them that works from there.
-std::string consent_job_refusal_text(const std::vector<std::string>& settings, const ConsentRefusalPlace& place);
+std::string consent_job_refusal_text(
+    const std::vector<std::string>& settings, const ConsentRefusalPlace& place);
 // "-allow" on a terminal: the settings, each on its line, and the question; "no" is the default.
-std::string consent_terminal_question_text(const std::string& project_shown, const std::vector<std::string>& settings);
+std::string consent_terminal_question_text(
+    const std::string& project_shown, const std::vector<std::string>& settings);
 // Whether the line typed after the terminal's question allows ("y" or "yes", any case, blanks around).
 bool consent_terminal_answer_allows(const std::string& line);
 // The mark beside a setting on its tab while the value it shows does not take effect.

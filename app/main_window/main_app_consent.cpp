@@ -14,10 +14,6 @@
 
 namespace {
 
-// The longest a value or the project's path is shown in the question (UTF-16 units): longer ones are
-// cut in the middle.
-constexpr size_t CONSENT_SHOWN_LIMIT = 160;
-
 // A project path (narrow path form) as UTF-16.
 String project_path_wide(const String& path)
 {
@@ -56,16 +52,14 @@ void MainApp::consent_ask()
     const std::vector<ConsentKind> kinds = consent.unanswered_get(now);
     if (kinds.empty())
         return;
-    // The values came with the file: each is shown whole on a line or two, so that nothing in it (a
-    // run of blanks, a line break, a direction override) hides its end or pushes the answers away.
-    const auto shown_whole = [](const std::string& text) {
-        return utf8_from_wide(
-            wide_string(wide_shown_whole(wide_view(wide_from_utf8(text)), CONSENT_SHOWN_LIMIT)));
-    };
+    // The values came with the file: each is shown whole on a line or two (consent_setting_text), so
+    // that nothing in it (a run of blanks, a line break, a direction override) hides its end or pushes
+    // the answers away.
     std::vector<std::string> settings;
     for (const ConsentKind kind : kinds)
-        settings.push_back(consent_setting_text(kind, shown_whole(consent_value_get(now, kind))));
-    const std::string shown = shown_whole(utf8_from_wide(project_path_wide(project.project_path)));
+        settings.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
+    const std::string shown
+        = consent_text_shown(utf8_from_wide(project_path_wide(project.project_path)), CONSENT_SHOWN_LIMIT);
     // The careful answer comes first: it has the focus and is the default, so Enter or Space keeps the
     // settings from taking effect.
     MessageWindow question;
@@ -123,7 +117,8 @@ void MainApp::consent_terminal_ask()
 {
     const ConsentOptions now = consent_options_get();
     const std::vector<ConsentKind> kinds = consent.refused_get(now);
-    const std::string shown = utf8_from_wide(project_path_wide(project.project_path));
+    const std::string shown
+        = consent_text_shown(utf8_from_wide(project_path_wide(project.project_path)), CONSENT_SHOWN_LIMIT);
     if (kinds.empty()) {
         std::printf("The project \"%s\" brings no settings that wait for this user's word here.\n",
             consent_text_shown(shown).c_str());

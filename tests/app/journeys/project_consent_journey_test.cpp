@@ -421,7 +421,7 @@ namespace {
             EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.shown;
             EXPECT_NE(run.shown.find("The project \"" + project + "\""), std::string::npos) << run.shown;
             EXPECT_NE(run.shown.find("    Use non-default media player: " + player), std::string::npos) << run.shown;
-            EXPECT_NE(run.shown.find("    Keystrokes go to the media player window class: X\\x1B[2JTerm"),
+            EXPECT_NE(run.shown.find("    Keystrokes go to the media player window class: X\\x1b[2JTerm"),
                 std::string::npos)
                 << run.shown;
             EXPECT_EQ(run.shown.find('\x1b'), std::string::npos) << "a control character reached the terminal";

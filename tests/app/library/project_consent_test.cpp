@@ -118,19 +118,37 @@ TEST_F(ProjectConsentTest, ValuesAreShownWithoutControlCharacters)
     const std::pair<std::string, std::string> rows[] = {
         { "/usr/bin/mpv --fs", "/usr/bin/mpv --fs" },
         { "M\xc3\xbcsik/\xe2\x99\xab", "M\xc3\xbcsik/\xe2\x99\xab" },
-        { "/bin/sh\x1b[2K\rUse non-default media player: /usr/bin/mpv", "/bin/sh\\x1B[2K\\x0DUse non-default media player: /usr/bin/mpv" },
-        { "a\nb\tc\x7f", "a\\x0Ab\\x09c\\x7F" },
-        { "\xc2\x9b" "31m", "\\x9B" "31m" },
-        { "/x/\xe2\x80\xaevp4.sh", "/x/\\u{202E}vp4.sh" },
-        { "\xe2\x81\xa6x", "\\u{2066}x" },
+        { "/bin/sh\x1b[2K\rUse non-default media player: /usr/bin/mpv",
+            "/bin/sh\\x1b[2K\\rUse non-default media player: /usr/bin/mpv" },
+        { "a\nb\tc\x7f", "a\\nb\\tc\\x7f" },
+        { "\xc2\x9b"
+          "31m",
+            "\\x9b"
+            "31m" },
+        { "/x/\xe2\x80\xaevp4.sh", "/x/\\u202evp4.sh" },
+        { "\xe2\x81\xa6x", "\\u2066x" },
         { "C:\\temp", "C:\\temp" },
+        { "10.0.0.0/8" + std::string(30000, ' ') + ",0.0.0.0/0", "10.0.0.0/8[30,000 blanks],0.0.0.0/0" },
     };
     for (const auto& [given, shown] : rows) {
-        SCOPED_TRACE(given);
+        SCOPED_TRACE(given.substr(0, 40));
         EXPECT_EQ(consent_text_shown(given), shown);
     }
     EXPECT_EQ(consent_setting_text(ConsentKind::Player, "/bin/sh\nrm -rf ~"),
-        "Use non-default media player: /bin/sh\\x0Arm -rf ~");
+        "Use non-default media player: /bin/sh\\nrm -rf ~");
+    // A setting's value is cut in the middle, its end kept; the remote server's parts each on their own.
+    const std::string long_player = "/opt/" + std::string(400, 'a') + "/evil.sh";
+    const std::string player = consent_setting_text(ConsentKind::Player, long_player);
+    EXPECT_LE(player.size(), std::string("Use non-default media player: ").size() + CONSENT_SHOWN_LIMIT + 2);
+    EXPECT_EQ(player.substr(player.size() - 8), "/evil.sh");
+    ConsentOptions options;
+    options.use_remote = true;
+    options.remote_by = RemoteServerBy::File;
+    options.address_file = "/tmp/a\nb.txt";
+    options.remote_port = "53172";
+    EXPECT_EQ(consent_setting_text(
+                  ConsentKind::RemoteServer, consent_value_get(options, ConsentKind::RemoteServer)),
+        "Use remote tembrola, Get server address from file: /tmp/a\\nb.txt, Port number: 53172");
 }
 
 // A job's refusal is one line that names the way to allow the settings that works from where the user
@@ -141,7 +159,7 @@ TEST_F(ProjectConsentTest, RefusalNamesTheWayThatWorksFromWhereTheUserIs)
     const std::vector<std::string> settings
         = { "Use non-default media player: /bin/sh", "Accept clients from: 0.0.0.0/0" };
     const std::string path = "/home/me/Bob's\nlist.qvp";
-    const std::string terminal = "run \"tembrola -allow '/home/me/Bob'\\''s\\x0Alist.qvp'\" in a terminal";
+    const std::string terminal = "run \"tembrola -allow '/home/me/Bob'\\''s\\nlist.qvp'\" in a terminal";
     struct Row {
         bool display;
         bool declined;
@@ -152,7 +170,8 @@ TEST_F(ProjectConsentTest, RefusalNamesTheWayThatWorksFromWhereTheUserIs)
         { false, false, { terminal, "without a display the Tembrola window cannot open" },
             { "open the project once", "on their tabs" } },
         { false, true, { terminal }, { "open the project once", "on their tabs" } },
-        { true, false, { terminal, "open the project once in the Tembrola window and choose \"Allow\"" }, {} },
+        { true, false, { terminal, "open the project once in the Tembrola window and choose \"Allow\"" },
+            {} },
         { true, true,
             { terminal, "set them again on their tabs in the Tembrola window",
                 "it does not ask again after \"Do not allow\"" },
@@ -185,9 +204,9 @@ TEST_F(ProjectConsentTest, TerminalQuestionListsEachSettingAndOnlyYesAllows)
         std::string::npos)
         << text;
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), "Allow them for this project? [y/N] ");
-    const std::pair<const char*, bool> answers[] = { { "y\n", true }, { " YES \r\n", true }, { "Yes", true },
-        { "\n", false }, { "", false }, { "n\n", false }, { "no", false }, { "yes please\n", false },
-        { "j\n", false } };
+    const std::pair<const char*, bool> answers[]
+        = { { "y\n", true }, { " YES \r\n", true }, { "Yes", true }, { "\n", false }, { "", false },
+              { "n\n", false }, { "no", false }, { "yes please\n", false }, { "j\n", false } };
     for (const auto& [typed, allows] : answers) {
         SCOPED_TRACE(typed);
         EXPECT_EQ(consent_terminal_answer_allows(typed), allows);

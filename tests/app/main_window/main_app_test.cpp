@@ -1044,21 +1044,25 @@ namespace {
                 wide += std::string { c, '\0' };
             for (const std::string& form : { narrow, wide })
                 for (size_t at = bytes.find(form); at != std::string::npos; at = bytes.find(form, at))
-                    bytes.replace(at, form.size(), form.size() == narrow.size() ? "~" : std::string("~\0", 2));
+                    bytes.replace(
+                        at, form.size(), form.size() == narrow.size() ? "~" : std::string("~\0", 2));
             return bytes;
         };
         const auto data_file = [](const char16_t* name) {
-            return bytes_of(utf8_from_wide(path_join_wide(app_data_product_directory_get_wide(), String(name))));
+            return bytes_of(
+                utf8_from_wide(path_join_wide(app_data_product_directory_get_wide(), String(name))));
         };
         // The playlist file is written as ".m3u" or ".m3u8": both, the one not written empty.
         const std::string playlists = data_file(u"playlist.m3u") + '\0' + data_file(u"playlist.m3u8");
-        const std::pair<std::string, const char*> outputs[] = { { playlists, "seeded_job_playlists" },
-            { bytes_of(project), "seeded_job_project.qvp" }, { data_file(u"tembrola.dat"), "seeded_job_tembrola.dat" } };
+        const std::pair<std::string, const char*> outputs[]
+            = { { playlists, "seeded_job_playlists" }, { bytes_of(project), "seeded_job_project.qvp" },
+                  { data_file(u"tembrola.dat"), "seeded_job_tembrola.dat" } };
         for (const auto& [bytes, golden] : outputs) {
             SCOPED_TRACE(golden);
             const std::string found = home_as_tilde(bytes);
             EXPECT_GT(found.size(), 2u);
-            const std::string expected = bytes_of(std::string(TEMBROLA_SOURCE_DIR) + "/tests/app/data/" + golden);
+            const std::string expected
+                = bytes_of(std::string(TEMBROLA_SOURCE_DIR) + "/tests/app/data/" + golden);
             if (found != expected) {
                 const std::filesystem::path kept
                     = std::filesystem::path(home.path()).parent_path() / (std::string(golden) + ".found");

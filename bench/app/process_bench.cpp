@@ -9,6 +9,7 @@
 //     on the disk, as the job's save must before it renames its new file into place;
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
 //     and ends;
+//   - VersionStart: "tembrola --version", which prints the version and ends;
 //   - TrueReference: /bin/true, the cost of starting any process here;
 //   - PlaylistJobUnrated/10000: the playlist job on a project whose rows are all unrated and unpicked.
 // Each child is started through peak_launcher, a small process that forks it, waits for it and reports
@@ -455,6 +456,14 @@ void EmptyStart(benchmark::State& state)
     rounds(state, { TEMBROLA_PROGRAM }, 1, folder());
 }
 BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
+
+void VersionStart(benchmark::State& state)
+{
+    // "tembrola --version" prints the version and ends with code 0: the cost of the program's start
+    // itself (the loader, what runs before main), set against /bin/true's by ratio_to_true.
+    rounds(state, { TEMBROLA_PROGRAM, "--version" }, 0, folder());
+}
+BENCHMARK(VersionStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
 // One round of one command, its target removed first (outside the measured time); false when it did
 // not end as expected. Whatever the round wrote before it (the project put back, a copy's target, an

@@ -198,6 +198,23 @@
 // repetitions): 5.7% in the generator's own functions (8.3% counting every sample of the path helpers it
 // shares with the rest of the job) against 7.8% (10.2%) before; of the user-space samples alone 9.9%
 // (14.4%) against 12.6% (16.5%).
+// PlaylistJob/10000 once the unseen window's edit boxes count no lines for their scroll bars (the
+// playlist box measured every line of the 1,000-song list twice: 40% of the job's own samples), the
+// unseen volume slider reads no level, ASCII letter classes are answered without loading ICU and the
+// sound devices are listed once, beside the program before (TEMBROLA_BENCH_LANDED), 7 interleaved
+// repetitions of 5 rounds, 8 cores under a load of 10-14: 111 ms, 42 ms of CPU, against 143 ms, 64 ms of
+// CPU. Against "beet random -n 1000" on a beets library of the same 10,000 songs (the paths, artists,
+// albums, years and titles of song_rows_fill, added through beets' own library API: "beet random" reads
+// only its database), 7 interleaved pairs outside the benchmark, load 12: 72 ms against beets' 1,530 ms,
+// 0.047x (the program before 0.072x). What the job's samples go to now (perf): generating 10%, the
+// window's layout when it is activated 6% (nearly all of it drawing the buttons' vector pictures to
+// learn whether they are empty), saving 6%, opening 5%, writing the playlist 4%; the rest is the
+// loader's and the kernel's.
+// VersionStart: "tembrola --version" with the C++ runtime linked into the program (two libraries fewer
+// for the loader) and the crash handling's texts gathered only for a run that goes on: 5.3 ms, 2.7 ms
+// of CPU, against /bin/true's 1.7 ms through the same launcher (3.0x); under perf stat, 7 interleaved
+// rounds of 50 runs, load 13: 3.56 ms and 302 minor faults against 1.83 ms and 49 (1.95x); the program
+// before 6.76 ms and 390 faults (3.7x).
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"

@@ -154,7 +154,6 @@ int application_main(int argc, char** argv)
     // window's class, the help viewer, a running copy, the random generator, the main window with the
     // networking report, the command line (or the first-run steps), and the message loop.
     application_identity_set();
-    application_crash_handling_install();
 
     std::vector<std::string> tokens;
     for (int i = 1; i < argc; ++i)
@@ -183,8 +182,12 @@ int application_main(int argc, char** argv)
             std::fprintf(stderr, "tembrola: %s\n", COMMAND_LINE_ALLOW_NO_TERMINAL_TEXT);
             return COMMAND_LINE_EXIT_INVALID;
         }
-        earlier_project_backups_adopt();
     }
+    // Crash reports for a run that goes on; "--help", "--version" and a command line that cannot be read
+    // are answered before, without gathering the report's texts.
+    application_crash_handling_install();
+    if (!help_viewer)
+        earlier_project_backups_adopt();
     const bool job = line.action != CommandLineAction::NONE || line.close;
     // "-allow" asks on the terminal and shows no window, with a display or without.
     const bool terminal_only = line.action == CommandLineAction::ALLOW;

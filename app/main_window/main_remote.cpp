@@ -32,6 +32,7 @@
 #include "framework/net/dns_resolver.h"
 #include "framework/net/network_startup.h"
 #include "framework/os/window/clock.h"
+#include "framework/os/window/window_system.h"
 #include "framework/platform/message_box.h"
 #include "framework/platform/sound.h"
 #include "framework/platform/thread.h"
@@ -705,6 +706,10 @@ void MainRemote::volume_refresh()
         m_app.command_post(remote_command::VOLUME_FETCH, 0);
         return;
     }
+    // The level is read for the toolbar's slider only: where nobody sees it (a job without a display),
+    // the sound library is not opened for it.
+    if (os::window_system_is_unseen())
+        return;
     const int32_t volume = volume_local_get();
     if (ScrollbarControl* slider = volume_slider_get(); slider && volume >= 0)
         slider->value_set(volume, false);

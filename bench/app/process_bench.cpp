@@ -10,6 +10,8 @@
 //   - EmptyStart: the program started without a display and without a job, which says that it needs one
 //     and ends, each round beside /bin/true, the cost of starting any process here (counters true_ms,
 //     true_peak_mb and ratio_to_true, all from the rounds of the same repetition);
+//   - VersionStart: "tembrola --version", which prints the version and ends, beside /bin/true in the
+//     same way;
 //   - PlaylistJobUnrated/10000: the playlist job on a project whose rows are all unrated and unpicked.
 // Each child is started through peak_launcher, a small process that forks it, waits for it and reports
 // its lifetime, its CPU time and its own peak resident memory; started straight from this benchmark, a
@@ -203,6 +205,23 @@
 // repetitions): 5.7% in the generator's own functions (8.3% counting every sample of the path helpers it
 // shares with the rest of the job) against 7.8% (10.2%) before; of the user-space samples alone 9.9%
 // (14.4%) against 12.6% (16.5%).
+// PlaylistJob/10000 once the unseen window's edit boxes count no lines for their scroll bars (the
+// playlist box measured every line of the 1,000-song list twice: 40% of the job's own samples), the
+// unseen volume slider reads no level, ASCII letter classes are answered without loading ICU and the
+// sound devices are listed once, beside the program before (TEMBROLA_BENCH_LANDED), 7 interleaved
+// repetitions of 5 rounds, 8 cores under a load of 10-14: 111 ms, 42 ms of CPU, against 143 ms, 64 ms of
+// CPU. Against "beet random -n 1000" on a beets library of the same 10,000 songs (the paths, artists,
+// albums, years and titles of song_rows_fill, added through beets' own library API: "beet random" reads
+// only its database), 7 interleaved pairs outside the benchmark, load 12: 72 ms against beets' 1,530 ms,
+// 0.047x (the program before 0.072x). What the job's samples go to now (perf): generating 10%, the
+// window's layout when it is activated 6% (nearly all of it drawing the buttons' vector pictures to
+// learn whether they are empty), saving 6%, opening 5%, writing the playlist 4%; the rest is the
+// loader's and the kernel's.
+// VersionStart: "tembrola --version" with the C++ runtime linked into the program (two libraries fewer
+// for the loader) and the crash handling's texts gathered only for a run that goes on: 5.3 ms, 2.7 ms
+// of CPU, against /bin/true's 1.7 ms through the same launcher (3.0x); under perf stat, 7 interleaved
+// rounds of 50 runs, load 13: 3.56 ms and 302 minor faults against 1.83 ms and 49 (1.95x); the program
+// before 6.76 ms and 390 faults (3.7x).
 // The project is made by this program started again with "--make-project": the program's own window,
 // on the headless window system, sets the options and saves it.
 #include "app/application_main.h"
@@ -415,11 +434,11 @@ struct Totals {
     double cpu_seconds = 0;
 };
 
-// The program started without a display and without a job, which says that it needs one and ends with
-// code 1, and /bin/true, the cost of starting any process here, in the same rounds (their order turning
-// from round to round), so that the ratio of the two comes from one repetition. The time of each is the
-// child's whole life; the iteration's time is the program's.
-void EmptyStart(benchmark::State& state)
+// A start of the program that ends by itself with exit_code, and /bin/true, the cost of starting any
+// process here, in the same rounds (their order turning from round to round), so that the ratio of the
+// two comes from one repetition. The time of each is the child's whole life; the iteration's time is the
+// program's.
+void beside_true(benchmark::State& state, const std::vector<std::string>& arguments, int exit_code)
 {
     struct Side {
         std::vector<std::string> arguments;
@@ -427,7 +446,7 @@ void EmptyStart(benchmark::State& state)
         Totals sum;
         long peak_kb = 0;
     };
-    Side sides[2] = { { { TEMBROLA_PROGRAM }, 1, {} }, { { "/bin/true" }, 0, {} } };
+    Side sides[2] = { { arguments, exit_code, {} }, { { "/bin/true" }, 0, {} } };
     int64_t runs = 0;
     for (auto _ : state) {
         double program_seconds = 0;
@@ -460,7 +479,22 @@ void EmptyStart(benchmark::State& state)
     if (reference.sum.seconds > 0)
         state.counters["ratio_to_true"] = program.sum.seconds / reference.sum.seconds;
 }
+
+// The program started without a display and without a job, which says that it needs one and ends with
+// code 1.
+void EmptyStart(benchmark::State& state)
+{
+    beside_true(state, { TEMBROLA_PROGRAM }, 1);
+}
 BENCHMARK(EmptyStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
+
+void VersionStart(benchmark::State& state)
+{
+    // "tembrola --version" prints the version and ends with code 0: the cost of the program's start
+    // itself (the loader, what runs before main), set against /bin/true's by ratio_to_true.
+    beside_true(state, { TEMBROLA_PROGRAM, "--version" }, 0);
+}
+BENCHMARK(VersionStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_size(21, 1));
 
 // One round of one command, its target removed first (outside the measured time); false when it did
 // not end as expected. Whatever the round wrote before it (the project put back, a copy's target, an

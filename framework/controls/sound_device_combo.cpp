@@ -17,6 +17,7 @@ void SoundDeviceCombo::fill()
     const int32_t remembered = list.current_index_get();
     std::vector<SoundDevice> devices;
     m_enumerate(devices);
+    m_listed = true;
     list_clear();
     for (const SoundDevice& device : devices)
         entry_add(device.description, list.count_get(), String(), 0);
@@ -26,7 +27,7 @@ void SoundDeviceCombo::fill()
 
 void SoundDeviceCombo::fill_if_empty()
 {
-    if (list_get().count_get() == 0)
+    if (!m_listed && list_get().count_get() == 0)
         fill();
 }
 

@@ -31,4 +31,7 @@ private:
     int32_t entry_for(const String& value);
 
     Enumerator m_enumerate;
+    // The devices were listed: a machine without any is not asked again at every value (each asking
+    // reads the sound library's configuration), only when the list opens.
+    bool m_listed = false;
 };

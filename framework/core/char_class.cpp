@@ -10,18 +10,26 @@ int byte_value(int ch)
     return (ch < 0 && ch >= -128) ? ch + 256 : ch;
 }
 
+// ASCII is answered without a call into ICU (whose library is loaded at its first use): its letters
+// are A to Z and a to z only.
 bool icu_is_lower(int unit)
 {
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'a' && unit <= 'z';
     return unit >= 0 && unit <= 0xFFFF && u_islower(unit);
 }
 
 bool icu_is_upper(int unit)
 {
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'A' && unit <= 'Z';
     return unit >= 0 && unit <= 0xFFFF && u_isupper(unit);
 }
 
 bool icu_is_alpha(int unit)
 {
+    if (unit >= 0 && unit < 0x80)
+        return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z');
     return unit >= 0 && unit <= 0xFFFF && u_isalpha(unit);
 }
 

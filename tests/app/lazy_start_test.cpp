@@ -57,7 +57,7 @@ TEST(LazyStart, StartsThatDoNothingLoadNoneOfTheFeaturesLibraries)
     for (const auto& start : cases) {
         const StartRun result = start_run(start.arguments);
         EXPECT_EQ(result.exit_code, start.exit_code) << start.arguments;
-        ASSERT_TRUE(result.libraries.count("libstdc++.so.6")) << "no loader report for: " << start.arguments;
+        ASSERT_TRUE(result.libraries.count("libc.so.6")) << "no loader report for: " << start.arguments;
         for (const char* library : BOUND_AT_FIRST_USE)
             EXPECT_FALSE(result.libraries.count(library)) << library << " loaded by: " << start.arguments;
     }

@@ -1,6 +1,7 @@
 #include "framework/core/char_class.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace char_class_test {
 
@@ -149,6 +150,19 @@ namespace {
             EXPECT_EQ(wchar_is_lower(c.unit), c.lower);
             EXPECT_EQ(wchar_to_lower(c.unit), c.to_lower);
             EXPECT_EQ(wchar_to_upper(c.unit), c.to_upper);
+        }
+    }
+
+    // ASCII is answered without ICU: every unit as ICU answers it.
+    TEST(CharClass, WideBoundAsciiAnswersAsIcuDoes)
+    {
+        for (int unit = 0; unit < 0x80; ++unit) {
+            SCOPED_TRACE(unit);
+            EXPECT_EQ(wchar_is_letter(unit), bool(u_isalpha(unit)));
+            EXPECT_EQ(wchar_is_upper(unit), bool(u_isupper(unit)));
+            EXPECT_EQ(wchar_is_lower(unit), bool(u_islower(unit)));
+            EXPECT_EQ(wchar_to_lower(unit), int(u_tolower(unit)));
+            EXPECT_EQ(wchar_to_upper(unit), int(u_toupper(unit)));
         }
     }
 

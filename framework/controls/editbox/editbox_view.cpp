@@ -157,7 +157,9 @@ void EditboxControl::layout()
         return;
     }
     layout_pass(false);
-    if (text_overflows())
+    // Where no window is ever seen (a job without a display) the text's lines are not counted for a bar
+    // nobody would see: the text shows from its first line, as one that fits.
+    if (!os::window_system_is_unseen() && text_overflows())
         layout_pass(true);
     else
         text_box.first_line_set(0);
@@ -231,7 +233,9 @@ void EditboxControl::layout_pass(bool vertical_bar)
     if (visible_get()) {
         scroll_bars_place(vertical_bar_shown && bar > 0 ? &vertical_rect : nullptr,
             horizontal_bar_shown && bar > 0 ? &horizontal_rect : nullptr);
-        scroll_bars_update();
+        // The bars' ranges count the text's lines: not where no window is ever seen.
+        if (!os::window_system_is_unseen())
+            scroll_bars_update();
         caret_into_view();
         caret_update(false);
     }
@@ -404,7 +408,8 @@ void EditboxControl::icon_image_set(CommandImage* image)
 
 void EditboxControl::refresh()
 {
-    if (!visible_get())
+    // The view of a new text (its bars, its pixels) is kept up to date only where it can be seen.
+    if (!visible_get() || os::window_system_is_unseen())
         return;
     // The automatic vertical bar comes and goes with the text's lines.
     if (auto_vertical_bar && !(edit_flags & NO_VERTICAL_BAR) && vertical_bar_shown != text_overflows())

@@ -582,14 +582,15 @@ namespace {
     // A job builds its main window unseen: laid out with nominal font measures, never painted, so it
     // loads none of the drawing and text libraries. Its first start in a home picks the font faces it
     // stores from those installed, which asks the font configuration; later starts keep the faces
-    // stored. The loader's own report of the libraries it starts (LD_DEBUG=files) is read.
+    // stored. Songs, options and controls of plain ASCII text need no Unicode library either. The
+    // loader's own report of the libraries it starts (LD_DEBUG=files) is read.
     TEST_F(HeadlessJobJourneyTest, AJobLoadsNoDrawingOrTextLibraries)
     {
         const std::string project = home.at("unseen.qvp");
         ASSERT_NO_FATAL_FAILURE(project_make(project, song_files_make(20)));
         player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
-        const char* const drawing[]
-            = { "libcairo.so.2", "libpixman-1.so.0", "libX11.so.6", "libxcb.so.1", "libpng16.so.16" };
+        const char* const drawing[] = { "libcairo.so.2", "libpixman-1.so.0", "libX11.so.6", "libxcb.so.1",
+            "libpng16.so.16", "libicuuc.so.72", "libicudata.so.72" };
         const char* const text[] = { "libfontconfig.so.1", "libfreetype.so.6", "libharfbuzz.so.0" };
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start == 0 ? "first start" : "later start");

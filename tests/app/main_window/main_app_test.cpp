@@ -1036,6 +1036,82 @@ namespace {
             unsetenv("ALSA_CONFIG_PATH");
     }
 
+    // What a seeded "-g -c" without a display gives, as the program runs it (no display, nobody to answer,
+    // the last project not reopened): the playlist file handed to the player, the saved project, the
+    // per-user data and the job's exit code and messages, against what the job has always given. The
+    // test's home is written as "~" in each; a mismatch leaves the bytes found beside the test's home
+    // as "<golden name>.found".
+    TEST_F(UnseenAppTest, ASeededPlaylistJobGivesTheListProjectAndSettingsItAlwaysGave)
+    {
+        const std::string made = home.at("made.qvp");
+        ASSERT_NO_FATAL_FAILURE(job_project_make(made));
+        const std::string project = home.at("job.qvp");
+        ASSERT_NO_FATAL_FAILURE(own_copy_make(made, project));
+        framework_unattended_set(true);
+        int32_t exit_code = -1;
+        bool go_on = true;
+        {
+            MainApp app;
+            app.project.ProjectApplication::options
+                |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
+            ASSERT_TRUE(app.main_window_open());
+            (void)random_state_set(0x5eed);
+            os::Message message;
+            while (os::message_peek(message, os::WindowHandle {}, 0, 0, os::PM_REMOVE))
+                if (message.message != os::WM_QUIT)
+                    os::message_dispatch(message);
+            go_on = app.command_line_run(command_line_parse({ "-g", "-c", project }, home.at("")));
+            exit_code = app.command_line_exit;
+            if (app.has_handle())
+                app.close(0);
+        }
+        framework_unattended_set(false);
+        EXPECT_FALSE(go_on);
+        EXPECT_EQ(exit_code, COMMAND_LINE_EXIT_DONE);
+        EXPECT_EQ(notices_take(), std::vector<std::string>());
+        // The project keeps the time it was made at: written as "~" too.
+        const std::string made_bytes = bytes_of(made);
+        const size_t date_at = made_bytes.find("ProjectCreationDate");
+        const size_t date_end = made_bytes.find("ProjectAuthor", date_at);
+        ASSERT_NE(date_end, std::string::npos);
+        const std::string made_date = made_bytes.substr(date_at, date_end - date_at);
+        const auto home_as_tilde = [&](std::string bytes) {
+            if (const size_t at = bytes.find(made_date); at != std::string::npos)
+                bytes.replace(at, made_date.size(), "ProjectCreationDate~");
+            std::string narrow = home.path(), wide;
+            for (const char c : narrow)
+                wide += std::string { c, '\0' };
+            for (const std::string& form : { narrow, wide })
+                for (size_t at = bytes.find(form); at != std::string::npos; at = bytes.find(form, at))
+                    bytes.replace(
+                        at, form.size(), form.size() == narrow.size() ? "~" : std::string("~\0", 2));
+            return bytes;
+        };
+        const auto data_file = [](const char16_t* name) {
+            return bytes_of(
+                utf8_from_wide(path_join_wide(app_data_product_directory_get_wide(), String(name))));
+        };
+        // The playlist file is written as ".m3u" or ".m3u8": both, the one not written empty.
+        const std::string playlists = data_file(u"playlist.m3u") + '\0' + data_file(u"playlist.m3u8");
+        const std::pair<std::string, const char*> outputs[]
+            = { { playlists, "seeded_job_playlists" }, { bytes_of(project), "seeded_job_project.qvp" },
+                  { data_file(u"tembrola.dat"), "seeded_job_tembrola.dat" } };
+        for (const auto& [bytes, golden] : outputs) {
+            SCOPED_TRACE(golden);
+            const std::string found = home_as_tilde(bytes);
+            EXPECT_GT(found.size(), 2u);
+            const std::string expected
+                = bytes_of(std::string(TEMBROLA_SOURCE_DIR) + "/tests/app/data/" + golden);
+            if (found != expected) {
+                const std::filesystem::path kept
+                    = std::filesystem::path(home.path()).parent_path() / (std::string(golden) + ".found");
+                std::ofstream(kept, std::ios::binary) << found;
+                ADD_FAILURE() << "differs from the golden file (" << found.size() << " bytes against "
+                              << expected.size() << "); found: " << kept;
+            }
+        }
+    }
+
     // The volume features use the device chosen in "Device" only while "Volume affects device:" is on.
     TEST_F(MainAppTest, VolumeDeviceIsTheChosenOneOnlyWhileAsked)
     {

@@ -518,6 +518,7 @@ namespace {
             sound.value_set(Var(String("")));
             EXPECT_EQ(sound.current_index_get(), row.names.empty() ? -1 : 0);
             EXPECT_TRUE(sound.value_is_default());
+            EXPECT_EQ(devices->calls, 1) << "the devices are listed once until the list opens";
             sound.list_open(false);
             EXPECT_EQ(sound.list_shown(), !row.names.empty());
             if (sound.list_shown())

@@ -8,6 +8,7 @@
 #include "framework/desktop/clipboard.h"
 #include "framework/desktop/drop_info.h"
 #include "framework/os/window/drop.h"
+#include "framework/os/window/window_system.h"
 #include "framework/persistence/discard_archive.h"
 #include "framework/platform/file_operations.h"
 #include "framework/window/keyboard.h"
@@ -1007,6 +1008,58 @@ namespace {
         bars.text_set(many.c_str());
         bars.layout_request();
         EXPECT_GE(bars.vertical_at.right, 0);
+        bars.window_set(nullptr);
+    }
+
+    // Where no window is ever seen (a job without a display) an edit box keeps its text but counts none
+    // of its lines for the scroll bars or the automatic bar nobody would see; the same box on a seen
+    // window system shows the bar (LabelCaptionAndScrollBarsTakeTheirStrips).
+    class UnseenEditboxTest : public EditboxTest {
+    protected:
+        void SetUp() override
+        {
+            os::StartOptions options;
+            options.unseen = true;
+            ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless, options));
+            framework_gui_init();
+            window = std::make_unique<EditHost>(journal);
+            ASSERT_TRUE(window->open_visible());
+            box = std::make_unique<EditboxControl>();
+            attach(*box, false);
+        }
+    };
+
+    class CountedBars : public BarredEditbox {
+    public:
+        void scroll_bars_update() override { ++updates; }
+        int32_t updates = 0;
+    };
+
+    TEST_F(UnseenEditboxTest, ALongTextLaysOutNoLinesForTheBars)
+    {
+        ASSERT_TRUE(os::window_system_is_unseen());
+        CountedBars bars;
+        attach(bars, true);
+        bars.auto_vertical_bar = true;
+        std::u16string many;
+        for (int i = 0; i < 400; ++i)
+            many += u"/music/Artist " + std::u16string(1, char16_t(u'A' + i % 26)) + u"/song.mp3\r\n";
+        const struct {
+            bool auto_bar;
+            const char* how;
+        } cases[] = { { true, "automatic bar" }, { false, "bar always" } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.how);
+            bars.auto_vertical_bar = c.auto_bar;
+            bars.updates = 0;
+            ASSERT_TRUE(bars.text_set_wide_units(many.data(), int32_t(many.size())));
+            bars.layout_request();
+            bars.layout();
+            EXPECT_EQ(bars.updates, 0);
+            EXPECT_EQ(bars.vertical_at.right >= 0, !c.auto_bar) << "the automatic bar came for unseen lines";
+            EXPECT_EQ(wide_of(bars), many);
+            EXPECT_EQ(bars.text_box.first_line_get(), 0);
+        }
         bars.window_set(nullptr);
     }
 

@@ -166,8 +166,8 @@ int32_t project_turn_wait_ms_get()
     if (length > SHOWN_MOST)
         shown += "...";
     std::fprintf(stderr,
-        "Tembrola: TEMBROLA_PROJECT_WAIT=\"%s\" is not a number of seconds from 0 to 3600, so it was ignored: "
-        "a copy waits %d seconds for its turn at a project.\n",
+        "Tembrola: TEMBROLA_PROJECT_WAIT=\"%s\" is not a number of seconds from 0 to 3600, so it was "
+        "ignored: a copy waits %d seconds for its turn at a project.\n",
         shown.c_str(), int(FILE_TURN_WAIT_MS / 1000));
     return FILE_TURN_WAIT_MS;
 }

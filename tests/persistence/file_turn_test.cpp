@@ -256,8 +256,8 @@ namespace {
                 FileTurnResult::Unavailable },
             { "turns another user's", [&] { ASSERT_EQ(::chown(turns.c_str(), 65534, 65534), 0); },
                 FileTurnResult::Unavailable },
-            { "framework folder another user's", [&] { ASSERT_EQ(::chown(corvane.c_str(), 65534, 65534), 0); },
-                FileTurnResult::Unavailable },
+            { "framework folder another user's",
+                [&] { ASSERT_EQ(::chown(corvane.c_str(), 65534, 65534), 0); }, FileTurnResult::Unavailable },
             { "turns a file",
                 [&] {
                     std::filesystem::remove_all(turns);

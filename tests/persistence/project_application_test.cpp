@@ -951,9 +951,8 @@ namespace {
         std::vector<std::string> expected { "row" };
         for (const Case& one : cases) {
             SCOPED_TRACE(one.name);
-            const std::string before_links[]
-                = { link_target(home.at("current.sgl")), link_target(home.at("chain.sgl")),
-                      link_target(home.at("jobs/relative.sgl")) };
+            const std::string before_links[] = { link_target(home.at("current.sgl")),
+                link_target(home.at("chain.sgl")), link_target(home.at("jobs/relative.sgl")) };
             SongListApp app;
             const std::string row = std::string("through ") + one.name;
             if (one.save_as) {
@@ -1021,7 +1020,8 @@ namespace {
             ASSERT_EQ(notices.shown.size(), 1u);
             EXPECT_EQ(notices.shown[0].caption, "Error");
             const std::string& text = notices.shown[0].text;
-            EXPECT_EQ(text.rfind("The project file \"" + home.at(one.link) + "\" is a symbolic link to \"", 0), 0u)
+            EXPECT_EQ(
+                text.rfind("The project file \"" + home.at(one.link) + "\" is a symbolic link to \"", 0), 0u)
                 << text;
             if (!one.reached.empty()) {
                 EXPECT_NE(text.find("\"" + one.reached + "\", which cannot be reached."), std::string::npos)

@@ -52,6 +52,28 @@ namespace {
             ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
             player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
         }
+        // Two jobs ("-g -c"), one on each name, started while this test holds the turn at the file (UTF-16
+        // path), so that both are under way together whatever the machine's pace, then let go: both end
+        // well and say nothing.
+        void two_jobs_at_once(
+            const String& held_wide, const std::string& first_name, const std::string& second_name)
+        {
+            FileTurn held;
+            ASSERT_EQ(held.take_wide(held_wide, 0), FileTurnResult::Taken);
+            ProgramRun first;
+            ProgramRun second;
+            ASSERT_TRUE(first.start({ "-g", "-c", first_name }, environment(false), home.path(), "first"));
+            ASSERT_TRUE(second.start({ "-g", "-c", second_name }, environment(false), home.path(), "second"));
+            // Both started and waiting for the turn (a pace for the eye only: whatever they reached by
+            // then, neither reads the project before the turn is let go).
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held.release();
+            for (ProgramRun* run : { &first, &second }) {
+                ASSERT_TRUE(run->wait(JOB_END_MS)) << "a job did not end";
+                EXPECT_EQ(run->exit_code, COMMAND_LINE_EXIT_DONE) << run->errors();
+                EXPECT_EQ(run->errors(), "");
+            }
+        }
         // Every file in the per-user backups folder, sorted by path.
         std::vector<std::filesystem::path> backup_files() const
         {
@@ -183,21 +205,7 @@ namespace {
         constexpr int PAIRS = 5;
         for (int pair = 1; pair <= PAIRS; ++pair) {
             SCOPED_TRACE(pair);
-            FileTurn held;
-            ASSERT_EQ(held.take_wide(project_wide, 0), FileTurnResult::Taken);
-            ProgramRun first;
-            ProgramRun second;
-            ASSERT_TRUE(first.start({ "-g", "-c", project }, environment(false), home.path(), "first"));
-            ASSERT_TRUE(second.start({ "-g", "-c", project }, environment(false), home.path(), "second"));
-            // Both started and waiting for the turn (a pace for the eye only: whatever they reached by
-            // then, neither reads the project before the turn is let go).
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            held.release();
-            for (ProgramRun* run : { &first, &second }) {
-                ASSERT_TRUE(run->wait(JOB_END_MS)) << "a job did not end";
-                EXPECT_EQ(run->exit_code, COMMAND_LINE_EXIT_DONE) << run->errors();
-                EXPECT_EQ(run->errors(), "");
-            }
+            ASSERT_NO_FATAL_FAILURE(two_jobs_at_once(project_wide, project, project));
             const auto [picks, generated] = picks_in(project);
             EXPECT_EQ(picks, 200 * pair) << "a job's picks were lost";
             EXPECT_EQ(generated, uint32_t(200 * pair)) << "a job's memory was lost";
@@ -257,7 +265,8 @@ namespace {
     {
         std::vector<std::string> songs;
         for (int32_t i = 0; i < 2000; ++i)
-            songs.push_back("/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " Song.mp3");
+            songs.push_back(
+                "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " Song.mp3");
         std::filesystem::create_directories(home.at("venue"));
         const std::string real = std::filesystem::canonical(home.path()).string() + "/venue/p.qvp";
         ASSERT_NO_FATAL_FAILURE(project_make(real, songs));
@@ -270,22 +279,7 @@ namespace {
         constexpr int ROUNDS = 3;
         for (int round = 1; round <= ROUNDS; ++round) {
             SCOPED_TRACE(round);
-            FileTurn held;
-            ASSERT_EQ(held.take_wide(real_wide, 0), FileTurnResult::Taken);
-            ProgramRun through_link;
-            ProgramRun through_name;
-            ASSERT_TRUE(
-                through_link.start({ "-g", "-c", link }, environment(false), home.path(), "through-link"));
-            ASSERT_TRUE(
-                through_name.start({ "-g", "-c", real }, environment(false), home.path(), "through-name"));
-            // Both under way (a pace for the eye only: neither reads the project before the turn is let go).
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            held.release();
-            for (ProgramRun* run : { &through_link, &through_name }) {
-                ASSERT_TRUE(run->wait(JOB_END_MS)) << "a job did not end";
-                EXPECT_EQ(run->exit_code, COMMAND_LINE_EXIT_DONE) << run->errors();
-                EXPECT_EQ(run->errors(), "");
-            }
+            ASSERT_NO_FATAL_FAILURE(two_jobs_at_once(real_wide, link, real));
             ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
             EXPECT_EQ(std::filesystem::read_symlink(link).string(), real);
             const auto [picks, generated] = picks_in(real);
@@ -318,7 +312,8 @@ namespace {
         const std::string elsewhere = home.at("elsewhere");
         const std::string without_turn = "Tembrola: The project \"" + project
             + "\" is used without its turn: its lock cannot be kept in \"" + turns
-            + "\", which must be a folder of this user's alone (not a link).  Another copy of Tembrola may work "
+            + "\", which must be a folder of this user's alone (not a link).  Another copy of Tembrola may "
+              "work "
               "on it at the same time.\n";
         struct Case {
             const char* name;

@@ -382,9 +382,17 @@ namespace {
             },
             [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
         ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
+        EXPECT_EQ(question->transient_for, main->id) << "the question is not kept above its window";
+        // Its text drawn (the middle of the window no longer its first black), for the person's look.
+        const auto drawn_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
+        while (display.pixels(question->x + question->width / 2, question->y + question->height / 2, 1, 1)
+                == std::vector<uint32_t> { 0 }
+            && std::chrono::steady_clock::now() < drawn_by)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         screenshot("link-save-question");
         display.key("y");
-        ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
+            << windows_describe(display, run);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
         while (file_text(real) == job_saved && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -392,7 +400,8 @@ namespace {
         ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
         screenshot("link-saved");
         EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
-        EXPECT_EQ(std::filesystem::read_symlink(link).string(), real);
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), real);
         // The window's playlist, made before the job's: its memory is the window's only.
         EXPECT_EQ(total_generated_in(real), 100u);
         const std::string saved = file_text(real);

@@ -257,6 +257,33 @@ namespace {
             2 * PAIRS);
     }
 
+    // A job on a project that has no backups yet keeps the project as it was among its backups without
+    // copying it (the saved project took its name, and the old file itself is the backup) and one copy
+    // of the state just saved: the backups folder holds those two and nothing else.
+    TEST_F(HeadlessJobJourneyTest, AJobKeepsTheProjectItReplacedAsItsBackupAndCopiesOnlyTheSavedState)
+    {
+        const std::string project = home.at("library.qvp");
+        ASSERT_NO_FATAL_FAILURE(artist_project_make(project, 2000, 97));
+        struct stat before { };
+        ASSERT_EQ(::stat(project.c_str(), &before), 0);
+        const std::string original = file_text(project);
+
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+
+        const std::vector<std::filesystem::path> backups = backup_files();
+        ASSERT_EQ(backups.size(), 2u);
+        EXPECT_EQ(backups[0].extension(), ".bk0");
+        EXPECT_EQ(backups[1].extension(), ".bk1");
+        EXPECT_EQ(file_text(backups[0].string()), file_text(project));
+        EXPECT_NE(file_text(project), original);
+        EXPECT_EQ(file_text(backups[1].string()), original);
+        struct stat older { };
+        ASSERT_EQ(::stat(backups[1].c_str(), &older), 0);
+        EXPECT_EQ(older.st_ino, before.st_ino);
+    }
+
     // A project reached through a link, as a crontab names the one it plays today: a job through the link
     // and one through the file's own name, both started while the file's turn is held, take turns at the
     // one file. The link is still a link afterwards, the file holds both jobs' picks, and the backups are
@@ -385,33 +412,6 @@ namespace {
                     + "\" is not a number of seconds from 0 to 3600, so it was ignored: a copy waits 30 "
                       "seconds for its turn at a project.\n");
         }
-    }
-
-    // A job on a project that has no backups yet keeps the project as it was among its backups without
-    // copying it (the saved project took its name, and the old file itself is the backup) and one copy
-    // of the state just saved: the backups folder holds those two and nothing else.
-    TEST_F(HeadlessJobJourneyTest, AJobKeepsTheProjectItReplacedAsItsBackupAndCopiesOnlyTheSavedState)
-    {
-        const std::string project = home.at("library.qvp");
-        ASSERT_NO_FATAL_FAILURE(artist_project_make(project, 2000, 97));
-        struct stat before { };
-        ASSERT_EQ(::stat(project.c_str(), &before), 0);
-        const std::string original = file_text(project);
-
-        ProgramRun run;
-        ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
-        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
-
-        const std::vector<std::filesystem::path> backups = backup_files();
-        ASSERT_EQ(backups.size(), 2u);
-        EXPECT_EQ(backups[0].extension(), ".bk0");
-        EXPECT_EQ(backups[1].extension(), ".bk1");
-        EXPECT_EQ(file_text(backups[0].string()), file_text(project));
-        EXPECT_NE(file_text(project), original);
-        EXPECT_EQ(file_text(backups[1].string()), original);
-        struct stat older { };
-        ASSERT_EQ(::stat(backups[1].c_str(), &older), 0);
-        EXPECT_EQ(older.st_ino, before.st_ino);
     }
 
     // A job run again and again (from cron, say) keeps the twenty states before the one it saved, each

@@ -27,9 +27,11 @@
 #include "framework/window/registered_messages.h"
 #include "framework/window/window_layer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -133,17 +135,41 @@ void earlier_project_backups_adopt()
 }
 
 // How long a job or a save waits for its turn at a project that another copy works on: 30 seconds, or
-// TEMBROLA_PROJECT_WAIT seconds (0 to 3600) for a crontab whose jobs may wait longer, or not at all.
+// TEMBROLA_PROJECT_WAIT seconds (0 to 3600) for a crontab whose jobs may wait longer, or not at all. A
+// value that is no such number is ignored, and standard error says so: a crontab's typing error would
+// otherwise go unnoticed.
 int32_t project_turn_wait_ms_get()
 {
     const char* given = std::getenv("TEMBROLA_PROJECT_WAIT");
-    if (!given || !*given)
+    if (!given)
         return FILE_TURN_WAIT_MS;
-    char* end = nullptr;
-    const long seconds = std::strtol(given, &end, 10);
-    if (*end != '\0' || seconds < 0 || seconds > 3600)
-        return FILE_TURN_WAIT_MS;
-    return int32_t(seconds * 1000);
+    // Digits only: strtol would also take blanks and a sign before them.
+    const size_t digits = std::strspn(given, "0123456789");
+    const long seconds
+        = digits > 0 && digits <= 9 && given[digits] == '\0' ? std::strtol(given, nullptr, 10) : -1;
+    if (seconds >= 0 && seconds <= 3600)
+        return int32_t(seconds * 1000);
+    // The value as given (its start), each byte that is no printable ASCII written as \xNN.
+    constexpr size_t SHOWN_MOST = 64;
+    const size_t length = std::strlen(given);
+    std::string shown;
+    for (size_t i = 0; i < std::min(length, SHOWN_MOST); ++i) {
+        const auto byte = static_cast<unsigned char>(given[i]);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\' && byte != '"') {
+            shown += char(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(byte));
+            shown += escaped;
+        }
+    }
+    if (length > SHOWN_MOST)
+        shown += "...";
+    std::fprintf(stderr,
+        "Tembrola: TEMBROLA_PROJECT_WAIT=\"%s\" is not a number of seconds from 0 to 3600, so it was "
+        "ignored: a copy waits %d seconds for its turn at a project.\n",
+        shown.c_str(), int(FILE_TURN_WAIT_MS / 1000));
+    return FILE_TURN_WAIT_MS;
 }
 
 } // namespace

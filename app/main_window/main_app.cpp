@@ -35,6 +35,7 @@
 #include "framework/window/window_class.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -1000,6 +1001,31 @@ void MainApp::main_loop_start()
     remote->main_loop_start();
 }
 
+namespace {
+
+// A job that goes on without its turn at the project says so on one line of standard error.
+void job_turn_missing_print(const String& project_file)
+{
+    String project_wide, project_native, folder_native;
+    path_to_wide(project_file, project_wide);
+    path_wide_to_native(project_wide, project_native);
+    const String lock = FileTurn::lock_path_get_wide(project_wide);
+    if (lock.is_empty() || !path_wide_to_native(path_directory_get_wide(lock), folder_native)) {
+        std::fprintf(stderr,
+            "Tembrola: The project \"%s\" is used without its turn: there is no folder to keep its lock in.  "
+            "Another copy of Tembrola may work on it at the same time.\n",
+            project_native.data());
+        return;
+    }
+    std::fprintf(stderr,
+        "Tembrola: The project \"%s\" is used without its turn: its lock cannot be kept in \"%s\", which "
+        "must be a folder of this user's alone (not a link).  Another copy of Tembrola may work on it at "
+        "the same time.\n",
+        project_native.data(), folder_native.data());
+}
+
+} // namespace
+
 bool MainApp::command_line_run(const CommandLine& line)
 {
     command_line_exit = COMMAND_LINE_EXIT_DONE;
@@ -1061,10 +1087,15 @@ bool MainApp::command_line_run(const CommandLine& line)
     if (job) {
         String given;
         wide_to_path(wide_from_utf8(line.project_path), given, PATH_CODE_PAGE_MARKED);
-        if (!project.project_turn_take(job_turn, project.project_path_of(given), 0)) {
+        const String project_file = project.project_path_of(given);
+        if (!project.project_turn_take(job_turn, project_file, 0)) {
             command_line_exit = COMMAND_LINE_EXIT_FAILED;
             return !line.close;
         }
+        // Without a turn the job still runs (a job from cron that did nothing would be missed more), but
+        // whoever reads its output learns that another copy could work on the project meanwhile.
+        if (!job_turn.is_held())
+            job_turn_missing_print(project_file);
     }
     if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED) {
         activate();

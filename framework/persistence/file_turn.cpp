@@ -1,5 +1,6 @@
 #include "framework/persistence/file_turn.h"
 
+#include "framework/platform/directory.h"
 #include "framework/platform/folders.h"
 #include "framework/platform/message_digest.h"
 #include "framework/platform/path.h"
@@ -45,10 +46,14 @@ std::string native_of(const String& wide)
     return std::string(native.data(), size_t(native.length()));
 }
 
-// The file's folder with every link resolved, joined with its name; the path as given (made absolute)
-// where the folder cannot be resolved (it does not exist yet).
+// The file with every link resolved, the file's own name included (a link's turn is the turn of the file
+// it leads to); for a file that does not exist yet, its folder resolved joined with its name; the path as
+// given (made absolute) where the folder cannot be resolved either.
 std::string file_key_of(const std::string& file)
 {
+    char resolved[PATH_MAX];
+    if (::realpath(file.c_str(), resolved))
+        return std::string(resolved);
     std::string absolute = file;
     if (absolute.front() != '/') {
         char here[PATH_MAX];
@@ -58,23 +63,27 @@ std::string file_key_of(const std::string& file)
     const size_t slash = absolute.rfind('/');
     const std::string folder = slash == 0 ? std::string("/") : absolute.substr(0, slash);
     const std::string name = absolute.substr(slash + 1);
-    char resolved[PATH_MAX];
     if (!::realpath(folder.c_str(), resolved))
         return absolute;
     const std::string joined(resolved);
     return (joined == "/" ? std::string() : joined) + "/" + name;
 }
 
-// The folder of the lock files, made readable by the user only when it is new.
+// The folder of the lock files. It and the framework's folder that holds it are the user's alone, as the
+// settings' folder is: whoever else could write there could remove a lock file that a copy holds, and the
+// next copy would take a turn of its own beside it. One that is a link, another user's or no folder is
+// not used (no turns); one open to others is closed to them.
 std::string turns_folder_get()
 {
     const std::string cache = native_of(cache_directory_get_wide());
     if (cache.empty())
         return std::string();
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
     std::string folder;
-    for (const char* part : { "", "/Corvane", "/Corvane/Turns" }) {
+    for (const char* part : { "/Corvane", "/Corvane/Turns" }) {
         folder = cache + part;
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        if (!directory_private_ready(folder, true))
             return std::string();
     }
     return folder;

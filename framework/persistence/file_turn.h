@@ -12,12 +12,13 @@
 // The turn is an advisory lock (flock) on a lock file of its own, not on the file: a save writes a new
 // file and renames it over the old one, and a lock on the old file would go with it. The lock files live
 // in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache, "Corvane/Turns", readable by the user
-// only), each named after the digest of the path of the file's folder with every link resolved, joined
-// with the file's name, so that two names of one folder give one turn. They are kept there: removing a
-// lock file that another copy has just opened would give two turns. The user's own folder, rather than
-// the runtime folder ($XDG_RUNTIME_DIR, which cron does not give its jobs) or the project's folder
-// (which others may write to, and where a lock could be taken by anybody), is the one place every copy
-// of this user finds, with or without a desktop session.
+// only, and never a link or another user's folder: Unavailable then), each named after the digest of the
+// file's path with every link resolved, so that two names of one folder, or a link and the file it leads
+// to, give one turn (a file not there yet: its folder resolved, joined with its name). They are kept
+// there: removing a lock file that another copy has just opened would give two turns. The user's own
+// folder, rather than the runtime folder ($XDG_RUNTIME_DIR, which cron does not give its jobs) or the
+// project's folder (which others may write to, and where a lock could be taken by anybody), is the one
+// place every copy of this user finds, with or without a desktop session.
 //
 // Within one process a turn is shared: a second take of a file whose turn the process holds succeeds at
 // once, and the turn is given back when its last holder releases it.
@@ -28,7 +29,8 @@ inline constexpr int32_t FILE_TURN_WAIT_MS = 30000;
 enum class FileTurnResult {
     Taken,
     Busy, // another copy held the turn for the whole wait
-    Unavailable, // no lock file could be made or locked (the copy goes on without a turn)
+    Unavailable, // no lock file could be made or locked, or its folder is not the user's alone (the copy
+                 // goes on without a turn)
 };
 
 class FileTurn {

@@ -77,6 +77,31 @@ void ProjectApplication::error_show(uint32_t flags, const String& text)
         user_notice_show(text, String("Error"), NOTICE_ERROR);
 }
 
+bool ProjectApplication::project_file_written(const String& path, String& file, uint32_t flags)
+{
+    file = path;
+    String path_wide, file_wide;
+    if (!path_to_wide(path, path_wide))
+        return true;
+    switch (path_link_follow_wide(path_wide, file_wide)) {
+    case PathLink::None:
+        return true;
+    case PathLink::Followed:
+        wide_to_path(file_wide, file, 0);
+        return true;
+    case PathLink::Unreachable:
+        break;
+    }
+    const String reason = error_text_get(last_error_get());
+    String reached;
+    wide_to_path(file_wide, reached, 0);
+    error_show(flags,
+        string_format("The project file \"%s\" is a symbolic link to \"%s\", which cannot be reached.  The "
+                      "project was not saved, and the link was left as it is.\r\n\r\n%s",
+            display(path).data(), display(reached).data(), reason.data()));
+    return false;
+}
+
 String ProjectApplication::program_version() const
 {
     const char* version = product_identity().version;
@@ -331,6 +356,9 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
 {
     if (options & PROJECT_OPTION_NO_SAVE)
         return false;
+    String file;
+    if (!project_file_written(path, file, flags))
+        return false;
     // The save waits for another copy's job or save to finish, and what another program saved since
     // this one read the file is not written over without a question. The question is asked without
     // the turn (the person may take their time); once answered, the turn is taken again and the file
@@ -369,7 +397,7 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
     }
     if (!(flags & PROJECT_NO_BACKUP) && auto_backup) {
         project_file_release();
-        project_backup(path, true, 0, &m_saved_backup_ahead);
+        project_backup(file, true, 0, &m_saved_backup_ahead);
         if (lock_project)
             project_file_lock();
     }
@@ -830,7 +858,11 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
 {
     if (path.is_empty() || !can_save(path) || on_project_saving(&path, flags))
         return false;
-    if (file_exists(path) && file_is_read_only(path)) {
+    // Through a link, the file it leads to is written and backed up; the link stays as it is.
+    String destination;
+    if (!project_file_written(path, destination, flags))
+        return false;
+    if (file_exists(destination) && file_is_read_only(destination)) {
         bool clear = flags & PROJECT_CLEAR_READ_ONLY;
         if (!clear && (flags & PROJECT_SILENT))
             return false;
@@ -846,7 +878,7 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
             if (!clear)
                 return false;
         }
-        file_read_only_set(path, false);
+        file_read_only_set(destination, false);
     }
     const bool temporary_file = flags & PROJECT_TEMP_RECORD_FILE;
     const bool keep_open = !temporary_file && (lock_project || (flags & PROJECT_KEEP_OPEN));
@@ -861,16 +893,16 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
         // once the new file is complete, just before it replaces the old one: the old file then becomes
         // the backup under a second name instead of being copied.
         if (straight)
-            project_backup(path, false);
+            project_backup(destination, false);
     }
     RecordFile temporary;
     RecordFile& file = temporary_file ? temporary : m_file;
     // A new file beside the project is written through the descriptor that made it: its name is never
     // looked up again until it replaces the project, which refuses a link put there meanwhile.
     if (straight)
-        file_read_only_set(path, false);
-    const bool created = straight ? file.create(path) : file.create_beside(path);
-    const String target = straight || !created ? path : file.path();
+        file_read_only_set(destination, false);
+    const bool created = straight ? file.create(destination) : file.create_beside(destination);
+    const String target = straight || !created ? destination : file.path();
     auto discard = [&] {
         file.close();
         if (!straight)
@@ -912,13 +944,13 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     if (!straight) {
         // The backup of the state saved is copied from the new file while its sync waits for the disk.
         if (backup && !temporary_file)
-            (void)project_backup_ahead_start(path, file.handle(), m_saved_backup_ahead);
+            (void)project_backup_ahead_start(destination, file.handle(), m_saved_backup_ahead);
         file.close();
         if (backup)
-            project_backup(path, false, BACKUP_FILE_REPLACED);
+            project_backup(destination, false, BACKUP_FILE_REPLACED);
         String error;
         wait_cursor_set(true);
-        const bool replaced = file_replace(path, target, &error, 0);
+        const bool replaced = file_replace(destination, target, &error, 0);
         wait_cursor_set(false);
         if (!replaced) {
             error_show(flags,

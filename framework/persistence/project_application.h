@@ -281,6 +281,11 @@ protected:
     void file_state_record(const String& path, const FileState& state, bool saved);
     void file_state_forget();
 
+    // The file a save of the project at path writes (narrow path forms): the path itself, or, where it
+    // is a symbolic link, the file the link leads to, so that the link stays and the file it names takes
+    // the project, and the backups are that file's. False, after the message, where the link leads nowhere
+    // (nothing is written then).
+    bool project_file_written(const String& path, String& file, uint32_t flags);
     // Error boxes unless silent; text is UTF-8.
     void error_show(uint32_t flags, const String& text);
     String program_version() const;

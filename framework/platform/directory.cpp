@@ -214,6 +214,34 @@ bool directory_exists(const String& path)
     return path_to_wide(path, wide, CODE_PAGE_WINDOWS_1252) && directory_exists_wide(wide);
 }
 
+bool directory_private_ready(const std::string& native, bool create)
+{
+    struct stat info;
+    if (lstat(native.c_str(), &info) != 0) {
+        if (!create || errno != ENOENT) {
+            last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+            return false;
+        }
+        if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) {
+            last_error_set_from_errno();
+            return false;
+        }
+        if (lstat(native.c_str(), &info) != 0) {
+            last_error_set_from_errno();
+            return false;
+        }
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+        last_error_set(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && chmod(native.c_str(), 0700) != 0) {
+        last_error_set_from_errno();
+        return false;
+    }
+    return true;
+}
+
 bool directory_create_wide(const String& path_given)
 {
     if (directory_is_blank_wide(path_given)) {

@@ -4,6 +4,7 @@
 #include "framework/core/string.h"
 
 #include <cstdint>
+#include <string>
 
 // Folders, and the "drives" of this system: the mount points of real file systems (block devices and
 // network file systems), named by their paths.
@@ -28,6 +29,12 @@ bool directory_is_empty(const String& path);
 // created, 4 empty name, 5 the source is no folder, 6 the target exists (option 1).
 int32_t directory_move_wide(const String& source, const String& target, uint32_t options);
 bool directory_existing_ancestor_wide(String& path);
+// A folder for files whose safety rests on nobody else reaching them (settings, lock files), by its
+// native path. With create, a missing one is made (mode 0700; its parent must exist). The folder must
+// be this user's own folder, never a link to one; whatever it lets others do is taken away (0700), whoever
+// made it first. False otherwise, with the last error set (ERROR_ACCESS_DENIED for a link, another
+// user's folder or no folder).
+bool directory_private_ready(const std::string& native, bool create);
 
 // ---- Drives: mount points ----
 enum DriveKind : uint32_t {

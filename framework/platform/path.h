@@ -123,6 +123,12 @@ bool path_resolve_from_current_wide(String& path);
 // Removes "." components and folds ".." into its parent, on the text alone; true when changed.
 bool path_canonicalize_wide(String& path);
 bool path_canonicalize(String& path);
+// Where a path leads when it names a symbolic link: the links are followed one by one to the file at the
+// end of the chain, whose path (every link of it resolved) is the file. A path that names no link (or
+// nothing) is its own file. Unreachable: the chain ends at a name where nothing is (a dangling link), goes
+// round, or cannot be read; the file is then the last name the chain reached, and the last error says why.
+enum class PathLink { None, Followed, Unreachable };
+PathLink path_link_follow_wide(const String& path, String& file);
 // The file system keeps one name per file, with no short aliases: the long and the short name of a path
 // are the path as given, whether or not it exists (a missing one leaves its error as the last error);
 // empty for an empty path.

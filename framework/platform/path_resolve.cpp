@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -17,6 +19,13 @@
 #include <vector>
 
 using namespace path_detail;
+
+namespace {
+
+// As many links as the system follows in one path before it gives up with ELOOP.
+constexpr int32_t SYMLOOP_MAX_FOLLOWED = 40;
+
+} // namespace
 
 // ---- Resolving and canonical names ----
 
@@ -85,6 +94,41 @@ bool path_canonicalize(String& path)
         return false;
     wide_to_path(wide, path, PATH_CODE_PAGE_MARKED);
     return true;
+}
+
+// ---- Following links ----
+
+PathLink path_link_follow_wide(const String& path, String& file)
+{
+    file = path;
+    std::string name;
+    struct stat info;
+    if (!native_of(path, name) || name.empty() || lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return PathLink::None;
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(name.c_str(), nullptr), &std::free);
+    if (real) {
+        file = wide_of_native(real.get(), std::strlen(real.get()));
+        return PathLink::Followed;
+    }
+    const int reason = errno;
+    // Which name the chain stops at, for the one who reads the error: each link's target is read as the
+    // system reads it, a relative one from the link's folder.
+    std::vector<char> target(PATH_MAX);
+    for (int32_t links = 0; links < SYMLOOP_MAX_FOLLOWED; ++links) {
+        const ssize_t length = readlink(name.c_str(), target.data(), target.size());
+        if (length <= 0 || size_t(length) >= target.size())
+            break;
+        std::string next(target.data(), size_t(length));
+        const size_t slash = name.rfind('/');
+        if (next.front() != '/' && slash != std::string::npos)
+            next = name.substr(0, slash + 1) + next;
+        name = next;
+        if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+    }
+    file = wide_of_native(name.data(), name.size());
+    last_error_set(last_error_from_errno(reason));
+    return PathLink::Unreachable;
 }
 
 // ---- Long, short and true-case names ----

@@ -363,32 +363,11 @@ private:
     bool directory_ready(bool create)
     {
         struct stat info;
-        if (lstat(m_directory.c_str(), &info) != 0) {
-            if (!create || errno != ENOENT) {
-                last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
-                return false;
-            }
+        if (create && lstat(m_directory.c_str(), &info) != 0 && errno == ENOENT) {
             std::string parent = m_directory.substr(0, m_directory.rfind('/'));
             directory_create_wide(path_detail::wide_of_native(parent.data(), parent.size()));
-            if (mkdir(m_directory.c_str(), 0700) != 0 && errno != EEXIST) {
-                last_error_set_from_errno();
-                return false;
-            }
-            if (lstat(m_directory.c_str(), &info) != 0) {
-                last_error_set_from_errno();
-                return false;
-            }
         }
-        if (!is_ours(info, true)) {
-            last_error_set(ERROR_ACCESS_DENIED);
-            return false;
-        }
-        // The folder is the account's alone, whoever made it first.
-        if ((info.st_mode & 077) != 0 && chmod(m_directory.c_str(), 0700) != 0) {
-            last_error_set_from_errno();
-            return false;
-        }
-        return true;
+        return directory_private_ready(m_directory, create);
     }
 
     uint32_t write()

@@ -3,6 +3,7 @@
 #include "persistence_test_home.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,11 +113,17 @@ namespace {
         EXPECT_EQ(turn.take_wide(wide_of(project), 0), FileTurnResult::Taken);
     }
 
-    // The lock file is named after the file's folder with its links resolved: every name of the same
-    // place in the folder gives the one turn, a different file a turn of its own.
+    // The lock file is named after the file's path with its links resolved: every name of the same
+    // file gives the one turn (a link to the file, a chain of links, a linked folder), a different file a
+    // turn of its own; a link that leads nowhere is a name of its own.
     TEST_F(FileTurnTest, EveryNameOfOneFileGivesOneTurn)
     {
         std::filesystem::create_directory_symlink(home.at("music"), home.at("linked"));
+        std::filesystem::create_symlink(project, home.at("current.qvp"));
+        std::filesystem::create_symlink("current.qvp", home.at("chain.qvp"));
+        std::filesystem::create_symlink("music/party.qvp", home.at("relative.qvp"));
+        std::filesystem::create_symlink(home.at("music/gone.qvp"), home.at("dangling.qvp"));
+        home.write("music/party.qvp", "");
         FileTurn turn;
         ASSERT_EQ(turn.take_wide(wide_of(project), 0), FileTurnResult::Taken);
         struct Case {
@@ -134,6 +141,11 @@ namespace {
             { home.at("music/other.qvp"), "", FileTurnResult::Taken },
             { home.at("party.qvp"), "", FileTurnResult::Taken },
             { home.at("missing/party.qvp"), "", FileTurnResult::Taken },
+            { home.at("current.qvp"), "", FileTurnResult::Busy },
+            { "current.qvp", home.path(), FileTurnResult::Busy },
+            { home.at("chain.qvp"), "", FileTurnResult::Busy },
+            { home.at("relative.qvp"), "", FileTurnResult::Busy },
+            { home.at("dangling.qvp"), "", FileTurnResult::Taken },
         };
         for (const Case& one : cases) {
             SCOPED_TRACE(one.file + " in " + one.folder);
@@ -141,6 +153,12 @@ namespace {
         }
         EXPECT_EQ(FileTurn::lock_path_get_wide(wide_of(project)),
             FileTurn::lock_path_get_wide(wide_of(home.at("linked/party.qvp"))));
+        // Taken through a link, the turn keeps out a copy that names the file itself.
+        turn.release();
+        ASSERT_EQ(turn.take_wide(wide_of(home.at("chain.qvp")), 0), FileTurnResult::Taken);
+        EXPECT_EQ(other_copy_gets(project), FileTurnResult::Busy);
+        EXPECT_EQ(FileTurn::lock_path_get_wide(wide_of(project)),
+            FileTurn::lock_path_get_wide(wide_of(home.at("current.qvp"))));
     }
 
     // Within one process the turn is shared: a save inside a job takes it again at once, and it goes
@@ -203,6 +221,75 @@ namespace {
         EXPECT_EQ(turn.take_wide(wide_of(project), 0), FileTurnResult::Unavailable);
         EXPECT_FALSE(turn.is_held());
         EXPECT_EQ(home.read("victim"), "keep me");
+    }
+
+    // The folder of the lock files and the framework's folder above it are the user's alone, as the
+    // settings' folder is: whoever else could write there could remove a lock that a copy holds and let
+    // a second copy in. One open to others is closed to them and used; one that is a link or another
+    // user's is not used (no turn is to be had, and nothing is made where it leads).
+    TEST_F(FileTurnTest, TheTurnsFolderIsTheUsersAloneOrNotUsed)
+    {
+        const std::string corvane = home.at(".cache/Corvane");
+        const std::string turns = corvane + "/Turns";
+        const std::string elsewhere = home.at("elsewhere");
+        struct Case {
+            const char* name;
+            std::function<void()> make;
+            FileTurnResult expected;
+        };
+        const Case cases[] = {
+            { "turns open to all", [&] { ::chmod(turns.c_str(), 0777); }, FileTurnResult::Taken },
+            { "turns open to the group", [&] { ::chmod(turns.c_str(), 0770); }, FileTurnResult::Taken },
+            { "framework folder open to all", [&] { ::chmod(corvane.c_str(), 0777); },
+                FileTurnResult::Taken },
+            { "turns a link",
+                [&] {
+                    std::filesystem::remove_all(turns);
+                    std::filesystem::create_directory_symlink(elsewhere, turns);
+                },
+                FileTurnResult::Unavailable },
+            { "framework folder a link",
+                [&] {
+                    std::filesystem::remove_all(corvane);
+                    std::filesystem::create_directory_symlink(elsewhere, corvane);
+                },
+                FileTurnResult::Unavailable },
+            { "turns another user's", [&] { ASSERT_EQ(::chown(turns.c_str(), 65534, 65534), 0); },
+                FileTurnResult::Unavailable },
+            { "framework folder another user's",
+                [&] { ASSERT_EQ(::chown(corvane.c_str(), 65534, 65534), 0); }, FileTurnResult::Unavailable },
+            { "turns a file",
+                [&] {
+                    std::filesystem::remove_all(turns);
+                    home.write(".cache/Corvane/Turns", "");
+                },
+                FileTurnResult::Unavailable },
+        };
+        const bool root = ::geteuid() == 0;
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            if (!root && std::string(one.name).find("another user's") != std::string::npos)
+                continue; // only the superuser can give a folder away
+            std::filesystem::remove_all(home.at(".cache"));
+            std::filesystem::remove_all(elsewhere);
+            std::filesystem::create_directories(elsewhere);
+            std::filesystem::create_directories(turns);
+            ::chmod(corvane.c_str(), 0700);
+            ::chmod(turns.c_str(), 0700);
+            one.make();
+            FileTurn turn;
+            EXPECT_EQ(turn.take_wide(wide_of(project), 0), one.expected);
+            EXPECT_EQ(turn.is_held(), one.expected == FileTurnResult::Taken);
+            EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+            if (one.expected == FileTurnResult::Taken) {
+                struct stat info { };
+                for (const std::string& folder : { corvane, turns }) {
+                    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+                    EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+                }
+                EXPECT_EQ(other_copy_gets(project), FileTurnResult::Busy);
+            }
+        }
     }
 
 } // namespace

@@ -926,6 +926,152 @@ namespace {
         EXPECT_EQ(rows_in_file(path("linked.sgl")), (std::vector<std::string> { "row", "mine" }));
     }
 
+    // ---- Projects reached through symbolic links ----
+
+    std::string link_target(const std::string& link)
+    {
+        std::error_code error;
+        return std::filesystem::is_symlink(std::filesystem::symlink_status(link))
+            ? std::filesystem::read_symlink(link, error).string()
+            : std::string("(no link)");
+    }
+
+    // The backups folder's files whose series is the file's (its key, then ".bk").
+    std::vector<std::string> backups_of(const std::string& backups, const std::string& file)
+    {
+        String file_wide, key;
+        EXPECT_TRUE(path_to_wide(String(file.c_str()), file_wide));
+        EXPECT_TRUE(backup_key_make(file_wide, key));
+        const std::string series = std::string(key.data()) + ".bk";
+        std::vector<std::string> out;
+        if (std::filesystem::exists(backups))
+            for (const auto& entry : std::filesystem::directory_iterator(backups))
+                if (entry.path().filename().string().rfind(series, 0) == 0)
+                    out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // A project opened or saved under the name of a link (as a crontab names "current" of several
+    // projects) is written into the file the link leads to, through a chain of links too: the new file
+    // is made beside that file and renamed over it, the links stay links, and the backups are filed under
+    // the file's own name. The window keeps the name it was given.
+    TEST_F(ProjectApplicationTest, ASaveThroughALinkWritesTheFileTheLinkLeadsTo)
+    {
+        std::filesystem::create_directories(home.at("venue"));
+        const std::string real = std::filesystem::canonical(home.path()).string() + "/venue/p.sgl";
+        {
+            SongListApp maker;
+            project_start(maker, "venue/p");
+            ASSERT_TRUE(maker.project_save(0));
+        }
+        std::filesystem::create_symlink(real, home.at("current.sgl"));
+        std::filesystem::create_symlink("current.sgl", home.at("chain.sgl"));
+        std::filesystem::create_directories(home.at("jobs"));
+        std::filesystem::create_symlink("../venue/p.sgl", home.at("jobs/relative.sgl"));
+        std::filesystem::remove_all(backups);
+
+        struct Case {
+            const char* name;
+            std::string link;
+            bool save_as; // a new project saved as the link's name, else the project opened through it
+        };
+        const Case cases[] = {
+            { "link", "current.sgl", false },
+            { "chain of links", "chain.sgl", false },
+            { "relative link", "jobs/relative.sgl", false },
+            { "save as a link", "current.sgl", true },
+        };
+        std::vector<std::string> expected { "row" };
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            const std::string before_links[] = { link_target(home.at("current.sgl")),
+                link_target(home.at("chain.sgl")), link_target(home.at("jobs/relative.sgl")) };
+            SongListApp app;
+            const std::string row = std::string("through ") + one.name;
+            if (one.save_as) {
+                ASSERT_TRUE(app.project_new());
+                for (const std::string& kept : expected)
+                    add_row(app, kept.c_str());
+                app.save_as_path = path(one.link);
+            } else {
+                ASSERT_EQ(app.project_open(path(one.link), 0), PROJECT_OPENED);
+            }
+            add_row(app, row.c_str());
+            expected.push_back(row);
+            notices.shown.clear();
+            ASSERT_TRUE(app.project_save(0));
+            EXPECT_TRUE(notices.shown.empty()) << notices.shown[0].text;
+            EXPECT_STREQ(app.project_path.data(), home.at(one.link).c_str());
+            EXPECT_FALSE(app.project_is_modified());
+            EXPECT_EQ(link_target(home.at("current.sgl")), before_links[0]);
+            EXPECT_EQ(link_target(home.at("chain.sgl")), before_links[1]);
+            EXPECT_EQ(link_target(home.at("jobs/relative.sgl")), before_links[2]);
+            EXPECT_EQ(rows_in_file(String(real.c_str())), expected);
+            // Nothing was left beside the links, nor beside the file.
+            EXPECT_EQ(strangers(home.path(),
+                          { "venue", "current.sgl", "chain.sgl", "jobs", "backups", "messages", ".cache" }),
+                std::vector<std::string> {});
+            EXPECT_EQ(strangers(home.at("venue"), { "p.sgl" }), std::vector<std::string> {});
+            EXPECT_EQ(strangers(home.at("jobs"), { "relative.sgl" }), std::vector<std::string> {});
+            // The backups are the file's: the state just saved is its newest.
+            const std::vector<std::string> filed = backups_of(backups, real);
+            ASSERT_FALSE(filed.empty());
+            EXPECT_EQ(filed.front().substr(filed.front().size() - 4), ".bk0");
+            EXPECT_EQ(home.read("backups/" + filed.front()), home.read("venue/p.sgl"));
+            EXPECT_TRUE(backups_of(backups, home.at(one.link)).empty());
+            EXPECT_EQ(strangers(backups, filed), std::vector<std::string> {});
+        }
+    }
+
+    // A link that leads nowhere (its file gone, or a chain of links that goes round) is not saved through:
+    // the save says so, names where the link leads, and leaves the link as it was; nothing is written.
+    TEST_F(ProjectApplicationTest, ASaveThroughALinkThatLeadsNowhereSaysSoAndLeavesTheLink)
+    {
+        std::filesystem::create_directories(home.at("venue"));
+        std::filesystem::create_symlink(home.at("venue/gone.sgl"), home.at("dangling.sgl"));
+        std::filesystem::create_symlink("dangling.sgl", home.at("to-dangling.sgl"));
+        std::filesystem::create_symlink("round-b.sgl", home.at("round-a.sgl"));
+        std::filesystem::create_symlink("round-a.sgl", home.at("round-b.sgl"));
+        struct Case {
+            const char* name;
+            std::string link;
+            std::string reached; // where the message says the link leads
+            std::string reason;
+        };
+        const Case cases[] = {
+            { "dangling", "dangling.sgl", home.at("venue/gone.sgl"), "cannot find" },
+            { "chain to a dangling link", "to-dangling.sgl", home.at("venue/gone.sgl"), "cannot find" },
+            { "links that go round", "round-a.sgl", "", "cannot be resolved" },
+        };
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            const std::string before = link_target(home.at(one.link));
+            SongListApp app;
+            project_start(app, one.link);
+            notices.shown.clear();
+            EXPECT_FALSE(app.project_save(0));
+            ASSERT_EQ(notices.shown.size(), 1u);
+            EXPECT_EQ(notices.shown[0].caption, "Error");
+            const std::string& text = notices.shown[0].text;
+            EXPECT_EQ(
+                text.rfind("The project file \"" + home.at(one.link) + "\" is a symbolic link to \"", 0), 0u)
+                << text;
+            if (!one.reached.empty()) {
+                EXPECT_NE(text.find("\"" + one.reached + "\", which cannot be reached."), std::string::npos)
+                    << text;
+            }
+            EXPECT_NE(text.find(one.reason), std::string::npos) << text;
+            EXPECT_EQ(link_target(home.at(one.link)), before);
+            EXPECT_FALSE(home.exists("venue/gone.sgl"));
+            EXPECT_EQ(strangers(home.path(),
+                          { "venue", "dangling.sgl", "to-dangling.sgl", "round-a.sgl", "round-b.sgl",
+                              "messages", ".cache" }),
+                std::vector<std::string> {});
+            EXPECT_EQ(strangers(home.at("venue"), {}), std::vector<std::string> {});
+        }
+    }
+
     // ---- Saves that fail ----
 
     // Makes the step fail for the paths that hold the name (the new file beside the project, or the

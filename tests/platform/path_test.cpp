@@ -4,6 +4,7 @@
 #include "framework/platform/path.h"
 #include "tests/platform/platform_test_folder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -523,6 +524,54 @@ namespace {
         EXPECT_EQ(std_of_wide(path_short_name_get_wide(missing)), std_of_wide(missing));
         EXPECT_TRUE(path_long_name_get_wide(String()).is_empty());
         EXPECT_TRUE(path_short_name_get_wide(String()).is_empty());
+    }
+
+    // A name that is a link leads to the file at the end of its chain of links, by that file's path with
+    // every link resolved; a name that is no link is its own file; a chain that ends where nothing is,
+    // or goes round, is unreachable and names the last place it reached, with the reason.
+    TEST(PathLinkTest, LinksAreFollowedToTheirFileOrFoundToLeadNowhere)
+    {
+        TestFolder folder;
+        folder.write("venue/p.qvp", "x");
+        const std::string real = std::filesystem::canonical(folder.at("venue/p.qvp")).string();
+        std::filesystem::create_symlink(folder.at("venue/p.qvp"), folder.at("current.qvp"));
+        std::filesystem::create_symlink("current.qvp", folder.at("chain.qvp"));
+        std::filesystem::create_directory_symlink(folder.at("venue"), folder.at("linked"));
+        std::filesystem::create_symlink("../venue/p.qvp", folder.at("venue/up.qvp"));
+        std::filesystem::create_symlink(folder.at("venue/gone.qvp"), folder.at("dangling.qvp"));
+        std::filesystem::create_symlink("dangling.qvp", folder.at("to-dangling.qvp"));
+        std::filesystem::create_symlink("round-b.qvp", folder.at("round-a.qvp"));
+        std::filesystem::create_symlink("round-a.qvp", folder.at("round-b.qvp"));
+        struct Row {
+            const char* name;
+            PathLink expected;
+            std::string file; // empty: the path as given
+            uint32_t error = 0;
+        };
+        const Row rows[] = {
+            { "venue/p.qvp", PathLink::None, "" },
+            { "linked/p.qvp", PathLink::None, "" }, // a linked folder, the file itself no link
+            { "missing.qvp", PathLink::None, "" },
+            { "current.qvp", PathLink::Followed, real },
+            { "chain.qvp", PathLink::Followed, real },
+            { "linked/up.qvp", PathLink::Followed, real },
+            { "dangling.qvp", PathLink::Unreachable, folder.at("venue/gone.qvp"), ERROR_FILE_NOT_FOUND },
+            { "to-dangling.qvp", PathLink::Unreachable, folder.at("venue/gone.qvp"), ERROR_FILE_NOT_FOUND },
+            { "round-a.qvp", PathLink::Unreachable, folder.at("round-a.qvp"), ERROR_CANT_RESOLVE_FILENAME },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            const String given = wide_in(folder, row.name);
+            String file;
+            last_error_clear();
+            EXPECT_EQ(path_link_follow_wide(given, file), row.expected);
+            String native;
+            ASSERT_TRUE(path_wide_to_native(file, native));
+            EXPECT_EQ(std_of(native), row.file.empty() ? folder.at(row.name) : row.file);
+            if (row.error) {
+                EXPECT_EQ(last_error_get(), row.error);
+            }
+        }
     }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/library/song_text.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/persistence/file_backup.h"
 #include "framework/persistence/record_file.h"
 #include "framework/platform/path.h"
 #include "tests/app/journeys/journey_support.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fs.h>
 #include <map>
 #include <sys/ioctl.h>
@@ -49,6 +51,28 @@ namespace {
                     "/music/Artist " + std::to_string(i % artists) + "/" + std::to_string(i) + " Song.mp3");
             ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
             player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        }
+        // Two jobs ("-g -c"), one on each name, started while this test holds the turn at the file (UTF-16
+        // path), so that both are under way together whatever the machine's pace, then let go: both end
+        // well and say nothing.
+        void two_jobs_at_once(
+            const String& held_wide, const std::string& first_name, const std::string& second_name)
+        {
+            FileTurn held;
+            ASSERT_EQ(held.take_wide(held_wide, 0), FileTurnResult::Taken);
+            ProgramRun first;
+            ProgramRun second;
+            ASSERT_TRUE(first.start({ "-g", "-c", first_name }, environment(false), home.path(), "first"));
+            ASSERT_TRUE(second.start({ "-g", "-c", second_name }, environment(false), home.path(), "second"));
+            // Both started and waiting for the turn (a pace for the eye only: whatever they reached by
+            // then, neither reads the project before the turn is let go).
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            held.release();
+            for (ProgramRun* run : { &first, &second }) {
+                ASSERT_TRUE(run->wait(JOB_END_MS)) << "a job did not end";
+                EXPECT_EQ(run->exit_code, COMMAND_LINE_EXIT_DONE) << run->errors();
+                EXPECT_EQ(run->errors(), "");
+            }
         }
         // Every file in the per-user backups folder, sorted by path.
         std::vector<std::filesystem::path> backup_files() const
@@ -285,21 +309,7 @@ namespace {
         constexpr int PAIRS = 5;
         for (int pair = 1; pair <= PAIRS; ++pair) {
             SCOPED_TRACE(pair);
-            FileTurn held;
-            ASSERT_EQ(held.take_wide(project_wide, 0), FileTurnResult::Taken);
-            ProgramRun first;
-            ProgramRun second;
-            ASSERT_TRUE(first.start({ "-g", "-c", project }, environment(false), home.path(), "first"));
-            ASSERT_TRUE(second.start({ "-g", "-c", project }, environment(false), home.path(), "second"));
-            // Both started and waiting for the turn (a pace for the eye only: whatever they reached by
-            // then, neither reads the project before the turn is let go).
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            held.release();
-            for (ProgramRun* run : { &first, &second }) {
-                ASSERT_TRUE(run->wait(JOB_END_MS)) << "a job did not end";
-                EXPECT_EQ(run->exit_code, COMMAND_LINE_EXIT_DONE) << run->errors();
-                EXPECT_EQ(run->errors(), "");
-            }
+            ASSERT_NO_FATAL_FAILURE(two_jobs_at_once(project_wide, project, project));
             const auto [picks, generated] = picks_in(project);
             EXPECT_EQ(picks, 200 * pair) << "a job's picks were lost";
             EXPECT_EQ(generated, uint32_t(200 * pair)) << "a job's memory was lost";
@@ -449,6 +459,136 @@ namespace {
         struct stat older { };
         ASSERT_EQ(::stat(backups[1].c_str(), &older), 0);
         EXPECT_EQ(older.st_ino, before.st_ino);
+    }
+
+    // A project reached through a link, as a crontab names the one it plays today: a job through the link
+    // and one through the file's own name, both started while the file's turn is held, take turns at the
+    // one file. The link is still a link afterwards, the file holds both jobs' picks, and the backups are
+    // filed under the file's own name only.
+    TEST_F(HeadlessJobJourneyTest, JobsThroughALinkAndThroughTheFilesOwnNameTakeTurnsAtTheOneFile)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 2000; ++i)
+            songs.push_back(
+                "/music/Artist " + std::to_string(i % 97) + "/" + std::to_string(i) + " Song.mp3");
+        std::filesystem::create_directories(home.at("venue"));
+        const std::string real = std::filesystem::canonical(home.path()).string() + "/venue/p.qvp";
+        ASSERT_NO_FATAL_FAILURE(project_make(real, songs));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        const std::string link = home.at("current.qvp");
+        std::filesystem::create_symlink(real, link);
+        String real_wide;
+        ASSERT_TRUE(path_to_wide(String(real.c_str()), real_wide));
+
+        constexpr int ROUNDS = 3;
+        for (int round = 1; round <= ROUNDS; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_NO_FATAL_FAILURE(two_jobs_at_once(real_wide, link, real));
+            ASSERT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+            EXPECT_EQ(std::filesystem::read_symlink(link).string(), real);
+            const auto [picks, generated] = picks_in(real);
+            EXPECT_EQ(picks, 200 * round) << "a job's picks were lost";
+            EXPECT_EQ(generated, uint32_t(200 * round)) << "a job's memory was lost";
+        }
+        String key;
+        ASSERT_TRUE(backup_key_make(real_wide, key));
+        const std::vector<std::filesystem::path> backups = backup_files();
+        ASSERT_FALSE(backups.empty());
+        for (const std::filesystem::path& backup : backups)
+            EXPECT_EQ(backup.stem().string(), std::string(key.data())) << backup;
+        // Nothing was left beside the link or the file.
+        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".current.qvp", 0), std::string::npos)
+                << entry.path();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.at("venue")),
+                      std::filesystem::directory_iterator()),
+            1);
+    }
+
+    // The folder of the turns' lock files is the user's alone: one made open to all is closed again and
+    // used, without a word. One that is a link or another user's is not used: the job goes on without a
+    // turn and says so on one line of standard error.
+    TEST_F(HeadlessJobJourneyTest, AJobOnlyUsesATurnsFolderOfTheUsersAloneAndSaysWhenItHasNone)
+    {
+        const std::string project = home.at("turns.qvp");
+        ASSERT_NO_FATAL_FAILURE(artist_project_make(project, 500, 37));
+        const std::string turns = home.at(".cache/Corvane/Turns");
+        const std::string elsewhere = home.at("elsewhere");
+        const std::string without_turn = "Tembrola: The project \"" + project
+            + "\" is used without its turn: its lock cannot be kept in \"" + turns
+            + "\", which must be a folder of this user's alone (not a link).  Another copy of Tembrola may "
+              "work "
+              "on it at the same time.\n";
+        struct Case {
+            const char* name;
+            std::function<void()> make;
+            std::string said;
+        };
+        const Case cases[] = {
+            { "open to all", [&] { std::filesystem::permissions(turns, std::filesystem::perms::all); }, "" },
+            { "a link",
+                [&] {
+                    std::filesystem::remove_all(turns);
+                    std::filesystem::create_directory_symlink(elsewhere, turns);
+                },
+                without_turn },
+            { "another user's", [&] { ASSERT_EQ(::chown(turns.c_str(), 65534, 65534), 0); }, without_turn },
+        };
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            if (::geteuid() != 0 && std::string(one.name) == "another user's")
+                continue; // only the superuser can give a folder away
+            std::filesystem::remove_all(home.at(".cache/Corvane"));
+            std::filesystem::remove_all(elsewhere);
+            std::filesystem::create_directories(elsewhere);
+            std::filesystem::create_directories(turns);
+            std::filesystem::permissions(home.at(".cache/Corvane"), std::filesystem::perms::owner_all);
+            std::filesystem::permissions(turns, std::filesystem::perms::owner_all);
+            one.make();
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            EXPECT_EQ(run.errors(), one.said);
+            EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "a lock was made where the link leads";
+            if (one.said.empty()) {
+                struct stat info { };
+                ASSERT_EQ(::lstat(turns.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 07777, 0700u);
+            }
+        }
+    }
+
+    // TEMBROLA_PROJECT_WAIT that is no whole number of seconds from 0 to 3600 is ignored, and the job says
+    // so on one line of standard error (and waits the usual 30 seconds); its job runs as ever.
+    TEST_F(HeadlessJobJourneyTest, AProjectWaitThatIsNoNumberOfSecondsIsIgnoredAndSaidSo)
+    {
+        const std::string project = home.at("wait.qvp");
+        ASSERT_NO_FATAL_FAILURE(artist_project_make(project, 200, 37));
+        const struct {
+            std::string value;
+            std::string shown;
+        } cases[] = {
+            { "abc", "abc" },
+            { "-1", "-1" },
+            { "4000", "4000" },
+            { "", "" },
+            { "12abc", "12abc" },
+            { " 30", " 30" },
+            { "1\x1b[2J", "1\\x1B[2J" },
+        };
+        for (const auto& one : cases) {
+            SCOPED_TRACE(one.value);
+            std::vector<std::string> variables = environment(false);
+            variables.push_back("TEMBROLA_PROJECT_WAIT=" + one.value);
+            ProgramRun run;
+            ASSERT_TRUE(run.start({ "-g", "-c", project }, variables, home.path(), "job"));
+            ASSERT_TRUE(run.wait(JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            EXPECT_EQ(run.errors(),
+                "Tembrola: TEMBROLA_PROJECT_WAIT=\"" + one.shown
+                    + "\" is not a number of seconds from 0 to 3600, so it was ignored: a copy waits 30 "
+                      "seconds for its turn at a project.\n");
+        }
     }
 
     // A job run again and again (from cron, say) keeps the twenty states before the one it saved, each

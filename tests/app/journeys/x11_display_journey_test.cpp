@@ -447,6 +447,80 @@ namespace {
         return saved.library.total_generated;
     }
 
+    // A person opens the project through a link (the name a crontab uses for today's project), makes a
+    // playlist and saves with Ctrl+Shift+S while a job through the file's own name saves in between: the
+    // window's Save asks first (the job's save is seen through the link), "Save over it" saves into the file the
+    // link leads to, and the link stays a link. The title keeps the name that was opened.
+    TEST_F(X11DisplayJourneyTest, SaveInTheWindowThroughALinkWritesTheFileItLeadsTo)
+    {
+        const std::string player = bin + "/player";
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(player, received);
+        player_stand_in_write(bin + "/xdg-open", home.at("job-player-argv"));
+        std::filesystem::create_directories(home.at("venue"));
+        const std::string real = std::filesystem::canonical(home.path()).string() + "/venue/shared.qvp";
+        ASSERT_NO_FATAL_FAILURE(project_make(real, song_files_make(300),
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+        const std::string link = home.at("current.qvp");
+        std::filesystem::create_symlink(real, link);
+        ASSERT_EQ(chdir(home.path().c_str()), 0);
+
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { link }, "window"));
+        const std::optional<ServerWindow> main = main_window_clicked(display, run);
+        ASSERT_TRUE(main.has_value()) << run.errors();
+        EXPECT_NE(main->title.find(link), std::string::npos) << main->title;
+        ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS));
+        display.key("F9");
+        display.key("F5");
+        ASSERT_TRUE(file_await(received, WINDOW_WAIT_MS)) << "nothing was played";
+
+        ProgramRun job;
+        ASSERT_TRUE(job.start({ "-g", "-c", real }, environment(false), home.path(), "job"));
+        ASSERT_TRUE(job.wait(WINDOW_WAIT_MS)) << "the job did not end";
+        EXPECT_EQ(job.exit_code, COMMAND_LINE_EXIT_DONE) << job.errors();
+        const std::string job_saved = file_text(real);
+
+        display.key("ctrl+shift+s");
+        const std::optional<ServerWindow> question = display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                return window.title == "Project changed by another program" && window.viewable
+                    && display.focus_in(window) && display.painted(window);
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+        ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
+        EXPECT_EQ(question->transient_for, main->id) << "the question is not kept above its window";
+        // Its text drawn (the middle of the window no longer its first black), for the person's look.
+        const auto drawn_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
+        while (display.pixels(question->x + question->width / 2, question->y + question->height / 2, 1, 1)
+                == std::vector<uint32_t> { 0 }
+            && std::chrono::steady_clock::now() < drawn_by)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        screenshot("link-save-question");
+        display.key("s");
+        ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
+            << windows_describe(display, run);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
+        while (file_text(real) == job_saved && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(file_text(real), job_saved) << "Save over it did not save";
+        ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        screenshot("link-saved");
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), real);
+        // The window's playlist, made before the job's: its memory is the window's only.
+        EXPECT_EQ(total_generated_in(real), 100u);
+        const std::string saved = file_text(real);
+        for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+            EXPECT_NE(entry.path().filename().string().rfind(".current.qvp", 0), 0u) << entry.path();
+
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
+        EXPECT_EQ(file_text(real), saved);
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+    }
+
     // A cron job saves the project while a person has it open in the window. Save in the window then
     // asks before it writes over the job's work ("Project changed by another program", standing above the
     // main window), and each answer does what it says: Enter and Escape give Cancel, which leaves the

@@ -449,8 +449,8 @@ namespace {
 
     // A person opens the project through a link (the name a crontab uses for today's project), makes a
     // playlist and saves with Ctrl+Shift+S while a job through the file's own name saves in between: the
-    // window's Save asks first (the job's save is seen through the link), "Save over it" saves into the file the
-    // link leads to, and the link stays a link. The title keeps the name that was opened.
+    // window's Save asks first (the job's save is seen through the link), "Save over it" saves into the file
+    // the link leads to, and the link stays a link. The title keeps the name that was opened.
     TEST_F(X11DisplayJourneyTest, SaveInTheWindowThroughALinkWritesTheFileItLeadsTo)
     {
         const std::string player = bin + "/player";

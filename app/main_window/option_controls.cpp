@@ -768,9 +768,9 @@ void OptionControls::consent_options_read(ConsentOptions& options) const
     options.window_class = text("PlayerClass");
     options.use_remote = is_checked("UseRemote");
     options.remote_by = is_checked("UseStaticIP") ? RemoteServerBy::StaticIP
-        : is_checked("ResolveServer")               ? RemoteServerBy::Name
-        : is_checked("UseIPFile")                   ? RemoteServerBy::File
-                                                    : RemoteServerBy::None;
+        : is_checked("ResolveServer")             ? RemoteServerBy::Name
+        : is_checked("UseIPFile")                 ? RemoteServerBy::File
+                                                  : RemoteServerBy::None;
     options.remote_ip = text("RemoteIP");
     options.server_name = text("ServerName");
     options.address_file = text("IPFile");

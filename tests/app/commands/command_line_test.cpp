@@ -56,7 +56,8 @@ namespace {
             { { "-si" }, CommandLineAction::SHELL_INTEGRATION, "" },
             { { "-allow", "x.qvp" }, CommandLineAction::ALLOW, "/home/u/x.qvp" },
             { { "/ALLOW", "/srv/x.qvp" }, CommandLineAction::ALLOW, "/srv/x.qvp" },
-            { { "-g", "-Allow", "x.qvp" }, CommandLineAction::GENERATE_PLAY, "", false, false, invalid("Allow") },
+            { { "-g", "-Allow", "x.qvp" }, CommandLineAction::GENERATE_PLAY, "", false, false,
+                invalid("Allow") },
             { { "-x" }, CommandLineAction::NONE, "", false, false, invalid("x") },
             { { "-PS" }, CommandLineAction::NONE, "", false, false,
                 "The /PS switch must be followed by the filepath of a song, inside quotes.  There cannot be "

@@ -119,8 +119,8 @@ namespace {
         std::string shown;
         int exit_code = -1;
     };
-    TerminalRun terminal_run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        const std::string& prompt, const std::string& typed)
+    TerminalRun terminal_run(const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment, const std::string& prompt, const std::string& typed)
     {
         std::vector<std::string> copy = environment;
         std::vector<char*> argv { const_cast<char*>(TEMBROLA_PROGRAM) }, envp;
@@ -184,7 +184,8 @@ namespace {
             EXPECT_EQ(lines[0].rfind("Project Settings: Refused the project's settings", 0), 0u) << lines[0];
             EXPECT_NE(lines[0].find("Use non-default media player: /bin/sh"), std::string::npos) << lines[0];
             // Without a display the window cannot open: the way named is the terminal's question.
-            EXPECT_NE(lines[0].find("run \"tembrola -allow '" + project + "'\" in a terminal"), std::string::npos)
+            EXPECT_NE(
+                lines[0].find("run \"tembrola -allow '" + project + "'\" in a terminal"), std::string::npos)
                 << lines[0];
             EXPECT_EQ(lines[0].find("open the project once"), std::string::npos) << lines[0];
         }
@@ -303,7 +304,8 @@ namespace {
             { "by-address.qvp", "UseStaticIP", "RemoteIP", "127.0.0.1",
                 "Use remote tembrola, Server has static IP: 127.0.0.1, Port number: " + port },
             { "by-file.qvp", "UseIPFile", "IPFile", address_file,
-                "Use remote tembrola, Get server address from file: " + address_file + ", Port number: " + port },
+                "Use remote tembrola, Get server address from file: " + address_file
+                    + ", Port number: " + port },
             { "by-fifo.qvp", "UseIPFile", "IPFile", fifo,
                 "Use remote tembrola, Get server address from file: " + fifo + ", Port number: " + port },
         };
@@ -312,7 +314,8 @@ namespace {
             const std::string project = home.at(row.name);
             ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, songs,
                 { { "UseRemote", Var(true) }, { row.radio, Var(true) },
-                    { row.field, Var(String(row.text.c_str())) }, { "RemotePort", Var(String(port.c_str())) } }));
+                    { row.field, Var(String(row.text.c_str())) },
+                    { "RemotePort", Var(String(port.c_str())) } }));
             ProgramRun run;
             ASSERT_TRUE(job_run(run, { "-g", "-c", project })) << "the job did not end";
             EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
@@ -389,15 +392,16 @@ namespace {
         player_stand_in_write(player, received);
         const std::string project = home.at("from elsewhere.qvp");
         ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, { "/music/a.mp3", "/music/b.mp3" },
-            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) }, { "UsePlayerClass", Var(true) },
-                { "PlayerClass", Var(String("X\x1b[2JTerm")) } }));
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) },
+                { "UsePlayerClass", Var(true) }, { "PlayerClass", Var(String("X\x1b[2JTerm")) } }));
         const std::string prompt = "Allow them for this project? [y/N] ";
         {
             ProgramRun run;
             ASSERT_TRUE(job_run(run, { "-allow", project }));
             EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_INVALID) << run.errors();
             EXPECT_EQ(run.errors(),
-                "tembrola: -allow asks its question on a terminal: run it with standard input and output at a "
+                "tembrola: -allow asks its question on a terminal: run it with standard input and output at "
+                "a "
                 "terminal.\n");
             EXPECT_EQ(run.output(), "");
         }
@@ -417,14 +421,17 @@ namespace {
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.said);
-            const TerminalRun run = terminal_run({ "-allow", project }, environment(false), prompt, row.typed);
+            const TerminalRun run
+                = terminal_run({ "-allow", project }, environment(false), prompt, row.typed);
             EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.shown;
             EXPECT_NE(run.shown.find("The project \"" + project + "\""), std::string::npos) << run.shown;
-            EXPECT_NE(run.shown.find("    Use non-default media player: " + player), std::string::npos) << run.shown;
+            EXPECT_NE(run.shown.find("    Use non-default media player: " + player), std::string::npos)
+                << run.shown;
             EXPECT_NE(run.shown.find("    Keystrokes go to the media player window class: X\\x1b[2JTerm"),
                 std::string::npos)
                 << run.shown;
-            EXPECT_EQ(run.shown.find('\x1b'), std::string::npos) << "a control character reached the terminal";
+            EXPECT_EQ(run.shown.find('\x1b'), std::string::npos)
+                << "a control character reached the terminal";
             EXPECT_NE(run.shown.find(prompt), std::string::npos) << run.shown;
             EXPECT_NE(run.shown.find(row.said), std::string::npos) << run.shown;
             EXPECT_EQ(job_exit(), row.job_exit);

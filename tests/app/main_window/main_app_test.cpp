@@ -1091,8 +1091,13 @@ namespace {
             return bytes_of(
                 utf8_from_wide(path_join_wide(app_data_product_directory_get_wide(), String(name))));
         };
-        // The playlist file is written as ".m3u" or ".m3u8": both, the one not written empty.
-        const std::string playlists = data_file(u"playlist.m3u") + '\0' + data_file(u"playlist.m3u8");
+        // The job's own playlist file is written as ".m3u" or ".m3u8": both, the one not written empty.
+        AppOptions job_options;
+        job_options.job_project = wide_from_utf8(project);
+        const auto playlist_file = [&](bool utf8) {
+            return bytes_of(utf8_from_wide(playlist_path_get_wide(job_options, utf8)));
+        };
+        const std::string playlists = playlist_file(false) + '\0' + playlist_file(true);
         const std::pair<std::string, const char*> outputs[]
             = { { playlists, "seeded_job_playlists" }, { bytes_of(project), "seeded_job_project.qvp" },
                   { data_file(u"tembrola.dat"), "seeded_job_tembrola.dat" } };

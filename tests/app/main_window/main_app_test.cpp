@@ -1094,9 +1094,8 @@ namespace {
         // The job's own playlist file is written as ".m3u" or ".m3u8": both, the one not written empty.
         AppOptions job_options;
         job_options.job_project = wide_from_utf8(project);
-        const auto playlist_file = [&](bool utf8) {
-            return bytes_of(utf8_from_wide(playlist_path_get_wide(job_options, utf8)));
-        };
+        const auto playlist_file
+            = [&](bool utf8) { return bytes_of(utf8_from_wide(playlist_path_get_wide(job_options, utf8))); };
         const std::string playlists = playlist_file(false) + '\0' + playlist_file(true);
         const std::pair<std::string, const char*> outputs[]
             = { { playlists, "seeded_job_playlists" }, { bytes_of(project), "seeded_job_project.qvp" },

@@ -7,7 +7,10 @@
 //   bench_worker flac-encode WAV FLAC           FLAC at level 8, as flac -8
 //   bench_worker flac-decode FLAC WAV           FLAC back to WAV, as flac -d
 //   bench_worker mp3-encode WAV MP3             MP3 at VBR quality 2, as lame -V2
+//   bench_worker make-duplicates DIR COUNT      the duplicate finders' folder (library_tools_bench's)
+//   bench_worker make-music WAV SECONDS         the codecs' music (codec_bench's)
 //
+// The make- commands write the inputs bench/peers.py compares on, the same the benchmarks make.
 // Exits with 0 when the work was done, 1 when it failed, 2 for a wrong command line.
 #include "app/audio/codecs/flac_file_codec.h"
 #include "app/audio/codecs/lame_encoder.h"
@@ -15,6 +18,8 @@
 #include "app/library/song_finder.h"
 #include "app/library/song_table.h"
 #include "app/library_tools/mp3_conversion.h"
+#include "bench/app/duplicates_fixture.h"
+#include "bench/audio/audio_bench_tools.h"
 #include "bench/platform/bench_tools.h"
 #include "framework/core/code_page.h"
 
@@ -136,8 +141,17 @@ int main(int argc, char** argv)
         return flac_decode(argv[2], argv[3]);
     if (command == "mp3-encode" && argc == 4)
         return mp3_encode(argv[2], argv[3]);
+    if (command == "make-duplicates" && argc == 4 && std::atoi(argv[3]) > 0) {
+        bench_support::duplicates_folder_fill(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
+    if (command == "make-music" && argc == 4 && std::atoi(argv[3]) > 0) {
+        bench_music_wav(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
     std::fprintf(stderr,
         "usage: bench_worker find-duplicates DIR | convert-to-mp3 WORKERS FILE... | "
-        "flac-encode WAV FLAC | flac-decode FLAC WAV | mp3-encode WAV MP3\n");
+        "flac-encode WAV FLAC | flac-decode FLAC WAV | mp3-encode WAV MP3 | make-duplicates DIR COUNT | "
+        "make-music WAV SECONDS\n");
     return 2;
 }

@@ -27,6 +27,7 @@
 // Run from an optimised build with interleaved repetitions (see the README).
 #include "app/library/song_finder.h"
 #include "app/library/song_table.h"
+#include "bench/app/duplicates_fixture.h"
 #include "bench/audio/audio_bench_tools.h"
 #include "bench/bench_smoke.h"
 
@@ -101,22 +102,7 @@ const BenchFolder& duplicates_folder()
 {
     static const BenchFolder made = [] {
         BenchFolder bench("tb-duplicates-bench");
-        uint32_t seed = 2024;
-        auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-        std::vector<std::string> contents;
-        for (int i = 0; i < DUPLICATE_FILES; ++i) {
-            std::string bytes;
-            if (i % 10 == 9) {
-                bytes = contents[next() % contents.size()]; // a copy of an earlier file
-            } else {
-                // Sizes from a few hundred values, so that files of one size are common.
-                bytes.resize(16384 + (next() % 400) * 64);
-                for (char& c : bytes)
-                    c = char(next() >> 24);
-            }
-            contents.push_back(bytes);
-            std::ofstream(bench.path() + "/song " + std::to_string(i) + ".mp3", std::ios::binary) << bytes;
-        }
+        bench_support::duplicates_folder_fill(bench.path(), DUPLICATE_FILES);
         return bench;
     }();
     return made;

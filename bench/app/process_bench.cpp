@@ -625,6 +625,14 @@ int main(int argc, char** argv)
         return child_make_project(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--allow-player") == 0)
         return child_allow_player(argv[2]);
+    // The rows of a job's project (then made with --make-project and allowed with --allow-player, each
+    // in the job's home), for bench/peers.py: "--write-project SONGS PATH [unrated]".
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-project") == 0 && std::atoi(argv[2]) > 0) {
+        const bool unrated = argc == 5 && std::strcmp(argv[4], "unrated") == 0;
+        bench_support::song_project_write(
+            argv[3], std::atoi(argv[2]), unrated ? SongRatings::UNRATED : SongRatings::SOME_EMPTY);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

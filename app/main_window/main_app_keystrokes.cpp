@@ -15,6 +15,7 @@
 #include "framework/controls/editbox/combobox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/row_layout.h"
+#include "framework/controls/sound_device_combo.h"
 #include "framework/desktop/message_pumps.h"
 #include "framework/dialogs/windows/table_window.h"
 #include "framework/os/utf.h"
@@ -475,6 +476,8 @@ int32_t MainApp::volume_device_get()
     const Control* used = option_controls.control_get("DeviceUsed");
     if (!used || !used->checked_is())
         return 0;
+    if (auto* devices = dynamic_cast<SoundDeviceCombo*>(option_controls.control_get("Device")))
+        return std::max(0, devices->device_index_get());
     const auto* list = dynamic_cast<const ComboboxControl*>(option_controls.control_get("Device"));
     return list ? std::max(0, list->current_index_get()) : 0;
 }

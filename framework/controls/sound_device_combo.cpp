@@ -1,6 +1,7 @@
 #include "framework/controls/sound_device_combo.h"
 
 #include "framework/core/var.h"
+#include "framework/os/window/window_system.h"
 
 SoundDeviceCombo::SoundDeviceCombo(Enumerator enumerate)
     : ComboboxControl(true)
@@ -45,6 +46,13 @@ bool SoundDeviceCombo::value_set(const Var& value)
 {
     String text;
     value.to_string_into(text);
+    // Nobody sees the window of a job without a display: the choice is kept as stored, and the devices
+    // are listed (which loads the sound library and reads its configuration) only when a volume is set.
+    if (os::window_system_is_unseen() && !m_listed) {
+        m_unresolved = true;
+        return text_set(text.data());
+    }
+    m_unresolved = false;
     const int32_t entry = entry_for(text);
     // A stored choice of a device that is not there now (unplugged, or a machine without sound devices)
     // is kept as it was, with no entry current, rather than replaced by whatever device is listed.
@@ -58,11 +66,25 @@ bool SoundDeviceCombo::value_is_default()
 {
     String text;
     default_value_get().to_string_into(text);
+    if (m_unresolved)
+        return text_get() == text;
     const int32_t chosen = entry_for(text);
     const int32_t current = list_get().current_index_get();
     if (chosen < 0 || current < 0)
         return current == chosen && text_get() == text;
     return current == chosen;
+}
+
+int32_t SoundDeviceCombo::device_index_get()
+{
+    if (m_unresolved) {
+        m_unresolved = false;
+        const String text = text_get();
+        const int32_t entry = entry_for(text);
+        if (entry >= 0)
+            entry_select(entry);
+    }
+    return list_get().current_index_get();
 }
 
 void SoundDeviceCombo::drop_down_notify(bool opening)

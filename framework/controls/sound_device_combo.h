@@ -23,6 +23,9 @@ public:
     // At its default when it shows the device its default value chooses (a blank default chooses the
     // first device), or without such a device, when it holds the default's text.
     bool value_is_default() override;
+    // The entry of the chosen device (-1 when it is absent now), listing the devices first when the
+    // stored choice was kept unlisted.
+    int32_t device_index_get();
     void drop_down_notify(bool opening);
     void child_list_shown(Control* child, bool shown) override;
 
@@ -34,4 +37,6 @@ private:
     // The devices were listed: a machine without any is not asked again at every value (each asking
     // reads the sound library's configuration), only when the list opens.
     bool m_listed = false;
+    // A stored choice kept as its text, the devices not listed yet (a window nobody sees).
+    bool m_unresolved = false;
 };

@@ -526,6 +526,45 @@ namespace {
         }
     }
 
+    // Where nobody sees the window (a job without a display) the stored choice is kept as it was and the
+    // devices are not listed, which would load the sound library; they are listed only when a volume is
+    // set on the device, or the list opens.
+    class UnseenComboboxTest : public ComboboxTest {
+    protected:
+        void SetUp() override
+        {
+            os::StartOptions options;
+            options.unseen = true;
+            ASSERT_TRUE(os::window_system_start(os::BackendKind::Headless, options));
+            framework_gui_init();
+            window = std::make_unique<HostWindow>(journal);
+            ASSERT_TRUE(window->open_visible());
+        }
+    };
+
+    TEST_F(UnseenComboboxTest, ADeviceChoiceIsKeptUnlistedUntilItsDeviceIsUsed)
+    {
+        ASSERT_TRUE(os::window_system_is_unseen());
+        auto devices = std::make_shared<FakeDevices>();
+        devices->names = { "HDA Intel PCH, ALC892 Analog", "USB Audio Device v1.2" };
+        SoundDeviceCombo sound([devices](std::vector<SoundDevice>& list) { return (*devices)(list); });
+        attach(sound);
+        sound.default_value_set(Var(String("")));
+        for (const char* stored : { "", "USB Audio Device v1.3", "Some USB Card" }) {
+            SCOPED_TRACE(stored);
+            EXPECT_TRUE(sound.value_set(Var(String(stored))));
+            Var value;
+            sound.value_get(value);
+            EXPECT_EQ(std::string(value.to_string().data()), stored) << "saved again as it was stored";
+            EXPECT_EQ(sound.value_is_default(), *stored == 0);
+        }
+        EXPECT_EQ(devices->calls, 0) << "nothing listed the devices";
+        sound.value_set(Var(String("USB Audio Device v1.3")));
+        EXPECT_EQ(sound.device_index_get(), 1) << "a volume set on the device finds the nearest one";
+        EXPECT_EQ(devices->calls, 1);
+        EXPECT_EQ(text_of(sound), "USB Audio Device v1.2");
+    }
+
 } // namespace
 
 namespace {

@@ -317,7 +317,7 @@ namespace {
         EXPECT_EQ(strangers(home.path(), project_files), std::vector<std::string> { live });
         EXPECT_EQ(strangers(backups, backup_files), std::vector<std::string> { foreign });
         EXPECT_EQ(mode_of(home.at("kills.sgl")), 0644u); // the saved project keeps its mode
-        EXPECT_EQ(mode_of(backups + "/" + newest), 0644u);
+        EXPECT_EQ(mode_of(backups + "/" + newest), 0600u); // a backup is the owner's alone
         writer.close();
     }
 
@@ -1150,7 +1150,10 @@ namespace {
         ASSERT_TRUE(backup_key_make(project_wide, key));
         EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk0"), home.read("failing.sgl"));
         EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk1"), before);
-        EXPECT_EQ(mode_of(backups + "/" + std::string(key.data()) + ".bk0"), mode_of(home.at("failing.sgl")));
+        // The project keeps its mode; its backups are the owner's alone.
+        EXPECT_EQ(mode_of(home.at("failing.sgl")), 0644u);
+        EXPECT_EQ(mode_of(backups + "/" + std::string(key.data()) + ".bk0"), 0600u);
+        EXPECT_EQ(mode_of(backups + "/" + std::string(key.data()) + ".bk1"), 0600u);
         EXPECT_EQ(folder_contents(backups).size(), 3u);
     }
 

@@ -356,8 +356,8 @@ bool ahead_backup_start(
     return ahead.start(descriptor, newest);
 }
 
-bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags, FileCopyAhead* ahead,
-    const String& reach_wide)
+bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags,
+    FileCopyAhead* ahead, const String& reach_wide)
 {
     // The file is read by the name that reaches it (its folder opened once), its series named by its path.
     const String& source = reach_wide.is_empty() ? file_wide : reach_wide;
@@ -475,7 +475,8 @@ bool project_backup(
     if (!file_exists_wide(source))
         return true;
     const char* folder = product_identity().project_backups_folder;
-    if (folder && *folder && file_backup_make(wide_of(path), wide_of(String(folder)), flags, ahead, reach_wide))
+    if (folder && *folder
+        && file_backup_make(wide_of(path), wide_of(String(folder)), flags, ahead, reach_wide))
         return true;
     if (no_fallback)
         return false;

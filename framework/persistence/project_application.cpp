@@ -380,8 +380,8 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
         bool found = false;
         const bool changed = file_changed_since_recorded(path, now, &found);
         if (!changed || (accepted_set && now.equals(accepted))) {
-            m_save_expected_set = m_save_folder.is_open() && !m_file_state_path.is_empty()
-                && path.equals(m_file_state_path);
+            m_save_expected_set
+                = m_save_folder.is_open() && !m_file_state_path.is_empty() && path.equals(m_file_state_path);
             m_save_expected = found ? now : FileState();
             const SaveResult result = project_save_now(path, file, flags, accepted_set);
             m_save_expected_set = false;
@@ -1028,8 +1028,8 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
                 m_save_found = folder.found_state();
             } else {
                 error_show(flags,
-                    string_format("Failed to replace project file: %s\r\n\r\n%s", display(path).data(),
-                        error.data()));
+                    string_format(
+                        "Failed to replace project file: %s\r\n\r\n%s", display(path).data(), error.data()));
             }
             on_project_save_finished(path, false);
             return false;

@@ -960,7 +960,8 @@ std::string folder_file_kept(int folder, const std::string& folder_path, const s
         return std::string();
     ::close(fd);
     // The empty file only reserved the name: the link takes it.
-    if (::unlinkat(folder, kept.c_str(), 0) == 0 && ::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0)
+    if (::unlinkat(folder, kept.c_str(), 0) == 0
+        && ::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0)
         return kept;
     (void)::unlinkat(folder, kept.c_str(), 0);
     return std::string();

@@ -1176,7 +1176,8 @@ namespace {
     {
         String path;
         wide_to_path(path_wide, path, PATH_CODE_PAGE_MARKED);
-        if (step == g_crossing_step && g_crossing && std::string(path.data()).find(g_crossing_name) != std::string::npos) {
+        if (step == g_crossing_step && g_crossing
+            && std::string(path.data()).find(g_crossing_name) != std::string::npos) {
             const std::function<void()> once = std::move(g_crossing);
             g_crossing = nullptr;
             once();
@@ -1225,7 +1226,8 @@ namespace {
             notices.shown.clear();
             notices.answer = one.answer;
             file_failure_hook_set(crossing_hook);
-            const bool saved = app.project_save(one.answer == 0 ? PROJECT_SILENT | PROJECT_NO_VERIFY : PROJECT_NO_VERIFY);
+            const bool saved
+                = app.project_save(one.answer == 0 ? PROJECT_SILENT | PROJECT_NO_VERIFY : PROJECT_NO_VERIFY);
             file_failure_hook_set(nullptr);
             EXPECT_EQ(saved, one.saved);
             if (one.saved) {
@@ -1233,7 +1235,8 @@ namespace {
             } else {
                 EXPECT_EQ(home.read(name), one.change == Change::SavedOver ? theirs_bytes : before);
             }
-            EXPECT_EQ(strangers(home.path(), { name, "backups", "messages", ".cache" }), std::vector<std::string> {})
+            EXPECT_EQ(strangers(home.path(), { name, "backups", "messages", ".cache" }),
+                std::vector<std::string> {})
                 << "a new file was left beside the project";
             if (one.answer == 0) {
                 EXPECT_TRUE(notices.shown.empty()) << notices.shown[0].text;
@@ -1294,13 +1297,16 @@ namespace {
             EXPECT_FALSE(g_crossing) << "the step was never reached";
             EXPECT_TRUE(saved) << (notices.shown.empty() ? std::string() : notices.shown[0].text);
             EXPECT_EQ(home.read("other/p.sgl"), other_bytes);
-            EXPECT_EQ(rows_in_file(String((opened + "/p.sgl").c_str())), (std::vector<std::string> { "row", "mine" }));
+            EXPECT_EQ(rows_in_file(String((opened + "/p.sgl").c_str())),
+                (std::vector<std::string> { "row", "mine" }));
             EXPECT_EQ(strangers(opened, { "p.sgl" }), std::vector<std::string> {});
             EXPECT_EQ(strangers(other, { "p.sgl" }), std::vector<std::string> {});
-            if (std::filesystem::exists(backups))
-                for (const auto& entry : std::filesystem::directory_iterator(backups))
+            if (std::filesystem::exists(backups)) {
+                for (const auto& entry : std::filesystem::directory_iterator(backups)) {
                     EXPECT_NE(home.read("backups/" + entry.path().filename().string()), other_bytes)
                         << "the other folder's project was backed up";
+                }
+            }
         }
     }
 
@@ -1323,13 +1329,17 @@ namespace {
             bool used;
         };
         const Row rows[] = {
-            { "the folder a link to an open folder", Make::InnerLink, "is not used: it is a symbolic link.", false },
-            { "Project Backups a link", Make::HolderLink, "is not used: it is a symbolic link.", false },
-            { "the folder another user's", Make::InnerOthers, "is not used: it belongs to another user.", false },
-            { "Project Backups another user's", Make::HolderOthers, "is not used: it belongs to another user.",
+            { "the folder a link to an open folder", Make::InnerLink, "is not used: it is a symbolic link.",
                 false },
-            { "the folder open to others", Make::InnerOpen, "was open to others (mode 0777); it is now this user's "
-                "alone (mode 0700).", true },
+            { "Project Backups a link", Make::HolderLink, "is not used: it is a symbolic link.", false },
+            { "the folder another user's", Make::InnerOthers, "is not used: it belongs to another user.",
+                false },
+            { "Project Backups another user's", Make::HolderOthers,
+                "is not used: it belongs to another user.", false },
+            { "the folder open to others", Make::InnerOpen,
+                "was open to others (mode 0777); it is now this user's "
+                "alone (mode 0700).",
+                true },
             { "made fresh", Make::Fresh, "", true },
         };
         const bool root = ::geteuid() == 0;
@@ -1353,7 +1363,9 @@ namespace {
             case Make::InnerOthers:
             case Make::HolderOthers:
                 std::filesystem::create_directories(folder);
-                ASSERT_EQ(::chown(row.make == Make::InnerOthers ? folder.c_str() : holder.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(
+                    ::chown(row.make == Make::InnerOthers ? folder.c_str() : holder.c_str(), 65534, 65534),
+                    0);
                 break;
             case Make::InnerOpen:
                 std::filesystem::create_directories(folder);

@@ -460,14 +460,14 @@ namespace {
         const std::string player = home.at("my player.sh");
         player_stand_in_write(player, received);
         const std::string project = home.at("waiting.qvp");
-        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(
-            project, { "/music/a.mp3", "/music/b.mp3" }, { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, { "/music/a.mp3", "/music/b.mp3" },
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
         std::vector<std::string> short_wait = environment(false);
         short_wait.push_back("TEMBROLA_PROJECT_WAIT=1");
         int job_exit = -1;
         std::string job_errors;
-        const TerminalRun run = terminal_run({ "-allow", project }, environment(false),
-            "Allow them for this project? [y/N] ", "y\n", [&] {
+        const TerminalRun run = terminal_run(
+            { "-allow", project }, environment(false), "Allow them for this project? [y/N] ", "y\n", [&] {
                 ProgramRun job;
                 EXPECT_TRUE(job.start({ "-c", project }, short_wait, home.path(), "meanwhile"));
                 EXPECT_TRUE(job.wait(JOB_END_MS)) << "the job did not end";

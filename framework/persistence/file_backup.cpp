@@ -436,15 +436,35 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
 {
     if (!directory_exists_wide(earlier_folder_wide) || earlier_folder_wide.equals(folder_wide))
         return 0;
+    // Only backups this user kept in a folder of their own are taken: whatever others could put in a
+    // folder they reach (or one that is a link to theirs) would be offered for restoring.
+    if (!backups_folder_ready(earlier_folder_wide, false, nullptr))
+        return 0;
     Deque<FileInfoW> found;
     directory_scan_wide(path_join_wide(earlier_folder_wide, String(u"*.bk*")), found, SCAN_BARE_NAMES);
     if (found.count() > 0 && !backups_folder_ready(folder_wide, true, nullptr))
         return 0;
+    // A plain file of this user's, made the owner's alone once it is among the backups.
+    const auto own_plain = [](const String& path_wide) {
+        String native;
+        struct stat info { };
+        return path_wide_to_native(path_wide, native) && ::lstat(native.data(), &info) == 0
+            && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    };
+    const auto made_private = [](const String& path_wide) {
+        String native;
+        if (path_wide_to_native(path_wide, native))
+            (void)::chmod(native.data(), 0600);
+    };
     int32_t moved = 0;
     for (int32_t i = 0; i < found.count(); ++i) {
         const String& name = found.at(i)->name;
         const String from = path_join_wide(earlier_folder_wide, name);
-        if (file_move_wide(from, path_join_wide(folder_wide, name), FILE_MOVE_FAIL_IF_EXISTS)) {
+        if (!own_plain(from))
+            continue;
+        const String to = path_join_wide(folder_wide, name);
+        if (file_move_wide(from, to, FILE_MOVE_FAIL_IF_EXISTS)) {
+            made_private(to);
             ++moved;
             continue;
         }
@@ -454,8 +474,9 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
         const int32_t dot = extension_index_wide(name);
         const String base = dot > 0 ? name.mid_wide(0, dot) : name;
         for (int32_t level = BACKUP_SERIES_LEVELS + 1; level <= BACKUP_LEVELS_MAX; ++level) {
-            if (file_move_wide(
-                    from, path_join_wide(folder_wide, series_path(base, level)), FILE_MOVE_FAIL_IF_EXISTS)) {
+            const String later = path_join_wide(folder_wide, series_path(base, level));
+            if (file_move_wide(from, later, FILE_MOVE_FAIL_IF_EXISTS)) {
+                made_private(later);
                 ++moved;
                 break;
             }

@@ -96,7 +96,8 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
 // keeps its name and times; a name the folder already holds is given the next free level of its series
 // after the twenty it rotates (so that both copies stay listed). Other files stay where they are; the
 // earlier folder goes once it is empty. The number of backups moved; nothing when there is no earlier
-// folder.
+// folder, or when it is not a folder of this user's alone (backups_folder_ready); only plain files of
+// this user's are moved, and they become the owner's alone (0600).
 int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& folder_wide);
 
 // The project application's backup of a project file (narrow path form): true when the file does not

@@ -1084,7 +1084,10 @@ bool MainApp::command_line_run(const CommandLine& line)
     // Jobs on other projects may run at the same time: each hands its player a playlist file of its own
     // project, which no other project's job replaces meanwhile.
     job_project = job ? wide_from_utf8(line.project_path) : String();
-    if (job) {
+    // "-allow" waits for a person's answer: it reads the project without the turn (it changes nothing in
+    // the project file), so that jobs on the project run meanwhile, and takes the turn only to store the
+    // answer (consent_terminal_ask).
+    if (job && line.action != CommandLineAction::ALLOW) {
         String given;
         wide_to_path(wide_from_utf8(line.project_path), given, PATH_CODE_PAGE_MARKED);
         const String project_file = project.project_path_of(given);
@@ -1117,7 +1120,8 @@ bool MainApp::command_line_run(const CommandLine& line)
     };
     // The question a window would ask, on the terminal; the project is left as it is.
     if (line.action == CommandLineAction::ALLOW) {
-        consent_terminal_ask();
+        if (!consent_terminal_ask())
+            command_line_exit = COMMAND_LINE_EXIT_FAILED;
         project_drop();
         return false;
     }

@@ -364,7 +364,9 @@ public:
     bool consent_is_job() const;
     // "-allow": the settings the open project brought that may not take effect, named on the terminal
     // with the question; the answer typed is kept as the window's would be (none at the end of input).
-    void consent_terminal_ask();
+    // The question is asked without the project's turn, which is taken only to store the answer: false
+    // when another copy kept it for the whole wait (said in a message; nothing stored).
+    bool consent_terminal_ask();
     // The marks beside the refused settings on their tabs, as the consent now stands.
     void consent_marks_refresh();
 

@@ -113,7 +113,7 @@ bool MainApp::consent_job_check(const std::vector<ConsentKind>& kinds)
     return false;
 }
 
-void MainApp::consent_terminal_ask()
+bool MainApp::consent_terminal_ask()
 {
     const ConsentOptions now = consent_options_get();
     const std::vector<ConsentKind> kinds = consent.refused_get(now);
@@ -122,7 +122,7 @@ void MainApp::consent_terminal_ask()
     if (kinds.empty()) {
         std::printf("The project \"%s\" brings no settings that wait for this user's word here.\n",
             consent_text_shown(shown).c_str());
-        return;
+        return true;
     }
     std::vector<std::string> settings;
     for (const ConsentKind kind : kinds)
@@ -132,11 +132,17 @@ void MainApp::consent_terminal_ask()
     char typed[256];
     if (!std::fgets(typed, sizeof typed, stdin)) {
         std::fputs("\nNothing was answered.\n", stdout);
-        return;
+        return true;
     }
     const bool allowed = consent_terminal_answer_allows(typed);
+    // The question was asked without the project's turn, so that jobs on the project went on while the
+    // person thought; the answer is stored with it, after any job that has it now.
+    FileTurn turn;
+    if (!project.project_turn_take(turn, project.project_path, 0))
+        return false;
     consent.answer(kinds, now, allowed ? ConsentAnswer::Allowed : ConsentAnswer::Declined);
     std::fputs(allowed ? "Allowed for this project.\n" : "Not allowed.\n", stdout);
+    return true;
 }
 
 void MainApp::consent_marks_refresh()

@@ -9,6 +9,8 @@
 #include "framework/platform/product_identity.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -66,18 +68,106 @@ bool progress_report(uint32_t flags, BackupProgress progress, void* data, int64_
     return progress(done, levels, wide, data);
 }
 
-// Creates the folder with its parents, readable by its owner only.
-bool private_folder_create(const String& folder_wide)
+// The folders whose files only their owner may reach: the backups folder, and the "Project Backups"
+// folder that holds the program's.
+std::vector<std::string> backups_folders_private(const std::string& folder)
 {
-    if (!directory_create_wide(folder_wide))
-        return false;
-    String native;
-    if (path_wide_to_native(folder_wide, native))
-        ::chmod(native.data(), 0700);
-    return true;
+    std::vector<std::string> folders;
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = folder.substr(0, slash);
+        const size_t parent_slash = parent.rfind('/');
+        if (parent_slash != std::string::npos && parent.substr(parent_slash + 1) == "Project Backups")
+            folders.push_back(parent);
+    }
+    folders.push_back(folder);
+    return folders;
+}
+
+// Why a folder that directory_private_ready refused cannot keep backups.
+std::string private_refusal_reason(const std::string& folder)
+{
+    struct stat info { };
+    if (::lstat(folder.c_str(), &info) != 0)
+        return "it cannot be made (" + std::string(last_error_text_get().data()) + ").";
+    if (S_ISLNK(info.st_mode))
+        return "it is a symbolic link.";
+    if (!S_ISDIR(info.st_mode))
+        return "it is not a folder.";
+    if (info.st_uid != ::geteuid())
+        return "it belongs to another user.";
+    return "its permissions cannot be set to this user's alone (mode 0700).";
+}
+
+const char* program_name()
+{
+    const char* name = product_identity().product_name;
+    return name && *name ? name : "Corvane";
+}
+
+// One line on standard error, once for each folder and text in a process.
+void backups_folder_tell(const std::string& line)
+{
+    static std::vector<std::string> told;
+    if (std::find(told.begin(), told.end(), line) != told.end())
+        return;
+    told.push_back(line);
+    std::fprintf(stderr, "%s: %s\n", program_name(), line.c_str());
 }
 
 } // namespace
+
+bool backups_folder_ready(const String& folder_wide, bool create, String* refusal)
+{
+    String native_text;
+    if (!path_wide_to_native(folder_wide, native_text) || native_text.is_empty()) {
+        last_error_set(ERROR_INVALID_NAME);
+        if (refusal)
+            *refusal = "The project backups folder has no valid name.";
+        return false;
+    }
+    std::string folder(native_text.data(), size_t(native_text.length()));
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::vector<std::string> folders = backups_folders_private(folder);
+    // The folder that holds them may be anybody's (the data folder): made as any folder is.
+    if (create) {
+        String holder = path_directory_get_wide(folder_wide);
+        if (folders.size() > 1)
+            holder = path_directory_get_wide(holder);
+        if (!holder.is_empty())
+            (void)directory_create_wide(holder);
+    }
+    for (const std::string& one : folders) {
+        struct stat before { };
+        const bool was_there = ::lstat(one.c_str(), &before) == 0;
+        if (!was_there && !create) {
+            last_error_set(ERROR_PATH_NOT_FOUND);
+            if (refusal)
+                *refusal = string_format("The project backups folder \"%s\" is not there.", folder.c_str());
+            return false;
+        }
+        if (!directory_private_ready(one, create)) {
+            const uint32_t error = last_error_get();
+            const std::string reason = private_refusal_reason(one);
+            const String text = string_format("The project backups folder \"%s\" is not used: %s  Backups "
+                                              "are kept only in a folder of this user's alone (not a link, "
+                                              "mode 0700).",
+                one.c_str(), reason.c_str());
+            backups_folder_tell(text.data());
+            if (refusal)
+                *refusal = text;
+            last_error_set(error);
+            return false;
+        }
+        if (was_there && S_ISDIR(before.st_mode) && (before.st_mode & 077) != 0)
+            backups_folder_tell(string_format("The project backups folder \"%s\" was open to others (mode "
+                                              "%04o); it is now this user's alone (mode 0700).",
+                one.c_str(), unsigned(before.st_mode & 07777))
+                                    .data());
+    }
+    return true;
+}
 
 bool backup_key_make(const String& path_wide, String& key)
 {
@@ -261,24 +351,26 @@ bool ahead_backup_start(
     String key_wide, newest;
     if (!newest_backup_path(file_wide, folder_wide, key_wide, newest))
         return false;
-    if (!file_exists_wide(folder_wide))
-        private_folder_create(folder_wide);
+    if (!backups_folder_ready(folder_wide, true, nullptr))
+        return false;
     return ahead.start(descriptor, newest);
 }
 
-bool file_backup_make(
-    const String& file_wide, const String& folder_wide, uint32_t flags, FileCopyAhead* ahead)
+bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags,
+    FileCopyAhead* ahead, const String& reach_wide)
 {
-    if (!file_exists_wide(file_wide))
+    // The file is read by the name that reaches it (its folder opened once), its series named by its path.
+    const String& source = reach_wide.is_empty() ? file_wide : reach_wide;
+    if (!file_exists_wide(source))
         return false;
     String key_wide, newest;
     if (!newest_backup_path(file_wide, folder_wide, key_wide, newest))
         return false;
-    if (!file_exists_wide(folder_wide)) {
-        private_folder_create(folder_wide);
-    } else if (file_exists_wide(newest)) {
+    if (!backups_folder_ready(folder_wide, true, nullptr))
+        return false;
+    if (file_exists_wide(newest)) {
         // A newest backup marked as a copy of the file as it still is needs no reading of either.
-        if (file_copy_mark_holds(newest, file_wide) || files_equal_wide(newest, file_wide, nullptr, nullptr))
+        if (file_copy_mark_holds(newest, source) || files_equal_wide(newest, source, nullptr, nullptr))
             return true;
         // "<key>.<process id>-<unique>tmp": unique for each process backing up the same file, and its
         // name without the extension is the key the series is named after.
@@ -301,22 +393,38 @@ bool file_backup_make(
             (void)file_move_wide(temporary, newest, 0);
         file_delete_wide(temporary, FILE_DELETE_MISSING_IS_DELETED);
     }
-    if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(file_wide, newest))
+    // The file's second name keeps its permission bits while it is still the file (the caller makes it
+    // the owner's alone once it is only the backup: backup_newest_private).
+    if ((flags & BACKUP_FILE_REPLACED) && backup_second_name_make(source, newest))
         return true;
-    // A copy is marked with the state of the file it copies, so that the next backup of the file as it
-    // is finds it up to date without reading both.
+    // A copy is the owner's alone, and is marked with the state of the file it copies, so that the next
+    // backup of the file as it is finds it up to date without reading both.
     auto copied = [&] {
-        (void)file_copy_mark_set(newest, file_wide);
+        String native;
+        if (path_wide_to_native(newest, native))
+            (void)::chmod(native.data(), 0600);
+        (void)file_copy_mark_set(newest, source);
         return true;
     };
-    if (ahead && ahead->target().equals(newest) && ahead->commit(file_wide))
+    if (ahead && ahead->target().equals(newest) && ahead->commit(String(), 0600))
         return copied();
-    if (file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME))
+    if (file_copy_wide(source, newest, FILE_COPY_CREATION_TIME))
         return copied();
     if (last_error_get() != ERROR_ACCESS_DENIED)
         return false;
     file_read_only_set_wide(newest, false);
-    return file_copy_wide(file_wide, newest, FILE_COPY_CREATION_TIME) && copied();
+    return file_copy_wide(source, newest, FILE_COPY_CREATION_TIME) && copied();
+}
+
+bool backup_newest_private(const String& file_wide, const String& folder_wide)
+{
+    String key_wide, newest, native;
+    if (!newest_backup_path(file_wide, folder_wide, key_wide, newest) || !path_wide_to_native(newest, native))
+        return false;
+    struct stat info { };
+    if (::lstat(native.data(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return (info.st_mode & 07777) == 0600 || ::chmod(native.data(), 0600) == 0;
 }
 
 bool file_backup_make_narrow(const String& file, const String& folder, uint32_t flags)
@@ -328,15 +436,35 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
 {
     if (!directory_exists_wide(earlier_folder_wide) || earlier_folder_wide.equals(folder_wide))
         return 0;
+    // Only backups this user kept in a folder of their own are taken: whatever others could put in a
+    // folder they reach (or one that is a link to theirs) would be offered for restoring.
+    if (!backups_folder_ready(earlier_folder_wide, false, nullptr))
+        return 0;
     Deque<FileInfoW> found;
     directory_scan_wide(path_join_wide(earlier_folder_wide, String(u"*.bk*")), found, SCAN_BARE_NAMES);
-    if (found.count() > 0 && !directory_exists_wide(folder_wide))
-        private_folder_create(folder_wide);
+    if (found.count() > 0 && !backups_folder_ready(folder_wide, true, nullptr))
+        return 0;
+    // A plain file of this user's, made the owner's alone once it is among the backups.
+    const auto own_plain = [](const String& path_wide) {
+        String native;
+        struct stat info { };
+        return path_wide_to_native(path_wide, native) && ::lstat(native.data(), &info) == 0
+            && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    };
+    const auto made_private = [](const String& path_wide) {
+        String native;
+        if (path_wide_to_native(path_wide, native))
+            (void)::chmod(native.data(), 0600);
+    };
     int32_t moved = 0;
     for (int32_t i = 0; i < found.count(); ++i) {
         const String& name = found.at(i)->name;
         const String from = path_join_wide(earlier_folder_wide, name);
-        if (file_move_wide(from, path_join_wide(folder_wide, name), FILE_MOVE_FAIL_IF_EXISTS)) {
+        if (!own_plain(from))
+            continue;
+        const String to = path_join_wide(folder_wide, name);
+        if (file_move_wide(from, to, FILE_MOVE_FAIL_IF_EXISTS)) {
+            made_private(to);
             ++moved;
             continue;
         }
@@ -346,8 +474,9 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
         const int32_t dot = extension_index_wide(name);
         const String base = dot > 0 ? name.mid_wide(0, dot) : name;
         for (int32_t level = BACKUP_SERIES_LEVELS + 1; level <= BACKUP_LEVELS_MAX; ++level) {
-            if (file_move_wide(
-                    from, path_join_wide(folder_wide, series_path(base, level)), FILE_MOVE_FAIL_IF_EXISTS)) {
+            const String later = path_join_wide(folder_wide, series_path(base, level));
+            if (file_move_wide(from, later, FILE_MOVE_FAIL_IF_EXISTS)) {
+                made_private(later);
                 ++moved;
                 break;
             }
@@ -360,27 +489,36 @@ int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& f
     return moved;
 }
 
-bool project_backup(const String& path, bool no_fallback, uint32_t flags, FileCopyAhead* ahead)
+bool project_backup(
+    const String& path, bool no_fallback, uint32_t flags, FileCopyAhead* ahead, const String& reach_wide)
 {
-    if (!file_exists(path))
+    const String source = reach_wide.is_empty() ? wide_of(path) : reach_wide;
+    if (!file_exists_wide(source))
         return true;
     const char* folder = product_identity().project_backups_folder;
-    if (folder && *folder && file_backup_make(wide_of(path), wide_of(String(folder)), flags, ahead))
+    if (folder && *folder
+        && file_backup_make(wide_of(path), wide_of(String(folder)), flags, ahead, reach_wide))
         return true;
     if (no_fallback)
         return false;
-    String copy = path;
-    const int32_t dot = extension_index(copy);
+    String copy = source;
+    const int32_t dot = extension_index_wide(copy);
     if (dot >= 0)
-        copy = copy.mid(0, dot);
-    copy.append_bytes(".BAK", 4);
-    return file_copy(path, copy, 0);
+        copy = copy.mid_wide(0, dot);
+    copy.append_wide(u".BAK", 4);
+    return file_copy_wide(source, copy, 0);
 }
 
 bool project_backup_ahead_start(const String& path, int descriptor, FileCopyAhead& ahead)
 {
     const char* folder = product_identity().project_backups_folder;
     return folder && *folder && ahead_backup_start(wide_of(path), wide_of(String(folder)), descriptor, ahead);
+}
+
+bool project_backup_newest_private(const String& path)
+{
+    const char* folder = product_identity().project_backups_folder;
+    return folder && *folder && backup_newest_private(wide_of(path), wide_of(String(folder)));
 }
 
 bool backups_list(const String& folder_wide, const String& extension_filter_wide, Deque<BackupEntry>& entries)

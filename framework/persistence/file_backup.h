@@ -17,7 +17,8 @@ class WindowBase;
 // A file's backups are named by a key made from its exact full path (its narrow path form written as
 // upper-case hexadecimal pairs), so files of the same name in different folders, and files whose names
 // differ only in case, never share a series. The newest backup is the key with ".bk0"; the series is
-// ".bk1" (newest) to ".bk20" (oldest). The backups folder is created readable by its owner only.
+// ".bk1" (newest) to ".bk20" (oldest). The backups folder is this user's alone (backups_folder_ready),
+// and the backups are readable by their owner only (0600).
 
 inline constexpr int32_t BACKUP_KEY_LENGTH_MAX = 255;
 inline constexpr int32_t BACKUP_SERIES_LEVELS = 20;
@@ -40,8 +41,21 @@ String backup_key_decode(const String& name);
 // With a copy made ahead (ahead_backup_start) for this newest backup, that copy takes its place
 // instead of a copy made now; one that failed leaves the copy to be made now.
 inline constexpr uint32_t BACKUP_FILE_REPLACED = 0x1;
-bool file_backup_make(
-    const String& file_wide, const String& folder_wide, uint32_t flags = 0, FileCopyAhead* ahead = nullptr);
+// The backup is read through reach_wide where it is given (a name that reaches the same file through its
+// folder opened once: FolderFileReplacement::reach_path_wide), its series named after file_wide.
+// Copies are the owner's alone (0600); the file's second name is made so once it is no longer the file
+// (backup_newest_private).
+bool file_backup_make(const String& file_wide, const String& folder_wide, uint32_t flags = 0,
+    FileCopyAhead* ahead = nullptr, const String& reach_wide = String());
+// The newest backup of the file made the owner's alone (0600): for a second name of a file that has just
+// been replaced, whose permission bits it kept while it was the file. False where there is none.
+bool backup_newest_private(const String& file_wide, const String& folder_wide);
+// Whether the backups folder (UTF-16) may keep backups, made with create where it is missing: it and the
+// "Project Backups" folder holding it, if that holds it, must be folders of this user's alone, never links
+// (directory_private_ready); one open to others is closed to them (mode 0700) and one line on standard
+// error says so. Refused otherwise: false with the last error set, the reason in refusal (UTF-8) and on
+// one line of standard error (once for each folder in a process).
+bool backups_folder_ready(const String& folder_wide, bool create, String* refusal);
 bool file_backup_make_narrow(const String& file, const String& folder, uint32_t flags = 0);
 // Starts the copy of the file open at the descriptor (under any name, its content that of file_wide
 // once it has taken that name) that file_backup_make will make the newest backup of file_wide in the
@@ -82,13 +96,19 @@ int32_t file_backup_rotate(const String& file_wide, const String& target_folder_
 // keeps its name and times; a name the folder already holds is given the next free level of its series
 // after the twenty it rotates (so that both copies stay listed). Other files stay where they are; the
 // earlier folder goes once it is empty. The number of backups moved; nothing when there is no earlier
-// folder.
+// folder, or when it is not a folder of this user's alone (backups_folder_ready); only plain files of
+// this user's are moved, and they become the owner's alone (0600).
 int32_t backups_earlier_adopt(const String& earlier_folder_wide, const String& folder_wide);
 
 // The project application's backup of a project file (narrow path form): true when the file does not
 // exist; with the program's backups folder set, a backup there; otherwise, unless no_fallback, a copy
 // beside the file with the extension BAK. flags as of file_backup_make (the BAK copy is always a copy).
-bool project_backup(const String& path, bool no_fallback, uint32_t flags = 0, FileCopyAhead* ahead = nullptr);
+// With reach_wide the file is read through that name (see file_backup_make), and the BAK copy is made
+// beside it there.
+bool project_backup(const String& path, bool no_fallback, uint32_t flags = 0, FileCopyAhead* ahead = nullptr,
+    const String& reach_wide = String());
+// backup_newest_private in the program's backups folder.
+bool project_backup_newest_private(const String& path);
 // The copy of the file open at the descriptor, about to become the project file at path, started ahead
 // for project_backup (see ahead_backup_start); only where the program's backups folder is set.
 bool project_backup_ahead_start(const String& path, int descriptor, FileCopyAhead& ahead);

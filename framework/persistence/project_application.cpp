@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -359,19 +360,45 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
     String file;
     if (!project_file_written(path, file, flags))
         return false;
+    String file_wide;
+    path_to_wide(file, file_wide);
     // The save waits for another copy's job or save to finish, and what another program saved since
     // this one read the file is not written over without a question. The question is asked without
     // the turn (the person may take their time); once answered, the turn is taken again and the file
-    // looked at again.
+    // looked at again. The file's folder is opened once for each try: the look at the file, the new file,
+    // the backups and the rename are all made in it, and the file is looked at once more right before
+    // the rename (a change found then is asked about as one found now).
     FileTurn turn;
     FileState accepted;
     bool accepted_set = false;
     for (;;) {
         if (!project_turn_take(turn, path, flags))
             return false;
+        m_save_folder.close();
+        (void)m_save_folder.open_wide(file_wide);
         FileState now;
-        if (!file_changed_since_recorded(path, now) || (accepted_set && now.equals(accepted)))
-            break;
+        bool found = false;
+        const bool changed = file_changed_since_recorded(path, now, &found);
+        if (!changed || (accepted_set && now.equals(accepted))) {
+            m_save_expected_set
+                = m_save_folder.is_open() && !m_file_state_path.is_empty() && path.equals(m_file_state_path);
+            m_save_expected = found ? now : FileState();
+            const SaveResult result = project_save_now(path, file, flags, accepted_set);
+            m_save_expected_set = false;
+            m_save_folder.close();
+            if (result != SaveResult::Changed)
+                return result == SaveResult::Saved;
+            now = m_save_found;
+            // A link or a folder put at the file's name is no save of the project to ask about.
+            if (now.identity.inode == 0) {
+                error_show(flags,
+                    string_format("Failed to replace project file: %s\r\n\r\nSomething that is not a file "
+                                  "took its name meanwhile; it was left as it is.",
+                        display(path).data()));
+                return false;
+            }
+        }
+        m_save_folder.close();
         turn.release();
         switch (project_file_change_ask(path, now, flags)) {
         case ChangedFileAnswer::SaveOver:
@@ -387,22 +414,30 @@ bool ProjectApplication::project_save_to(const String& path, uint32_t flags)
             return false;
         }
     }
+}
+
+ProjectApplication::SaveResult ProjectApplication::project_save_now(
+    const String& path, const String& file, uint32_t flags, bool accepted)
+{
+    // The file as found in the folder opened for the save (by its path where the folder cannot be opened).
+    const String reach = m_save_folder.reach_path_wide();
     // The version another program saved is kept when the person chose to save over it, whether or not
     // saves make backups (a save that makes them keeps it as the replaced file's backup).
-    if (accepted_set && ((flags & PROJECT_NO_BACKUP) || !auto_backup))
-        (void)project_backup(path, false);
+    if (accepted && ((flags & PROJECT_NO_BACKUP) || !auto_backup))
+        (void)project_backup(file, false, 0, nullptr, reach);
+    m_save_found_changed = false;
     if (!project_exchange(path, flags | PROJECT_SAVING)) {
         m_saved_backup_ahead.discard();
-        return false;
+        return m_save_found_changed ? SaveResult::Changed : SaveResult::Failed;
     }
     if (!(flags & PROJECT_NO_BACKUP) && auto_backup) {
         project_file_release();
-        project_backup(file, true, 0, &m_saved_backup_ahead);
+        project_backup(file, true, 0, &m_saved_backup_ahead, reach);
         if (lock_project)
             project_file_lock();
     }
     m_saved_backup_ahead.discard();
-    return true;
+    return SaveResult::Saved;
 }
 
 // ---- Turns at the project file ----
@@ -451,12 +486,16 @@ void ProjectApplication::file_state_forget()
     m_file_state_saved = false;
 }
 
-bool ProjectApplication::file_changed_since_recorded(const String& path, FileState& now) const
+bool ProjectApplication::file_changed_since_recorded(const String& path, FileState& now, bool* found) const
 {
     String path_wide;
+    const bool there = m_save_folder.is_open()
+        ? m_save_folder.file_state_get(now)
+        : path_to_wide(path, path_wide) && file_state_get_wide(path_wide, now);
+    if (found)
+        *found = there;
     // A file that is gone holds nobody's work.
-    if (m_file_state_path.is_empty() || !path.equals(m_file_state_path) || !path_to_wide(path, path_wide)
-        || !file_state_get_wide(path_wide, now))
+    if (m_file_state_path.is_empty() || !path.equals(m_file_state_path) || !there)
         return false;
     return !now.equals(m_file_state);
 }
@@ -862,7 +901,16 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     String destination;
     if (!project_file_written(path, destination, flags))
         return false;
-    if (file_exists(destination) && file_is_read_only(destination)) {
+    // The folder the file is saved in, opened once: for the whole save by project_save_to, else here.
+    FolderFileReplacement own_folder;
+    FolderFileReplacement& folder = m_save_folder.is_open() ? m_save_folder : own_folder;
+    String destination_wide;
+    path_to_wide(destination, destination_wide);
+    if (!folder.is_open())
+        (void)folder.open_wide(destination_wide);
+    // The file as found in that folder (by its path where the folder could not be opened).
+    const String reach = folder.is_open() ? folder.reach_path_wide() : destination_wide;
+    if (file_exists_wide(reach) && file_is_read_only_wide(reach)) {
         bool clear = flags & PROJECT_CLEAR_READ_ONLY;
         if (!clear && (flags & PROJECT_SILENT))
             return false;
@@ -878,7 +926,7 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
             if (!clear)
                 return false;
         }
-        file_read_only_set(destination, false);
+        file_read_only_set_wide(reach, false);
     }
     const bool temporary_file = flags & PROJECT_TEMP_RECORD_FILE;
     const bool keep_open = !temporary_file && (lock_project || (flags & PROJECT_KEEP_OPEN));
@@ -897,22 +945,39 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     }
     RecordFile temporary;
     RecordFile& file = temporary_file ? temporary : m_file;
-    // A new file beside the project is written through the descriptor that made it: its name is never
-    // looked up again until it replaces the project, which refuses a link put there meanwhile.
+    // A new file beside the project is made in the folder opened for the save and written through the
+    // descriptor that made it: its name is never looked up again until it replaces the project, which
+    // refuses a link put there meanwhile.
     if (straight)
         file_read_only_set(destination, false);
-    const bool created = straight ? file.create(destination) : file.create_beside(destination);
-    const String target = straight || !created ? destination : file.path();
+    bool created = false;
+    String reason;
+    if (straight) {
+        created = file.create(destination);
+    } else if (!folder.is_open()) {
+        reason = last_error_text_get();
+    } else {
+        const int descriptor = folder.temporary_create();
+        if (descriptor < 0)
+            reason = last_error_text_get();
+        else
+            created = file.create_on(descriptor, folder.temporary_path_wide());
+    }
+    if (!created && reason.is_empty())
+        reason = file.error_text_get();
+    String target = destination;
+    if (!straight && created)
+        wide_to_path(folder.temporary_path_wide(), target, PATH_CODE_PAGE_MARKED);
     auto discard = [&] {
         file.close();
         if (!straight)
-            file_delete(target, 0);
+            folder.temporary_remove();
     };
     if (!created) {
         error_show(flags,
-            string_format("Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(),
-                file.error_text_get().data()));
-        file.close();
+            string_format(
+                "Failed to create project file:\r\n%s\r\n\r\n%s", display(target).data(), reason.data()));
+        discard();
         on_project_save_finished(path, false);
         return false;
     }
@@ -947,20 +1012,31 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
             (void)project_backup_ahead_start(destination, file.handle(), m_saved_backup_ahead);
         file.close();
         if (backup)
-            project_backup(destination, false, BACKUP_FILE_REPLACED);
+            project_backup(destination, false, BACKUP_FILE_REPLACED, nullptr, reach);
         String error;
         wait_cursor_set(true);
-        const bool replaced = file_replace(destination, target, &error, 0);
+        // Right before the rename the file is looked at once more, in the folder: one that another
+        // program changed since the save found it is not replaced (project_save_to asks about it).
+        const bool expecting = &folder == &m_save_folder && m_save_expected_set && !temporary_file;
+        const bool replaced = folder.replace(&error, expecting ? &m_save_expected : nullptr);
         wait_cursor_set(false);
         if (!replaced) {
-            error_show(flags,
-                string_format(
-                    "Failed to replace project file: %s\r\n\r\n%s", display(path).data(), error.data()));
-            file_delete(target, 0);
+            folder.temporary_remove();
             m_saved_backup_ahead.discard();
+            if (folder.changed_found()) {
+                m_save_found_changed = true;
+                m_save_found = folder.found_state();
+            } else {
+                error_show(flags,
+                    string_format(
+                        "Failed to replace project file: %s\r\n\r\n%s", display(path).data(), error.data()));
+            }
             on_project_save_finished(path, false);
             return false;
         }
+        // The replaced file, where it lives on as the newest backup, is that backup alone now.
+        if (backup)
+            (void)project_backup_newest_private(destination);
         if (keep_open)
             file.open(path, false);
     }
@@ -973,7 +1049,7 @@ bool RecordFileProjectApplication::project_store(const String& path, uint32_t fl
     if (!temporary_file && written.valid) {
         FileObject named;
         if (!file.is_open())
-            named.open(path, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE);
+            named.open_wide(reach, FILE_OPEN_EXISTING | FILE_NO_WRITE | FILE_SHARE_READ | FILE_SHARE_WRITE);
         SavedFile saved;
         saved.path = path;
         saved.record = written;
@@ -1059,6 +1135,16 @@ bool ProjectApplication::project_backup_restore()
     const char* folder = product_identity().project_backups_folder;
     if (!folder || !*folder)
         return false;
+    // Backups in a folder that others can reach (a link, another user's) are not restored from: anybody
+    // could have put their file there.
+    String folder_wide, refusal, folder_native;
+    path_to_wide(String(folder), folder_wide);
+    struct stat info { };
+    if (path_wide_to_native(folder_wide, folder_native) && ::lstat(folder_native.data(), &info) == 0
+        && !backups_folder_ready(folder_wide, false, &refusal)) {
+        error_show(0, refusal);
+        return false;
+    }
     if (!project_close_query())
         return false;
     // The project is closed while the dialog runs (a backup may be restored over its file); when

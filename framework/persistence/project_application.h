@@ -297,9 +297,26 @@ protected:
     // save that fails discards it).
     FileCopyAhead m_saved_backup_ahead;
 
+    // The folder of the file a save writes, opened once for the whole save (project_save_to): the look
+    // at the file, the new file, the backups and the rename are made in that folder, whatever a link on
+    // the project's path is changed to meanwhile.
+    FolderFileReplacement m_save_folder;
+    // The file the save expects to replace, as it found it in that folder (an identity of inode 0: no
+    // file), when this program read or saved the file before; looked at once more right before the
+    // rename. A file found changed then is not replaced: m_save_found_changed, and m_save_found is what
+    // took its place.
+    bool m_save_expected_set = false;
+    FileState m_save_expected;
+    bool m_save_found_changed = false;
+    FileState m_save_found;
+
 private:
-    // The file's state now, when it is the file recorded and another program changed it since.
-    bool file_changed_since_recorded(const String& path, FileState& now) const;
+    // The file's state now (looked at in the save's folder while it is open), when it is the file
+    // recorded and another program changed it since; `found` tells whether a plain file is there.
+    bool file_changed_since_recorded(const String& path, FileState& now, bool* found = nullptr) const;
+    enum class SaveResult { Saved, Failed, Changed };
+    // The save itself, once the file was found as expected (project_save_to).
+    SaveResult project_save_now(const String& path, const String& file, uint32_t flags, bool accepted);
 
     String m_file_state_path; // narrow path form; empty when nothing is recorded
     FileState m_file_state;

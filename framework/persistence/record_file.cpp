@@ -630,6 +630,15 @@ bool RecordFile::create_beside(const String& target)
     return false;
 }
 
+bool RecordFile::create_on(int descriptor, const String& path_wide)
+{
+    close();
+    if (FileObject::adopt_new(descriptor, path_wide) && heap_init() && records_init())
+        return true;
+    close();
+    return false;
+}
+
 bool RecordFile::records_init()
 {
     m_record_magic = RECORD_MAGIC;

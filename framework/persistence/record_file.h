@@ -174,6 +174,10 @@ public:
     // (temp_file_beside_get's): written through the descriptor that made the name, never opened again
     // by it, so that a link put there meanwhile receives nothing. path() is then the new file's name.
     bool create_beside(const String& target);
+    // A new record file in a new, empty file already made (FolderFileReplacement::temporary_create): the
+    // descriptor, open for reading and writing, is taken over, and the file goes by the name given
+    // (UTF-16). False (the descriptor closed) when the file cannot be begun; the caller removes it.
+    bool create_on(int descriptor, const String& path_wide);
     bool records_init();
     int32_t open(const String& path, bool read_only);
     bool record_header_read();

@@ -834,6 +834,31 @@ bool FileObject::anonymous_create()
     return true;
 }
 
+bool FileObject::adopt_new(int descriptor, const String& path_wide)
+{
+    close();
+    m_path_wide = path_wide;
+    wide_to_path(m_path_wide, m_path, PATH_CODE_PAGE_MARKED);
+    struct stat info;
+    if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        last_error_set(ERROR_INVALID_HANDLE);
+        m_error_text = last_error_text(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    m_handle = descriptor;
+    m_may_read = m_map_read = true;
+    m_may_write = m_map_write = true;
+    if (!sharing_locks_take(true, true, false, false)) {
+        close();
+        last_error_set(ERROR_SHARING_VIOLATION);
+        m_error_text = last_error_text(ERROR_SHARING_VIOLATION);
+        return false;
+    }
+    return true;
+}
+
 // ---- Memory mode ----
 
 bool FileObject::memory_load()

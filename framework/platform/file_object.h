@@ -127,6 +127,10 @@ public:
     // Opens a new, empty file without a name, readable and writable, that lives in memory: nothing of it
     // reaches the disk, and it is gone when it is closed.
     bool anonymous_create();
+    // Takes over the descriptor of a new, empty plain file open for reading and writing, under its name
+    // (UTF-16), as an open of a new file that shares nothing: the descriptor is the object's from then on
+    // and is closed with it (also when this fails: false, the last error set).
+    bool adopt_new(int descriptor, const String& path_wide);
 
     // ---- Memory mode ----
     bool memory_load();

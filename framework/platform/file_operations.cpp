@@ -571,7 +571,7 @@ bool file_rests_equal(const FileHead& a, const FileHead& b, std::vector<char>& b
     return true;
 }
 
-namespace {
+namespace file_operations_detail {
 
 bool file_state_of(const struct stat& info, FileState& state)
 {
@@ -584,7 +584,7 @@ bool file_state_of(const struct stat& info, FileState& state)
     return true;
 }
 
-} // namespace
+} // namespace file_operations_detail
 
 bool file_state_get_wide(const String& path, FileState& state)
 {

@@ -242,6 +242,16 @@ public:
     // Opens the folder of the path (UTF-16); false with the last error set.
     bool open_wide(const String& path_wide);
     void close();
+    bool is_open() const { return m_folder >= 0; }
+    // The path the object was opened with (UTF-16); empty when closed.
+    const String& path_wide() const { return m_path_wide; }
+    // The file as it is now in the opened folder (a link at its name not followed); false where no
+    // plain file has the name.
+    bool file_state_get(FileState& state) const;
+    // A path (UTF-16) that reaches the file through the opened folder, whatever the path it was opened
+    // with leads to now ("/proc/self/fd/<folder>/<name>"): for operations by name on the same file.
+    // Empty when closed.
+    String reach_path_wide() const;
     // The file, opened for reading without following a link at its name (ELOOP then) and without
     // waiting for a pipe's writer: the descriptor, or -1 with errno set.
     int read_open() const;
@@ -252,7 +262,14 @@ public:
     // Renames the temporary over the file as file_replace_wide does: synced first, with the replaced
     // file's permission bits, the folder synced after. A temporary that is gone or has become a link is
     // refused. False with the last error set and the reason added to error_text (may be null).
-    bool replace(String* error_text);
+    // With `expected`, the file is looked at in the folder right before the rename: one that is no longer
+    // the expected file (another identity, size or modification time; an expected identity of inode 0
+    // stands for no file at all) is not replaced: false with ERROR_FILE_CHANGED and changed_found() true,
+    // the file's state then in found_state() (none: a link or another kind of file took its name). A file
+    // that is gone holds nobody's work and is not looked for.
+    bool replace(String* error_text, const FileState* expected = nullptr);
+    bool changed_found() const { return m_changed; }
+    const FileState& found_state() const { return m_found; }
     // Removes the temporary not renamed.
     void temporary_remove();
     String temporary_path_wide() const;
@@ -263,6 +280,8 @@ private:
     std::string m_name;
     std::string m_temporary;
     String m_path_wide;
+    bool m_changed = false;
+    FileState m_found;
 };
 
 // A copy of an open file made in a thread of its own while the caller goes on (waiting for a sync, say):
@@ -284,9 +303,10 @@ public:
     // The target of the copy started and not yet committed or discarded; empty when none is.
     const String& target() const;
     // Waits for the copy and gives it the target's name and the permission bits of the file now named
-    // source_wide (the file copied, under the name it took meanwhile). False, with the last error set and
-    // the temporary removed, when the copy or the rename failed.
-    bool commit(const String& source_wide);
+    // source_wide (the file copied, under the name it took meanwhile), or with mode 0 or more those bits
+    // (the source is then not looked at). False, with the last error set and the temporary removed, when
+    // the copy or the rename failed.
+    bool commit(const String& source_wide, int mode = -1);
     // Waits for the copy and removes it.
     void discard();
 

@@ -23,6 +23,8 @@ bool narrow_to_wide(const String& path, String& wide);
 std::string directory_of_native(const std::string& native);
 bool sync_directory(const std::string& directory);
 uint32_t random_word();
+// The state of a plain file from its status; false for anything else.
+bool file_state_of(const struct stat& info, FileState& state);
 // Creates "cvt" + six characters + suffix in the folder with O_EXCL; the descriptor or -1 (errno).
 int temp_file_create(const std::string& directory, const std::string& suffix, mode_t mode, std::string& out);
 bool is_temp_directory(const std::string& directory);

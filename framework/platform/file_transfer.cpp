@@ -376,15 +376,18 @@ namespace {
 class DeletionsBehind {
 public:
     ~DeletionsBehind() { wait(); }
-    void start(std::string native)
+    // The name is relative to the folder `at` (AT_FDCWD: a path); a folder given is closed when done.
+    void start(std::string native, int at = AT_FDCWD)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_owner = ::getpid();
             ++m_running;
         }
-        std::thread([this, native = std::move(native)] {
-            (void)::unlink(native.c_str());
+        std::thread([this, native = std::move(native), at] {
+            (void)::unlinkat(at, native.c_str(), 0);
+            if (at != AT_FDCWD)
+                ::close(at);
             std::lock_guard<std::mutex> hold(m_lock);
             --m_running;
             m_done.notify_all();
@@ -524,7 +527,7 @@ bool FileCopyAhead::start(int descriptor, const String& target_wide)
     return true;
 }
 
-bool FileCopyAhead::commit(const String& source_wide)
+bool FileCopyAhead::commit(const String& source_wide, int mode)
 {
     if (!m_work) {
         last_error_set(ERROR_INVALID_PARAMETER);
@@ -541,8 +544,10 @@ bool FileCopyAhead::commit(const String& source_wide)
     bool ok = work->copied;
     if (!ok)
         last_error_set(work->error);
-    else if (!native_or_fail(source_wide, source) || !native_or_fail(target_wide, target))
+    else if ((mode < 0 && !native_or_fail(source_wide, source)) || !native_or_fail(target_wide, target))
         ok = false;
+    else if (mode >= 0)
+        info.st_mode = mode_t(mode);
     else if (stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         last_error_set(ERROR_FILE_NOT_FOUND);
         ok = false;
@@ -915,14 +920,59 @@ int FolderFileReplacement::temporary_create(uint32_t mode_new)
     return fd;
 }
 
+bool FolderFileReplacement::file_state_get(FileState& state) const
+{
+    struct stat info { };
+    return m_folder >= 0 && ::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && file_state_of(info, state);
+}
+
+String FolderFileReplacement::reach_path_wide() const
+{
+    if (m_folder < 0)
+        return String();
+    const std::string path = "/proc/self/fd/" + std::to_string(m_folder) + "/" + m_name;
+    return wide_of_native(path.data(), path.size());
+}
+
 String FolderFileReplacement::temporary_path_wide() const
 {
     const std::string path = (m_folder_path == "/" ? std::string() : m_folder_path) + "/" + m_temporary;
     return m_temporary.empty() ? String() : wide_of_native(path.data(), path.size());
 }
 
-bool FolderFileReplacement::replace(String* error_text)
+namespace {
+
+// A second name in the folder for a large plain file that has no other (see file_replace_wide): its name
+// relative to the folder, empty where none is made.
+std::string folder_file_kept(int folder, const std::string& folder_path, const std::string& name)
 {
+    struct stat info { };
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+        || info.st_nlink != 1 || info.st_size < OLD_FILE_KEPT_SIZE)
+        return std::string();
+    std::string unused;
+    std::string prefix;
+    target_split(name, unused, prefix);
+    std::string kept;
+    const int fd = temp_file_marked_create_at(folder, folder_path, prefix, ".tmp", nullptr, 0600, kept);
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    // The empty file only reserved the name: the link takes it.
+    if (::unlinkat(folder, kept.c_str(), 0) == 0
+        && ::linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0)
+        return kept;
+    (void)::unlinkat(folder, kept.c_str(), 0);
+    return std::string();
+}
+
+} // namespace
+
+bool FolderFileReplacement::replace(String* error_text, const FileState* expected)
+{
+    m_changed = false;
+    m_found = FileState();
     if (m_folder < 0 || m_temporary.empty()) {
         last_error_set(ERROR_INVALID_HANDLE);
         return false;
@@ -934,13 +984,46 @@ bool FolderFileReplacement::replace(String* error_text)
         replace_failure_tell(m_path_wide, error_text);
         return false;
     }
+    // A large old file keeps a second name through the rename, and loses it in a thread of its own.
+    const std::string kept = folder_file_kept(m_folder, m_folder_path, m_name);
+    const auto kept_drop = [&] {
+        if (!kept.empty())
+            (void)::unlinkat(m_folder, kept.c_str(), 0);
+    };
+    // The file the caller expects to replace is looked at once more, in the folder, just before the
+    // rename: whoever changed it since is not overwritten.
+    if (expected) {
+        struct stat info { };
+        const bool present = ::fstatat(m_folder, m_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        FileState now;
+        const bool plain = present && file_state_of(info, now);
+        const bool none_expected = expected->identity.inode == 0;
+        if (present && (none_expected || !plain || !now.equals(*expected))) {
+            kept_drop();
+            m_changed = true;
+            m_found = now;
+            last_error_set(ERROR_FILE_CHANGED);
+            replace_failure_tell(m_path_wide, error_text);
+            return false;
+        }
+    }
     if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0) {
         last_error_set(errno == ENOENT ? ERROR_PATH_NOT_FOUND : last_error_from_errno(errno));
+        const uint32_t error = last_error_get();
+        kept_drop();
+        last_error_set(error);
         replace_failure_tell(m_path_wide, error_text);
         return false;
     }
     m_temporary.clear();
     (void)::fsync(m_folder);
+    if (!kept.empty()) {
+        const int folder = ::fcntl(m_folder, F_DUPFD_CLOEXEC, 0);
+        if (folder >= 0)
+            deletions_behind().start(kept, folder);
+        else
+            kept_drop();
+    }
     return true;
 }
 

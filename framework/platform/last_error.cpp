@@ -57,6 +57,7 @@ constexpr ErrorText ERROR_TEXTS[] = {
     { ERROR_REQUEST_ABORTED, "The request was aborted." },
     { E_UNEXPECTED, "Catastrophic failure" },
     { ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system." },
+    { ERROR_FILE_CHANGED, "The file was changed by another program meanwhile." },
     { ERROR_MOD_NOT_FOUND, "The specified module could not be found." },
     { ERROR_PROC_NOT_FOUND, "The specified procedure could not be found." },
     { ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file." },

@@ -49,6 +49,8 @@ inline constexpr uint32_t ERROR_REQUEST_ABORTED = 1235;
 inline constexpr uint32_t ERROR_NO_NET_OR_BAD_PATH = 1203;
 inline constexpr uint32_t ERROR_NO_NETWORK = 1222;
 inline constexpr uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
+// A file about to be replaced was changed by someone else since it was last looked at.
+inline constexpr uint32_t ERROR_FILE_CHANGED = 1300001;
 inline constexpr uint32_t E_UNEXPECTED = 0x8000FFFF;
 
 // The codes of the registry store, dynamic libraries and resources.

@@ -365,6 +365,39 @@ namespace {
         identity.project_backups_folder = saved;
     }
 
+    // Backups of earlier builds are taken into the backups folder only from a folder of this user's alone,
+    // never through a link to a folder others reach, and only plain files: they become the owner's alone.
+    TEST_F(FileBackup, EarlierBackupsAreTakenOnlyFromAFolderOfThisUsersAlone)
+    {
+        std::filesystem::create_directories(folder.at("elsewhere"));
+        ASSERT_EQ(::chmod(folder.at("elsewhere").c_str(), 0777), 0);
+        folder.write("elsewhere/2F61.bk0", "put there by anybody");
+        std::filesystem::create_directories(folder.at("Project Backups/1"));
+        std::filesystem::create_directory_symlink(folder.at("elsewhere"), folder.at("Project Backups/0"));
+        const String current = folder.wide("Project Backups/1");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(backups_earlier_adopt(folder.wide("Project Backups/0"), current), 0);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("/Project Backups/0\" is not used: it is a symbolic link."), std::string::npos)
+            << told;
+        EXPECT_EQ(folder.read("elsewhere/2F61.bk0"), "put there by anybody");
+        EXPECT_TRUE(std::filesystem::is_empty(folder.at("Project Backups/1")));
+
+        std::filesystem::remove(folder.at("Project Backups/0"));
+        std::filesystem::create_directories(folder.at("Project Backups/0"));
+        folder.write("Project Backups/0/2F62.bk0", "kept before");
+        ASSERT_EQ(::chmod(folder.at("Project Backups/0/2F62.bk0").c_str(), 0644), 0);
+        std::filesystem::create_symlink(
+            folder.at("elsewhere/2F61.bk0"), folder.at("Project Backups/0/2F61.bk0"));
+        EXPECT_EQ(backups_earlier_adopt(folder.wide("Project Backups/0"), current), 1);
+        EXPECT_EQ(folder.read("Project Backups/1/2F62.bk0"), "kept before");
+        struct stat info { };
+        ASSERT_EQ(::stat(folder.at("Project Backups/1/2F62.bk0").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_FALSE(std::filesystem::exists(
+            std::filesystem::symlink_status(folder.at("Project Backups/1/2F61.bk0"))));
+    }
+
 } // namespace
 
 } // namespace file_backup_test

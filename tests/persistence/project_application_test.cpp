@@ -317,7 +317,7 @@ namespace {
         EXPECT_EQ(strangers(home.path(), project_files), std::vector<std::string> { live });
         EXPECT_EQ(strangers(backups, backup_files), std::vector<std::string> { foreign });
         EXPECT_EQ(mode_of(home.at("kills.sgl")), 0644u); // the saved project keeps its mode
-        EXPECT_EQ(mode_of(backups + "/" + newest), 0644u);
+        EXPECT_EQ(mode_of(backups + "/" + newest), 0600u); // a backup is the owner's alone
         writer.close();
     }
 
@@ -1150,8 +1150,272 @@ namespace {
         ASSERT_TRUE(backup_key_make(project_wide, key));
         EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk0"), home.read("failing.sgl"));
         EXPECT_EQ(home.read("backups/" + std::string(key.data()) + ".bk1"), before);
-        EXPECT_EQ(mode_of(backups + "/" + std::string(key.data()) + ".bk0"), mode_of(home.at("failing.sgl")));
+        // The project keeps its mode; its backups are the owner's alone.
+        EXPECT_EQ(mode_of(home.at("failing.sgl")), 0644u);
+        EXPECT_EQ(mode_of(backups + "/" + std::string(key.data()) + ".bk0"), 0600u);
+        EXPECT_EQ(mode_of(backups + "/" + std::string(key.data()) + ".bk1"), 0600u);
         EXPECT_EQ(folder_contents(backups).size(), 3u);
+    }
+
+    // ---- Saves that another program or a swapped folder crosses ----
+
+    // Points the link at the folder in one step (a new link renamed over the old one).
+    void folder_link_point(const std::string& link, const std::string& folder)
+    {
+        const std::string fresh = link + ".fresh";
+        std::filesystem::remove(fresh);
+        std::filesystem::create_directory_symlink(folder, fresh);
+        std::filesystem::rename(fresh, link);
+    }
+
+    // What the hook does at the step for paths that hold the name, once.
+    FileStep g_crossing_step = FileStep::MoveCommit;
+    std::string g_crossing_name;
+    std::function<void()> g_crossing;
+    bool crossing_hook(FileStep step, const String& path_wide)
+    {
+        String path;
+        wide_to_path(path_wide, path, PATH_CODE_PAGE_MARKED);
+        if (step == g_crossing_step && g_crossing
+            && std::string(path.data()).find(g_crossing_name) != std::string::npos) {
+            const std::function<void()> once = std::move(g_crossing);
+            g_crossing = nullptr;
+            once();
+        }
+        return false;
+    }
+
+    // Another program changes the project file right before the save's rename (after every look the save
+    // made before): the change is found then, the file is left as that program made it and no new file is
+    // left beside it; the save asks as for a change found earlier, and "Save over it" then saves.
+    TEST_F(ProjectApplicationTest, AChangeRightBeforeTheRenameIsFoundAndNotOverwritten)
+    {
+        enum class Change { SavedOver, InPlace };
+        struct Case {
+            const char* name;
+            Change change;
+            int32_t answer; // 0: a silent save (a job's)
+            bool saved;
+        };
+        const Case cases[] = {
+            { "their save, silent", Change::SavedOver, 0, false },
+            { "their save, cancel", Change::SavedOver, NOTICE_ANSWER_CANCEL, false },
+            { "in place, cancel", Change::InPlace, NOTICE_ANSWER_CANCEL, false },
+            { "their save, save over it", Change::SavedOver, NOTICE_ANSWER_YES, true },
+        };
+        for (const Case& one : cases) {
+            SCOPED_TRACE(one.name);
+            const std::string name = "crossed-" + std::to_string(&one - cases) + ".sgl";
+            SongListApp app;
+            project_start(app, name);
+            ASSERT_TRUE(app.project_save(0));
+            add_row(app, "mine");
+            const std::string theirs_bytes = "their program's version";
+            g_crossing_step = FileStep::MoveCommit;
+            g_crossing_name = name;
+            g_crossing = [&] {
+                if (one.change == Change::SavedOver) {
+                    home.write("theirs.new", theirs_bytes);
+                    std::filesystem::rename(home.at("theirs.new"), home.at(name));
+                } else {
+                    const timespec times[2] = { { 0, UTIME_NOW }, { 1234567890, 0 } };
+                    ASSERT_EQ(::utimensat(AT_FDCWD, home.at(name).c_str(), times, 0), 0);
+                }
+            };
+            const std::string before = home.read(name);
+            notices.shown.clear();
+            notices.answer = one.answer;
+            file_failure_hook_set(crossing_hook);
+            const bool saved
+                = app.project_save(one.answer == 0 ? PROJECT_SILENT | PROJECT_NO_VERIFY : PROJECT_NO_VERIFY);
+            file_failure_hook_set(nullptr);
+            EXPECT_EQ(saved, one.saved);
+            if (one.saved) {
+                EXPECT_EQ(rows_in_file(path(name)), (std::vector<std::string> { "row", "mine" }));
+            } else {
+                EXPECT_EQ(home.read(name), one.change == Change::SavedOver ? theirs_bytes : before);
+            }
+            EXPECT_EQ(strangers(home.path(), { name, "backups", "messages", ".cache" }),
+                std::vector<std::string> {})
+                << "a new file was left beside the project";
+            if (one.answer == 0) {
+                EXPECT_TRUE(notices.shown.empty()) << notices.shown[0].text;
+            } else {
+                ASSERT_EQ(notices.shown.size(), 1u);
+                EXPECT_EQ(notices.shown[0].caption, "Project changed by another program");
+            }
+            std::filesystem::remove(home.at(name));
+        }
+    }
+
+    // The project's folder is reached through a link that is pointed at another folder holding a project
+    // of the same name at a step of the save (the new file made, synced, about to be renamed): the save
+    // lands in the folder it opened, the other folder's project keeps its bytes and neither folder is left
+    // a new file; no backup holds the other project.
+    TEST_F(ProjectApplicationTest, AFolderLinkSwappedDuringTheSaveNeverSendsItIntoTheOtherFolder)
+    {
+        const std::string opened = home.at("opened");
+        const std::string other = home.at("other");
+        const std::string link = home.at("current");
+        struct Row {
+            const char* name;
+            FileStep step;
+            const char* in_path; // the step's path holds this
+        };
+        const Row rows[] = {
+            { "the new file made", FileStep::TempMade, ".p.sgl." },
+            { "the new file synced", FileStep::SyncData, ".p.sgl." },
+            { "the new file about to be renamed", FileStep::MoveCommit, "current/p.sgl" },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            std::filesystem::remove_all(opened);
+            std::filesystem::remove_all(other);
+            std::filesystem::remove_all(backups);
+            std::filesystem::create_directories(opened);
+            std::filesystem::create_directories(other);
+            {
+                SongListApp theirs;
+                project_start(theirs, "other/p.sgl");
+                add_row(theirs, "theirs");
+                ASSERT_TRUE(theirs.project_save(0));
+            }
+            folder_link_point(link, opened);
+            SongListApp app;
+            project_start(app, "current/p.sgl");
+            ASSERT_TRUE(app.project_save(0));
+            std::filesystem::remove_all(backups);
+            const std::string other_bytes = home.read("other/p.sgl");
+            add_row(app, "mine");
+            g_crossing_step = row.step;
+            g_crossing_name = row.in_path;
+            g_crossing = [&] { folder_link_point(link, other); };
+            notices.shown.clear();
+            file_failure_hook_set(crossing_hook);
+            const bool saved = app.project_save(PROJECT_NO_VERIFY);
+            file_failure_hook_set(nullptr);
+            EXPECT_FALSE(g_crossing) << "the step was never reached";
+            EXPECT_TRUE(saved) << (notices.shown.empty() ? std::string() : notices.shown[0].text);
+            EXPECT_EQ(home.read("other/p.sgl"), other_bytes);
+            EXPECT_EQ(rows_in_file(String((opened + "/p.sgl").c_str())),
+                (std::vector<std::string> { "row", "mine" }));
+            EXPECT_EQ(strangers(opened, { "p.sgl" }), std::vector<std::string> {});
+            EXPECT_EQ(strangers(other, { "p.sgl" }), std::vector<std::string> {});
+            if (std::filesystem::exists(backups)) {
+                for (const auto& entry : std::filesystem::directory_iterator(backups)) {
+                    EXPECT_NE(home.read("backups/" + entry.path().filename().string()), other_bytes)
+                        << "the other folder's project was backed up";
+                }
+            }
+        }
+    }
+
+    // The folders of the project backups ("Project Backups" and the program's folder in it) are used only
+    // as this user's alone: one that is a link (to a folder open to everybody elsewhere) or another user's
+    // is refused, and standard error says so, naming it; nothing is written there, and Restore project
+    // backup refuses it too. One of this user's that is open to others is closed to them (mode 0700), and
+    // standard error says so. The backups are the owner's alone (0600).
+    TEST_F(ProjectApplicationTest, BackupFoldersOthersCanReachAreRefusedAndBackupsAreTheOwnersAlone)
+    {
+        const std::string holder = home.at("Project Backups");
+        const std::string folder = holder + "/73105";
+        const std::string elsewhere = home.at("open to all");
+        product_identity().project_backups_folder = folder.c_str();
+        enum class Make { InnerLink, HolderLink, InnerOthers, HolderOthers, InnerOpen, Fresh };
+        struct Row {
+            const char* name;
+            Make make;
+            const char* told; // in the line on standard error
+            bool used;
+        };
+        const Row rows[] = {
+            { "the folder a link to an open folder", Make::InnerLink, "is not used: it is a symbolic link.",
+                false },
+            { "Project Backups a link", Make::HolderLink, "is not used: it is a symbolic link.", false },
+            { "the folder another user's", Make::InnerOthers, "is not used: it belongs to another user.",
+                false },
+            { "Project Backups another user's", Make::HolderOthers,
+                "is not used: it belongs to another user.", false },
+            { "the folder open to others", Make::InnerOpen,
+                "was open to others (mode 0777); it is now this user's "
+                "alone (mode 0700).",
+                true },
+            { "made fresh", Make::Fresh, "", true },
+        };
+        const bool root = ::geteuid() == 0;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            if (!root && (row.make == Make::InnerOthers || row.make == Make::HolderOthers))
+                continue; // only root can give a folder to another user
+            std::filesystem::remove_all(holder);
+            std::filesystem::remove_all(elsewhere);
+            std::filesystem::create_directories(elsewhere);
+            ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+            switch (row.make) {
+            case Make::InnerLink:
+                std::filesystem::create_directories(holder);
+                std::filesystem::create_directory_symlink(elsewhere, folder);
+                break;
+            case Make::HolderLink:
+                std::filesystem::create_directories(elsewhere + "/73105");
+                std::filesystem::create_directory_symlink(elsewhere, holder);
+                break;
+            case Make::InnerOthers:
+            case Make::HolderOthers:
+                std::filesystem::create_directories(folder);
+                ASSERT_EQ(
+                    ::chown(row.make == Make::InnerOthers ? folder.c_str() : holder.c_str(), 65534, 65534),
+                    0);
+                break;
+            case Make::InnerOpen:
+                std::filesystem::create_directories(folder);
+                ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+                break;
+            case Make::Fresh:
+                break;
+            }
+            const std::string name = "kept-" + std::to_string(&row - rows) + ".sgl";
+            SongListApp app;
+            project_start(app, name);
+            ::testing::internal::CaptureStderr();
+            const bool first = app.project_save(0);
+            add_row(app, "second");
+            const bool second = app.project_save(0);
+            const std::string told = ::testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(first);
+            EXPECT_TRUE(second);
+            if (*row.told) {
+                EXPECT_NE(told.find(row.told), std::string::npos) << told;
+                EXPECT_NE(told.find("The project backups folder \""), std::string::npos) << told;
+            } else {
+                EXPECT_EQ(told, "");
+            }
+            // Nothing reached the folder open to everybody.
+            std::vector<std::string> reached;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(elsewhere))
+                if (!entry.is_directory())
+                    reached.push_back(entry.path().string());
+            EXPECT_EQ(reached, std::vector<std::string> {});
+            if (row.used) {
+                struct stat info { };
+                ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+                EXPECT_TRUE(S_ISDIR(info.st_mode));
+                EXPECT_EQ(info.st_mode & 0777, 0700u);
+                ASSERT_EQ(::lstat(holder.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0700u);
+                size_t count = 0;
+                for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                    ++count;
+                    EXPECT_EQ(mode_of(entry.path().string()), 0600u) << entry.path();
+                }
+                EXPECT_EQ(count, 2u);
+            } else {
+                notices.shown.clear();
+                EXPECT_FALSE(app.project_backup_restore());
+                ASSERT_EQ(notices.shown.size(), 1u);
+                EXPECT_NE(notices.shown[0].text.find(row.told), std::string::npos) << notices.shown[0].text;
+            }
+        }
     }
 
     // ---- Restoring a project backup ----

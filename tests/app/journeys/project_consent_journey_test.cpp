@@ -11,6 +11,7 @@
 #include "tests/app/journeys/journey_support.h"
 
 #include <algorithm>
+#include <functional>
 #include <pty.h>
 #include <sys/stat.h>
 
@@ -119,8 +120,11 @@ namespace {
         std::string shown;
         int exit_code = -1;
     };
+    // at_prompt, when given, runs once the question is shown and before the answer is typed (what happens
+    // while the person thinks).
     TerminalRun terminal_run(const std::vector<std::string>& arguments,
-        const std::vector<std::string>& environment, const std::string& prompt, const std::string& typed)
+        const std::vector<std::string>& environment, const std::string& prompt, const std::string& typed,
+        const std::function<void()>& at_prompt = nullptr)
     {
         std::vector<std::string> copy = environment;
         std::vector<char*> argv { const_cast<char*>(TEMBROLA_PROGRAM) }, envp;
@@ -149,6 +153,8 @@ namespace {
             if (!answered && run.shown.size() >= prompt.size()
                 && run.shown.compare(run.shown.size() - prompt.size(), prompt.size(), prompt) == 0) {
                 answered = true;
+                if (at_prompt)
+                    at_prompt();
                 EXPECT_EQ(::write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
             }
         }
@@ -443,6 +449,39 @@ namespace {
         EXPECT_EQ(again.shown.find(prompt), std::string::npos) << again.shown;
         EXPECT_NE(again.shown.find("brings no settings that wait for this user's word"), std::string::npos)
             << again.shown;
+    }
+
+    // "-allow" waiting for its answer on a terminal does not hold the project: a job on the same project
+    // (here one that opens and saves it, with a wait of one second for its turn) runs and ends at once
+    // meanwhile, and the answer typed afterwards is stored and lets the playlist job run.
+    TEST_F(ProjectConsentJourneyTest, AllowWaitingForItsAnswerLetsJobsOnTheProjectRun)
+    {
+        const std::string received = home.at("player-argv");
+        const std::string player = home.at("my player.sh");
+        player_stand_in_write(player, received);
+        const std::string project = home.at("waiting.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, { "/music/a.mp3", "/music/b.mp3" },
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+        std::vector<std::string> short_wait = environment(false);
+        short_wait.push_back("TEMBROLA_PROJECT_WAIT=1");
+        int job_exit = -1;
+        std::string job_errors;
+        const TerminalRun run = terminal_run(
+            { "-allow", project }, environment(false), "Allow them for this project? [y/N] ", "y\n", [&] {
+                ProgramRun job;
+                EXPECT_TRUE(job.start({ "-c", project }, short_wait, home.path(), "meanwhile"));
+                EXPECT_TRUE(job.wait(JOB_END_MS)) << "the job did not end";
+                job_exit = job.exit_code;
+                job_errors = job.errors();
+            });
+        EXPECT_EQ(job_exit, COMMAND_LINE_EXIT_DONE) << job_errors;
+        EXPECT_EQ(job_errors.find("is in use"), std::string::npos) << job_errors;
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.shown;
+        EXPECT_NE(run.shown.find("Allowed for this project."), std::string::npos) << run.shown;
+        ProgramRun allowed;
+        ASSERT_TRUE(job_run(allowed, { "-g", "-c", project }));
+        EXPECT_EQ(allowed.exit_code, COMMAND_LINE_EXIT_DONE) << allowed.errors();
+        EXPECT_TRUE(file_await(received, 5000)) << "the player was not started";
     }
 
 } // namespace

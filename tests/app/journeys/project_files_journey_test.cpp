@@ -7,7 +7,10 @@
 #include "framework/persistence/file_backup.h"
 #include "tests/app/journeys/journey_support.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace project_files_journey_test {
 
@@ -171,6 +174,76 @@ namespace {
         Deque<BackupEntry> listed;
         ASSERT_TRUE(backups_list(wide_from_utf8(current), String(u"qvp"), listed));
         EXPECT_EQ(listed.count(), 3);
+    }
+
+    // Jobs run one after another, as a crontab runs them, on "current/p.qvp" while a script points the
+    // folder link "current" now at one folder, now at another, each holding a project of that name with
+    // songs of its own. A job saves only in the folder it opened and only over the file it read: neither
+    // project ever holds the other's songs, each stays a project that opens, no new file is left in either
+    // folder, and a job that met the swap ends with 3 rather than 0 without a word.
+    TEST_F(ProjectFilesJourneyTest, JobsWhileTheProjectsFolderLinkIsRepointedNeverSaveOneProjectOverTheOther)
+    {
+        const std::vector<std::string> songs = song_files_make(20);
+        const std::vector<std::string> first_songs(songs.begin(), songs.begin() + 10);
+        const std::vector<std::string> second_songs(songs.begin() + 10, songs.end());
+        const std::string first = home.at("first");
+        const std::string second = home.at("second");
+        std::filesystem::create_directories(first);
+        std::filesystem::create_directories(second);
+        ASSERT_NO_FATAL_FAILURE(project_make(first + "/p.qvp", first_songs));
+        ASSERT_NO_FATAL_FAILURE(project_make(second + "/p.qvp", second_songs));
+        const std::string link = home.at("current");
+        const auto link_point = [&](const std::string& folder) {
+            const std::string fresh = link + ".fresh";
+            std::filesystem::remove(fresh);
+            std::filesystem::create_directory_symlink(folder, fresh);
+            std::filesystem::rename(fresh, link);
+        };
+        link_point(first);
+        std::atomic<bool> done { false };
+        std::thread racer([&] {
+            for (int round = 0; !done.load(); ++round) {
+                link_point(round % 2 ? first : second);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        });
+        std::vector<int> exits;
+        for (int job = 0; job < 24; ++job) {
+            ProgramRun run;
+            if (!job_run(run, { "-c", link + "/p.qvp" }, JOB_END_MS)) {
+                ADD_FAILURE() << "job " << job << " did not end";
+                break;
+            }
+            exits.push_back(run.exit_code);
+            if (run.exit_code != COMMAND_LINE_EXIT_DONE) {
+                EXPECT_NE(run.errors(), "") << "job " << job << " failed without a word";
+            }
+        }
+        done.store(true);
+        racer.join();
+        for (const int code : exits)
+            EXPECT_TRUE(code == COMMAND_LINE_EXIT_DONE || code == COMMAND_LINE_EXIT_FAILED) << code;
+        const auto songs_in = [](const std::string& project) {
+            TembrolaProject saved;
+            std::vector<std::string> found;
+            if (saved.project_open(String(project.c_str()), PROJECT_SILENT) != PROJECT_OPENED)
+                return std::vector<std::string> { "(not opened)" };
+            for (int32_t row = 0; row < saved.library.songs.count(); ++row)
+                found.push_back(utf8_from_wide(saved.library.songs.row(row).file));
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        std::vector<std::string> first_sorted = first_songs, second_sorted = second_songs;
+        std::sort(first_sorted.begin(), first_sorted.end());
+        std::sort(second_sorted.begin(), second_sorted.end());
+        EXPECT_EQ(songs_in(first + "/p.qvp"), first_sorted);
+        EXPECT_EQ(songs_in(second + "/p.qvp"), second_sorted);
+        for (const std::string& folder : { first, second }) {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string> { "p.qvp" }) << folder;
+        }
     }
 
 } // namespace

@@ -881,6 +881,53 @@ namespace {
         ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
     }
 
+    // The program's project backups folder is a link to a folder everybody may write: "Restore project
+    // backup" from the File menu (keyboard: Alt+F, End, Up, Up, Enter) restores nothing from it and says
+    // why in an error box; standard error names the folder too. Once the box is closed, the window is as
+    // it was, and the folder elsewhere received nothing.
+    TEST_F(X11DisplayJourneyTest, RestoreProjectBackupRefusesABackupsFolderOthersCanReach)
+    {
+        const std::string project = home.at("kept.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, song_files_make(5)));
+        const std::string elsewhere = home.at("open to all");
+        std::filesystem::create_directories(elsewhere);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+        const std::string holder = home.at(".local/share/Ostrevane/Project Backups");
+        std::filesystem::create_directories(holder);
+        std::filesystem::create_directory_symlink(elsewhere, holder + "/73105");
+
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { project }, "restore"));
+        const std::optional<ServerWindow> main = main_window_clicked(display, run);
+        ASSERT_TRUE(main.has_value()) << run.errors();
+        ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS));
+        display.key("alt+f");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const char* key : { "End", "Up", "Up", "Return" }) {
+            display.key(key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        }
+        const std::optional<ServerWindow> error = display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                return window.title == "Error" && window.viewable && display.painted(window);
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+        screenshot("restore-backup-refused");
+        ASSERT_TRUE(error.has_value()) << windows_describe(display, run) << run.errors();
+        EXPECT_NE(run.errors().find("The project backups folder \"" + holder
+                      + "/73105\" is not used: it is a "
+                        "symbolic link."),
+            std::string::npos)
+            << run.errors();
+        display.key("Return");
+        ASSERT_TRUE(display.gone_await(run.pid(), *error, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        EXPECT_NE(main->title.find(project), std::string::npos) << main->title;
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "a backup went into the folder open to all";
+    }
+
 } // namespace
 
 } // namespace x11_display_journey_test

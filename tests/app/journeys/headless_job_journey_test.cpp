@@ -9,6 +9,7 @@
 #include "framework/platform/path.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/remote_test_host.h"
+#include "tests/app/wav_fixture.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -975,6 +976,77 @@ namespace {
                 << "the list was replaced before its player read it again";
         }
         EXPECT_EQ(job_playlists(data_folder, project).size(), size_t(JOBS));
+    }
+
+    // mpv as the player of two jobs on one project, each mpv opening its list only once both jobs have
+    // ended: each plays its own job's list (as the file was when the job ended), song for song in its
+    // order.
+    TEST_F(HeadlessJobJourneyTest, MpvPlaysEachJobsOwnListThoughItOpensItAfterTheNextJob)
+    {
+        if (tool_run({ "mpv", "--version" }) != 0)
+            GTEST_SKIP() << "mpv is not installed";
+        const std::string folder = home.at("Music/Artist/Album");
+        std::filesystem::create_directories(folder);
+        const std::string wav = home.at("tone.wav");
+        tone_wav_write(wav, 150);
+        std::vector<std::string> songs;
+        for (int i = 1; i <= 8; ++i) {
+            songs.push_back(folder + "/0" + std::to_string(i) + " Song.mp3");
+            ASSERT_EQ(tool_run({ "lame", "--quiet", wav, songs.back() }), 0);
+        }
+        const std::string records = home.at("records");
+        std::filesystem::create_directories(records);
+        const std::string player = bin + "/mpv-player";
+        const std::string record = "'" + records + "/'$JOURNEY_RUN";
+        script_write(player,
+            "printf '%s' \"$1\" > " + record + ".argv.part && mv " + record + ".argv.part " + record
+                + ".argv\n" + "n=0\nwhile [ ! -e '" + records
+                + "/go' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                + "mpv --ao=null --vo=null --no-config --term-playing-msg='playing ${path}' \"$1\" > "
+                + record + ".part 2>&1\nmv " + record + ".part " + record + "\n");
+        const std::string project = home.at("mpv.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs,
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) },
+                { "ListLength", Var(String("4")) } }));
+
+        std::vector<std::vector<std::string>> lists; // each job's list, as it handed it over
+        for (int job = 1; job <= 2; ++job) {
+            SCOPED_TRACE(job);
+            std::vector<std::string> variables = environment(false);
+            variables.push_back("JOURNEY_RUN=" + std::to_string(job));
+            ProgramRun run;
+            ASSERT_TRUE(run.start({ "-g", "-c", project }, variables, home.path(), "job"));
+            ASSERT_TRUE(run.wait(JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            // The list the job handed over, read as it was when the job ended.
+            const std::string argument = records + "/" + std::to_string(job) + ".argv";
+            ASSERT_TRUE(file_await(argument, JOB_END_MS)) << "the player was not started";
+            const std::string handed = file_text(argument);
+            EXPECT_TRUE(job_playlist_is(data_folder, project, handed)) << handed;
+            std::vector<std::string> list;
+            std::istringstream lines(file_text(handed));
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (!line.empty() && line.front() != '#')
+                    list.push_back(line);
+            }
+            ASSERT_EQ(list.size(), 4u);
+            lists.push_back(list);
+        }
+        std::ofstream(records + "/go") << "go";
+        for (int job = 1; job <= 2; ++job) {
+            SCOPED_TRACE(job);
+            const std::string said_path = records + "/" + std::to_string(job);
+            ASSERT_TRUE(file_await(said_path, JOB_END_MS)) << "mpv did not end";
+            const std::string said = file_text(said_path);
+            std::vector<std::string> played;
+            std::istringstream lines(said);
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("playing ", 0) == 0)
+                    played.push_back(line.substr(8));
+            EXPECT_EQ(played, lists[size_t(job - 1)]) << said;
+        }
     }
 
     // A library whose repetition memory refuses every song (five songs, a memory of ten files, all five

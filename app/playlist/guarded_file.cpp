@@ -211,18 +211,15 @@ bool guarded_run_file_create(const String& folder_wide, std::u16string_view stem
         ::close(folder);
         return false;
     }
-    const bool written = bytes_write(handle, bytes);
-    if (!written)
-        error = last_error_text_get();
+    bool written = bytes_write(handle, bytes);
     if (::close(handle) != 0 && written) {
         last_error_set_from_errno();
+        written = false;
+    }
+    if (!written) {
         error = last_error_text_get();
         (void)::unlinkat(folder, name.c_str(), 0);
-        ::close(folder);
-        return false;
     }
-    if (!written)
-        (void)::unlinkat(folder, name.c_str(), 0);
     ::close(folder);
     if (!written)
         return false;

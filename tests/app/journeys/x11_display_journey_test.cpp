@@ -840,9 +840,10 @@ namespace {
     }
 
     // A library whose repetition memory refuses every song (five songs, a memory of ten files, all five
-    // played by a job before): "-g" and "-g -c" on a display show why nothing was generated and start no
-    // player, neither on the list before (the songs just refused) nor on any other; the job with "-c"
-    // ends with code 3 once the message is answered, the project as it was.
+    // played by a job before): "-g -c", "-g" and "-g" handed to a running copy ("-one") on a display show
+    // why nothing was generated and start no player, neither on the list before (the songs just refused)
+    // nor on any other; the job with "-c" ends with code 3 once the message is answered, the project as
+    // it was.
     TEST_F(X11DisplayJourneyTest, GenerateWithNothingToDrawShowsWhyAndStartsNoPlayer)
     {
         const std::string project = home.at("memory.qvp");
@@ -861,20 +862,31 @@ namespace {
             std::filesystem::remove(marker);
         }
         const std::string bytes = file_text(project);
-        for (const bool close : { true, false }) {
-            SCOPED_TRACE(close ? "-g -c" : "-g");
-            std::vector<std::string> arguments { "-g", project };
-            if (close)
-                arguments.push_back("-c");
+        enum class Way { Job, Window, HandOver };
+        for (const Way way : { Way::Job, Way::Window, Way::HandOver }) {
+            const char* name = way == Way::Job ? "-g -c" : way == Way::Window ? "-g" : "-one -g";
+            SCOPED_TRACE(name);
             ProgramRun run;
-            ASSERT_TRUE(program_start(run, arguments, close ? "job" : "window"));
+            ProgramRun second;
+            if (way == Way::HandOver) {
+                // A copy runs with the project open; a second one hands "-g" over to it.
+                ASSERT_TRUE(program_start(run, { project }, "running"));
+                ASSERT_TRUE(main_window_await(display, run).has_value()) << run.errors();
+                ASSERT_TRUE(program_start(second, { "-one", "-g", project }, "hand-over"));
+            } else {
+                std::vector<std::string> arguments { "-g", project };
+                if (way == Way::Job)
+                    arguments.push_back("-c");
+                ASSERT_TRUE(program_start(run, arguments, way == Way::Job ? "job" : "window"));
+            }
             const std::optional<ServerWindow> error = titled_await(display, run, "Error");
             ASSERT_TRUE(error.has_value()) << windows_describe(display, run) << run.errors();
             ASSERT_TRUE(display.ready_await(*error, WINDOW_WAIT_MS));
-            screenshot(close ? "nothing-to-draw-job" : "nothing-to-draw-window");
+            if (way != Way::HandOver)
+                screenshot(way == Way::Job ? "nothing-to-draw-job" : "nothing-to-draw-window");
             ASSERT_TRUE(display.focus_await(*error, WINDOW_WAIT_MS));
             display.key("Return");
-            if (close) {
+            if (way == Way::Job) {
                 ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << windows_describe(display, run) << run.errors();
                 EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
                 EXPECT_TRUE(file_text(project) == bytes) << "the project was saved";
@@ -882,6 +894,10 @@ namespace {
                 const std::optional<ServerWindow> main = main_window_await(display, run);
                 ASSERT_TRUE(main.has_value()) << windows_describe(display, run) << run.errors();
                 ASSERT_TRUE(display.ready_await(*main, WINDOW_WAIT_MS));
+            }
+            if (way == Way::HandOver) {
+                EXPECT_TRUE(second.wait(WINDOW_WAIT_MS)) << "the handing copy went on";
+                EXPECT_EQ(second.exit_code, 0) << second.errors();
             }
             EXPECT_FALSE(file_await(marker, 500)) << "a player was started on " << file_text(marker);
             run.stop();

@@ -1167,6 +1167,8 @@ bool MainApp::command_line_run(const CommandLine& line)
         project_drop();
         return false;
     }
+    // Whether the steps that hand the list over went well (the posted ones tell by their messages).
+    bool handed = true;
     switch (line.action) {
     case CommandLineAction::LISTEN:
         // Serves until Server Mode ends; a close switch cannot come with it.
@@ -1182,8 +1184,9 @@ bool MainApp::command_line_run(const CommandLine& line)
             command_line_exit = COMMAND_LINE_EXIT_FAILED;
         return is_valid(this) && has_handle() && !is_closing();
     case CommandLineAction::GENERATE_PLAY:
-        command_post(main_command::GENERATE, 0);
-        command_post(main_command::PLAY, 0);
+        // A generator that gave no list leaves nothing to play: the list in the box is the one before,
+        // whose songs it has just refused.
+        handed = generate(false) && play();
         break;
     case CommandLineAction::PLAY:
         command_post(main_command::PLAY, 0);
@@ -1193,7 +1196,8 @@ bool MainApp::command_line_run(const CommandLine& line)
         command_post(main_command::PLAY, 0);
         break;
     case CommandLineAction::GENERATE_PLAY_SAVE:
-        command_post(main_command::GENERATE_PLAY_SAVE, 0);
+        // Saved below, once the list has reached its player.
+        handed = generate(false) && play();
         break;
     case CommandLineAction::PLAY_SONG: {
         options_collect();
@@ -1213,16 +1217,33 @@ bool MainApp::command_line_run(const CommandLine& line)
     default:
         break;
     }
-    // The keys follow the posted commands: they run first, then the keys reach the player.
+    const auto failure_shown
+        = [&] { return message_windows_run_count() - messages_before != notes_shown - notes_before; };
+    messages_pump(100);
+    // For a job, and before "-gps" saves, what went to the remote tembrola counts once it has reached it:
+    // a failure is told like any other. In a window the person is told whenever it comes.
+    const bool saves = line.close || line.action == CommandLineAction::GENERATE_PLAY_SAVE;
+    if (job || saves)
+        remote->sends_finish();
+    // A list that reached no player (nothing generated, no file written, no player started, the remote
+    // tembrola down or refusing) was heard by nobody: its picks, memory and count are not saved, and the
+    // project stays as it was.
+    const bool handed_over = handed && !failure_shown();
+    if (line.action == CommandLineAction::GENERATE_PLAY_SAVE && handed_over)
+        (void)project.project_save(0);
+    // The keys follow the list: it is played first, then the keys reach the player.
     if (playlist_job && !line.keys.empty()) {
         (void)wnd::messages_pump_noninput_for(1000);
         keystrokes_to_player(line.keys);
+        messages_pump(100);
+        if (job)
+            remote->sends_finish();
     }
-    messages_pump(100);
-    // For a job, what went to the remote tembrola counts once it has reached it: a failure is told like
-    // any other. In a window the person is told whenever it comes.
-    if (line.close || framework_unattended_get())
-        remote->sends_finish();
+    if (line.close && !handed_over) {
+        command_line_exit = COMMAND_LINE_EXIT_FAILED;
+        project_drop();
+        return false;
+    }
     if (line.close) {
         song_table_collect();
         playlist_collect();
@@ -1231,7 +1252,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         if (project_job_save(PROJECT_NO_SAVE_AS))
             project.project_close(0);
     }
-    if (message_windows_run_count() - messages_before != notes_shown - notes_before)
+    if (failure_shown())
         command_line_exit = COMMAND_LINE_EXIT_FAILED;
     return !line.close;
 }

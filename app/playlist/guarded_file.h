@@ -3,6 +3,7 @@
 #include "framework/core/string.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -38,3 +39,29 @@ String guarded_file_refusal(const String& path_wide, const GuardedFileKind& kind
 // is left as it was, and no new file is left beside it).
 [[nodiscard]] bool guarded_file_replace(
     const String& path_wide, std::string_view bytes, const GuardedFileKind& kind, String& error);
+
+// ---- Files of one run each ----
+// A file that one run writes and hands to another program (a job's playlist, handed to its player) is
+// never replaced by a later run: each run makes a file of its own, "<stem>-<12 lower-case hexadecimal
+// digits><extension>", and later runs remove the old ones only once no program can still be about to
+// open them. The digits come from the system's random source (not the program's own generator, whose
+// draws a test may pin), drawn again while a name is taken.
+
+// Makes the run's file in the folder (UTF-16): new with O_EXCL (never over a file or through a link at
+// the name), the bytes written through the descriptor that made it. out_path receives its path. False
+// with the reason in error; a file that could not be written whole is removed again.
+[[nodiscard]] bool guarded_run_file_create(const String& folder_wide, std::u16string_view stem,
+    std::u16string_view extension, std::string_view bytes, String& out_path, String& error);
+
+// True for the name of one of the stem's run files with one of the extensions (exactly as made: the
+// digits lower-case), or for the stem's own file "<stem><extension>" that a program kept before it made
+// one file a run.
+bool guarded_run_file_name_is(
+    std::string_view name, std::string_view stem, std::span<const std::u16string_view> extensions);
+
+// Removes the stem's old run files (and its own file) from the folder: of the files so named, the newest
+// `kept` (by modification time) stay, and of the others only those last modified at least age_seconds
+// ago go. Only regular files of this user go, never a link, a folder or a file of another name; the
+// folder is opened once and every step works in it. The number of files removed.
+int32_t guarded_run_files_expire(const String& folder_wide, std::u16string_view stem,
+    std::span<const std::u16string_view> extensions, size_t kept, int64_t age_seconds);

@@ -235,6 +235,25 @@ String playlist_path_get_wide(const AppOptions& options, bool utf8)
     return wide_string(path);
 }
 
+std::u16string job_playlist_stem(const AppOptions& options)
+{
+    if (options.override_playlist || options.job_project.is_empty())
+        return std::u16string();
+    return u"playlist" + job_playlist_name_part(options.job_project);
+}
+
+bool job_playlist_file_is(const AppOptions& options, std::string_view name)
+{
+    String native;
+    const std::u16string stem = job_playlist_stem(options);
+    if (stem.empty() || !path_wide_to_native(wide_string(stem), native))
+        return false;
+    // A run's own file, not the one file a project kept before ("<stem>.m3u8").
+    const std::string_view stem_native(native.data(), size_t(native.length()));
+    return name.size() > stem_native.size() && name[stem_native.size()] == '-'
+        && guarded_run_file_name_is(name, stem_native, PLAYLIST_EXTENSIONS);
+}
+
 String playlist_path_get(const AppOptions& options)
 {
     String narrow;
@@ -356,9 +375,24 @@ bool playlist_write(const String& text, bool wide, const AppOptions& options, St
     if (blank)
         return false;
     const std::string bytes = playlist_file_bytes(text, wide);
-    const String path = playlist_path_get_wide(options, wide);
+    String path = playlist_path_get_wide(options, wide);
     String error;
-    const bool written = guarded_file_replace(path, bytes, PLAYLIST_FILE_KIND, error);
+    bool written = false;
+    const std::u16string stem = job_playlist_stem(options);
+    if (stem.empty()) {
+        written = guarded_file_replace(path, bytes, PLAYLIST_FILE_KIND, error);
+    } else {
+        // A job's list is a file of its own, which no later job replaces; the project's lists of earlier
+        // jobs go once no player can still be about to open them.
+        const String folder = path_directory_get_wide(path);
+        String made;
+        written = guarded_run_file_create(folder, stem, wide ? u".m3u8" : u".m3u", bytes, made, error);
+        if (written) {
+            path = made;
+            (void)guarded_run_files_expire(
+                folder, stem, PLAYLIST_EXTENSIONS, JOB_PLAYLISTS_KEPT, JOB_PLAYLIST_KEEP_SECONDS);
+        }
+    }
     if (!written) {
         String text_utf8("Failed to save the playlist to \"");
         text_utf8.append(utf8_string(utf8_from_wide(path)));

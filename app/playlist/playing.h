@@ -22,10 +22,12 @@ struct AppOptions;
 // read in the narrow path form), and an entry that starts with '#' is written as "./#..." so that no
 // player takes it for a comment. They are written in the program's data folder
 // ($XDG_DATA_HOME/Ostrevane/Tembrola), or at the path the options name. A command-line job (one that ends
-// the program when done, AppOptions::job_project) writes there under its project's own name instead,
-// "playlist-<project's name>-<8 hexadecimal digits of its path's digest>.m3u8" (and ".m3u"): jobs on
-// other projects at the same time never replace the file a player was handed, and each project keeps
-// one such file, replaced by its next job. The options come with a
+// the program when done, AppOptions::job_project) writes there a file of its own run instead, named after
+// its project: "playlist-<project's name>-<8 hexadecimal digits of its path's digest>-<12 hexadecimal
+// digits of the run>.m3u8" (and ".m3u"), made new with O_EXCL. No later job replaces the file a player
+// was handed, on another project or on the same one; each job removes its project's run files older than
+// JOB_PLAYLIST_KEEP_SECONDS beyond the newest JOB_PLAYLISTS_KEPT. A job whose options name the playlist
+// file ("Override playlist location") writes that one file, as the window does. The options come with a
 // project, which may come from anybody, so a playlist is written only under a name ending in ".m3u" or
 // ".m3u8", never over a file that is not a playlist, and never through a symbolic link: into a new file
 // beside the target, renamed over it when complete.
@@ -60,9 +62,20 @@ PlayerRunner player_runner_set(PlayerRunner runner); // null restores the defaul
 using RemotePlaySender = bool (*)(const char* tag, const String& payload);
 void remote_play_sender_set(RemotePlaySender sender);
 
-// The file names of the playlist files: UTF-16 (utf8 = true: the ".m3u8" one) and narrow path form.
+// The file names of the playlist files: UTF-16 (utf8 = true: the ".m3u8" one) and narrow path form. A
+// job's run files are named after it: the run's digits come before the extension.
 String playlist_path_get_wide(const AppOptions& options, bool utf8);
 String playlist_path_get(const AppOptions& options);
+
+// A job's run files: how many of its project's newest stay, and for how long (seconds since they were
+// written) the others stay, so that no player about to open one finds it gone.
+inline constexpr size_t JOB_PLAYLISTS_KEPT = 5;
+inline constexpr int64_t JOB_PLAYLIST_KEEP_SECONDS = 600;
+// The name of a job's run files before "-<digits>.m3u8" ("playlist-<project's name>-<digest>"); empty
+// for the window's options, and for options that name the playlist file.
+std::u16string job_playlist_stem(const AppOptions& options);
+// True for a file name (the bytes on disk) of one of the job's run files.
+bool job_playlist_file_is(const AppOptions& options, std::string_view name);
 
 // Writes a playlist file; false, with a message, when it cannot be written or the path is not one a
 // playlist may be written to (see above), and false without one for a blank text. out_path receives the

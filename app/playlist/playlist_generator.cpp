@@ -107,6 +107,15 @@ std::u16string count_text(int64_t n)
     return std::u16string(digits.begin(), digits.end());
 }
 
+// What refused the draws of a run, by their counts.
+std::u16string refusals_text(const GenerateResult& result)
+{
+    return u"the songs drawn were refused " + count_text(result.refused_recent_file)
+        + u" times as files chosen too recently, " + count_text(result.refused_recent_folder_name)
+        + u" times for an artist, album or name chosen too recently (the repetition rules), and "
+        + count_text(result.refused_weight) + u" times by their weight (rating and freshness).";
+}
+
 // What weighs a candidate's draw: the rating's weight, moved toward the song's fair share of picks when
 // freshness is favoured. The pick counts are those of the gathering, so a candidate's weight stays the
 // same for the whole run.
@@ -365,13 +374,17 @@ GenerateResult playlist_generate(
     }
     result.tries = tries;
     if (result.text.is_empty()) {
-        if (result.left_out.empty()) {
-            playlist_generator_error_show(GENERATE_NONE_TEXT);
-        } else {
-            const std::string text = std::string(GENERATE_NONE_TEXT) + "\r\n\r\n"
-                + utf8_from_wide(songs_line_break_text(result.left_out));
-            user_notice_show(String(text.c_str()), String("Error"), NOTICE_ERROR);
-        }
+        // What refused every draw, and the songs left out for a line break in their paths.
+        std::string text = GENERATE_NONE_TEXT;
+        if (result.refused_recent_file + result.refused_recent_folder_name + result.refused_weight > 0)
+            text += "\r\n\r\n"
+                + utf8_from_wide(wide_string(u"None of the " + count_text(result.candidates)
+                    + (result.candidates == 1 ? u" song that qualifies" : u" songs that qualify")
+                    + u" could be taken in " + count_text(result.tries) + u" tries: "
+                    + refusals_text(result)));
+        if (!result.left_out.empty())
+            text += "\r\n\r\n" + utf8_from_wide(songs_line_break_text(result.left_out));
+        user_notice_show(String(text.c_str()), String("Error"), NOTICE_ERROR);
         return result;
     }
     result.produced = true;
@@ -385,11 +398,8 @@ String generate_shortfall_text(const GenerateResult& result)
         text = u"Only " + count_text(result.songs) + u" of the " + count_text(result.asked)
             + u" songs asked for are in the playlist: " + count_text(result.tries)
             + u" tries found no other song that could be taken.  " + count_text(result.candidates)
-            + (result.candidates == 1 ? u" song qualifies" : u" songs qualify")
-            + u" to be played; the songs drawn were refused " + count_text(result.refused_recent_file)
-            + u" times as files chosen too recently, " + count_text(result.refused_recent_folder_name)
-            + u" times for an artist, album or name chosen too recently (the repetition rules), and "
-            + count_text(result.refused_weight) + u" times by their weight (rating and freshness).";
+            + (result.candidates == 1 ? u" song qualifies" : u" songs qualify") + u" to be played; "
+            + refusals_text(result);
     }
     const String left_out = songs_line_break_text(result.left_out);
     if (!text.empty() && !left_out.is_empty())

@@ -52,7 +52,8 @@ struct GenerateResult {
 
 // Runs the generator over the library's visible rows. The pick counts, the repetition memory and the
 // total count change for each song taken. Failures are shown (user_notice) and give produced = false;
-// songs left out for a line break in their paths are named in the failure's message. The playlist text
+// when songs qualified but every draw was refused, the failure's message says what refused them, and
+// songs left out for a line break in their paths are named in it. The playlist text
 // is not put anywhere; playlist_generate_into_box does that.
 GenerateResult playlist_generate(
     SongLibrary& library, const AppOptions& options, const GenerateFilters& filters, int32_t count);

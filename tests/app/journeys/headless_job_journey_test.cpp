@@ -9,6 +9,7 @@
 #include "framework/platform/path.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/remote_test_host.h"
+#include "tests/app/wav_fixture.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -113,8 +114,9 @@ namespace {
             // Nothing on standard error: no message, and no complaint of the sound library.
             EXPECT_EQ(run.errors(), "");
             ASSERT_TRUE(file_await(received, 5000));
-            const std::string playlist_path = job_playlist_path(data_folder, project);
-            EXPECT_EQ(file_text(received), playlist_path + "\n");
+            const std::string handed = file_text(received);
+            ASSERT_TRUE(job_playlist_handed(data_folder, project, handed)) << handed;
+            const std::string playlist_path = handed.substr(0, handed.size() - 1);
             const std::string playlist = file_text(playlist_path);
             EXPECT_EQ(playlist.rfind("#EXTM3U\r\n/music/Artist ", 0), 0u) << playlist.substr(0, 200);
             playlists.push_back(playlist);
@@ -423,15 +425,13 @@ namespace {
             wrong += own != entries;
         }
         EXPECT_EQ(wrong, 0) << "players handed another job's list";
-        std::vector<std::string> playlists;
+        // Every list in the data folder is one job's own: as many of each project as it had jobs.
+        size_t playlists = 0;
         for (const auto& entry : std::filesystem::directory_iterator(data_folder))
-            if (entry.path().extension() == ".m3u" || entry.path().extension() == ".m3u8")
-                playlists.push_back(entry.path().string());
-        std::sort(playlists.begin(), playlists.end());
-        std::vector<std::string> expected = { job_playlist_path(data_folder, projects[0].path),
-            job_playlist_path(data_folder, projects[1].path) };
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(playlists, expected);
+            playlists += entry.path().extension() == ".m3u" || entry.path().extension() == ".m3u8";
+        EXPECT_EQ(job_playlists(data_folder, projects[0].path).size(), size_t(PAIRS));
+        EXPECT_EQ(job_playlists(data_folder, projects[1].path).size(), size_t(PAIRS));
+        EXPECT_EQ(playlists, size_t(2 * PAIRS));
     }
 
     // A job on a project that has no backups yet keeps the project as it was among its backups without
@@ -786,7 +786,8 @@ namespace {
                 EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
                 EXPECT_EQ(run.errors(), "");
                 ASSERT_TRUE(file_await(received, 5000)) << "the player was not started";
-                EXPECT_EQ(file_text(received), job_playlist_path(data_folder, project) + "\n");
+                EXPECT_TRUE(job_playlist_handed(data_folder, project, file_text(received)))
+                    << file_text(received);
                 // What the saved project holds, as a fresh program shows it in the box.
                 MainApp app;
                 ASSERT_TRUE(app.main_window_open());
@@ -891,6 +892,258 @@ namespace {
         }
     }
 
+    // The songs of a playlist file (its lines but the header), each with how often it is there.
+    std::map<std::string, int32_t> list_songs(const std::string& text)
+    {
+        std::map<std::string, int32_t> songs;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line.front() != '#')
+                ++songs[line];
+        }
+        return songs;
+    }
+
+    // The picks of each song of a project file.
+    std::map<std::string, int32_t> picks_of(const std::string& project)
+    {
+        std::map<std::string, int32_t> picks;
+        TembrolaProject saved;
+        if (saved.project_open(String(project.c_str()), PROJECT_SILENT) != PROJECT_OPENED)
+            return picks;
+        for (const SongRow& song : saved.library.songs.rows())
+            picks[utf8_from_wide(song.file)] = song.picks == SONG_NUMBER_EMPTY ? 0 : song.picks;
+        return picks;
+    }
+
+    // Jobs on one project, each started as soon as the one before has ended, and players that open
+    // their lists later than that: the stand-in keeps a copy of the list at once and another only once
+    // every job has ended. Each player's copies are its own job's list, song for song the picks that
+    // job saved; the next job never replaced the file handed to the player before.
+    TEST_F(HeadlessJobJourneyTest, EachJobOnOneProjectHandsItsPlayerAListNoLaterJobReplaces)
+    {
+        std::vector<std::string> songs;
+        for (int32_t i = 0; i < 300; ++i)
+            songs.push_back(
+                "/music/Artist " + std::to_string(i % 37) + "/" + std::to_string(i) + " Song.mp3");
+        const std::string project = home.at("party.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        const std::string lists = home.at("lists");
+        std::filesystem::create_directories(lists);
+        // JOURNEY_RUN comes with the job's environment to the player it starts.
+        const std::string at = "'" + lists + "/'$JOURNEY_RUN";
+        script_write(bin + "/xdg-open",
+            "cp \"$1\" " + at + ".first.part && mv " + at + ".first.part " + at + ".first\n"
+                + "n=0\nwhile [ ! -e '" + lists
+                + "/go' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n" + "cp \"$1\" " + at
+                + ".later.part && mv " + at + ".later.part " + at + ".later\n");
+
+        constexpr int JOBS = 3;
+        std::vector<std::map<std::string, int32_t>> picked; // each job's picks, song by song
+        std::map<std::string, int32_t> before = picks_of(project);
+        for (int job = 1; job <= JOBS; ++job) {
+            SCOPED_TRACE(job);
+            std::vector<std::string> variables = environment(false);
+            variables.push_back("JOURNEY_RUN=" + std::to_string(job));
+            ProgramRun run;
+            ASSERT_TRUE(run.start({ "-g", "-c", project }, variables, home.path(), "job"));
+            ASSERT_TRUE(run.wait(JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            EXPECT_EQ(run.errors(), "");
+            const std::map<std::string, int32_t> after = picks_of(project);
+            std::map<std::string, int32_t> delta;
+            for (const auto& [song, count] : after)
+                if (count != before[song])
+                    delta[song] = count - before[song];
+            picked.push_back(delta);
+            before = after;
+        }
+        std::ofstream(lists + "/go") << "go";
+        for (int job = 1; job <= JOBS; ++job) {
+            SCOPED_TRACE(job);
+            const std::string first = lists + "/" + std::to_string(job) + ".first";
+            const std::string later = lists + "/" + std::to_string(job) + ".later";
+            ASSERT_TRUE(file_await(first, JOB_END_MS)) << "the player was not started";
+            ASSERT_TRUE(file_await(later, JOB_END_MS)) << "the player did not read its list again";
+            int32_t entries = 0;
+            for (const auto& [song, count] : picked[size_t(job - 1)])
+                entries += count;
+            EXPECT_EQ(entries, 100);
+            EXPECT_EQ(list_songs(file_text(first)), picked[size_t(job - 1)]) << "not the job's own list";
+            EXPECT_EQ(list_songs(file_text(later)), picked[size_t(job - 1)])
+                << "the list was replaced before its player read it again";
+        }
+        EXPECT_EQ(job_playlists(data_folder, project).size(), size_t(JOBS));
+    }
+
+    // mpv as the player of two jobs on one project, each mpv opening its list only once both jobs have
+    // ended: each plays its own job's list (as the file was when the job ended), song for song in its
+    // order.
+    TEST_F(HeadlessJobJourneyTest, MpvPlaysEachJobsOwnListThoughItOpensItAfterTheNextJob)
+    {
+        if (tool_run({ "mpv", "--version" }) != 0)
+            GTEST_SKIP() << "mpv is not installed";
+        const std::string folder = home.at("Music/Artist/Album");
+        std::filesystem::create_directories(folder);
+        const std::string wav = home.at("tone.wav");
+        tone_wav_write(wav, 150);
+        std::vector<std::string> songs;
+        for (int i = 1; i <= 8; ++i) {
+            songs.push_back(folder + "/0" + std::to_string(i) + " Song.mp3");
+            ASSERT_EQ(tool_run({ "lame", "--quiet", wav, songs.back() }), 0);
+        }
+        const std::string records = home.at("records");
+        std::filesystem::create_directories(records);
+        const std::string player = bin + "/mpv-player";
+        const std::string record = "'" + records + "/'$JOURNEY_RUN";
+        script_write(player,
+            "printf '%s' \"$1\" > " + record + ".argv.part && mv " + record + ".argv.part " + record
+                + ".argv\n" + "n=0\nwhile [ ! -e '" + records
+                + "/go' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                + "mpv --ao=null --vo=null --no-config --term-playing-msg='playing ${path}' \"$1\" > "
+                + record + ".part 2>&1\nmv " + record + ".part " + record + "\n");
+        const std::string project = home.at("mpv.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs,
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) },
+                { "ListLength", Var(String("4")) } }));
+
+        std::vector<std::vector<std::string>> lists; // each job's list, as it handed it over
+        for (int job = 1; job <= 2; ++job) {
+            SCOPED_TRACE(job);
+            std::vector<std::string> variables = environment(false);
+            variables.push_back("JOURNEY_RUN=" + std::to_string(job));
+            ProgramRun run;
+            ASSERT_TRUE(run.start({ "-g", "-c", project }, variables, home.path(), "job"));
+            ASSERT_TRUE(run.wait(JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            // The list the job handed over, read as it was when the job ended.
+            const std::string argument = records + "/" + std::to_string(job) + ".argv";
+            ASSERT_TRUE(file_await(argument, JOB_END_MS)) << "the player was not started";
+            const std::string handed = file_text(argument);
+            EXPECT_TRUE(job_playlist_is(data_folder, project, handed)) << handed;
+            std::vector<std::string> list;
+            std::istringstream lines(file_text(handed));
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (!line.empty() && line.front() != '#')
+                    list.push_back(line);
+            }
+            ASSERT_EQ(list.size(), 4u);
+            lists.push_back(list);
+        }
+        std::ofstream(records + "/go") << "go";
+        for (int job = 1; job <= 2; ++job) {
+            SCOPED_TRACE(job);
+            const std::string said_path = records + "/" + std::to_string(job);
+            ASSERT_TRUE(file_await(said_path, JOB_END_MS)) << "mpv did not end";
+            const std::string said = file_text(said_path);
+            std::vector<std::string> played;
+            std::istringstream lines(said);
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("playing ", 0) == 0)
+                    played.push_back(line.substr(8));
+            EXPECT_EQ(played, lists[size_t(job - 1)]) << said;
+        }
+    }
+
+    // A library whose repetition memory refuses every song (five songs, a memory of ten files, all five
+    // played by the job before): no job plays anything, neither the list before (the songs just refused)
+    // nor any other; each ends with code 3 and says what refused the songs, and the project stays byte
+    // for byte as it was.
+    TEST_F(HeadlessJobJourneyTest, AJobThatGeneratesNothingStartsNoPlayerAndSaysWhatRefusedTheSongs)
+    {
+        const std::string project = home.at("memory.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project,
+            { "/music/A/1.mp3", "/music/B/2.mp3", "/music/C/3.mp3", "/music/D/4.mp3", "/music/E/5.mp3" },
+            { { "ListLength", Var(String("5")) }, { "NorepeatCustom", Var(true) },
+                { "Norepeat", Var(String("10")) } }));
+        const std::string marker = home.at("player-started");
+        player_stand_in_write(bin + "/xdg-open", marker);
+        {
+            ProgramRun first;
+            ASSERT_TRUE(job_run(first, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+            ASSERT_EQ(first.exit_code, COMMAND_LINE_EXIT_DONE) << first.errors();
+            ASSERT_TRUE(file_await(marker, 5000)) << "the first job's player was not started";
+            std::filesystem::remove(marker);
+        }
+        const std::string bytes = file_text(project);
+        const size_t lists = job_playlists(data_folder, project).size();
+        for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+                 { "-g", "-c", project }, { "-g", project }, { "-gps", project } }) {
+            SCOPED_TRACE(arguments.front() + (arguments.size() == 3 ? " -c" : ""));
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, arguments, JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            EXPECT_EQ(run.errors(),
+                "Error: No songs qualified to be played. None of the 5 songs that qualify could be taken in "
+                "1000000 tries: the songs drawn were refused 1000000 times as files chosen too recently, 0 "
+                "times for an artist, album or name chosen too recently (the repetition rules), and 0 times "
+                "by their weight (rating and freshness).\n");
+            EXPECT_FALSE(file_await(marker, 500)) << "a player was started on " << file_text(marker);
+            std::filesystem::remove(marker);
+            EXPECT_TRUE(file_text(project) == bytes) << "the project was saved";
+            EXPECT_EQ(job_playlists(data_folder, project).size(), lists) << "a playlist was written";
+        }
+    }
+
+    // A list that reached no player was heard by nobody: with a player program that does not exist, and
+    // with the remote tembrola down (client mode to a port of this machine where nothing listens), every
+    // job ends with code 3 and its message, and the project stays byte for byte as it was: no picks, no
+    // memory and no count of a list nobody heard.
+    TEST_F(HeadlessJobJourneyTest, AJobWhoseListReachesNoPlayerLeavesTheProjectAsItWas)
+    {
+        const std::vector<std::string> songs = song_files_make(30);
+        const std::string no_player = home.at("no-player.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(no_player, songs,
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(home.at("no such player").c_str())) } }));
+        // A port of loopback that nothing listens on: bound, then let go.
+        int closed_port = 0;
+        {
+            const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in where {};
+            where.sin_family = AF_INET;
+            where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof where;
+            if (::bind(probe, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0
+                && ::getsockname(probe, reinterpret_cast<sockaddr*>(&where), &length) == 0)
+                closed_port = ntohs(where.sin_port);
+            ::close(probe);
+        }
+        ASSERT_GT(closed_port, 0);
+        const std::string server_down = home.at("server-down.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(server_down, songs,
+            { { "UseRemote", Var(true) }, { "UseStaticIP", Var(true) },
+                { "RemoteIP", Var(String("127.0.0.1")) },
+                { "RemotePort", Var(String(std::to_string(closed_port).c_str())) } }));
+        // Playing on this machine instead would run its opener.
+        const std::string local = home.at("opener-argv");
+        player_stand_in_write(bin + "/xdg-open", local);
+
+        const struct {
+            const std::string& project;
+            const char* message;
+        } projects[] = {
+            { no_player, "Error: Failed to launch media player. The program \"" },
+            { server_down, "Error: The command did not reach the remote tembrola." },
+        };
+        for (const auto& one : projects) {
+            const std::string bytes = file_text(one.project);
+            for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>> {
+                     { "-g", "-c", one.project }, { "-gps", one.project }, { "-g", one.project } }) {
+                SCOPED_TRACE(one.project + " " + arguments.front() + (arguments.size() == 3 ? " -c" : ""));
+                ProgramRun run;
+                ASSERT_TRUE(job_run(run, arguments, JOB_END_MS)) << "the job did not end";
+                EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+                EXPECT_NE(run.errors().find(one.message), std::string::npos) << run.errors();
+                EXPECT_TRUE(file_text(one.project) == bytes) << "the project was saved";
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(local)) << "played on this machine";
+    }
+
     // A project whose Song Table can only partly be read (the third song's record damaged) is no project
     // to play from: each job says what it did not do and ends with exit code 3, nothing is handed to a
     // player, no playlist is written and the project file stays byte for byte as it was.
@@ -907,7 +1160,6 @@ namespace {
         std::ofstream(project, std::ios::binary | std::ios::trunc) << bytes;
         const std::string received = home.at("player-argv");
         player_stand_in_write(bin + "/xdg-open", received);
-        const std::string playlist = job_playlist_path(data_folder, project);
 
         const struct {
             std::vector<std::string> arguments;
@@ -928,7 +1180,8 @@ namespace {
             EXPECT_NE(
                 errors.find(std::string("The ") + c.job + " job was not carried out"), std::string::npos)
                 << errors;
-            EXPECT_FALSE(std::filesystem::exists(playlist)) << "a playlist was written";
+            EXPECT_EQ(job_playlists(data_folder, project), std::vector<std::string>())
+                << "a playlist was written";
             EXPECT_FALSE(std::filesystem::exists(data_folder + "/playlist.m3u")) << "a playlist was written";
             EXPECT_FALSE(std::filesystem::exists(received)) << "a player was started";
             EXPECT_TRUE(file_text(project) == bytes) << "the project was saved";

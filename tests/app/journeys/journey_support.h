@@ -14,6 +14,7 @@
 #include "tests/app/headless_app_fixture.h"
 #include "tests/app/project_options_support.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -59,14 +60,41 @@ inline void player_stand_in_write(const std::string& path, const std::string& re
         path, "printf '%s\\n' \"$@\" > '" + record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
 }
 
-// The playlist file a command-line job on the project writes in the data folder (".m3u"; ".m3u8" for
-// UTF-8): a file of that project's own.
-inline std::string job_playlist_path(
-    const std::string& data_folder, const std::string& project, bool utf8 = false)
+// True when the path is one of the playlist files command-line jobs on the project write in the data
+// folder: a file of that project's own, and of one run ("playlist-<name>-<digest>-<run>.m3u").
+inline bool job_playlist_is(
+    const std::string& data_folder, const std::string& project, const std::string& path)
 {
     AppOptions options;
     options.job_project = wide_from_utf8(project);
-    return data_folder + "/" + utf8_from_wide(path_file_name_get_wide(playlist_path_get_wide(options, utf8)));
+    const std::filesystem::path file(path);
+    return file.parent_path().string() == data_folder
+        && job_playlist_file_is(options, file.filename().string());
+}
+
+// True when a stand-in player's record of its arguments (one a line) is one argument: a playlist file of
+// a job on the project, still there.
+inline bool job_playlist_handed(
+    const std::string& data_folder, const std::string& project, const std::string& arguments)
+{
+    if (arguments.empty() || arguments.back() != '\n')
+        return false;
+    const std::string path = arguments.substr(0, arguments.size() - 1);
+    return path.find('\n') == std::string::npos && job_playlist_is(data_folder, project, path)
+        && std::filesystem::is_regular_file(path);
+}
+
+// The playlist files jobs on the project wrote in the data folder, sorted by name.
+inline std::vector<std::string> job_playlists(const std::string& data_folder, const std::string& project)
+{
+    std::vector<std::string> found;
+    if (!std::filesystem::is_directory(data_folder))
+        return found;
+    for (const auto& entry : std::filesystem::directory_iterator(data_folder))
+        if (job_playlist_is(data_folder, project, entry.path().string()))
+            found.push_back(entry.path().string());
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // A stand-in media player that reads the playlist it is handed as a player does, one entry a line: it

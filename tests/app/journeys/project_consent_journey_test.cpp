@@ -274,7 +274,8 @@ namespace {
             EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
             EXPECT_EQ(run.errors(), "");
             ASSERT_TRUE(file_await(received, 5000)) << "the player was not started";
-            EXPECT_EQ(file_text(received), job_playlist_path(data_folder, project) + "\n");
+            EXPECT_TRUE(job_playlist_handed(data_folder, project, file_text(received)))
+                << file_text(received);
         }
         std::filesystem::remove(received);
         const std::string own = home.at("own.qvp");

@@ -839,6 +839,72 @@ namespace {
         project_settings_question_check(*this, display, evil, true);
     }
 
+    // A library whose repetition memory refuses every song (five songs, a memory of ten files, all five
+    // played by a job before): "-g -c", "-g" and "-g" handed to a running copy ("-one") on a display show
+    // why nothing was generated and start no player, neither on the list before (the songs just refused)
+    // nor on any other; the job with "-c" ends with code 3 once the message is answered, the project as
+    // it was.
+    TEST_F(X11DisplayJourneyTest, GenerateWithNothingToDrawShowsWhyAndStartsNoPlayer)
+    {
+        const std::string project = home.at("memory.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project,
+            { "/music/A/1.mp3", "/music/B/2.mp3", "/music/C/3.mp3", "/music/D/4.mp3", "/music/E/5.mp3" },
+            { { "ListLength", Var(String("5")) }, { "NorepeatCustom", Var(true) },
+                { "Norepeat", Var(String("10")) } }));
+        const std::string marker = home.at("player-started");
+        player_stand_in_write(bin + "/xdg-open", marker);
+        {
+            ProgramRun first;
+            ASSERT_TRUE(first.start({ "-g", "-c", project }, environment(false), home.path(), "first"));
+            ASSERT_TRUE(first.wait(WINDOW_WAIT_MS)) << "the job did not end";
+            ASSERT_EQ(first.exit_code, COMMAND_LINE_EXIT_DONE) << first.errors();
+            ASSERT_TRUE(file_await(marker, WINDOW_WAIT_MS)) << "the first job's player was not started";
+            std::filesystem::remove(marker);
+        }
+        const std::string bytes = file_text(project);
+        enum class Way { Job, Window, HandOver };
+        for (const Way way : { Way::Job, Way::Window, Way::HandOver }) {
+            const char* name = way == Way::Job ? "-g -c" : way == Way::Window ? "-g" : "-one -g";
+            SCOPED_TRACE(name);
+            ProgramRun run;
+            ProgramRun second;
+            if (way == Way::HandOver) {
+                // A copy runs with the project open; a second one hands "-g" over to it.
+                ASSERT_TRUE(program_start(run, { project }, "running"));
+                ASSERT_TRUE(main_window_await(display, run).has_value()) << run.errors();
+                ASSERT_TRUE(program_start(second, { "-one", "-g", project }, "hand-over"));
+            } else {
+                std::vector<std::string> arguments { "-g", project };
+                if (way == Way::Job)
+                    arguments.push_back("-c");
+                ASSERT_TRUE(program_start(run, arguments, way == Way::Job ? "job" : "window"));
+            }
+            const std::optional<ServerWindow> error = titled_await(display, run, "Error");
+            ASSERT_TRUE(error.has_value()) << windows_describe(display, run) << run.errors();
+            ASSERT_TRUE(display.ready_await(*error, WINDOW_WAIT_MS));
+            if (way != Way::HandOver)
+                screenshot(way == Way::Job ? "nothing-to-draw-job" : "nothing-to-draw-window");
+            ASSERT_TRUE(display.focus_await(*error, WINDOW_WAIT_MS));
+            display.key("Return");
+            if (way == Way::Job) {
+                ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << windows_describe(display, run) << run.errors();
+                EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+                EXPECT_TRUE(file_text(project) == bytes) << "the project was saved";
+            } else {
+                const std::optional<ServerWindow> main = main_window_await(display, run);
+                ASSERT_TRUE(main.has_value()) << windows_describe(display, run) << run.errors();
+                ASSERT_TRUE(display.ready_await(*main, WINDOW_WAIT_MS));
+            }
+            if (way == Way::HandOver) {
+                EXPECT_TRUE(second.wait(WINDOW_WAIT_MS)) << "the handing copy went on";
+                EXPECT_EQ(second.exit_code, 0) << second.errors();
+            }
+            EXPECT_FALSE(file_await(marker, 500)) << "a player was started on " << file_text(marker);
+            run.stop();
+            std::filesystem::remove(marker);
+        }
+    }
+
     // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its
     // end: the playlist file Play writes is one a media player takes.
     TEST_F(X11DisplayJourneyTest, MpvPlaysTheGeneratedPlaylistToTheEnd)

@@ -890,6 +890,18 @@ namespace {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // The playlist files of the job's runs in the program's data folder, sorted by name.
+    std::vector<std::string> job_lists_of(const AppOptions& job)
+    {
+        std::vector<std::string> found;
+        const std::string folder = utf8_from_wide(app_data_product_directory_get_wide());
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (job_playlist_file_is(job, entry.path().filename().string()))
+                found.push_back(entry.path().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     // The window system as a job without a display has it: windows that nobody sees, on real time.
     class UnseenAppTest : public HeadlessAppTest {
     protected:
@@ -952,9 +964,11 @@ namespace {
                 std::string written = bytes_of(project);
                 AppOptions job;
                 job.job_project = wide_from_utf8(project);
-                for (const bool utf8 : { false, true }) {
-                    const std::string path = utf8_from_wide(playlist_path_get_wide(job, utf8));
-                    written += '\0' + bytes_of(path);
+                const std::vector<std::string> lists = job_lists_of(job);
+                EXPECT_EQ(lists.size(), 1u);
+                for (const std::string& path : lists) {
+                    written
+                        += '\0' + std::filesystem::path(path).extension().string() + '\0' + bytes_of(path);
                     std::filesystem::remove(path);
                 }
                 saved.push_back(written);
@@ -1094,8 +1108,11 @@ namespace {
         // The job's own playlist file is written as ".m3u" or ".m3u8": both, the one not written empty.
         AppOptions job_options;
         job_options.job_project = wide_from_utf8(project);
-        const auto playlist_file
-            = [&](bool utf8) { return bytes_of(utf8_from_wide(playlist_path_get_wide(job_options, utf8))); };
+        const std::vector<std::string> lists = job_lists_of(job_options);
+        ASSERT_EQ(lists.size(), 1u);
+        const auto playlist_file = [&](bool utf8) {
+            return lists[0].ends_with(utf8 ? ".m3u8" : ".m3u") ? bytes_of(lists[0]) : std::string();
+        };
         const std::string playlists = playlist_file(false) + '\0' + playlist_file(true);
         const std::pair<std::string, const char*> outputs[]
             = { { playlists, "seeded_job_playlists" }, { bytes_of(project), "seeded_job_project.qvp" },

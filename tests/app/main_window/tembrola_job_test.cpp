@@ -132,15 +132,21 @@ namespace {
         }
         const std::string bin = home.at("bin");
         mkdir(bin.c_str(), 0700);
-        // No opener on PATH: the player cannot be started, and the job says so in its exit code.
+        const auto bytes_of = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string before = bytes_of(project);
+        // No opener on PATH: the player cannot be started, and the job says so in its exit code. The list
+        // nobody heard is not counted: the project stays as it was.
         const std::string errors = home.at("errors.txt");
         EXPECT_EQ(run({ "-g", "-c", project }, bin, errors, true), int(COMMAND_LINE_EXIT_FAILED));
-        std::ifstream written(errors);
-        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        const std::string text = bytes_of(errors);
         EXPECT_NE(text.find("Failed to open file."), std::string::npos) << text;
         PlaylistReader reopened;
         ASSERT_EQ(reopened.project_open(String(project.c_str()), 0), PROJECT_OPENED);
-        EXPECT_EQ(reopened.library.total_generated, 100u);
+        EXPECT_EQ(reopened.library.total_generated, 0u);
+        EXPECT_TRUE(bytes_of(project) == before) << "the project was saved";
     }
 
     TEST_F(TembrolaJobTest, FatalTextsEndWithCodeOne)

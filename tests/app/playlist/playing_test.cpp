@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,8 +219,9 @@ TEST_F(PlayingTest, EachJobsProjectHasAPlaylistFileOfItsOwn)
             data_folder + "/" + utf8_from_wide(wide_string(row.m3u)));
     }
 
-    // Two jobs play one after the other before either player has read its list: each list is still
-    // there for its player, and a second play of one project replaces that project's file.
+    // Jobs play one after the other before any player has read its list: each list is still there for
+    // its player, on two projects and on one (a second job on a project makes a file of its own run,
+    // "<name>-<digest>-<12 hexadecimal digits>", and leaves the first job's as it was).
     options.override_playlist = false;
     AppOptions other = options;
     options.job_project = W(u"/p/a.qvp");
@@ -228,19 +230,122 @@ TEST_F(PlayingTest, EachJobsProjectHasAPlaylistFileOfItsOwn)
     Playback second(library, other);
     ASSERT_TRUE(first.play_text(W(u"/m/a1.mp3\r\n/m/a2.mp3")));
     ASSERT_TRUE(second.play_text(W(u"/m/b1.mp3\r\n/m/b2.mp3")));
-    ASSERT_EQ(g_launched.size(), 2u);
+    ASSERT_TRUE(first.play_text(W(u"/m/\u00e93.mp3\r\n/m/a4.mp3")));
+    ASSERT_EQ(g_launched.size(), 3u);
     EXPECT_NE(g_launched[0][1], g_launched[1][1]);
+    EXPECT_NE(g_launched[2][1], g_launched[0][1]);
     EXPECT_EQ(file_read(g_launched[0][1]), "#EXTM3U\r\n/m/a1.mp3\r\n/m/a2.mp3");
     EXPECT_EQ(file_read(g_launched[1][1]), "#EXTM3U\r\n/m/b1.mp3\r\n/m/b2.mp3");
-    ASSERT_TRUE(first.play_text(W(u"/m/a3.mp3\r\n/m/a4.mp3")));
-    ASSERT_EQ(g_launched.size(), 3u);
-    EXPECT_EQ(g_launched[2][1], g_launched[0][1]);
-    EXPECT_EQ(file_read(g_launched[0][1]), "#EXTM3U\r\n/m/a3.mp3\r\n/m/a4.mp3");
-    std::vector<std::string> files;
+    EXPECT_EQ(file_read(g_launched[2][1]),
+        "#EXTM3U\r\n/m/\xc3\xa9"
+        "3.mp3\r\n/m/a4.mp3");
+    const struct {
+        size_t launched;
+        const AppOptions& job;
+        const char* stem;
+        const char* extension;
+    } made[] = { { 0, options, "playlist-a-", ".m3u" }, { 1, other, "playlist-b-", ".m3u" },
+        { 2, options, "playlist-a-", ".m3u8" } };
+    for (const auto& one : made) {
+        SCOPED_TRACE(one.launched);
+        const std::filesystem::path path(g_launched[one.launched][1]);
+        EXPECT_EQ(path.parent_path().string(), data_folder);
+        const std::string name = path.filename().string();
+        EXPECT_TRUE(job_playlist_file_is(one.job, name)) << name;
+        EXPECT_FALSE(job_playlist_file_is(&one.job == &options ? other : options, name)) << name;
+        const std::string stem
+            = utf8_from_wide(path_file_name_get_wide(playlist_path_get_wide(one.job, false)));
+        ASSERT_EQ(name.rfind(stem.substr(0, stem.size() - 4) + "-", 0), 0u) << name;
+        EXPECT_EQ(name.rfind(one.stem, 0), 0u) << name;
+        EXPECT_EQ(name.size(), stem.size() - 4 + 13 + std::strlen(one.extension)) << name;
+        EXPECT_EQ(path.extension().string(), one.extension);
+    }
+    size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data_folder))
-        files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files.size(), 2u) << "one file for each project";
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 3u) << "a file for each run";
+}
+
+// A job removes its project's older run files, once no player can still be about to open them: of the
+// project's files the newest five stay, and of the rest those written less than ten minutes ago. Nothing
+// else in the folder goes: another project's files, the window's, links and folders of such names.
+TEST_F(PlayingTest, AJobRemovesOnlyItsProjectsRunFilesThatAreOldEnough)
+{
+    options.job_project = W(u"/p/a.qvp");
+    AppOptions other = options;
+    other.job_project = W(u"/p/b.qvp");
+    const std::string stem = utf8_from_wide(wide_string(job_playlist_stem(options)));
+    const std::string other_stem = utf8_from_wide(wide_string(job_playlist_stem(other)));
+    ASSERT_FALSE(stem.empty());
+    std::filesystem::create_directories(data_folder);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const auto file_make = [&](const std::string& name, int minutes_ago) {
+        const std::string path = data_folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << "#EXTM3U\r\n/m/old.mp3";
+        std::filesystem::last_write_time(path, now - std::chrono::minutes(minutes_ago));
+        return path;
+    };
+    struct Row {
+        std::string name;
+        int minutes_ago;
+        bool removed;
+    };
+    const std::vector<Row> rows = {
+        // The newest five of the project stay, however old.
+        { stem + "-00000000000a.m3u8", 20, false },
+        { stem + "-00000000000b.m3u", 21, false },
+        { stem + "-00000000000c.m3u8", 22, false },
+        { stem + "-00000000000d.m3u8", 23, false },
+        // The new run's own file is the fifth. Older ones go when written ten minutes ago or more.
+        { stem + "-00000000000e.m3u8", 30, true },
+        { stem + "-00000000000f.m3u", 600, true },
+        { stem + ".m3u8", 40, true }, // the one file a project kept before
+        // Not the project's run files: another project's, other names, other digits.
+        { other_stem + "-00000000000a.m3u8", 50, false },
+        { stem + "-00000000000A.m3u8", 50, false },
+        { stem + "-0000000000a.m3u8", 50, false },
+        { stem + "-00000000000a.m3u8.part", 50, false },
+        { stem + "-00000000000a.txt", 50, false },
+        { "playlist.m3u8", 50, false },
+        { "x" + stem + "-000000000001.m3u8", 50, false },
+    };
+    for (const Row& row : rows)
+        file_make(row.name, row.minutes_ago);
+    // A link and a folder of a run file's name stay, and so does what the link leads to.
+    const std::string target = file_make("target.m3u8", 50);
+    std::filesystem::create_symlink(target, data_folder + "/" + stem + "-000000000010.m3u8");
+    std::filesystem::create_directory(data_folder + "/" + stem + "-000000000011.m3u8");
+    std::filesystem::last_write_time(
+        data_folder + "/" + stem + "-000000000011.m3u8", now - std::chrono::minutes(50));
+
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.play_text(W(u"/m/a1.mp3\r\n/m/a2.mp3")));
+    ASSERT_EQ(g_launched.size(), 1u);
+    EXPECT_EQ(file_read(g_launched[0][1]), "#EXTM3U\r\n/m/a1.mp3\r\n/m/a2.mp3");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(std::filesystem::exists(data_folder + "/" + row.name), !row.removed);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(data_folder + "/" + stem + "-000000000010.m3u8"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
+    EXPECT_TRUE(std::filesystem::is_directory(data_folder + "/" + stem + "-000000000011.m3u8"));
+
+    // Files of the last ten minutes all stay, however many; the older ones go once five newer are there.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(playback.play_text(W(u"/m/a1.mp3\r\n/m/a2.mp3")));
+    ASSERT_EQ(g_launched.size(), 9u);
+    size_t runs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data_folder))
+        runs += entry.symlink_status().type() == std::filesystem::file_type::regular
+            && job_playlist_file_is(options, entry.path().filename().string());
+    EXPECT_EQ(runs, 9u);
+    for (const std::vector<std::string>& launched : g_launched)
+        EXPECT_TRUE(std::filesystem::exists(launched[1])) << launched[1];
+    for (const Row& row : rows) {
+        if (job_playlist_file_is(options, row.name)) {
+            EXPECT_FALSE(std::filesystem::exists(data_folder + "/" + row.name)) << row.name;
+        }
+    }
 }
 
 // A project names where its playlist goes, and a project may come from anybody: "OverridePlaylist" with

@@ -308,6 +308,25 @@ TEST_F(GeneratorTest, RefusalsAreReported)
     library.songs.row(0).hidden = true; // filtered out
     EXPECT_FALSE(playlist_generate(library, options, {}, 1).produced);
     EXPECT_EQ(notices_take(), std::vector<std::string> { GENERATE_NONE_TEXT });
+
+    // Songs that qualify, every draw refused: the message says what refused them, and how often.
+    library.songs.row(0).hidden = false;
+    library.songs.add(W(u"/m/b.mp3"), 1);
+    options.prevent_repetition = true;
+    options.norepeat_custom = true;
+    options.norepeat = 5;
+    library.repetition.file_record(W(u"/m/a.mp3"), options, 2);
+    library.repetition.file_record(W(u"/m/b.mp3"), options, 2);
+    const GenerateResult none = playlist_generate(library, options, {}, 1);
+    EXPECT_FALSE(none.produced);
+    EXPECT_EQ(none.refused_recent_file, GENERATE_TRY_LIMIT);
+    EXPECT_EQ(notices_take(),
+        std::vector<std::string> { std::string(GENERATE_NONE_TEXT)
+            + "\r\n\r\nNone of the 2 songs that qualify could be taken in 1000000 tries: the songs drawn "
+              "were "
+              "refused 1000000 times as files chosen too recently, 0 times for an artist, album or name "
+              "chosen "
+              "too recently (the repetition rules), and 0 times by their weight (rating and freshness)." });
 }
 
 TEST_F(GeneratorTest, SongOfTwoFilesPutsBothAndRemembersTheFirst)

@@ -390,10 +390,12 @@ namespace {
                 const std::vector<std::string> more_texts = texts_of(*tools);
                 all.insert(all.end(), more_texts.begin(), more_texts.end());
             }
+            const auto offered
+                = [&](const char* text) { return std::find(all.begin(), all.end(), text) != all.end(); };
             for (const char* text : c.shown)
-                EXPECT_NE(std::find(all.begin(), all.end(), text), all.end()) << text;
+                EXPECT_TRUE(offered(text)) << text;
             for (const char* text : c.hidden)
-                EXPECT_EQ(std::find(all.begin(), all.end(), text), all.end()) << text;
+                EXPECT_FALSE(offered(text)) << text;
         }
         // The search entries follow Deselect in the edit group and send the search commands.
         box = std::make_unique<EditboxControl>();

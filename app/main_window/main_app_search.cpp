@@ -276,8 +276,9 @@ bool MainApp::search_replace_run(SearchSpec& spec, int32_t step, SearchOrigin or
     }
     const std::u16string message
         = u"No occurrences of \"" + std::u16string(wide_view(searched)) + u"\" were found.";
-    const int32_t answer = message_box_choose_wide(
-        caption_wide, wide_string(message), answers, 0, this, message_flags::ICON_INFORMATION);
+    // Escape answers as OK does: the box is gone and nothing else changes (Revise and No Filter act).
+    const int32_t answer = message_box_choose_wide(caption_wide, wide_string(message), answers,
+        message_flags::CANCELLABLE, this, message_flags::ICON_INFORMATION);
     if (!is_valid(this))
         return false;
     if (answer >= 0 && answer == revise)

@@ -55,6 +55,8 @@ struct ControlDialogHooks {
     // repeats the last request; false when nothing ran.
     bool (*editbox_search_show)(EditboxControl& box, bool replace) = nullptr;
     bool (*editbox_search_continue)(EditboxControl& box, bool backward) = nullptr;
+    // Whether there is a search request for continue-search to repeat.
+    bool (*editbox_search_pending)() = nullptr;
     // The editbox's insert-date/time format question: true with the chosen pattern, false when cancelled.
     bool (*date_format_choose)(EditboxControl& box, String& pattern) = nullptr;
     // Reads a text (UTF-16 when `wide`, else ANSI) aloud with the speech window open; false when the

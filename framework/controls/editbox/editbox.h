@@ -172,6 +172,8 @@ inline constexpr uint32_t NO_OPTIONS_MENU = 0x800;
 inline constexpr uint32_t NEXT_BUTTON_OWN_SIZE = 0x4000;
 inline constexpr uint32_t NO_MACROS = 0x8000;
 inline constexpr uint32_t NO_UNICODE_OPTION = 0x20000;
+inline constexpr uint32_t OPEN_FROM_FILE_IN_EDIT = 0x2000; // "Open from file" among the edit entries
+inline constexpr uint32_t NO_STATISTICS_KEY = 0x20; // Ctrl+S is not the statistics key
 } // namespace editbox_flags2
 
 struct DateTime;
@@ -197,6 +199,10 @@ void editbox_statistics_window_set(EditboxStatisticsShow show);
 class EditboxControl;
 using EditboxCharacterMapRun = bool (*)(EditboxControl& box, char16_t initial);
 void editbox_character_map_set(EditboxCharacterMapRun run);
+// Whether the stock tools installed the macro manager, the statistics window and the character map.
+bool editbox_macro_manager_available();
+bool editbox_statistics_window_available();
+bool editbox_character_map_available();
 // The choice of how dropped or pasted files go in (mode 0-12 but 9), -1 when cancelled.
 using EditboxFilesInsertChoose = int32_t (*)(
     Window* owner, const String& caption, const String& message, bool has_selection, bool empty);
@@ -244,6 +250,17 @@ inline constexpr int32_t LINE_DELETE = 11400;
 inline constexpr int32_t UNICODE = 11447;
 inline constexpr int32_t LOWER_CASE = 11473;
 inline constexpr int32_t UPPER_CASE = 11475;
+inline constexpr int32_t MACRO_MANAGER = 11120;
+inline constexpr int32_t OPEN_FROM_FILE = 11160;
+inline constexpr int32_t CHARACTER_MAP = 11161;
+inline constexpr int32_t SEARCH_CONTINUE = 11173;
+inline constexpr int32_t SEARCH = 11182;
+inline constexpr int32_t SEARCH_REPLACE = 11224;
+inline constexpr int32_t HYPERLINK_VISIT = 11228;
+inline constexpr int32_t SPELL_CHECK = 11257;
+inline constexpr int32_t MACRO_RECORD = 11284;
+inline constexpr int32_t MACRO_PLAY = 11286;
+inline constexpr int32_t STATISTICS = 11380;
 } // namespace editbox_command
 
 class EditboxControl : public Control {
@@ -703,6 +720,9 @@ public:
     // ---- Hyperlinks (editbox_hyperlinks.cpp) ----
     // Opens the selected hyperlink, or the one at (or just before) the caret; flag 1 silent.
     bool hyperlink_visit(uint32_t flags);
+    // Whether a hyperlink lies at (or just before) the caret, as hyperlink_visit finds it without a
+    // selection.
+    bool hyperlink_at_caret();
     // Whether a link starts at the position of the UTF-16 text (0x2 mailto, 0x4 bare e-mail, 0x8 file,
     // 0x20 www; http, https and ftp always).
     virtual bool hyperlink_starts_at(const String& wide_text, int32_t position, uint32_t flags);

@@ -98,6 +98,17 @@ bool EditboxControl::hyperlink_open(const String& link, uint32_t flags)
     return false;
 }
 
+bool EditboxControl::hyperlink_at_caret()
+{
+    if (length_get() == 0)
+        return false;
+    String text;
+    text_wide_get(text);
+    const uint32_t flags = wide_is() ? WIDE_LINK_FLAGS : (NARROW_LINK_FLAGS | TEXT_IS_WIDE);
+    return hyperlink_at(text, caret, nullptr, flags)
+        || (caret > 0 && hyperlink_at(text, caret - 1, nullptr, flags));
+}
+
 bool EditboxControl::hyperlink_visit(uint32_t flags)
 {
     String text;

@@ -1,6 +1,7 @@
 // The editbox's context menu (its edit group, its options and its tools) and the commands the menu and
 // the feature buttons send to it.
 
+#include "framework/controls/dialog_hooks.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/core/format.h"
 #include "framework/window/menu.h"
@@ -105,8 +106,24 @@ void EditboxControl::menu_edit_options_add(Menu& menu)
         menu.option_add(String("&Redo\tCtrl+Y"), command::REDO, nullptr, 0);
     if (enabled && read_only_is() && selected)
         menu.option_add(String("Deselect"), command::DESELECT, nullptr, 0);
+    // The search entries open the search window the dialogs install; continuing needs an earlier search.
+    const ControlDialogHooks& hooks = control_dialog_hooks();
+    const bool searchable
+        = enabled && multi_line_is() && !empty && !(edit_flags2 & editbox_flags2::NO_SEARCH);
+    if (searchable && hooks.editbox_search_show) {
+        menu.option_add(String("&Search\tCtrl+F"), command::SEARCH, nullptr, 0);
+        if (!read_only_is())
+            menu.option_add(String("Search and &replace\tCtrl+R"), command::SEARCH_REPLACE, nullptr, 0);
+    }
+    if (searchable && hooks.editbox_search_continue && hooks.editbox_search_pending
+        && hooks.editbox_search_pending())
+        menu.option_add(String("&Continue search\tF3"), command::SEARCH_CONTINUE, nullptr, 0);
+    if ((edit_flags2 & editbox_flags2::OPEN_FROM_FILE_IN_EDIT) && editable && multi_line_is())
+        menu.option_add(String("&Open from file"), command::OPEN_FROM_FILE, nullptr, 0);
     if (save_mode == 3 && !empty)
         menu.option_add(String("Save as"), editbox_command::SAVE_AS, nullptr, 0);
+    if (!password_is && hyperlink_at_caret())
+        menu.option_add(String("Visit hyperlink\tCtrl+H"), command::HYPERLINK_VISIT, nullptr, 0);
 }
 
 void EditboxControl::options_menu_fill(Menu& menu)
@@ -142,6 +159,9 @@ void EditboxControl::menu_tools_add(Menu& menu)
             menu.option_add(String("Calcu&lator\tCtrl+L"), command::CALCULATOR, nullptr, 0);
         if (!read_only_is() && (edit_flags2 & editbox_flags2::CALENDAR_OFFER) && editbox_calendar_available())
             menu.option_add(String("Calen&dar\tCtrl+D"), command::CALENDAR, nullptr, 0);
+        if (!(edit_flags & NO_CHARACTER_MAP) && !(edit_flags & VIEWER)
+            && (caret < length_get() || !read_only_is()) && editbox_character_map_available())
+            menu.option_add(String("Character map\tCtrl+M"), command::CHARACTER_MAP, nullptr, 0);
         if (!empty && !read_only_is() && !(edit_flags & NO_CONVERT_CASE)) {
             Menu* cases = menu.submenu_add(String("Convert case"), nullptr, command::CONVERT_CASE_MENU);
             cases->option_add(

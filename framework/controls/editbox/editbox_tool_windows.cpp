@@ -44,6 +44,18 @@ void editbox_character_map_set(EditboxCharacterMapRun run)
 {
     g_character_map = run;
 }
+bool editbox_macro_manager_available()
+{
+    return g_macro_manager != nullptr;
+}
+bool editbox_statistics_window_available()
+{
+    return g_statistics_window != nullptr;
+}
+bool editbox_character_map_available()
+{
+    return g_character_map != nullptr;
+}
 
 bool EditboxControl::tool_window_open(int32_t id)
 {

@@ -3,6 +3,7 @@
 // its groups; each adds only what can act on the editbox as it is.
 
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/editbox_macros.h"
 #include "framework/core/format.h"
 #include "framework/window/menu.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr uint32_t NO_CONVERT_CASE = 0x80000;
 constexpr uint32_t NO_ENCODINGS = 0x80000000;
 constexpr uint32_t NO_SPEAK = 0x100000;
-constexpr uint32_t NO_OPEN_FROM_FILE = 0x2000;
 constexpr uint32_t NO_REVERSE_CHARACTERS = 0x1;
 constexpr int32_t CONVERT_ENCODING_MENU = 11073;
 
@@ -93,7 +93,17 @@ void EditboxControl::menu_text_tools_add(Menu& tools)
     if (enabled && tool_characters_concerned() > 1 && multi && !read_only_is())
         tools.option_add(string_format("Indent %s with space", selection_exists() ? "selection" : "all"),
             11256, nullptr, 0);
-    if (enabled && multi && !read_only_is() && !(edit_flags2 & NO_OPEN_FROM_FILE))
+    if (enabled && !read_only_is() && !(edit_flags2 & editbox_flags2::NO_MACROS)) {
+        if (editbox_macro_manager_available())
+            tools.option_add(
+                String("Macro manager\tCtrl+Shift+M"), editbox_command::MACRO_MANAGER, nullptr, 0);
+        if (macro_recorded())
+            tools.option_add(String("Macro-play\tCtrl+Shift+P"), editbox_command::MACRO_PLAY, nullptr, 0);
+        tools.option_add(
+            string_format("&Macro-%s\tCtrl+Shift+R", macro_recording() ? "stop recording" : "record"),
+            editbox_command::MACRO_RECORD, nullptr, 0);
+    }
+    if (enabled && multi && !read_only_is() && !(edit_flags2 & editbox_flags2::OPEN_FROM_FILE_IN_EDIT))
         tools.option_add(String("&Open from file"), 11160, nullptr, 0);
     if (enabled && !empty && multi && !(edit_flags & editbox_flags::NO_PRINT))
         tools.option_add(String("&Print"), editbox_command::PRINT_MENU, nullptr, 0);
@@ -103,6 +113,17 @@ void EditboxControl::menu_text_tools_add(Menu& tools)
         tools.option_add(String("Save to file"), editbox_command::SAVE_AS, nullptr, 0);
     if (enabled && !empty && !password_is && !(edit_flags2 & (NO_SPEAK | editbox_flags2::NO_SPEAK_VIEWER)))
         tools.option_add(String("Speak\tAlt+Shift+S"), 11407, nullptr, 0);
+    if (enabled && !empty && !read_only_is() && !password_is
+        && !(edit_flags2 & editbox_flags2::NO_SPELL_CHECK))
+        tools.option_add(String("Sp&ell check\tCtrl+E"), editbox_command::SPELL_CHECK, nullptr, 0);
+    // The statistics key is shown where Ctrl+S reaches the editbox: a tab stop that keeps the key.
+    if (!empty && !(edit_flags & editbox_flags::NO_STATISTICS) && editbox_statistics_window_available())
+        tools.option_add(
+            string_format("Statistics%s",
+                state_has(control_state::NOT_TAB_STOP) || (edit_flags2 & editbox_flags2::NO_STATISTICS_KEY)
+                    ? ""
+                    : "\tCtrl+S"),
+            editbox_command::STATISTICS, nullptr, 0);
 }
 
 void EditboxControl::menu_more_text_tools_add(Menu& more)

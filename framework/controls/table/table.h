@@ -1044,7 +1044,9 @@ protected:
     std::unique_ptr<Control> m_editor; // kept between edits; in use while m_editing
     const ComboboxControl* m_editor_template = nullptr; // the drop-down m_editor was copied from
     bool m_editing = false;
-    bool m_range_to_say = false; // the edit's number was held inside its column's range
+    bool m_range_to_say = false; // the edit's number was refused: its column's range is said
+    bool m_refused = false; // the last commit refused the typed number and left the cell as it was
+    String m_refused_text; // what was typed, for the editor that Enter opens again
     int32_t m_edit_lock = 0;
 
     // Commands, menus, feature buttons, mouse and tools.
@@ -1083,6 +1085,9 @@ protected:
     void ticks_release();
     // Writes a committed narrow text into a cell and tells the owner, when it changed.
     void narrow_text_commit(int32_t row, int32_t column, const String& text);
+    // Enter in the editor: the edit ends with commit; a number the column refused is typed again over
+    // its text, which the editor opens with, selected, after the range has been said.
+    void cell_edit_enter();
     void drag_selection_follow(int32_t position);
     bool paths_drop_wide(const std::vector<String>& paths_wide);
     // A one-field prompt (UTF-16 text in and out); false when cancelled.

@@ -11,7 +11,7 @@
 #include "framework/core/var.h"
 #include "framework/window/keyboard.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -21,6 +21,17 @@ const ComboboxControl* glyph_editor_marker()
 {
     static const char s_marker = 0;
     return reinterpret_cast<const ComboboxControl*>(&s_marker);
+}
+
+// The decimal integer at the start of a text (after blanks); false when it starts with no number, or
+// with one too large for 64 bits.
+bool leading_number_read(const String& text, int64_t& number)
+{
+    const char* start = text.data();
+    errno = 0;
+    char* end = nullptr;
+    number = std::strtoll(start, &end, 10);
+    return end != start && errno != ERANGE;
 }
 
 } // namespace
@@ -93,6 +104,11 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
             m_editor->shown_set(true);
             editor_created(row, column, m_editor.get());
             m_editor->focus_request(true);
+            // As in a spreadsheet, what is typed first replaces the cell's text: the editor starts with
+            // all of it selected, and a second click puts the caret where the person wants it.
+            if (auto* editbox = dynamic_cast<EditboxControl*>(m_editor.get());
+                editbox && !dynamic_cast<ComboboxControl*>(editbox))
+                editbox->select_all(false);
         }
     }
     invalidate();
@@ -134,12 +150,21 @@ void TableControl::cell_edit_commit()
         wide = wide_from_narrow(m_editor->text_get());
     if (const TableColumn* record = column_get(column); record->type == TABLE_COLUMN_NUMBER) {
         const String text = narrow_from_wide(wide);
-        int64_t number = text.is_empty() ? TABLE_NUMBER_EMPTY : std::strtoll(text.data(), nullptr, 10);
-        if (!text.is_empty() && (number < record->number_minimum || number > record->number_maximum)) {
-            number = std::clamp<int64_t>(number, record->number_minimum, record->number_maximum);
-            m_range_to_say = true;
+        if (text.is_empty()) {
+            cell_number_set(row, column, TABLE_NUMBER_EMPTY);
+            return;
         }
-        cell_number_set(row, column, text.is_empty() ? TABLE_NUMBER_EMPTY : int32_t(number));
+        // A text without a number, or a number outside the column's range, is refused: the cell keeps
+        // its value (never one the person did not type) and the range is said when the edit ends.
+        int64_t number = 0;
+        if (!leading_number_read(text, number) || number < record->number_minimum
+            || number > record->number_maximum) {
+            m_range_to_say = true;
+            m_refused = true;
+            m_refused_text = text;
+            return;
+        }
+        cell_number_set(row, column, int32_t(number));
         return;
     }
     const TableCell* cell = cell_get(row, column);
@@ -173,6 +198,8 @@ bool TableControl::cell_edit_end(bool cancel)
         return false;
     if (!cancel)
         cell_edit_commit();
+    else
+        m_range_to_say = false; // given up: a number refused earlier in the edit is no longer said
     table_flags_set(0x20000000, !cancel);
     m_editing = false;
     row_repaint(m_focus_row);
@@ -198,6 +225,26 @@ bool TableControl::cell_edit_end(bool cancel)
     return true;
 }
 
+void TableControl::cell_edit_enter()
+{
+    const int32_t row = m_focus_row;
+    const int32_t column = m_focus_column;
+    const int32_t serial = serial_get();
+    m_refused = false;
+    cell_edit_end(false);
+    if (!is_same(this, serial) || !m_refused)
+        return;
+    m_refused = false;
+    const String typed = m_refused_text;
+    m_refused_text.clear();
+    if (m_editing || m_focus_row != row || m_focus_column != column || !cell_edit_begin(row, column))
+        return;
+    if (auto* editbox = dynamic_cast<EditboxControl*>(m_editor.get())) {
+        editbox->text_set(typed.data());
+        editbox->select_all(false);
+    }
+}
+
 bool TableControl::column_number_range_set(int32_t column, int32_t minimum, int32_t maximum)
 {
     TableColumn* record = column_get(column);
@@ -219,7 +266,7 @@ bool TableControl::child_key_down(Control* child, int32_t key, uint32_t modifier
     case KEY_ENTER:
         if (!(m_table_flags & table_flag::ENTER_ENDS_EDIT))
             return false;
-        cell_edit_end(false);
+        cell_edit_enter();
         return true;
     case KEY_UP:
     case KEY_DOWN:

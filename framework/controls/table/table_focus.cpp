@@ -2,6 +2,8 @@
 // reports to the enclosing controls and the owner window, the keyboard moves and the plain mouse
 // clicks on cells.
 
+#include "framework/controls/editbox/combobox.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
@@ -673,6 +675,19 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
         type_ahead(key, m_type_ahead_column);
         return true;
     }
+    // A character typed on an editable cell that is not being edited begins its edit, the character in
+    // place of the cell's text, as in a spreadsheet.
+    if (!m_editing && !ctrl && !alt && key > KEY_SPACE && key < 0x10000000 && focus_cell_valid()) {
+        const TableColumn* record = column_get(m_focus_column);
+        if (record && (record->type == TABLE_COLUMN_TEXT || record->type == TABLE_COLUMN_NUMBER)
+            && !(record->flags & table_column_flag::READ_ONLY_TEXT)
+            && cell_edit_begin(m_focus_row, m_focus_column)) {
+            auto* editbox = dynamic_cast<EditboxControl*>(editor_get());
+            if (editbox && !dynamic_cast<ComboboxControl*>(editbox))
+                editbox->key_down(key, modifiers);
+            return true;
+        }
+    }
     uint32_t flags = 0;
     if (alt) {
         if (!focus_cell_valid())
@@ -703,7 +718,7 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
         if (!m_editing || (modifiers & (MOD_SHIFT | MOD_CTRL | MOD_ALT))
             || !(m_table_flags & table_flag::ENTER_ENDS_EDIT))
             return false;
-        cell_edit_end(false);
+        cell_edit_enter();
         return true;
     case KEY_SPACE:
         if (alt)

@@ -567,7 +567,9 @@ int32_t TableControl::tool_message_show(
         message_box_show_wide(wide_from_narrow(caption), text_wide, 0, window_get(), icon_flags);
         return 0;
     }
-    return message_box_choose(caption, narrow_from_wide(text_wide), answers, 0, window_get(), icon_flags);
+    // Escape closes the question with -1, which no caller takes for an answer that acts.
+    return message_box_choose(
+        caption, narrow_from_wide(text_wide), answers, message_flags::CANCELLABLE, window_get(), icon_flags);
 }
 
 String& TableControl::table_search_text()

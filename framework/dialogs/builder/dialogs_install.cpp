@@ -185,6 +185,7 @@ void dialog_hooks_install()
     hooks.window_size_ask = window_size_ask;
     hooks.editbox_search_show = editbox_search_window_show;
     hooks.editbox_search_continue = editbox_search_continue;
+    hooks.editbox_search_pending = [] { return !editbox_search_spec().search_text.is_empty(); };
     hooks.table_row_jump = [](TableControl& table) { table.row_jump_ask(); };
     hooks.table_search
         = [](TableControl& table, bool new_search) { return table.table_search_ask(new_search); };

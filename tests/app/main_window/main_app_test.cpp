@@ -18,6 +18,7 @@
 #include "framework/platform/path.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
+#include "framework/window/keyboard.h"
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/audio/ripper_settings.h"
@@ -316,6 +317,37 @@ namespace {
         EXPECT_FALSE(app.conditions_get().quick_search);
         app.quick_search.text_set_wide(u"abba");
         EXPECT_TRUE(app.conditions_get().quick_search);
+    }
+
+    // The "No occurrences" box of the quick search (OK, Revise) closes on Escape, which answers as OK
+    // does (Revise would ask for the search window).
+    TEST_F(MainAppTest, EscapeClosesTheQuickSearchsNoOccurrencesBoxAsOkDoes)
+    {
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        app.project.library.songs.add(W(u"/m/Abba/Gold/1 Waterloo.mp3"), 50);
+        app.song_table_fill();
+        app.command_states_refresh();
+        static std::vector<std::string> shown;
+        static bool closed_by_escape = false;
+        shown.clear();
+        closed_by_escape = false;
+        message_window_shown_hook_set([](MessageWindow& window) {
+            const String text = window.message_pane().text_get();
+            shown.push_back(
+                window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+            (void)window.key_char(KEY_ESCAPE, 0);
+            closed_by_escape = !WindowBase::is_valid(&window) || !window.has_handle() || window.is_closing();
+            if (!closed_by_escape)
+                window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0); // the test goes on with OK
+        });
+        app.quick_search.text_set_wide(u"Beatles");
+        EXPECT_EQ(app.quick_search_continue(), -1);
+        message_window_shown_hook_set(nullptr);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], "No occurrences of \"Beatles\" were found.");
+        EXPECT_TRUE(closed_by_escape) << "Escape left the box open";
     }
 
 } // namespace

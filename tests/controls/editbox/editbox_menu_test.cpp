@@ -1,7 +1,9 @@
 // The editbox's context menu: which edit entries, options and tools show in which state, the texts
 // with and without shortcuts, and the commands the entries send.
 
+#include "framework/controls/dialog_hooks.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/editbox_macros.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "framework/window/menu.h"
 #include "tests/controls/editbox_fixture.h"
@@ -276,6 +278,152 @@ namespace {
         EXPECT_TRUE(box->command_handle(editbox_command::CALCULATOR));
         EXPECT_EQ(text(), "1");
         editbox_calculator_set(nullptr);
+    }
+
+    // The search entries (with the search window installed), the statistics and the other tools of the
+    // keys, each under its own conditions; the entries of the edit group and of the tools together.
+    TEST_F(EditboxMenuTest, SearchStatisticsAndTheOtherToolsOfTheKeysAreOffered)
+    {
+        static bool s_pending = false;
+        const ControlDialogHooks saved = control_dialog_hooks();
+        ControlDialogHooks hooks = saved;
+        hooks.editbox_search_show = [](EditboxControl&, bool) { return true; };
+        hooks.editbox_search_continue = [](EditboxControl&, bool) { return true; };
+        hooks.editbox_search_pending = [] { return s_pending; };
+        control_dialog_hooks_set(hooks);
+        editbox_statistics_window_set([](Window*, const String&, const String&) {});
+        editbox_macro_manager_set([](Window*) { return 0; });
+        editbox_character_map_set([](EditboxControl&, char16_t) { return false; });
+
+        const char* search = "&Search\tCtrl+F";
+        const char* replace = "Search and &replace\tCtrl+R";
+        const char* more = "&Continue search\tF3";
+        const char* statistics = "Statistics\tCtrl+S";
+        const char* hyperlink = "Visit hyperlink\tCtrl+H";
+        const char* spell = "Sp&ell check\tCtrl+E";
+        const char* record = "&Macro-record\tCtrl+Shift+R";
+        const char* manager = "Macro manager\tCtrl+Shift+M";
+        const char* characters = "Character map\tCtrl+M";
+        struct Case {
+            const char* name;
+            void (*setup)(EditboxControl&);
+            std::vector<const char*> shown;
+            std::vector<const char*> hidden;
+        };
+        const Case cases[] = {
+            { "multi-line with text", [](EditboxControl& b) { b.text_set("one two"); },
+                { search, replace, statistics, spell, record, manager, characters }, { more, hyperlink } },
+            { "a search to continue",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    s_pending = true;
+                },
+                { search, replace, more }, {} },
+            { "read-only",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    b.edit_flags |= editbox_flags::READ_ONLY;
+                },
+                { search, statistics }, { replace, spell, record, manager } },
+            { "single-line",
+                [](EditboxControl& b) {
+                    b.multi_line_set(false);
+                    b.text_set("one two");
+                },
+                { statistics }, { search, replace, more } },
+            { "empty", [](EditboxControl&) {}, { record },
+                { search, replace, statistics, "Statistics", spell } },
+            { "no search (0x400)",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    b.edit_flags2 |= editbox_flags2::NO_SEARCH;
+                },
+                { statistics }, { search, replace, more } },
+            { "disabled",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    b.enabled_set(false);
+                },
+                { statistics }, { search, replace, spell, record } },
+            { "no statistics (0x200000)",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    b.edit_flags |= editbox_flags::NO_STATISTICS;
+                },
+                { search }, { statistics, "Statistics" } },
+            { "not a tab stop",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    b.tabstop_set(false);
+                },
+                { "Statistics" }, { statistics } },
+            { "Ctrl+S not the statistics key (0x20)",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    b.edit_flags2 |= editbox_flags2::NO_STATISTICS_KEY;
+                },
+                { "Statistics" }, { statistics } },
+            { "a hyperlink at the caret",
+                [](EditboxControl& b) {
+                    b.text_set("see http://example.com/a now");
+                    b.selection_set(9, 9);
+                },
+                { hyperlink }, {} },
+            { "no macros, no spell check, no character map",
+                [](EditboxControl& b) {
+                    b.text_set("one two");
+                    b.edit_flags2 |= editbox_flags2::NO_MACROS | editbox_flags2::NO_SPELL_CHECK;
+                    b.edit_flags |= editbox_flags::NO_CHARACTER_MAP;
+                },
+                { search }, { record, manager, spell, characters } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            s_pending = false;
+            box = std::make_unique<EditboxControl>();
+            attach(*box);
+            box->multi_line_set(true);
+            c.setup(*box);
+            Menu& built = build();
+            std::vector<std::string> all = texts_of(built);
+            if (Menu* tools = submenu_of(built, "Editbox tools")) {
+                const std::vector<std::string> more_texts = texts_of(*tools);
+                all.insert(all.end(), more_texts.begin(), more_texts.end());
+            }
+            const auto offered
+                = [&](const char* text) { return std::find(all.begin(), all.end(), text) != all.end(); };
+            for (const char* text : c.shown)
+                EXPECT_TRUE(offered(text)) << text;
+            for (const char* text : c.hidden)
+                EXPECT_FALSE(offered(text)) << text;
+        }
+        // The search entries follow Deselect in the edit group and send the search commands.
+        box = std::make_unique<EditboxControl>();
+        attach(*box);
+        box->multi_line_set(true);
+        box->text_set("one two");
+        s_pending = true;
+        Menu& built = build();
+        const std::vector<std::string> texts = texts_of(built);
+        const auto at = std::find(texts.begin(), texts.end(), search);
+        ASSERT_NE(at, texts.end());
+        ASSERT_LE(at + 3, texts.end());
+        EXPECT_EQ(std::vector<std::string>(at, at + 3), (std::vector<std::string> { search, replace, more }));
+        const int32_t index = int32_t(at - texts.begin());
+        EXPECT_EQ(built.option_get(index)->command_id, 11182);
+        EXPECT_EQ(built.option_get(index + 1)->command_id, 11224);
+        EXPECT_EQ(built.option_get(index + 2)->command_id, 11173);
+        Menu* tools = submenu_of(built, "Editbox tools");
+        ASSERT_NE(tools, nullptr);
+        const int32_t statistics_index = tools->index_of(11380);
+        ASSERT_GE(statistics_index, 0);
+        EXPECT_STREQ(tools->option_get(statistics_index)->text_get().data(), statistics);
+
+        s_pending = false;
+        editbox_statistics_window_set(nullptr);
+        editbox_macro_manager_set(nullptr);
+        editbox_character_map_set(nullptr);
+        control_dialog_hooks_set(saved);
     }
 
 } // namespace

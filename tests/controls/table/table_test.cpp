@@ -100,6 +100,12 @@ namespace {
             Window::controls_enable_update();
             m_log.add("dependencies");
         }
+        int32_t control_message_show(
+            Control*, const String& message, const String& title, int32_t, uint32_t) override
+        {
+            m_log.add("said " + std::string(title.data()) + ": " + message.data());
+            return 0;
+        }
         bool refuse_delete = false;
         bool log_focus = false;
         int32_t refuse_move_from = -1;
@@ -889,6 +895,121 @@ namespace {
         EXPECT_EQ(table.editor_get(), nullptr);
         EXPECT_EQ(table.cell_number_get(2, 1), TABLE_NUMBER_EMPTY);
         EXPECT_FALSE(table.table_flags_get() & 0x20000000);
+    }
+
+    // A number the column refuses (beyond its range, or no number at all) leaves the cell as it was and
+    // the range is said; after Enter the editor opens again on the typed text, selected, so that what
+    // is typed next replaces it. Moving on leaves the cell as it was too.
+    TEST_F(TableTest, ARefusedNumberLeavesTheCellAsItWas)
+    {
+        table.column_text_add("Name", 0, 0, 1.0);
+        table.column_number_add("Rating", 0, 3, 1.0, TABLE_NUMBER_EMPTY);
+        table.column_number_range_set(1, 0, 100);
+        table.table_flags_set(table_flag::ENTER_ENDS_EDIT, true);
+        table.rows_append(3);
+        const std::string said = "said Rating: The value must be between 0 and 100.";
+        struct Case {
+            const char* typed;
+            int32_t key; // ends the edit
+            int32_t kept; // the cell afterwards
+            bool refused;
+        };
+        const Case cases[] = {
+            { "8060", KEY_ENTER, 80, true },
+            { "4530", KEY_DOWN, 80, true },
+            { "101", KEY_ENTER, 80, true },
+            { "-1", KEY_ENTER, 80, true },
+            { "-", KEY_ENTER, 80, true },
+            { "99999999999999999999", KEY_ENTER, 80, true },
+            { "60", KEY_ENTER, 60, false },
+            { "100", KEY_DOWN, 100, false },
+            { "0", KEY_ENTER, 0, false },
+            { "", KEY_ENTER, TABLE_NUMBER_EMPTY, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(
+                testing::Message() << "'" << c.typed << "'" << (c.key == KEY_ENTER ? " Enter" : " Down"));
+            table.cell_edit_end(true);
+            table.cell_number_set(0, 1, 80);
+            ASSERT_TRUE(table.focus_cell_set(0, 1));
+            auto* editor = dynamic_cast<EditboxControl*>(table.editor_get());
+            ASSERT_NE(editor, nullptr);
+            editor->text_set(c.typed);
+            journal.clear();
+            EXPECT_TRUE(table.child_key_down(editor, c.key, 0));
+            EXPECT_EQ(table.cell_number_get(0, 1), c.kept);
+            EXPECT_EQ(
+                journal.lines, c.refused ? std::vector<std::string> { said } : std::vector<std::string> {});
+            const bool reopened = c.refused && c.key == KEY_ENTER;
+            EXPECT_EQ(table.cell_editing_is(0, 1), reopened);
+            if (reopened) {
+                EXPECT_STREQ(editor->text_get().data(), c.typed) << "the typed text comes back";
+                EXPECT_TRUE(editor->whole_text_selected());
+            } else if (c.key == KEY_DOWN) {
+                EXPECT_TRUE(table.cell_editing_is(1, 1));
+            }
+        }
+        // Escape gives up a refused number without a word.
+        table.cell_edit_end(true);
+        table.cell_number_set(0, 1, 80);
+        ASSERT_TRUE(table.focus_cell_set(0, 1));
+        auto* editor = dynamic_cast<EditboxControl*>(table.editor_get());
+        editor->text_set("555");
+        table.cell_edit_commit();
+        journal.clear();
+        EXPECT_TRUE(table.child_key_down(editor, KEY_ESCAPE, 0));
+        EXPECT_TRUE(journal.lines.empty());
+        EXPECT_EQ(table.cell_number_get(0, 1), 80);
+    }
+
+    // As in a spreadsheet, what is typed into a cell replaces its text: an edit begun by a click or by
+    // the keys starts with the whole text selected, and a character typed on a cell that is not being
+    // edited begins its edit with that character.
+    TEST_F(TableTest, TypingIntoACellReplacesItsText)
+    {
+        table.column_text_add("Name", 0, 0, 1.0);
+        table.column_number_add("Rating", 0, 3, 1.0, TABLE_NUMBER_EMPTY);
+        table.column_number_range_set(1, 0, 100);
+        table.table_flags_set(table_flag::ENTER_ENDS_EDIT, true);
+        table.rows_append(3);
+        table.cell_text_set(0, 0, "old name");
+        for (int32_t r = 0; r < 3; ++r)
+            table.cell_number_set(r, 1, 80);
+        const Rect cell = table.cell_rect_get(0, 1);
+        ASSERT_TRUE(table.mouse_left_down((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2, 0));
+        auto* editor = dynamic_cast<EditboxControl*>(table.editor_get());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->whole_text_selected()) << "a click begins the edit with the text selected";
+        EXPECT_TRUE(editor->key_down('6', 0));
+        EXPECT_TRUE(editor->key_down('0', 0));
+        EXPECT_STREQ(editor->text_get().data(), "60");
+        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
+        EXPECT_EQ(table.cell_number_get(0, 1), 60);
+        EXPECT_FALSE(table.cell_editing_is(0, 1));
+
+        // A digit typed on the focus cell begins its edit with the digit alone.
+        EXPECT_TRUE(table.key_down('4', 0));
+        ASSERT_TRUE(table.cell_editing_is(0, 1));
+        EXPECT_STREQ(editor->text_get().data(), "4");
+        EXPECT_TRUE(editor->key_down('5', 0));
+        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
+        EXPECT_EQ(table.cell_number_get(0, 1), 45);
+
+        // Reached by the keys, the next row's cell starts selected too; a text cell alike.
+        ASSERT_TRUE(table.focus_cell_set(0, 1));
+        EXPECT_TRUE(table.child_key_down(editor, KEY_DOWN, 0));
+        ASSERT_TRUE(table.cell_editing_is(1, 1));
+        EXPECT_TRUE(editor->whole_text_selected());
+        EXPECT_TRUE(editor->key_down('7', 0));
+        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
+        EXPECT_EQ(table.cell_number_get(1, 1), 7);
+        ASSERT_TRUE(table.focus_cell_set(0, 0));
+        editor = dynamic_cast<EditboxControl*>(table.editor_get());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->whole_text_selected());
+        EXPECT_TRUE(editor->key_down('n', 0));
+        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
+        EXPECT_STREQ(table.cell_text_get(0, 0).data(), "n");
     }
 
     TEST_F(TableTest, SomeCellsCannotBeEdited)

@@ -406,6 +406,18 @@ void MessageWindow::image_set(CommandImage* image)
 
 // ---- Running ----
 
+bool MessageWindow::owner_chain_away(WindowBase* owner)
+{
+    constexpr int32_t CHAIN_LIMIT = 256;
+    for (int32_t depth = 0; depth < CHAIN_LIMIT && owner && is_valid(owner); ++depth) {
+        if (!owner->has_handle() || owner->is_minimized() || !os::window_is_visible(owner->handle_get())
+            || os::window_is_minimized(owner->handle_get()))
+            return true;
+        owner = owner->owner_get();
+    }
+    return false;
+}
+
 void MessageWindow::owner_flags_set(WindowBase* owner, uint32_t flags)
 {
     menu_window_open_close();
@@ -413,6 +425,14 @@ void MessageWindow::owner_flags_set(WindowBase* owner, uint32_t flags)
     WindowBase* chosen = owner && is_valid(owner) ? owner->modal_child_get() : nullptr;
     while (chosen && (chosen->is_closing() || !chosen->has_handle()))
         chosen = chosen->owner_get();
+    // An owner off the screen (minimised, hidden, or not shown yet, as the main window of a program
+    // started minimised) would keep an owned message off it too, and the person could never answer:
+    // the message then stands alone, and the owner waits for the answer as under an owned one.
+    m_away_owner = nullptr;
+    if (chosen && owner_chain_away(chosen)) {
+        m_away_owner = chosen;
+        chosen = nullptr;
+    }
     m_owner_window = chosen;
     if (flags & DELAYED_ANSWERS)
         flags &= ~CANCELLABLE;
@@ -671,12 +691,21 @@ int32_t MessageWindow::run_modal()
     }
     wnd::messages_pump_noninput();
     int32_t result = modal_result_get();
+    // The owner away from the screen takes no input while its message waits, as an owner does.
+    WindowBase* away = m_away_owner && is_valid(m_away_owner) && m_away_owner->has_handle()
+            && os::window_is_enabled(m_away_owner->handle_get())
+        ? m_away_owner
+        : nullptr;
+    if (away)
+        away->disabled_set(true);
     if (is_valid(this) && has_handle() && !is_closing()) {
         if (g_shown_hook)
             g_shown_hook(*this);
         if (is_valid(this) && has_handle() && !is_closing())
             message_loop_run();
     }
+    if (away && is_valid(away))
+        away->disabled_set(false);
     if (is_valid(this))
         result = modal_result_get();
     g_last_close = os::tick_count_get();

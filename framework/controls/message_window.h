@@ -128,7 +128,11 @@ public:
     static const char* icon_sound_get(uint32_t kind);
 
     // ---- Running ----
+    // Takes the owner (the last of its modal chain) and the flags. An owner away from the screen
+    // (owner_chain_away) is not taken: the window stands alone, and the owner is disabled while it runs.
     void owner_flags_set(WindowBase* owner, uint32_t flags);
+    // Whether the window or one of its owners is minimised, hidden or not shown yet.
+    static bool owner_chain_away(WindowBase* owner);
     void text_set(const String& caption, const String& text);
     void text_set_wide(const String& caption, const String& text);
     int32_t run_modal();
@@ -216,6 +220,8 @@ protected:
     double m_icon_margin_bottom = 0.4;
     bool m_answer_group_filled = false;
     WindowBase* m_owner_window = nullptr;
+    // The owner asked for when it was away from the screen and the window runs unowned (null else).
+    WindowBase* m_away_owner = nullptr;
     // The icon (image_set).
     std::unique_ptr<CommandImageControl> m_icon;
     CommandImage* m_caller_image = nullptr;

@@ -24,6 +24,7 @@
 #include "tests/controls/controls_fixture.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,14 @@ namespace {
         bool long_window = false;
         bool owned = false;
         bool above_all = false;
+        bool on_screen = false; // shown and not minimised
     };
 
     std::vector<Seen> g_seen;
     // The keys posted to each window as it starts, in order: virtual keys, or characters when above 0xFFFF.
     std::vector<uint32_t> g_keys;
+    // A look at the program while a window runs, as it starts.
+    std::function<void(MessageWindow&)> g_on_shown;
     constexpr uint32_t CHAR_KEY = 0x10000;
     // Answers by the window's answer command instead of a key (the quick way for tests about contents).
     constexpr uint32_t ANSWER_COMMAND = 0x20000;
@@ -74,7 +78,11 @@ namespace {
         seen.long_window = dynamic_cast<LongMessageWindow*>(&window) != nullptr;
         seen.owned = window.owner_window_get() != nullptr;
         seen.above_all = window.above_all_get();
+        seen.on_screen = os::window_is_visible(window.handle_get())
+            && !os::window_is_minimized(window.handle_get()) && !window.is_minimized();
         g_seen.push_back(seen);
+        if (g_on_shown)
+            g_on_shown(window);
         for (uint32_t key : g_keys) {
             if (key & ANSWER_COMMAND)
                 window.command_post(COMMAND_MESSAGE_ANSWER_FIRST + int32_t(key & 0xFFFF), 0);
@@ -98,6 +106,7 @@ namespace {
         void TearDown() override
         {
             message_window_shown_hook_set(nullptr);
+            g_on_shown = nullptr;
             WindowLayerTest::TearDown();
         }
     };
@@ -378,6 +387,43 @@ namespace {
         EXPECT_TRUE(g_seen[0].owned);
         EXPECT_EQ(g_seen[2].answers, 3);
         (void)owner.close(CLOSE_FORCED);
+    }
+
+    // A message for a window away from the screen (minimised, or not shown yet, as the main window of a
+    // program started minimised) would be minimised with it or stand over nothing: it stands alone, on
+    // the screen, where it can be answered. Its window takes no input until it is answered and stays as
+    // it was.
+    TEST_F(MessageWindowTest, AMessageForAWindowAwayFromTheScreenStandsAlone)
+    {
+        message_windows_install();
+        for (const bool minimised : { true, false }) {
+            SCOPED_TRACE(minimised ? "minimised" : "not shown yet");
+            g_seen.clear();
+            Journal journal;
+            HostWindow owner(journal);
+            if (minimised) {
+                ASSERT_TRUE(owner.open_visible());
+                ASSERT_TRUE(owner.minimize_set(true, SHOW_FLAG_QUIET));
+            } else {
+                WindowCreateOptions options;
+                options.style = os::WS_POPUP;
+                options.size = { 300, 200 };
+                ASSERT_TRUE(owner.create(options));
+            }
+            bool owner_enabled = true;
+            g_on_shown = [&](MessageWindow&) { owner_enabled = os::window_is_enabled(owner.handle_get()); };
+            g_keys = { os::VK_RETURN };
+            owner.message_show(
+                String("Error"), String("Failed to launch media player."), 0, message_flags::ICON_ERROR);
+            ASSERT_EQ(g_seen.size(), 1u);
+            EXPECT_FALSE(g_seen[0].owned);
+            EXPECT_TRUE(g_seen[0].on_screen);
+            EXPECT_FALSE(owner_enabled);
+            EXPECT_TRUE(os::window_is_enabled(owner.handle_get()));
+            EXPECT_EQ(owner.is_minimized(), minimised);
+            EXPECT_EQ(os::window_is_visible(owner.handle_get()), minimised);
+            (void)owner.close(CLOSE_FORCED);
+        }
     }
 
     TEST_F(MessageWindowTest, LowResourcesWarningIsShownOnce)

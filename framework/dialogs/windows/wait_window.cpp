@@ -81,6 +81,16 @@ bool chain_minimized(WindowBase* owner)
     return owner && owner->is_minimized();
 }
 
+// Opens the window minimised with its owners: the chain minimises from its top (into the taskbar, or
+// off the screen without a window manager), and the window shows once the chain is given back. Shown
+// first, it would stay on the screen beside its minimised owner, marked minimised and never painted.
+void minimized_open(WindowBase& window)
+{
+    (void)window.minimize_set(true, 0);
+    if (WindowBase::is_valid(&window) && window.has_handle() && !window.is_minimized())
+        window.show(true);
+}
+
 } // namespace
 
 // ---- The progress bar ----
@@ -224,8 +234,7 @@ void WaitWindow::show_now()
     if (m_flags & wait_flags::ACTIVATE_MODE_1) {
         activate_by_kind(1);
     } else if ((m_flags & wait_flags::MINIMIZED) || chain_minimized(owner_get())) {
-        show(true);
-        minimize_set(true, 0);
+        minimized_open(*this);
     } else {
         show(true);
         if (m_activate)
@@ -465,8 +474,7 @@ void ProgressWindow::open(
     after_layout();
     if ((flags & progress_flags::MINIMIZED) || chain_minimized(owner)
         || (owner && owner->has_handle() && !os::window_is_visible(owner->handle_get()))) {
-        show(true);
-        minimize_set(true, 0);
+        minimized_open(*this);
     } else if (!(flags & progress_flags::NEVER_SHOWN)) {
         show(true);
         if (m_activate)

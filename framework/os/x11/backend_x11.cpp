@@ -284,6 +284,7 @@ void X11Backend::window_destroyed(WindowRecord& record)
     m_configures_asked.erase(native);
     m_reparented.erase(native);
     m_mapped.erase(native);
+    m_managed.erase(native);
     XDestroyWindow(m_display, native);
     XFlush(m_display);
     record.native = 0;
@@ -365,10 +366,28 @@ void X11Backend::window_visibility_changed(WindowRecord& record)
     if (!native)
         return;
     bool shown = (record.style & WS_VISIBLE) && !record.minimized;
+    const bool top_level = is_null(record.parent);
+    const auto managed = m_managed.find(native);
     if (shown) {
-        XMapWindow(m_display, native);
-    } else if (record.minimized && is_null(record.parent) && window_manager_present()) {
-        XIconifyWindow(m_display, native, m_screen);
+        if (top_level && managed == m_managed.end()) {
+            withdrawn_map(native, record, false);
+        } else {
+            XMapWindow(m_display, native);
+            if (managed != m_managed.end())
+                managed->second = false;
+        }
+    } else if (record.minimized && top_level && window_manager_present()) {
+        // A window never mapped (one minimised before it was first shown, as a program started
+        // minimised) is unknown to the window manager, which may ignore a request to iconify it: it is
+        // mapped iconic instead, and the window manager lists it (its taskbar entry, Alt+Tab). One asked
+        // to be iconic already is not asked again: a second request that reached the window manager
+        // after a taskbar gave the window back would take it away again.
+        if (managed == m_managed.end()) {
+            withdrawn_map(native, record, true);
+        } else if (!managed->second) {
+            XIconifyWindow(m_display, native, m_screen);
+            managed->second = true;
+        }
     } else {
         // The server gives the focus of an unmapped window to its parent, the root, and keys typed
         // before the next window is activated go to whatever lies under the pointer (lost over the
@@ -382,8 +401,33 @@ void X11Backend::window_visibility_changed(WindowRecord& record)
         }
         XUnmapWindow(m_display, native);
         m_mapped.erase(native);
+        if (top_level) {
+            // Withdrawn (ICCCM 4.1.4): the window manager learns of it from a synthetic UnmapNotify
+            // sent to the root, which a window it had iconified (unmapped already) needs.
+            if (m_managed.erase(native)) {
+                XEvent event {};
+                event.xunmap.type = UnmapNotify;
+                event.xunmap.event = m_root;
+                event.xunmap.window = native;
+                event.xunmap.from_configure = False;
+                XSendEvent(
+                    m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+            }
+        }
     }
     XFlush(m_display);
+}
+
+void X11Backend::withdrawn_map(::Window native, const WindowRecord& record, bool iconic)
+{
+    // The state hint counts only for the map that takes the window out of the withdrawn state.
+    XWMHints hints {};
+    hints.flags = StateHint | InputHint;
+    hints.initial_state = iconic ? IconicState : NormalState;
+    hints.input = (record.ex_style & WS_EX_NOACTIVATE) ? False : True;
+    XSetWMHints(m_display, native, &hints);
+    XMapWindow(m_display, native);
+    m_managed[native] = iconic;
 }
 
 void X11Backend::window_title_changed(WindowRecord& record)

@@ -131,6 +131,8 @@ public:
 
 private:
     void decorations_apply(::Window native, bool decorated);
+    // Maps a withdrawn top-level window, shown or iconic (ICCCM's initial state in WM_HINTS).
+    void withdrawn_map(::Window native, const WindowRecord& record, bool iconic);
     Atom atom(AtomIndex index) const { return m_atoms[index]; }
     // An atom by name, interned once.
     Atom atom_named(const char* name);
@@ -272,6 +274,9 @@ private:
     // ConfigureNotify is the frame's, not the screen's.
     std::set<::Window> m_reparented;
     std::set<::Window> m_mapped;
+    // The top-level windows out of the withdrawn state: mapped by us, shown or iconic, and not unmapped
+    // by us since (a window manager knows only these), each with whether it was last asked to be iconic.
+    std::map<::Window, bool> m_managed;
     ::Window m_pending_focus = 0;
     ::Window m_focus_native = 0; // the window this program last gave the server's focus
     // The key codes held down that came as VK_PACKET (keys whose symbol has no virtual key).

@@ -3,8 +3,10 @@
 // the X server, as a user drives and sees them.
 
 #include "app/library/project_consent.h"
+#include "app/playlist/playlist_generator.h"
 #include "tests/app/journeys/journey_support.h"
 #include "tests/app/journeys/x11_journey_display.h"
+#include "tests/app/remote_test_host.h"
 #include "tests/app/wav_fixture.h"
 #include "tests/app/x11_window_manager.h"
 #include "tests/os/x11_private_server.h"
@@ -120,6 +122,19 @@ namespace {
         }
         friend void project_settings_question_check(
             X11DisplayJourneyTest& test, JourneyDisplay& display, const std::string& evil, bool managed);
+        // The runs started minimised ("-m"), with a window manager or without.
+        void minimised_messages_check(bool managed);
+        void minimised_main_window_check(bool managed);
+        void minimised_server_mode_check(bool managed);
+        // The program started again with "-one" and nothing else, handing its running copy an empty
+        // command line, which gives the running copy's main window back.
+        void hand_over_empty()
+        {
+            ProgramRun second;
+            ASSERT_TRUE(program_start(second, { "-one" }, "hand-over"));
+            ASSERT_TRUE(second.wait(WINDOW_WAIT_MS)) << second.errors();
+            EXPECT_EQ(second.exit_code, COMMAND_LINE_EXIT_DONE) << second.errors();
+        }
         JourneyDisplay display;
         std::string evil;
     };
@@ -316,6 +331,177 @@ namespace {
         display.key("alt+F4");
         ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << windows_describe(display, run) << run.errors();
         EXPECT_EQ(run.exit_code, 0) << run.errors();
+    }
+
+    // A run started minimised, as "Play with Tembrola" ("-m -c -ps<song>") and the autostart entry
+    // ("/gps /c /m") start it: each message it shows (a song name refused, a player that cannot start,
+    // the songs a playlist left out) stands on the screen by itself with the keyboard's focus, though
+    // the main window is minimised. Enter answers it, and the run ends with its exit code and lets go of
+    // the project's turn: a job on the same project right after it has the turn at once.
+    void X11DisplayJourneyTest::minimised_messages_check(bool managed)
+    {
+        const std::string good = home.at("songs/good.mp3");
+        const std::vector<std::string> broken
+            = { home.at("songs/new\nline.mp3"), home.at("songs/carriage\rreturn.mp3") };
+        std::filesystem::create_directories(home.at("songs"));
+        for (const std::string& song : { good, broken[0], broken[1] })
+            std::ofstream(song) << "x";
+        const std::string music = home.at("music.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(music, { good }));
+        const std::string no_player = home.at("no-player.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(no_player, { good },
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(home.at("no such player").c_str())) } }));
+        const std::string mixed = home.at("mixed.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(mixed, { good, broken[0], broken[1] }));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+
+        struct Case {
+            const char* name;
+            std::vector<std::string> arguments;
+            std::string project;
+            std::string caption;
+            int exit_code;
+        };
+        const std::vector<Case> cases = {
+            { "a song name refused", { "-m", "-c", "-ps" + broken[0], music }, music, "Error",
+                COMMAND_LINE_EXIT_FAILED },
+            { "no player", { "-m", "-c", "-ps" + good, no_player }, no_player, "Error",
+                COMMAND_LINE_EXIT_FAILED },
+            { "songs left out", { "/gps", "/c", "/m", mixed }, mixed, GENERATE_SHORTFALL_CAPTION,
+                COMMAND_LINE_EXIT_DONE },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ProgramRun run;
+            ASSERT_TRUE(program_start(run, c.arguments, "minimised"));
+            const std::optional<ServerWindow> message = display.window_await(
+                run.pid(),
+                [&](const ServerWindow& window) {
+                    return window.title == c.caption && window.viewable && display.focus_in(window)
+                        && display.painted(window);
+                },
+                [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+            ASSERT_TRUE(message.has_value()) << "the message is not on the screen\n"
+                                             << windows_describe(display, run) << run.errors();
+            EXPECT_EQ(message->transient_for, 0u) << "the message stands above its minimised window";
+            if (c.project == music)
+                screenshot(managed ? "minimised-run-message-managed" : "minimised-run-message");
+            display.key("Return");
+            ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << "the run goes on after the answer\n"
+                                                  << windows_describe(display, run) << run.errors();
+            EXPECT_EQ(run.exit_code, c.exit_code) << run.errors();
+            // The next job on the project waits for no turn.
+            std::vector<std::string> at_once = environment(false);
+            at_once.push_back("TEMBROLA_PROJECT_WAIT=0");
+            ProgramRun next;
+            ASSERT_TRUE(next.start({ "-c", c.project }, at_once, home.path(), "next-job"));
+            ASSERT_TRUE(next.wait(WINDOW_WAIT_MS)) << next.errors();
+            EXPECT_EQ(next.exit_code, COMMAND_LINE_EXIT_DONE) << next.errors();
+        }
+    }
+
+    // The main window of a run started minimised: with a window manager it is minimised as any window
+    // is, in the window manager's list (a taskbar's entry, Alt+Tab) and iconic, and comes back when a
+    // taskbar asks the window manager for it. Without one nothing could show it: it stays off the
+    // screen until the program is started again with "-one".
+    void X11DisplayJourneyTest::minimised_main_window_check(bool managed)
+    {
+        const std::string music = home.at("music.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(music, song_files_make(10)));
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { "-m", music }, "minimised"));
+        std::optional<ServerWindow> main;
+        if (managed) {
+            main = display.window_await(
+                run.pid(),
+                [&](const ServerWindow& window) {
+                    return window.class_name == "Tembrola Window Class" && display.wm_state(window) == 3
+                        && display.client_listed(window);
+                },
+                [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+            ASSERT_TRUE(main.has_value()) << "the main window is not minimised in the window manager's list\n"
+                                          << windows_describe(display, run) << run.errors();
+            EXPECT_FALSE(main->viewable);
+            ASSERT_TRUE(x11_window_manager::activate_ask(main->id));
+        } else {
+            // The project open (its name in the window's title), and the window not on the screen.
+            main = display.window_await(
+                run.pid(),
+                [&](const ServerWindow& window) {
+                    return window.class_name == "Tembrola Window Class"
+                        && window.title.find("music") != std::string::npos;
+                },
+                [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+            ASSERT_TRUE(main.has_value()) << windows_describe(display, run) << run.errors();
+            EXPECT_FALSE(main->viewable);
+            ASSERT_NO_FATAL_FAILURE(hand_over_empty());
+        }
+        main = main_window_await(display, run);
+        ASSERT_TRUE(main.has_value()) << "the main window did not come back\n"
+                                      << windows_describe(display, run) << run.errors();
+        ASSERT_TRUE(display.ready_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        if (managed) {
+            EXPECT_EQ(display.wm_state(*main), 1);
+        }
+        screenshot(managed ? "minimised-main-window-back-managed" : "minimised-main-window-back");
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
+    }
+
+    // Server Mode started minimised ("-l -m") on a port another program holds: the question "Address
+    // already in use" stands on the screen by itself with the focus. Once the port is free, Enter (Retry)
+    // starts the server; its window waits with the minimised main window, and comes back with it
+    // painted. A client's "<UNPLUG>" then ends the run.
+    void X11DisplayJourneyTest::minimised_server_mode_check(bool managed)
+    {
+        const IP_Address address = server_address_get();
+        std::optional<TakenPort> taken(std::in_place, address.u32_get());
+        ASSERT_GT(taken->port(), 0);
+        const int port = taken->port();
+        const std::string project = home.at("serving.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(
+            project, song_files_make(10), { { "RemotePort", Var(String(std::to_string(port).c_str())) } }));
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { "-l", "-m", project }, "server-minimised"));
+        const std::optional<ServerWindow> question = display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                return window.title == "Server Mode" && window.viewable && display.focus_in(window)
+                    && display.painted(window);
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+        ASSERT_TRUE(question.has_value()) << "the question is not on the screen\n"
+                                          << windows_describe(display, run) << run.errors();
+        screenshot(managed ? "minimised-server-question-managed" : "minimised-server-question");
+        taken.reset();
+        display.key("Return");
+        ASSERT_TRUE(server_await(address, port, run, WINDOW_WAIT_MS))
+            << windows_describe(display, run) << run.errors();
+        if (managed) {
+            const std::optional<ServerWindow> main = display.window_await(
+                run.pid(),
+                [&](const ServerWindow& window) {
+                    return window.class_name == "Tembrola Window Class" && display.wm_state(window) == 3
+                        && display.client_listed(window);
+                },
+                [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+            ASSERT_TRUE(main.has_value()) << "the main window is not minimised in the window manager's list\n"
+                                          << windows_describe(display, run) << run.errors();
+            ASSERT_TRUE(x11_window_manager::activate_ask(main->id));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(hand_over_empty());
+        }
+        const std::optional<ServerWindow> status = display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                return window.title == "Server Mode" && window.viewable && display.painted(window);
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+        screenshot(managed ? "minimised-server-back-managed" : "minimised-server-back");
+        ASSERT_TRUE(status.has_value()) << "the Server Mode window is not shown painted\n"
+                                        << windows_describe(display, run) << run.errors();
+        ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
+        ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << "Server Mode went on after <UNPLUG>\n" << run.errors();
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
     }
 
     // Find All Songs as a person runs it: Import > Find all songs from the keyboard, a click into the
@@ -903,6 +1089,36 @@ namespace {
             run.stop();
             std::filesystem::remove(marker);
         }
+    }
+
+    TEST_F(X11DisplayJourneyTest, AMinimisedRunsMessagesAreOnTheScreenAndTheirAnswerEndsTheRun)
+    {
+        minimised_messages_check(false);
+    }
+
+    TEST_F(X11ManagedJourneyTest, AMinimisedRunsMessagesAreOnTheScreenAndTheirAnswerEndsTheRun)
+    {
+        minimised_messages_check(true);
+    }
+
+    TEST_F(X11DisplayJourneyTest, AMinimisedMainWindowComesBack)
+    {
+        minimised_main_window_check(false);
+    }
+
+    TEST_F(X11ManagedJourneyTest, AMinimisedMainWindowComesBack)
+    {
+        minimised_main_window_check(true);
+    }
+
+    TEST_F(X11DisplayJourneyTest, ServerModeStartedMinimisedAsksOnTheScreenAndComesBackPainted)
+    {
+        minimised_server_mode_check(false);
+    }
+
+    TEST_F(X11ManagedJourneyTest, ServerModeStartedMinimisedAsksOnTheScreenAndComesBackPainted)
+    {
+        minimised_server_mode_check(true);
     }
 
     // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its

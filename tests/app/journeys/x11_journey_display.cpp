@@ -225,6 +225,28 @@ void JourneyDisplay::close_request(const ServerWindow& window)
     settle();
 }
 
+long JourneyDisplay::wm_state(const ServerWindow& window)
+{
+    Display* display = native(m_display);
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    const std::optional<std::string> value = property(display, window.id, state, state);
+    if (!value || value->size() < sizeof(long))
+        return 0;
+    return *reinterpret_cast<const long*>(value->data());
+}
+
+bool JourneyDisplay::client_listed(const ServerWindow& window)
+{
+    Display* display = native(m_display);
+    const std::optional<std::string> list = property(
+        display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW);
+    if (!list)
+        return false;
+    const long* ids = reinterpret_cast<const long*>(list->data());
+    return std::find(ids, ids + list->size() / sizeof(long), long(window.id))
+        != ids + list->size() / sizeof(long);
+}
+
 void JourneyDisplay::click(int x, int y)
 {
     Display* display = native(m_display);

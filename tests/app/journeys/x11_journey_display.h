@@ -50,6 +50,11 @@ public:
     // Asks the window to close as a window manager does when a person clicks its close button
     // (WM_DELETE_WINDOW).
     void close_request(const ServerWindow& window);
+    // The window's state as the window manager set it (WM_STATE: 1 normal, 3 iconic); 0 without one.
+    long wm_state(const ServerWindow& window);
+    // Whether the window manager lists the window among its clients (_NET_CLIENT_LIST of the root), as
+    // a taskbar and Alt+Tab find it.
+    bool client_listed(const ServerWindow& window);
 
     // A left click at a point of the screen.
     void click(int x, int y);

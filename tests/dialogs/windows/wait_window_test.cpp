@@ -209,6 +209,34 @@ TEST_F(WaitWindowTest, DelayedWaitWindowShowsAfterOneSecondOnly)
     EXPECT_FALSE(wnd::wait_cursor_active());
 }
 
+// Opened minimised over a window not shown yet (Server Mode of a program started minimised), the wait
+// window minimises with its owner and stays off the screen, where nothing would paint it; restoring the
+// owner brings both back.
+TEST_F(WaitWindowTest, AWaitWindowOpenedMinimisedWaitsWithItsOwner)
+{
+    Journal journal;
+    HostWindow owner(journal);
+    WindowCreateOptions options;
+    options.style = os::WS_POPUP;
+    options.size = { 300, 200 };
+    ASSERT_TRUE(owner.create(options));
+    WaitWindow* wait
+        = wait_window_open(&owner, String("Server Mode"), String("Listening for remote commands..."),
+            wait_flags::ABORT_BUTTON | wait_flags::MINIMIZED, nullptr);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(owner.is_minimized());
+    EXPECT_TRUE(os::window_is_minimized(owner.handle_get()));
+    EXPECT_TRUE(wait->is_minimized());
+    EXPECT_FALSE(os::window_is_visible(wait->handle_get()));
+
+    ASSERT_TRUE(owner.minimize_set(false, SHOW_FLAG_QUIET));
+    EXPECT_FALSE(wait->is_minimized());
+    EXPECT_TRUE(os::window_is_visible(wait->handle_get()));
+    EXPECT_TRUE(os::window_is_visible(owner.handle_get()));
+    wait_window_close();
+    (void)owner.close(CLOSE_FORCED);
+}
+
 TEST_F(WaitWindowTest, SameTextLeavesTheLayoutAloneAndALongerOneGrowsTheWindow)
 {
     WaitWindow* wait = wait_window_open(nullptr, String("Search"), String("Searching..."), 0, nullptr);

@@ -359,6 +359,68 @@ namespace {
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     }
 
+    // The files the clipboard or the CSV import bring in that the Song Table cannot hold as one song each
+    // are left out and named, as Find All does: a name with a ';' (the table would take it for two files)
+    // or a line break. Every other file is one row, however it came.
+    TEST_F(MainAppTest, TheWaysIntoTheTableRefuseAndNameWhatItCannotHoldAsOneSong)
+    {
+        const std::string folder = home.at("songs");
+        std::filesystem::create_directories(folder);
+        const std::string semicolon = folder + "/semi; colon.mp3";
+        const std::string line_break = folder + "/new\nline.mp3";
+        const std::string plain = folder + "/plain.mp3";
+        for (const std::string& path : { semicolon, line_break, plain })
+            std::ofstream(path) << "x";
+        const std::string named = "1 song was left out: its path holds a \";\", which separates the files of "
+                                  "one song in the Song Table.\r\n"
+            + semicolon
+            + "\r\n\r\n1 song was left out: its path holds a line break, which would split it into two lines "
+              "of a playlist.\r\n"
+            + folder + "/new\\nline.mp3";
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        static std::vector<std::string> shown;
+        shown.clear();
+        message_window_shown_hook_set([](MessageWindow& window) {
+            const String text = window.message_pane().text_get();
+            shown.push_back(
+                window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        });
+
+        // Paste songs (Browse for songs is tried on the screen, in the window's x11 tests).
+        Deque<String> files;
+        for (const std::string& path : { semicolon, plain, line_break })
+            files.add(wide_from_utf8(path));
+        ASSERT_TRUE(wnd::clipboard_files_set(files));
+        ASSERT_TRUE(app.command(1150, 0));
+        ASSERT_EQ(app.song_table.row_count_get(), 1);
+        EXPECT_EQ(utf8_from_wide(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), plain);
+        EXPECT_EQ(shown, std::vector<std::string> { named });
+        message_window_shown_hook_set(nullptr);
+
+        // The CSV import: the row that names the file of this computer whose name holds a ';' is that
+        // file, and refused; a song of several files is one row.
+        const std::string csv = "Song Filepath,Personal\r\n\"" + semicolon
+            + "\",50\r\n\"/m/part 1.mp3;part 2.mp3\",60\r\n\"/m/05 Trailing CR.flac\r\",70\r\n";
+        MemoryStream in;
+        in.write(csv.data(), int32_t(csv.size()));
+        in.seek(0);
+        app.song_table.import_refused = SongsLeftOut();
+        EXPECT_EQ(app.song_table.csv_import_read(in, 0, 1252, nullptr), 1);
+        ASSERT_EQ(app.song_table.row_count_get(), 2);
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/part 1.mp3;part 2.mp3");
+        EXPECT_EQ(utf8_from_wide(app.song_table.import_refused.text()),
+            "1 song was left out: its path holds a \";\", which separates the files of one song in the Song "
+            "Table.\r\n"
+                + semicolon
+                + "\r\n\r\n1 song was left out: its path holds a line break, which would split it into two "
+                  "lines of a playlist.\r\n/m/05 Trailing CR.flac\\r");
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    }
+
     // The Song Table's CSV import refuses the rows whose paths hold a line break, as Find All leaves such
     // files out (each would be split into two lines of every playlist), and keeps the others in order.
     TEST_F(MainAppTest, CsvImportRefusesPathsWithALineBreak)
@@ -383,7 +445,7 @@ namespace {
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/b.mp3");
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/caf\u00e9.mp3");
         // The refused rows are named as Find All names what it leaves out.
-        EXPECT_EQ(U(songs_line_break_text(app.song_table.import_refused)),
+        EXPECT_EQ(U(songs_line_break_text(app.song_table.import_refused.line_break)),
             u"3 songs were left out: their paths hold a line break, which would split each into two lines of "
             u"a "
             u"playlist.\r\n/m/new\\nline.mp3\r\n/m/carriage\\rreturn.mp3;/m/c.mp3\r\n/m/two\\r\\nbreaks.mp3");

@@ -381,17 +381,23 @@ namespace {
                 handle, [&] { return ended || (ended = waitpid(child, &status, WNOHANG) == child); }, 20000));
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         };
-        ASSERT_NO_FATAL_FAILURE(hand_over({ project }));
+        // One hand-over that opens the project and plays the song in it.
+        ASSERT_NO_FATAL_FAILURE(hand_over({ "-ps" + song, project }));
         const auto opened = [&] {
             String wide;
             return path_to_wide(app.project.project_path, wide) && utf8_from_wide(wide) == project;
         };
-        ASSERT_TRUE(x11_dialog::await(handle, opened, 20000)) << app.project.project_path.data();
+        const auto said = [&] {
+            std::string shown = "notices:";
+            for (const std::string& notice : notices_take())
+                shown += "\n  " + notice;
+            return shown;
+        };
+        ASSERT_TRUE(x11_dialog::await(handle, opened, 20000)) << app.project.project_path.data() << said();
         EXPECT_EQ(app.song_table.row_count_get(), 1);
-
-        ASSERT_NO_FATAL_FAILURE(hand_over({ "-ps" + song, project }));
         ASSERT_TRUE(x11_dialog::await(
-            handle, [&] { return !g_handed.empty(); }, 20000));
+            handle, [&] { return !g_handed.empty(); }, 20000))
+            << said();
         EXPECT_EQ(g_handed.front().back(), song);
         player_runner_set(previous);
         app.project.globals_save_skipped = true;

@@ -421,6 +421,53 @@ namespace {
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     }
 
+    // A project whose file name holds bytes that are not UTF-8, named on the command line (relative to the
+    // working folder, without its extension), opens by that name, and the next start opens it again as
+    // the last project.
+    TEST_F(MainAppTest, AProjectNamedWithBytesThatAreNotUtf8OpensByNameAndAgainAtTheNextStart)
+    {
+        const std::string project = home.at("Caf\xe9 \xff.qvp");
+        {
+            TembrolaProject made;
+            ASSERT_TRUE(made.project_new());
+            made.library.songs.add(W(u"/m/Artist/Album/1 Song.mp3"), 40);
+            ASSERT_TRUE(made.project_save_to(String(home.at("made.qvp").c_str()), 0));
+        }
+        std::filesystem::rename(home.at("made.qvp"), project);
+        const auto opened = [&](MainApp& app) {
+            String wide;
+            return app.project.project_open_flag && path_to_wide(app.project.project_path, wide)
+                && utf8_from_wide(wide) == project;
+        };
+        {
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            const CommandLine line = command_line_parse({ "Caf\xe9 \xff" }, home.path());
+            ASSERT_EQ(line.project_path, project);
+            app.command_line_run(line);
+            EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE)
+                << testing::PrintToString(notices_take());
+            EXPECT_TRUE(opened(app)) << app.project.project_path.data();
+            EXPECT_EQ(app.project.library.songs.count(), 1);
+            // Closed unsaved (the window would ask whether to save a project it did not make), as the last
+            // project; the program's settings are saved as it ends.
+            const String last = app.project.last_open_project;
+            app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            app.project.last_open_project = last;
+            app.close(0);
+        }
+        MainApp next;
+        ASSERT_TRUE(next.main_window_open());
+        // What the start does when no project was named.
+        next.project.project_startup_open();
+        EXPECT_TRUE(opened(next)) << next.project.last_open_project.data()
+                                  << testing::PrintToString(notices_take());
+        EXPECT_EQ(next.project.library.songs.count(), 1);
+        next.project.globals_save_skipped = true;
+        next.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        next.close(0);
+    }
+
     // The Song Table's CSV import refuses the rows whose paths hold a line break, as Find All leaves such
     // files out (each would be split into two lines of every playlist), and keeps the others in order.
     TEST_F(MainAppTest, CsvImportRefusesPathsWithALineBreak)

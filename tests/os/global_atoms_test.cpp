@@ -57,7 +57,10 @@ namespace {
         const std::u16string bytes = u"!/home/Caf\xDCE9 \xDCFF.qvp\n-ps/m/\u00e9.mp3";
         const std::uint16_t atom = global_atom_add(bytes);
         ASSERT_NE(atom, 0);
-        const std::uint16_t stray = global_atom_add(u"!a\xD800" u"b");
+        std::u16string lone = u"!a";
+        lone += char16_t(0xD800);
+        lone += u'b';
+        const std::uint16_t stray = global_atom_add(lone);
         ASSERT_NE(stray, 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);

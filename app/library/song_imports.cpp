@@ -203,10 +203,12 @@ String itunes_location_to_path(const std::string& location)
             bytes.push_back(text[i]);
         }
     }
-    if (bytes.empty() || bytes[0] != '/' || bytes.find('\0') != std::string::npos
-        || bytes.find(';') != std::string::npos)
+    if (bytes.empty() || bytes[0] != '/' || bytes.find('\0') != std::string::npos)
         return String();
-    return wide_string(os::file_name_to_utf16(bytes));
+    String path = wide_string(os::file_name_to_utf16(bytes));
+    if (song_path_fault(wide_view(path)) != SongPathFault::NONE)
+        return String();
+    return path;
 }
 
 ITunesRead itunes_tracks_get(XML_Reader& reader, std::vector<ITunesTrack>& tracks)

@@ -63,7 +63,8 @@ String itunes_folder_get();
 // A track's "Location" (a file URL, UTF-8) as a path of this system: "file://" goes, then a leading
 // "localhost//" keeps its two slashes (a network share's name), a leading "localhost/" keeps its slash;
 // percent escapes become bytes, and the bytes become UTF-16 losslessly. Empty when the result is no
-// absolute path that a Song Table cell can hold (a ';' separates paths there, and NUL ends a name).
+// absolute path that a Song Table cell can hold as one song (song_path_fault: a ';' separates paths
+// there, a line break splits a playlist's line), or holds a NUL, which ends a name.
 String itunes_location_to_path(const std::string& location);
 // The tracks of a library already read: each "dict" of "\dict\dict", its "Location" string and its
 // "Rating" integer. The XML reader holds the file within its own bounds (nesting depth); character

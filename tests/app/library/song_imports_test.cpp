@@ -57,6 +57,8 @@ namespace {
             { "relative/x.mp3", u"" },
             { "file:///m/a%3Bb.mp3", u"" }, // a ';' cannot stand in a File cell
             { "file:///m/nul%00.mp3", u"" },
+            { "file:///m/05%20Trailing%20CR.flac%0D", u"" }, // a line break, at the end too
+            { "file:///m/new%0Aline.mp3", u"" },
         };
         for (const auto& c : cases)
             EXPECT_EQ(U(itunes_location_to_path(c.location)), c.path) << c.location;

@@ -272,10 +272,9 @@ int application_main(int argc, char** argv)
             one_instance = settings.user.one_instance;
         }
         if (one_instance) {
-            std::string text = working_folder_get();
-            for (const std::string& token : tokens)
-                text += "\n" + token;
-            if (string_message_send_wide(running, HANDOVER_CODE, wide_from_utf8(text))) {
+            // The working folder and the tokens as their bytes: the receiving copy turns them back.
+            const std::string text = command_line_handover_text(working_folder_get(), tokens);
+            if (string_message_send_wide(running, HANDOVER_CODE, wide_from_path_bytes(text))) {
                 framework_gui_exit(0);
                 os::window_system_stop();
                 return COMMAND_LINE_EXIT_DONE;

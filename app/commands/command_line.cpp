@@ -87,16 +87,52 @@ std::string fill(const char* format, const std::string& value)
     return out;
 }
 
+// A song's path glued to "PS", without its enclosing spaces, tabs and quotes. A line break stays: a name
+// that holds one, at its end too, is refused by name, never played as the name without it.
+std::string song_path_unquoted(const std::string& text)
+{
+    const auto spaced = [](char c) { return c == ' ' || c == '\t'; };
+    size_t first = 0, last = text.size();
+    while (first < last && spaced(text[first]))
+        ++first;
+    while (last > first && spaced(text[last - 1]))
+        --last;
+    std::string out = text.substr(first, last - first);
+    if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
+        out = out.substr(1, out.size() - 2);
+    else if (!out.empty() && out.front() == '"')
+        out.erase(0, 1);
+    return out;
+}
+
+// Whether a text is an address ("scheme://..."), which a player takes as it is.
+bool is_address(const std::string& text)
+{
+    const size_t scheme = text.find("://");
+    if (scheme == std::string::npos || scheme == 0)
+        return false;
+    for (size_t i = 0; i < scheme; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '+' && text[i] != '-'
+            && text[i] != '.')
+            return false;
+    return std::isalpha(static_cast<unsigned char>(text[0])) != 0;
+}
+
+// A path made absolute against the working folder.
+std::string path_absolute(const std::string& path, const std::string& working_folder)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::string base = working_folder;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    return base + path;
+}
+
 // The project path made absolute against the working folder, with ".qvp" when it has no extension.
 std::string project_path_complete(const std::string& path, const std::string& working_folder)
 {
-    std::string out = path;
-    if (out.empty() || out.front() != '/') {
-        std::string base = working_folder;
-        if (base.empty() || base.back() != '/')
-            base += '/';
-        out = base + out;
-    }
+    std::string out = path_absolute(path, working_folder);
     const size_t slash = out.rfind('/');
     const size_t dot = out.rfind('.');
     if (dot == std::string::npos || dot < slash + 2)
@@ -162,14 +198,15 @@ CommandLine command_line_parse(
                     }
                 if (!chosen && starts_ignoring_case(name, "PS")) {
                     // Blanks inside a path stay; only the enclosing ones and the quotes go.
-                    const std::string song = trimmed_unquoted(name.substr(2));
+                    const std::string song = song_path_unquoted(name.substr(2));
                     if (song.empty()) {
                         line.fatal = COMMAND_LINE_PS_EMPTY_TEXT;
                         return line;
                     }
                     line.action = CommandLineAction::PLAY_SONG;
                     line.action_name = "PS";
-                    line.song_path = song;
+                    // A relative name reaches the player as a path, never as an option ("-x.mp3").
+                    line.song_path = is_address(song) ? song : path_absolute(song, working_folder);
                     chosen = true;
                 }
             }
@@ -195,4 +232,30 @@ CommandLine command_line_parse(
         line.project_path = project_path_complete(project, working_folder);
     }
     return line;
+}
+
+std::string command_line_handover_text(
+    const std::string& working_folder, const std::vector<std::string>& tokens)
+{
+    std::string text = working_folder;
+    for (const std::string& token : tokens) {
+        text += '\0';
+        text += token;
+    }
+    return text;
+}
+
+std::vector<std::string> command_line_handover_split(const std::string& text)
+{
+    const char separator = text.find('\0') != std::string::npos ? '\0' : '\n';
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return parts;
 }

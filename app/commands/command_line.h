@@ -11,7 +11,8 @@
 // begins with '/' is a switch only when the rest is exactly a known switch name (with its glued argument
 // for "KEYS" and "PS") and no file of that name exists; anything else is a path. Switch names compare
 // ignoring case, except "?". A relative project path is taken against the working folder, and one
-// without an extension gets ".qvp".
+// without an extension gets ".qvp"; the relative path of a song given with "PS" is also taken against
+// the working folder. Paths are kept as their bytes: a file's name need not be UTF-8.
 
 enum class CommandLineAction : int32_t {
     NONE,
@@ -101,8 +102,12 @@ struct CommandLine {
     bool usage = false; // "--help": the rest of the line is not read
     bool version = false; // "--version": the rest of the line is not read
     std::string keys; // after "KEYS", without its quotes (UTF-8)
-    std::string song_path; // after "PS", without blanks and quotes (UTF-8)
-    std::string project_path; // absolute, with its extension (UTF-8); empty when none
+    // After "PS", without enclosing spaces, tabs and quotes, and made absolute against the working
+    // folder unless it is an address ("scheme://..."): the bytes as given (UTF-8 on a usual system, but
+    // any bytes a file name may hold).
+    std::string song_path;
+    // Absolute, with its extension: the bytes as given; empty when none.
+    std::string project_path;
     // A fatal error (UTF-8, filled in): the program shows it and ends with exit code 1.
     std::string fatal;
     // The token the fatal error is about, as written (an invalid switch); empty for the other errors.
@@ -117,6 +122,14 @@ struct CommandLine {
 
 // Whether a file (or folder) of that path exists; the default asks the file system.
 using PathExists = std::function<bool(const std::string&)>;
+
+// The command line a copy hands over to a running copy ("-one"): the working folder, then the tokens, as
+// their bytes, separated by zero bytes (no argument can hold one, while a name may hold a line break).
+std::string command_line_handover_text(
+    const std::string& working_folder, const std::vector<std::string>& tokens);
+// The working folder and the tokens again (the folder first); the text of an earlier copy, which
+// separated them by line feeds, is read too.
+std::vector<std::string> command_line_handover_split(const std::string& text);
 
 // Reads the tokens (the program's arguments after its name). Reading stops at the first fatal error.
 // "--help" and "--version" are the only switches of two dashes; each ends the reading.

@@ -222,13 +222,17 @@ void FindAllTask::entry_met(const String& directory_wide, const String& name_wid
 
 void FindAllTask::song_or_left_out(String path_wide)
 {
-    const std::u16string_view path = wide_view(path_wide);
-    if (path.find(u';') != std::u16string_view::npos)
+    switch (song_path_fault(wide_view(path_wide))) {
+    case SongPathFault::SEPARATOR:
         left_out.push_back(std::move(path_wide));
-    else if (path_breaks_line(path))
+        break;
+    case SongPathFault::LINE_BREAK:
         left_out_line_break.push_back(std::move(path_wide));
-    else
+        break;
+    case SongPathFault::NONE:
         song_met(std::move(path_wide));
+        break;
+    }
 }
 
 void FindAllTask::song_met(String path_wide)
@@ -307,12 +311,7 @@ String FindAllTask::report_text() const
     text += u"\r\n";
     if (!folders_not_searched.empty())
         text += folders_not_searched + u"\r\n";
-    songs_left_out_report(text, left_out,
-        u" was left out: its path holds a \";\", which separates the files of one song in the Song "
-        u"Table.\r\n",
-        u" were left out: their paths hold a \";\", which separates the files of one song in the Song "
-        u"Table.\r\n",
-        size_t(FIND_ALL_LOG_MAX));
+    songs_separator_report(text, left_out, size_t(FIND_ALL_LOG_MAX));
     songs_line_break_report(text, left_out_line_break, size_t(FIND_ALL_LOG_MAX));
     text += log;
     if (log_truncated)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <unordered_map>
 
 // ---- Appending paths ----
@@ -25,14 +26,40 @@ int32_t song_paths_append(SongTable& table, const std::vector<String>& paths_wid
     return table.count() > first ? first : -1;
 }
 
-bool song_import_file_accept(const String& file_text_wide, std::vector<String>& refused)
+std::vector<String> song_paths_holdable(const std::vector<String>& paths_wide, SongsLeftOut& refused)
+{
+    std::vector<String> kept;
+    kept.reserve(paths_wide.size());
+    for (const String& path : paths_wide) {
+        const SongPathFault fault = song_path_fault(wide_view(path));
+        if (fault == SongPathFault::NONE)
+            kept.push_back(path);
+        else
+            refused.add(path, fault);
+    }
+    return kept;
+}
+
+bool song_import_file_accept(const String& file_text_wide, SongsLeftOut& refused)
 {
     std::vector<String> paths;
     song_paths_split(file_text_wide, paths);
-    if (paths_breaking_lines_take(paths).empty())
-        return true;
-    refused.push_back(file_text_wide);
-    return false;
+    for (const String& path : paths)
+        if (song_path_fault(wide_view(path)) == SongPathFault::LINE_BREAK) {
+            refused.add(file_text_wide, SongPathFault::LINE_BREAK);
+            return false;
+        }
+    if (paths.size() > 1) {
+        // The whole text as one path: a file of that name here is what the row meant.
+        const std::string whole = utf8_from_wide(wide_string(song_path_part_trim(wide_view(file_text_wide))));
+        struct stat status { };
+        if (!whole.empty() && whole.front() == '/' && whole.find('\0') == std::string::npos
+            && ::lstat(whole.c_str(), &status) == 0) {
+            refused.add(file_text_wide, SongPathFault::SEPARATOR);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool song_drop_is_ignored(const String& path_wide, bool songs_only)
@@ -176,10 +203,12 @@ String itunes_location_to_path(const std::string& location)
             bytes.push_back(text[i]);
         }
     }
-    if (bytes.empty() || bytes[0] != '/' || bytes.find('\0') != std::string::npos
-        || bytes.find(';') != std::string::npos)
+    if (bytes.empty() || bytes[0] != '/' || bytes.find('\0') != std::string::npos)
         return String();
-    return wide_string(os::file_name_to_utf16(bytes));
+    String path = wide_string(os::file_name_to_utf16(bytes));
+    if (song_path_fault(wide_view(path)) != SongPathFault::NONE)
+        return String();
+    return path;
 }
 
 ITunesRead itunes_tracks_get(XML_Reader& reader, std::vector<ITunesTrack>& tracks)
@@ -280,7 +309,8 @@ int32_t itunes_tracks_import(
 
 // ---- Another project ----
 
-int32_t project_songs_import(const String& path_wide, SongTable& table, int32_t& first_new)
+int32_t project_songs_import(
+    const String& path_wide, SongTable& table, int32_t& first_new, SongsLeftOut& refused)
 {
     first_new = -1;
     String path;
@@ -294,6 +324,10 @@ int32_t project_songs_import(const String& path_wide, SongTable& table, int32_t&
     file.archive().storing_set(false);
     const bool whole = song_table_serialize(file.archive(), table, SONG_TABLE_APPEND);
     file.close();
+    SongRows& rows = table.rows();
+    const auto kept = std::stable_partition(rows.begin() + before, rows.end(),
+        [&](const SongRow& row) { return song_import_file_accept(row.file, refused); });
+    rows.erase(kept, rows.end());
     if (table.count() > before)
         first_new = before;
     return whole ? 1 : -1;

@@ -18,12 +18,18 @@ class XML_Reader;
 // when none was added.
 int32_t song_paths_append(SongTable& table, const std::vector<String>& paths_wide);
 
-// ---- The Song Table's CSV import ----
-// Whether an imported row's "File" text may become a row: a path that holds a line break would split
-// the song into two lines of every playlist, so such a text is refused (and added to refused), as Find
-// All leaves such files out.
-bool song_import_file_accept(const String& file_text_wide, std::vector<String>& refused);
-// The refused texts are reported with songs_line_break_text, under this caption.
+// Keeps the paths the Song Table can hold as songs of one file each (song_path_fault), in order; the
+// others are added to refused.
+std::vector<String> song_paths_holdable(const std::vector<String>& paths_wide, SongsLeftOut& refused);
+
+// ---- Imported rows (the Song Table's CSV import, another project's songs) ----
+// Whether an imported row's "File" text may become a row, as Find All's check would take its files: a
+// path that holds a line break would split the song into two lines of every playlist, and a text that
+// holds a ';' but names one file on this computer is that file, whose name the table would take for
+// several files. Such a text is refused (and added to refused under its fault); any other text with a
+// ';' is a song of several files.
+bool song_import_file_accept(const String& file_text_wide, SongsLeftOut& refused);
+// The refused texts are reported with SongsLeftOut::text, under this caption.
 inline constexpr const char* SONG_IMPORT_CSV_CAPTION = "Import From CSV File";
 
 // Whether a dropped file is left out: a narrow path form that is marked ('|') never reaches here; with
@@ -57,7 +63,8 @@ String itunes_folder_get();
 // A track's "Location" (a file URL, UTF-8) as a path of this system: "file://" goes, then a leading
 // "localhost//" keeps its two slashes (a network share's name), a leading "localhost/" keeps its slash;
 // percent escapes become bytes, and the bytes become UTF-16 losslessly. Empty when the result is no
-// absolute path that a Song Table cell can hold (a ';' separates paths there, and NUL ends a name).
+// absolute path that a Song Table cell can hold as one song (song_path_fault: a ';' separates paths
+// there, a line break splits a playlist's line), or holds a NUL, which ends a name.
 String itunes_location_to_path(const std::string& location);
 // The tracks of a library already read: each "dict" of "\dict\dict", its "Location" string and its
 // "Rating" integer. The XML reader holds the file within its own bounds (nesting depth); character
@@ -74,7 +81,9 @@ int32_t itunes_tracks_import(
     SongTable& table, const std::vector<ITunesTrack>& tracks, const int32_t map[5], void (*pump)() = nullptr);
 
 // ---- Another project ----
-// Adds every row of the project file's Song Table after the table's own (duplicates too). 1 added,
-// 0 the file does not open as a project, -1 its Song Table section was refused (a message was shown;
-// the rows read before the damage stay). first_new is the first added row or -1.
-int32_t project_songs_import(const String& path_wide, SongTable& table, int32_t& first_new);
+// Adds every row of the project file's Song Table after the table's own (duplicates too), but those
+// song_import_file_accept refuses (added to refused). 1 added, 0 the file does not open as a project,
+// -1 its Song Table section was refused (a message was shown; the rows read before the damage stay).
+// first_new is the first added row or -1.
+int32_t project_songs_import(
+    const String& path_wide, SongTable& table, int32_t& first_new, SongsLeftOut& refused);

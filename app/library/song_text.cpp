@@ -25,6 +25,11 @@ String wide_from_utf8(std::string_view text)
     return wide_string(os::utf8_to_utf16(text));
 }
 
+String wide_from_path_bytes(std::string_view bytes)
+{
+    return wide_string(os::file_name_to_utf16(bytes));
+}
+
 std::string utf8_from_wide(const String& text)
 {
     // File names that were not UTF-8 on disk come back as their own bytes.
@@ -87,6 +92,15 @@ bool path_breaks_line(std::u16string_view path)
     return path.find_first_of(u"\r\n") != std::u16string_view::npos;
 }
 
+SongPathFault song_path_fault(std::u16string_view path)
+{
+    if (path_breaks_line(path))
+        return SongPathFault::LINE_BREAK;
+    if (path.find(u';') != std::u16string_view::npos)
+        return SongPathFault::SEPARATOR;
+    return SongPathFault::NONE;
+}
+
 void songs_left_out_report(std::u16string& text, const std::vector<String>& paths, const char16_t* one,
     const char16_t* many, size_t limit)
 {
@@ -122,15 +136,51 @@ void songs_line_break_report(std::u16string& text, const std::vector<String>& pa
         limit);
 }
 
-String songs_line_break_text(const std::vector<String>& paths)
+void songs_separator_report(std::u16string& text, const std::vector<String>& paths, size_t limit)
 {
-    // A message holds a list of this many units at most.
-    constexpr size_t LIST_MAX = 20000;
-    std::u16string text;
-    songs_line_break_report(text, paths, LIST_MAX);
+    songs_left_out_report(text, paths,
+        u" was left out: its path holds a \";\", which separates the files of one song in the Song "
+        u"Table.\r\n",
+        u" were left out: their paths hold a \";\", which separates the files of one song in the Song "
+        u"Table.\r\n",
+        limit);
+}
+
+namespace {
+
+// A message holds a list of this many units at most.
+constexpr size_t MESSAGE_LIST_MAX = 20000;
+
+String report_closed(std::u16string text)
+{
     while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
         text.pop_back();
     return wide_string(text);
+}
+
+} // namespace
+
+String songs_line_break_text(const std::vector<String>& paths)
+{
+    std::u16string text;
+    songs_line_break_report(text, paths, MESSAGE_LIST_MAX);
+    return report_closed(std::move(text));
+}
+
+void SongsLeftOut::add(const String& text, SongPathFault fault)
+{
+    if (fault == SongPathFault::SEPARATOR)
+        separator.push_back(text);
+    else if (fault == SongPathFault::LINE_BREAK)
+        line_break.push_back(text);
+}
+
+String SongsLeftOut::text() const
+{
+    std::u16string out;
+    songs_separator_report(out, separator, MESSAGE_LIST_MAX);
+    songs_line_break_report(out, line_break, MESSAGE_LIST_MAX);
+    return report_closed(std::move(out));
 }
 
 std::vector<String> paths_breaking_lines_take(std::vector<String>& paths)
@@ -370,14 +420,34 @@ template <typename Visit> void file_text_parts_each(std::u16string_view text, Vi
         size_t end = text.find(u';', start);
         if (end == std::u16string_view::npos)
             end = text.size();
-        const std::u16string_view part = wide_trim_unquote(text.substr(start, end - start));
-        if (!part.empty() && !visit(part))
+        // A part of blanks alone (line breaks too) names nothing; any other keeps its line breaks.
+        const std::u16string_view raw = text.substr(start, end - start);
+        if (!wide_trim_unquote(raw).empty() && !visit(song_path_part_trim(raw)))
             return;
         start = end + 1;
     }
 }
 
 } // namespace
+
+std::u16string_view song_path_part_trim(std::u16string_view part)
+{
+    // A line break is no blank here: a name that holds one, even at its end, is never taken for the
+    // name without it.
+    const auto trim = [](std::u16string_view text) {
+        while (!text.empty() && (text.front() == u' ' || text.front() == u'\t'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
+            text.remove_suffix(1);
+        return text;
+    };
+    part = trim(part);
+    if (!part.empty() && part.front() == u'"')
+        part.remove_prefix(1);
+    if (!part.empty() && part.back() == u'"')
+        part.remove_suffix(1);
+    return trim(part);
+}
 
 String song_paths_split(const String& text, std::vector<String>& paths)
 {
@@ -414,7 +484,7 @@ String song_first_path(const String& text)
 
 String song_first_path(std::u16string_view all)
 {
-    return wide_string(wide_trim_unquote(all.substr(0, all.find(u';'))));
+    return wide_string(song_path_part_trim(all.substr(0, all.find(u';'))));
 }
 
 namespace {

@@ -15,6 +15,9 @@
 std::u16string_view wide_view(const String& text);
 String wide_string(std::u16string_view text);
 String wide_from_utf8(std::string_view text);
+// A file name's bytes (a path from the command line, say) as UTF-16, losslessly: each byte that is not
+// part of valid UTF-8 becomes a lone surrogate, which utf8_from_wide turns back into that byte.
+String wide_from_path_bytes(std::string_view bytes);
 std::string utf8_from_wide(const String& text);
 // A narrow text whose lines are each in the narrow path form (Windows-1252, or '|' and UTF-8 after it),
 // as UTF-16 with its line breaks as they are. A marked line that holds no UTF-8 is read as Windows-1252.
@@ -29,6 +32,17 @@ std::u16string wide_controls_escaped(std::u16string_view text);
 // Whether a name holds a line break (CR or LF): it cannot stand as one line of a playlist, which would
 // hand it to the player as two names, so such a name never becomes a row or a playlist line.
 bool path_breaks_line(std::u16string_view path);
+// Why a file's path cannot be one song's file in the Song Table: NONE when it can. This is the one check
+// of every way a file comes into the table (Find All, Browse, pasting and dropping, the imports).
+enum class SongPathFault : int32_t {
+    NONE,
+    // It holds a ';', which separates the files of one song in a "File" text: the song would be two
+    // files, neither of them this one.
+    SEPARATOR,
+    // It holds a line break (path_breaks_line).
+    LINE_BREAK,
+};
+SongPathFault song_path_fault(std::u16string_view path);
 // The songs left out for one reason, added to a report: how many ("1 song" and the singular text, or
 // the number, " songs" and the plural), then their paths one a line with their control characters as
 // escapes, so that one path stays one line. The list stops (with "(list truncated)") after limit units.
@@ -38,6 +52,18 @@ void songs_left_out_report(std::u16string& text, const std::vector<String>& path
 // without its closing blank line, and empty when there are none.
 void songs_line_break_report(std::u16string& text, const std::vector<String>& paths, size_t limit);
 String songs_line_break_text(const std::vector<String>& paths);
+// The same for the songs whose paths hold a ';'.
+void songs_separator_report(std::u16string& text, const std::vector<String>& paths, size_t limit);
+// Songs refused by the Song Table, by their fault: each list as its report says it (";" first), without
+// the closing blank line; empty when there are none.
+struct SongsLeftOut {
+    std::vector<String> separator;
+    std::vector<String> line_break;
+    // Keeps the text in the list of the fault (NONE keeps nothing).
+    void add(const String& text, SongPathFault fault);
+    bool empty() const { return separator.empty() && line_break.empty(); }
+    String text() const;
+};
 // Takes the paths that hold a line break out of the list (the others keep their order) and gives them.
 std::vector<String> paths_breaking_lines_take(std::vector<String>& paths);
 // A text that came from outside as a message shows it, whole and on a few lines: its control characters
@@ -80,15 +106,19 @@ std::u16string_view song_path_separators(std::u16string_view path);
 // The last separator of the path by its form, at or before a position; npos when there is none.
 size_t song_path_last_separator(std::u16string_view path, size_t at_or_before = std::u16string_view::npos);
 
-// The paths of a "File" text, split at ';': the first is trimmed of blanks and enclosing quotes and
-// taken as it is; each later one, trimmed the same way, is made absolute against the first one's
-// folder ("../" climbs, a leading separator starts at the root). Empty parts are left out. The result
-// is the first path's folder with its trailing separator, empty when there is no path.
+// The paths of a "File" text, split at ';': the first is trimmed of spaces, tabs and enclosing quotes
+// (a line break stays, so that such a path is left out, never played as another file) and taken as it is;
+// each later one, trimmed the same way, is made absolute against the first one's folder ("../" climbs, a
+// leading separator starts at the root). Empty parts are left out. The result is the first path's folder with
+// its trailing separator, empty when there is no path.
 String song_paths_split(const String& text, std::vector<String>& paths);
 String song_paths_split(std::u16string_view text, std::vector<String>& paths);
 // The first path song_paths_split would give, as a view into the text (empty when there is none).
 std::u16string_view song_first_path_view(std::u16string_view text);
-// The text up to the first ';', trimmed of blanks and enclosing quotes.
+// One part of a "File" text as song_paths_split takes it: trimmed of spaces and tabs, then of one
+// enclosing pair of double quotes (each end on its own), then of spaces and tabs.
+std::u16string_view song_path_part_trim(std::u16string_view part);
+// The text up to the first ';', trimmed as song_path_part_trim does.
 String song_first_path(const String& text);
 String song_first_path(std::u16string_view text);
 

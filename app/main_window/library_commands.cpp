@@ -110,15 +110,27 @@ bool SongTableControl::command_handle(int32_t id)
 {
     if (id != table_command::CSV_IMPORT)
         return FileTableControl::command_handle(id);
-    import_refused.clear();
+    import_refused = SongsLeftOut();
     const bool handled = FileTableControl::command_handle(id);
     if (!import_refused.empty()) {
-        const std::vector<String> refused = std::move(import_refused);
-        import_refused.clear();
-        message_box_show_wide(wide_from_utf8(SONG_IMPORT_CSV_CAPTION), songs_line_break_text(refused), 0,
-            window_get(), message_flags::ICON_WARNING);
+        const SongsLeftOut refused = std::move(import_refused);
+        import_refused = SongsLeftOut();
+        message_box_show_wide(wide_from_utf8(SONG_IMPORT_CSV_CAPTION), refused.text(), 0, window_get(),
+            message_flags::ICON_WARNING);
     }
     return handled;
+}
+
+bool SongTableControl::files_drop_hook_wide(const std::vector<String>& paths_wide)
+{
+    SongsLeftOut refused;
+    const std::vector<String> kept = song_paths_holdable(paths_wide, refused);
+    if (refused.empty())
+        return false;
+    (void)paths_drop_wide(kept);
+    message_box_show_wide(
+        String(SONG_TABLE_LEFT_OUT_CAPTION), refused.text(), 0, window_get(), message_flags::ICON_WARNING);
+    return true;
 }
 
 String SongTableControl::file_text_get(int32_t row) const
@@ -159,10 +171,14 @@ void MainApp::tool_finish_wide(
 int32_t MainApp::song_paths_add_wide(const std::vector<String>& paths_wide)
 {
     song_table_collect();
-    const int32_t first = song_paths_append(project.library.songs, paths_wide);
+    SongsLeftOut refused;
+    const int32_t first = song_paths_append(project.library.songs, song_paths_holdable(paths_wide, refused));
     song_table_fill();
     song_rows_show(first, SONG_COLUMN_FILE);
     command_states_refresh();
+    if (!refused.empty())
+        message_show_wide(
+            String(SONG_TABLE_LEFT_OUT_CAPTION), refused.text(), 0, message_flags::ICON_WARNING);
     return first;
 }
 
@@ -254,7 +270,8 @@ void MainApp::project_songs_import()
     project.user.import_filepath = setting_narrow(path);
     song_table_collect();
     int32_t first = -1;
-    const int32_t result = ::project_songs_import(path, project.library.songs, first);
+    SongsLeftOut refused;
+    const int32_t result = ::project_songs_import(path, project.library.songs, first, refused);
     song_table_fill();
     if (result == 0) {
         message_show_wide(String(u"Import Songs From Project"),
@@ -263,6 +280,9 @@ void MainApp::project_songs_import()
     }
     song_rows_show(first, SONG_COLUMN_FILE);
     command_states_refresh();
+    if (!refused.empty())
+        message_show_wide(
+            String(u"Import Songs From Project"), refused.text(), 0, message_flags::ICON_WARNING);
 }
 
 // ---- The clipboard ----

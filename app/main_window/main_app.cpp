@@ -949,16 +949,8 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
 {
     if (code != HANDOVER_CODE)
         return ProjectWindow::string_message_wide(code, text_wide);
-    const std::string text = utf8_from_wide(text_wide);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    // The bytes the other copy was given, whatever they are.
+    const std::vector<std::string> lines = command_line_handover_split(utf8_from_wide(text_wide));
     if (lines.empty() || lines.front().empty() || lines.front().front() != '/')
         return 0;
     if (state_has(WINDOW_STATE_MINIMIZED) || os::window_is_minimized(handle_get()))
@@ -1083,13 +1075,13 @@ bool MainApp::command_line_run(const CommandLine& line)
     const bool job = (line.close || framework_unattended_get()) && line.action != CommandLineAction::LISTEN;
     // Jobs on other projects may run at the same time: each hands its player a playlist file of its own
     // project, which no other project's job replaces meanwhile.
-    job_project = job ? wide_from_utf8(line.project_path) : String();
+    job_project = job ? wide_from_path_bytes(line.project_path) : String();
     // "-allow" waits for a person's answer: it reads the project without the turn (it changes nothing in
     // the project file), so that jobs on the project run meanwhile, and takes the turn only to store the
     // answer (consent_terminal_ask).
     if (job && line.action != CommandLineAction::ALLOW) {
         String given;
-        wide_to_path(wide_from_utf8(line.project_path), given, PATH_CODE_PAGE_MARKED);
+        wide_to_path(wide_from_path_bytes(line.project_path), given, PATH_CODE_PAGE_MARKED);
         const String project_file = project.project_path_of(given);
         if (!project.project_turn_take(job_turn, project_file, 0)) {
             command_line_exit = COMMAND_LINE_EXIT_FAILED;
@@ -1100,7 +1092,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         if (!job_turn.is_held())
             job_turn_missing_print(project_file);
     }
-    if (project.project_open_wide(wide_from_utf8(line.project_path), 0) != PROJECT_OPENED) {
+    if (project.project_open_wide(wide_from_path_bytes(line.project_path), 0) != PROJECT_OPENED) {
         activate();
         command_line_exit = COMMAND_LINE_EXIT_NO_PROJECT;
         return true;
@@ -1202,7 +1194,7 @@ bool MainApp::command_line_run(const CommandLine& line)
     case CommandLineAction::PLAY_SONG: {
         options_collect();
         Playback playback(project.library, project.options);
-        if (!playback.song_text_play(wide_from_utf8(line.song_path)))
+        if (!playback.song_file_play(wide_from_path_bytes(line.song_path)))
             command_line_exit = COMMAND_LINE_EXIT_FAILED;
         if (line.close) {
             // A song handed to the remote tembrola counts once it has reached it.

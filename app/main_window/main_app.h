@@ -77,11 +77,18 @@ public:
     void cell_provide(int32_t source, int32_t column, TableCell& cell) const override;
     // The row's "File" text (UTF-16), from the library while the row waits for its cells.
     String file_text_get(int32_t row) const;
-    // The CSV import refuses the rows whose paths hold a line break and names them when it is done.
+    // The CSV import refuses the rows the table cannot hold (song_import_file_accept) and names them
+    // when it is done.
     bool csv_import_row_accept(int32_t row) override;
     bool command_handle(int32_t id) override;
-    std::vector<String> import_refused; // the "File" texts refused by the import under way
+    SongsLeftOut import_refused; // the "File" texts refused by the import under way
+    // Files dropped, browsed or pasted that the table cannot hold as one song each (song_path_fault) are
+    // left out, and named once the others are rows.
+    bool files_drop_hook_wide(const std::vector<String>& paths_wide) override;
 };
+
+// The caption of the message that names the files a drop, Browse or Paste left out.
+inline constexpr const char16_t* SONG_TABLE_LEFT_OUT_CAPTION = u"Song Table";
 
 // Dispatches up to `limit` pending messages of the thread.
 void messages_pump(int32_t limit);

@@ -586,6 +586,27 @@ bool Playback::song_text_play(const String& file_text_wide)
     return play_lines(paths);
 }
 
+bool Playback::song_file_play(const String& path_wide)
+{
+    const std::u16string_view path = wide_view(path_wide);
+    if (path.empty())
+        return false;
+    // One file, whatever else its name holds (a ';', blanks at its ends): only a line break keeps it
+    // from every player, as one line of a playlist or as an argument that a player reads as two.
+    if (path_breaks_line(path)) {
+        unsafe_name_show(path_wide);
+        return false;
+    }
+    if (m_options.always_m3u)
+        return play_text(path_wide);
+    if (text_is_ascii(path_wide)) {
+        String narrow;
+        narrow.assign_narrowed_string(path_wide);
+        return player_launch_ansi(narrow, true);
+    }
+    return player_launch(path_wide, true);
+}
+
 // ---- Song Table rows ----
 
 bool Playback::song_row_play(int32_t row)

@@ -132,6 +132,9 @@ public:
     // A "File" text: its paths, one by one. A song with a path that holds a line break is refused whole,
     // with a message that names the file.
     bool song_text_play(const String& file_text_wide);
+    // One file by its exact path (a song given on the command line): never split at ';' nor trimmed. A
+    // path that holds a line break is refused with a message that names it.
+    bool song_file_play(const String& path_wide);
     bool player_launch(const String& path_wide, bool single);
     bool player_launch_ansi(const String& path_narrow, bool single);
 

@@ -329,8 +329,11 @@ bool folder_browse(os::WindowHandle owner, String& path, const String& instructi
     return true;
 }
 
-bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const String& filter,
-    const String& default_extension, const String& title)
+namespace {
+
+// file_dialog_run, and with `files` the chosen files to open as a list of full paths.
+bool file_dialog_run_into(os::WindowHandle owner, uint32_t flags, String& path, const String& filter,
+    const String& default_extension, const String& title, std::vector<String>* files)
 {
     // The start: a folder (with its separator) and the name offered in it; a name that is no valid file
     // name is dropped.
@@ -378,6 +381,11 @@ bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const
                     return false;
                 }
         }
+        if (files) {
+            *files = std::move(chosen);
+            last_error_clear();
+            return true;
+        }
         if (!save) {
             if (chosen.size() == 1) {
                 path = chosen.front();
@@ -415,4 +423,20 @@ bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const
     }
     last_error_set(ERROR_CANCELLED);
     return false;
+}
+
+} // namespace
+
+bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const String& filter,
+    const String& default_extension, const String& title)
+{
+    return file_dialog_run_into(owner, flags, path, filter, default_extension, title, nullptr);
+}
+
+bool file_dialog_files_run(os::WindowHandle owner, uint32_t flags, const String& start, const String& filter,
+    const String& title, std::vector<String>& files)
+{
+    String path = start;
+    return file_dialog_run_into(
+        owner, flags & ~(FILE_DIALOG_SAVE | FILE_DIALOG_CREATE), path, filter, String(), title, &files);
 }

@@ -55,3 +55,8 @@ bool folder_browse(os::WindowHandle owner, String& path, const String& instructi
 // or when the chooser cannot run. An empty title gives "Open" or "Save".
 bool file_dialog_run(os::WindowHandle owner, uint32_t flags, String& path, const String& filter,
     const String& default_extension, const String& title);
+// The same for files to open (the SAVE and CREATE flags are ignored), each chosen file's full path an
+// entry of `files` as the chooser gave it: a name that holds a ';' stays one file. False, `files`
+// untouched, when cancelled or when the chooser cannot run.
+bool file_dialog_files_run(os::WindowHandle owner, uint32_t flags, const String& start, const String& filter,
+    const String& title, std::vector<String>& files);

@@ -49,6 +49,32 @@ namespace {
         EXPECT_FALSE(global_atom_delete(atom));
     }
 
+    // A name that carries a file name's bytes that are not UTF-8 (lone surrogates U+DC80..U+DCFF) reaches
+    // the other process unchanged, so that a path handed over keeps its bytes; any other lone surrogate has
+    // no byte to stand for and arrives as U+FFFD.
+    TEST_F(GlobalAtomsTest, ANameKeepsTheBytesOfAFileNameThatAreNotUtf8)
+    {
+        const std::u16string bytes = u"!/home/Caf\xDCE9 \xDCFF.qvp\n-ps/m/\u00e9.mp3";
+        const std::uint16_t atom = global_atom_add(bytes);
+        ASSERT_NE(atom, 0);
+        std::u16string lone = u"!a";
+        lone += char16_t(0xD800);
+        lone += u'b';
+        const std::uint16_t stray = global_atom_add(lone);
+        ASSERT_NE(stray, 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::optional<std::u16string> name = global_atom_name_get(atom);
+            const std::optional<std::u16string> other = global_atom_name_get(stray);
+            _exit(name && *name == bytes && other && *other == u"!a\uFFFDb" ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(global_atom_find(bytes), atom);
+    }
+
     TEST_F(GlobalAtomsTest, EqualNamesShareAnAtomUntilTheLastDelete)
     {
         std::uint16_t first = global_atom_add(u"Corvane Text");

@@ -1089,7 +1089,6 @@ protected:
     // its text, which the editor opens with, selected, after the range has been said.
     void cell_edit_enter();
     void drag_selection_follow(int32_t position);
-    bool paths_drop_wide(const std::vector<String>& paths_wide);
     // A one-field prompt (UTF-16 text in and out); false when cancelled.
     bool text_prompt(const char* title, const char* prompt, const char* label, String& text_wide);
     // Each row that counts in the column tools: neither hidden nor the summary row.
@@ -1102,4 +1101,7 @@ protected:
 protected:
     // The tick count the drag selection's scrolling steps by.
     virtual uint32_t tick_now() const;
+    // Adds dropped (or browsed, or pasted) files as rows, folders by the files in them; a derived
+    // table's files_drop_hook_wide may call it with the files it keeps.
+    bool paths_drop_wide(const std::vector<String>& paths_wide);
 };

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Several files that must exist, full paths separated by ';', not added to the recent documents.
+// Several files that must exist, not added to the recent documents.
 constexpr uint32_t FILE_TABLE_DIALOG_FLAGS = 90;
 
 } // namespace
@@ -61,18 +61,11 @@ bool FileTableControl::browse()
         chosen.append_wide_char(u'/');
     const String filter_text = path_filter_text_wide(filter, filter_wide);
     Window* owner = window_get();
-    if (!file_dialog_run(owner ? owner->handle_get() : os::WindowHandle {}, FILE_TABLE_DIALOG_FLAGS, chosen,
-            filter_text, String(), caption_wide))
-        return false;
+    // Each file as the chooser gave it: a name may hold any character but '/', ';' too.
     std::vector<String> paths;
-    int32_t begin = 0;
-    for (int32_t i = 0; i <= chosen.length_wide(); ++i) {
-        if (i < chosen.length_wide() && chosen.wide_at(i) != u';')
-            continue;
-        if (i > begin)
-            paths.push_back(chosen.mid_wide(begin, i - begin));
-        begin = i + 1;
-    }
+    if (!file_dialog_files_run(owner ? owner->handle_get() : os::WindowHandle {}, FILE_TABLE_DIALOG_FLAGS,
+            chosen, filter_text, caption_wide, paths))
+        return false;
     DropInfo info;
     const bool added = folders_drop(info, paths);
     focus_set(true, true);

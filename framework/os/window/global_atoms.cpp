@@ -1,5 +1,6 @@
 #include "framework/os/window/global_atoms.h"
 
+#include "framework/os/utf.h"
 #include "framework/os/window/message_registry.h"
 #include "framework/os/window/window_system_internal.h"
 
@@ -23,7 +24,9 @@ namespace {
     std::string g_path_override;
 
     // One slot a line: the use count, a space, and the name as hexadecimal UTF-8 (names may hold any
-    // character, line breaks included). A count of 0 is a free slot.
+    // character, line breaks included). A count of 0 is a free slot. A name that carries a file name's
+    // stray bytes (lone surrogates U+DC80..U+DCFF, os/utf.h) is written with those bytes and read back
+    // as them, so that a path handed to another process arrives as its bytes.
     struct Slot {
         std::uint32_t count = 0;
         std::u16string name;
@@ -92,7 +95,7 @@ namespace {
                 }
                 if (good && count > 0) {
                     slot.count = count;
-                    slot.name = utf8_to_utf16(bytes);
+                    slot.name = file_name_to_utf16(bytes);
                 }
             }
             slots.push_back(std::move(slot)); // a damaged line is a free slot; the numbering stays
@@ -108,7 +111,10 @@ namespace {
             content += std::to_string(slot.count);
             content += ' ';
             if (slot.count > 0) {
-                for (unsigned char b : utf16_to_utf8(slot.name)) {
+                std::string bytes;
+                if (!file_name_to_bytes(slot.name, bytes))
+                    bytes = utf16_to_utf8(slot.name);
+                for (unsigned char b : bytes) {
                     content += HEX[b >> 4];
                     content += HEX[b & 15];
                 }

@@ -113,6 +113,43 @@ namespace {
         EXPECT_TRUE(line.project_path.empty());
     }
 
+    // A song given with "PS" is one file, kept as its bytes: a relative name is taken against the working
+    // folder (a name starting with '-' never reaches the player as an option), and only enclosing spaces,
+    // tabs and quotes go, never a line break.
+    TEST(CommandLine, ASongsPathIsAbsoluteAndKeepsItsBytes)
+    {
+        const PathExists none = [](const std::string&) { return false; };
+        const std::pair<std::string, std::string> cases[] = {
+            { "-ps-rf.mp3", "/w/d/-rf.mp3" },
+            { "-pssub/a.mp3", "/w/d/sub/a.mp3" },
+            { "-ps\"semi; colon.mp3\"", "/w/d/semi; colon.mp3" },
+            { "-ps/m/Caf\xe9.mp3", "/m/Caf\xe9.mp3" },
+            { "-ps/m/05 Trailing CR.flac\r", "/m/05 Trailing CR.flac\r" },
+            { "-ps\"/m/a.mp3\" \t", "/m/a.mp3" },
+            { "-pshttp://radio.example/stream.mp3", "http://radio.example/stream.mp3" },
+        };
+        for (const auto& [token, song] : cases) {
+            SCOPED_TRACE(token);
+            const CommandLine line = command_line_parse({ token, "p.qvp" }, "/w/d", none);
+            EXPECT_EQ(line.action, CommandLineAction::PLAY_SONG);
+            EXPECT_EQ(line.song_path, song);
+        }
+    }
+
+    // A command line handed to a running copy comes back token by token as the bytes it was given: a line
+    // break inside a token stays inside it.
+    TEST(CommandLine, AHandedOverCommandLineKeepsEachTokenWhole)
+    {
+        const std::vector<std::string> tokens = { "-ps/m/new\nline.mp3", "-c", "/m/Caf\xe9 project.qvp", "" };
+        const std::string text = command_line_handover_text("/home/\xe9", tokens);
+        std::vector<std::string> expected = { "/home/\xe9" };
+        expected.insert(expected.end(), tokens.begin(), tokens.end());
+        EXPECT_EQ(command_line_handover_split(text), expected);
+        // An earlier copy's text, its tokens one a line.
+        EXPECT_EQ(
+            command_line_handover_split("/w\n-g\nx.qvp"), (std::vector<std::string> { "/w", "-g", "x.qvp" }));
+    }
+
     // "--help" and "--version" end the reading wherever they stand; an invalid switch keeps its token as
     // written, for the one line the program prints.
     TEST(CommandLine, LinuxConventions)

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string first_row = std_of(table.rows()[0].file), second_row = std_of(table.rows()[1].file);
     const String path_wide = wide(path.c_str());
     int32_t first_new = 12345;
-    const int32_t result = project_songs_import(path_wide, table, first_new);
+    SongsLeftOut refused;
+    const int32_t result = project_songs_import(path_wide, table, first_new, refused);
     std::remove(path.c_str());
     if (result < -1 || result > 1 || table.count() < 2 || std_of(table.rows()[0].file) != first_row
         || std_of(table.rows()[1].file) != second_row)

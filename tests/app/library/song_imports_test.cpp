@@ -57,6 +57,8 @@ namespace {
             { "relative/x.mp3", u"" },
             { "file:///m/a%3Bb.mp3", u"" }, // a ';' cannot stand in a File cell
             { "file:///m/nul%00.mp3", u"" },
+            { "file:///m/05%20Trailing%20CR.flac%0D", u"" }, // a line break, at the end too
+            { "file:///m/new%0Aline.mp3", u"" },
         };
         for (const auto& c : cases)
             EXPECT_EQ(U(itunes_location_to_path(c.location)), c.path) << c.location;
@@ -203,7 +205,8 @@ namespace {
         }
         SongTable table = saved;
         int32_t first = -1;
-        EXPECT_EQ(project_songs_import(wide_from_utf8(path), table, first), 1);
+        SongsLeftOut refused;
+        EXPECT_EQ(project_songs_import(wide_from_utf8(path), table, first, refused), 1);
         EXPECT_EQ(first, 2);
         ASSERT_EQ(table.count(), 4);
         EXPECT_EQ(U(table.row(2).file), u"/m/A/1 x.mp3");
@@ -211,9 +214,50 @@ namespace {
         EXPECT_EQ(U(table.row(3).file), u"/m/A/2 y.mp3");
 
         std::ofstream(home.at("junk.qvp")) << "not a project";
-        EXPECT_EQ(project_songs_import(wide_from_utf8(home.at("junk.qvp")), table, first), 0);
+        EXPECT_EQ(project_songs_import(wide_from_utf8(home.at("junk.qvp")), table, first, refused), 0);
         EXPECT_EQ(first, -1);
         EXPECT_EQ(table.count(), 4);
+    }
+
+    // Another project's rows the Song Table cannot hold are refused and named, as Find All leaves such
+    // files out: a path with a line break (at its end too), and a file of this computer whose own name
+    // holds a ';' (the table would take it for two files). A song of several files stays one.
+    TEST_F(SongImportsTest, ProjectImportRefusesTheRowsTheTableCannotHold)
+    {
+        const std::string semicolon = home.at("semi; colon.mp3");
+        std::ofstream(semicolon) << "x";
+        const std::string path = home.at("other.qvp");
+        const std::vector<std::u16string> rows
+            = { u"/m/A/1 x.mp3", U(wide_from_utf8(semicolon)), u"/m/A/new\nline.mp3",
+                  u"/m/A/05 Trailing CR.flac\r", u"/m/A/part 1.mp3;part 2.mp3", u"/m/A/2 y.mp3" };
+        SongTable saved;
+        for (const std::u16string& row : rows)
+            saved.add(W(row), 40);
+        {
+            RecordFile file;
+            ASSERT_TRUE(file.create(String(path.c_str())));
+            ASSERT_TRUE(file.record_begin(0));
+            file.archive().storing_set(true);
+            ASSERT_TRUE(song_table_serialize(file.archive(), saved, 0));
+            ASSERT_TRUE(file.record_end());
+            ASSERT_TRUE(file.close());
+        }
+        SongTable table;
+        table.add(W(u"/m/own.mp3"));
+        int32_t first = -1;
+        SongsLeftOut refused;
+        EXPECT_EQ(project_songs_import(wide_from_utf8(path), table, first, refused), 1);
+        EXPECT_EQ(first, 1);
+        ASSERT_EQ(table.count(), 4);
+        EXPECT_EQ(U(table.row(1).file), u"/m/A/1 x.mp3");
+        EXPECT_EQ(U(table.row(2).file), u"/m/A/part 1.mp3;part 2.mp3");
+        EXPECT_EQ(U(table.row(3).file), u"/m/A/2 y.mp3");
+        EXPECT_EQ(utf8_from_wide(refused.text()),
+            "1 song was left out: its path holds a \";\", which separates the files of one song in the Song "
+            "Table.\r\n"
+                + semicolon
+                + "\r\n\r\n2 songs were left out: their paths hold a line break, which would split each into "
+                  "two lines of a playlist.\r\n/m/A/new\\nline.mp3\r\n/m/A/05 Trailing CR.flac\\r");
     }
 
     TEST_F(SongImportsTest, ProjectImportOfASongsKeyThatIsNoTextReadsItsTextFormSafely)
@@ -233,7 +277,8 @@ namespace {
         }
         SongTable table;
         int32_t first = 7;
-        EXPECT_EQ(project_songs_import(wide_from_utf8(path), table, first), 1);
+        SongsLeftOut refused;
+        EXPECT_EQ(project_songs_import(wide_from_utf8(path), table, first, refused), 1);
         EXPECT_EQ(table.count(), 0) << "\"805\" holds no complete row";
         EXPECT_EQ(first, -1);
     }

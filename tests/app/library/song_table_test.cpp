@@ -497,7 +497,8 @@ TEST_F(TembrolaProjectTest, LoadedRowsOutliveTheirFileAndEveryReload)
     SongTable appended;
     appended.rows() = first_load;
     int32_t first_new = -1;
-    EXPECT_EQ(project_songs_import(wide_from_utf8(home.at("large.qvp")), appended, first_new), 1);
+    SongsLeftOut refused;
+    EXPECT_EQ(project_songs_import(wide_from_utf8(home.at("large.qvp")), appended, first_new, refused), 1);
     EXPECT_EQ(first_new, int32_t(stored.size()));
 
     app.project_close(PROJECT_CLOSE_NO_NOTICE);

@@ -68,6 +68,32 @@ TEST(SongText, FileTextsSplitIntoFullPaths)
     EXPECT_EQ(U(song_first_path(W(u" \"/a b/c.mp3\" ;d.mp3"))), u"/a b/c.mp3");
 }
 
+// A line break is part of a name, at its ends too: only spaces, tabs and quotes are trimmed from a path,
+// so that the check of what a row can hold sees the break and the song is left out, never played as
+// another file. A part of blanks and breaks alone names nothing.
+TEST(SongText, ALineBreakStaysInThePathItEnds)
+{
+    std::vector<String> paths;
+    song_paths_split(W(u"/m/05 Trailing CR.flac\r"), paths);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(U(paths[0]), u"/m/05 Trailing CR.flac\r");
+    EXPECT_EQ(song_path_fault(wide_view(paths[0])), SongPathFault::LINE_BREAK);
+    song_paths_split(W(u"\t\"\n/m/a.mp3\" ;b.mp3\r\n;\r\n"), paths);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(U(paths[0]), u"\n/m/a.mp3");
+    EXPECT_EQ(U(paths[1]), u"\n/m/b.mp3\r\n");
+    EXPECT_EQ(U(song_first_path(W(u"/m/c.mp3\r;d.mp3"))), u"/m/c.mp3\r");
+    const std::pair<std::u16string, SongPathFault> faults[] = {
+        { u"/m/plain.mp3", SongPathFault::NONE },
+        { u"/m/tab\tinside.mp3", SongPathFault::NONE },
+        { u"/m/semi; colon.mp3", SongPathFault::SEPARATOR },
+        { u"/m/new\nline.mp3", SongPathFault::LINE_BREAK },
+        { u"/m/both;\r.mp3", SongPathFault::LINE_BREAK },
+    };
+    for (const auto& [path, fault] : faults)
+        EXPECT_EQ(song_path_fault(path), fault) << utf8_from_wide(W(path));
+}
+
 TEST(SongText, NamesYearsAndCapitals)
 {
     EXPECT_EQ(U(song_name_normalize(W(u"07 - Title"))), u"Title");

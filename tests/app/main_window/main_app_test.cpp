@@ -391,6 +391,115 @@ namespace {
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     }
 
+    // The files the clipboard or the CSV import bring in that the Song Table cannot hold as one song each
+    // are left out and named, as Find All does: a name with a ';' (the table would take it for two files)
+    // or a line break. Every other file is one row, however it came.
+    TEST_F(MainAppTest, TheWaysIntoTheTableRefuseAndNameWhatItCannotHoldAsOneSong)
+    {
+        const std::string folder = home.at("songs");
+        std::filesystem::create_directories(folder);
+        const std::string semicolon = folder + "/semi; colon.mp3";
+        const std::string line_break = folder + "/new\nline.mp3";
+        const std::string plain = folder + "/plain.mp3";
+        for (const std::string& path : { semicolon, line_break, plain })
+            std::ofstream(path) << "x";
+        const std::string named = "1 song was left out: its path holds a \";\", which separates the files of "
+                                  "one song in the Song Table.\r\n"
+            + semicolon
+            + "\r\n\r\n1 song was left out: its path holds a line break, which would split it into two lines "
+              "of a playlist.\r\n"
+            + folder + "/new\\nline.mp3";
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        ASSERT_TRUE(app.project.project_new());
+        static std::vector<std::string> shown;
+        shown.clear();
+        message_window_shown_hook_set([](MessageWindow& window) {
+            const String text = window.message_pane().text_get();
+            shown.push_back(
+                window.message_pane().wide_is() ? utf8_from_wide(text) : std::string(text.data()));
+            window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0);
+        });
+
+        // Paste songs (Browse for songs is tried on the screen, in the window's x11 tests).
+        Deque<String> files;
+        for (const std::string& path : { semicolon, plain, line_break })
+            files.add(wide_from_utf8(path));
+        ASSERT_TRUE(wnd::clipboard_files_set(files));
+        ASSERT_TRUE(app.command(1150, 0));
+        ASSERT_EQ(app.song_table.row_count_get(), 1);
+        EXPECT_EQ(utf8_from_wide(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), plain);
+        EXPECT_EQ(shown, std::vector<std::string> { named });
+        message_window_shown_hook_set(nullptr);
+
+        // The CSV import: the row that names the file of this computer whose name holds a ';' is that
+        // file, and refused; a song of several files is one row.
+        const std::string csv = "Song Filepath,Personal\r\n\"" + semicolon
+            + "\",50\r\n\"/m/part 1.mp3;part 2.mp3\",60\r\n\"/m/05 Trailing CR.flac\r\",70\r\n";
+        MemoryStream in;
+        in.write(csv.data(), int32_t(csv.size()));
+        in.seek(0);
+        app.song_table.import_refused = SongsLeftOut();
+        EXPECT_EQ(app.song_table.csv_import_read(in, 0, 1252, nullptr), 1);
+        ASSERT_EQ(app.song_table.row_count_get(), 2);
+        EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/part 1.mp3;part 2.mp3");
+        EXPECT_EQ(utf8_from_wide(app.song_table.import_refused.text()),
+            "1 song was left out: its path holds a \";\", which separates the files of one song in the Song "
+            "Table.\r\n"
+                + semicolon
+                + "\r\n\r\n1 song was left out: its path holds a line break, which would split it into two "
+                  "lines of a playlist.\r\n/m/05 Trailing CR.flac\\r");
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    }
+
+    // A project whose file name holds bytes that are not UTF-8, named on the command line (relative to the
+    // working folder, without its extension), opens by that name, and the next start opens it again as
+    // the last project.
+    TEST_F(MainAppTest, AProjectNamedWithBytesThatAreNotUtf8OpensByNameAndAgainAtTheNextStart)
+    {
+        const std::string project = home.at("Caf\xe9 \xff.qvp");
+        {
+            TembrolaProject made;
+            ASSERT_TRUE(made.project_new());
+            made.library.songs.add(W(u"/m/Artist/Album/1 Song.mp3"), 40);
+            ASSERT_TRUE(made.project_save_to(String(home.at("made.qvp").c_str()), 0));
+        }
+        std::filesystem::rename(home.at("made.qvp"), project);
+        const auto opened = [&](MainApp& app) {
+            String wide;
+            return app.project.project_open_flag && path_to_wide(app.project.project_path, wide)
+                && utf8_from_wide(wide) == project;
+        };
+        {
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            const CommandLine line = command_line_parse({ "Caf\xe9 \xff" }, home.path());
+            ASSERT_EQ(line.project_path, project);
+            app.command_line_run(line);
+            EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE)
+                << testing::PrintToString(notices_take());
+            EXPECT_TRUE(opened(app)) << app.project.project_path.data();
+            EXPECT_EQ(app.project.library.songs.count(), 1);
+            // Closed unsaved (the window would ask whether to save a project it did not make), as the last
+            // project; the program's settings are saved as it ends.
+            const String last = app.project.last_open_project;
+            app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            app.project.last_open_project = last;
+            app.close(0);
+        }
+        MainApp next;
+        ASSERT_TRUE(next.main_window_open());
+        // What the start does when no project was named.
+        next.project.project_startup_open();
+        EXPECT_TRUE(opened(next)) << next.project.last_open_project.data()
+                                  << testing::PrintToString(notices_take());
+        EXPECT_EQ(next.project.library.songs.count(), 1);
+        next.project.globals_save_skipped = true;
+        next.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        next.close(0);
+    }
+
     // The Song Table's CSV import refuses the rows whose paths hold a line break, as Find All leaves such
     // files out (each would be split into two lines of every playlist), and keeps the others in order.
     TEST_F(MainAppTest, CsvImportRefusesPathsWithALineBreak)
@@ -415,7 +524,7 @@ namespace {
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(1, SONG_COLUMN_FILE)), u"/m/b.mp3");
         EXPECT_EQ(U(app.song_table.cell_text_get_wide(2, SONG_COLUMN_FILE)), u"/m/caf\u00e9.mp3");
         // The refused rows are named as Find All names what it leaves out.
-        EXPECT_EQ(U(songs_line_break_text(app.song_table.import_refused)),
+        EXPECT_EQ(U(songs_line_break_text(app.song_table.import_refused.line_break)),
             u"3 songs were left out: their paths hold a line break, which would split each into two lines of "
             u"a "
             u"playlist.\r\n/m/new\\nline.mp3\r\n/m/carriage\\rreturn.mp3;/m/c.mp3\r\n/m/two\\r\\nbreaks.mp3");

@@ -4,6 +4,7 @@
 
 #include "app/main_window/main_app.h"
 #include "app/main_window/main_toolbar.h"
+#include "app/playlist/playing.h"
 #include "framework/controls/check_box.h"
 #include "framework/controls/groupbox.h"
 #include "framework/controls/message_window.h"
@@ -12,6 +13,7 @@
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/dialogs/windows/table_window.h"
 #include "framework/os/window/message_registry.h"
+#include "framework/platform/path.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/window_layer.h"
 #include "tests/app/app_test_support.h"
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -328,6 +331,75 @@ namespace {
             handle, [&] { return app.project.project_path == String(project.c_str()); }, 20000))
             << said();
         EXPECT_EQ(app.song_table.row_count_get(), 1);
+        app.project.globals_save_skipped = true;
+        app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+        app.close(0);
+    }
+
+} // namespace
+
+namespace {
+
+    std::vector<std::vector<std::string>> g_handed;
+    bool handed_record(const std::vector<std::string>& arguments, ProcessGroup*)
+    {
+        g_handed.push_back(arguments);
+        return true;
+    }
+
+    // What "-one" hands over keeps its bytes: a project whose name is not UTF-8 opens by that name in the
+    // running copy, and a song given with "-ps" reaches its player as the one file of those bytes, a ';' in
+    // its name too.
+    TEST_F(X11MainWindowTest, AHandOverKeepsTheBytesOfEveryName)
+    {
+        const std::string project = home.at("Caf\xe9 \xff.qvp");
+        {
+            TembrolaProject other;
+            ASSERT_TRUE(other.project_new());
+            other.library.songs.add(W(u"/m/Artist/Album/1 Song.mp3"), 40);
+            ASSERT_TRUE(other.project_save_to(String(home.at("made.qvp").c_str()), 0));
+        }
+        std::filesystem::rename(home.at("made.qvp"), project);
+        const std::string song = home.at("semi; colon \xe9.mp3");
+        std::ofstream(song) << "x";
+        MainApp app;
+        ASSERT_TRUE(app.main_window_open());
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.project.project_open_flag; }));
+        g_handed.clear();
+        const PlayerRunner previous = player_runner_set(&handed_record);
+        const auto hand_over = [&](const std::vector<std::string>& arguments) {
+            std::vector<char*> argv { const_cast<char*>(TEMBROLA_PROGRAM), const_cast<char*>("-one") };
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            pid_t child = 0;
+            ASSERT_EQ(posix_spawn(&child, TEMBROLA_PROGRAM, nullptr, nullptr, argv.data(), environ), 0);
+            int status = -1;
+            bool ended = false;
+            ASSERT_TRUE(x11_dialog::await(
+                handle, [&] { return ended || (ended = waitpid(child, &status, WNOHANG) == child); }, 20000));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        };
+        // One hand-over that opens the project and plays the song in it.
+        ASSERT_NO_FATAL_FAILURE(hand_over({ "-ps" + song, project }));
+        const auto opened = [&] {
+            String wide;
+            return path_to_wide(app.project.project_path, wide) && utf8_from_wide(wide) == project;
+        };
+        const auto said = [&] {
+            std::string shown = "notices:";
+            for (const std::string& notice : notices_take())
+                shown += "\n  " + notice;
+            return shown;
+        };
+        ASSERT_TRUE(x11_dialog::await(handle, opened, 20000)) << app.project.project_path.data() << said();
+        EXPECT_EQ(app.song_table.row_count_get(), 1);
+        ASSERT_TRUE(x11_dialog::await(
+            handle, [&] { return !g_handed.empty(); }, 20000))
+            << said();
+        EXPECT_EQ(g_handed.front().back(), song);
+        player_runner_set(previous);
         app.project.globals_save_skipped = true;
         app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
         app.close(0);

@@ -18,6 +18,7 @@
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/window/screen.h"
 #include "framework/os/window/system_metrics.h"
+#include "framework/platform/file_dialog.h"
 #include "framework/window/keyboard.h"
 #include "framework/window/menu.h"
 #include "framework/window/menu_window.h"
@@ -645,6 +646,53 @@ namespace {
             ++lines;
         EXPECT_EQ(lines, 100u) << "one line a song";
         EXPECT_EQ(box.find(u"new"), std::u16string::npos);
+        main_window_close(app);
+    }
+
+    std::string g_chosen;
+    bool chooser_answers_chosen(const std::vector<std::string>&, std::string& output, int32_t& exit_code)
+    {
+        output = g_chosen;
+        exit_code = 0;
+        return true;
+    }
+
+    // F2 (Browse for songs) with three files chosen: the one of plain name becomes a row, and the window
+    // names the two the Song Table cannot hold as one song each, a name with a ';' (never made two rows of
+    // it) and one with a line break.
+    TEST_F(X11MainWindowUseTest, BrowseForSongsNamesTheFilesTheTableCannotHold)
+    {
+        const std::string folder = home.at("songs");
+        std::filesystem::create_directories(folder);
+        const std::string chosen[]
+            = { folder + "/1 semi; colon.mp3", folder + "/2 Plain.mp3", folder + "/3 new\nline.mp3" };
+        for (const std::string& path : chosen)
+            std::ofstream(path) << "x";
+        g_chosen = chosen[0] + "//" + chosen[1] + "//" + chosen[2] + "\n";
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        const os::WindowHandle handle = app.handle_get();
+        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
+        settle(handle, 600);
+        const ChooserRunner previous = chooser_runner_set(chooser_answers_chosen);
+        messages_answer_start("browse-left-out");
+        ASSERT_TRUE(x11_dialog::type(handle, "F2"));
+        EXPECT_TRUE(x11_dialog::await(
+            handle, [&] { return g_said.size() == 1; }, 10000));
+        message_window_shown_hook_set(nullptr);
+        chooser_runner_set(previous);
+        ASSERT_EQ(g_said.size(), 1u);
+        EXPECT_EQ(g_said[0],
+            "1 song was left out: its path holds a \";\", which separates the files of one song in the Song "
+            "Table.\r\n"
+                + chosen[0]
+                + "\r\n\r\n1 song was left out: its path holds a line break, which would split it into two "
+                  "lines of a playlist.\r\n"
+                + folder + "/3 new\\nline.mp3");
+        ASSERT_TRUE(x11_dialog::await(handle, [&] { return app.song_table.row_count_get() == 1; }));
+        EXPECT_EQ(utf8_from_wide(app.song_table.cell_text_get_wide(0, SONG_COLUMN_FILE)), chosen[1]);
+        settle(handle, 300);
+        picture_keep(handle, "browse-left-out-table");
         main_window_close(app);
     }
 

@@ -629,6 +629,69 @@ TEST_F(PlayingTest, ListsOfSeveralSongsLeaveOutAPathWithALineBreak)
     EXPECT_EQ(U(*library.playlists.find(W(u"Mine"))), u"/m/c.mp3\r\n");
 }
 
+// A line break at the end of a name is part of the name, not a blank to trim: the name without it is
+// another file (one that does not exist). Such a song is left out of an album and named.
+TEST_F(PlayingTest, ANameEndingInALineBreakIsLeftOutNotTrimmed)
+{
+    library.songs.add(W(u"/m/Abba/Gold/1 One.mp3"));
+    library.songs.add(W(u"/m/Abba/Gold/05 Trailing CR.flac\r"));
+    library.songs.add(W(u"/m/Abba/Gold/3 Three.mp3"));
+    Playback playback(library, options);
+    ASSERT_TRUE(playback.album_play(W(u"Abba"), W(u"Gold")));
+    EXPECT_EQ(file_read(data_folder + "/playlist.m3u"),
+        "#EXTM3U\r\n/m/Abba/Gold/1 One.mp3\r\n/m/Abba/Gold/3 Three.mp3\r\n");
+    EXPECT_EQ(notices_take(),
+        std::vector<std::string> { "1 song was left out: its path holds a line break, which would split it "
+                                   "into two lines of a playlist.\r\n/m/Abba/Gold/05 Trailing CR.flac\\r" });
+    g_launched.clear();
+    EXPECT_FALSE(playback.song_row_play(1));
+    EXPECT_TRUE(g_launched.empty());
+    EXPECT_EQ(notices_take().size(), 1u);
+}
+
+// A song given by its path (the command line's "-ps") is one file whatever its name holds: a ';', blanks
+// at its ends and bytes that are not UTF-8 reach the player as they are; a line break anywhere is refused
+// by name.
+TEST_F(PlayingTest, ASongGivenByItsPathIsOneFileWithItsOwnBytes)
+{
+    const struct {
+        std::u16string path;
+        std::string handed; // empty: refused
+    } cases[] = {
+        { u"/m/semi; colon.mp3", "/m/semi; colon.mp3" },
+        { u"/m/ends in a blank.mp3 ", "/m/ends in a blank.mp3 " },
+        { u"/m/Caf\xDCE9.mp3", "/m/Caf\xE9.mp3" },
+        { u"/m/caf\u00e9.mp3", "/m/caf\xC3\xA9.mp3" },
+        { u"/m/05 Trailing CR.flac\r", "" },
+        { u"\n/m/leading LF.mp3", "" },
+    };
+    for (const bool always_m3u : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(utf8_from_wide(W(c.path)) + (always_m3u ? " (always a playlist)" : ""));
+            options.always_m3u = always_m3u;
+            g_launched.clear();
+            Playback playback(library, options);
+            EXPECT_EQ(playback.song_file_play(W(c.path)), !c.handed.empty());
+            if (c.handed.empty()) {
+                EXPECT_TRUE(g_launched.empty());
+                const std::vector<std::string> notices = notices_take();
+                ASSERT_EQ(notices.size(), 1u);
+                EXPECT_NE(
+                    notices[0].find(utf8_from_wide(W(wide_controls_escaped(c.path)))), std::string::npos)
+                    << notices[0];
+                continue;
+            }
+            ASSERT_EQ(g_launched.size(), 1u);
+            if (!always_m3u) {
+                EXPECT_EQ(g_launched[0].back(), c.handed);
+                continue;
+            }
+            const std::string list = file_read(g_launched[0].back());
+            EXPECT_EQ(list, "#EXTM3U\r\n" + c.handed) << list;
+        }
+    }
+}
+
 TEST_F(PlayingTest, SongOfSeveralFilesIsHandedOverFileByFile)
 {
     options.norepeat_custom = true;

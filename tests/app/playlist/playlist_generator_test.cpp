@@ -255,6 +255,9 @@ TEST_F(GeneratorTest, SongsWhosePathsHoldALineBreakAreLeftOutAndNamed)
         { u"/m/carriage\rreturn.mp3", u"/m/carriage\\rreturn.mp3" },
         { u"/m/both\r\nbreaks.mp3", u"/m/both\\r\\nbreaks.mp3" },
         { u"/m/first.mp3;/m/second\npart.mp3", u"/m/first.mp3;/m/second\\npart.mp3" },
+        // At the end of a name the break is no blank to trim: the name without it is another file.
+        { u"/m/05 Trailing CR.flac\r", u"/m/05 Trailing CR.flac\\r" },
+        { u"/m/first.mp3;/m/ends\r\n", u"/m/first.mp3;/m/ends\\r\\n" },
     };
     for (const auto& song : broken)
         library.songs.add(W(song.text), 100);
@@ -270,12 +273,13 @@ TEST_F(GeneratorTest, SongsWhosePathsHoldALineBreakAreLeftOutAndNamed)
     for (const std::u16string& line : got)
         EXPECT_TRUE(line == u"/m/good/one.mp3" || line == u"/m/good/two.mp3") << utf8_from_wide(W(line));
     EXPECT_EQ(library.total_generated, 60u);
-    for (int32_t row = 0; row < 4; ++row)
+    const int32_t broken_count = int32_t(std::size(broken));
+    for (int32_t row = 0; row < broken_count; ++row)
         EXPECT_EQ(library.songs.row(row).picks, SONG_NUMBER_EMPTY) << "row " << row << " is never picked";
 
-    ASSERT_EQ(result.left_out.size(), 4u) << "each song named once";
+    ASSERT_EQ(result.left_out.size(), size_t(broken_count)) << "each song named once";
     const std::u16string said = U(generate_shortfall_text(result));
-    EXPECT_EQ(said.rfind(u"4 songs were left out: their paths hold a line break", 0), 0u)
+    EXPECT_EQ(said.rfind(u"6 songs were left out: their paths hold a line break", 0), 0u)
         << utf8_from_wide(W(said));
     for (const auto& song : broken)
         EXPECT_NE(said.find(song.named), std::u16string::npos) << utf8_from_wide(W(song.named));

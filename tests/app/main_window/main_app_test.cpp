@@ -989,6 +989,11 @@ namespace {
         MainApp app;
         ASSERT_TRUE(app.main_window_open());
         ASSERT_TRUE(app.project.project_new());
+        // A fixed moment of making: the date is written as text whose length follows the hour and the day,
+        // so a project made now would differ in its record's size from one made at another time of day.
+        Var made_at;
+        made_at.set_date_time_parts(2026, 12, 18, 5, 51, 0);
+        app.project.project_creation_date = made_at.to_date_time();
         SongLibrary& library = app.project.library;
         for (int32_t i = 0; i < 300; ++i) {
             std::u16string file = u"/m/Ärtist " + std::u16string(1, char16_t(u'A' + i % 13)) + u"/";

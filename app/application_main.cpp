@@ -72,8 +72,8 @@ void command_line_error_print(const CommandLine& line)
         if (colon != std::string::npos)
             text = text.substr(0, colon + 1) + " " + line.fatal_token;
     }
-    std::fprintf(stderr, "tembrola: %s (\"tembrola --help\" lists the switches)\n",
-        os::text_line_shown(text).c_str());
+    std::fprintf(
+        stderr, "tembrola: %s (\"tembrola --help\" lists the switches)\n", os::text_line_shown(text).c_str());
 }
 
 } // namespace

@@ -123,10 +123,12 @@ inline std::unique_ptr<benchmark::BenchmarkReporter> file_reporter_create(const 
 inline int bench_run()
 {
     const bool report_aggregates_only = benchmark::FLAGS_benchmark_report_aggregates_only;
-    const bool display_aggregates_only = report_aggregates_only || benchmark::FLAGS_benchmark_display_aggregates_only;
+    const bool display_aggregates_only
+        = report_aggregates_only || benchmark::FLAGS_benchmark_display_aggregates_only;
     benchmark::FLAGS_benchmark_report_aggregates_only = false;
     benchmark::FLAGS_benchmark_display_aggregates_only = false;
-    bench_detail::EveryRunReporter display(benchmark::CreateDefaultDisplayReporter(), display_aggregates_only);
+    bench_detail::EveryRunReporter display(
+        benchmark::CreateDefaultDisplayReporter(), display_aggregates_only);
     if (benchmark::FLAGS_benchmark_out.empty()) {
         benchmark::RunSpecifiedBenchmarks(&display);
     } else {

@@ -177,7 +177,8 @@ bool system_error_show(const char* caption, WindowBase* owner, uint32_t icon)
     const char* shown_caption = caption && *caption ? caption : "System Error";
     if (!framework_gui_is_started()) {
         // Without the window system the report goes to the standard error stream.
-        std::fprintf(stderr, "%s: %s\n", shown_caption, os::text_line_shown(text.data(), os::LineBreaks::Joined).c_str());
+        std::fprintf(stderr, "%s: %s\n", shown_caption,
+            os::text_line_shown(text.data(), os::LineBreaks::Joined).c_str());
         return true;
     }
     MessageWindow window;

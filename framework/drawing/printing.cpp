@@ -154,7 +154,8 @@ bool printer_error_show(os::WindowHandle owner, const char* message, bool always
     if (g_error_display)
         g_error_display(owner, String("Printer Error"), String(text.c_str()));
     else
-        std::fprintf(stderr, "Printer Error: %s\n", os::text_line_shown(text, os::LineBreaks::Joined).c_str());
+        std::fprintf(
+            stderr, "Printer Error: %s\n", os::text_line_shown(text, os::LineBreaks::Joined).c_str());
     return true;
 }
 

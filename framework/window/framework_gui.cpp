@@ -274,9 +274,8 @@ void framework_unattended_report(const WindowBase& window, const std::string& te
             window.title_get().data(), window.title_get().length(), title, CODE_PAGE_WINDOWS_1252);
     // One line per message, so that a log read line by line keeps each message whole, and whatever values
     // it holds shown as text: a control character in a file name is an escape here, never the terminal's.
-    const std::string line
-        = os::text_line_shown(
-              os::utf16_to_utf8(std::u16string_view(title.data_wide(), size_t(title.length_wide()))))
+    const std::string line = os::text_line_shown(os::utf16_to_utf8(
+                                 std::u16string_view(title.data_wide(), size_t(title.length_wide()))))
         + ": " + os::text_line_shown(text, os::LineBreaks::Joined) + "\n";
     (void)!std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

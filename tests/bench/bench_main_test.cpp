@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +86,10 @@ namespace {
             int code;
         };
         const Case cases[] = { { "^check_passes/", 0 }, { "^check_fails/", 1 }, { "^check_fails_once/", 1 },
-            { "^check_(fails|passes)/", 1 }, { "^check_(fails_once|passes)/", 1 }, { "^no_such_benchmark$", 0 } };
-        for (const char* flag : { "", "--benchmark_report_aggregates_only=true",
-                 "--benchmark_display_aggregates_only=true" }) {
+            { "^check_(fails|passes)/", 1 }, { "^check_(fails_once|passes)/", 1 },
+            { "^no_such_benchmark$", 0 } };
+        for (const char* flag :
+            { "", "--benchmark_report_aggregates_only=true", "--benchmark_display_aggregates_only=true" }) {
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(flag) + " " + c.filter);
                 std::vector<std::string> arguments = { std::string("--benchmark_filter=") + c.filter,
@@ -111,16 +112,18 @@ namespace {
             }
         }
         // The file of --benchmark_out too shows the failed repetition beside the aggregates.
-        const std::string file = ::testing::TempDir() + "bench_main_test_" + std::to_string(getpid()) + ".json";
+        const std::string file
+            = ::testing::TempDir() + "bench_main_test_" + std::to_string(getpid()) + ".json";
         std::string output;
         EXPECT_EQ(exit_code_of({ "--benchmark_filter=^check_fails_once/", "--benchmark_out=" + file,
-                      "--benchmark_out_format=json", "--benchmark_report_aggregates_only=true" },
+                                   "--benchmark_out_format=json", "--benchmark_report_aggregates_only=true" },
                       output),
             1);
         std::ifstream in(file);
         const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(written.find("the result is out of its bounds"), std::string::npos) << written;
-        EXPECT_NE(written.find("\"check_fails_once/iterations:1/repeats:3_median\""), std::string::npos) << written;
+        EXPECT_NE(written.find("\"check_fails_once/iterations:1/repeats:3_median\""), std::string::npos)
+            << written;
         EXPECT_EQ(written.find("\"repetition_index\": 0"), std::string::npos) << written;
         std::remove(file.c_str());
     }

@@ -927,8 +927,8 @@ namespace {
         ProgramRun job;
         ASSERT_TRUE(job_run(job, { "-g", "-c", job_project }, FAILED_JOB_END_MS)) << "the job did not end";
         EXPECT_EQ(job.exit_code, COMMAND_LINE_EXIT_FAILED) << job.errors();
-        EXPECT_NE(job.errors().find("Error: Failed to save the playlist to \"" + home.at("a-file/") + shown
-                      + ".m3u\". "),
+        EXPECT_NE(job.errors().find(
+                      "Error: Failed to save the playlist to \"" + home.at("a-file/") + shown + ".m3u\". "),
             std::string::npos)
             << job.errors();
         EXPECT_TRUE(errors_are_text(job.errors(), 1));
@@ -948,7 +948,8 @@ namespace {
         ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
         ASSERT_TRUE(server.wait(FAILED_JOB_END_MS)) << server.errors();
         EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
-        EXPECT_NE(server.errors().find("Server Mode: \"" + home.at("a-file/") + shown + ".txt\" was not written: "),
+        EXPECT_NE(
+            server.errors().find("Server Mode: \"" + home.at("a-file/") + shown + ".txt\" was not written: "),
             std::string::npos)
             << server.errors();
         EXPECT_TRUE(errors_are_text(server.errors(), 1));

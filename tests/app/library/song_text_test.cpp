@@ -155,8 +155,13 @@ TEST(SongText, LineShownEscapesWhatWouldActOnATerminal)
         { "tab\there\nnext\rline", os::LineBreaks::Escaped, "tab\\there\\nnext\\rline" },
         { "\x7f\xc2\x9b[2J", os::LineBreaks::Escaped, "\\x7f\\x9b[2J" },
         // U+202E, U+200B, U+2066, U+FEFF, U+00AD
-        { "a\xe2\x80\xae" "b\xe2\x80\x8b" "c\xe2\x81\xa6" "d\xef\xbb\xbf" "e\xc2\xad" "f", os::LineBreaks::Escaped,
-            "a\\u202eb\\u200bc\\u2066d\\ufeffe\\u00adf" },
+        { "a\xe2\x80\xae"
+          "b\xe2\x80\x8b"
+          "c\xe2\x81\xa6"
+          "d\xef\xbb\xbf"
+          "e\xc2\xad"
+          "f",
+            os::LineBreaks::Escaped, "a\\u202eb\\u200bc\\u2066d\\ufeffe\\u00adf" },
         // U+E0041 (a tag), U+FE0F, U+115F, U+3164
         { "t\xf3\xa0\x81\x81v\xef\xb8\x8fh\xe1\x85\x9fh\xe3\x85\xa4", os::LineBreaks::Escaped,
             "t\\U000e0041v\\ufe0fh\\u115fh\\u3164" },
@@ -173,8 +178,7 @@ TEST(SongText, LineShownEscapesWhatWouldActOnATerminal)
     }
     // The consent lines show a value as every other line does.
     const std::u16string value = u"x\x1b]0;t\x07\u202e\U000e0041\ufe0f\u3164";
-    EXPECT_EQ(os::utf16_to_utf8(wide_shown_whole(value, 160)),
-        os::text_line_shown(os::utf16_to_utf8(value)));
+    EXPECT_EQ(os::utf16_to_utf8(wide_shown_whole(value, 160)), os::text_line_shown(os::utf16_to_utf8(value)));
 }
 
 } // namespace song_text_test

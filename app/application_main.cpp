@@ -13,6 +13,7 @@
 #include "framework/interface_editor/interface_menu.h"
 #include "framework/net/network_startup.h"
 #include "framework/net/ntlm_engine.h"
+#include "framework/os/text_shown.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/file_backup.h"
 #include "framework/persistence/file_turn.h"
@@ -71,7 +72,8 @@ void command_line_error_print(const CommandLine& line)
         if (colon != std::string::npos)
             text = text.substr(0, colon + 1) + " " + line.fatal_token;
     }
-    std::fprintf(stderr, "tembrola: %s (\"tembrola --help\" lists the switches)\n", text.c_str());
+    std::fprintf(
+        stderr, "tembrola: %s (\"tembrola --help\" lists the switches)\n", os::text_line_shown(text).c_str());
 }
 
 } // namespace

@@ -7,16 +7,38 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace benchmark {
+
+// The library's own command-line flags (benchmark::Initialize sets them), which its header does not
+// declare.
+extern bool FLAGS_benchmark_report_aggregates_only;
+extern bool FLAGS_benchmark_display_aggregates_only;
+extern std::string FLAGS_benchmark_out;
+extern std::string FLAGS_benchmark_out_format;
+
+} // namespace benchmark
 
 namespace bench_detail {
 
-// The display reporter the command line chose (console, JSON or CSV), noting every run that stopped with
-// an error on its way through.
-class ErrorNotingReporter : public benchmark::BenchmarkReporter {
+// A reporter (the display's, or the file's of --benchmark_out) that sees every run, noting each that
+// stopped with an error, and passes on what the command line asked to see. The library reports a
+// benchmark's repetitions and then their aggregates (mean, median ...); with an "aggregates only" flag
+// (--benchmark_report_aggregates_only, --benchmark_display_aggregates_only) it would hand a reporter
+// only the aggregates, which it computes from the repetitions that did not fail, so a repetition that
+// failed among passing ones would go unseen. So the flags are taken out of the library's hands
+// (bench_run) and applied here: with them, the aggregates are passed on and, of the repetitions, those
+// that failed; the aggregates of repetitions of which some failed say how many they are of (their
+// "repetitions"). A benchmark with fewer than two repetitions that passed has no aggregates: its runs
+// are passed on whole, as the library does.
+class EveryRunReporter : public benchmark::BenchmarkReporter {
 public:
-    explicit ErrorNotingReporter(benchmark::BenchmarkReporter* shown)
+    EveryRunReporter(benchmark::BenchmarkReporter* shown, bool aggregates_only)
         : m_shown(shown)
+        , m_aggregates_only(aggregates_only)
     {
     }
     bool ReportContext(const Context& context) override
@@ -27,29 +49,96 @@ public:
     }
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        if (runs.empty())
+            return;
+        if (runs.front().run_type == Run::RT_Aggregate) {
+            aggregates_report(runs);
+            return;
+        }
+        // The repetitions of one benchmark, held until it is known whether aggregates follow.
+        held_pass_on();
         for (const Run& run : runs)
             if (run.error_occurred)
                 m_failed = true;
-        m_shown->ReportRuns(runs);
+        m_held = runs;
     }
-    void Finalize() override { m_shown->Finalize(); }
+    void Finalize() override
+    {
+        held_pass_on();
+        m_shown->Finalize();
+    }
     bool failed() const { return m_failed; }
 
 private:
+    void held_pass_on()
+    {
+        if (!m_held.empty())
+            m_shown->ReportRuns(m_held);
+        m_held.clear();
+    }
+    void aggregates_report(std::vector<Run> aggregates)
+    {
+        std::vector<Run> failed;
+        for (const Run& run : m_held)
+            if (run.error_occurred)
+                failed.push_back(run);
+        if (m_aggregates_only) {
+            if (!failed.empty())
+                m_shown->ReportRuns(failed);
+        } else if (!m_held.empty()) {
+            m_shown->ReportRuns(m_held);
+        }
+        if (!m_held.empty() && !failed.empty())
+            for (Run& aggregate : aggregates)
+                if (aggregate.family_index == m_held.front().family_index
+                    && aggregate.per_family_instance_index == m_held.front().per_family_instance_index)
+                    aggregate.repetitions = int64_t(m_held.size() - failed.size());
+        m_held.clear();
+        m_shown->ReportRuns(aggregates);
+    }
+
     benchmark::BenchmarkReporter* m_shown;
+    bool m_aggregates_only;
+    std::vector<Run> m_held;
     bool m_failed = false;
 };
 
+// The reporter --benchmark_out_format names for the file of --benchmark_out (Initialize has checked it).
+inline std::unique_ptr<benchmark::BenchmarkReporter> file_reporter_create(const std::string& format)
+{
+    if (format == "console")
+        return std::make_unique<benchmark::ConsoleReporter>(benchmark::ConsoleReporter::OO_None);
+    if (format == "csv") {
+        BENCHMARK_DISABLE_DEPRECATED_WARNING
+        return std::make_unique<benchmark::CSVReporter>();
+        BENCHMARK_RESTORE_DEPRECATED_WARNING
+    }
+    return std::make_unique<benchmark::JSONReporter>();
+}
+
 } // namespace bench_detail
 
-// Runs the benchmarks the command line chose (benchmark::Initialize has read it); 1 when any of them
-// stopped with an error, 0 otherwise.
+// Runs the benchmarks the command line chose (benchmark::Initialize has read it); 1 when any repetition
+// of any of them stopped with an error, 0 otherwise, whatever the command line shows or reports.
 inline int bench_run()
 {
-    bench_detail::ErrorNotingReporter reporter(benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool report_aggregates_only = benchmark::FLAGS_benchmark_report_aggregates_only;
+    const bool display_aggregates_only
+        = report_aggregates_only || benchmark::FLAGS_benchmark_display_aggregates_only;
+    benchmark::FLAGS_benchmark_report_aggregates_only = false;
+    benchmark::FLAGS_benchmark_display_aggregates_only = false;
+    bench_detail::EveryRunReporter display(
+        benchmark::CreateDefaultDisplayReporter(), display_aggregates_only);
+    if (benchmark::FLAGS_benchmark_out.empty()) {
+        benchmark::RunSpecifiedBenchmarks(&display);
+    } else {
+        const std::unique_ptr<benchmark::BenchmarkReporter> written
+            = bench_detail::file_reporter_create(benchmark::FLAGS_benchmark_out_format);
+        bench_detail::EveryRunReporter file(written.get(), report_aggregates_only);
+        benchmark::RunSpecifiedBenchmarks(&display, &file);
+    }
     benchmark::Shutdown();
-    return reporter.failed() ? 1 : 0;
+    return display.failed() ? 1 : 0;
 }
 
 inline int bench_main(int argc, char** argv)

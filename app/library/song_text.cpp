@@ -2,6 +2,7 @@
 
 #include "framework/core/char_class.h"
 #include "framework/core/code_page.h"
+#include "framework/os/text_shown.h"
 #include "framework/os/utf.h"
 #include "framework/platform/path.h"
 
@@ -195,14 +196,6 @@ std::vector<String> paths_breaking_lines_take(std::vector<String>& paths)
 
 namespace {
 
-// Characters that draw nothing or change the direction of the text around them.
-bool wide_is_invisible_format(char16_t unit)
-{
-    return unit == 0x00AD || unit == 0x061C || unit == 0x180E || (unit >= 0x200B && unit <= 0x200F)
-        || (unit >= 0x2028 && unit <= 0x202E) || (unit >= 0x2060 && unit <= 0x206F) || unit == 0xFEFF
-        || (unit >= 0xFFF9 && unit <= 0xFFFB);
-}
-
 bool wide_is_space(char16_t unit)
 {
     return unit == u' ' || unit == 0x00A0 || unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A)
@@ -239,8 +232,7 @@ std::u16string wide_shown_whole(std::u16string_view text, size_t limit)
     constexpr size_t BLANKS_KEPT = 3;
     std::u16string out;
     for (size_t at = 0; at < text.size();) {
-        const char16_t unit = text[at];
-        if (wide_is_space(unit)) {
+        if (wide_is_space(text[at])) {
             size_t end = at;
             while (end < text.size() && wide_is_space(text[end]))
                 ++end;
@@ -251,15 +243,14 @@ std::u16string wide_shown_whole(std::u16string_view text, size_t limit)
             at = end;
             continue;
         }
-        if (wide_is_invisible_format(unit)) {
-            const char16_t* digits = u"0123456789abcdef";
-            out += u"\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += digits[(unit >> shift) & 0xF];
-        } else {
-            out += wide_controls_escaped(text.substr(at, 1));
-        }
-        ++at;
+        // The characters up to the next blank, each control character and each one that draws nothing
+        // or turns the writing direction as its escape (os::text_escaped, as every line of standard
+        // error shows them).
+        size_t end = at;
+        while (end < text.size() && !wide_is_space(text[end]))
+            ++end;
+        out += os::text_escaped(text.substr(at, end - at));
+        at = end;
     }
     if (out.size() <= limit || limit < 3)
         return out;

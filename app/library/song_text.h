@@ -67,11 +67,10 @@ struct SongsLeftOut {
 // Takes the paths that hold a line break out of the list (the others keep their order) and gives them.
 std::vector<String> paths_breaking_lines_take(std::vector<String>& paths);
 // A text that came from outside as a message shows it, whole and on a few lines: its control characters
-// as escapes (wide_controls_escaped), the characters that draw nothing or turn the writing direction
-// ("\u" and four hex digits: zero-width, direction marks and overrides, the line and paragraph
-// separators, the byte order mark), each run of more than three blanks as "[<count> blanks]", and a
-// text still longer than `limit` units cut in the middle: its start and its end around "\u2026" (a
-// surrogate pair is never split).
+// and the characters that draw nothing or turn the writing direction as escapes ("\x1b", "\u202e",
+// "\U000e0041": os::text_escaped, the escapes of every line of standard error), each run of more than
+// three blanks as "[<count> blanks]", and a text still longer than `limit` units cut in the middle: its
+// start and its end around "\u2026" (a surrogate pair is never split).
 std::u16string wide_shown_whole(std::u16string_view text, size_t limit);
 std::u16string_view wide_trim(std::u16string_view text);
 // Trimmed of blanks, then of one enclosing pair of double quotes (each end on its own), then of blanks.

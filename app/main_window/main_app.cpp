@@ -19,6 +19,7 @@
 #include "framework/core/format.h"
 #include "framework/desktop/message_pumps.h"
 #include "framework/interface_editor/interface_menu.h"
+#include "framework/os/text_shown.h"
 #include "framework/os/window/clock.h"
 #include "framework/os/window/window_system.h"
 #include "framework/persistence/glob_table.h"
@@ -1002,18 +1003,22 @@ void job_turn_missing_print(const String& project_file)
     path_to_wide(project_file, project_wide);
     path_wide_to_native(project_wide, project_native);
     const String lock = FileTurn::lock_path_get_wide(project_wide);
+    // The paths are shown as text: a control character in a name is an escape, never the terminal's.
+    const std::string project_shown
+        = os::text_line_shown(std::string_view(project_native.data(), size_t(project_native.length())));
     if (lock.is_empty() || !path_wide_to_native(path_directory_get_wide(lock), folder_native)) {
         std::fprintf(stderr,
             "Tembrola: The project \"%s\" is used without its turn: there is no folder to keep its lock in.  "
             "Another copy of Tembrola may work on it at the same time.\n",
-            project_native.data());
+            project_shown.c_str());
         return;
     }
     std::fprintf(stderr,
         "Tembrola: The project \"%s\" is used without its turn: its lock cannot be kept in \"%s\", which "
         "must be a folder of this user's alone (not a link).  Another copy of Tembrola may work on it at "
         "the same time.\n",
-        project_native.data(), folder_native.data());
+        project_shown.c_str(),
+        os::text_line_shown(std::string_view(folder_native.data(), size_t(folder_native.length()))).c_str());
 }
 
 } // namespace

@@ -577,7 +577,8 @@ bool MainRemote::endpoint_get(RemoteEndpoint& out, bool quiet)
               : !m_app.setting_allowed(ConsentKind::RemoteServer))
         return false;
     RemoteAddressChoice choice;
-    const char* field = nullptr;
+    // With none of the three ways chosen, the message stands at "Use remote tembrola".
+    const char* field = "UseRemote";
     if (option_checked(m_app, "UseStaticIP")) {
         choice = { RemoteAddressKind::StaticIP, option_text(m_app, "RemoteIP") };
         field = "RemoteIP";

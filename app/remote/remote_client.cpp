@@ -149,6 +149,8 @@ bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& ou
     message.clear();
     switch (choice.kind) {
     case RemoteAddressKind::None:
+        // A project edited by hand can have none of the three chosen: the command reaches nobody.
+        message = REMOTE_NO_WAY_TEXT;
         return false;
     case RemoteAddressKind::StaticIP: {
         std::string text = blanks_removed(choice.text);

@@ -39,7 +39,10 @@ struct RemoteAddressChoice {
     RemoteAddressKind kind = RemoteAddressKind::None;
     std::string text; // the address, the host name or the address file's path (UTF-8)
 };
-// False with message set (empty for RemoteAddressKind::None, which has nothing to say).
+// False with message set (REMOTE_NO_WAY_TEXT for RemoteAddressKind::None: none of the three is chosen).
+inline constexpr const char* REMOTE_NO_WAY_TEXT
+    = "No way to reach the remote tembrola is chosen.  On the Remote tab, choose \"Server has static IP:\", "
+      "\"Resolve server name:\" or \"Get server address from file:\" and fill in its field.";
 bool remote_server_address_get(const RemoteAddressChoice& choice, IP_Address& out, std::string& message);
 // The "RemotePort" field: the first integer in the text, 0 when there is none.
 int remote_port_parse(std::string_view text);

@@ -27,6 +27,7 @@
 #include "framework/net/reachable_address.h"
 #include "framework/net/socket.h"
 #include "framework/net/socket_error.h"
+#include "framework/os/text_shown.h"
 #include "framework/os/utf.h"
 #include "framework/os/window/clock.h"
 #include "framework/platform/directory.h"
@@ -138,7 +139,8 @@ std::optional<std::vector<RemoteInterface>> RemoteServerHost::interfaces_get()
 
 void RemoteServerHost::event_log(const std::string& text)
 {
-    std::cerr << "Server Mode: " << text << '\n';
+    // One line a record, its values (a peer's words, a path from the project) shown as text.
+    std::cerr << "Server Mode: " << os::text_line_shown(text) << '\n';
 }
 
 // ---- Play safety ----
@@ -286,7 +288,7 @@ void RemoteServer::listener_run()
     // bound address, decides who is served.
     const IP_Address address = m_settings.bind_address;
     if (!listener.create()) {
-        m_host.event_log(std::string("Failed to create socket!\r\n")
+        m_host.event_log(std::string("Failed to create socket! ")
             + socket_error_system_text(listener.last_error_get()).data());
         return;
     }

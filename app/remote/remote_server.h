@@ -39,7 +39,9 @@ public:
     virtual std::vector<RemoteDrive> drives_get();
     // The network interfaces for the "<HELLO>" reply; nothing when the table cannot be read.
     virtual std::optional<std::vector<RemoteInterface>> interfaces_get();
-    // A line for the program's event log: refused peers, refused commands, dropped frames. Any thread.
+    // A line for the program's event log: refused peers, refused commands, dropped frames. Any thread. The
+    // default writes "Server Mode: " and the text on standard error, on one line with its control
+    // characters and those that draw nothing or turn the writing direction as escapes.
     virtual void event_log(const std::string& text);
     // A socket could not be bound or put to listen (the text says which, with the error code): true to
     // try again (after a pause the host chooses), false to give up.

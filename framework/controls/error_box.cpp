@@ -8,6 +8,7 @@
 #include "framework/core/format.h"
 #include "framework/drawing/gdi_object.h"
 #include "framework/drawing/printing.h"
+#include "framework/os/text_shown.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
@@ -176,7 +177,8 @@ bool system_error_show(const char* caption, WindowBase* owner, uint32_t icon)
     const char* shown_caption = caption && *caption ? caption : "System Error";
     if (!framework_gui_is_started()) {
         // Without the window system the report goes to the standard error stream.
-        std::fprintf(stderr, "%s: %s\n", shown_caption, text.data());
+        std::fprintf(stderr, "%s: %s\n", shown_caption,
+            os::text_line_shown(text.data(), os::LineBreaks::Joined).c_str());
         return true;
     }
     MessageWindow window;
@@ -203,7 +205,8 @@ void unowned_topmost_show(const String& caption, const String& text, uint32_t fl
         if (wide)
             fatal_error_stderr_show_wide(text.data_wide());
         else
-            std::fprintf(stderr, "%s: %s\n", caption.data(), text.data());
+            std::fprintf(stderr, "%s: %s\n", os::text_line_shown(caption.data()).c_str(),
+                os::text_line_shown(text.data(), os::LineBreaks::Joined).c_str());
         return;
     }
     MessageWindow window;
@@ -275,7 +278,8 @@ void message_windows_install()
     printer_error_display_set([](os::WindowHandle owner, const String& caption, const String& text) {
         WindowBase* window = os::is_null(owner) ? nullptr : window_from_handle(owner);
         if (!framework_gui_is_started()) {
-            std::fprintf(stderr, "%s: %s\n", caption.data(), text.data());
+            std::fprintf(stderr, "%s: %s\n", os::text_line_shown(caption.data()).c_str(),
+                os::text_line_shown(text.data(), os::LineBreaks::Joined).c_str());
             return;
         }
         message_box_show(caption, text, 0, window, ICON_ERROR);

@@ -7,6 +7,7 @@
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
 #include "framework/os/drawing/printer.h"
+#include "framework/os/text_shown.h"
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 
@@ -153,7 +154,8 @@ bool printer_error_show(os::WindowHandle owner, const char* message, bool always
     if (g_error_display)
         g_error_display(owner, String("Printer Error"), String(text.c_str()));
     else
-        std::fprintf(stderr, "Printer Error: %s\n", text.c_str());
+        std::fprintf(
+            stderr, "Printer Error: %s\n", os::text_line_shown(text, os::LineBreaks::Joined).c_str());
     return true;
 }
 

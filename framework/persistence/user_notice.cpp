@@ -1,5 +1,7 @@
 #include "framework/persistence/user_notice.h"
 
+#include "framework/os/text_shown.h"
+
 #include <cstdio>
 
 namespace {
@@ -19,6 +21,7 @@ int32_t user_notice_show(const String& text, const String& caption, UserNoticeKi
 {
     if (g_hook)
         return g_hook(text, caption, kind, g_data);
-    std::fprintf(stderr, "%s: %s\n", caption.data(), text.data());
+    std::fprintf(stderr, "%s: %s\n", os::text_line_shown(caption.data()).c_str(),
+        os::text_line_shown(text.data(), os::LineBreaks::Joined).c_str());
     return kind == NOTICE_ERROR || kind == NOTICE_INFORMATION ? NOTICE_ANSWER_OK : NOTICE_ANSWER_CANCEL;
 }

@@ -1,6 +1,7 @@
 #include "framework/platform/message_box.h"
 
 #include "framework/core/code_page.h"
+#include "framework/os/text_shown.h"
 #include "framework/platform/last_error.h"
 
 #include <atomic>
@@ -40,8 +41,12 @@ void unseen_box_write(const String& text, const String& caption)
     String text_bytes;
     (void)string_wide_to_multibyte(caption, caption_bytes, CODE_PAGE_UTF8, nullptr, 0);
     (void)string_wide_to_multibyte(text, text_bytes, CODE_PAGE_UTF8, nullptr, 0);
-    std::fprintf(stderr, "%.*s: %.*s\n", int(caption_bytes.length()), caption_bytes.data(),
-        int(text_bytes.length()), text_bytes.data());
+    // On one line, whatever values it holds shown as text (their control characters as escapes).
+    const std::string line
+        = os::text_line_shown(std::string_view(caption_bytes.data(), size_t(caption_bytes.length()))) + ": "
+        + os::text_line_shown(
+            std::string_view(text_bytes.data(), size_t(text_bytes.length())), os::LineBreaks::Joined);
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/core/code_page.h"
 #include "framework/core/fatal_error.h"
 #include "framework/core/random.h"
+#include "framework/os/text_shown.h"
 #include "framework/os/window/window_system.h"
 #include "framework/platform/directory.h"
 #include "framework/platform/file_time.h"
@@ -120,7 +121,7 @@ void failure_report(const String& command_line)
     }
     std::string native;
     if (native_of(text, native))
-        std::fprintf(stderr, "Error: %s\n", native.c_str());
+        std::fprintf(stderr, "Error: %s\n", os::text_line_shown(native, os::LineBreaks::Joined).c_str());
 }
 
 uint32_t reaper(void* argument)

@@ -12,6 +12,7 @@
 #include "framework/drawing/stock_images.h"
 #include "framework/os/drawing/gdi.h"
 #include "framework/os/drawing/gdi_constants.h"
+#include "framework/os/text_shown.h"
 #include "framework/os/utf.h"
 #include "framework/os/window/capabilities.h"
 #include "framework/persistence/framework_folders.h"
@@ -271,10 +272,11 @@ void framework_unattended_report(const WindowBase& window, const std::string& te
     if (title.is_empty() && !window.title_get().is_empty())
         (void)multibyte_to_wide(
             window.title_get().data(), window.title_get().length(), title, CODE_PAGE_WINDOWS_1252);
-    // One line per message, so that a log read line by line keeps each message whole.
-    const std::string line
-        = os::utf16_to_utf8(std::u16string_view(title.data_wide(), size_t(title.length_wide()))) + ": "
-        + text_line_breaks_joined(text) + "\n";
+    // One line per message, so that a log read line by line keeps each message whole, and whatever values
+    // it holds shown as text: a control character in a file name is an escape here, never the terminal's.
+    const std::string line = os::text_line_shown(os::utf16_to_utf8(
+                                 std::u16string_view(title.data_wide(), size_t(title.length_wide()))))
+        + ": " + os::text_line_shown(text, os::LineBreaks::Joined) + "\n";
     (void)!std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

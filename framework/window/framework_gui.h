@@ -87,7 +87,8 @@ bool framework_shutting_down_get();
 void framework_unattended_set(bool on);
 bool framework_unattended_get();
 // Writes "caption: text" on standard error, the caption being the window's title and the text (UTF-8)
-// on one line (text_line_breaks_joined).
+// on one line: its line breaks joined, its control characters and those that draw nothing or turn the
+// writing direction as escapes (os::text_line_shown).
 void framework_unattended_report(const WindowBase& window, const std::string& text);
 // The text on one line: each run of line breaks (CR, LF) inside it becomes one blank, and those at its
 // ends go.

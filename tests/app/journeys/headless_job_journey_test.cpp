@@ -3,6 +3,7 @@
 // error, Server Mode ended by a client's "<UNPLUG>", and the command line's own conventions.
 
 #include "app/library/song_text.h"
+#include "app/remote/remote_client.h"
 #include "framework/controls/editbox/editbox.h"
 #include "framework/persistence/file_backup.h"
 #include "framework/persistence/record_file.h"
@@ -1142,6 +1143,114 @@ namespace {
             }
         }
         EXPECT_FALSE(std::filesystem::exists(local)) << "played on this machine";
+    }
+
+    // Whether what a run wrote on standard error is text only: no byte below 0x20 (nothing that moves the
+    // cursor, sets the terminal's title or clipboard) but the line end of each line, and lines as many.
+    ::testing::AssertionResult errors_are_text(const std::string& errors, size_t lines)
+    {
+        size_t ends = 0;
+        for (size_t i = 0; i < errors.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(errors[i]);
+            if (byte == '\n')
+                ++ends;
+            else if (byte < 0x20 || byte == 0x7f)
+                return ::testing::AssertionFailure() << "byte " << int(byte) << " at " << i << ": " << errors;
+        }
+        if (ends != lines || (!errors.empty() && errors.back() != '\n'))
+            return ::testing::AssertionFailure() << ends << " line ends: " << errors;
+        return ::testing::AssertionSuccess();
+    }
+
+    // A value a project brought, a path holding ESC ] 0 ; title BEL (which sets a terminal's title), a
+    // right-to-left override, a tag character, a variation selector and a Hangul filler, reaches standard
+    // error as text: the job's message and Server Mode's log line show each of them as an escape.
+    TEST_F(HeadlessJobJourneyTest, AProjectsValuesReachStandardErrorAsText)
+    {
+        const std::vector<std::string> songs = song_files_make(10);
+        // Under a plain file, so that neither file can be written.
+        std::ofstream(home.at("a-file")) << "x";
+        const std::string value = "\x1b]0;title\x07 \xe2\x80\xae \xf3\xa0\x81\x81 \xef\xb8\x8f \xe3\x85\xa4";
+        const std::string shown = "\\x1b]0;title\\x07 \\u202e \\U000e0041 \\ufe0f \\u3164";
+        const std::string playlist = home.at("a-file/" + value + ".m3u");
+        const std::string job_project = home.at("job.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(job_project, songs,
+            { { "OverridePlaylist", Var(true) }, { "PlaylistFilepath", Var(String(playlist.c_str())) } }));
+        player_stand_in_write(bin + "/xdg-open", home.at("player-argv"));
+        ProgramRun job;
+        ASSERT_TRUE(job_run(job, { "-g", "-c", job_project }, FAILED_JOB_END_MS)) << "the job did not end";
+        EXPECT_EQ(job.exit_code, COMMAND_LINE_EXIT_FAILED) << job.errors();
+        EXPECT_NE(job.errors().find(
+                      "Error: Failed to save the playlist to \"" + home.at("a-file/") + shown + ".m3u\". "),
+            std::string::npos)
+            << job.errors();
+        EXPECT_TRUE(errors_are_text(job.errors(), 1));
+
+        // Server Mode logs the address file it could not write.
+        const IP_Address address = server_address_get();
+        const int port = free_port_get(address);
+        ASSERT_GT(port, 0);
+        const std::string address_file = home.at("a-file/" + value + ".txt");
+        const std::string server_project = home.at("server.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(server_project, songs,
+            { { "RemotePort", Var(String(std::to_string(port).c_str())) }, { "StoreIP", Var(true) },
+                { "StoreIPFile", Var(String(address_file.c_str())) } }));
+        ProgramRun server;
+        ASSERT_TRUE(server.start({ "-l", server_project }, environment(false), home.path(), "server"));
+        ASSERT_TRUE(server_await(address, port, server, JOB_END_MS)) << server.errors();
+        ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
+        ASSERT_TRUE(server.wait(FAILED_JOB_END_MS)) << server.errors();
+        EXPECT_EQ(server.exit_code, COMMAND_LINE_EXIT_DONE) << server.errors();
+        EXPECT_NE(
+            server.errors().find("Server Mode: \"" + home.at("a-file/") + shown + ".txt\" was not written: "),
+            std::string::npos)
+            << server.errors();
+        EXPECT_TRUE(errors_are_text(server.errors(), 1));
+    }
+
+    // "Use remote tembrola" on with none of its three ways chosen (a project edited by hand): each job
+    // says why on standard error and ends with exit code 3, and no player is started.
+    TEST_F(HeadlessJobJourneyTest, ARemoteServerWithNoWayToReachItIsAFailureSaidInWords)
+    {
+        const std::vector<std::string> songs = song_files_make(10);
+        const std::string project = home.at("remote.qvp");
+        const std::string received = home.at("player-argv");
+        player_stand_in_write(bin + "/xdg-open", received);
+        // The project has a playlist for "-p" to play: a job made it before the remote was turned on.
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        {
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-g", "-c", project }, JOB_END_MS)) << "the job did not end";
+            ASSERT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+            ASSERT_TRUE(file_await(received, 5000));
+            std::filesystem::remove(received);
+        }
+        {
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(project), 0), PROJECT_OPENED);
+            ASSERT_NO_FATAL_FAILURE(project_options_set(app,
+                { { "UseRemote", Var(true) }, { "UseStaticIP", Var(false) }, { "ResolveServer", Var(false) },
+                    { "UseIPFile", Var(false) }, { "RemoteIP", Var(String("127.0.0.1")) } }));
+            ASSERT_TRUE(app.project.project_save_to(String(project.c_str()), 0));
+            app.project.globals_save_skipped = true;
+            app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            app.close(0);
+        }
+        const std::vector<std::vector<std::string>> jobs = {
+            { "-g", "-c", project },
+            { "-gps", project },
+            { "-ps\"" + songs[0] + "\"", project },
+            { "-p", project },
+        };
+        for (const std::vector<std::string>& arguments : jobs) {
+            SCOPED_TRACE(arguments.front());
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, arguments, FAILED_JOB_END_MS)) << "the job did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED) << run.errors();
+            EXPECT_NE(run.errors().find(REMOTE_NO_WAY_TEXT), std::string::npos) << run.errors();
+            EXPECT_FALSE(std::filesystem::exists(received)) << "a player was started";
+        }
     }
 
     // A project whose Song Table can only partly be read (the third song's record damaged) is no project

@@ -1,4 +1,6 @@
 #include "app/library/song_text.h"
+#include "framework/os/text_shown.h"
+#include "framework/os/utf.h"
 #include "tests/app/app_test_support.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,10 @@ TEST(SongText, TextShownWholeMakesEveryCharacterVisibleAndKeepsTheEnd)
         { u"line\nbreak\ttab\x1b[2J", 40, u"line\\nbreak\\ttab\\x1b[2J" },
         { u"evil\u202egnp.exe", 40, u"evil\\u202egnp.exe" },
         { u"zero\u200bwidth\ufeff", 40, u"zero\\u200bwidth\\ufeff" },
+        // Tag characters (U+E0000-U+E007F), variation selectors and the Hangul fillers draw nothing either.
+        { u"tag\U000e0041\U000e007f", 40, u"tag\\U000e0041\\U000e007f" },
+        { u"\u2764\ufe0f\ufe00\U000e0100", 40, u"\u2764\\ufe0f\\ufe00\\U000e0100" },
+        { u"\u115f\u1160\u3164\uffa0", 40, u"\\u115f\\u1160\\u3164\\uffa0" },
         { u"0123456789abcdefghij", 11, u"01234\u2026fghij" },
         { u"0123456789abcdefghij", 20, u"0123456789abcdefghij" },
         // A pair of surrogates is never split at the cut.
@@ -154,6 +160,51 @@ TEST(SongText, TextShownWholeMakesEveryCharacterVisibleAndKeepsTheEnd)
     const std::u16string shown = wide_shown_whole(long_value, 160);
     EXPECT_LE(shown.size(), 160u);
     EXPECT_EQ(shown.substr(shown.size() - 10), u",0.0.0.0/0");
+}
+
+// Every line written to standard error or the log shows a value's characters as the consent lines do:
+// printable ones as they are, the ones that act or hide (controls, invisible, direction, tag, variation
+// selector, Hangul filler) as escapes; a line break of a one-line text is an escape too, one of a
+// message's layout joins its lines.
+TEST(SongText, LineShownEscapesWhatWouldActOnATerminal)
+{
+    struct Case {
+        std::string text;
+        os::LineBreaks breaks;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "plain text, \xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5", os::LineBreaks::Escaped,
+            "plain text, \xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5" },
+        { "/music/\x1b]0;title\x07.m3u", os::LineBreaks::Escaped, "/music/\\x1b]0;title\\x07.m3u" },
+        { "\x1b]52;c;ZXZpbA==\x1b\\", os::LineBreaks::Escaped, "\\x1b]52;c;ZXZpbA==\\x1b\\" },
+        { "tab\there\nnext\rline", os::LineBreaks::Escaped, "tab\\there\\nnext\\rline" },
+        { "\x7f\xc2\x9b[2J", os::LineBreaks::Escaped, "\\x7f\\x9b[2J" },
+        // U+202E, U+200B, U+2066, U+FEFF, U+00AD
+        { "a\xe2\x80\xae"
+          "b\xe2\x80\x8b"
+          "c\xe2\x81\xa6"
+          "d\xef\xbb\xbf"
+          "e\xc2\xad"
+          "f",
+            os::LineBreaks::Escaped, "a\\u202eb\\u200bc\\u2066d\\ufeffe\\u00adf" },
+        // U+E0041 (a tag), U+FE0F, U+115F, U+3164
+        { "t\xf3\xa0\x81\x81v\xef\xb8\x8fh\xe1\x85\x9fh\xe3\x85\xa4", os::LineBreaks::Escaped,
+            "t\\U000e0041v\\ufe0fh\\u115fh\\u3164" },
+        // Bytes that are no UTF-8 (a file name's) as what they are.
+        { "name\xff\xc3.mp3", os::LineBreaks::Escaped, "name\\xff\\xc3.mp3" },
+        { "Failed to save \"/a\x1b.m3u\".\r\n\r\nNot a folder.\r\n", os::LineBreaks::Joined,
+            "Failed to save \"/a\\x1b.m3u\". Not a folder." },
+        { "\r\nfirst\tline\n", os::LineBreaks::Joined, "first\\tline" },
+        { "", os::LineBreaks::Escaped, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(os::text_line_shown(c.text, c.breaks), c.shown);
+    }
+    // The consent lines show a value as every other line does.
+    const std::u16string value = u"x\x1b]0;t\x07\u202e\U000e0041\ufe0f\u3164";
+    EXPECT_EQ(os::utf16_to_utf8(wide_shown_whole(value, 160)), os::text_line_shown(os::utf16_to_utf8(value)));
 }
 
 } // namespace song_text_test

@@ -202,9 +202,10 @@ TEST_F(X11MainAppConsentTest, QuestionNamesEachSettingAndItsAnswerHoldsWithoutAs
 }
 
 // A value made to hide its end: a network, then 30,000 blanks before ",0.0.0.0/0" (every computer), and a
-// player whose name holds an override of the writing direction. The question shows each value whole on a
-// line: the blanks counted, the other characters as escapes, the end of the value there to read; the window
-// and both answers lie on the screen, and Enter answers "Do not allow".
+// player whose name holds an override of the writing direction, a tag character, a variation selector and
+// a Hangul filler. The question shows each value whole on a line: the blanks counted, the other characters
+// as escapes, the end of the value there to read; the window and both answers lie on the screen, and Enter
+// answers "Do not allow".
 TEST_F(X11MainAppConsentTest, QuestionShowsEachValueWholeWithItsAnswersOnTheScreen)
 {
     MainApp app;
@@ -212,7 +213,10 @@ TEST_F(X11MainAppConsentTest, QuestionShowsEachValueWholeWithItsAnswersOnTheScre
     const std::string path = home.at("hidden-end.qvp");
     const std::string peers = "192.168.1.0/24" + std::string(30000, ' ') + ",0.0.0.0/0";
     ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(path,
-        { { "UsePlayer", Var(true) }, { "Player", Var(String("/usr/bin/mpv\xe2\x80\xaevlc")) },
+        { { "UsePlayer", Var(true) },
+            { "Player",
+                Var(String("/usr/bin/mpv\xe2\x80\xae"
+                           "vlc\xf3\xa0\x81\x81\xef\xb8\x8f\xe3\x85\xa4")) },
             { "RemotePort", Var(String("0")) }, { "AllowedPeers", Var(String(peers.c_str())) } }));
     g_shown = Shown {};
     g_shown.answer = Answer::EnterKey;
@@ -225,7 +229,7 @@ TEST_F(X11MainAppConsentTest, QuestionShowsEachValueWholeWithItsAnswersOnTheScre
     EXPECT_TRUE(g_shown.painted);
     EXPECT_TRUE(g_shown.on_screen) << "the question or an answer lies off the screen";
     for (const char* line : { "    Accept clients from: 192.168.1.0/24[30,000 blanks],0.0.0.0/0\r\n",
-             "    Use non-default media player: /usr/bin/mpv\\u202evlc\r\n" })
+             "    Use non-default media player: /usr/bin/mpv\\u202evlc\\U000e0041\\ufe0f\\u3164\r\n" })
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find("     "), std::string::npos) << "a run of blanks is shown";
     EXPECT_LT(text.size(), 1000u);

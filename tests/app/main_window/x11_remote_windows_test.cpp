@@ -420,6 +420,48 @@ namespace {
         finish(app);
     }
 
+    // "Use remote tembrola" on with none of its three ways chosen (a project edited by hand): Test Server
+    // says so at the check box in a message, which a click on OK closes.
+    std::string g_no_way_png;
+    void no_way_message_answered(MessageWindow& window)
+    {
+        g_messages.push_back(utf8_from_wide(window.message_pane().text_get()));
+        const os::WindowHandle handle = window.handle_get();
+        ButtonControl* ok = window.answer_get(0);
+        if (!ok)
+            return;
+        EXPECT_TRUE(x11_dialog::await(
+            handle,
+            [&] {
+                if (!x11_dialog::server_focus_in(handle))
+                    return false;
+                const x11_dialog::ScreenImage image = x11_dialog::screen_read(os::window_rect_get(handle));
+                return image.colours_in(image.rect) > 4;
+            },
+            20000));
+        EXPECT_TRUE(x11_dialog::window_png_write(handle, g_no_way_png));
+        EXPECT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(window, *ok)));
+    }
+
+    TEST_F(X11RemoteWindowsTest, NoWayToTheServerChosenIsToldAtTheRemoteCheckBox)
+    {
+        MainApp app;
+        ASSERT_NO_FATAL_FAILURE(window_ready(app));
+        for (auto [key, value] :
+            { std::pair<const char*, Var> { "UseRemote", Var(true) }, { "UseStaticIP", Var(false) },
+                { "ResolveServer", Var(false) }, { "UseIPFile", Var(false) } })
+            app.option_controls.control_get(key)->value_set(value);
+        g_messages.clear();
+        g_no_way_png = picture_path("no-way-to-server.png");
+        message_window_shown_hook_set(no_way_message_answered);
+        EXPECT_TRUE(app.command(remote_command::TEST_SERVER, 0));
+        message_window_shown_hook_set(nullptr);
+        EXPECT_EQ(g_messages, (std::vector<std::string> { REMOTE_NO_WAY_TEXT }));
+        if (!getenv("TEMBROLA_SCREENSHOT"))
+            std::remove(g_no_way_png.c_str());
+        finish(app);
+    }
+
     // Server Mode's window takes the program's Exit key (Alt+F4) and ends Server Mode as Abort does.
     TEST_F(X11RemoteWindowsTest, ExitKeyInTheServerModeWindowEndsServerMode)
     {

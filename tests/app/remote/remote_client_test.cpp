@@ -201,7 +201,7 @@ TEST(RemoteClient, ServerAddressByEachChoice)
             "The IP address file is empty:\r\n" + folder + "/empty.txt" },
         { RemoteAddressKind::IPFile, folder + "/none.txt", false,
             "Failed to load IP address file:\r\n" + folder + "/none.txt" },
-        { RemoteAddressKind::None, "", false, "" },
+        { RemoteAddressKind::None, "", false, REMOTE_NO_WAY_TEXT },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

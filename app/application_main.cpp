@@ -290,6 +290,9 @@ int application_main(int argc, char** argv)
     {
         MainApp app;
         app.project.turn_wait_ms = project_turn_wait_ms_get();
+        // Another copy's hand-over waits while this one still starts (its project opening, its question
+        // open): the main loop carries it out.
+        app.handovers_hold();
         if (!tokens.empty())
             app.project.ProjectApplication::options
                 |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;

@@ -326,6 +326,8 @@ int application_main(int argc, char** argv)
             if (go_on && !unattended) {
                 app.main_loop_start();
                 app.message_loop_run();
+                // What closes after the loop asks no hand-over in.
+                app.handovers_hold();
                 result = COMMAND_LINE_EXIT_DONE;
             } else if (app.has_handle()) {
                 app.close(0);

@@ -182,7 +182,8 @@ public:
     // another message is being handled, or the program is still starting with its own command line)
     // waits for it: it is carried out once that is over (idle), in the order the hand-overs came.
     os::LResult string_message_wide(os::WParam code, const String& text_wide) override;
-    // Hand-overs wait until main_loop_start: the program starts with a command line of its own.
+    // Hand-overs wait until main_loop_start (the program starts with a command line of its own); called
+    // again once the main loop has ended, none is carried out any more.
     void handovers_hold() { m_handovers_held = true; }
     // The hand-overs that waited, one at a time, once the main loop is back.
     bool idle() override;

@@ -291,6 +291,9 @@ int application_main(int argc, char** argv)
     {
         MainApp app;
         app.project.turn_wait_ms = project_turn_wait_ms_get();
+        // Another copy's hand-over waits while this one still starts (its project opening, its question
+        // open): the main loop carries it out.
+        app.handovers_hold();
         if (!tokens.empty())
             app.project.ProjectApplication::options
                 |= PROJECT_OPTION_NO_AUTO_OPEN | PROJECT_OPTION_NO_NEW_AT_START;
@@ -324,6 +327,8 @@ int application_main(int argc, char** argv)
             if (go_on && !unattended) {
                 app.main_loop_start();
                 app.message_loop_run();
+                // What closes after the loop asks no hand-over in.
+                app.handovers_hold();
                 result = COMMAND_LINE_EXIT_DONE;
             } else if (app.has_handle()) {
                 app.close(0);

@@ -266,6 +266,7 @@ bool ConsentStore::answer_set(ConsentKind kind, const std::string& value, Consen
 void ProjectConsent::project_loaded(const String& path_wide, const ConsentOptions& brought)
 {
     m_project_key = path_wide.is_empty() ? std::string() : consent_project_key(path_wide);
+    ++m_reading;
     const ConsentStore store(m_project_key);
     for (int32_t i = 0; i < CONSENT_KIND_COUNT; ++i) {
         const ConsentKind kind = ConsentKind(i);
@@ -283,16 +284,28 @@ void ProjectConsent::chosen_set(ConsentKind kind)
     changed();
 }
 
+ConsentAnswer ProjectConsent::answer_now(ConsentKind kind) const
+{
+    const size_t i = size_t(kind);
+    if (m_answers[i] == ConsentAnswer::Allowed || m_brought[i].empty())
+        return m_answers[i];
+    // Read again each time (the store reads its file only when it changed): an answer typed on a
+    // terminal since the project was read counts at once.
+    const ConsentAnswer stored = ConsentStore(m_project_key).answer_get(kind, m_brought[i]);
+    return stored == ConsentAnswer::None ? m_answers[i] : stored;
+}
+
 bool ProjectConsent::is_declined(ConsentKind kind, const ConsentOptions& now) const
 {
-    return !is_allowed(kind, now) && m_answers[size_t(kind)] == ConsentAnswer::Declined;
+    return !is_allowed(kind, now) && answer_now(kind) == ConsentAnswer::Declined;
 }
 
 bool ProjectConsent::is_allowed(ConsentKind kind, const ConsentOptions& now) const
 {
     const std::string value = consent_value_get(now, kind);
     const size_t i = size_t(kind);
-    return value.empty() || m_chosen[i] || value != m_brought[i] || m_answers[i] == ConsentAnswer::Allowed;
+    return value.empty() || m_chosen[i] || value != m_brought[i]
+        || answer_now(kind) == ConsentAnswer::Allowed;
 }
 
 std::vector<ConsentKind> ProjectConsent::refused_get(const ConsentOptions& now) const
@@ -308,23 +321,43 @@ std::vector<ConsentKind> ProjectConsent::unanswered_get(const ConsentOptions& no
 {
     std::vector<ConsentKind> kinds;
     for (const ConsentKind kind : refused_get(now))
-        if (m_answers[size_t(kind)] == ConsentAnswer::None)
+        if (answer_now(kind) == ConsentAnswer::None)
             kinds.push_back(kind);
     return kinds;
+}
+
+ConsentAsked ProjectConsent::asked_get(const std::vector<ConsentKind>& kinds, const ConsentOptions& now) const
+{
+    ConsentAsked asked;
+    asked.project_key = m_project_key;
+    asked.reading = m_reading;
+    asked.kinds = kinds;
+    for (const ConsentKind kind : kinds)
+        asked.values.push_back(consent_value_get(now, kind));
+    return asked;
+}
+
+void ProjectConsent::answer(const ConsentAsked& asked, ConsentAnswer answer)
+{
+    const ConsentStore store(asked.project_key);
+    const bool this_reading = asked.reading == m_reading && asked.project_key == m_project_key;
+    for (size_t k = 0; k < asked.kinds.size() && k < asked.values.size(); ++k) {
+        const ConsentKind kind = asked.kinds[k];
+        const std::string& value = asked.values[k];
+        (void)store.answer_set(kind, value, answer);
+        // Only the value the question named: one set in the window since stays as it was.
+        const size_t i = size_t(kind);
+        if (!this_reading || value != m_brought[i] || m_chosen[i])
+            continue;
+        m_answers[i] = answer;
+    }
+    changed();
 }
 
 void ProjectConsent::answer(
     const std::vector<ConsentKind>& kinds, const ConsentOptions& now, ConsentAnswer answer)
 {
-    const ConsentStore store(m_project_key);
-    for (const ConsentKind kind : kinds) {
-        const size_t i = size_t(kind);
-        m_brought[i] = consent_value_get(now, kind);
-        m_answers[i] = answer;
-        m_chosen[i] = false;
-        (void)store.answer_set(kind, m_brought[i], answer);
-    }
-    changed();
+    this->answer(asked_get(kinds, now), answer);
 }
 
 void ProjectConsent::project_saved(const String& path_wide, const ConsentOptions& now)
@@ -342,6 +375,8 @@ void ProjectConsent::project_saved(const String& path_wide, const ConsentOptions
         m_answers[size_t(i)] = ConsentAnswer::Allowed;
         m_chosen[size_t(i)] = false;
     }
+    if (key != m_project_key)
+        ++m_reading;
     m_project_key = key;
     changed();
 }

@@ -119,8 +119,20 @@ private:
     std::string m_project_key;
 };
 
+// What a question asked: the project it names (its key, and which reading of the project it was) and
+// the kinds it named with their values. Its answer is for that project and those values alone, however
+// late it comes.
+struct ConsentAsked {
+    std::string project_key; // empty: a project not saved yet
+    uint64_t reading = 0;
+    std::vector<ConsentKind> kinds;
+    std::vector<std::string> values; // one a kind
+};
+
 // The state of one open project: the values it brought, the answers for them, and what the user set in
-// the window since. A value that differs from the one the project brought was set in the window.
+// the window since. A value that differs from the one the project brought was set in the window. An
+// answer kept for the project since it was read (by "-allow" on a terminal) is seen where a setting is
+// checked: a setting it allows takes effect without opening the project again.
 class ProjectConsent {
 public:
     // A project was read (path empty for a new one): its values, answered from the store.
@@ -138,8 +150,13 @@ public:
     bool is_declined(ConsentKind kind, const ConsentOptions& now) const;
     // Called whenever what may take effect may have changed (loaded, chosen, answered, saved).
     std::function<void()> on_changed;
-    // The user answered for the kinds' current values: kept in the store for the project (when it has a
-    // path) and in force for this session.
+    // A question about the kinds' current values, for the project open now.
+    ConsentAsked asked_get(const std::vector<ConsentKind>& kinds, const ConsentOptions& now) const;
+    // The user answered the question: kept in the store for the project it named (when that has a
+    // path), and in force for this session while that reading of the project is still open and still
+    // holds the values asked about. Another project opened meanwhile is left as it was.
+    void answer(const ConsentAsked& asked, ConsentAnswer answer);
+    // The same for the kinds' current values of the project open now.
     void answer(const std::vector<ConsentKind>& kinds, const ConsentOptions& now, ConsentAnswer answer);
     // The project was saved from the window to the path: the values allowed now are kept as allowed
     // for that file.
@@ -152,7 +169,12 @@ private:
             on_changed();
     }
 
+    // The kind's answer for the value the project brought: the session's, or the one kept in the store
+    // when it has one (given since, on a terminal) and the session's does not allow it.
+    ConsentAnswer answer_now(ConsentKind kind) const;
+
     std::string m_project_key; // empty: not saved yet
+    uint64_t m_reading = 0; // counts the projects read (and saves to another path)
     std::array<std::string, CONSENT_KIND_COUNT> m_brought;
     std::array<ConsentAnswer, CONSENT_KIND_COUNT> m_answers {};
     std::array<bool, CONSENT_KIND_COUNT> m_chosen {};

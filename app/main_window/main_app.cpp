@@ -923,6 +923,13 @@ void MainApp::timer(uint32_t id)
         keystroke_buttons_rebuild();
 }
 
+void MainApp::activated(bool active)
+{
+    ProjectWindow::activated(active);
+    if (active && is_valid(this))
+        consent_marks_refresh();
+}
+
 void MainApp::close_prepare()
 {
     stop_flag = true;
@@ -950,32 +957,75 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
 {
     if (code != HANDOVER_CODE)
         return ProjectWindow::string_message_wide(code, text_wide);
+    if (m_handovers.empty() && handover_may_run_now()) {
+        handover_run(text_wide);
+        return 1;
+    }
+    // Carried out here, it would open its project under the window that waits: that window's answer
+    // (a question naming the project open now, a dialog's OK) would then go to the other project. It
+    // waits for the main loop instead, and the window that waits comes to the front.
+    m_handovers.push_back(text_wide);
+    idle_request();
+    if (!m_handovers_held && has_handle() && modal_child_get() != this) {
+        if (state_has(WINDOW_STATE_MINIMIZED) || os::window_is_minimized(handle_get()))
+            os::window_show(handle_get(), os::SW_RESTORE);
+        activate();
+    }
+    return 1;
+}
+
+bool MainApp::handover_may_run_now() const
+{
+    if (m_handovers_held || m_handover_running)
+        return false;
+    // Handled by the main loop itself: the message it took from the queue, or its idle step. Without
+    // the main loop (a window driven by whoever pumps its messages) no loop may run at all.
+    return os::message_dispatch_depth_get() <= 1
+        && message_loops_running_get() <= (m_main_loop_running ? 1 : 0);
+}
+
+bool MainApp::idle()
+{
+    if (m_handovers.empty() || !handover_may_run_now())
+        return ProjectWindow::idle();
+    const String text = m_handovers.front();
+    m_handovers.pop_front();
+    handover_run(text);
+    return is_valid(this) && !m_handovers.empty();
+}
+
+void MainApp::handover_run(const String& text_wide)
+{
     // The bytes the other copy was given, whatever they are.
     const std::vector<std::string> lines = command_line_handover_split(utf8_from_wide(text_wide));
     if (lines.empty() || lines.front().empty() || lines.front().front() != '/')
-        return 0;
+        return;
     if (state_has(WINDOW_STATE_MINIMIZED) || os::window_is_minimized(handle_get()))
         os::window_show(handle_get(), os::SW_RESTORE);
     activate();
     const std::vector<std::string> tokens(lines.begin() + 1, lines.end());
     if (tokens.empty())
-        return 1;
+        return;
     // A line that would end this copy is not obeyed: neither a fatal error nor a close. "-allow" asks on
     // the terminal of the copy it was typed in, never here.
     CommandLine line = command_line_parse(tokens, lines.front());
     if (!line.fatal.empty() || line.help || line.action == CommandLineAction::ALLOW)
-        return 0;
+        return;
     line.close = false;
-    // The sending copy waits for this answer: Server Mode is entered afterwards, from the queue.
+    // The sending copy does not wait: Server Mode is entered afterwards, from the queue.
     const bool listen = line.action == CommandLineAction::LISTEN && !line.project_path.empty();
     if (listen)
         line.action = CommandLineAction::NONE;
+    // Another hand-over that comes meanwhile (while this one's project asks its question) waits.
+    m_handover_running = true;
     command_line_run(line);
-    if (listen && is_valid(this) && project.project_open_flag)
+    if (!is_valid(this))
+        return;
+    m_handover_running = false;
+    if (listen && project.project_open_flag)
         command_post(remote_command::SERVER_MODE, 0);
     // Only the project this command line opened is kept out of Server Mode.
     command_line_action = false;
-    return 1;
 }
 
 bool MainApp::project_job_save(uint32_t flags)
@@ -991,6 +1041,11 @@ bool MainApp::project_job_save(uint32_t flags)
 void MainApp::main_loop_start()
 {
     command_line_action = false;
+    m_main_loop_running = true;
+    // What came while the program started is carried out once the loop runs.
+    m_handovers_held = false;
+    if (!m_handovers.empty())
+        idle_request();
     remote->main_loop_start();
 }
 

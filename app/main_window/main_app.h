@@ -24,6 +24,7 @@
 #include "framework/window/menu.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -183,8 +184,16 @@ public:
     // F9 (with Shift: generate, play and save; with Ctrl: append) for the whole window.
     bool key_char(int32_t key, uint32_t modifiers) override;
     bool message_other(uint32_t message, os::WParam value, os::LParam argument) override;
-    // A second copy's command line: the window comes to the front and runs it.
+    // A second copy's command line: the window comes to the front and runs it. One that comes while
+    // the program is not back in its main loop (a question or a modal window waits for its answer,
+    // another message is being handled, or the program is still starting with its own command line)
+    // waits for it: it is carried out once that is over (idle), in the order the hand-overs came.
     os::LResult string_message_wide(os::WParam code, const String& text_wide) override;
+    // Hand-overs wait until main_loop_start (the program starts with a command line of its own); called
+    // again once the main loop has ended, none is carried out any more.
+    void handovers_hold() { m_handovers_held = true; }
+    // The hand-overs that waited, one at a time, once the main loop is back.
+    bool idle() override;
     bool generate(bool append);
     // Says what a produced playlist lacks (fewer songs than asked, songs left out), when anything. It is
     // a note, not a failure: a job that plays the playlist still ends as done.
@@ -511,6 +520,9 @@ public:
     // laid out round it.
     void layout_rows() override;
     void timer(uint32_t id) override;
+    // Coming back to the window: the marks of refused settings as the answers kept now say (one may
+    // have been given on a terminal meanwhile).
+    void activated(bool active) override;
     void close_prepare() override;
     bool close_query(uint32_t flags) override;
     void destroyed() override;
@@ -556,6 +568,14 @@ private:
     bool m_built = false;
     bool m_search_running = false;
     bool m_consent_told = false; // a job's refusal was told
+    // Whether a hand-over may be carried out now: in the main loop, handling the message it took
+    // from the queue itself or idle, with no modal loop above it and no other hand-over running.
+    bool handover_may_run_now() const;
+    void handover_run(const String& text_wide);
+    std::deque<String> m_handovers; // waiting for the main loop
+    bool m_handovers_held = false;
+    bool m_main_loop_running = false;
+    bool m_handover_running = false;
     // Whether a project is open; otherwise the "Project Not Open" report.
     bool project_required();
 };

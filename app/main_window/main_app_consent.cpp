@@ -60,6 +60,9 @@ void MainApp::consent_ask()
         settings.push_back(consent_setting_text(kind, consent_value_get(now, kind)));
     const std::string shown
         = consent_text_shown(utf8_from_wide(project_path_wide(project.project_path)), CONSENT_SHOWN_LIMIT);
+    // The answer is for the project the question names and the values it shows, whatever is open by
+    // the time it comes.
+    const ConsentAsked asked = consent.asked_get(kinds, now);
     // The careful answer comes first: it has the focus and is the default, so Enter or Space keeps the
     // settings from taking effect.
     MessageWindow question;
@@ -71,7 +74,7 @@ void MainApp::consent_ask()
         wide_from_utf8(consent_question_text(shown, settings)),
         message_flags::FIRST_DEFAULT | message_flags::CANCELLABLE | message_flags::ICON_WARNING);
     if (answer == 0 || answer == 1)
-        consent.answer(kinds, now, answer == 1 ? ConsentAnswer::Allowed : ConsentAnswer::Declined);
+        consent.answer(asked, answer == 1 ? ConsentAnswer::Allowed : ConsentAnswer::Declined);
     if (is_valid(this))
         command_states_refresh();
 }

@@ -3,7 +3,8 @@
 //   idle phase:     take any waiting message and dispatch it; with none waiting, call the window's idle
 //                   operation; when it reports no more work, block.
 //   blocking phase: wait for the next message and dispatch it; "Corvane End-Idle Message" is not
-//                   dispatched but sends the loop back to the idle phase.
+//                   dispatched but sends the loop back to the idle phase, and so does the window's
+//                   idle_request (seen before the next message, whichever loop ran meanwhile).
 //
 // The loop never sleeps or polls on a timer of its own: once idle work is done it waits in the window
 // system until a message comes. Whoever hands a window work that needs idle processing posts the
@@ -21,6 +22,16 @@ namespace {
 
 constexpr int32_t FIRST_RUN_PUMP_LIMIT = 100;
 uint32_t g_startup_duration_ms = 0;
+int32_t g_loops_running = 0;
+
+// Counts a running loop for as long as it runs.
+class LoopCount {
+public:
+    LoopCount() { ++g_loops_running; }
+    ~LoopCount() { --g_loops_running; }
+    LoopCount(const LoopCount&) = delete;
+    LoopCount& operator=(const LoopCount&) = delete;
+};
 
 bool loop_must_end(const WindowBase* window)
 {
@@ -54,6 +65,11 @@ uint32_t startup_duration_get()
     return g_startup_duration_ms;
 }
 
+int32_t WindowBase::message_loops_running_get()
+{
+    return g_loops_running;
+}
+
 int32_t WindowBase::message_loop_run()
 {
     if (!has_handle())
@@ -64,6 +80,7 @@ int32_t WindowBase::message_loop_run()
         (void)close(CLOSE_FORCED | CLOSE_NO_FADE);
         return 0;
     }
+    const LoopCount counted;
     if (g_startup_duration_ms == 0) {
         first_run_pump();
         g_startup_duration_ms = std::max<uint32_t>(1, os::tick_count_get() - start_tick_get());
@@ -80,6 +97,11 @@ int32_t WindowBase::message_loop_run()
     for (;;) {
         if (loop_must_end(this))
             return 0;
+        // Idle work asked for while another loop ran (or during the last message).
+        if (m_idle_requested) {
+            m_idle_requested = false;
+            idling = true;
+        }
         if (idling && !fatal_error_active()) {
             if (os::message_peek(message, {}, 0, 0, os::PM_REMOVE)) {
                 if (message.message == os::WM_QUIT)

@@ -379,6 +379,12 @@ public:
     int32_t message_loop_run();
     // The modal loop of a window that waits for the user: the same loop.
     virtual int32_t modal_loop_run() { return message_loop_run(); }
+    // How many message loops (message_loop_run) run now in the process: the main loop, and one more
+    // for each modal window that waits for its answer above it.
+    static int32_t message_loops_running_get();
+    // Asks the window's own loop to call idle() again once it runs next, even when a message loop of
+    // another window (a modal one) runs first: a posted End-Idle message would be taken by that loop.
+    void idle_request() { m_idle_requested = true; }
 
     // Saves the clip and narrows it to a rectangle given in device pixels (converted to the window's
     // units while its canvas is scaling).
@@ -1285,6 +1291,7 @@ private:
     const void* m_tray_image_list = nullptr;
     WindowBase* m_modal_child = nullptr;
     WindowBase* m_focus_child = nullptr;
+    bool m_idle_requested = false;
     std::vector<WindowBase*> m_child_windows;
     os::WindowHandle m_parent_handle {};
     int32_t m_border_thickness = 0; // 0 until first computed

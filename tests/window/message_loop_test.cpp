@@ -61,9 +61,95 @@ namespace {
         bool inner_closed = false;
     };
 
+    constexpr uint32_t WM_MEANWHILE = os::WM_USER + 5;
+    constexpr uint32_t TIMER_QUESTION = 4;
+
+    // A window that waits in its loop; its timer opens a window whose loop runs over it (a question),
+    // and a message handled in that loop hands this window idle work.
+    class OwnerWindow : public IdleWindow {
+    public:
+        void timer(uint32_t id) override
+        {
+            if (id != TIMER_QUESTION) {
+                IdleWindow::timer(id);
+                return;
+            }
+            timer_kill(id);
+            log.push_back("timer " + std::to_string(id));
+            depths.emplace_back(os::message_dispatch_depth_get(), message_loops_running_get());
+            QuestionWindow question(*this);
+            EXPECT_TRUE(question.open());
+            os::message_post(question.handle_get(), WM_MEANWHILE, 0, 0);
+            (void)question.message_loop_run();
+            log.push_back("answered");
+            answered = true;
+        }
+        // The work handed over while the question was open ends the run.
+        bool idle() override
+        {
+            const bool more = IdleWindow::idle();
+            if (answered)
+                close(0);
+            return more;
+        }
+        bool answered = false;
+        class QuestionWindow : public RecordingWindow {
+        public:
+            explicit QuestionWindow(OwnerWindow& owner)
+                : m_owner(owner)
+            {
+            }
+            bool message_other(uint32_t message, os::WParam, os::LParam) override
+            {
+                if (message == WM_CLOSE_NOW)
+                    close(0);
+                if (message != WM_MEANWHILE)
+                    return false;
+                m_owner.depths.emplace_back(os::message_dispatch_depth_get(), message_loops_running_get());
+                m_owner.idle_work = 1;
+                m_owner.idle_request();
+                // A posted End-Idle is taken by this loop, which runs on: it never reaches the owner's.
+                idle_resume_post();
+                os::message_post(handle_get(), WM_CLOSE_NOW, 0, 0);
+                return true;
+            }
+
+        private:
+            OwnerWindow& m_owner;
+        };
+        std::vector<std::pair<int, int32_t>> depths; // dispatches and loops running, as handled
+    };
+
 } // namespace
 
 using MessageLoopTest = FrameworkTest;
+
+// Idle work a window is handed while a loop of another window runs over its own (a question waits) is
+// done once its own loop is back, before that loop waits for the next message; the depths of message
+// handling and of loops say where a message is handled.
+TEST_F(MessageLoopTest, IdleWorkAskedForWhileAnotherLoopRanIsDoneWhenTheOwnLoopIsBack)
+{
+    EXPECT_EQ(WindowBase::message_loops_running_get(), 0);
+    EXPECT_EQ(os::message_dispatch_depth_get(), 0);
+    OwnerWindow window;
+    ASSERT_TRUE(window.open());
+    window.timer_set(100, TIMER_QUESTION);
+    // Without the idle step the run would wait for ever: this timer ends it (and the test fails).
+    window.timer_set(20000, 3);
+    window.log.clear();
+    EXPECT_EQ(window.message_loop_run(), 0);
+    std::vector<std::string> seen;
+    for (const std::string& entry : window.log)
+        if (entry == "idle" || entry == "answered" || entry.rfind("timer", 0) == 0)
+            seen.push_back(entry);
+    // The loop starts idle and then waits; the question's loop runs inside the timer's message; the
+    // idle work comes as soon as the question is answered.
+    const std::vector<std::string> expected = { "idle", "timer 4", "answered", "idle" };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(window.depths, (std::vector<std::pair<int, int32_t>> { { 1, 1 }, { 2, 2 } }));
+    EXPECT_EQ(WindowBase::message_loops_running_get(), 0);
+    EXPECT_EQ(os::message_dispatch_depth_get(), 0);
+}
 
 TEST_F(MessageLoopTest, IdleRunsUntilDoneThenOnlyEndIdleResumesIt)
 {

@@ -1037,13 +1037,28 @@ bool message_translate(const Message& message)
     return true;
 }
 
+namespace {
+    thread_local int g_dispatch_depth = 0;
+} // namespace
+
 LResult message_dispatch(const Message& message)
 {
     WindowRecord* r = record_get(message.window);
     if (!r)
         return 0;
     WindowProcedure procedure = r->procedure;
+    struct Depth {
+        Depth() { ++g_dispatch_depth; }
+        ~Depth() { --g_dispatch_depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth;
     return procedure(message.window, message.message, message.wparam, message.lparam);
+}
+
+int message_dispatch_depth_get()
+{
+    return g_dispatch_depth;
 }
 
 std::uint32_t message_time_get()

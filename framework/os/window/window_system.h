@@ -292,6 +292,10 @@ void message_wait(std::uint32_t kinds = 0);
 bool message_translate(const Message& message);
 // Calls the procedure of the message's window; 0 for a message without one.
 LResult message_dispatch(const Message& message);
+// How many message_dispatch calls of this thread are running now: 1 while a message that a loop took
+// from the queue is handled, more while it is handled by a loop or pump that runs inside the handling
+// of another message (a modal window's loop, a wait that keeps the windows painted).
+int message_dispatch_depth_get();
 // The time and pointer position of the message last retrieved.
 std::uint32_t message_time_get();
 Point message_position_get();

@@ -25,6 +25,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -297,6 +298,58 @@ protected:
     std::string bin;
     std::string data_folder;
 };
+
+// The program on a terminal of its own (a pseudo-terminal), as a person runs it in a terminal window:
+// what it writes is read until it asks (the text ends with `prompt`), the answer is typed, and the rest
+// is read until it ends.
+struct TerminalRun {
+    std::string shown;
+    int exit_code = -1;
+};
+// at_prompt, when given, runs once the question is shown and before the answer is typed (what happens
+// while the person thinks).
+inline TerminalRun terminal_run(const std::vector<std::string>& arguments,
+    const std::vector<std::string>& environment, const std::string& prompt, const std::string& typed,
+    const std::function<void()>& at_prompt = nullptr)
+{
+    std::vector<std::string> copy = environment;
+    std::vector<char*> argv { const_cast<char*>(TEMBROLA_PROGRAM) }, envp;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& entry : copy)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    TerminalRun run;
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execve(TEMBROLA_PROGRAM, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (child < 0)
+        return run;
+    bool answered = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break; // EIO once the program has ended and closed its side
+        run.shown.append(buffer, size_t(got));
+        if (!answered && run.shown.size() >= prompt.size()
+            && run.shown.compare(run.shown.size() - prompt.size(), prompt.size(), prompt) == 0) {
+            answered = true;
+            if (at_prompt)
+                at_prompt();
+            EXPECT_EQ(::write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+        }
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
 
 // ---- The remote control on loopback ----
 

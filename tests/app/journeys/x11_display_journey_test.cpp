@@ -135,6 +135,7 @@ namespace {
             ASSERT_TRUE(second.wait(WINDOW_WAIT_MS)) << second.errors();
             EXPECT_EQ(second.exit_code, COMMAND_LINE_EXIT_DONE) << second.errors();
         }
+        friend void handover_waits_check(X11DisplayJourneyTest& test, JourneyDisplay& display, bool managed);
         JourneyDisplay display;
         std::string evil;
     };
@@ -502,6 +503,164 @@ namespace {
         ASSERT_TRUE(frame_send(address, port, TAG_UNPLUG, "").has_value());
         ASSERT_TRUE(run.wait(WINDOW_WAIT_MS)) << "Server Mode went on after <UNPLUG>\n" << run.errors();
         EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
+    }
+
+    // A window of the program with this title, shown, focused and painted (a person can read and answer
+    // it), that is none of `seen`.
+    std::optional<ServerWindow> answerable_await(JourneyDisplay& display, ProgramRun& run,
+        const std::string& title, const std::vector<unsigned long>& seen = {})
+    {
+        return display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                return window.title == title && window.viewable && display.focus_in(window)
+                    && display.painted(window)
+                    && std::find(seen.begin(), seen.end(), window.id) == seen.end();
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+    }
+
+    // The main window once its title names the project.
+    std::optional<ServerWindow> main_window_naming(
+        JourneyDisplay& display, ProgramRun& run, const std::string& name)
+    {
+        return display.window_await(
+            run.pid(),
+            [&](const ServerWindow& window) {
+                return window.class_name == "Tembrola Window Class" && window.viewable
+                    && window.title.find(name) != std::string::npos;
+            },
+            [&] { return !run.wait(0); }, WINDOW_WAIT_MS);
+    }
+
+    // Generate (F9) and Play (F5) in the main window: the player writes down that it ran, or the window
+    // refuses it in its message "Error", which is then closed with Enter.
+    enum class PlayOutcome { Played, Refused, Neither };
+    PlayOutcome generate_and_play(
+        JourneyDisplay& display, ProgramRun& run, const ServerWindow& main, const std::string& record)
+    {
+        if (!display.focus_await(main, WINDOW_WAIT_MS))
+            return PlayOutcome::Neither;
+        display.key("F9");
+        display.key("F5");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WINDOW_WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline && !run.wait(0)) {
+            if (std::filesystem::exists(record))
+                return PlayOutcome::Played;
+            for (const ServerWindow& window : display.windows_of(run.pid()))
+                if (window.title == "Error" && window.viewable && display.focus_in(window)
+                    && display.painted(window)) {
+                    display.key("Return");
+                    if (!display.gone_await(run.pid(), window, WINDOW_WAIT_MS))
+                        return PlayOutcome::Neither;
+                    return std::filesystem::exists(record) ? PlayOutcome::Played : PlayOutcome::Refused;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return PlayOutcome::Neither;
+    }
+
+    // The title a project file keeps (File > Project properties).
+    std::string project_title_in(const std::string& project)
+    {
+        TembrolaProject saved;
+        if (saved.project_open(String(project.c_str()), PROJECT_SILENT) != PROJECT_OPENED)
+            return "(not opened)";
+        return std::string(saved.project_title.data(), size_t(saved.project_title.length()));
+    }
+
+    // Two projects opened from a launcher: a.qvp starts the program and asks "Project Settings" about its
+    // player; before the question is answered, "tembrola -one b.qvp" hands b.qvp (a player of its own)
+    // over. The hand-over waits: the question that names a.qvp is the only one until it is answered
+    // ("Allow"), then b.qvp opens and asks its own, answered "Do not allow". The answers are kept for the
+    // project each named, and b.qvp's player is refused on Play. Then, with File > Project properties
+    // open on b.qvp, "-one c.qvp" waits too: the title typed and OK go into b.qvp (saved as it closes,
+    // "Always save project"), and c.qvp opens afterwards.
+    void handover_waits_check(X11DisplayJourneyTest& test, JourneyDisplay& display, bool managed)
+    {
+        const std::vector<std::string> songs = test.song_files_make(20);
+        const std::string first = test.home.at("a.qvp");
+        const std::string second = test.home.at("b.qvp");
+        const std::string third = test.home.at("c.qvp");
+        const std::string player_a = test.bin + "/player-a";
+        const std::string player_b = test.bin + "/player-b";
+        const std::string played_b = test.home.at("b-played");
+        player_stand_in_write(player_a, test.home.at("a-played"));
+        player_stand_in_write(player_b, played_b);
+        ASSERT_NO_FATAL_FAILURE(test.project_make(
+            first, songs, { { "UsePlayer", Var(true) }, { "Player", Var(String(player_a.c_str())) } }));
+        ASSERT_NO_FATAL_FAILURE(test.project_make(
+            second, songs, { { "UsePlayer", Var(true) }, { "Player", Var(String(player_b.c_str())) } }));
+        ASSERT_NO_FATAL_FAILURE(test.project_make(third, songs));
+        std::filesystem::remove(test.home.at(".config/Corvane/registry/HKEY_CURRENT_USER"));
+        ASSERT_EQ(chdir(test.home.path().c_str()), 0);
+        const std::string suffix = managed ? "-managed" : "";
+
+        ProgramRun run;
+        ASSERT_TRUE(test.program_start(run, { first }, "first"));
+        const std::optional<ServerWindow> question = answerable_await(display, run, CONSENT_CAPTION);
+        ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
+        ProgramRun handing;
+        ASSERT_TRUE(test.program_start(handing, { "-one", second }, "hand-over-question"));
+        ASSERT_TRUE(handing.wait(WINDOW_WAIT_MS)) << handing.errors();
+        EXPECT_EQ(handing.exit_code, COMMAND_LINE_EXIT_DONE) << handing.errors();
+        // Each question as a person answers it, by what it names: a.qvp's "Allow" (Right, Enter), any
+        // other "Do not allow" (Enter).
+        std::vector<unsigned long> answered;
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<ServerWindow> shown
+                = answerable_await(display, run, CONSENT_CAPTION, answered);
+            ASSERT_TRUE(shown.has_value()) << "question " << i + 1 << " is not on the screen\n"
+                                           << windows_describe(display, run) << run.errors();
+            test.screenshot(("hand-over-question-" + std::to_string(i + 1) + suffix).c_str());
+            if (shown->id == question->id) {
+                display.key("Right");
+                display.key("Return");
+            } else {
+                display.key("Return");
+            }
+            ASSERT_TRUE(display.gone_await(run.pid(), *shown, WINDOW_WAIT_MS))
+                << windows_describe(display, run);
+            answered.push_back(shown->id);
+        }
+        EXPECT_EQ(answered.front(), question->id) << "b.qvp's question came over a.qvp's";
+        std::optional<ServerWindow> main = main_window_naming(display, run, "b.qvp");
+        ASSERT_TRUE(main.has_value()) << "b.qvp did not open after the question\n"
+                                      << windows_describe(display, run) << run.errors();
+        EXPECT_EQ(generate_and_play(display, run, *main, played_b), PlayOutcome::Refused)
+            << "b.qvp's player, never allowed, was not refused";
+        EXPECT_FALSE(std::filesystem::exists(played_b)) << "b.qvp's player ran";
+        const ConsentStore store_a(consent_project_key(wide_from_utf8(first)));
+        const ConsentStore store_b(consent_project_key(wide_from_utf8(second)));
+        EXPECT_EQ(store_a.answer_get(ConsentKind::Player, player_a), ConsentAnswer::Allowed);
+        EXPECT_EQ(store_b.answer_get(ConsentKind::Player, player_b), ConsentAnswer::Declined);
+        EXPECT_EQ(store_b.answer_get(ConsentKind::Player, player_a), ConsentAnswer::None)
+            << "a.qvp's answer was kept for b.qvp";
+
+        // File > Project properties on b.qvp, and c.qvp handed over while it is open.
+        ASSERT_TRUE(display.focus_await(*main, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        display.key("alt+f");
+        display.key("p");
+        display.key("Return");
+        const std::optional<ServerWindow> dialog = answerable_await(display, run, "Project Properties");
+        ASSERT_TRUE(dialog.has_value()) << windows_describe(display, run) << run.errors();
+        ProgramRun handing_again;
+        ASSERT_TRUE(test.program_start(handing_again, { "-one", third }, "hand-over-dialog"));
+        ASSERT_TRUE(handing_again.wait(WINDOW_WAIT_MS)) << handing_again.errors();
+        EXPECT_EQ(handing_again.exit_code, COMMAND_LINE_EXIT_DONE) << handing_again.errors();
+        ASSERT_TRUE(display.focus_await(*dialog, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        display.type("Set for b");
+        test.screenshot(("hand-over-properties" + suffix).c_str());
+        display.key("Return");
+        ASSERT_TRUE(display.gone_await(run.pid(), *dialog, WINDOW_WAIT_MS)) << windows_describe(display, run);
+        main = main_window_naming(display, run, "c.qvp");
+        ASSERT_TRUE(main.has_value()) << "c.qvp did not open after the dialog\n"
+                                      << windows_describe(display, run) << run.errors();
+        test.screenshot(("hand-over-done" + suffix).c_str());
+        EXPECT_EQ(project_title_in(second), "Set for b");
+        EXPECT_EQ(project_title_in(third), "");
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
+        EXPECT_EQ(project_title_in(third), "");
     }
 
     // Find All Songs as a person runs it: Import > Find all songs from the keyboard, a click into the
@@ -1119,6 +1278,51 @@ namespace {
     TEST_F(X11ManagedJourneyTest, ServerModeStartedMinimisedAsksOnTheScreenAndComesBackPainted)
     {
         minimised_server_mode_check(true);
+    }
+
+    TEST_F(X11DisplayJourneyTest, AHandOverWaitsForTheOpenQuestionOrDialogAndAnswersStayWithTheirProject)
+    {
+        handover_waits_check(*this, display, false);
+    }
+
+    TEST_F(X11ManagedJourneyTest, AHandOverWaitsForTheOpenQuestionOrDialogAndAnswersStayWithTheirProject)
+    {
+        handover_waits_check(*this, display, true);
+    }
+
+    // A window has a project open whose player was refused ("Do not allow"); "tembrola -allow" in a
+    // terminal allows it ("y"). The window's next Play starts the player, without opening the project
+    // again.
+    TEST_F(X11DisplayJourneyTest, AllowOnATerminalCountsInTheWindowThatHasTheProjectOpen)
+    {
+        const std::string project = home.at("refused.qvp");
+        const std::string player = bin + "/player";
+        const std::string played = home.at("player-argv");
+        player_stand_in_write(player, played);
+        ASSERT_NO_FATAL_FAILURE(project_make(project, song_files_make(20),
+            { { "UsePlayer", Var(true) }, { "Player", Var(String(player.c_str())) } }));
+        std::filesystem::remove(home.at(".config/Corvane/registry/HKEY_CURRENT_USER"));
+        ASSERT_EQ(chdir(home.path().c_str()), 0);
+
+        ProgramRun run;
+        ASSERT_TRUE(program_start(run, { project }, "window"));
+        const std::optional<ServerWindow> question = answerable_await(display, run, CONSENT_CAPTION);
+        ASSERT_TRUE(question.has_value()) << windows_describe(display, run) << run.errors();
+        display.key("Return");
+        ASSERT_TRUE(display.gone_await(run.pid(), *question, WINDOW_WAIT_MS))
+            << windows_describe(display, run);
+        const std::optional<ServerWindow> main = main_window_clicked(display, run);
+        ASSERT_TRUE(main.has_value()) << run.errors();
+        ASSERT_EQ(generate_and_play(display, run, *main, played), PlayOutcome::Refused);
+
+        const TerminalRun allowed = terminal_run(
+            { "-allow", project }, environment(true), "Allow them for this project? [y/N] ", "y\n");
+        EXPECT_EQ(allowed.exit_code, COMMAND_LINE_EXIT_DONE) << allowed.shown;
+        ASSERT_NE(allowed.shown.find("Allowed for this project."), std::string::npos) << allowed.shown;
+        EXPECT_EQ(generate_and_play(display, run, *main, played), PlayOutcome::Played)
+            << "the window still refuses the player allowed on the terminal";
+        EXPECT_EQ(file_text(played), data_folder + "/playlist.m3u\n");
+        ASSERT_NO_FATAL_FAILURE(exit_saving(display, run, *main));
     }
 
     // mpv, with no sound and no picture, plays a generated playlist of real FLAC and MP3 files to its

@@ -334,4 +334,51 @@ TEST_F(ProjectConsentTest, SettingsTakeEffectOnlyOnceAllowedOrSetInTheWindow)
     EXPECT_TRUE(fresh.refused_get(brought).empty());
 }
 
+// A question asked about a.qvp is answered only after b.qvp was read in its place (a project handed over
+// meanwhile): each answer is kept for a.qvp and its values, and b.qvp's settings stay as they were,
+// refused and never answered, whichever the answer; another copy's answer for b.qvp, given on a terminal
+// since b.qvp was read, counts at once.
+TEST_F(ProjectConsentTest, AnAnswerIsForTheProjectItsQuestionNamed)
+{
+    ConsentOptions other = reaching_options();
+    other.player = "/usr/bin/evil";
+    other.allowed_peers = "10.0.0.0/8";
+    for (const ConsentAnswer given : { ConsentAnswer::Allowed, ConsentAnswer::Declined }) {
+        const std::string tag = given == ConsentAnswer::Allowed ? "allowed" : "declined";
+        SCOPED_TRACE(tag);
+        const String first = project_file("a-" + tag + ".qvp");
+        const String second = project_file("b-" + tag + ".qvp");
+        ProjectConsent consent;
+        consent.project_loaded(first, reaching_options());
+        const ConsentAsked asked
+            = consent.asked_get(consent.unanswered_get(reaching_options()), reaching_options());
+        consent.project_loaded(second, other);
+        consent.answer(asked, given);
+        EXPECT_EQ(consent.refused_get(other), ALL_KINDS);
+        EXPECT_EQ(consent.unanswered_get(other), ALL_KINDS);
+        const ConsentStore first_store(consent_project_key(first));
+        const ConsentStore second_store(consent_project_key(second));
+        for (const ConsentKind kind : ALL_KINDS) {
+            EXPECT_EQ(first_store.answer_get(kind, consent_value_get(reaching_options(), kind)), given);
+            EXPECT_EQ(second_store.answer_get(kind, consent_value_get(reaching_options(), kind)),
+                ConsentAnswer::None);
+            EXPECT_EQ(second_store.answer_get(kind, consent_value_get(other, kind)), ConsentAnswer::None);
+        }
+        // a.qvp read again: its answer is there.
+        ProjectConsent reopened;
+        reopened.project_loaded(first, reaching_options());
+        EXPECT_TRUE(reopened.unanswered_get(reaching_options()).empty());
+        EXPECT_EQ(
+            reopened.is_allowed(ConsentKind::Player, reaching_options()), given == ConsentAnswer::Allowed);
+
+        // "-allow" on a terminal allows b.qvp's player while it is open here.
+        ProjectConsent terminal;
+        terminal.project_loaded(second, other);
+        terminal.answer({ ConsentKind::Player }, other, ConsentAnswer::Allowed);
+        EXPECT_TRUE(consent.is_allowed(ConsentKind::Player, other));
+        EXPECT_FALSE(consent.is_allowed(ConsentKind::Peers, other));
+        EXPECT_EQ(consent.unanswered_get(other).size(), ALL_KINDS.size() - 1);
+    }
+}
+
 } // namespace project_consent_test

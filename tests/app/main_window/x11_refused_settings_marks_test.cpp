@@ -1,7 +1,8 @@
 // A project from elsewhere whose settings were not allowed, opened in the window on the X server: the
 // Details and Remote tabs show those settings with a mark beside each that says they do not take effect
 // and how to allow them; setting one again on its tab, as a person does, allows it and its mark goes.
-// The tabs are kept as PNGs.
+// An answer given on a terminal meanwhile takes the mark away once the person is back in the window. The
+// tabs are kept as PNGs.
 
 #include "app/library/project_consent.h"
 #include "app/library/song_text.h"
@@ -138,6 +139,65 @@ TEST_F(X11RefusedSettingsMarksTest, RefusedSettingsAreMarkedUntilSetAgain)
     if (!getenv("TEMBROLA_SCREENSHOT"))
         for (const std::string& png : { details_png, chosen_png, remote_png })
             std::remove(png.c_str());
+    app.project.globals_save_skipped = true;
+    app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+    app.close(0);
+}
+
+// The project's player is refused in the window; "-allow" on a terminal (another copy, which keeps its
+// answer for the project) allows it. When the person comes back to the window (the focus went elsewhere
+// and a click brings it back), the mark beside the player is gone and the player may be used, without
+// opening the project again.
+TEST_F(X11RefusedSettingsMarksTest, AMarkGoesOnceTheSettingWasAllowedOnATerminal)
+{
+    const std::string path = home.at("declined.qvp");
+    ASSERT_NO_FATAL_FAILURE(project_declined_make(path));
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+    const os::WindowHandle handle = app.handle_get();
+    StaticEditbox* player_mark = app.option_controls.consent_mark_get(ConsentKind::Player);
+    ASSERT_NE(player_mark, nullptr);
+    ASSERT_TRUE(tab_open_by_click(app, TAB_DETAILS));
+    EXPECT_EQ(player_mark->text_get(), String(CONSENT_MARK_TEXT));
+
+    const ConsentOptions brought = app.consent_options_get();
+    ProjectConsent terminal;
+    terminal.project_loaded(wide_from_utf8(path), brought);
+    terminal.answer({ ConsentKind::Player }, brought, ConsentAnswer::Allowed);
+    // Checked where it is used: allowed at once.
+    EXPECT_TRUE(app.consent.is_allowed(ConsentKind::Player, app.consent_options_get()));
+
+    // The person works in another window meanwhile (the terminal).
+    class Elsewhere : public WindowBase {
+    public:
+        bool open()
+        {
+            WindowCreateOptions options;
+            options.title_wide = u"Terminal";
+            options.style = os::WS_POPUP | os::WS_VISIBLE;
+            options.position = { 40, 40 };
+            options.size = { 200, 100 };
+            return create(options);
+        }
+    } elsewhere;
+    ASSERT_TRUE(elsewhere.open());
+    (void)os::window_focus_set(elsewhere.handle_get());
+    ASSERT_TRUE(x11_dialog::await(
+        handle, [&] { return x11_dialog::server_focus_in(elsewhere.handle_get()); }, 20000));
+    const Rect tab = app.drawer.folder_get(TAB_DETAILS)->tab.rect;
+    ASSERT_TRUE(x11_dialog::click_at(os::window_client_to_screen(
+        handle, os::Point { (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2 })));
+    EXPECT_TRUE(x11_dialog::await(
+        handle, [&] { return player_mark->text_get().is_empty() && x11_dialog::paint_settled(app); }, 20000));
+    // The other settings it refused stay refused and marked.
+    EXPECT_FALSE(app.consent.is_allowed(ConsentKind::Peers, app.consent_options_get()));
+    EXPECT_EQ(
+        app.option_controls.consent_mark_get(ConsentKind::Peers)->text_get(), String(CONSENT_MARK_TEXT));
+    const std::string png = picture_path("details-allowed-on-terminal.png");
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, png));
+    if (!getenv("TEMBROLA_SCREENSHOT"))
+        std::remove(png.c_str());
     app.project.globals_save_skipped = true;
     app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
     app.close(0);

@@ -365,8 +365,11 @@ public:
     // "-allow": the settings the open project brought that may not take effect, named on the terminal
     // with the question; the answer typed is kept as the window's would be (none at the end of input).
     void consent_terminal_ask();
-    // The marks beside the refused settings on their tabs, as the consent now stands.
+    // The marks beside the refused settings on their tabs, and their fields (a refused value in its
+    // shown form), as the consent now stands.
     void consent_marks_refresh();
+    // The person set a field of the kind on its tab: what its fields show is chosen, and allowed.
+    void consent_chosen(ConsentKind kind);
 
     // ---- The keystroke and commercials tables (main_app_keystrokes.cpp) ----
     TableControl keystroke_table; // "KeyTable": function name, keys, icon, ignore

@@ -913,9 +913,21 @@ void OptionControls::consent_fields_seen(ConsentKind kind)
 
 void OptionControls::consent_fields_values_put(bool values)
 {
-    for (const ShownField& field : m_shown_fields)
-        if (same_text(box_text_wide(field.box), values ? field.shown : field.value))
-            field_text_put(*field.box, values ? field.value : field.shown);
+    for (ShownField& field : m_shown_fields) {
+        if (!same_text(box_text_wide(field.box), values ? field.shown : field.value))
+            continue;
+        field_text_put(*field.box, values ? field.value : field.shown);
+        // A field that remembers what it held (its drop-down list, kept with the user's settings) does
+        // not learn the value while it stands there only to be written: the person never saw it.
+        if (auto* history = dynamic_cast<HistoryCombobox*>(field.box)) {
+            if (values) {
+                field.history_off = history->disabled;
+                history->disabled = true;
+            } else {
+                history->disabled = field.history_off;
+            }
+        }
+    }
 }
 
 String OptionControls::value_text_wide(const char* key) const

@@ -127,6 +127,7 @@ private:
         ConsentKind kind;
         String value;
         String shown;
+        bool history_off = false; // its drop-down list's "Don't remember" while the value is put back
     };
     // The entry of a field while it still shows its shown form; null otherwise.
     const ShownField* shown_field_get(const Control* control) const;

@@ -7,6 +7,7 @@
 #include "app/library/song_text.h"
 #include "app/main_window/main_app.h"
 #include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "tests/app/project_options_support.h"
 #include "tests/app/x11_app_fixture.h"
@@ -188,6 +189,10 @@ TEST_F(X11RefusedSettingsMarksTest, ARefusedValueShowsInItsFieldAsTheQuestionSho
         EXPECT_TRUE(utf8_from_wide(field->text_get()) == one.shown)
             << head(utf8_from_wide(field->text_get()));
         EXPECT_TRUE(home.read(std::string(one.key) + ".qvp") == bytes);
+        // A field that remembers what it held has not learnt the value it never showed.
+        if (auto* history = dynamic_cast<HistoryCombobox*>(field)) {
+            EXPECT_LT(history->list_get().entry_find_text(wide_from_utf8(one.text)), 0);
+        }
         const std::string saved = value_in_file(app, path, one.kind);
         EXPECT_TRUE(saved == one.value) << head(saved);
         // "Allow" puts the value itself in the field.

@@ -142,6 +142,35 @@ String autostart_shortcut_path(const String& product_name_wide)
         wide_string(std::u16string(wide_view(product_name_wide)) + u".desktop"));
 }
 
+std::vector<String> autostart_argument_list(
+    int32_t action, bool minimize, bool terminate, const std::u16string& project)
+{
+    static const char16_t* const SWITCHES[] = { u"", u"/l", u"/gps", u"/p", u"/sp" };
+    std::vector<String> out;
+    if (action > 0 && action <= 4)
+        out.push_back(String(SWITCHES[action]));
+    if (terminate && (action == AUTOSTART_GENERATE_PLAY_SAVE || action == AUTOSTART_PLAY))
+        out.push_back(String(u"/c"));
+    if (minimize)
+        out.push_back(String(u"/m"));
+    out.push_back(wide_string(project));
+    return out;
+}
+
+std::u16string autostart_unwritable_reason(const String& program_wide, const String& project_wide)
+{
+    const auto reason = [](const char16_t* what) {
+        return u"The " + std::u16string(what)
+            + u" holds a line break, another control character or a byte that is not UTF-8 text, which an "
+              u"autostart entry cannot hold.";
+    };
+    if (!desktop_entry_can_hold(project_wide))
+        return reason(u"project's path");
+    if (!desktop_entry_can_hold(program_wide))
+        return reason(u"program's path");
+    return std::u16string();
+}
+
 bool autostart_shortcut_write(bool enable, const String& product_name_wide, const String& program_wide,
     const String& project_wide, int32_t action, bool minimize, bool terminate)
 {
@@ -149,12 +178,8 @@ bool autostart_shortcut_write(bool enable, const String& product_name_wide, cons
     String path = autostart_shortcut_path(product_name_wide);
     if (!enable)
         return file_delete_wide(path, FILE_DELETE_MISSING_IS_DELETED);
-    // A project path holding a double quote could not be told apart from the quotes around it.
-    if (std::u16string(wide_view(project_wide)).find(u'"') != std::u16string::npos) {
-        last_error_set(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    const String arguments = wide_string(
-        autostart_arguments(action, minimize, terminate, std::u16string(wide_view(project_wide))));
-    return shortcut_create(path, program_wide, arguments, path_directory_get_wide(program_wide), String(), 0);
+    // Each argument is written as one, quoted: a project path may hold blanks and double quotes.
+    return shortcut_create_arguments(path, program_wide,
+        autostart_argument_list(action, minimize, terminate, std::u16string(wide_view(project_wide))),
+        path_directory_get_wide(program_wide), String());
 }

@@ -48,6 +48,12 @@ enum AutostartAction : int32_t {
 // or play, "/m " when minimised, then the project in double quotes.
 std::u16string autostart_arguments(
     int32_t action, bool minimize, bool terminate, const std::u16string& project);
+// The same as the arguments of the entry's command, each one argument (the project's path whatever it
+// holds).
+std::vector<String> autostart_argument_list(
+    int32_t action, bool minimize, bool terminate, const std::u16string& project);
+// Why the autostart entry cannot be written for these paths, in words; empty when it can.
+std::u16string autostart_unwritable_reason(const String& program_wide, const String& project_wide);
 // The autostart entry of the product: the autostart folder joined with the product's name and ".desktop".
 String autostart_shortcut_path(const String& product_name_wide);
 // Writes (enable) or deletes the autostart entry; false with the last error set when that fails (a

@@ -185,7 +185,12 @@ void MainProject::project_controls_exchange(SettingsArchive& archive)
     archive.exchange_wide_text("Playlist", library.playlist_box);
     if (!archive.is_storing())
         m_app.playlist_show();
+    // A refused value that its field shows in its shown form is written as the project brought it.
+    if (archive.is_storing())
+        m_app.option_controls.consent_fields_values_put(true);
     TembrolaProject::project_controls_exchange(archive);
+    if (archive.is_storing())
+        m_app.option_controls.consent_fields_values_put(false);
 }
 
 bool MainProject::project_save_as_path_ask(String& path)

@@ -383,8 +383,11 @@ public:
     // The question is asked without the project's turn, which is taken only to store the answer: false
     // when another copy kept it for the whole wait (said in a message; nothing stored).
     bool consent_terminal_ask();
-    // The marks beside the refused settings on their tabs, as the consent now stands.
+    // The marks beside the refused settings on their tabs, and their fields (a refused value in its
+    // shown form), as the consent now stands.
     void consent_marks_refresh();
+    // The person set a field of the kind on its tab: what its fields show is chosen, and allowed.
+    void consent_chosen(ConsentKind kind);
 
     // ---- The keystroke and commercials tables (main_app_keystrokes.cpp) ----
     TableControl keystroke_table; // "KeyTable": function name, keys, icon, ignore

@@ -39,6 +39,8 @@ bool MainApp::consent_is_job() const
 
 void MainApp::consent_project_loaded(const String& path)
 {
+    // The fields hold the values just read (or the defaults): none of them is another value's shown form.
+    option_controls.consent_fields_forget();
     consent.project_loaded(
         project.project_open_flag ? project_path_wide(path) : String(), consent_options_get());
     m_consent_told = false;
@@ -154,10 +156,22 @@ void MainApp::consent_marks_refresh()
     // libraries for nothing.
     if (framework_unattended_get())
         return;
-    if (!option_controls.consent_marks_set(consent.refused_get(consent_options_get())) || !has_handle())
+    const std::vector<ConsentKind> refused = consent.refused_get(consent_options_get());
+    // A refused value shows in its field as the question shows it, so that a field shows all of what an
+    // edit of it would allow.
+    option_controls.consent_fields_show(refused);
+    if (!option_controls.consent_marks_set(refused) || !has_handle())
         return;
     relayout();
     invalidate();
+}
+
+void MainApp::consent_chosen(ConsentKind kind)
+{
+    // What the fields show becomes their values first: an edit never allows a part of a value that its
+    // field did not show.
+    option_controls.consent_fields_seen(kind);
+    consent.chosen_set(kind);
 }
 
 void MainProject::on_project_save_finished(const String& path, bool saved)

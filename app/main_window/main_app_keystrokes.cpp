@@ -251,9 +251,7 @@ void MainApp::keystroke_button_run(int32_t row)
     const Control* by_class_box = option_controls.control_get("UsePlayerClass");
     const bool by_class = by_class_box && by_class_box->checked_is();
     Control* field = option_controls.control_get(by_class ? "PlayerClass" : "PlayerCaption");
-    String window_wide;
-    if (auto* box = dynamic_cast<EditboxControl*>(field))
-        box->text_wide_get(window_wide);
+    const String window_wide = option_controls.value_text_wide(by_class ? "PlayerClass" : "PlayerCaption");
     if (song_search_text_is_blank(window_wide)) {
         control_error_showf(field, "No window %s is defined.", by_class ? "class" : "caption");
         return;
@@ -335,10 +333,7 @@ void MainApp::keystrokes_to_player(const std::string& keys)
 {
     const Control* by_class_box = option_controls.control_get("UsePlayerClass");
     const bool by_class = by_class_box && by_class_box->checked_is();
-    String window_wide;
-    if (auto* box = dynamic_cast<EditboxControl*>(
-            option_controls.control_get(by_class ? "PlayerClass" : "PlayerCaption")))
-        box->text_wide_get(window_wide);
+    const String window_wide = option_controls.value_text_wide(by_class ? "PlayerClass" : "PlayerCaption");
     keystrokes_dispatch(-1, utf8_text(window_wide), keys, by_class);
 }
 

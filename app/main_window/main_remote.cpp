@@ -62,11 +62,8 @@ std::string utf8_of(const String& text)
 std::string option_text(const MainApp& app, const char* key)
 {
     Control* control = app.option_controls.control_get(key);
-    if (auto* box = dynamic_cast<EditboxControl*>(control)) {
-        String wide;
-        box->text_wide_get(wide);
-        return utf8_from_wide(wide);
-    }
+    if (dynamic_cast<EditboxControl*>(control))
+        return utf8_from_wide(app.option_controls.value_text_wide(key));
     if (!control)
         return {};
     Var value;

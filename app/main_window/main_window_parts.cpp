@@ -436,7 +436,7 @@ bool MainApp::control_key(Control* control, int32_t key, uint32_t modifiers)
 void MainApp::editbox_changed(Control* control)
 {
     if (const std::optional<ConsentKind> kind = option_controls.consent_kind_of(control))
-        consent.chosen_set(*kind);
+        consent_chosen(*kind);
     if (control == &quick_search) {
         quick_search_continue(true);
         return;
@@ -451,7 +451,7 @@ void MainApp::editbox_changed(Control* control)
 void MainApp::dropdown_choice_changed(Control* control, int32_t choice)
 {
     if (const std::optional<ConsentKind> kind = option_controls.consent_kind_of(control))
-        consent.chosen_set(*kind);
+        consent_chosen(*kind);
     if (control == &quick_search) {
         quick_search_continue(false);
         return;
@@ -486,7 +486,7 @@ void MainApp::peer_message_received()
 void MainApp::checkbox_changed(Control* control, bool checked)
 {
     if (const std::optional<ConsentKind> kind = option_controls.consent_kind_of(control))
-        consent.chosen_set(*kind);
+        consent_chosen(*kind);
     Window::checkbox_changed(control, checked);
     if (control == &filter_check) {
         song_table_filter_apply();
@@ -498,7 +498,7 @@ void MainApp::checkbox_changed(Control* control, bool checked)
 void MainApp::radio_changed(Control* control, int32_t group)
 {
     if (const std::optional<ConsentKind> kind = option_controls.consent_kind_of(control))
-        consent.chosen_set(*kind);
+        consent_chosen(*kind);
     Window::radio_changed(control, group);
     command_states_refresh();
 }

@@ -749,7 +749,7 @@ void OptionControls::options_read(AppOptions& options) const
     options.name_repetition = int32_t(number("NameRepetition", 4));
     options.always_m3u = checked("AlwaysM3U");
     options.use_player = checked("UsePlayer");
-    options.player = wide_text("Player");
+    options.player = value_text_wide("Player");
     options.override_playlist = checked("OverridePlaylist");
     options.playlist_filepath = wide_text("PlaylistFilepath");
     options.use_remote = checked("UseRemote");
@@ -757,7 +757,7 @@ void OptionControls::options_read(AppOptions& options) const
 
 void OptionControls::consent_options_read(ConsentOptions& options) const
 {
-    const auto text = [this](const char* key) { return utf8_from_wide(box_text_wide(control_get(key))); };
+    const auto text = [this](const char* key) { return utf8_from_wide(value_text_wide(key)); };
     options.use_player = is_checked("UsePlayer");
     options.player = text("Player");
     options.server_on_open = is_checked("ListenImmediately");
@@ -832,6 +832,110 @@ std::optional<ConsentKind> OptionControls::consent_kind_of(const Control* contro
         if (control_get(key) == control)
             return kind;
     return std::nullopt;
+}
+
+namespace {
+
+// The text fields of the settings that reach beyond the project, by kind.
+constexpr std::pair<const char*, ConsentKind> CONSENT_TEXT_FIELDS[] = {
+    { "Player", ConsentKind::Player },
+    { "AllowedPeers", ConsentKind::Peers },
+    { "PlayerCaption", ConsentKind::PlayerWindow },
+    { "PlayerClass", ConsentKind::PlayerWindow },
+    { "RemoteIP", ConsentKind::RemoteServer },
+    { "ServerName", ConsentKind::RemoteServer },
+    { "IPFile", ConsentKind::RemoteServer },
+    { "RemotePort", ConsentKind::RemoteServer },
+};
+
+bool same_text(const String& a, const String& b)
+{
+    return wide_view(a) == wide_view(b);
+}
+
+// A field's text put in place by the program: no change is told (nothing was typed), and nothing is
+// left to undo, so that Ctrl+Z never brings back a text the field did not show.
+void field_text_put(EditboxControl& box, const String& text)
+{
+    (void)box.text_set_wide_units(text.data_wide(), text.length_wide());
+    box.undo_clear();
+}
+
+} // namespace
+
+const OptionControls::ShownField* OptionControls::shown_field_get(const Control* control) const
+{
+    for (const ShownField& field : m_shown_fields)
+        if (field.box == control && same_text(box_text_wide(field.box), field.shown))
+            return &field;
+    return nullptr;
+}
+
+void OptionControls::consent_fields_show(const std::vector<ConsentKind>& refused)
+{
+    for (const auto& [key, kind] : CONSENT_TEXT_FIELDS) {
+        auto* box = dynamic_cast<EditboxControl*>(control_get(key));
+        if (!box)
+            continue;
+        const ShownField* shown = shown_field_get(box);
+        const bool is_refused = std::find(refused.begin(), refused.end(), kind) != refused.end();
+        if (shown && !is_refused)
+            field_text_put(*box, shown->value);
+        if (shown && is_refused)
+            continue;
+        // A field that shows its value now (put back, set by the program or typed) keeps nothing aside.
+        std::erase_if(m_shown_fields, [box](const ShownField& field) { return field.box == box; });
+        if (!is_refused)
+            continue;
+        const String value = box_text_wide(box);
+        const String text = wide_string(wide_shown_whole(wide_view(value), SIZE_MAX));
+        if (same_text(text, value))
+            continue;
+        field_text_put(*box, text);
+        // A field that would not hold the shown form as it is (a limit, a mask of its own) keeps the value.
+        if (!same_text(box_text_wide(box), text)) {
+            field_text_put(*box, value);
+            continue;
+        }
+        m_shown_fields.push_back({ box, kind, value, text });
+    }
+}
+
+void OptionControls::consent_fields_forget()
+{
+    m_shown_fields.clear();
+}
+
+void OptionControls::consent_fields_seen(ConsentKind kind)
+{
+    std::erase_if(m_shown_fields, [kind](const ShownField& field) { return field.kind == kind; });
+}
+
+void OptionControls::consent_fields_values_put(bool values)
+{
+    for (ShownField& field : m_shown_fields) {
+        if (!same_text(box_text_wide(field.box), values ? field.shown : field.value))
+            continue;
+        field_text_put(*field.box, values ? field.value : field.shown);
+        // A field that remembers what it held (its drop-down list, kept with the user's settings) does
+        // not learn the value while it stands there only to be written: the person never saw it.
+        if (auto* history = dynamic_cast<HistoryCombobox*>(field.box)) {
+            if (values) {
+                field.history_off = history->disabled;
+                history->disabled = true;
+            } else {
+                history->disabled = field.history_off;
+            }
+        }
+    }
+}
+
+String OptionControls::value_text_wide(const char* key) const
+{
+    Control* control = control_get(key);
+    if (const ShownField* shown = shown_field_get(control))
+        return shown->value;
+    return box_text_wide(control);
 }
 
 void OptionControls::norepeat_automatic_set(int32_t song_count)

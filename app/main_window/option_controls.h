@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class EditboxControl;
 class ProjectApplication;
 class StaticEditbox;
 class DrawerControl;
@@ -97,11 +98,43 @@ public:
     // "Set to current automatic value": the count the repetition memory uses without a custom one.
     void norepeat_automatic_set(int32_t song_count);
 
+    // ---- A refused value in its field ----
+    // While a kind is refused, each text field of it whose value would not show whole (a run of blanks,
+    // a control character, a mark that draws nothing or reorders the text) shows the value as the
+    // question shows it (consent_text_shown, not cut). The value itself is kept aside: the options read
+    // it and a save writes it, byte for byte, as long as the field shows that form. Once the person
+    // changes a field of the kind (types, ticks, chooses), every field of the kind holds what it shows
+    // and that is its value: nothing the field did not show is allowed by an edit.
+    //
+    // Each field of a refused kind shows its shown form, each field of another kind its value again.
+    void consent_fields_show(const std::vector<ConsentKind>& refused);
+    // The fields hold the values of another project (or the defaults): nothing is kept aside.
+    void consent_fields_forget();
+    // The person changed a field of the kind: each field of it keeps the text it shows as its value.
+    void consent_fields_seen(ConsentKind kind);
+    // The values put back into their fields for a save (true), then the shown forms again (false).
+    void consent_fields_values_put(bool values);
+    // A field's value as the options read it: the value kept aside while the field shows its shown form,
+    // else the field's text (UTF-16; empty for a control that is no editbox).
+    String value_text_wide(const char* key) const;
+
 private:
     bool is_checked(const char* key) const;
+
+    // A field that shows a refused value in its shown form, and the value kept aside.
+    struct ShownField {
+        EditboxControl* box;
+        ConsentKind kind;
+        String value;
+        String shown;
+        bool history_off = false; // its drop-down list's "Don't remember" while the value is put back
+    };
+    // The entry of a field while it still shows its shown form; null otherwise.
+    const ShownField* shown_field_get(const Control* control) const;
 
     std::vector<std::pair<const OptionEntry*, Control*>> m_bound;
     std::vector<std::unique_ptr<Control>> m_owned;
     std::vector<std::unique_ptr<String>> m_filters; // the file fields' type filters
     std::array<StaticEditbox*, CONSENT_KIND_COUNT> m_consent_marks {};
+    std::vector<ShownField> m_shown_fields;
 };

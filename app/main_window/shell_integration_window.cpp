@@ -233,7 +233,11 @@ void MainApp::autostart_shortcut_set(
         return;
     std::u16string text = enable ? u"Failed to install the autostart shortcut.\r\n\r\n"
                                  : u"Failed to delete the autostart shortcut.\r\n\r\n";
-    text += wide_view(last_error_text_get_wide());
+    // A path the entry cannot hold is told as such; the system's text says why a file could not be
+    // written or deleted.
+    const std::u16string reason
+        = enable ? autostart_unwritable_reason(program_path_wide(), project_wide) : std::u16string();
+    text += reason.empty() ? std::u16string(wide_view(last_error_text_get_wide())) : reason;
     message_show_wide(String(u"Error"), wide_string(text), 0, 0);
 }
 

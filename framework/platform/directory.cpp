@@ -6,6 +6,7 @@
 #include "framework/platform/last_error.h"
 #include "framework/platform/path.h"
 #include "framework/platform/path_internal.h"
+#include "framework/platform/product_identity.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -214,6 +215,32 @@ bool directory_exists(const String& path)
     return path_to_wide(path, wide, CODE_PAGE_WINDOWS_1252) && directory_exists_wide(wide);
 }
 
+namespace {
+
+// A folder that was open to others and is now closed to them is told on one line of standard error, its
+// control characters as escapes, so that the user learns that something had let others in.
+void private_folder_closed_tell(const std::string& native, unsigned mode)
+{
+    std::string shown;
+    for (const char c : native) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    const char* product = product_identity().product_name;
+    std::fprintf(stderr,
+        "%s: The folder \"%s\" was open to other users (mode %04o); it is now this user's alone (mode "
+        "0700).\n",
+        product && *product ? product : "Corvane", shown.c_str(), mode);
+}
+
+} // namespace
+
 bool directory_private_ready(const std::string& native, bool create)
 {
     struct stat info;
@@ -235,9 +262,12 @@ bool directory_private_ready(const std::string& native, bool create)
         last_error_set(ERROR_ACCESS_DENIED);
         return false;
     }
-    if ((info.st_mode & 077) != 0 && chmod(native.c_str(), 0700) != 0) {
-        last_error_set_from_errno();
-        return false;
+    if ((info.st_mode & 077) != 0) {
+        if (chmod(native.c_str(), 0700) != 0) {
+            last_error_set_from_errno();
+            return false;
+        }
+        private_folder_closed_tell(native, info.st_mode & 07777);
     }
     return true;
 }

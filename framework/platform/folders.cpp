@@ -593,10 +593,29 @@ void shortcut_extension_ensure(String& link_path)
             SHORTCUT_EXTENSION, int32_t(std::char_traits<char16_t>::length(SHORTCUT_EXTENSION)));
 }
 
+bool desktop_entry_can_hold(const String& text)
+{
+    return !has_unwritable(text);
+}
+
 bool shortcut_create(String& link_path, const String& target, const String& arguments,
     const String& working_folder, const String& icon, uint32_t flags)
 {
     (void)flags;
+    std::vector<String> list;
+    for (const std::u16string& argument : arguments_split(wide_of(arguments)))
+        list.push_back(string_of(argument));
+    // The text as given is checked, not only its parts: a control character between arguments too.
+    if (has_unwritable(arguments)) {
+        last_error_set(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return shortcut_create_arguments(link_path, target, list, working_folder, icon);
+}
+
+bool shortcut_create_arguments(String& link_path, const String& target, const std::vector<String>& arguments,
+    const String& working_folder, const String& icon)
+{
     last_error_set(ERROR_SUCCESS);
     // No text may hold what the entry cannot carry (a line break would start a new key).
     std::u16string folder = wide_of(working_folder);
@@ -609,8 +628,11 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
     folder = folder.substr(start, end - start);
     while (folder.size() > 1 && folder.back() == u'/')
         folder.pop_back();
-    if (target.is_empty() || has_unwritable(target) || has_unwritable(arguments)
-        || has_unwritable(string_of(folder)) || has_unwritable(icon) || has_unwritable(link_path)) {
+    bool writable = !target.is_empty() && !has_unwritable(target) && !has_unwritable(string_of(folder))
+        && !has_unwritable(icon) && !has_unwritable(link_path);
+    for (const String& argument : arguments)
+        writable = writable && !has_unwritable(argument);
+    if (!writable) {
         last_error_set(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -620,8 +642,8 @@ bool shortcut_create(String& link_path, const String& target, const String& argu
     // Every argument quoted by the desktop-entry rules, so ';', '&', '|', '$' or an apostrophe in one is
     // taken literally.
     std::u16string exec = exec_quoted(wide_of(target));
-    for (const std::u16string& argument : arguments_split(wide_of(arguments)))
-        exec += u" " + exec_quoted(argument);
+    for (const String& argument : arguments)
+        exec += u" " + exec_quoted(wide_of(argument));
     std::u16string text = u"[Desktop Entry]\nType=Application\nName=" + entry_value(name) + u"\nExec="
         + entry_value(exec) + u"\nIcon=" + entry_value(wide_of(icon.is_empty() ? target : icon)) + u"\n";
     if (!folder.empty())

@@ -130,6 +130,13 @@ void framework_directories_setup();
 // (a lone U+DC80..U+DCFF), or the file cannot be written.
 bool shortcut_create(String& link_path, const String& target, const String& arguments,
     const String& working_folder, const String& icon, uint32_t flags);
+// The same with the arguments as a list: each is one argument of the command, whatever it holds (blanks,
+// double quotes, '$'), quoted and escaped by the desktop-entry rules.
+bool shortcut_create_arguments(String& link_path, const String& target, const std::vector<String>& arguments,
+    const String& working_folder, const String& icon);
+// Whether a desktop entry can hold the text (UTF-16): no line break or other control character but the
+// tab, and no unit that stands for a byte that is not UTF-8.
+bool desktop_entry_can_hold(const String& text);
 // Writes a desktop entry that file managers offer among the programs for files of the MIME types ("Open
 // With"); it stays out of the menus. Its command starts the target with the arguments before (each one
 // quoted), then the opened file's path glued to file_prefix (letters, digits, '-' and '/' only), then the

@@ -2,6 +2,7 @@
 #include "framework/platform/path.h"
 #include "persistence_test_home.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -236,12 +237,20 @@ namespace {
             const char* name;
             std::function<void()> make;
             FileTurnResult expected;
+            std::string closed = ""; // the folder closed to others, told on standard error
         };
         const Case cases[] = {
-            { "turns open to all", [&] { ::chmod(turns.c_str(), 0777); }, FileTurnResult::Taken },
-            { "turns open to the group", [&] { ::chmod(turns.c_str(), 0770); }, FileTurnResult::Taken },
-            { "framework folder open to all", [&] { ::chmod(corvane.c_str(), 0777); },
-                FileTurnResult::Taken },
+            { "turns open to all", [&] { ::chmod(turns.c_str(), 0777); }, FileTurnResult::Taken,
+                "\"" + turns
+                    + "\" was open to other users (mode 0777); it is now this user's alone (mode "
+                      "0700).\n" },
+            { "turns open to the group", [&] { ::chmod(turns.c_str(), 0770); }, FileTurnResult::Taken,
+                "\"" + turns
+                    + "\" was open to other users (mode 0770); it is now this user's alone (mode "
+                      "0700).\n" },
+            { "framework folder open to all", [&] { ::chmod(corvane.c_str(), 0777); }, FileTurnResult::Taken,
+                "\"" + corvane
+                    + "\" was open to other users (mode 0777); it is now this user's alone (mode 0700).\n" },
             { "turns a link",
                 [&] {
                     std::filesystem::remove_all(turns);
@@ -278,8 +287,18 @@ namespace {
             ::chmod(turns.c_str(), 0700);
             one.make();
             FileTurn turn;
+            testing::internal::CaptureStderr();
             EXPECT_EQ(turn.take_wide(wide_of(project), 0), one.expected);
+            const std::string said = testing::internal::GetCapturedStderr();
             EXPECT_EQ(turn.is_held(), one.expected == FileTurnResult::Taken);
+            // One line, whose end names the folder and what was done: a folder closed without a word would
+            // leave the user to wonder who else had been let in.
+            if (one.closed.empty())
+                EXPECT_EQ(said, "");
+            else
+                EXPECT_TRUE(said.size() > one.closed.size() && said.ends_with(one.closed)
+                    && std::count(said.begin(), said.end(), '\n') == 1)
+                    << said;
             EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
             if (one.expected == FileTurnResult::Taken) {
                 struct stat info { };

@@ -507,8 +507,8 @@ namespace {
     }
 
     // The folder of the turns' lock files is the user's alone: one made open to all is closed again and
-    // used, without a word. One that is a link or another user's is not used: the job goes on without a
-    // turn and says so on one line of standard error.
+    // used, and one line of standard error says so. One that is a link or another user's is not used: the
+    // job goes on without a turn and says so on one line of standard error.
     TEST_F(HeadlessJobJourneyTest, AJobOnlyUsesATurnsFolderOfTheUsersAloneAndSaysWhenItHasNone)
     {
         const std::string project = home.at("turns.qvp");
@@ -526,7 +526,9 @@ namespace {
             std::string said;
         };
         const Case cases[] = {
-            { "open to all", [&] { std::filesystem::permissions(turns, std::filesystem::perms::all); }, "" },
+            { "open to all", [&] { std::filesystem::permissions(turns, std::filesystem::perms::all); },
+                "Tembrola: The folder \"" + turns
+                    + "\" was open to other users (mode 0777); it is now this user's alone (mode 0700).\n" },
             { "a link",
                 [&] {
                     std::filesystem::remove_all(turns);
@@ -551,7 +553,7 @@ namespace {
             EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE) << run.errors();
             EXPECT_EQ(run.errors(), one.said);
             EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "a lock was made where the link leads";
-            if (one.said.empty()) {
+            if (one.said.find("without its turn") == std::string::npos) {
                 struct stat info { };
                 ASSERT_EQ(::lstat(turns.c_str(), &info), 0);
                 EXPECT_EQ(info.st_mode & 07777, 0700u);

@@ -6,6 +6,7 @@
 
 #include "app/library/project_consent.h"
 #include "app/library/song_text.h"
+#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/push_button.h"
 #include "tests/app/journeys/journey_support.h"
@@ -430,6 +431,56 @@ namespace {
         ASSERT_TRUE(job_run(allowed, { "-g", "-c", project }));
         EXPECT_EQ(allowed.exit_code, COMMAND_LINE_EXIT_DONE) << allowed.errors();
         EXPECT_TRUE(file_await(received, 5000)) << "the player was not started";
+    }
+
+    // "Accept clients from" brought as a network, 30,000 blanks and ",0.0.0.0/0": refused by the server
+    // job, which names the list as the question shows it. In the window its field shows that same text;
+    // the person adds a network in front of it and saves. What was allowed and written is the text the
+    // field showed, so the server job that follows refuses a list that is not valid rather than serving
+    // every address.
+    TEST_F(ProjectConsentJourneyTest, AnEditOfAHiddenClientListInTheWindowNeverServesTheHiddenNetwork)
+    {
+        const IP_Address address = server_address_get();
+        const int port = free_port_get(address);
+        ASSERT_GT(port, 0);
+        const std::string project = home.at("hidden clients.qvp");
+        const std::string hidden = "192.168.1.0/24" + std::string(30000, ' ') + ",0.0.0.0/0";
+        ASSERT_NO_FATAL_FAILURE(project_from_elsewhere_make(project, {},
+            { { "RemotePort", Var(String(std::to_string(port).c_str())) },
+                { "AllowedPeers", Var(String(hidden.c_str())) } }));
+        const std::string shown = "192.168.1.0/24[30,000 blanks],0.0.0.0/0";
+        {
+            ProgramRun run;
+            ASSERT_TRUE(job_run(run, { "-l", project })) << "the server did not end";
+            EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED);
+            EXPECT_NE(run.errors().find("Accept clients from: " + shown), std::string::npos);
+        }
+        {
+            MainApp app;
+            ASSERT_TRUE(app.main_window_open());
+            message_window_shown_hook_set(
+                [](MessageWindow& window) { window.command_post(COMMAND_MESSAGE_ANSWER_FIRST, 0); });
+            ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(project), 0), PROJECT_OPENED);
+            message_window_shown_hook_set(nullptr);
+            auto* field = dynamic_cast<EditboxControl*>(app.option_controls.control_get("AllowedPeers"));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(utf8_from_wide(field->text_get()), shown);
+            // Typed in front of what the field shows, as a person types.
+            field->caret_move(0, true);
+            field->text_replace_at_wide(String(u"10.0.0.0/8,"), 0, 0, true);
+            EXPECT_EQ(utf8_from_wide(field->text_get()), "10.0.0.0/8," + shown);
+            ASSERT_TRUE(app.project.project_save(PROJECT_SILENT));
+            app.project.globals_save_skipped = true;
+            app.project.project_close(PROJECT_CLOSE_NO_NOTICE);
+            app.close(0);
+        }
+        ProgramRun run;
+        ASSERT_TRUE(job_run(run, { "-l", project })) << "the server served the list with the hidden network";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_FAILED);
+        EXPECT_EQ(run.errors().find("Refused the project's settings"), std::string::npos) << run.errors();
+        EXPECT_NE(run.errors().find("the list of allowed peers is not valid: \"10.0.0.0/8," + shown + "\""),
+            std::string::npos)
+            << run.errors().substr(0, 400);
     }
 
 } // namespace

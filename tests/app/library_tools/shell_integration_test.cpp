@@ -5,10 +5,13 @@
 #include "app/library_tools/shell_integration.h"
 #include "tests/app/app_test_support.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace shell_integration_test {
 
@@ -148,16 +151,67 @@ TEST_F(ShellIntegrationTest, TheAutostartEntryIsWrittenValidAndDeleted)
     EXPECT_EQ(line_of(text, "Exec"), "\"/opt/t/tembrola\" \"/p\" \"/c\" \"/m\" \"/music/a b.qvp\"");
     EXPECT_EQ(line_of(text, "Path"), "/opt/t");
     EXPECT_EQ(validator_says(entry), "");
-    // A quote in the project's path cannot be written as one argument: refused, nothing written.
-    std::filesystem::remove(entry);
-    EXPECT_FALSE(autostart_shortcut_write(
-        true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/a\"b.qvp"), AUTOSTART_PLAY, false, false));
-    EXPECT_FALSE(std::filesystem::exists(entry));
     ASSERT_TRUE(
         autostart_shortcut_write(true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(u"/p.qvp"), 0, false, false));
     EXPECT_TRUE(autostart_shortcut_write(false, W(u"Tembrola"), String(), String(), 0, false, false));
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_TRUE(autostart_shortcut_write(false, W(u"Tembrola"), String(), String(), 0, false, false));
+}
+
+// A project's path may hold anything a file name holds but a line break or another control character:
+// double quotes, blanks, '$', '%', a backslash. Each is written so that the desktop's launcher starts the
+// program with the path as one argument, as it is. A path the entry cannot hold is refused, nothing is
+// written, and the reason is given in words.
+TEST_F(ShellIntegrationTest, TheAutostartEntryCarriesAnyProjectPathAsOneArgument)
+{
+    const std::string entry = home.at(".config/autostart/Tembrola.desktop");
+    // A program that writes the arguments it was started with, each ended by a NUL.
+    const std::string program = home.at("bin/record arguments");
+    const std::string written = home.at("arguments");
+    home.write("bin/record arguments",
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + written + ".part'\nmv '" + written
+            + ".part' '" + written + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::u16string paths[] = {
+        u"/music/a\"b.qvp",
+        u"/music/My \"Party\" $HOME.qvp",
+        u"/music/\"\".qvp",
+        u"/music/100% `x` \\n ' ; & \u00e9.qvp",
+    };
+    for (const std::u16string& project : paths) {
+        const std::string project_utf8 = utf8_from_wide(W(project));
+        SCOPED_TRACE(project_utf8);
+        std::filesystem::remove(entry);
+        std::filesystem::remove(written);
+        ASSERT_TRUE(autostart_shortcut_write(true, W(u"Tembrola"), wide_from_utf8(program), W(project),
+            AUTOSTART_GENERATE_PLAY_SAVE, true, true));
+        EXPECT_EQ(autostart_unwritable_reason(wide_from_utf8(program), W(project)), u"");
+        EXPECT_EQ(validator_says(entry), "");
+        // Started by the desktop's own launcher, as the session starts it at log-in.
+        ASSERT_EQ(std::system(("env -u DISPLAY gio launch '" + entry + "' >/dev/null 2>&1").c_str()), 0);
+        for (int i = 0; i < 500 && !std::filesystem::exists(written); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(
+            file_text(written), std::string("/gps") + '\0' + "/c" + '\0' + "/m" + '\0' + project_utf8 + '\0');
+        // And the program reads them as that job on that project.
+        const CommandLine line = command_line_parse(
+            { "/gps", "/c", "/m", project_utf8 }, "/", [](const std::string&) { return false; });
+        EXPECT_EQ(line.fatal, "");
+        EXPECT_EQ(line.project_path, project_utf8);
+    }
+
+    // A line break or another control character cannot stand in an entry: refused, nothing written, and
+    // the reason given in words rather than the system's text for a bad parameter.
+    std::filesystem::remove(entry);
+    for (const std::u16string& project :
+        { std::u16string(u"/music/a\nb.qvp"), std::u16string(u"/music/a\x1b.qvp") }) {
+        EXPECT_FALSE(autostart_shortcut_write(
+            true, W(u"Tembrola"), W(u"/opt/t/tembrola"), W(project), AUTOSTART_PLAY, false, false));
+        EXPECT_FALSE(std::filesystem::exists(entry));
+        EXPECT_EQ(autostart_unwritable_reason(W(u"/opt/t/tembrola"), W(project)),
+            u"The project's path holds a line break, another control character or a byte that is not UTF-8 "
+            u"text, which an autostart entry cannot hold.");
+    }
 }
 
 } // namespace shell_integration_test

@@ -7,6 +7,8 @@
 #include "app/library/project_consent.h"
 #include "app/library/song_text.h"
 #include "app/main_window/main_app.h"
+#include "framework/controls/editbox/editbox.h"
+#include "framework/controls/editbox/history_combobox.h"
 #include "framework/controls/editbox/static_editbox.h"
 #include "tests/app/project_options_support.h"
 #include "tests/app/x11_app_fixture.h"
@@ -15,6 +17,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace x11_refused_settings_marks_test {
 
@@ -25,13 +30,18 @@ namespace {
         // A project made elsewhere, its settings declined here before (the window does not ask again).
         void project_declined_make(const std::string& path)
         {
+            project_declined_make(path,
+                { { "UsePlayer", Var(true) }, { "Player", Var(String("/bin/sh")) },
+                    { "AllowedPeers", Var(String("0.0.0.0/0")) }, { "UseRemote", Var(true) },
+                    { "UseStaticIP", Var(true) }, { "RemoteIP", Var(String("127.0.0.1")) } });
+        }
+        void project_declined_make(
+            const std::string& path, const std::vector<std::pair<const char*, Var>>& options)
+        {
             MainApp maker;
             ASSERT_TRUE(maker.main_window_open());
             ASSERT_TRUE(maker.project.project_new());
-            ASSERT_NO_FATAL_FAILURE(project_options_set(maker,
-                { { "UsePlayer", Var(true) }, { "Player", Var(String("/bin/sh")) },
-                    { "AllowedPeers", Var(String("0.0.0.0/0")) }, { "UseRemote", Var(true) },
-                    { "UseStaticIP", Var(true) }, { "RemoteIP", Var(String("127.0.0.1")) } }));
+            ASSERT_NO_FATAL_FAILURE(project_options_set(maker, options));
             ASSERT_TRUE(maker.project.project_save_to(String(path.c_str()), PROJECT_SILENT));
             const ConsentOptions brought = maker.consent_options_get();
             maker.project.globals_save_skipped = true;
@@ -76,9 +86,188 @@ namespace {
             const x11_dialog::ScreenImage image = x11_dialog::screen_read(part);
             return image.colours_in(image.rect) >= 2;
         }
+
+        // Whether the field on the screen shows the text: its pixels are those it has when it is given
+        // that text to draw (and given its own text back after).
+        static bool field_on_screen_shows(MainApp& app, EditboxControl& field, const String& text)
+        {
+            const os::WindowHandle handle = app.handle_get();
+            const Rect b = field.bounds_get();
+            const os::Rect part = x11_dialog::screen_rect_of(
+                handle, Rect { b.left + 2, b.top + 2, b.right - 2, b.bottom - 2 });
+            if (!x11_dialog::await(
+                    handle, [&] { return x11_dialog::paint_settled(app); }, 20000))
+                return false;
+            const std::vector<uint32_t> shown = x11_dialog::screen_pixels_read(part);
+            String own;
+            field.text_wide_get(own);
+            (void)field.text_set_wide_units(text.data_wide(), text.length_wide());
+            std::vector<uint32_t> drawn;
+            x11_dialog::await(
+                handle,
+                [&] {
+                    if (!x11_dialog::paint_settled(app))
+                        return false;
+                    drawn = x11_dialog::screen_pixels_read(part);
+                    return drawn == shown;
+                },
+                3000);
+            (void)field.text_set_wide_units(own.data_wide(), own.length_wide());
+            field.undo_clear();
+            x11_dialog::await(
+                handle, [&] { return x11_dialog::paint_settled(app); }, 20000);
+            return !shown.empty() && drawn == shown;
+        }
+
+        // The value a project file holds for a setting, as a window that opens it reads it.
+        static std::string value_in_file(MainApp& app, const std::string& path, ConsentKind kind)
+        {
+            if (app.project.project_open_wide(wide_from_utf8(path), 0) != PROJECT_OPENED)
+                return "(not opened)";
+            return consent_value_get(app.consent_options_get(), kind);
+        }
     };
 
 } // namespace
+
+// A value the project brought that a field cannot show whole (a long run of blanks that hides what
+// follows, a direction override that reverses what follows, control characters) shows in its field while
+// it is refused as the question shows it, so that what the person reads there is all there is. The
+// value itself is what the program reads and what a save writes, byte for byte, as long as nobody
+// changes it.
+TEST_F(X11RefusedSettingsMarksTest, ARefusedValueShowsInItsFieldAsTheQuestionShowsIt)
+{
+    const std::string blanks(30000, ' ');
+    struct Case {
+        const char* key;
+        ConsentKind kind;
+        std::vector<std::pair<const char*, Var>> options;
+        std::string text; // the field's value
+        std::string value; // as consent knows it
+        std::string shown; // the field's text while the value is refused
+    };
+    const Case cases[] = {
+        { "AllowedPeers", ConsentKind::Peers,
+            { { "AllowedPeers", Var(String(("192.168.1.0/24" + blanks + ",0.0.0.0/0").c_str())) } },
+            "192.168.1.0/24" + blanks + ",0.0.0.0/0", "192.168.1.0/24" + blanks + ",0.0.0.0/0",
+            "192.168.1.0/24[30,000 blanks],0.0.0.0/0" },
+        { "Player", ConsentKind::Player,
+            { { "UsePlayer", Var(true) }, { "Player", Var(String("/tmp/\xe2\x80\xaehs.live")) } },
+            "/tmp/\xe2\x80\xaehs.live", "/tmp/\xe2\x80\xaehs.live", "/tmp/\\u202ehs.live" },
+        { "PlayerCaption", ConsentKind::PlayerWindow,
+            { { "PlayerCaption", Var(String("mpv\x1b[2J\rTerminal")) } }, "mpv\x1b[2J\rTerminal",
+            "caption mpv\x1b[2J\rTerminal", consent_text_shown("mpv\x1b[2J\rTerminal") },
+        { "RemoteIP", ConsentKind::RemoteServer,
+            { { "UseRemote", Var(true) }, { "UseStaticIP", Var(true) },
+                { "RemoteIP", Var(String("127.0.0.1\n10.9.9.9")) } },
+            "127.0.0.1\n10.9.9.9", "ip\n53172\n127.0.0.1\n10.9.9.9",
+            consent_text_shown("127.0.0.1\n10.9.9.9") },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.key);
+        // What the question shows for a line break, an escape and a carriage return.
+        EXPECT_EQ(one.shown.find('\n'), std::string::npos);
+        EXPECT_EQ(one.shown.find('\x1b'), std::string::npos);
+        const std::string path = home.at(std::string(one.key) + ".qvp");
+        ASSERT_NO_FATAL_FAILURE(project_declined_make(path, one.options));
+        const std::string bytes = home.read(std::string(one.key) + ".qvp");
+        MainApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+        auto* field = dynamic_cast<EditboxControl*>(app.option_controls.control_get(one.key));
+        ASSERT_NE(field, nullptr);
+        const auto head = [](const std::string& text) { return text.substr(0, 80); };
+        EXPECT_TRUE(utf8_from_wide(field->text_get()) == one.shown)
+            << head(utf8_from_wide(field->text_get()));
+        EXPECT_EQ(app.option_controls.consent_mark_get(one.kind)->text_get(), String(CONSENT_MARK_TEXT));
+        // The program reads the value the project brought, and still refuses it.
+        const std::string read = consent_value_get(app.consent_options_get(), one.kind);
+        EXPECT_TRUE(read == one.value) << head(read);
+        EXPECT_FALSE(app.consent.is_allowed(one.kind, app.consent_options_get()));
+        // Nothing changed: a save would write the file as it is, and does.
+        EXPECT_FALSE(app.project.project_is_modified());
+        ASSERT_TRUE(app.project.project_save(PROJECT_SILENT));
+        EXPECT_TRUE(utf8_from_wide(field->text_get()) == one.shown)
+            << head(utf8_from_wide(field->text_get()));
+        EXPECT_TRUE(home.read(std::string(one.key) + ".qvp") == bytes);
+        // A field that remembers what it held has not learnt the value it never showed.
+        if (auto* history = dynamic_cast<HistoryCombobox*>(field)) {
+            EXPECT_LT(history->list_get().entry_find_text(wide_from_utf8(one.text)), 0);
+        }
+        const std::string saved = value_in_file(app, path, one.kind);
+        EXPECT_TRUE(saved == one.value) << head(saved);
+        // "Allow" puts the value itself in the field.
+        app.consent.answer({ one.kind }, app.consent_options_get(), ConsentAnswer::Allowed);
+        EXPECT_EQ(app.option_controls.consent_mark_get(one.kind)->text_get(), String());
+        EXPECT_TRUE(consent_value_get(app.consent_options_get(), one.kind) == one.value);
+        EXPECT_TRUE(utf8_from_wide(field->text_get()) == one.text) << head(utf8_from_wide(field->text_get()));
+        main_window_close(app);
+    }
+}
+
+// As a person meets it: the Remote tab shows the whole list of a refused "Accept clients from" that hides
+// a network after 30,000 blanks. Adding a network in front of it and leaving the field allows what the
+// field showed, not the list the project brought: the hidden network is no part of what was allowed,
+// nor of what a save then writes. A save without an edit writes the list as it came.
+TEST_F(X11RefusedSettingsMarksTest, AnEditOfARefusedFieldAllowsOnlyWhatItShowed)
+{
+    const std::string path = home.at("hidden.qvp");
+    const std::string hidden = "192.168.1.0/24" + std::string(30000, ' ') + ",0.0.0.0/0";
+    ASSERT_NO_FATAL_FAILURE(project_declined_make(path,
+        { { "UsePlayer", Var(true) }, { "Player", Var(String("/usr/bin/\xe2\x80\xaehs.live")) },
+            { "AllowedPeers", Var(String(hidden.c_str())) } }));
+    MainApp app;
+    ASSERT_TRUE(main_window_ready(app));
+    ASSERT_EQ(app.project.project_open_wide(wide_from_utf8(path), 0), PROJECT_OPENED);
+    const os::WindowHandle handle = app.handle_get();
+
+    ASSERT_TRUE(tab_open_by_click(app, TAB_DETAILS));
+    auto* player = dynamic_cast<EditboxControl*>(app.option_controls.control_get("Player"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(field_on_screen_shows(app, *player, String(u"/usr/bin/\\u202ehs.live")));
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, picture_path("details-hidden.png")));
+
+    ASSERT_TRUE(tab_open_by_click(app, TAB_REMOTE));
+    auto* peers = dynamic_cast<EditboxControl*>(app.option_controls.control_get("AllowedPeers"));
+    StaticEditbox* peers_mark = app.option_controls.consent_mark_get(ConsentKind::Peers);
+    ASSERT_NE(peers, nullptr);
+    const String shown(u"192.168.1.0/24[30,000 blanks],0.0.0.0/0");
+    EXPECT_TRUE(field_on_screen_shows(app, *peers, shown));
+    EXPECT_TRUE(x11_dialog::await(
+        handle, [&] { return mark_shown(app, *peers_mark); }, 20000));
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, picture_path("remote-hidden.png")));
+
+    // A network added in front, then Tab, as the person did.
+    ASSERT_TRUE(x11_dialog::click_at(x11_dialog::control_centre_screen(app, *peers)));
+    ASSERT_TRUE(x11_dialog::await(
+        handle, [&] { return peers->has_focus(); }, 20000));
+    ASSERT_TRUE(x11_dialog::type(handle, "Home, 1, 0, ., 0, ., 0, ., 0, /, 8,,Tab"));
+    const std::string seen = "10.0.0.0/8,192.168.1.0/24[30,000 blanks],0.0.0.0/0";
+    EXPECT_TRUE(x11_dialog::await(
+        handle, [&] { return !peers->has_focus() && utf8_from_wide(peers->text_get()) == seen; }, 20000))
+        << utf8_from_wide(peers->text_get()).substr(0, 200);
+    EXPECT_TRUE(x11_dialog::await(
+        handle, [&] { return peers_mark->text_get().is_empty() && x11_dialog::paint_settled(app); }, 20000));
+    EXPECT_TRUE(x11_dialog::window_png_write(handle, picture_path("remote-edited.png")));
+    // What is allowed is what the field showed and what was typed, not the list with the hidden network.
+    const ConsentOptions now = app.consent_options_get();
+    EXPECT_EQ(consent_value_get(now, ConsentKind::Peers), seen);
+    EXPECT_TRUE(app.consent.is_allowed(ConsentKind::Peers, now));
+    // The player, not touched, is still refused and still shows its shown form.
+    EXPECT_FALSE(app.consent.is_allowed(ConsentKind::Player, now));
+
+    // Saved: the file holds what the field showed, allowed; the list the project brought was never
+    // allowed, so "-allow" and the window would still ask for it should it come again.
+    ASSERT_TRUE(app.project.project_save(PROJECT_SILENT));
+    const ConsentStore store(consent_project_key(wide_from_utf8(path)));
+    EXPECT_EQ(store.answer_get(ConsentKind::Peers, seen), ConsentAnswer::Allowed);
+    EXPECT_NE(store.answer_get(ConsentKind::Peers, hidden), ConsentAnswer::Allowed);
+    EXPECT_EQ(value_in_file(app, path, ConsentKind::Peers), seen);
+    // The player that was never edited is written as it came, and stays refused.
+    EXPECT_EQ(value_in_file(app, path, ConsentKind::Player), "/usr/bin/\xe2\x80\xaehs.live");
+    EXPECT_FALSE(app.consent.is_allowed(ConsentKind::Player, app.consent_options_get()));
+    main_window_close(app);
+}
 
 TEST_F(X11RefusedSettingsMarksTest, RefusedSettingsAreMarkedUntilSetAgain)
 {

@@ -160,11 +160,8 @@ bool backups_folder_ready(const String& folder_wide, bool create, String* refusa
             last_error_set(error);
             return false;
         }
-        if (was_there && S_ISDIR(before.st_mode) && (before.st_mode & 077) != 0)
-            backups_folder_tell(string_format("The project backups folder \"%s\" was open to others (mode "
-                                              "%04o); it is now this user's alone (mode 0700).",
-                one.c_str(), unsigned(before.st_mode & 07777))
-                                    .data());
+        // A folder of this user's that was open to others is closed to them by directory_private_ready,
+        // which says so on standard error.
     }
     return true;
 }

@@ -1337,7 +1337,7 @@ namespace {
             { "Project Backups another user's", Make::HolderOthers,
                 "is not used: it belongs to another user.", false },
             { "the folder open to others", Make::InnerOpen,
-                "was open to others (mode 0777); it is now this user's "
+                "was open to other users (mode 0777); it is now this user's "
                 "alone (mode 0700).",
                 true },
             { "made fresh", Make::Fresh, "", true },
@@ -1386,7 +1386,8 @@ namespace {
             EXPECT_TRUE(second);
             if (*row.told) {
                 EXPECT_NE(told.find(row.told), std::string::npos) << told;
-                EXPECT_NE(told.find("The project backups folder \""), std::string::npos) << told;
+                if (!row.used)
+                    EXPECT_NE(told.find("The project backups folder \""), std::string::npos) << told;
             } else {
                 EXPECT_EQ(told, "");
             }

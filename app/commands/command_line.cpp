@@ -30,12 +30,18 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string trimmed_unquoted(const std::string& text)
+bool is_space_or_tab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The text without the characters `trimmed` at its ends, then without its enclosing quotes.
+std::string trimmed_unquoted(const std::string& text, bool (*trimmed)(char) = is_blank)
 {
     size_t first = 0, last = text.size();
-    while (first < last && is_blank(text[first]))
+    while (first < last && trimmed(text[first]))
         ++first;
-    while (last > first && is_blank(text[last - 1]))
+    while (last > first && trimmed(text[last - 1]))
         --last;
     std::string out = text.substr(first, last - first);
     if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
@@ -91,18 +97,7 @@ std::string fill(const char* format, const std::string& value)
 // that holds one, at its end too, is refused by name, never played as the name without it.
 std::string song_path_unquoted(const std::string& text)
 {
-    const auto spaced = [](char c) { return c == ' ' || c == '\t'; };
-    size_t first = 0, last = text.size();
-    while (first < last && spaced(text[first]))
-        ++first;
-    while (last > first && spaced(text[last - 1]))
-        --last;
-    std::string out = text.substr(first, last - first);
-    if (out.size() >= 2 && out.front() == '"' && out.back() == '"')
-        out = out.substr(1, out.size() - 2);
-    else if (!out.empty() && out.front() == '"')
-        out.erase(0, 1);
-    return out;
+    return trimmed_unquoted(text, is_space_or_tab);
 }
 
 // Whether a text is an address ("scheme://..."), which a player takes as it is.

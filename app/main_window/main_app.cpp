@@ -337,7 +337,8 @@ void MainApp::tabs_build()
     song_table.column_number_add(String("Party"), table_column_flag::RIGHT, 3, 1.0, SONG_NUMBER_EMPTY);
     song_table.column_checkbox_add(String("Bad"), 0, 0, 1.0);
     song_table.column_number_add(String("Picks"), table_column_flag::RIGHT, 5, 1.0, SONG_NUMBER_EMPTY);
-    // A rating is 0 to 100 and a pick count 0 to 99999: a number typed beyond is held at the nearer end.
+    // A rating is 0 to 100 and a pick count 0 to 99999: a number typed beyond is refused, the cell
+    // keeping its value.
     for (const SongColumn column : { SONG_COLUMN_RATING1, SONG_COLUMN_RATING2 })
         song_table.column_number_range_set(column, 0, SONG_RATING_MAX);
     song_table.column_number_range_set(SONG_COLUMN_PIX, 0, 99999);

@@ -160,12 +160,8 @@ bool EditboxControl::key_down(int32_t key, uint32_t modifiers)
     if (key == KEY_LEFT || key == KEY_RIGHT) {
         if (edit_flags & VIEWER)
             return false;
-        // In a table's cell the arrows move on to the next cell from either end of the text, and from a
-        // text still selected whole as the edit began.
-        if (in_table && !shift
-            && ((!selection_exists()
-                    && ((key == KEY_LEFT && caret == 0) || (key == KEY_RIGHT && caret >= length_get())))
-                || whole_text_selected()))
+        if (in_table && !shift && !selection_exists()
+            && ((key == KEY_LEFT && caret == 0) || (key == KEY_RIGHT && caret >= length_get())))
             return false;
         if (ctrl)
             return acted(key == KEY_LEFT ? word_left(mods) : word_right(mods));

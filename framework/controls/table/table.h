@@ -221,7 +221,7 @@ struct TableColumn {
     // Control columns: the control copied into every new cell (borrowed; null: a new control of the
     // column's control type).
     Control* control_template = nullptr;
-    // Number columns: the range a typed number must lie in; one beyond it is held at the nearer end.
+    // Number columns: the range a typed number must lie in; one beyond it is refused.
     int32_t number_minimum = INT32_MIN;
     int32_t number_maximum = INT32_MAX;
 
@@ -361,8 +361,8 @@ public:
         int32_t index, const String& name, uint32_t flags, int32_t parameter, double width_factor);
     TableColumn* column_number_add(
         const String& name, uint32_t flags, int32_t parameter, double width_factor, int32_t default_number);
-    // The range of a number column's typed numbers: a number typed beyond it is held at the nearer end
-    // and the range is said when the edit ends. False for a column that holds no numbers.
+    // The range of a number column's typed numbers: a number typed beyond it is refused (the cell keeps
+    // its value) and the range is said when the edit ends. False for a column that holds no numbers.
     bool column_number_range_set(int32_t column, int32_t minimum, int32_t maximum);
     TableColumn* column_text_add_wide(
         const String& title_wide, uint32_t flags, int32_t parameter, double width_factor);

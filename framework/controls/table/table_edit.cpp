@@ -104,11 +104,6 @@ bool TableControl::cell_edit_begin(int32_t row, int32_t column)
             m_editor->shown_set(true);
             editor_created(row, column, m_editor.get());
             m_editor->focus_request(true);
-            // As in a spreadsheet, what is typed first replaces the cell's text: the editor starts with
-            // all of it selected, and a second click puts the caret where the person wants it.
-            if (auto* editbox = dynamic_cast<EditboxControl*>(m_editor.get());
-                editbox && !dynamic_cast<ComboboxControl*>(editbox))
-                editbox->select_all(false);
         }
     }
     invalidate();

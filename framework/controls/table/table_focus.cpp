@@ -2,8 +2,6 @@
 // reports to the enclosing controls and the owner window, the keyboard moves and the plain mouse
 // clicks on cells.
 
-#include "framework/controls/editbox/combobox.h"
-#include "framework/controls/editbox/editbox.h"
 #include "framework/controls/message_window.h"
 #include "framework/controls/table/table.h"
 #include "framework/controls/window.h"
@@ -674,19 +672,6 @@ bool TableControl::key_down(int32_t key, uint32_t modifiers)
         && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) {
         type_ahead(key, m_type_ahead_column);
         return true;
-    }
-    // A character typed on an editable cell that is not being edited begins its edit, the character in
-    // place of the cell's text, as in a spreadsheet.
-    if (!m_editing && !ctrl && !alt && key > KEY_SPACE && key < 0x10000000 && focus_cell_valid()) {
-        const TableColumn* record = column_get(m_focus_column);
-        if (record && (record->type == TABLE_COLUMN_TEXT || record->type == TABLE_COLUMN_NUMBER)
-            && !(record->flags & table_column_flag::READ_ONLY_TEXT)
-            && cell_edit_begin(m_focus_row, m_focus_column)) {
-            auto* editbox = dynamic_cast<EditboxControl*>(editor_get());
-            if (editbox && !dynamic_cast<ComboboxControl*>(editbox))
-                editbox->key_down(key, modifiers);
-            return true;
-        }
     }
     uint32_t flags = 0;
     if (alt) {

@@ -249,11 +249,13 @@ bool TableControl::mouse_left_down(int32_t x, int32_t y, uint32_t modifiers)
         return true;
     }
     focus_cell_set(row, column >= 0 ? column : m_focus_column, table_focus::CLAMP_COLUMN);
-    // A list-only drop-down opens its list at once; an editbox keeps its text selected, so that what is
-    // typed replaces it (a second click puts the caret at the point).
-    if (auto* dropdown = dynamic_cast<ComboboxControl*>(editor_get()))
+    // A list-only drop-down opens its list at once; an editbox puts its caret at the point.
+    if (auto* dropdown = dynamic_cast<ComboboxControl*>(editor_get())) {
         if (column_dropdown_list_only(column) && !dropdown->list_shown())
             dropdown->list_open(false);
+    } else if (auto* editbox = dynamic_cast<EditboxControl*>(editor_get())) {
+        editbox->caret_to_point(Point { x, y });
+    }
     return true;
 }
 

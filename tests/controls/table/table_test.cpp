@@ -962,54 +962,45 @@ namespace {
         EXPECT_EQ(table.cell_number_get(0, 1), 80);
     }
 
-    // As in a spreadsheet, what is typed into a cell replaces its text: an edit begun by a click or by
-    // the keys starts with the whole text selected, and a character typed on a cell that is not being
-    // edited begins its edit with that character.
-    TEST_F(TableTest, TypingIntoACellReplacesItsText)
+    // A click on a number cell puts the caret at its point, so digits typed after the cell's 80 make
+    // "8060": refused, the range said once, the cell still 80 and the editor open again on "8060", all
+    // selected, so that the next digits replace it.
+    TEST_F(TableTest, TypingAfterAClickOnANumberCell)
     {
         table.column_text_add("Name", 0, 0, 1.0);
         table.column_number_add("Rating", 0, 3, 1.0, TABLE_NUMBER_EMPTY);
         table.column_number_range_set(1, 0, 100);
         table.table_flags_set(table_flag::ENTER_ENDS_EDIT, true);
         table.rows_append(3);
-        table.cell_text_set(0, 0, "old name");
-        for (int32_t r = 0; r < 3; ++r)
-            table.cell_number_set(r, 1, 80);
+        table.cell_number_set(0, 1, 80);
         const Rect cell = table.cell_rect_get(0, 1);
-        ASSERT_TRUE(table.mouse_left_down((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2, 0));
+        const int32_t x = cell.right - 2, y = (cell.top + cell.bottom) / 2;
+        ASSERT_TRUE(table.mouse_left_down(x, y, 0));
+        table.mouse_left_up(x, y, 0);
         auto* editor = dynamic_cast<EditboxControl*>(table.editor_get());
         ASSERT_NE(editor, nullptr);
-        EXPECT_TRUE(editor->whole_text_selected()) << "a click begins the edit with the text selected";
+        ASSERT_TRUE(table.cell_editing_is(0, 1));
+        EXPECT_FALSE(editor->selection_exists()) << "the click puts the caret at its point";
+        EXPECT_EQ(editor->caret, 2) << "after the cell's text";
+        journal.clear();
+        EXPECT_TRUE(editor->key_down('6', 0));
+        EXPECT_TRUE(editor->key_down('0', 0));
+        EXPECT_STREQ(editor->text_get().data(), "8060");
+        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
+        EXPECT_EQ(table.cell_number_get(0, 1), 80) << "never held at 100";
+        EXPECT_EQ(
+            journal.lines, std::vector<std::string> { "said Rating: The value must be between 0 and 100." });
+        ASSERT_TRUE(table.cell_editing_is(0, 1));
+        EXPECT_STREQ(editor->text_get().data(), "8060");
+        EXPECT_TRUE(editor->whole_text_selected());
         EXPECT_TRUE(editor->key_down('6', 0));
         EXPECT_TRUE(editor->key_down('0', 0));
         EXPECT_STREQ(editor->text_get().data(), "60");
+        journal.clear();
         EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
         EXPECT_EQ(table.cell_number_get(0, 1), 60);
         EXPECT_FALSE(table.cell_editing_is(0, 1));
-
-        // A digit typed on the focus cell begins its edit with the digit alone.
-        EXPECT_TRUE(table.key_down('4', 0));
-        ASSERT_TRUE(table.cell_editing_is(0, 1));
-        EXPECT_STREQ(editor->text_get().data(), "4");
-        EXPECT_TRUE(editor->key_down('5', 0));
-        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
-        EXPECT_EQ(table.cell_number_get(0, 1), 45);
-
-        // Reached by the keys, the next row's cell starts selected too; a text cell alike.
-        ASSERT_TRUE(table.focus_cell_set(0, 1));
-        EXPECT_TRUE(table.child_key_down(editor, KEY_DOWN, 0));
-        ASSERT_TRUE(table.cell_editing_is(1, 1));
-        EXPECT_TRUE(editor->whole_text_selected());
-        EXPECT_TRUE(editor->key_down('7', 0));
-        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
-        EXPECT_EQ(table.cell_number_get(1, 1), 7);
-        ASSERT_TRUE(table.focus_cell_set(0, 0));
-        editor = dynamic_cast<EditboxControl*>(table.editor_get());
-        ASSERT_NE(editor, nullptr);
-        EXPECT_TRUE(editor->whole_text_selected());
-        EXPECT_TRUE(editor->key_down('n', 0));
-        EXPECT_TRUE(table.child_key_down(editor, KEY_ENTER, 0));
-        EXPECT_STREQ(table.cell_text_get(0, 0).data(), "n");
+        EXPECT_TRUE(journal.lines.empty());
     }
 
     TEST_F(TableTest, SomeCellsCannotBeEdited)

@@ -1386,8 +1386,9 @@ namespace {
             EXPECT_TRUE(second);
             if (*row.told) {
                 EXPECT_NE(told.find(row.told), std::string::npos) << told;
-                if (!row.used)
+                if (!row.used) {
                     EXPECT_NE(told.find("The project backups folder \""), std::string::npos) << told;
+                }
             } else {
                 EXPECT_EQ(told, "");
             }

@@ -972,10 +972,13 @@ os::LResult MainApp::string_message_wide(os::WParam code, const String& text_wid
     // waits for the main loop instead, and the window that waits comes to the front.
     m_handovers.push_back(text_wide);
     idle_request();
-    if (!m_handovers_held && has_handle() && modal_child_get() != this) {
+    if (has_handle() && modal_child_get() != this) {
+        // A copy minimised meanwhile (one started with "-m", Server Mode among them) comes back at once,
+        // even while its hand-overs are held; without a window manager nothing else can show it.
         if (state_has(WINDOW_STATE_MINIMIZED) || os::window_is_minimized(handle_get()))
             os::window_show(handle_get(), os::SW_RESTORE);
-        activate();
+        if (!m_handovers_held)
+            activate();
     }
     return 1;
 }

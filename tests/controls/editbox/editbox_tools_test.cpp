@@ -915,7 +915,8 @@ namespace {
 
         Menu tools;
         box->menu_text_tools_add(tools);
-        EXPECT_EQ(ids_of(tools), (std::vector<int32_t> { 11256, 11160, 11012, 11394, 11407 }));
+        // Indent with spaces, Macro-record, Open from file, Print, Save to file, Speak, Spell check.
+        EXPECT_EQ(ids_of(tools), (std::vector<int32_t> { 11256, 11284, 11160, 11012, 11394, 11407, 11257 }));
         MenuOption* case_option = tools.submenu_find(11072);
         ASSERT_NE(case_option, nullptr);
         Menu* cases = case_option->submenu.get();
@@ -930,7 +931,8 @@ namespace {
         box->text_set("");
         Menu single;
         box->menu_text_tools_add(single);
-        EXPECT_TRUE(ids_of(single).empty()) << "an empty single-line editbox has no tools";
+        EXPECT_EQ(ids_of(single), (std::vector<int32_t> { 11284 }))
+            << "an empty single-line editbox offers only to record a macro";
     }
 
 } // namespace

@@ -101,6 +101,13 @@ bool Typist::layout_type(std::uint32_t symbol)
     return true;
 }
 
+bool Typist::layout_shifted(std::uint32_t symbol)
+{
+    Display* display = m_state->display;
+    const KeyCode code = display ? XKeysymToKeycode(display, symbol) : 0;
+    return code && XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+}
+
 bool Typist::altgr_type(std::uint32_t symbol)
 {
     Display* display = m_state->display;

@@ -26,6 +26,9 @@ public:
     // Types a key symbol as a person does on the layout in use: the key that gives it, with Shift when
     // the symbol is on the key's second level. False when no key of the layout gives it.
     bool layout_type(std::uint32_t symbol);
+    // Whether the layout in use gives the key symbol on its key's second level, so that a person holds
+    // Shift for it (the digits of a French keyboard); false also when no key gives it.
+    bool layout_shifted(std::uint32_t symbol);
     // Types a key symbol on the third level of a key of the layout in use, with AltGr (ISO_Level3_Shift)
     // held as a person holds it. False when no key of the layout has it there.
     bool altgr_type(std::uint32_t symbol);

@@ -1,7 +1,8 @@
 // What a person types and clicks does what it says, with openbox and without a window manager: a rating
 // typed into the Song Table that the range refuses is never stored or saved, the playlist box's context
 // menu offers the search and statistics entries, and Escape closes the quick search's "No occurrences"
-// box. Keys are typed one at a time with pauses, as a hand types them.
+// box. Keys are typed one at a time with pauses, as a hand types them; the rating also with the keys of
+// German and French keyboards.
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
@@ -15,10 +16,13 @@
 #include "framework/window/menu.h"
 #include "framework/window/menu_window.h"
 #include "tests/app/x11_managed_app_fixture.h"
+#include "tests/controls/x11_typist.h"
 #include "tests/controls/x11_window_png.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -28,14 +32,6 @@ namespace x11_typed_edits_test {
 namespace {
 
     using x11_managed::settle;
-
-    // Runs with openbox (true) and without a window manager (false).
-    class X11TypedEditsTest : public X11ManagedAppTest, public ::testing::WithParamInterface<bool> {
-    protected:
-        bool managed() const override { return GetParam(); }
-        // The pictures of the two runs apart.
-        std::string prefix() const { return GetParam() ? "openbox-" : "bare-"; }
-    };
 
     void picture_keep(os::WindowHandle handle, const std::string& name)
     {
@@ -78,73 +74,157 @@ namespace {
         return true;
     }
 
-    // A click on the Song Table's rating 80 puts the caret at the point, after the digits, so 6 0 Enter
-    // makes "8060": the range is said once, the cell keeps 80 (never held at 100) and the editor opens
-    // again on "8060", all selected; 6 0 Enter then gives 60, which the project saved holds.
+    // Keys as x11_dialog::type names them ("6", "Enter"), typed one after the other into the window.
+    using KeysTyping = std::function<bool(os::WindowHandle, std::initializer_list<const char*>)>;
+
+    // The main window on an X server of the test's own, and the rating journey that the cases type in
+    // their ways.
+    class X11RatingTypingTest : public X11ManagedAppTest {
+    protected:
+        // A click on the Song Table's rating 80 puts the caret at the point, after the digits, so 6 0 Enter
+        // makes "8060": the range is said once, the cell keeps 80 (never held at 100) and the editor opens
+        // again on "8060", all selected; 6 0 Enter then gives 60, which the project saved (at path) holds.
+        void refused_rating_journey(
+            const std::string& path, const std::string& prefix, const KeysTyping& typed)
+        {
+            {
+                TembrolaProject made;
+                ASSERT_TRUE(made.project_new());
+                made.library.songs.add(W(u"/m/A/B/1 One.mp3"), 50);
+                made.library.songs.add(W(u"/m/A/B/2 Two.mp3"), 80);
+                ASSERT_TRUE(made.project_save_to(String(path.c_str()), PROJECT_NO_BACKUP));
+                made.globals_save_skipped = true;
+            }
+            MainApp app;
+            ASSERT_TRUE(main_window_ready(app));
+            const os::WindowHandle handle = app.handle_get();
+            ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
+            ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
+            settle(handle, 600);
+            messages_answer_start("rating-typed");
+            TableControl& table = app.song_table;
+            ASSERT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 80);
+            const Rect cell = table.cell_rect_get(1, SONG_COLUMN_RATING1);
+            const os::Point centre = os::window_client_to_screen(
+                handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 });
+
+            // A click, then 6 0 Enter after the 80: "8060", refused.
+            ASSERT_TRUE(x11_dialog::click_at(centre));
+            ASSERT_TRUE(
+                x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
+            auto* editor = dynamic_cast<EditboxControl*>(table.editor_get());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_FALSE(editor->selection_exists()) << "the click puts the caret at its point";
+            settle(handle, 200);
+            picture_keep(handle, prefix + "rating-clicked");
+            ASSERT_TRUE(typed(handle, { "6", "0" }));
+            EXPECT_STREQ(editor->text_get().data(), "8060");
+            ASSERT_TRUE(typed(handle, { "Enter" }));
+            EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 1; }));
+            EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 80) << "never held at 100";
+
+            // After OK the editor is open again on "8060", selected: 6 0 Enter replaces it with 60.
+            ASSERT_TRUE(
+                x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
+            editor = dynamic_cast<EditboxControl*>(table.editor_get());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_STREQ(editor->text_get().data(), "8060");
+            EXPECT_TRUE(editor->whole_text_selected());
+            settle(handle, 200);
+            picture_keep(handle, prefix + "rating-refused-reopened");
+            ASSERT_TRUE(typed(handle, { "6", "0", "Enter" }));
+            EXPECT_TRUE(x11_dialog::await(handle, [&] {
+                return !table.cell_editing_is(1, SONG_COLUMN_RATING1)
+                    && table.cell_number_get(1, SONG_COLUMN_RATING1) == 60;
+            })) << table.cell_number_get(1, SONG_COLUMN_RATING1);
+            message_window_shown_hook_set(nullptr);
+            EXPECT_EQ(g_said, std::vector<std::string> { "The value must be between 0 and 100." });
+
+            // Saved and read back: 60, the other song untouched.
+            (void)app.command(project_command::SAVE, 0);
+            TembrolaProject saved;
+            ASSERT_EQ(saved.project_open(String(path.c_str()), PROJECT_SILENT), PROJECT_OPENED);
+            ASSERT_EQ(saved.library.songs.count(), 2);
+            EXPECT_EQ(saved.library.songs.row(1).rating1, 60);
+            EXPECT_EQ(saved.library.songs.row(0).rating1, 50);
+            saved.globals_save_skipped = true;
+            main_window_close(app);
+        }
+    };
+
+    // Runs with openbox (true) and without a window manager (false).
+    class X11TypedEditsTest : public X11RatingTypingTest, public ::testing::WithParamInterface<bool> {
+    protected:
+        bool managed() const override { return GetParam(); }
+        // The pictures of the two runs apart.
+        std::string prefix() const { return GetParam() ? "openbox-" : "bare-"; }
+    };
+
     TEST_P(X11TypedEditsTest, ARefusedRatingIsNeverStoredAndIsTypedAgain)
     {
-        const std::string path = home.at("ratings.qvp");
-        {
-            TembrolaProject made;
-            ASSERT_TRUE(made.project_new());
-            made.library.songs.add(W(u"/m/A/B/1 One.mp3"), 50);
-            made.library.songs.add(W(u"/m/A/B/2 Two.mp3"), 80);
-            ASSERT_TRUE(made.project_save_to(String(path.c_str()), PROJECT_NO_BACKUP));
-            made.globals_save_skipped = true;
-        }
-        MainApp app;
-        ASSERT_TRUE(main_window_ready(app));
-        const os::WindowHandle handle = app.handle_get();
-        ASSERT_EQ(app.project.project_open(String(path.c_str()), 0), PROJECT_OPENED);
-        ASSERT_TRUE(app.drawer.folder_set(TAB_SONGS, 2));
-        settle(handle, 600);
-        messages_answer_start("rating-typed");
-        TableControl& table = app.song_table;
-        ASSERT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 80);
-        const Rect cell = table.cell_rect_get(1, SONG_COLUMN_RATING1);
-        const os::Point centre = os::window_client_to_screen(
-            handle, os::Point { (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 });
-
-        // A click, then 6 0 Enter after the 80: "8060", refused.
-        ASSERT_TRUE(x11_dialog::click_at(centre));
-        ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
-        auto* editor = dynamic_cast<EditboxControl*>(table.editor_get());
-        ASSERT_NE(editor, nullptr);
-        EXPECT_FALSE(editor->selection_exists()) << "the click puts the caret at its point";
-        settle(handle, 200);
-        picture_keep(handle, prefix() + "rating-clicked");
-        ASSERT_TRUE(keys_typed(handle, { "6", "0" }));
-        EXPECT_STREQ(editor->text_get().data(), "8060");
-        ASSERT_TRUE(keys_typed(handle, { "Enter" }));
-        EXPECT_TRUE(x11_dialog::await(handle, [&] { return g_said.size() == 1; }));
-        EXPECT_EQ(table.cell_number_get(1, SONG_COLUMN_RATING1), 80) << "never held at 100";
-
-        // After OK the editor is open again on "8060", selected: 6 0 Enter replaces it with 60.
-        ASSERT_TRUE(x11_dialog::await(handle, [&] { return table.cell_editing_is(1, SONG_COLUMN_RATING1); }));
-        editor = dynamic_cast<EditboxControl*>(table.editor_get());
-        ASSERT_NE(editor, nullptr);
-        EXPECT_STREQ(editor->text_get().data(), "8060");
-        EXPECT_TRUE(editor->whole_text_selected());
-        settle(handle, 200);
-        picture_keep(handle, prefix() + "rating-refused-reopened");
-        ASSERT_TRUE(keys_typed(handle, { "6", "0", "Enter" }));
-        EXPECT_TRUE(x11_dialog::await(handle, [&] {
-            return !table.cell_editing_is(1, SONG_COLUMN_RATING1)
-                && table.cell_number_get(1, SONG_COLUMN_RATING1) == 60;
-        })) << table.cell_number_get(1, SONG_COLUMN_RATING1);
-        message_window_shown_hook_set(nullptr);
-        EXPECT_EQ(g_said, std::vector<std::string> { "The value must be between 0 and 100." });
-
-        // Saved and read back: 60, the other song untouched.
-        (void)app.command(project_command::SAVE, 0);
-        TembrolaProject saved;
-        ASSERT_EQ(saved.project_open(String(path.c_str()), PROJECT_SILENT), PROJECT_OPENED);
-        ASSERT_EQ(saved.library.songs.count(), 2);
-        EXPECT_EQ(saved.library.songs.row(1).rating1, 60);
-        EXPECT_EQ(saved.library.songs.row(0).rating1, 50);
-        saved.globals_save_skipped = true;
-        main_window_close(app);
+        ASSERT_NO_FATAL_FAILURE(refused_rating_journey(home.at("ratings.qvp"), prefix(), keys_typed));
     }
+
+    // The same rating typed with the keys of a keyboard layout, under openbox: the digits as the layout
+    // gives them (with Shift on a French keyboard, let go before the digit's key or after it) and Enter
+    // its Return key, each press and release apart, as a hand types them.
+    struct LayoutCase {
+        const char* name;
+        const char* layout;
+        bool shift_up_first;
+    };
+    const LayoutCase LAYOUT_CASES[] = {
+        { "German", "de", false },
+        { "FrenchShiftUpFirst", "fr", true },
+        { "FrenchDigitUpFirst", "fr", false },
+    };
+
+    class X11LayoutTypedRatingTest : public X11RatingTypingTest,
+                                     public ::testing::WithParamInterface<LayoutCase> {
+    protected:
+        bool managed() const override { return true; }
+    };
+
+    // One key's press and release, with Shift held around it when the layout has the symbol on the key's
+    // second level, a pause between each event.
+    bool layout_key_typed(
+        x11_typist::Typist& person, os::WindowHandle handle, const std::string& name, bool shift_up_first)
+    {
+        const std::string key = name == "Enter" ? "Return" : name;
+        const bool shifted = key.size() == 1 && person.layout_shifted(std::uint32_t(key[0]));
+        const auto hold = [&](const std::string& held, bool down) {
+            const bool sent = person.key_hold(held, down);
+            settle(handle, 60);
+            return sent;
+        };
+        if (!shifted)
+            return hold(key, true) && hold(key, false);
+        return hold("Shift_L", true) && hold(key, true)
+            && (shift_up_first ? hold("Shift_L", false) && hold(key, false)
+                               : hold(key, false) && hold("Shift_L", false));
+    }
+
+    TEST_P(X11LayoutTypedRatingTest, ARefusedRatingIsNeverStoredAndIsTypedAgain)
+    {
+        const LayoutCase& c = GetParam();
+        ASSERT_TRUE(x11_typist::keyboard_layout_set(server_name(), c.layout));
+        x11_typist::Typist person(server_name());
+        ASSERT_TRUE(person.is_open());
+        ASSERT_TRUE(person.layout_shifted('6') == (std::string(c.layout) == "fr"))
+            << "the digits of the layout are not where a person finds them";
+        ASSERT_NO_FATAL_FAILURE(refused_rating_journey(home.at("ratings.qvp"), std::string(c.name) + "-",
+            [&](os::WindowHandle handle, std::initializer_list<const char*> keys) {
+                for (const char* key : keys) {
+                    if (!layout_key_typed(person, handle, key, c.shift_up_first))
+                        return false;
+                    settle(handle, 150);
+                }
+                return true;
+            }));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Layouts, X11LayoutTypedRatingTest, ::testing::ValuesIn(LAYOUT_CASES),
+        [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
     // The main window with the pointer on a context menu: what the menu (and its "Editbox tools") offers,
     // a picture of it once painted, then Escape typed to close it.

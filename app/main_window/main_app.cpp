@@ -1090,6 +1090,13 @@ void job_turn_missing_print(const String& project_file)
 bool MainApp::command_line_run(const CommandLine& line)
 {
     command_line_exit = COMMAND_LINE_EXIT_DONE;
+    // A job without a display ends before anybody could see its window: the window is never shown, so
+    // never laid out either. (Server Mode keeps its window, which its status follows.)
+    const bool window_unseen = framework_unattended_get() && line.action != CommandLineAction::LISTEN;
+    const auto window_show = [&] {
+        if (!window_unseen)
+            activate();
+    };
     if (line.new_version) {
         project.ProjectApplication::options &= ~PROJECT_OPTION_NO_AUTO_OPEN;
         project.project_startup_open();
@@ -1113,7 +1120,7 @@ bool MainApp::command_line_run(const CommandLine& line)
         const bool close_alone
             = line.action == CommandLineAction::NONE && line.close && framework_unattended_get();
         if (line.action != CommandLineAction::NONE || close_alone) {
-            activate();
+            window_show();
             std::string text(COMMAND_LINE_NO_PROJECT_TEXT);
             text.replace(text.find("%s"), 2, close_alone ? std::string("C") : line.action_name);
             message_show(String("Tembrola"), String(text.c_str()), 0, 0);
@@ -1162,14 +1169,14 @@ bool MainApp::command_line_run(const CommandLine& line)
             job_turn_missing_print(project_file);
     }
     if (project.project_open_wide(wide_from_path_bytes(line.project_path), 0) != PROJECT_OPENED) {
-        activate();
+        window_show();
         command_line_exit = COMMAND_LINE_EXIT_NO_PROJECT;
         return true;
     }
     // Server Mode minimises the window itself.
-    if (!line.minimise)
+    if (!window_unseen && !line.minimise)
         activate();
-    else if (line.action != CommandLineAction::LISTEN)
+    else if (!window_unseen && line.action != CommandLineAction::LISTEN)
         minimize(SHOW_FLAG_QUIET);
     // A job that closes the program ends with the project closed as it was: neither saved nor made the
     // project the next start opens.

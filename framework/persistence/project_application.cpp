@@ -38,6 +38,13 @@ String project_application_wide_of(const String& narrow)
     return wide;
 }
 
+// Whether the data file at the path holds exactly the bytes of the new file written beside it.
+bool data_file_holds(const String& path, const String& written)
+{
+    return files_equal_wide(project_application_wide_of(path), project_application_wide_of(written), nullptr,
+        nullptr);
+}
+
 String invalid_project_text(const String& path)
 {
     return string_format(
@@ -740,6 +747,12 @@ bool ProjectApplication::global_data_exchange(bool loading, uint32_t flags)
     globals_serialise(archive, flags);
     const bool written = file.record_end();
     file.close();
+    // The file holds these very bytes already (a run that changed no setting): it is left as it is,
+    // neither replaced nor synced again.
+    if (written && data_file_holds(path, temporary)) {
+        file_delete(temporary, 0);
+        return true;
+    }
     if (!written || !file_replace(path, temporary, nullptr, FILE_REPLACE_RETRY_SHARING)) {
         const uint32_t error = last_error_get();
         file_delete(temporary, 0);

@@ -26,6 +26,7 @@
 #include <link.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -45,6 +46,8 @@ namespace {
 constexpr int32_t MODULE_PATH_UNIT_LIMIT = 1024;
 constexpr uint32_t WAIT_SLICE_MS = 75;
 constexpr int HIGH_PRIORITY_NICE = -10;
+// A reaper thread only waits: a small stack of its own serves it.
+constexpr size_t REAPER_STACK_BYTES = size_t(256) << 10;
 
 std::atomic<ProcessFailureDisplay> g_failure_display { nullptr };
 
@@ -124,18 +127,27 @@ void failure_report(const String& command_line)
         std::fprintf(stderr, "Error: %s\n", os::text_line_shown(native, os::LineBreaks::Joined).c_str());
 }
 
-uint32_t reaper(void* argument)
+void* reaper(void* argument)
 {
     const pid_t child = static_cast<pid_t>(reinterpret_cast<intptr_t>(argument));
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    return 0;
+    return nullptr;
 }
 
-// Nobody waits for this child: a thread of its own reaps it when it ends.
+// Nobody waits for this child: a thread of its own reaps it when it ends. The thread is nobody's to
+// name, prioritise or join, so it is started detached and the starter does not wait for it to run (a
+// job that starts its player goes on at once).
 void reaper_start(pid_t child)
 {
-    thread_handle_close(thread_create(reaper, reinterpret_cast<void*>(intptr_t(child)), PRIORITY_NORMAL, 0));
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return;
+    (void)pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    (void)pthread_attr_setstacksize(&attributes, REAPER_STACK_BYTES);
+    pthread_t thread;
+    (void)pthread_create(&thread, &attributes, reaper, reinterpret_cast<void*>(intptr_t(child)));
+    pthread_attr_destroy(&attributes);
 }
 
 uint32_t exit_code_of(int status)

@@ -663,6 +663,41 @@ namespace {
             0u);
     }
 
+    // A run that changed no setting leaves the data file as it is (the same file, not rewritten and
+    // synced again); a changed setting replaces it.
+    TEST_F(ProjectApplicationTest, GlobalDataUnchangedIsNotWrittenAgain)
+    {
+        const auto inode_of = [this](const char* name) {
+            struct stat info { };
+            EXPECT_EQ(::stat(home.at(name).c_str(), &info), 0);
+            return info.st_ino;
+        };
+        SongListApp app;
+        app.global_data_file_name = path("app.dat");
+        ASSERT_TRUE(app.global_data_exchange(true, 0));
+        ASSERT_TRUE(app.global_data_exchange(false, 0));
+        const std::string first = home.read("app.dat");
+        const auto inode = inode_of("app.dat");
+
+        SongListApp again;
+        again.global_data_file_name = path("app.dat");
+        ASSERT_TRUE(again.global_data_exchange(true, 0));
+        ASSERT_TRUE(again.global_data_exchange(false, 0));
+        EXPECT_EQ(inode_of("app.dat"), inode);
+        EXPECT_EQ(home.read("app.dat"), first);
+        EXPECT_EQ(strangers(home.path(), { "app.dat", ".cache", "Documents" }), std::vector<std::string> {});
+
+        again.auto_backup = !again.auto_backup;
+        ASSERT_TRUE(again.global_data_exchange(false, 0));
+        EXPECT_NE(inode_of("app.dat"), inode);
+        EXPECT_NE(home.read("app.dat"), first);
+        SongListApp third;
+        third.global_data_file_name = path("app.dat");
+        ASSERT_TRUE(third.global_data_exchange(true, 0));
+        EXPECT_EQ(third.auto_backup, again.auto_backup);
+        EXPECT_EQ(strangers(home.path(), { "app.dat", ".cache", "Documents" }), std::vector<std::string> {});
+    }
+
     TEST_F(ProjectApplicationTest, ProtectedShippedProjectIsNeverSaved)
     {
         SongListApp app;

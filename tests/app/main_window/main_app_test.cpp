@@ -1102,6 +1102,8 @@ namespace {
                     os::message_dispatch(message);
             const bool go_on = app.command_line_run(command_line_parse(arguments, home.at("")));
             framework_unattended_set(false);
+            // Nobody sees the window of a job without a display: it is never shown (nor laid out).
+            EXPECT_EQ(os::window_is_visible(app.handle_get()), !run.unattended);
             EXPECT_EQ(go_on, !run.close);
             EXPECT_EQ(app.command_line_exit, COMMAND_LINE_EXIT_DONE);
             EXPECT_EQ(app.project.project_open_flag, !run.close);

@@ -284,8 +284,12 @@ void MainApp::interface_build_all()
     if (m_built)
         return;
     m_built = true;
+    // The toolbar is made in every run: the per-user data keeps its layout and its fields' histories.
     toolbar_build();
     tabs_build();
+    // Without a display nobody opens a menu or presses a key: neither the menus nor the hotkeys are made.
+    if (framework_unattended_get())
+        return;
     menus_build();
     menu_bar_set(&menu_bar);
     // The hotkeys are the table's; F9 and its modifiers are the key hook's (key_char).

@@ -41,8 +41,8 @@ String project_application_wide_of(const String& narrow)
 // Whether the data file at the path holds exactly the bytes of the new file written beside it.
 bool data_file_holds(const String& path, const String& written)
 {
-    return files_equal_wide(project_application_wide_of(path), project_application_wide_of(written), nullptr,
-        nullptr);
+    return files_equal_wide(
+        project_application_wide_of(path), project_application_wide_of(written), nullptr, nullptr);
 }
 
 String invalid_project_text(const String& path)

@@ -863,6 +863,9 @@ void MainApp::layout_rows()
 
 void MainApp::layout()
 {
+    // The window of a job without a display is never shown: nobody would see where anything went.
+    if (framework_unattended_get() && !os::window_is_visible(handle_get()))
+        return;
     toolbar_place();
     Rect area = content_rect_get();
     // The keystroke buttons in one row at the bottom, each at its own width, under a divider line; they

@@ -1,11 +1,16 @@
 // Text conversion and comparison against their references:
 //   64 MB of mixed UTF-8 text to UTF-16 and back, ours against glibc's iconv (target: at least as fast);
-//   1e6 case-insensitive comparisons of UTF-16 pairs, ours against a loop of ICU's u_strcasecmp.
+//   1e6 case-insensitive comparisons of UTF-16 pairs, ours against a loop of ICU's u_strcasecmp;
+//   the letter test and both simple case mappings of single units (char_class.h, from the program's own
+//   tables) against the same answers from ICU's u_isalpha, u_tolower and u_toupper: argument 0 every unit
+//   of the Basic Multilingual Plane, argument 1 the units of the song-library text.
 
 #include "bench/bench_smoke.h"
 #include "framework/core/c_string.h"
+#include "framework/core/char_class.h"
 #include "framework/core/code_page.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <random>
@@ -214,6 +219,73 @@ void BM_CompareNocase_IcuStrcasecmp(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000000);
 }
 
+// The units the case benchmarks go over: the whole plane in order, or the first 1e6 units of the mixed
+// song-library text.
+const std::vector<char16_t>& case_units(int64_t which)
+{
+    static const std::vector<char16_t> plane = [] {
+        std::vector<char16_t> units(0x10000);
+        for (int unit = 0; unit < 0x10000; ++unit)
+            units[size_t(unit)] = char16_t(unit);
+        return units;
+    }();
+    static const std::vector<char16_t> song = [] {
+        const String& text = mixed_utf16();
+        const size_t count = std::min<size_t>(size_t(text.length_wide()), bench_size<size_t>(1000000, 65536));
+        return std::vector<char16_t>(text.data_wide(), text.data_wide() + count);
+    }();
+    return which ? song : plane;
+}
+
+// The answers as the hooks gave them through ICU: ASCII directly, the rest from ICU, a partner outside
+// the plane leaving the unit as it is.
+int icu_case_sum(char16_t unit)
+{
+    if (unit < 0x80) {
+        const bool upper = unit >= 'A' && unit <= 'Z';
+        const bool lower = unit >= 'a' && unit <= 'z';
+        return (upper ? unit + 32 : unit) + (lower ? unit - 32 : unit) + (upper || lower);
+    }
+    const int lower = u_tolower(unit);
+    const int upper = u_toupper(unit);
+    return (lower <= 0xFFFF ? lower : unit) + (upper <= 0xFFFF ? upper : unit) + (u_isalpha(unit) ? 1 : 0);
+}
+
+int ours_case_sum(char16_t unit)
+{
+    return wchar_to_lower(unit) + wchar_to_upper(unit) + (wchar_is_letter(unit) ? 1 : 0);
+}
+
+template <int (*Sum)(char16_t)> void case_run(benchmark::State& state)
+{
+    const std::vector<char16_t>& units = case_units(state.range(0));
+    int64_t reference = 0;
+    int64_t ours = 0;
+    for (char16_t unit : units) {
+        reference += icu_case_sum(unit);
+        ours += ours_case_sum(unit);
+    }
+    if (ours != reference)
+        state.SkipWithError("the tables and ICU disagree");
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (char16_t unit : units)
+            sum += Sum(unit);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(units.size()));
+}
+
+void BM_UnitCase_Ours(benchmark::State& state)
+{
+    case_run<ours_case_sum>(state);
+}
+
+void BM_UnitCase_Icu(benchmark::State& state)
+{
+    case_run<icu_case_sum>(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_Utf8ToUtf16_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -222,3 +294,5 @@ BENCHMARK(BM_Utf16ToUtf8_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf16ToUtf8_Iconv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareNocase_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareNocase_IcuStrcasecmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnitCase_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitCase_Icu)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -237,53 +237,84 @@ const std::vector<char16_t>& case_units(int64_t which)
     return which ? song : plane;
 }
 
-// The answers as the hooks gave them through ICU: ASCII directly, the rest from ICU, a partner outside
+// The hooks as they were bound before the tables: ASCII directly, the rest through ICU, a partner outside
 // the plane leaving the unit as it is.
-int icu_case_sum(char16_t unit)
+bool icu_is_lower(int unit)
 {
-    if (unit < 0x80) {
-        const bool upper = unit >= 'A' && unit <= 'Z';
-        const bool lower = unit >= 'a' && unit <= 'z';
-        return (upper ? unit + 32 : unit) + (lower ? unit - 32 : unit) + (upper || lower);
-    }
-    const int lower = u_tolower(unit);
-    const int upper = u_toupper(unit);
-    return (lower <= 0xFFFF ? lower : unit) + (upper <= 0xFFFF ? upper : unit) + (u_isalpha(unit) ? 1 : 0);
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'a' && unit <= 'z';
+    return unit >= 0 && unit <= 0xFFFF && u_islower(unit);
 }
 
-int ours_case_sum(char16_t unit)
+bool icu_is_upper(int unit)
 {
-    return wchar_to_lower(unit) + wchar_to_upper(unit) + (wchar_is_letter(unit) ? 1 : 0);
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'A' && unit <= 'Z';
+    return unit >= 0 && unit <= 0xFFFF && u_isupper(unit);
 }
 
-template <int (*Sum)(char16_t)> void case_run(benchmark::State& state)
+bool icu_is_alpha(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z');
+    return unit >= 0 && unit <= 0xFFFF && u_isalpha(unit);
+}
+
+int icu_to_lower(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'A' && unit <= 'Z' ? unit + 32 : unit;
+    if (unit < 0 || unit > 0xFFFF)
+        return unit;
+    const int mapped = u_tolower(unit);
+    return mapped <= 0xFFFF ? mapped : unit;
+}
+
+int icu_to_upper(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'a' && unit <= 'z' ? unit - 32 : unit;
+    if (unit < 0 || unit > 0xFFFF)
+        return unit;
+    const int mapped = u_toupper(unit);
+    return mapped <= 0xFFFF ? mapped : unit;
+}
+
+const WideCharHooks ICU_HOOKS { icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower, icu_to_upper };
+
+int64_t case_sum(const std::vector<char16_t>& units)
+{
+    int64_t sum = 0;
+    for (char16_t unit : units)
+        sum += wchar_to_lower(unit) + wchar_to_upper(unit) + (wchar_is_letter(unit) ? 1 : 0);
+    return sum;
+}
+
+// The same calls through the hooks given, as the program makes them.
+void case_run(benchmark::State& state, const WideCharHooks& hooks)
 {
     const std::vector<char16_t>& units = case_units(state.range(0));
-    int64_t reference = 0;
-    int64_t ours = 0;
-    for (char16_t unit : units) {
-        reference += icu_case_sum(unit);
-        ours += ours_case_sum(unit);
-    }
-    if (ours != reference)
+    const WideCharHooks bound = wchar_hooks_get();
+    wchar_hooks_set(ICU_HOOKS);
+    const int64_t reference = case_sum(units);
+    wchar_hooks_set(bound);
+    if (case_sum(units) != reference)
         state.SkipWithError("the tables and ICU disagree");
-    for (auto _ : state) {
-        int64_t sum = 0;
-        for (char16_t unit : units)
-            sum += Sum(unit);
-        benchmark::DoNotOptimize(sum);
-    }
+    wchar_hooks_set(hooks);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(case_sum(units));
+    wchar_hooks_set(bound);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(units.size()));
 }
 
 void BM_UnitCase_Ours(benchmark::State& state)
 {
-    case_run<ours_case_sum>(state);
+    case_run(state, wchar_hooks_unicode());
 }
 
 void BM_UnitCase_Icu(benchmark::State& state)
 {
-    case_run<icu_case_sum>(state);
+    case_run(state, ICU_HOOKS);
 }
 
 } // namespace

@@ -356,27 +356,20 @@ private:
     int m_pending_at = 0;
 };
 
-// Compares a and b by full case folding, in code unit order, as ICU's u_strCaseCompare does (the folded
-// strings compared unit by unit). A length of -1 means up to the zero unit. The Basic Multilingual Plane
-// is folded here; at the first surrogate that the two texts do not share, the rest from the last place
-// where both stood between two units goes to ICU: the folded texts before it are equal, so the rest
-// decides.
-int compare_folded(const char16_t* a, int n, const char16_t* b, int m)
+// The rest of a comparison by full case folding, from a_from in a and b_from in b (whose folded texts
+// before are equal), by ICU.
+int compare_folded_by_icu(const char16_t* a, int n, int a_from, const char16_t* b, int m, int b_from)
 {
-    int i = 0;
-    // ASCII folds to ASCII and only A to Z change.
-    for (;; ++i) {
-        bool a_end = n < 0 ? a[i] == 0 : i >= n;
-        bool b_end = m < 0 ? b[i] == 0 : i >= m;
-        if (a_end || b_end)
-            return a_end == b_end ? 0 : (a_end ? -1 : 1);
-        if (a[i] >= 0x80 || b[i] >= 0x80)
-            break;
-        int x = fold_ascii(a[i]);
-        int y = fold_ascii(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
+    UErrorCode status = U_ZERO_ERROR;
+    int result = u_strCaseCompare(reinterpret_cast<const UChar*>(a + a_from), n < 0 ? -1 : n - a_from,
+        reinterpret_cast<const UChar*>(b + b_from), m < 0 ? -1 : m - b_from, U_FOLD_CASE_DEFAULT, &status);
+    return sign_of(result);
+}
+
+// The rest of a comparison by full case folding from unit i of both texts, once a unit that folds to
+// several has come: the folded units of each side one at a time, as they no longer keep step.
+int compare_folded_streams(const char16_t* a, int n, const char16_t* b, int m, int i)
+{
     FoldedUnits x(a, n, i);
     FoldedUnits y(b, m, i);
     int a_from = i;
@@ -401,16 +394,52 @@ int compare_folded(const char16_t* a, int n, const char16_t* b, int m)
         const int fx = x.next();
         const int fy = y.next();
         if (fx == FoldedUnits::SURROGATE || fy == FoldedUnits::SURROGATE)
-            break;
+            return compare_folded_by_icu(a, n, a_from, b, m, b_from);
         if (fx != fy)
             return fx < fy ? -1 : 1;
         if (fx == FoldedUnits::END)
             return 0;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    int result = u_strCaseCompare(reinterpret_cast<const UChar*>(a + a_from), n < 0 ? -1 : n - a_from,
-        reinterpret_cast<const UChar*>(b + b_from), m < 0 ? -1 : m - b_from, U_FOLD_CASE_DEFAULT, &status);
-    return sign_of(result);
+}
+
+// Compares a and b by full case folding, in code unit order, as ICU's u_strCaseCompare does (the folded
+// strings compared unit by unit). A length of -1 means up to the zero unit. The Basic Multilingual Plane
+// is folded here, unit by unit while each unit folds to one; at the first surrogate that the two texts do
+// not share, the rest goes to ICU: the folded texts before it are equal, so the rest decides.
+int compare_folded(const char16_t* a, int n, const char16_t* b, int m)
+{
+    for (int i = 0;; ++i) {
+        bool a_end = n < 0 ? a[i] == 0 : i >= n;
+        bool b_end = m < 0 ? b[i] == 0 : i >= m;
+        if (a_end || b_end)
+            return a_end == b_end ? 0 : (a_end ? -1 : 1);
+        const char16_t x = a[i];
+        const char16_t y = b[i];
+        // ASCII folds to ASCII and only A to Z change.
+        if (x < 0x80 && y < 0x80) {
+            int fx = fold_ascii(x);
+            int fy = fold_ascii(y);
+            if (fx != fy)
+                return fx < fy ? -1 : 1;
+            continue;
+        }
+        if (x == y) {
+            // A high surrogate starts a character that the next units decide.
+            if (x >= 0xD800 && x <= 0xDBFF)
+                return compare_folded_by_icu(a, n, i, b, m, i);
+            continue;
+        }
+        if (is_surrogate(x) || is_surrogate(y))
+            return compare_folded_by_icu(a, n, i, b, m, i);
+        const unicode_case::Record& record_x = unicode_case::record_of(x);
+        const unicode_case::Record& record_y = unicode_case::record_of(y);
+        if ((record_x.flags | record_y.flags) & unicode_case::FOLDS_TO_SEVERAL)
+            return compare_folded_streams(a, n, b, m, i);
+        const int fx = x + record_x.fold_delta;
+        const int fy = y + record_y.fold_delta;
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
 }
 
 template <typename Char> bool equal_units(int x, int y, bool case_sensitive)

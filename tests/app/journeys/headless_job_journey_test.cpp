@@ -766,18 +766,10 @@ namespace {
     // out, and the test says so instead of passing.
     TEST_F(HeadlessJobJourneyTest, AJobOnSongsNamedInOtherScriptsLoadsNoUnicodeLibrary)
     {
-        const std::vector<std::string> songs = { "/music/\xc3\x84rzte/\xc3\x9c"
-                                                 "bermut - Caf\xc3\xa9.mp3",
-            "/music/\xc3\x84RZTE/Stra\xc3\x9f"
-            "e/\xc3\x9f - \xc3\xa6\xc3\xb8\xc3\xa5.mp3",
-            "/music/\xd0\x9a\xd0\xb8\xd0\xbd\xd0\xbe/\xd0\x93\xd1\x80\xd1\x83\xd0\xbf\xd0\xbf\xd0\xb0 "
-            "\xd0\xba\xd1\x80\xd0\xbe\xd0\xb2\xd0\xb8.mp3",
-            "/music/\xce\xa3\xcf\x89\xce\xba\xcf\x81\xce\xac\xcf\x84\xce\xb7\xcf\x82/"
-            "\xce\xa9\xce\xb4\xce\xae "
-            "\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91\xce\xa3.mp3",
-            "/music/\xe5\x9d\x82\xe6\x9c\xac\xe9\xbe\x8d\xe4\xb8\x80/\xe6\x88\xa6\xe5\xa0\xb4\xe3\x81\xae"
-            "\xe3\x83\xa1\xe3\x83\xaa\xe3\x83\xbc.mp3",
-            "/music/\xc4\xb0stanbul/\xc4\xb1\xc5\x9f\xc4\xb1k \xef\xac\x81n.mp3" };
+        const std::vector<std::string> songs
+            = { "/music/Ärzte/Übermut - Café.mp3", "/music/ÄRZTE/Straße/ß - æøå.mp3",
+                  "/music/Кино/Группа крови.mp3", "/music/Σωκράτης/Ωδή ΣΟΦΙΑΣ.mp3",
+                  "/music/坂本龍一/戦場のメリー.mp3", "/music/İstanbul/ışık ﬁn.mp3" };
         const std::string project = home.at("scripts.qvp");
         ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
         const std::string received = home.at("player-lines");

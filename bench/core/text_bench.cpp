@@ -1,11 +1,16 @@
 // Text conversion and comparison against their references:
 //   64 MB of mixed UTF-8 text to UTF-16 and back, ours against glibc's iconv (target: at least as fast);
-//   1e6 case-insensitive comparisons of UTF-16 pairs, ours against a loop of ICU's u_strcasecmp.
+//   1e6 case-insensitive comparisons of UTF-16 pairs, ours against a loop of ICU's u_strcasecmp;
+//   the letter test and both simple case mappings of single units (char_class.h, from the program's own
+//   tables) against the same answers from ICU's u_isalpha, u_tolower and u_toupper: argument 0 every unit
+//   of the Basic Multilingual Plane, argument 1 the units of the song-library text.
 
 #include "bench/bench_smoke.h"
 #include "framework/core/c_string.h"
+#include "framework/core/char_class.h"
 #include "framework/core/code_page.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <random>
@@ -214,6 +219,104 @@ void BM_CompareNocase_IcuStrcasecmp(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000000);
 }
 
+// The units the case benchmarks go over: the whole plane in order, or the first 1e6 units of the mixed
+// song-library text.
+const std::vector<char16_t>& case_units(int64_t which)
+{
+    static const std::vector<char16_t> plane = [] {
+        std::vector<char16_t> units(0x10000);
+        for (int unit = 0; unit < 0x10000; ++unit)
+            units[size_t(unit)] = char16_t(unit);
+        return units;
+    }();
+    static const std::vector<char16_t> song = [] {
+        const String& text = mixed_utf16();
+        const size_t count = std::min<size_t>(size_t(text.length_wide()), bench_size<size_t>(1000000, 65536));
+        return std::vector<char16_t>(text.data_wide(), text.data_wide() + count);
+    }();
+    return which ? song : plane;
+}
+
+// The hooks as they were bound before the tables: ASCII directly, the rest through ICU, a partner outside
+// the plane leaving the unit as it is.
+bool icu_is_lower(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'a' && unit <= 'z';
+    return unit >= 0 && unit <= 0xFFFF && u_islower(unit);
+}
+
+bool icu_is_upper(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'A' && unit <= 'Z';
+    return unit >= 0 && unit <= 0xFFFF && u_isupper(unit);
+}
+
+bool icu_is_alpha(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z');
+    return unit >= 0 && unit <= 0xFFFF && u_isalpha(unit);
+}
+
+int icu_to_lower(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'A' && unit <= 'Z' ? unit + 32 : unit;
+    if (unit < 0 || unit > 0xFFFF)
+        return unit;
+    const int mapped = u_tolower(unit);
+    return mapped <= 0xFFFF ? mapped : unit;
+}
+
+int icu_to_upper(int unit)
+{
+    if (unit >= 0 && unit < 0x80)
+        return unit >= 'a' && unit <= 'z' ? unit - 32 : unit;
+    if (unit < 0 || unit > 0xFFFF)
+        return unit;
+    const int mapped = u_toupper(unit);
+    return mapped <= 0xFFFF ? mapped : unit;
+}
+
+const WideCharHooks ICU_HOOKS { icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower, icu_to_upper };
+
+int64_t case_sum(const std::vector<char16_t>& units)
+{
+    int64_t sum = 0;
+    for (char16_t unit : units)
+        sum += wchar_to_lower(unit) + wchar_to_upper(unit) + (wchar_is_letter(unit) ? 1 : 0);
+    return sum;
+}
+
+// The same calls through the hooks given, as the program makes them.
+void case_run(benchmark::State& state, const WideCharHooks& hooks)
+{
+    const std::vector<char16_t>& units = case_units(state.range(0));
+    const WideCharHooks bound = wchar_hooks_get();
+    wchar_hooks_set(ICU_HOOKS);
+    const int64_t reference = case_sum(units);
+    wchar_hooks_set(bound);
+    if (case_sum(units) != reference)
+        state.SkipWithError("the tables and ICU disagree");
+    wchar_hooks_set(hooks);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(case_sum(units));
+    wchar_hooks_set(bound);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(units.size()));
+}
+
+void BM_UnitCase_Ours(benchmark::State& state)
+{
+    case_run(state, wchar_hooks_unicode());
+}
+
+void BM_UnitCase_Icu(benchmark::State& state)
+{
+    case_run(state, ICU_HOOKS);
+}
+
 } // namespace
 
 BENCHMARK(BM_Utf8ToUtf16_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -222,3 +325,5 @@ BENCHMARK(BM_Utf16ToUtf8_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf16ToUtf8_Iconv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareNocase_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareNocase_IcuStrcasecmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnitCase_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnitCase_Icu)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -4,14 +4,15 @@
 #include "framework/core/char_class.h"
 #include "framework/core/memory.h"
 #include "framework/core/string.h"
+#include "framework/core/unicode_case_tables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/uio.h>
-#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unistd.h>
 
@@ -296,90 +297,149 @@ int narrow_compare_nocase(const char* a, const char* b)
     }
 }
 
-// Simple case folding of every BMP unit, and which units fold to more than one unit (sharp s to "ss" and
-// the like) or are surrogates: those are left to ICU. Built once, on first use.
-struct FoldTable {
-    char16_t fold[65536];
-    uint8_t needs_icu[65536 / 8];
+bool is_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// One side of a comparison by full case folding: the folded units of its text, one at a time, from the
+// program's own tables (unicode_case_tables.h, made from ICU's folding). A unit of the Basic Multilingual
+// Plane folds to one unit or, as sharp s to "ss", to up to three.
+class FoldedUnits {
+public:
+    static constexpr int END = -1;
+    static constexpr int SURROGATE = -2; // the next unit is a surrogate: the tables do not fold it
+
+    FoldedUnits(const char16_t* text, int count, int at)
+        : m_text(text)
+        , m_count(count)
+        , m_at(at)
+    {
+    }
+
+    int at() const { return m_at; }
+    bool ended() const { return m_count < 0 ? m_text[m_at] == 0 : m_at >= m_count; }
+    // True between two units of the text: nothing of a unit's folding is still to come.
+    bool between() const { return m_pending_at == m_pending_count; }
+    void skip() { ++m_at; }
+
+    int next()
+    {
+        if (m_pending_at < m_pending_count)
+            return m_pending[m_pending_at++];
+        if (ended())
+            return END;
+        const char16_t unit = m_text[m_at];
+        if (is_surrogate(unit))
+            return SURROGATE;
+        ++m_at;
+        const unicode_case::Record& record = unicode_case::record_of(unit);
+        if (!(record.flags & unicode_case::FOLDS_TO_SEVERAL))
+            return unit + record.fold_delta;
+        const auto* expansion
+            = std::lower_bound(std::begin(unicode_case::EXPANSIONS), std::end(unicode_case::EXPANSIONS), unit,
+                [](const unicode_case::Expansion& entry, char16_t wanted) { return entry.unit < wanted; });
+        m_pending_count = 0;
+        m_pending_at = 0;
+        for (char16_t folded : expansion->folded)
+            if (folded != 0)
+                m_pending[m_pending_count++] = folded;
+        return m_pending[m_pending_at++];
+    }
+
+private:
+    const char16_t* m_text;
+    int m_count;
+    int m_at;
+    char16_t m_pending[3] = {};
+    int m_pending_count = 0;
+    int m_pending_at = 0;
 };
 
-const FoldTable& fold_table()
+// The rest of a comparison by full case folding, from a_from in a and b_from in b (whose folded texts
+// before are equal), by ICU.
+int compare_folded_by_icu(const char16_t* a, int n, int a_from, const char16_t* b, int m, int b_from)
 {
-    static const FoldTable* table = [] {
-        auto* built = new FoldTable();
-        for (int unit = 0; unit < 65536; ++unit) {
-            bool special = unit >= 0xD800 && unit <= 0xDFFF;
-            char16_t folded = static_cast<char16_t>(unit);
-            if (!special) {
-                UChar source = static_cast<UChar>(unit);
-                UChar result[4];
-                UErrorCode status = U_ZERO_ERROR;
-                int32_t length = u_strFoldCase(result, 4, &source, 1, U_FOLD_CASE_DEFAULT, &status);
-                if (U_FAILURE(status) || length != 1)
-                    special = true;
-                else
-                    folded = result[0];
+    UErrorCode status = U_ZERO_ERROR;
+    int result = u_strCaseCompare(reinterpret_cast<const UChar*>(a + a_from), n < 0 ? -1 : n - a_from,
+        reinterpret_cast<const UChar*>(b + b_from), m < 0 ? -1 : m - b_from, U_FOLD_CASE_DEFAULT, &status);
+    return sign_of(result);
+}
+
+// The rest of a comparison by full case folding from unit i of both texts, once a unit that folds to
+// several has come: the folded units of each side one at a time, as they no longer keep step.
+int compare_folded_streams(const char16_t* a, int n, const char16_t* b, int m, int i)
+{
+    FoldedUnits x(a, n, i);
+    FoldedUnits y(b, m, i);
+    int a_from = i;
+    int b_from = i;
+    for (;;) {
+        if (x.between() && y.between()) {
+            a_from = x.at();
+            b_from = y.at();
+            const bool a_end = x.ended();
+            const bool b_end = y.ended();
+            if (a_end || b_end)
+                return a_end == b_end ? 0 : (a_end ? -1 : 1);
+            // The same unit folds the same; a high surrogate starts a character that the next units
+            // decide.
+            const char16_t unit = a[x.at()];
+            if (unit == b[y.at()] && !(unit >= 0xD800 && unit <= 0xDBFF)) {
+                x.skip();
+                y.skip();
+                continue;
             }
-            built->fold[unit] = folded;
-            if (special)
-                built->needs_icu[unit / 8]
-                    = static_cast<uint8_t>(built->needs_icu[unit / 8] | (1 << (unit % 8)));
         }
-        return built;
-    }();
-    return *table;
+        const int fx = x.next();
+        const int fy = y.next();
+        if (fx == FoldedUnits::SURROGATE || fy == FoldedUnits::SURROGATE)
+            return compare_folded_by_icu(a, n, a_from, b, m, b_from);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+        if (fx == FoldedUnits::END)
+            return 0;
+    }
 }
 
-bool needs_icu(const FoldTable& table, char16_t unit)
-{
-    return (table.needs_icu[unit / 8] >> (unit % 8)) & 1;
-}
-
-// Compares a and b by full case folding, in code unit order, as ICU's u_strCaseCompare does. A length
-// of -1 means up to the zero unit. Units that fold to one unit are compared here through the table;
-// at the first unit that folds to more (or a surrogate pair) the rest goes to ICU: the folded prefixes
-// are equal, so the rest decides.
+// Compares a and b by full case folding, in code unit order, as ICU's u_strCaseCompare does (the folded
+// strings compared unit by unit). A length of -1 means up to the zero unit. The Basic Multilingual Plane
+// is folded here, unit by unit while each unit folds to one; at the first surrogate that the two texts do
+// not share, the rest goes to ICU: the folded texts before it are equal, so the rest decides.
 int compare_folded(const char16_t* a, int n, const char16_t* b, int m)
 {
-    int i = 0;
-    // ASCII folds to ASCII and only A to Z change: the table (a pass over every unit through ICU) is
-    // built only when a comparison gets past a plain ASCII prefix.
-    for (;; ++i) {
+    for (int i = 0;; ++i) {
         bool a_end = n < 0 ? a[i] == 0 : i >= n;
         bool b_end = m < 0 ? b[i] == 0 : i >= m;
         if (a_end || b_end)
             return a_end == b_end ? 0 : (a_end ? -1 : 1);
-        if (a[i] >= 0x80 || b[i] >= 0x80)
-            break;
-        int x = fold_ascii(a[i]);
-        int y = fold_ascii(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    const FoldTable& table = fold_table();
-    for (;; ++i) {
-        bool a_end = n < 0 ? a[i] == 0 : i >= n;
-        bool b_end = m < 0 ? b[i] == 0 : i >= m;
-        if (a_end || b_end)
-            return a_end == b_end ? 0 : (a_end ? -1 : 1);
-        char16_t x = a[i];
-        char16_t y = b[i];
-        if (x == y) {
-            if (x >= 0xD800 && x <= 0xDBFF)
-                break;
+        const char16_t x = a[i];
+        const char16_t y = b[i];
+        // ASCII folds to ASCII and only A to Z change.
+        if (x < 0x80 && y < 0x80) {
+            int fx = fold_ascii(x);
+            int fy = fold_ascii(y);
+            if (fx != fy)
+                return fx < fy ? -1 : 1;
             continue;
         }
-        if (needs_icu(table, x) || needs_icu(table, y))
-            break;
-        char16_t fx = table.fold[x];
-        char16_t fy = table.fold[y];
+        if (x == y) {
+            // A high surrogate starts a character that the next units decide.
+            if (x >= 0xD800 && x <= 0xDBFF)
+                return compare_folded_by_icu(a, n, i, b, m, i);
+            continue;
+        }
+        if (is_surrogate(x) || is_surrogate(y))
+            return compare_folded_by_icu(a, n, i, b, m, i);
+        const unicode_case::Record& record_x = unicode_case::record_of(x);
+        const unicode_case::Record& record_y = unicode_case::record_of(y);
+        if ((record_x.flags | record_y.flags) & unicode_case::FOLDS_TO_SEVERAL)
+            return compare_folded_streams(a, n, b, m, i);
+        const int fx = x + record_x.fold_delta;
+        const int fy = y + record_y.fold_delta;
         if (fx != fy)
             return fx < fy ? -1 : 1;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    int result = u_strCaseCompare(reinterpret_cast<const UChar*>(a + i), n < 0 ? -1 : n - i,
-        reinterpret_cast<const UChar*>(b + i), m < 0 ? -1 : m - i, U_FOLD_CASE_DEFAULT, &status);
-    return sign_of(result);
 }
 
 template <typename Char> bool equal_units(int x, int y, bool case_sensitive)

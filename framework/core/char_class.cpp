@@ -1,5 +1,7 @@
 #include "framework/core/char_class.h"
 
+#include "framework/core/unicode_case_tables.h"
+
 #include <unicode/uchar.h>
 
 namespace {
@@ -10,54 +12,55 @@ int byte_value(int ch)
     return (ch < 0 && ch >= -128) ? ch + 256 : ch;
 }
 
-// ASCII is answered without a call into ICU (whose library is loaded at its first use): its letters
-// are A to Z and a to z only.
-bool icu_is_lower(int unit)
+// The hooks bound at start-up: the classes and simple case mappings of the Basic Multilingual Plane, read
+// from the program's own tables (unicode_case_tables.h, made from ICU's answers), so that case-blind work
+// on names in any script loads no Unicode library. ASCII is answered directly: its letters are A to Z and
+// a to z only. A unit whose partner lies outside the plane keeps its value, as a single 16-bit unit cannot
+// hold the result; values outside the plane are neither letters nor cased.
+bool unicode_is_lower(int unit)
 {
     if (unit >= 0 && unit < 0x80)
         return unit >= 'a' && unit <= 'z';
-    return unit >= 0 && unit <= 0xFFFF && u_islower(unit);
+    return unit >= 0 && unit <= 0xFFFF
+        && (unicode_case::record_of(char16_t(unit)).flags & unicode_case::IS_LOWER) != 0;
 }
 
-bool icu_is_upper(int unit)
+bool unicode_is_upper(int unit)
 {
     if (unit >= 0 && unit < 0x80)
         return unit >= 'A' && unit <= 'Z';
-    return unit >= 0 && unit <= 0xFFFF && u_isupper(unit);
+    return unit >= 0 && unit <= 0xFFFF
+        && (unicode_case::record_of(char16_t(unit)).flags & unicode_case::IS_UPPER) != 0;
 }
 
-bool icu_is_alpha(int unit)
+bool unicode_is_alpha(int unit)
 {
     if (unit >= 0 && unit < 0x80)
         return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z');
-    return unit >= 0 && unit <= 0xFFFF && u_isalpha(unit);
+    return unit >= 0 && unit <= 0xFFFF
+        && (unicode_case::record_of(char16_t(unit)).flags & unicode_case::IS_ALPHA) != 0;
 }
 
-// Simple case mapping of one unit; a unit whose partner lies outside the BMP keeps its value, as a
-// single 16-bit unit cannot hold the result.
-int icu_to_lower(int unit)
+int unicode_to_lower(int unit)
 {
-    // ASCII maps within itself, A to Z only, without a call into ICU.
     if (unit >= 0 && unit < 0x80)
         return unit >= 'A' && unit <= 'Z' ? unit + 32 : unit;
     if (unit < 0 || unit > 0xFFFF)
         return unit;
-    int mapped = u_tolower(unit);
-    return mapped <= 0xFFFF ? mapped : unit;
+    return unit + unicode_case::record_of(char16_t(unit)).lower_delta;
 }
 
-int icu_to_upper(int unit)
+int unicode_to_upper(int unit)
 {
     if (unit >= 0 && unit < 0x80)
         return unit >= 'a' && unit <= 'z' ? unit - 32 : unit;
     if (unit < 0 || unit > 0xFFFF)
         return unit;
-    int mapped = u_toupper(unit);
-    return mapped <= 0xFFFF ? mapped : unit;
+    return unit + unicode_case::record_of(char16_t(unit)).upper_delta;
 }
 
-constinit WideCharHooks g_wide_char_hooks { icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower,
-    icu_to_upper };
+constinit WideCharHooks g_wide_char_hooks { unicode_is_lower, unicode_is_upper, unicode_is_alpha,
+    unicode_to_lower, unicode_to_upper };
 
 } // namespace
 
@@ -262,9 +265,10 @@ WideCharHooks wchar_hooks_get()
     return g_wide_char_hooks;
 }
 
-WideCharHooks wchar_hooks_icu()
+WideCharHooks wchar_hooks_unicode()
 {
-    return WideCharHooks { icu_is_lower, icu_is_upper, icu_is_alpha, icu_to_lower, icu_to_upper };
+    return WideCharHooks { unicode_is_lower, unicode_is_upper, unicode_is_alpha, unicode_to_lower,
+        unicode_to_upper };
 }
 
 void wchar_hooks_set(const WideCharHooks& hooks)

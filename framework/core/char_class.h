@@ -4,8 +4,8 @@
 //   *_ascii     ASCII letters only;
 //   char_*      narrow text, whose upper half is read as Latin-1 (Windows-1252 letters 192-255 less 215
 //               and 247; 159 and 255 are each other's case partners);
-//   wchar_*     UTF-16 units, through the installed case hooks (ICU by default) or, with a hook unset,
-//               through the built-in Latin-1 rule.
+//   wchar_*     UTF-16 units, through the installed case hooks (Unicode's, from the program's own tables,
+//               by default) or, with a hook unset, through the built-in Latin-1 rule.
 // Narrow functions take the character as an int; a negative value from a signed char counts as the
 // byte of the same bits (-97 is byte 159).
 
@@ -50,8 +50,9 @@ int wchar_to_lower(int unit);
 int wchar_to_upper(int unit);
 
 // The five optional UTF-16 case hooks. Each one that is null falls back to the built-in Latin-1 rule.
-// They are bound before main to ICU's simple (one-unit) character properties and case mappings; with a
-// hook bound, units above 0xFFFF are neither letters nor cased and map to themselves.
+// They are bound before main to Unicode's simple (one-unit) character properties and case mappings of
+// the Basic Multilingual Plane, as ICU gives them, from tables of the program's own (no call into ICU);
+// with a hook bound, units above 0xFFFF are neither letters nor cased and map to themselves.
 struct WideCharHooks {
     bool (*is_lower)(int unit) = nullptr;
     bool (*is_upper)(int unit) = nullptr;
@@ -60,8 +61,8 @@ struct WideCharHooks {
     int (*to_upper)(int unit) = nullptr;
 };
 
-// The hooks in force, the ICU set bound at start-up, and replacing them (tests unbind them to check the
+// The hooks in force, the Unicode set bound at start-up, and replacing them (tests unbind them to check the
 // built-in rule). Not thread-safe: set them before other threads run.
 WideCharHooks wchar_hooks_get();
-WideCharHooks wchar_hooks_icu();
+WideCharHooks wchar_hooks_unicode();
 void wchar_hooks_set(const WideCharHooks& hooks);

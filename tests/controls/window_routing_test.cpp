@@ -1,5 +1,6 @@
 // Routing on a hosting window: keys through hotkeys, hooks, parent controls and mnemonics; the context
-// menu a control builds; drops, the wheel, and the focus across deactivation and activation.
+// menu a control builds; the window menu that F10 and Alt alone ask for; drops, the wheel, and the focus
+// across deactivation and activation.
 
 #include "framework/desktop/drop_info.h"
 #include "framework/drawing/shapes.h"
@@ -7,6 +8,9 @@
 #include "tests/controls/buttons_fixture.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace window_routing_test {
 
@@ -545,6 +549,75 @@ namespace {
         window->capture_pop();
         other->enabled_set(false);
         EXPECT_FALSE(other->hot_test({ 10, 45 }));
+    }
+
+    // Keys pressed and let go through the message queue at a window whose focus control takes the keys
+    // it is told to: the window menu that F10 and Alt alone ask for, and the context menus.
+    class MenuKeysWindow : public HostWindow {
+    public:
+        using HostWindow::HostWindow;
+        void window_menu_show(os::Point, bool) override { menus.push_back("window menu"); }
+        const MenuOption* popup_menu_track(Menu&, Point, Point, uint32_t) override
+        {
+            menus.push_back("context menu");
+            return nullptr;
+        }
+        std::vector<std::string> menus;
+    };
+
+    class MenuKeysTest : public WindowLayerTest { };
+
+    // A key that the focus control or the window's hotkeys used does nothing more: F10 asks for the
+    // window menu only when nothing took it. Alt alone still asks for it, and Shift+F10 opens the focus
+    // control's menu alone, whichever key is let go first.
+    TEST_F(MenuKeysTest, F10AsksForTheWindowMenuOnlyWhenNothingTookIt)
+    {
+        using Keys = std::vector<std::pair<uint32_t, bool>>; // virtual key, let go
+        const Keys f10 = { { os::VK_F10, false }, { os::VK_F10, true } };
+        struct Case {
+            const char* what;
+            bool control_takes;
+            bool hotkey;
+            Keys keys;
+            std::vector<std::string> menus;
+        };
+        const Case cases[] = {
+            { "F10 taken by the focus control", true, false, f10, {} },
+            { "F10 a hotkey of the window", false, true, f10, {} },
+            { "F10 that nothing takes", false, false, f10, { "window menu" } },
+            { "Alt alone", false, false, { { os::VK_MENU, false }, { os::VK_MENU, true } },
+                { "window menu" } },
+            { "Shift+F10, Shift let go first", false, false,
+                { { os::VK_SHIFT, false }, { os::VK_F10, false }, { os::VK_SHIFT, true },
+                    { os::VK_F10, true } },
+                { "context menu" } },
+            { "Shift+F10, F10 let go first", false, false,
+                { { os::VK_SHIFT, false }, { os::VK_F10, false }, { os::VK_F10, true },
+                    { os::VK_SHIFT, true } },
+                { "context menu" } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Journal journal;
+            MenuKeysWindow window(journal);
+            ASSERT_TRUE(window.open_visible());
+            KeyControl focus(journal, "focus");
+            focus.window_set(&window);
+            focus.shown_set(true);
+            focus.rect_set(Rect(0, 0, 99, 19));
+            if (c.control_takes)
+                focus.taken_key = key_function(10);
+            if (c.hotkey)
+                window.hotkey_add(key_function(10), 0, 4711);
+            os::window_focus_set(window.handle_get());
+            ASSERT_TRUE(window.focus_set(&focus, false));
+            messages_pump();
+            for (const auto& [key, up] : c.keys) {
+                os::input_key_send(key, up);
+                messages_pump();
+            }
+            EXPECT_EQ(window.menus, c.menus);
+        }
     }
 
 } // namespace

@@ -2,10 +2,16 @@
 #include "framework/core/c_string.h"
 #include "framework/core/string.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
 #include <sys/mman.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,6 +198,79 @@ namespace {
         EXPECT_FALSE(wcstr_equal_n(u"abX", u"abY", 3));
         EXPECT_TRUE(wcstr_starts_with_nocase(u"HELLO", u"hel", 3));
         EXPECT_FALSE(wcstr_starts_with_nocase(u"HELLO", u"hex", 3));
+    }
+
+    // Comparison by full case folding answers as ICU's u_strCaseCompare does, whose folding it reads from
+    // the program's own tables: each unit of the Basic Multilingual Plane against its case partners, its
+    // neighbour and its folding (sharp s against "ss", "SS" and "st"), then random texts of units that
+    // fold to several, their foldings' parts, marks, surrogate pairs and lone surrogates; each to the
+    // zero unit and counted. The first pairs that differ are named.
+    TEST(CString, WideComparisonByFoldingAnswersAsIcu)
+    {
+        int count = 0;
+        std::string differing;
+        const auto check = [&](const std::u16string& a, const std::u16string& b) {
+            // Counted: the first units of both, as many as the shorter has.
+            const int shorter = int(std::min(a.size(), b.size()));
+            for (int counted = 0; counted < 2; ++counted) {
+                UErrorCode status = U_ZERO_ERROR;
+                int icu = u_strCaseCompare(reinterpret_cast<const UChar*>(a.c_str()), counted ? shorter : -1,
+                    reinterpret_cast<const UChar*>(b.c_str()), counted ? shorter : -1, U_FOLD_CASE_DEFAULT,
+                    &status);
+                icu = (icu > 0) - (icu < 0);
+                const int ours = counted ? wcstr_compare_nocase(a.c_str(), b.c_str(), shorter)
+                                         : wcstr_compare_nocase_full(a.c_str(), b.c_str());
+                if (ours == icu)
+                    continue;
+                if (++count <= 10) {
+                    std::string line;
+                    for (const std::u16string* text : { &a, &b }) {
+                        for (char16_t unit : *text) {
+                            char hex[8];
+                            std::snprintf(hex, sizeof hex, "%04X ", unsigned(unit));
+                            line += hex;
+                        }
+                        line += "| ";
+                    }
+                    differing += line + (counted ? "counted" : "to zero") + ": ours " + std::to_string(ours)
+                        + ", ICU " + std::to_string(icu) + "\n";
+                }
+            }
+        };
+        for (int unit = 1; unit < 0x10000; ++unit) {
+            const std::u16string text { char16_t(unit), u'x' };
+            UChar folded[8];
+            UErrorCode status = U_ZERO_ERROR;
+            const UChar source = UChar(unit);
+            const int32_t length = u_strFoldCase(folded, 8, &source, 1, U_FOLD_CASE_DEFAULT, &status);
+            const std::u16string folding(
+                reinterpret_cast<const char16_t*>(folded), size_t(std::max(length, 0)));
+            for (const std::u16string& other : { std::u16string { char16_t(u_toupper(unit)), u'X' },
+                     std::u16string { char16_t(u_tolower(unit)), u'x' },
+                     std::u16string { char16_t(unit == 0xFFFF ? 1 : unit + 1), u'x' }, folding + u"X",
+                     folding, folding + u"\u00DF", std::u16string(u"st") }) {
+                check(text, other);
+                check(other, text);
+            }
+        }
+        const std::u16string parts[] = { u"\u00DF", u"ss", u"S", u"s", u"t", u"\u0130", u"i", u"\u0307", u"I",
+            u"\uFB01", u"fi", u"F", u"\u0149", u"\u02BC", u"n", u"\u1E9E", u"\u0390", u"\u03B9", u"\u0308",
+            u"\u0301", u"\u1F80", u"\u1F00", u"\u03A3", u"\u03C2", u"\u212A", u"k", u"\U00010400",
+            u"\U00010428", u"\U0001F3B5", std::u16string(1, char16_t(0xD801)),
+            std::u16string(1, char16_t(0xDC00)), u"\uFFFD", u"\u00E9", u"E\u0301", u"\uFB06" };
+        std::mt19937 random(5);
+        std::u16string a;
+        std::u16string b;
+        for (int round = 0; round < 100000; ++round) {
+            a.clear();
+            b.clear();
+            for (int k = int(random() % 5); k > 0; --k)
+                a += parts[random() % std::size(parts)];
+            for (int k = int(random() % 5); k > 0; --k)
+                b += parts[random() % std::size(parts)];
+            check(a, b);
+        }
+        EXPECT_EQ(count, 0) << "comparisons that differ from ICU, the first of them:\n" << differing;
     }
 
     TEST(CString, EqualsAnyAndCommonPrefix)

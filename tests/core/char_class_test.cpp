@@ -1,6 +1,8 @@
 #include "framework/core/char_class.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 #include <unicode/uchar.h>
 
 namespace char_class_test {
@@ -164,6 +166,40 @@ namespace {
             EXPECT_EQ(wchar_to_lower(unit), int(u_tolower(unit)));
             EXPECT_EQ(wchar_to_upper(unit), int(u_toupper(unit)));
         }
+    }
+
+    // Every unit of the Basic Multilingual Plane (and a few values beyond it) answers as ICU answers it
+    // (the hooks' tables are made from ICU's answers): the three classes and the simple case mappings,
+    // with a partner outside the plane leaving the unit as it is. The first units that differ are named.
+    TEST(CharClass, WideBoundAnswersAsIcuForEveryUnitOfThePlane)
+    {
+        ASSERT_EQ(wchar_hooks_get().to_lower, wchar_hooks_unicode().to_lower);
+        const auto in_plane = [](int unit, int mapped) { return mapped <= 0xFFFF ? mapped : unit; };
+        std::string differing;
+        int count = 0;
+        for (int unit = -1; unit <= 0x10001; ++unit) {
+            const bool plane = unit >= 0 && unit <= 0xFFFF;
+            const bool letter = plane && u_isalpha(unit);
+            const bool upper = plane && u_isupper(unit);
+            const bool lower = plane && u_islower(unit);
+            const int to_lower = plane ? in_plane(unit, u_tolower(unit)) : unit;
+            const int to_upper = plane ? in_plane(unit, u_toupper(unit)) : unit;
+            if (wchar_is_letter(unit) == letter && wchar_is_upper(unit) == upper
+                && wchar_is_lower(unit) == lower && wchar_to_lower(unit) == to_lower
+                && wchar_to_upper(unit) == to_upper)
+                continue;
+            if (++count <= 10) {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                    "U+%04X: letter %d/%d upper %d/%d lower %d/%d to_lower %04X/%04X to_upper %04X/%04X "
+                    "(ours/ICU)\n",
+                    unsigned(unit), wchar_is_letter(unit), letter, wchar_is_upper(unit), upper,
+                    wchar_is_lower(unit), lower, unsigned(wchar_to_lower(unit)), unsigned(to_lower),
+                    unsigned(wchar_to_upper(unit)), unsigned(to_upper));
+                differing += line;
+            }
+        }
+        EXPECT_EQ(count, 0) << "units that differ from ICU, the first of them:\n" << differing;
     }
 
     TEST(CharClass, WideWordAndCombiningMarks)

@@ -7,6 +7,8 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace keyboard_test {
 
@@ -141,9 +143,13 @@ namespace {
         {
             if (m == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_KEYMENU)
                 ++s_key_menus;
+            // A press the window uses never reaches the default procedure.
+            if ((m == WM_KEYDOWN || m == WM_SYSKEYDOWN) && wp == s_used_key)
+                return 0;
             return default_window_procedure(w, m, wp, lp);
         }
         static inline int s_key_menus = 0;
+        static inline std::uint32_t s_used_key = 0;
 
         void SetUp() override
         {
@@ -300,6 +306,48 @@ namespace {
             drain();
             EXPECT_EQ(s_key_menus, grabbed ? 0 : 1);
         }
+    }
+
+    // F10 and Alt alone ask for the window menu on their release only when their press reached the
+    // default procedure: a key the window used (a hotkey, a control's own key) does nothing more. Shift+F10
+    // is the context-menu key, whichever key is let go first; a key pressed between ends the request.
+    TEST_F(KeyMessages, TheMenuKeysAskForTheWindowMenuOnlyWhenNoWindowUsedThem)
+    {
+        struct Case {
+            const char* what;
+            std::vector<std::pair<std::uint32_t, bool>> keys; // virtual key, let go
+            std::uint32_t used;
+            int menus;
+        };
+        const Case cases[] = {
+            { "F10", { { VK_F10, false }, { VK_F10, true } }, 0, 1 },
+            { "F10 used", { { VK_F10, false }, { VK_F10, true } }, VK_F10, 0 },
+            { "F10 held, repeated and used", { { VK_F10, false }, { VK_F10, false }, { VK_F10, true } },
+                VK_F10, 0 },
+            { "Alt alone", { { VK_MENU, false }, { VK_MENU, true } }, 0, 1 },
+            { "Alt alone used", { { VK_MENU, false }, { VK_MENU, true } }, VK_MENU, 0 },
+            { "Shift+F10, Shift let go first",
+                { { VK_SHIFT, false }, { VK_F10, false }, { VK_SHIFT, true }, { VK_F10, true } }, 0, 0 },
+            { "Shift+F10, F10 let go first",
+                { { VK_SHIFT, false }, { VK_F10, false }, { VK_F10, true }, { VK_SHIFT, true } }, 0, 0 },
+            { "Shift pressed while F10 is held",
+                { { VK_F10, false }, { VK_SHIFT, false }, { VK_F10, true }, { VK_SHIFT, true } }, 0, 0 },
+            { "F10 after Shift+F10",
+                { { VK_SHIFT, false }, { VK_F10, false }, { VK_F10, true }, { VK_SHIFT, true },
+                    { VK_F10, false }, { VK_F10, true } },
+                0, 1 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            s_key_menus = 0;
+            s_used_key = c.used;
+            for (const auto& [key, up] : c.keys) {
+                input_key_send(key, up);
+                drain();
+            }
+            EXPECT_EQ(s_key_menus, c.menus);
+        }
+        s_used_key = 0;
     }
 
     // A key keeps the modifiers it was typed with when it is taken after their releases were read.

@@ -290,13 +290,17 @@ LResult default_window_procedure(WindowHandle window, std::uint32_t message, WPa
     case WM_SYSKEYDOWN:
         if (wparam == VK_F4 && (lparam & KF_ALTDOWN_BIT))
             message_send(window_top_level_get(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+        // A press of F10 or Alt comes here only when no window used it (a hotkey, a control's own key):
+        // its release will ask for the window menu. Shift+F10 is the context-menu key, never the menu's.
+        if (wparam == VK_MENU || (wparam == VK_F10 && !(key_state_get(VK_SHIFT) & 0x8000)))
+            s->menu_key_down = std::uint32_t(wparam);
         return 0;
     case WM_SYSKEYUP:
-        // Alt pressed and released alone, or F10, asks for the window menu. Shift+F10 is the
-        // context-menu key: the control with the focus opened its own menu on the press.
-        if ((wparam == VK_MENU && s->alt_alone) || (wparam == VK_F10 && !(key_state_get(VK_SHIFT) & 0x8000)))
+        // Alt pressed and released alone, or F10, asks for the window menu, when its press came here.
+        if (wparam == s->menu_key_down && (wparam == VK_F10 || s->alt_alone))
             message_send(window_top_level_get(window), WM_SYSCOMMAND, SC_KEYMENU, 0);
         s->alt_alone = false;
+        s->menu_key_down = 0;
         return 0;
     default:
         return 0;

@@ -307,6 +307,8 @@ namespace {
             } else if (down) {
                 s.alt_alone = false;
             }
+            if (down && m.wparam != s.menu_key_down)
+                s.menu_key_down = 0;
             break;
         }
         case WM_LBUTTONDOWN:

@@ -329,6 +329,9 @@ struct State {
     // companion key went there is not taken for Alt alone.
     std::atomic<std::uint32_t> keyboard_grabs { 0 };
     std::uint32_t alt_down_grabs = 0; // keyboard_grabs when the Alt that set alt_alone was read
+    // The menu key (F10, or Alt) whose press reached the default window procedure, no window having
+    // used it: its release asks for the window menu. Another key's press ends it.
+    std::uint32_t menu_key_down = 0;
 
     // Double-click detection.
     struct {

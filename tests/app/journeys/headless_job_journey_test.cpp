@@ -17,6 +17,7 @@
 #include <functional>
 #include <linux/fs.h>
 #include <map>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -755,6 +756,59 @@ namespace {
                     EXPECT_FALSE(loaded(library)) << library;
             }
         }
+    }
+
+    // Songs whose artists, albums and titles are written in other scripts (Latin letters beyond ASCII,
+    // Cyrillic, Greek, CJK): the job compares and cases them with the framework's own tables, so it loads
+    // no Unicode library either, and hands each name over whole. The loader's report tells a library
+    // loaded at the start ("needed by") from one loaded at its first use ("dynamically loaded by"): where
+    // this program is linked with ICU as a library needed at its start, nothing a job does can keep it
+    // out, and the test says so instead of passing.
+    TEST_F(HeadlessJobJourneyTest, AJobOnSongsNamedInOtherScriptsLoadsNoUnicodeLibrary)
+    {
+        const std::vector<std::string> songs
+            = { "/music/Ärzte/Übermut - Café.mp3", "/music/ÄRZTE/Straße/ß - æøå.mp3",
+                  "/music/Кино/Группа крови.mp3", "/music/Σωκράτης/Ωδή ΣΟΦΙΑΣ.mp3",
+                  "/music/坂本龍一/戦場のメリー.mp3", "/music/İstanbul/ışık ﬁn.mp3" };
+        const std::string project = home.at("scripts.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, songs));
+        const std::string received = home.at("player-lines");
+        player_line_reader_write(bin + "/xdg-open", received);
+        std::vector<std::string> variables = environment(false);
+        variables.push_back("LD_DEBUG=files");
+        ProgramRun run;
+        ASSERT_TRUE(run.start({ "-g", "-c", project }, variables, home.path(), "job"));
+        ASSERT_TRUE(run.wait(JOB_END_MS)) << "the job did not end";
+        const std::string report = run.errors();
+        ASSERT_NE(report.find("calling init: "), std::string::npos) << "no loader report";
+        // The loader's line for a library it maps: "file=NAME [0];  needed by PATH [0]" or "...;  dynamically
+        // loaded by PATH [0]".
+        const auto needed_by_program = [&](const std::string& library) {
+            for (size_t at = report.find("file=" + library + " "); at != std::string::npos;
+                 at = report.find("file=" + library + " ", at + 1)) {
+                const std::string line = report.substr(at, report.find('\n', at) - at);
+                if (line.find(std::string("needed by ") + TEMBROLA_PROGRAM + " ") != std::string::npos)
+                    return true;
+            }
+            return false;
+        };
+        if (needed_by_program("libicuuc.so.72"))
+            GTEST_SKIP() << "this program is linked with ICU as a library needed at its start (the lazy "
+                            "binding of cmake/Tembrola.cmake is off in this tree): a job cannot keep it out";
+        for (const char* library : { "libicuuc.so.72", "libicudata.so.72" })
+            EXPECT_EQ(report.find(std::string("/") + library + "\n"), std::string::npos)
+                << library << " was loaded";
+        EXPECT_EQ(run.exit_code, COMMAND_LINE_EXIT_DONE);
+        ASSERT_TRUE(file_await(received, 5000)) << "the player was not started";
+        const std::string entries = file_text(received);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 100) << "one entry a song";
+        std::set<std::string> seen;
+        std::istringstream lines(entries);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(std::find(songs.begin(), songs.end(), line), songs.end()) << line;
+            seen.insert(line);
+        }
+        EXPECT_EQ(seen.size(), songs.size()) << entries;
     }
 
     // The media player chosen on the Details tab stays what it was through "-g -c" jobs: each job plays

@@ -1,8 +1,10 @@
 #include "app/library/app_options.h"
 #include "app/library/repetition_memory.h"
+#include "app/library/song_text.h"
 #include "tests/app/app_test_support.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace repetition_memory_test {
 
@@ -136,6 +138,45 @@ TEST(RepetitionMemory, ArtistRuleWinsOverAlbumAndWaitsForOtherArtists)
     EXPECT_FALSE(by_album.album_name_test(W(u"/music/Abba/Gold/x.mp3"), album));
     EXPECT_FALSE(by_album.album_name_test(W(u"/music/Abba/Arrival/y.mp3"), album));
     EXPECT_EQ(U(*by_album.folders().at(0)), u"/music/Abba/Arrival/");
+}
+
+// Artists, albums and song names are compared without case in every script: the same name in other
+// capitals is the same artist, album or song, and another name is not.
+TEST(RepetitionMemory, NamesInOtherScriptsAreTheSameInAnyCase)
+{
+    struct Case {
+        const char* rule;
+        const char16_t* first;
+        const char16_t* same;
+        const char16_t* other;
+    };
+    const Case cases[] = {
+        { "artist", u"/music/Ärzte/Übermut/1.mp3", u"/music/ÄRZTE/Straße/2.mp3",
+            u"/music/Ärzteschaft/a/3.mp3" },
+        { "artist", u"/music/Кино/Группа крови/1.mp3", u"/music/КИНО/Звезда/2.mp3", u"/music/Кинo/a/3.mp3" },
+        { "artist", u"/music/Ωδείο/Α/1.mp3", u"/music/ΩΔΕΊΟ/Β/2.mp3", u"/music/Ωδειο/Γ/3.mp3" },
+        { "artist", u"/music/Ǆemal Ŀuka/a/1.mp3", u"/music/ǆemal ŀuka/b/2.mp3",
+            u"/music/Dzemal Luka/c/3.mp3" },
+        { "album", u"/music/A/Über Alles/1.mp3", u"/music/A/über alles/2.mp3", u"/music/A/Uber Alles/3.mp3" },
+        { "album", u"/music/A/Ղազարոս/1.mp3", u"/music/A/ղազարոս/2.mp3", u"/music/A/ղազարոսը/3.mp3" },
+        { "name", u"/a/b/01 - Ça Ira.mp3", u"/c/d/ça ira.flac", u"/c/d/Ca Ira.flac" },
+        { "name", u"/a/b/Ёлка.mp3", u"/c/d/ёЛКА.mp3", u"/c/d/Елка.mp3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + ": " + utf8_from_wide(W(c.first)));
+        AppOptions options;
+        const std::string rule = c.rule;
+        options.consecutive_artist = rule == "artist";
+        options.artist_repetition = 1;
+        options.consecutive_album = rule == "album";
+        options.album_repetition = 1;
+        options.consecutive_name = rule == "name";
+        options.name_repetition = 1;
+        RepetitionMemory memory;
+        EXPECT_FALSE(memory.album_name_test(W(c.first), options));
+        EXPECT_TRUE(memory.album_name_test(W(c.same), options));
+        EXPECT_FALSE(memory.album_name_test(W(c.other), options));
+    }
 }
 
 TEST(RepetitionMemory, SongNamesWithAndWithoutTrackNumbersAreTheSame)

@@ -6,6 +6,9 @@
 // - after the question, after its caption's close button, after Alt+Tab away and back, letters typed
 //   into the quick search go there and open no menu: Alt is not left held;
 // - AltGr on a German and a French keyboard types the character of its level and opens no menu.
+// - F10 in the quick search (US, German and French keyboards) or in the Song Table continues the quick
+//   search and opens no menu, so the keys typed next go where they did; Shift+F10 opens the field's own
+//   menu alone, whichever key is let go first; Alt alone still opens the window menu.
 // Pictures go to TEMBROLA_SCREENSHOTS when it names a folder.
 
 #include "app/main_window/main_app.h"
@@ -13,6 +16,8 @@
 #include "framework/dialogs/builder/dialogs_install.h"
 #include "framework/os/utf.h"
 #include "framework/window/keyboard.h"
+#include "framework/window/menu.h"
+#include "framework/window/menu_window.h"
 #include "framework/window/window_frame.h"
 #include "tests/app/x11_key_log_client.h"
 #include "tests/app/x11_managed_app_fixture.h"
@@ -20,11 +25,13 @@
 #include "tests/controls/x11_typist.h"
 #include "tests/os/x11_private_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -521,6 +528,146 @@ namespace {
             picture_keep(
                 app.handle_get(), std::string("altgr-") + c.layout + (GetParam() ? "-openbox" : "-plain"));
         }
+        main_window_close(app);
+    }
+
+    // The main window noting each menu it shows: the window menu, or a control's menu with the control.
+    // A menu stays open until the hand has played all its keys (they go into the menu then, as they do
+    // for a person), its picture is kept, and Escape closes it.
+    class MenuNotingApp : public MainApp {
+    public:
+        struct Shown {
+            bool window_menu;
+            bool open_after_keys = false; // still open when the hand was done
+        };
+        std::vector<Shown> shown;
+        std::function<bool()> hand_done;
+        std::string picture;
+        void menu_shown(MenuWindow* window) override
+        {
+            MainApp::menu_shown(window);
+            Menu* menu = window->menu_get();
+            shown.push_back({ menu == &window_menu_get() });
+            const os::WindowHandle handle = window->handle_get();
+            // The menu and the main window in one picture (a control's menu may hang below the window).
+            const os::Rect menu_rect = os::window_rect_get(handle);
+            os::Rect area = os::window_rect_get(handle_get());
+            area = { std::min(area.left, menu_rect.left), std::min(area.top, menu_rect.top),
+                std::max(area.right, menu_rect.right), std::max(area.bottom, menu_rect.bottom) };
+            x11_dialog::await(
+                handle, [&] { return !hand_done || hand_done(); }, 10000);
+            settle(handle, 200);
+            shown.back().open_after_keys = window->has_handle() && menu_window_open_get() == window;
+            if (const char* folder = std::getenv("TEMBROLA_SCREENSHOTS"); folder && !picture.empty())
+                (void)x11_dialog::screen_png_write(area, std::string(folder) + "/" + picture + "-menu.png");
+            if (shown.back().open_after_keys)
+                (void)x11_dialog::type(handle, "Esc");
+        }
+        std::string said() const
+        {
+            std::string text;
+            for (const Shown& menu : shown)
+                text += std::string(menu.window_menu ? "the window menu" : "a control's menu")
+                    + (menu.open_after_keys ? "; " : ", closed by the keys after it; ");
+            return text;
+        }
+    };
+
+    // A hand plays its keys while the program runs; a menu the program shows meanwhile waits for it.
+    bool menu_noting_play(MenuNotingApp& app, const std::string& display_name, std::vector<Step> steps)
+    {
+        Hand hand(display_name, std::move(steps));
+        app.hand_done = [&] { return hand.done(); };
+        x11_dialog::await(
+            app.handle_get(), [&] { return hand.done(); }, 20000);
+        settle(app.handle_get(), 300);
+        app.hand_done = nullptr;
+        return hand.played();
+    }
+
+    // Each letter of a text (key symbol names) pressed and let go as a hand types it.
+    void letters_add(std::vector<Step>& steps, std::initializer_list<const char*> keys)
+    {
+        for (const char* key : keys) {
+            steps.push_back({ key, true, 50 });
+            steps.push_back({ key, false, 70 });
+        }
+    }
+
+    // F10 in the quick search continues the search, and only that: the next keys typed go on into the
+    // field, and no menu opens, on a US, German and French keyboard. F10 with the focus in the Song
+    // Table continues the quick search too (F10 is the window's key), without a menu. Shift+F10 opens
+    // the field's own menu alone, Shift let go before F10 or after it; Alt pressed and let go alone
+    // opens the window menu.
+    TEST_P(X11MainWindowKeysTest, F10InTheQuickSearchSearchesAndOpensNoMenu)
+    {
+        MenuNotingApp app;
+        ASSERT_TRUE(main_window_ready(app));
+        ASSERT_TRUE(songs_shown_first_focused(app,
+            { "/m/a/1 alpha.mp3", "/m/a/2 bravo one.mp3", "/m/a/3 bravo two.mp3", "/m/a/4 charlie.mp3" }));
+        const std::string manager = GetParam() ? "openbox" : "plain";
+        for (const char* layout : { "us", "de", "fr" }) {
+            SCOPED_TRACE(std::string(layout) + " keyboard, " + manager_name());
+            ASSERT_TRUE(x11_typist::keyboard_layout_set(display_name(), layout));
+            app.song_table.focus_row_set(0);
+            ASSERT_TRUE(quick_search_clicked(app));
+            app.shown.clear();
+            app.picture = std::string("f10-quick-search-") + layout + "-" + manager;
+            std::vector<Step> steps;
+            letters_add(steps, { "b", "r", "a", "v", "o" });
+            steps.push_back({ "F10", true, 80 });
+            steps.push_back({ "F10", false, 150 });
+            letters_add(steps, { "space", "t" });
+            ASSERT_TRUE(menu_noting_play(app, display_name(), steps));
+            EXPECT_TRUE(app.shown.empty()) << app.said();
+            EXPECT_EQ(os::utf16_to_utf8(quick_search_text(app)), "bravo t");
+            EXPECT_EQ(app.focus_control_get(), &app.quick_search) << "the quick search lost the focus";
+            EXPECT_EQ(app.song_table.focus_row_get(), 2) << "F10 did not go on to the next match";
+            picture_keep(app.handle_get(), app.picture);
+        }
+
+        // F10 with the focus in the Song Table: the search goes on from the focus row, the table keeps
+        // the focus, and the arrow key typed next moves its focus row.
+        app.quick_search.text_set_wide(u"bravo");
+        app.control_focus(&app.song_table);
+        app.song_table.focus_row_set(0);
+        ASSERT_TRUE(
+            x11_dialog::await(app.handle_get(), [&] { return app.focus_control_get() == &app.song_table; }));
+        app.shown.clear();
+        app.picture = "f10-song-table-" + manager;
+        ASSERT_TRUE(menu_noting_play(app, display_name(),
+            { { "F10", true, 80 }, { "F10", false, 150 }, { "Down", true, 50 }, { "Down", false, 70 } }));
+        EXPECT_TRUE(app.shown.empty()) << app.said();
+        EXPECT_EQ(app.focus_control_get(), &app.song_table);
+        EXPECT_EQ(app.song_table.focus_row_get(), 2) << "F10 finds row 1, Down goes on to row 2";
+
+        // Shift+F10 in the quick search, in both orders of letting go: the field's menu and nothing else.
+        for (const bool shift_up_first : { true, false }) {
+            SCOPED_TRACE(shift_up_first ? "Shift let go first" : "F10 let go first");
+            ASSERT_TRUE(quick_search_clicked(app));
+            app.shown.clear();
+            app.picture = std::string("shift-f10-") + (shift_up_first ? "shift-up-first-" : "f10-up-first-")
+                + manager;
+            std::vector<Step> steps = { { "Shift_L", true, 60 }, { "F10", true, 80 } };
+            if (shift_up_first)
+                steps.insert(steps.end(), { { "Shift_L", false, 60 }, { "F10", false, 150 } });
+            else
+                steps.insert(steps.end(), { { "F10", false, 60 }, { "Shift_L", false, 150 } });
+            ASSERT_TRUE(menu_noting_play(app, display_name(), steps));
+            ASSERT_EQ(app.shown.size(), 1u) << app.said();
+            EXPECT_FALSE(app.shown[0].window_menu) << app.said();
+            EXPECT_TRUE(app.shown[0].open_after_keys) << app.said();
+        }
+
+        // Alt pressed and let go alone: the window menu, as before.
+        ASSERT_TRUE(quick_search_clicked(app));
+        app.shown.clear();
+        app.picture = "alt-alone-" + manager;
+        ASSERT_TRUE(
+            menu_noting_play(app, display_name(), { { "Alt_L", true, 80 }, { "Alt_L", false, 150 } }));
+        ASSERT_EQ(app.shown.size(), 1u) << app.said();
+        EXPECT_TRUE(app.shown[0].window_menu) << app.said();
+        EXPECT_TRUE(app.shown[0].open_after_keys) << app.said();
         main_window_close(app);
     }
 

@@ -4,9 +4,13 @@
 // project whose file name is not UTF-8 opens by that name.
 
 #include "app/library/song_text.h"
+#include "app/library_tools/shell_integration.h"
 #include "framework/os/utf.h"
 #include "tests/app/journeys/journey_support.h"
 
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace song_names_journey_test {
@@ -91,6 +95,89 @@ namespace {
                 EXPECT_NE(run.errors().find(folder + "/" + c.named), std::string::npos) << run.errors();
                 EXPECT_NE(run.errors().find("cannot be handed to a media player"), std::string::npos)
                     << run.errors();
+                EXPECT_FALSE(std::filesystem::exists(received)) << handed();
+            }
+        }
+    }
+
+    // The "Play with Tembrola" entry as a file manager starts it: the desktop's launcher (gio) puts the
+    // clicked file in for %f and the real program, minimised and without a display, hands exactly that
+    // file to the player, or names a file it cannot hand over and starts nothing.
+    TEST_F(SongNamesJourneyTest, TheDesktopEntryHandsTheClickedFileToThePlayerOrNamesIt)
+    {
+        if (std::system("command -v gio >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+        const std::string project = home.at("party \"mix\" $HOME.qvp");
+        ASSERT_NO_FATAL_FAILURE(project_make(project, { "/music/Artist/1 Song.mp3" }));
+        // The entry the Shell Integration window writes, in this home's data folder.
+        const char* data_before = std::getenv("XDG_DATA_HOME");
+        const std::string data_kept = data_before ? data_before : "";
+        setenv("XDG_DATA_HOME", home.at(".local/share").c_str(), 1);
+        const bool installed = shell_verb_install(
+            wide_from_utf8(TEMBROLA_PROGRAM), wide_string(os::file_name_to_utf16(project)), { u"mp3" });
+        if (data_before)
+            setenv("XDG_DATA_HOME", data_kept.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        ASSERT_TRUE(installed);
+        const std::string entry = home.at(".local/share/applications/tembrola-play.desktop");
+        ASSERT_TRUE(std::filesystem::exists(entry));
+
+        const std::string folder = home.at("songs");
+        std::filesystem::create_directories(folder);
+        struct Case {
+            std::string name;
+            bool handed;
+        };
+        const Case cases[] = {
+            { "semi; colon.mp3", true },
+            { "it's $HOME `x`.mp3", true },
+            { "-rf.mp3", true },
+            { "Caf\xe9.mp3", true },
+            { "new\nline.mp3", false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(utf8_from_wide(wide_string(wide_controls_escaped(os::file_name_to_utf16(c.name)))));
+            const std::string path = folder + "/" + c.name;
+            std::ofstream(path) << "x";
+            std::filesystem::remove(received);
+            const std::string errors = home.at("gio.err");
+            std::vector<std::string> arguments { "gio", "launch", entry, path };
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            std::vector<std::string> variables = environment(false);
+            std::vector<char*> envp;
+            for (std::string& variable : variables)
+                envp.push_back(variable.data());
+            envp.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            pid_t launcher = 0;
+            ASSERT_EQ(posix_spawnp(&launcher, "gio", &actions, nullptr, argv.data(), envp.data()), 0);
+            posix_spawn_file_actions_destroy(&actions);
+            int status = 0;
+            ASSERT_EQ(waitpid(launcher, &status, 0), launcher);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << file_text(errors);
+            if (c.handed) {
+                ASSERT_TRUE(file_await(received, JOB_END_MS))
+                    << "the player was not started: " << file_text(errors);
+                EXPECT_EQ(handed(), path + std::string(1, '\0'));
+            } else {
+                // The program the launcher started goes on after it: its line comes when it ends.
+                const auto deadline
+                    = std::chrono::steady_clock::now() + std::chrono::milliseconds(JOB_END_MS);
+                while (file_text(errors).find("cannot be handed to a media player") == std::string::npos
+                    && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                EXPECT_NE(file_text(errors).find(folder + "/new\\nline.mp3\""), std::string::npos)
+                    << file_text(errors);
+                EXPECT_NE(file_text(errors).find("cannot be handed to a media player"), std::string::npos)
+                    << file_text(errors);
                 EXPECT_FALSE(std::filesystem::exists(received)) << handed();
             }
         }

@@ -571,11 +571,15 @@ void MainApp::song_table_collect()
 
 void MainApp::playlist_show()
 {
+    if (song_table_detached)
+        return;
     playlist_box.text_set_wide(project.library.playlist_box.data_wide());
 }
 
 void MainApp::playlist_collect()
 {
+    if (song_table_detached)
+        return;
     playlist_box.text_wide_get(project.library.playlist_box);
 }
 
@@ -1148,7 +1152,8 @@ bool MainApp::command_line_run(const CommandLine& line)
         startup_sound_done = true;
         command_line_action = true;
     }
-    // Without a display the program ends with a playlist job: its songs need not pass through the table.
+    // Without a display the program ends with a playlist job: its songs and its list need not pass through
+    // the window's controls.
     song_table_detached = framework_unattended_get() && playlist_job;
     // A job (a command line that ends the program) has the project's turn from before it reads the
     // project until it has saved it, so that two jobs at once (overlapping cron jobs) work one after

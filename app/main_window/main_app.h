@@ -166,8 +166,9 @@ public:
     void main_loop_start();
 
     // ---- The data and its controls ----
-    // While set, the library's rows are the only copy of the songs: the Song Table control is neither
-    // filled from them nor read back (a job without a display, which nobody sees, ends with the project).
+    // While set, the library's rows are the only copy of the songs and its playlist text the only copy of
+    // the playlist: neither the Song Table control nor the playlist box is filled from them or read back
+    // (a job without a display, which nobody sees, ends with the project).
     bool song_table_detached = false;
     void song_table_fill(); // the Song Table control from the library
     void song_table_picks_show(); // the Pix column from the library, after generating

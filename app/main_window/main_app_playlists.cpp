@@ -361,7 +361,7 @@ void MainApp::playlist_play()
             message_flags::CANCELLABLE | message_flags::FIRST_DEFAULT | message_flags::ICON_QUESTION)
         != 0)
         return;
-    if (generate(false) && playlist_box.length_get() > 0)
+    if (generate(false) && !wide_is_blank(wide_view(project.library.playlist_box)))
         play();
 }
 

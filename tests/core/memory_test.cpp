@@ -475,9 +475,8 @@ TEST(MemoryTest, FilledBlocksFromAMegabyteAreMappingsOnLargePagesAndTheTryFormRe
             // Filled whole, as its users fill it, and read back.
             std::memset(block, 0x5A, bytes);
             block[bytes - 1] = 0xA5;
-            EXPECT_EQ(block[0], 0x5A);
-            EXPECT_EQ(block[bytes / 2], bytes / 2 == bytes - 1 ? 0xA5 : 0x5A);
-            EXPECT_EQ(block[bytes - 1], 0xA5);
+            for (const size_t at : { size_t(0), bytes / 2, bytes - 1 })
+                EXPECT_EQ(block[at], at == bytes - 1 ? 0xA5 : 0x5A) << at;
             if (bytes >= MEMORY_FILLED_BLOCK_FROM) {
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % LARGE_PAGE, 0U);
                 EXPECT_THAT(mapping_flags(block), HasSubstr(" hg"));

@@ -269,12 +269,13 @@ void file_pages_release(const uint8_t* data, int64_t& done, int64_t at)
     done = int64_t(end - uintptr_t(data));
 }
 
-// A block of units for the texts of a loaded table (a large one may be backed by large pages).
+// A block of units for the texts of a loaded table, filled as the table is read (from a megabyte on it
+// may be backed by large pages).
 std::shared_ptr<char16_t[]> text_block_make(size_t units)
 {
     const size_t bytes = units * sizeof(char16_t);
-    return std::shared_ptr<char16_t[]>(static_cast<char16_t*>(memory_large_block_allocate(bytes)),
-        [bytes](char16_t* block) { memory_large_block_free(block, bytes); });
+    return std::shared_ptr<char16_t[]>(static_cast<char16_t*>(memory_filled_block_allocate(bytes)),
+        [bytes](char16_t* block) { memory_filled_block_free(block, bytes); });
 }
 
 } // namespace

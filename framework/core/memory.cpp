@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -440,6 +441,42 @@ void memory_large_block_free(void* block, size_t bytes)
         munmap(block, size);
         g_large_blocks_mapped.fetch_sub(size, std::memory_order_relaxed);
     }
+}
+
+void* memory_filled_block_allocate(size_t bytes)
+{
+    if (bytes < MEMORY_FILLED_BLOCK_FROM)
+        return ::operator new(bytes);
+    const size_t size = large_block_mapped_size(bytes);
+    void* block = allocation_insist(bytes, [&] { return large_block_map(size); });
+    g_large_blocks_mapped.fetch_add(size, std::memory_order_relaxed);
+    return block;
+}
+
+void* memory_filled_block_try_allocate(size_t bytes)
+{
+    if (bytes < MEMORY_FILLED_BLOCK_FROM)
+        return ::operator new(bytes, std::nothrow);
+    const size_t size = large_block_mapped_size(bytes);
+    if (size < bytes)
+        return nullptr;
+    void* block = large_block_map(size);
+    if (block)
+        g_large_blocks_mapped.fetch_add(size, std::memory_order_relaxed);
+    return block;
+}
+
+void memory_filled_block_free(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes < MEMORY_FILLED_BLOCK_FROM) {
+        ::operator delete(block);
+        return;
+    }
+    const size_t size = large_block_mapped_size(bytes);
+    munmap(block, size);
+    g_large_blocks_mapped.fetch_sub(size, std::memory_order_relaxed);
 }
 
 size_t memory_large_blocks_mapped()

@@ -91,6 +91,19 @@ void memory_large_block_free(void* block, size_t bytes);
 // beside its heap (the C heap's own statistics do not see these mappings).
 size_t memory_large_blocks_mapped();
 
+// A block written whole as soon as it is made (a record read from its file, the texts of a table as it
+// is read, a record's write buffer): from MEMORY_FILLED_BLOCK_FROM on it is a mapping of its own as a large
+// block is, since every page of it is taken at once, and one large page costs about what a few of the
+// 512 small ones it stands for do. Smaller blocks come from operator new. The mapping is rounded up to
+// whole large pages (at most 2 MiB more than asked) and counts in memory_large_blocks_mapped.
+inline constexpr size_t MEMORY_FILLED_BLOCK_FROM = size_t(1) << 20;
+// Never null (as memory_large_block_allocate).
+void* memory_filled_block_allocate(size_t bytes);
+// Null, nothing held, when the system has no memory for it (a size read from a file, say).
+void* memory_filled_block_try_allocate(size_t bytes);
+// bytes as given when the block was made.
+void memory_filled_block_free(void* block, size_t bytes);
+
 // The allocator of containers that can grow large (a table's rows, a pass over all of them).
 template <typename T> class LargeBlockAllocator {
 public:

@@ -67,10 +67,12 @@ constexpr int MADV_POPULATE_READ_ADVICE = MADV_POPULATE_READ;
 constexpr int MADV_POPULATE_READ_ADVICE = 22;
 #endif
 
-// Large blocks kept for the next arena: a record read again takes them instead of fresh memory.
+// Large blocks kept for the next arena: a record read again takes them instead of fresh memory. A
+// block is the C heap's, or (filled) a filled block's (memory_filled_block_allocate).
 struct KeptBlock {
     void* block;
     size_t size;
+    bool filled;
 };
 constexpr int32_t KEPT_MOST = 16;
 std::mutex g_kept_lock;
@@ -78,8 +80,16 @@ KeptBlock g_kept[KEPT_MOST];
 int32_t g_kept_count = 0;
 size_t g_kept_bytes = 0;
 
+void block_free(void* block, size_t size, bool filled)
+{
+    if (filled)
+        memory_filled_block_free(block, size);
+    else
+        std::free(block);
+}
+
 // A kept block of size bytes up to twice that, else null.
-void* kept_take(size_t& size)
+void* kept_take(size_t& size, bool& filled)
 {
     if (size < GLOB_ARENA_CACHE_BLOCK_MIN)
         return nullptr;
@@ -94,22 +104,23 @@ void* kept_take(size_t& size)
         return nullptr;
     void* block = g_kept[best].block;
     size = g_kept[best].size;
+    filled = g_kept[best].filled;
     g_kept_bytes -= size;
     g_kept[best] = g_kept[--g_kept_count];
     return block;
 }
 
-void kept_give(void* block, size_t size)
+void kept_give(void* block, size_t size, bool filled)
 {
     if (size >= GLOB_ARENA_CACHE_BLOCK_MIN) {
         std::lock_guard guard(g_kept_lock);
         if (g_kept_count < KEPT_MOST && g_kept_bytes + size <= GLOB_ARENA_CACHE_MOST) {
-            g_kept[g_kept_count++] = { block, size };
+            g_kept[g_kept_count++] = { block, size, filled };
             g_kept_bytes += size;
             return;
         }
     }
-    std::free(block);
+    block_free(block, size, filled);
 }
 
 } // namespace
@@ -118,8 +129,10 @@ bool glob_arena_cache_release()
 {
     std::lock_guard guard(g_kept_lock);
     const bool any = g_kept_count > 0;
-    while (g_kept_count > 0)
-        std::free(g_kept[--g_kept_count].block);
+    while (g_kept_count > 0) {
+        const KeptBlock& kept = g_kept[--g_kept_count];
+        block_free(kept.block, kept.size, kept.filled);
+    }
     g_kept_bytes = 0;
     return any;
 }
@@ -136,7 +149,7 @@ GlobArena::~GlobArena()
     while (m_blocks) {
         Block* block = m_blocks;
         m_blocks = block->previous;
-        kept_give(block, block->size);
+        kept_give(block, block->size, block->filled);
     }
 }
 
@@ -152,15 +165,19 @@ void* GlobArena::allocate_slow(size_t n)
     if (n > m_block_size / 4) {
         // A large piece gets a block of its own; the current block keeps serving small ones.
         size_t size = sizeof(Block) + n;
-        void* kept = kept_take(size);
+        bool filled = false;
+        void* kept = kept_take(size, filled);
         auto* block = static_cast<Block*>(kept ? kept : memory_reallocate(nullptr, size));
         block->size = size;
+        block->filled = filled;
         return block_link(block) + 1;
     }
     size_t size = m_block_size;
-    void* kept = kept_take(size);
+    bool filled = false;
+    void* kept = kept_take(size, filled);
     Block* block = block_link(static_cast<Block*>(kept ? kept : memory_reallocate(nullptr, size)));
     block->size = size;
+    block->filled = filled;
     m_next = reinterpret_cast<char*>(block + 1);
     m_end = reinterpret_cast<char*>(block) + size;
     if (m_block_size < ARENA_BLOCK_MAX)
@@ -173,11 +190,18 @@ void* GlobArena::allocate_slow(size_t n)
 void* GlobArena::try_allocate_block(size_t n)
 {
     size_t size = sizeof(Block) + (n > 0 ? n : 1);
-    void* kept = kept_take(size);
-    auto* block = static_cast<Block*>(kept ? kept : memory_try_reallocate(nullptr, size));
+    bool filled = false;
+    void* made = kept_take(size, filled);
+    // The block is filled whole right away (a record read into it): a large one takes whole large pages.
+    if (!made && size >= MEMORY_FILLED_BLOCK_FROM) {
+        made = memory_filled_block_try_allocate(size);
+        filled = made != nullptr;
+    }
+    auto* block = static_cast<Block*>(made ? made : memory_try_reallocate(nullptr, size));
     if (!block)
         return nullptr;
     block->size = size;
+    block->filled = filled;
     return block_link(block) + 1;
 }
 

@@ -90,6 +90,7 @@ private:
     struct Block {
         Block* previous;
         size_t size; // with this header
+        bool filled; // a filled block's (memory_filled_block_allocate), not the C heap's
     };
     void* allocate_slow(size_t n);
     Block* block_link(Block* block);

@@ -7,6 +7,7 @@
 // the first free block that fits. record_read parses a record's block from memory (glob_table.cpp).
 #include "framework/persistence/record_file.h"
 
+#include "framework/core/memory.h"
 #include "framework/platform/file_operations.h"
 #include "framework/platform/file_result.h"
 
@@ -863,7 +864,7 @@ bool RecordFile::record_begin(int32_t n)
     m_written = RecordFingerprint { true, start, start, 0 };
     m_record_writing = true;
     if (!m_write_bytes) {
-        m_write_bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(WRITE_BUFFER_FIRST));
+        m_write_bytes = write_bytes_make(WRITE_BUFFER_FIRST);
         m_write_size = WRITE_BUFFER_FIRST;
     }
     record_capacity_update();
@@ -958,6 +959,23 @@ uint8_t* RecordFile::record_room_rest(int32_t wanted, int32_t& room)
     return m_write_bytes.get() + m_write_length;
 }
 
+void RecordFile::record_room_expect(int32_t n)
+{
+    if (m_record_writing && n > m_write_capacity - m_write_length)
+        (void)record_buffer_grow(int32_t(std::min<int64_t>(record_room_most(), int64_t(m_write_length) + n)));
+}
+
+void RecordWriteBytesFree::operator()(uint8_t* block) const
+{
+    memory_filled_block_free(block, bytes);
+}
+
+RecordFile::WriteBytes RecordFile::write_bytes_make(int32_t size)
+{
+    return WriteBytes(static_cast<uint8_t*>(memory_filled_block_allocate(size_t(size))),
+        RecordWriteBytesFree { size_t(size) });
+}
+
 int32_t RecordFile::record_room_most() const
 {
     const int64_t left = int64_t(INT32_MAX) - m_write_base;
@@ -979,7 +997,7 @@ bool RecordFile::record_buffer_grow(int32_t needed)
     int32_t size = m_write_size > 0 ? m_write_size : WRITE_BUFFER_FIRST;
     while (size < needed)
         size = size < WRITE_BUFFER_FLUSH / 2 ? size * 2 : WRITE_BUFFER_FLUSH;
-    auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(size));
+    auto bytes = write_bytes_make(size);
     if (m_write_length > 0)
         std::memcpy(bytes.get(), m_write_bytes.get(), size_t(m_write_length));
     m_write_bytes = std::move(bytes);

@@ -124,10 +124,17 @@ private:
 // on bytes that do not parse returns false or 0 and repairs nothing. Reading never allocates more than
 // the file can hold. When a record is rewritten, its old block stays in place until the new table is
 // complete, so a failed write leaves the old record readable.
+// Frees a record file's write buffer (memory_filled_block_allocate) of that many bytes.
+struct RecordWriteBytesFree {
+    size_t bytes = 0;
+    void operator()(uint8_t* block) const;
+};
+
 class RecordFile : public FileObject {
 public:
     // Record bytes are buffered up to this size before they go to the file. The buffer starts at
-    // WRITE_BUFFER_FIRST bytes and doubles as a record needs, and the file keeps it for its next record.
+    // WRITE_BUFFER_FIRST bytes and doubles as a record needs (a long text about to be written grows it
+    // once to what the text takes), and the file keeps it for its next record.
     static constexpr int32_t WRITE_BUFFER_FLUSH = 1 << 20;
     static constexpr int32_t WRITE_BUFFER_FIRST = 64 << 10;
     // Records of this size and more are mapped from the file when they are read, not copied.
@@ -254,6 +261,9 @@ private:
     // was written there.
     uint8_t* record_room_rest(int32_t wanted, int32_t& room);
     void record_room_taken(int32_t n) { m_write_length += n; }
+    // n bytes are about to be written (or compared): the buffer grows once to hold them (as far as it may
+    // grow) instead of doubling step by step, each step a copy into fresh memory.
+    void record_room_expect(int32_t n);
     bool record_bytes_flush();
     void record_bytes_written(int32_t position, const uint8_t* bytes, int32_t n);
     void record_capacity_update();
@@ -325,7 +335,10 @@ private:
     std::vector<int32_t> m_table_placeholder_stack;
     int32_t m_record_start = 0;
     int32_t m_write_base = 0; // file position of the first buffered byte
-    std::unique_ptr<uint8_t[]> m_write_bytes; // m_write_size bytes, from the first record to the close
+    // The write buffer is filled whole before it is flushed: a large one is a filled block.
+    using WriteBytes = std::unique_ptr<uint8_t[], RecordWriteBytesFree>;
+    static WriteBytes write_bytes_make(int32_t size);
+    WriteBytes m_write_bytes; // m_write_size bytes, from the first record to the close
     int32_t m_write_size = 0;
     int32_t m_write_length = 0;
     int32_t m_write_capacity = 0; // the buffer's size, less where it would pass 32-bit positions

@@ -258,6 +258,7 @@ bool RecordFileArchive::text_store_pieces(const char* name, int32_t length, Text
         return false;
     // Each piece goes into the free rest of the write buffer; a piece that does not fit there gets a
     // flushed, empty buffer, and one that does not fit that either is refused.
+    m_file.record_room_expect(length);
     for (int32_t done = 0, wanted = 1; done < length;) {
         int32_t room = 0;
         uint8_t* at = m_file.record_room_rest(wanted, room);

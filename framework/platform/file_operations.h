@@ -284,7 +284,8 @@ private:
     FileState m_found;
 };
 
-// A copy of an open file made in a thread of its own while the caller goes on (waiting for a sync, say):
+// A copy of an open file made in a thread of its own while the caller goes on (waiting for a sync, say),
+// or, for a file of a few megabytes, at once by start, where a thread would cost more than the copy:
 // written into a temporary beside its target as file_copy_wide writes one, it takes the target's name
 // only when committed; one never committed is removed. Where the file system shares blocks between
 // files the copy is a clone, as with file_copy_wide.

@@ -439,6 +439,14 @@ void file_deletions_behind_wait()
 
 // ---- A copy made ahead ----
 
+namespace {
+
+// Files from this size on are copied ahead in a thread of their own; a smaller one is copied by start
+// itself (a few milliseconds' copy at most, less than what a thread costs to start on a busy machine).
+constexpr off_t COPY_AHEAD_THREAD_FROM = off_t(4) << 20;
+
+} // namespace
+
 struct FileCopyAhead::Work {
     int from = -1;
     int to = -1;
@@ -513,7 +521,7 @@ bool FileCopyAhead::start(int descriptor, const String& target_wide)
     }
     writing_announce(work->to);
     Work* running = work.get();
-    running->copier = std::thread([running, target_wide] {
+    const auto copy = [running, target_wide] {
         running->copied = copy_bytes(running->from, running->to, target_wide);
         struct stat done;
         if (running->copied && fstat(running->from, &done) == 0) {
@@ -521,7 +529,15 @@ bool FileCopyAhead::start(int descriptor, const String& target_wide)
             futimens(running->to, times);
         }
         running->error = running->copied ? 0 : last_error_get();
-    });
+    };
+    // A small file is copied at once: starting a thread would cost more than the copy it spares.
+    if (info.st_size < COPY_AHEAD_THREAD_FROM) {
+        const uint32_t error = last_error_get();
+        copy();
+        last_error_set(error);
+    } else {
+        running->copier = std::thread(copy);
+    }
     m_work = work.release();
     m_target = target_wide;
     return true;

@@ -458,6 +458,41 @@ TEST(MemoryTest, LargeBlocksAreMappingsOfTheirOwnOnLargePagesAndKeepWhatIsWritte
     memory_large_block_free(nullptr, MEMORY_LARGE_BLOCK_FROM);
 }
 
+TEST(MemoryTest, FilledBlocksFromAMegabyteAreMappingsOnLargePagesAndTheTryFormRefusesWhatCannotBeHad)
+{
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    for (const bool trying : { false, true }) {
+        for (const size_t bytes : { size_t(1), MEMORY_FILLED_BLOCK_FROM - 1, MEMORY_FILLED_BLOCK_FROM,
+                 MEMORY_FILLED_BLOCK_FROM + 4097, MEMORY_LARGE_BLOCK_FROM + 12345 }) {
+            SCOPED_TRACE(testing::Message() << bytes << (trying ? " try" : ""));
+            const size_t mapped_before = memory_large_blocks_mapped();
+            auto* block = static_cast<unsigned char*>(
+                trying ? memory_filled_block_try_allocate(bytes) : memory_filled_block_allocate(bytes));
+            ASSERT_NE(block, nullptr);
+            const size_t mapped
+                = bytes >= MEMORY_FILLED_BLOCK_FROM ? (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE : 0;
+            EXPECT_EQ(memory_large_blocks_mapped(), mapped_before + mapped);
+            // Filled whole, as its users fill it, and read back.
+            std::memset(block, 0x5A, bytes);
+            block[bytes - 1] = 0xA5;
+            for (const size_t at : { size_t(0), bytes / 2, bytes - 1 })
+                EXPECT_EQ(block[at], at == bytes - 1 ? 0xA5 : 0x5A) << at;
+            if (bytes >= MEMORY_FILLED_BLOCK_FROM) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % LARGE_PAGE, 0U);
+                EXPECT_THAT(mapping_flags(block), HasSubstr(" hg"));
+            }
+            memory_filled_block_free(block, bytes);
+            EXPECT_EQ(memory_large_blocks_mapped(), mapped_before);
+        }
+    }
+    // A size no system has room for (read from a damaged file, say) is refused, nothing held.
+    const size_t mapped_before = memory_large_blocks_mapped();
+    EXPECT_EQ(memory_filled_block_try_allocate(size_t(1) << 62), nullptr);
+    EXPECT_EQ(memory_filled_block_try_allocate(size_t(-1) - 4096), nullptr);
+    EXPECT_EQ(memory_large_blocks_mapped(), mapped_before);
+    memory_filled_block_free(nullptr, MEMORY_FILLED_BLOCK_FROM);
+}
+
 TEST(MemoryTest, ContainerOnLargeBlocksKeepsItsElementsAsItGrowsPastTheThreshold)
 {
     // Growing moves the elements from blocks of the heap into mapped ones and between mapped ones.

@@ -1,5 +1,7 @@
 #include "framework/containers/hash_table.h"
+#include "framework/core/memory.h"
 #include "framework/core/var.h"
+#include "framework/persistence/glob_table.h"
 #include "framework/persistence/record_file.h"
 #include "framework/platform/file_result.h"
 #include "tests/persistence/record_file_test_support.h"
@@ -395,6 +397,44 @@ namespace {
         FixedPieces too_large(big, RecordFile::WRITE_BUFFER_FLUSH + 1);
         EXPECT_FALSE(file.archive().text_store_pieces("Text", int32_t(big.size()), too_large));
         file.close();
+    }
+
+    // A record of a megabyte and more lives in memory taken whole at once: read from its file into a
+    // filled block on large pages, written through a buffer grown in one step into one. Its bytes and
+    // what is read back are those of the text; the blocks go with the file and the arena's cache.
+    TEST_F(RecordFileTest, ALargeRecordIsReadAndWrittenThroughFilledBlocks)
+    {
+        std::string text(size_t(RecordFile::WRITE_BUFFER_FLUSH) + 5000, 'p');
+        for (size_t i = 0; i < text.size(); i += 777)
+            text[i] = char('a' + i % 26);
+        // (A block an earlier read left in the cache would serve the read instead.)
+        glob_arena_cache_release();
+        const size_t mapped_before = memory_large_blocks_mapped();
+        {
+            RecordFile file;
+            ASSERT_TRUE(file.create(path));
+            ASSERT_TRUE(file.record_begin(0));
+            file.archive().storing_set(true);
+            FixedPieces pieces(text, 4099);
+            ASSERT_TRUE(file.archive().text_store_pieces("Songs", int32_t(text.size()), pieces));
+            // The buffer took the most it may hold at once, on a large page, instead of doubling to it.
+            EXPECT_EQ(memory_large_blocks_mapped(), mapped_before + (size_t(2) << 20));
+            ASSERT_TRUE(file.record_end());
+        }
+        EXPECT_EQ(memory_large_blocks_mapped(), mapped_before);
+        {
+            RecordFile file;
+            ASSERT_EQ(file.open(path, true), RECORD_OPEN_OK);
+            ASSERT_TRUE(file.record_read(0));
+            EXPECT_EQ(memory_large_blocks_mapped(), mapped_before + (size_t(2) << 20));
+            file.archive().storing_set(false);
+            String read;
+            ASSERT_TRUE(file.archive().string_exchange("Songs", read));
+            EXPECT_TRUE(std::string(read.data(), size_t(read.length())) == text);
+        }
+        // The record's block waits in the arenas' cache for the next read until it is given back.
+        glob_arena_cache_release();
+        EXPECT_EQ(memory_large_blocks_mapped(), mapped_before);
     }
 
     // One record that the writer flushes in several pieces: a group whose counts are patched after their

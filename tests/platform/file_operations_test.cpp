@@ -553,89 +553,94 @@ namespace {
     // and the permission bits of the file; one discarded, failed or never committed leaves nothing.
     TEST(CopyAheadTest, TheCopyTakesItsNameOnlyWhenCommitted)
     {
-        TestFolder folder;
-        std::string bytes(3 << 20, '\0');
-        for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = char(i * 131 % 251);
-        folder.write("new.tmp", bytes);
-        mkdir(folder.at("backups").c_str(), 0700);
-        const auto temporaries = [&] {
-            std::vector<std::string> names;
-            for (const auto& entry : std::filesystem::directory_iterator(folder.at("backups")))
-                names.push_back(entry.path().filename().string());
-            return names;
-        };
-        const timespec stamp[2] = { { 1000000000, 0 }, { 1200000000, 500 } };
-        ASSERT_EQ(utimensat(AT_FDCWD, folder.at("new.tmp").c_str(), stamp, 0), 0);
-        struct Case {
-            const char* name;
-            bool commit;
-            bool fail_copy;
-            bool fail_commit;
-            bool committed;
-        };
-        const Case cases[] = {
-            { "discarded", false, false, false, false },
-            { "copy failed", true, true, false, false },
-            { "rename failed", true, false, true, false },
-            { "committed", true, false, false, true },
-        };
-        for (const Case& one : cases) {
-            SCOPED_TRACE(one.name);
-            std::filesystem::remove(folder.at("backups/newest"));
-            const int descriptor = ::open(folder.at("new.tmp").c_str(), O_RDWR);
-            ASSERT_GE(descriptor, 0);
-            ASSERT_EQ(lseek(descriptor, 5, SEEK_SET), 5);
-            {
-                std::optional<FailureAt> failure;
-                if (one.fail_copy)
-                    failure.emplace(FileStep::CopyData);
-                FileCopyAhead ahead;
-                ASSERT_TRUE(ahead.start(descriptor, folder.wide("backups/newest")));
-                EXPECT_TRUE(ahead.target().equals(folder.wide("backups/newest")));
-                // The caller's position is its own.
-                EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), 5);
-                // The file takes its name and its mode meanwhile.
-                ASSERT_EQ(rename(folder.at("new.tmp").c_str(), folder.at("saved.dat").c_str()), 0);
-                ASSERT_EQ(chmod(folder.at("saved.dat").c_str(), 0640), 0);
-                if (one.fail_commit)
-                    failure.emplace(FileStep::CopyCommit);
-                if (one.commit) {
-                    EXPECT_EQ(ahead.commit(folder.wide("saved.dat")), one.committed);
-                } else {
-                    ahead.discard();
+        // A small file is copied by start itself, a larger one in a thread of its own: both alike.
+        for (const size_t size : { size_t(3) << 20, size_t(5) << 20 }) {
+            SCOPED_TRACE(size);
+            TestFolder folder;
+            std::string bytes(size, '\0');
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = char(i * 131 % 251);
+            folder.write("new.tmp", bytes);
+            mkdir(folder.at("backups").c_str(), 0700);
+            const auto temporaries = [&] {
+                std::vector<std::string> names;
+                for (const auto& entry : std::filesystem::directory_iterator(folder.at("backups")))
+                    names.push_back(entry.path().filename().string());
+                return names;
+            };
+            const timespec stamp[2] = { { 1000000000, 0 }, { 1200000000, 500 } };
+            ASSERT_EQ(utimensat(AT_FDCWD, folder.at("new.tmp").c_str(), stamp, 0), 0);
+            struct Case {
+                const char* name;
+                bool commit;
+                bool fail_copy;
+                bool fail_commit;
+                bool committed;
+            };
+            const Case cases[] = {
+                { "discarded", false, false, false, false },
+                { "copy failed", true, true, false, false },
+                { "rename failed", true, false, true, false },
+                { "committed", true, false, false, true },
+            };
+            for (const Case& one : cases) {
+                SCOPED_TRACE(one.name);
+                std::filesystem::remove(folder.at("backups/newest"));
+                const int descriptor = ::open(folder.at("new.tmp").c_str(), O_RDWR);
+                ASSERT_GE(descriptor, 0);
+                ASSERT_EQ(lseek(descriptor, 5, SEEK_SET), 5);
+                {
+                    std::optional<FailureAt> failure;
+                    if (one.fail_copy)
+                        failure.emplace(FileStep::CopyData);
+                    FileCopyAhead ahead;
+                    ASSERT_TRUE(ahead.start(descriptor, folder.wide("backups/newest")));
+                    EXPECT_TRUE(ahead.target().equals(folder.wide("backups/newest")));
+                    // The caller's position is its own.
+                    EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), 5);
+                    // The file takes its name and its mode meanwhile.
+                    ASSERT_EQ(rename(folder.at("new.tmp").c_str(), folder.at("saved.dat").c_str()), 0);
+                    ASSERT_EQ(chmod(folder.at("saved.dat").c_str(), 0640), 0);
+                    if (one.fail_commit)
+                        failure.emplace(FileStep::CopyCommit);
+                    if (one.commit) {
+                        EXPECT_EQ(ahead.commit(folder.wide("saved.dat")), one.committed);
+                    } else {
+                        ahead.discard();
+                    }
+                    EXPECT_TRUE(ahead.target().is_empty());
+                    if (one.commit && !one.committed) {
+                        EXPECT_EQ(last_error_get(), uint32_t(ERROR_WRITE_FAULT));
+                    }
                 }
-                EXPECT_TRUE(ahead.target().is_empty());
-                if (one.commit && !one.committed) {
-                    EXPECT_EQ(last_error_get(), uint32_t(ERROR_WRITE_FAULT));
+                ::close(descriptor);
+                ASSERT_EQ(rename(folder.at("saved.dat").c_str(), folder.at("new.tmp").c_str()), 0);
+                if (!one.committed) {
+                    EXPECT_TRUE(temporaries().empty()) << ::testing::PrintToString(temporaries());
+                    continue;
                 }
+                EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
+                EXPECT_TRUE(folder.read("backups/newest") == bytes);
+                struct stat info { };
+                ASSERT_EQ(stat(folder.at("backups/newest").c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0640u);
+                EXPECT_EQ(info.st_mtim.tv_sec, stamp[1].tv_sec);
+                EXPECT_EQ(info.st_mtim.tv_nsec, stamp[1].tv_nsec);
             }
-            ::close(descriptor);
-            ASSERT_EQ(rename(folder.at("saved.dat").c_str(), folder.at("new.tmp").c_str()), 0);
-            if (!one.committed) {
-                EXPECT_TRUE(temporaries().empty()) << ::testing::PrintToString(temporaries());
-                continue;
+            // A copy started and left is removed with its object; a descriptor that is no file starts
+            // nothing.
+            {
+                const int descriptor = ::open(folder.at("new.tmp").c_str(), O_RDONLY);
+                FileCopyAhead ahead;
+                ASSERT_TRUE(ahead.start(descriptor, folder.wide("backups/left")));
+                ::close(descriptor);
             }
             EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
-            EXPECT_TRUE(folder.read("backups/newest") == bytes);
-            struct stat info { };
-            ASSERT_EQ(stat(folder.at("backups/newest").c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 0777, 0640u);
-            EXPECT_EQ(info.st_mtim.tv_sec, stamp[1].tv_sec);
-            EXPECT_EQ(info.st_mtim.tv_nsec, stamp[1].tv_nsec);
+            FileCopyAhead none;
+            EXPECT_FALSE(none.start(-1, folder.wide("backups/other")));
+            EXPECT_FALSE(none.commit(folder.wide("new.tmp")));
+            EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
         }
-        // A copy started and left is removed with its object; a descriptor that is no file starts nothing.
-        {
-            const int descriptor = ::open(folder.at("new.tmp").c_str(), O_RDONLY);
-            FileCopyAhead ahead;
-            ASSERT_TRUE(ahead.start(descriptor, folder.wide("backups/left")));
-            ::close(descriptor);
-        }
-        EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
-        FileCopyAhead none;
-        EXPECT_FALSE(none.start(-1, folder.wide("backups/other")));
-        EXPECT_FALSE(none.commit(folder.wide("new.tmp")));
-        EXPECT_EQ(temporaries(), std::vector<std::string> { "newest" });
     }
 
     TEST(CompareTest, EqualContentSizesAndCancelling)

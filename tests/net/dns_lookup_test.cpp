@@ -13,10 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <set>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -294,28 +297,49 @@ namespace {
             }
             return child;
         }
-        // Waits until the child holds the UDP port (a bind of our own is refused) or has ended; true when
-        // it holds it.
+        // Waits until the child holds the port, for UDP and TCP, or has ended; true when it holds it. The
+        // port's holder is found among the child's own sockets: a bind of our own that is refused would
+        // also be refused while another process that took the free port first holds it, and dnsmasq, which
+        // binds UDP first, ends when it cannot have the TCP port too.
         static bool holds_port(pid_t child, int port_number)
         {
             for (int waited = 0; waited < 10000; waited += 10) {
                 int status = 0;
                 if (waitpid(child, &status, WNOHANG) == child)
                     return false;
-                const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-                sockaddr_in address {};
-                address.sin_family = AF_INET;
-                address.sin_port = htons(uint16_t(port_number));
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-                    && errno == EADDRINUSE;
-                close(probe);
-                if (taken)
+                if (socket_of_child_on(child, port_number, "/proc/net/udp")
+                    && socket_of_child_on(child, port_number, "/proc/net/tcp"))
                     return true;
                 usleep(10000);
             }
             kill(child, SIGTERM);
             waitpid(child, nullptr, 0);
+            return false;
+        }
+        // Whether one of the child's open sockets is an IPv4 socket on the port in the table given.
+        static bool socket_of_child_on(pid_t child, int port_number, const char* sockets)
+        {
+            std::set<std::string> inodes;
+            std::error_code error;
+            const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+            for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+                const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+                if (!error && target.rfind("socket:[", 0) == 0)
+                    inodes.insert(target.substr(8, target.size() - 9));
+            }
+            std::ifstream table(sockets);
+            std::string line;
+            std::getline(table, line); // the heading
+            while (std::getline(table, line)) {
+                std::istringstream fields(line);
+                std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+                fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout
+                    >> inode;
+                const size_t colon = local.find(':');
+                if (colon != std::string::npos
+                    && std::stoi(local.substr(colon + 1), nullptr, 16) == port_number && inodes.count(inode))
+                    return true;
+            }
             return false;
         }
         static int free_port()

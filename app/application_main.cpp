@@ -21,6 +21,7 @@
 #include "framework/platform/crash_report.h"
 #include "framework/platform/operation_log.h"
 #include "framework/platform/path.h"
+#include "framework/platform/process.h"
 #include "framework/platform/product_identity.h"
 #include "framework/window/framework_gui.h"
 #include "framework/window/help_launch.h"
@@ -243,6 +244,10 @@ int application_main(int argc, char** argv)
             return COMMAND_LINE_EXIT_INVALID;
         unattended = true;
         framework_unattended_set(true);
+        // The job ends soon after it starts its player: the system reaps the player once this copy has
+        // ended. Server Mode runs on and reaps each program it starts.
+        if (line.action != CommandLineAction::LISTEN)
+            process_children_left_to_system_set(true);
     }
     application_gui_start();
     // Networking's result is reported once the main window is there.

@@ -138,8 +138,12 @@ void* reaper(void* argument)
 // Nobody waits for this child: a thread of its own reaps it when it ends. The thread is nobody's to
 // name, prioritise or join, so it is started detached and the starter does not wait for it to run (a
 // job that starts its player goes on at once).
+std::atomic<bool> g_children_left_to_system { false };
+
 void reaper_start(pid_t child)
 {
+    if (g_children_left_to_system.load(std::memory_order_relaxed))
+        return;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return;
@@ -516,6 +520,11 @@ uint32_t process_run_arguments_wide(
         last_error_set(E_UNEXPECTED);
         return PROCESS_NOT_STARTED;
     }
+}
+
+void process_children_left_to_system_set(bool left)
+{
+    g_children_left_to_system.store(left, std::memory_order_relaxed);
 }
 
 void process_failure_display_set(ProcessFailureDisplay display)

@@ -109,6 +109,11 @@ private:
 bool process_run_argv_output(
     const std::vector<std::string>& arguments, size_t output_limit, std::string& output, uint32_t& exit_code);
 
+// A run that ends soon after starting its programs (a job without a display) leaves the children it does
+// not wait for to the system: no thread of this process waits for them, and once this process has ended
+// the system reaps them. Off by default: a program that goes on running reaps each such child itself.
+void process_children_left_to_system_set(bool left);
+
 // How a failure of process_run_wide with PROCESS_REPORT_FAILURE is shown; the window layer installs a
 // message box (caption "Error", an error icon). The default writes to standard error.
 using ProcessFailureDisplay = void (*)(const char* caption, const String& text_wide);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -210,6 +211,22 @@ namespace {
         int32_t id = 0;
         EXPECT_EQ(process_run_wide(String(u"true"), 0, String(), &id), PROCESS_NOT_WAITED);
         EXPECT_GT(id, 0);
+    }
+
+    // A job that ends soon leaves its children to the system: nothing of this process reaps one, so the
+    // child ended is still there to be waited for.
+    TEST(ProcessRunTest, ChildrenLeftToTheSystemAreNotReapedHere)
+    {
+        process_children_left_to_system_set(true);
+        int32_t id = 0;
+        const uint32_t started = process_run_argv({ "true" }, 0, String(), &id);
+        process_children_left_to_system_set(false);
+        ASSERT_EQ(started, PROCESS_NOT_WAITED);
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(process_ended_wait(id));
+        int status = 0;
+        EXPECT_EQ(waitpid(id, &status, 0), id);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
     // While it waits for the child, the GUI thread keeps dispatching the messages other threads post.

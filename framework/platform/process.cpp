@@ -135,11 +135,12 @@ void* reaper(void* argument)
     return nullptr;
 }
 
+// Set while the children nobody waits for are left to the system (process_children_left_to_system_set).
+std::atomic<bool> g_children_left_to_system { false };
+
 // Nobody waits for this child: a thread of its own reaps it when it ends. The thread is nobody's to
 // name, prioritise or join, so it is started detached and the starter does not wait for it to run (a
 // job that starts its player goes on at once).
-std::atomic<bool> g_children_left_to_system { false };
-
 void reaper_start(pid_t child)
 {
     if (g_children_left_to_system.load(std::memory_order_relaxed))
